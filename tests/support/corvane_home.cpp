@@ -1,0 +1,64 @@
+#include "support/corvane_home.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace corvane::test {
+namespace {
+
+std::string& HomeSlot() {
+    static std::string home;
+    return home;
+}
+
+// Sets CORVANE_HOME before any test runs, so no test reads or writes the user's own files.
+class HomeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+        char* made = mkdtemp(tmpl.data());
+        ASSERT_NE(made, nullptr) << "cannot create a temporary CORVANE_HOME";
+        HomeSlot() = made;
+        setenv("CORVANE_HOME", made, 1);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!HomeSlot().empty()) std::filesystem::remove_all(HomeSlot(), ec);
+    }
+};
+
+const bool registered = [] {
+    ::testing::AddGlobalTestEnvironment(new HomeEnvironment);
+    return true;
+}();
+
+}  // namespace
+
+const std::string& Home() { return HomeSlot(); }
+
+std::string MakeTempDir(const std::string& stem) {
+    std::string tmpl = Home() + "/" + stem + "-XXXXXX";
+    char* made = mkdtemp(tmpl.data());
+    return made ? std::string(made) : std::string();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace corvane::test

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace corvane::test {
+
+// The temporary folder this test process uses as CORVANE_HOME; removed when the process ends.
+const std::string& Home();
+
+// A new empty folder under Home(), for tests that need files of their own.
+std::string MakeTempDir(const std::string& stem = "t");
+
+// Whole file as bytes; an empty string when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// Writes the bytes as the whole file; false when it cannot.
+bool WriteFile(const std::string& path, const std::string& bytes);
+
+}  // namespace corvane::test
