@@ -28,6 +28,10 @@ using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using HANDLE = void*;
 
+// Registry key handle: an opaque value checked against the registry layer's handle table.
+struct HKeyHandle;
+using HKEY = HKeyHandle*;
+
 #ifndef TRUE
 #define TRUE 1
 #endif
@@ -49,3 +53,12 @@ constexpr LONG ERROR_INVALID_NAME = 123;
 constexpr LONG ERROR_ALREADY_EXISTS = 183;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
+constexpr LONG ERROR_KEY_DELETED = 1018;
+
+// Thread creation, wait results and priorities of the thread library.
+constexpr DWORD CREATE_SUSPENDED = 4;
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+constexpr int32_t THREAD_PRIORITY_NORMAL = 0;
