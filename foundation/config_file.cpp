@@ -11,23 +11,15 @@
 #include <vector>
 
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "foundation/paths.h"
 #include "platform/registry/locations.h"
 #include "platform/registry/registry.h"
 
 namespace {
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
 bool SameName(const char* a, const char* b) {
-    if (!a || !b)
-        return false;
-    for (; *a && *b; ++a, ++b)
-        if (LowerAscii(*a) != LowerAscii(*b))
-            return false;
-    return *a == *b;
+    return a && b && AsciiCompareNoCase(a, b) == 0;
 }
 
 std::string FormatText(const char* format, va_list args) {

@@ -1,5 +1,7 @@
 #include "foundation/strings.h"
 
+#include "foundation/text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -7,23 +9,6 @@
 #include <vector>
 
 namespace {
-
-int AsciiLower(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
-// Compares ignoring the case of the ASCII letters only; other bytes compare unsigned.
-int CompareIgnoringAsciiCase(const char* a, const char* b) {
-    const auto* x = reinterpret_cast<const unsigned char*>(a);
-    const auto* y = reinterpret_cast<const unsigned char*>(b);
-    for (;; ++x, ++y) {
-        const int cx = AsciiLower(*x);
-        const int cy = AsciiLower(*y);
-        if (cx != cy || cx == 0) {
-            return cx - cy;
-        }
-    }
-}
 
 bool PointsInto(const char* text, const char* buffer, uint32_t capacity) {
     return buffer != nullptr && text != nullptr && std::less_equal<const char*>()(buffer, text) &&
@@ -125,7 +110,7 @@ int32_t Strings::Compare(const char* text) const {
         return 1;
     }
     if (m_caseSensitive == 0) {
-        return CompareIgnoringAsciiCase(m_buffer, text);
+        return AsciiCompareNoCase(m_buffer, text);
     }
     return std::strcmp(m_buffer, text);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/corvane_home.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,15 +11,7 @@
 
 namespace {
 
-std::vector<BYTE> FromHex(const char* hex) {
-    std::vector<BYTE> out;
-    for (size_t i = 0; hex[i] != '\0' && hex[i + 1] != '\0'; i += 2) {
-        unsigned value = 0;
-        std::sscanf(hex + i, "%2x", &value);
-        out.push_back(BYTE(value));
-    }
-    return out;
-}
+using corvane::test::FromHex;
 
 uint32_t Big32(const BYTE* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/corvane_home.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,18 +14,10 @@
 
 namespace {
 
+using corvane::test::FromHex;
+
 const char kPhrase[] = "MY ScrambledDOCKS go U wiser but MERRIly store";
 const BYTE kVector[8] = {'1', '2', '3', '4', '5', '6', '7', '8'};
-
-std::vector<BYTE> FromHex(const char* hex) {
-    std::vector<BYTE> out;
-    for (size_t i = 0; hex[i] != '\0' && hex[i + 1] != '\0'; i += 2) {
-        unsigned value = 0;
-        std::sscanf(hex + i, "%2x", &value);
-        out.push_back(BYTE(value));
-    }
-    return out;
-}
 
 std::vector<BYTE> Pattern(size_t length) {
     std::vector<BYTE> bytes(length);

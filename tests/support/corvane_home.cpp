@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,8 @@ std::string& HomeSlot() {
 class HomeEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
         char* made = mkdtemp(tmpl.data());
         ASSERT_NE(made, nullptr) << "cannot create a temporary CORVANE_HOME";
         HomeSlot() = made;
@@ -27,7 +29,8 @@ public:
     }
     void TearDown() override {
         std::error_code ec;
-        if (!HomeSlot().empty()) std::filesystem::remove_all(HomeSlot(), ec);
+        if (!HomeSlot().empty())
+            std::filesystem::remove_all(HomeSlot(), ec);
     }
 };
 
@@ -38,7 +41,9 @@ const bool registered = [] {
 
 }  // namespace
 
-const std::string& Home() { return HomeSlot(); }
+const std::string& Home() {
+    return HomeSlot();
+}
 
 std::string MakeTempDir(const std::string& stem) {
     std::string tmpl = Home() + "/" + stem + "-XXXXXX";
@@ -48,7 +53,8 @@ std::string MakeTempDir(const std::string& stem) {
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    if (!in)
+        return {};
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
@@ -56,9 +62,20 @@ std::string ReadFile(const std::string& path) {
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out)
+        return false;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+std::vector<uint8_t> FromHex(const char* hex) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; hex[i] != '\0' && hex[i + 1] != '\0'; i += 2) {
+        unsigned value = 0;
+        std::sscanf(hex + i, "%2x", &value);
+        out.push_back(static_cast<uint8_t>(value));
+    }
+    return out;
 }
 
 }  // namespace corvane::test

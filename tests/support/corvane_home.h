@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvane::test {
 
@@ -15,5 +17,8 @@ std::string ReadFile(const std::string& path);
 
 // Writes the bytes as the whole file; false when it cannot.
 bool WriteFile(const std::string& path, const std::string& bytes);
+
+// Bytes from a text of hexadecimal pairs ("0123AB"); test vectors are written this way.
+std::vector<uint8_t> FromHex(const char* hex);
 
 }  // namespace corvane::test
