@@ -13,6 +13,8 @@ packages=(
   default-jdk-headless libpostgresql-jdbc-java libxerial-sqlite-jdbc-java
   # FTP deployment and mail
   python3-pyftpdlib vsftpd python3-aiosmtpd
+  # independent references the tests check against
+  libxml2-utils python3-cryptography sqlite3
 )
 
 missing=()
