@@ -1,0 +1,216 @@
+// Speed of the xmltree parser and writer beside the bare work underneath them, on one generated
+// 50 MiB application-like document in the same run:
+//   parse: building the tree (a locking document) against expat alone with empty callbacks;
+//   write: writing the tree against writing its already formatted bytes to the same kind of file.
+// Each pair ends in a "<name> ratio: X" line, our time over the reference time.
+
+#include <benchmark/benchmark.h>
+#include <expat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "xmltree/dom.h"
+
+namespace {
+
+constexpr size_t kDocumentBytes = size_t(50) << 20;
+
+// One action of an application file, the way the studio writes them: attributes, element
+// texts, an escaped HTML block, a CDATA query, column lists, now and then a comment and a
+// Latin-1 character.
+void appendAction(std::string& out, int id, int depth) {
+    const std::string tabs(static_cast<size_t>(depth), '\t');
+    const std::string n = std::to_string(id);
+    out += tabs + "<ACTION TYPE=\"srch\" ID=\"" + n + "\" NAME=\"Search customers " + n +
+           "\" ENABLED=\"True\" VERSION=\"5.5\">\r\n";
+    out += tabs + "\t<DESCRIPTION>Looks up the customers of region " + std::to_string(id % 97) +
+           " and keeps them in the request scope</DESCRIPTION>\r\n";
+    out += tabs + "\t<DATASOURCE NAME=\"Sales\" USER=\"report\" TIMEOUT=\"30\" />\r\n";
+    out += tabs + "\t<SQL><![CDATA[SELECT id, name, city FROM customer WHERE region < " +
+           std::to_string(id % 50) + " AND name LIKE 'A%' ORDER BY name]]></SQL>\r\n";
+    out += tabs + "\t<COLUMNS>\r\n";
+    static const char* const kColumns[] = {"id", "name", "city", "balance"};
+    for (const char* column : kColumns) {
+        out += tabs + "\t\t<COLUMN NAME=\"" + column + "\" TYPE=\"varchar\" WIDTH=\"40\" />\r\n";
+    }
+    out += tabs + "\t</COLUMNS>\r\n";
+    out += tabs + "\t<HTML>&lt;table border=\"1\"&gt;&lt;tr&gt;&lt;td&gt;Caf\xE9 " + n +
+           "&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</HTML>\r\n";
+    if (id % 10 == 0)
+        out += "\r\n" + tabs + "\t<!-- checked by the build of " + n + " -->\r\n";
+    out += tabs + "</ACTION>\r\n";
+}
+
+const std::string& documentText() {
+    static const std::string text = [] {
+        std::string out;
+        out.reserve(kDocumentBytes + 4096);
+        out += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n";
+        out += "<APPLICATION NAME=\"bench\" VERSION=\"5.5\">\r\n";
+        int id = 0;
+        while (out.size() < kDocumentBytes) {
+            out += "\t<BLOCK TYPE=\"If\" CONDITION=\"count &gt; " + std::to_string(id) + "\">\r\n";
+            for (int i = 0; i < 8; ++i)
+                appendAction(out, ++id, 2);
+            out += "\t</BLOCK>\r\n";
+        }
+        out += "</APPLICATION>\r\n";
+        return out;
+    }();
+    return text;
+}
+
+void XMLCALL emptyStart(void*, const XML_Char*, const XML_Char**) {}
+void XMLCALL emptyEnd(void*, const XML_Char*) {}
+void XMLCALL emptyText(void*, const XML_Char*, int) {}
+void XMLCALL emptyInstruction(void*, const XML_Char*, const XML_Char*) {}
+void XMLCALL emptyComment(void*, const XML_Char*) {}
+void XMLCALL emptyCdata(void*) {}
+
+void BM_ParseBareExpat(benchmark::State& state) {
+    const std::string& text = documentText();
+    for (auto _ : state) {
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetElementHandler(parser, emptyStart, emptyEnd);
+        XML_SetCharacterDataHandler(parser, emptyText);
+        XML_SetProcessingInstructionHandler(parser, emptyInstruction);
+        XML_SetCommentHandler(parser, emptyComment);
+        XML_SetDefaultHandler(parser, emptyText);
+        XML_SetCdataSectionHandler(parser, emptyCdata, emptyCdata);
+        const bool ok =
+            XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+        XML_ParserFree(parser);
+        if (!ok)
+            state.SkipWithError("expat refused the document");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_ParseTree(benchmark::State& state) {
+    const std::string& text = documentText();
+    for (auto _ : state) {
+        dom::Document* doc = dom::DOMImplementation::createDocument(text.data(), text.size());
+        state.PauseTiming();
+        if (doc == nullptr)
+            state.SkipWithError("the document did not parse");
+        delete doc;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+struct WriteFixture {
+    std::unique_ptr<dom::Document> doc;
+    std::string written;
+    std::string path;
+};
+
+const WriteFixture& writeFixture() {
+    static const WriteFixture fixture = [] {
+        WriteFixture f;
+        const std::string& text = documentText();
+        f.doc.reset(dom::DOMImplementation::createDocument(text.data(), text.size()));
+        std::ostringstream out;
+        if (f.doc)
+            f.doc->output(out, -1);
+        f.written = out.str();
+        f.path = (std::filesystem::temp_directory_path() /
+                  ("bench_xmltree-" + std::to_string(::getpid()) + ".xml"))
+                     .string();
+        return f;
+    }();
+    return fixture;
+}
+
+void BM_WritePlainBytes(benchmark::State& state) {
+    const WriteFixture& f = writeFixture();
+    for (auto _ : state) {
+        std::ofstream file(f.path, std::ios::binary | std::ios::trunc);
+        file.write(f.written.data(), static_cast<std::streamsize>(f.written.size()));
+        file.close();
+        if (!file)
+            state.SkipWithError("cannot write the temporary file");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.written.size()));
+}
+
+void BM_WriteTree(benchmark::State& state) {
+    const WriteFixture& f = writeFixture();
+    if (!f.doc) {
+        state.SkipWithError("the document did not parse");
+        return;
+    }
+    for (auto _ : state) {
+        std::ofstream file(f.path, std::ios::binary | std::ios::trunc);
+        f.doc->output(file, -1);
+        file.close();
+        if (!file)
+            state.SkipWithError("cannot write the temporary file");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.written.size()));
+}
+
+// Keeps the time per iteration of each benchmark so that pairs can be compared at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const char* label, const std::string& ours, const std::string& reference,
+                    double goal) const {
+        const auto a = times_.find(ours);
+        const auto b = times_.find(reference);
+        if (a == times_.end() || b == times_.end() || b->second <= 0)
+            return;
+        std::printf("%s ratio: %.2f (goal: at most %.1f)\n", label, a->second / b->second, goal);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Several iterations each, so that one slow pass on a busy machine weighs less.
+    benchmark::RegisterBenchmark("parse/bare_expat", BM_ParseBareExpat)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("parse/tree", BM_ParseTree)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("write/plain_bytes", BM_WritePlainBytes)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("write/tree", BM_WriteTree)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("parse (tree / bare expat)", "parse/tree", "parse/bare_expat", 2.0);
+    reporter.printRatio("write (tree / plain bytes)", "write/tree", "write/plain_bytes", 1.5);
+    std::error_code ignored;
+    std::filesystem::remove(writeFixture().path, ignored);
+    benchmark::Shutdown();
+    return 0;
+}
