@@ -1,0 +1,256 @@
+#include "engine/encoders.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+inline bool IsAsciiAlnum(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// 0-15 for a hexadecimal digit of either case, -1 otherwise.
+inline int32_t HexValue(unsigned char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// Puts `bytes` in place of the target's characters. A text that cannot grow stays as it was.
+void Store(CText* target, const std::string& bytes) {
+    if (bytes.empty()) {
+        target->Clear();
+        return;
+    }
+    target->AssignBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+// Replaces every occurrence of `find` by `replacement` in one left-to-right pass, so inserted
+// text is never searched again. Works on the character count: embedded NUL bytes do not stop it.
+void ReplaceEvery(CText* target, const char* find, const char* replacement) {
+    if (target == nullptr || target->IsEmpty()) {
+        return;
+    }
+    const size_t findLength = std::strlen(find);
+    const char* text = target->GetString();
+    const char* end = text + target->GetCharCount();
+    std::string result;
+    const char* from = text;
+    const char* scan = text;
+    while (const char* hit = static_cast<const char*>(std::memchr(scan, find[0], end - scan))) {
+        if (static_cast<size_t>(end - hit) < findLength ||
+            std::memcmp(hit, find, findLength) != 0) {
+            scan = hit + 1;
+            continue;
+        }
+        result.append(from, hit);
+        result.append(replacement);
+        from = hit + findLength;
+        scan = from;
+    }
+    if (from == text) {
+        return;  // nothing found
+    }
+    result.append(from, end);
+    Store(target, result);
+}
+
+void UrlEncode(CText* target) {
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(target->GetString());
+    const uint32_t chars = target->GetCharCount();
+    std::string result;
+    result.reserve(chars * 3);
+    for (uint32_t i = 0; i < chars; ++i) {
+        const unsigned char c = text[i];
+        if (IsAsciiAlnum(c)) {
+            result.push_back(static_cast<char>(c));
+        } else {
+            result.push_back('%');
+            result.push_back(kHexDigits[c >> 4]);
+            result.push_back(kHexDigits[c & 15]);
+        }
+    }
+    Store(target, result);
+}
+
+void UrlDecode(CText* target) {
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(target->GetString());
+    const uint32_t chars = target->GetCharCount();
+    std::string result;
+    result.reserve(chars);
+    for (uint32_t i = 0; i < chars; ++i) {
+        const unsigned char c = text[i];
+        if (c == '+') {
+            result.push_back(' ');
+            continue;
+        }
+        if (c == '%' && i + 2 < chars) {
+            const int32_t high = HexValue(text[i + 1]);
+            const int32_t low = HexValue(text[i + 2]);
+            // "%zz" is not an escape: keeping it beats turning it into a NUL byte.
+            if (high >= 0 && low >= 0) {
+                result.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        result.push_back(static_cast<char>(c));
+    }
+    Store(target, result);
+}
+
+void CharRefEncode(CText* target) {
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(target->GetString());
+    const uint32_t chars = target->GetCharCount();
+    std::string result;
+    result.reserve(chars + 16);
+    bool changed = false;
+    for (uint32_t i = 0; i < chars; ++i) {
+        const unsigned char c = text[i];
+        if (c <= 127) {
+            result.push_back(static_cast<char>(c));
+            continue;
+        }
+        char reference[8];
+        std::snprintf(reference, sizeof reference, "&#%03u;", static_cast<unsigned>(c));
+        result.append(reference);
+        changed = true;
+    }
+    if (changed) {
+        Store(target, result);
+    }
+}
+
+void CDataEncode(CText* target) {
+    ReplaceEvery(target, "]]>", "]]]><![CDATA[]>");
+    std::string result = "<![CDATA[";
+    if (!target->IsEmpty()) {
+        result.append(target->GetString(), target->GetCharCount());
+    }
+    result.append("]]>");
+    Store(target, result);
+}
+
+}  // namespace
+
+void TEncodeDecode::ReplaceChar(char c, const char* replacement) {
+    if (target_ == nullptr || c == 0 || replacement == nullptr) {
+        return;
+    }
+    const char find[2] = {c, 0};
+    ReplaceEvery(target_, find, replacement);
+}
+
+void TEncodeDecode::Encode(int32_t kind) {
+    if (target_ == nullptr || target_->IsEmpty()) {
+        // An empty text still becomes an empty CDATA section.
+        if (target_ != nullptr && kind == kEncodeCData) {
+            CDataEncode(target_);
+        }
+        return;
+    }
+    switch (kind) {
+        case kEncodeUrl:
+        case kEncodeUrlAlternate:
+            UrlEncode(target_);
+            break;
+        case kEncodeCharRefs:
+            CharRefEncode(target_);
+            break;
+        case kEncodeHtml:
+            // The ampersand goes first so the entities inserted after it are not escaped again.
+            ReplaceChar('&', "&amp;");
+            ReplaceChar('>', "&gt;");
+            ReplaceChar('<', "&lt;");
+            ReplaceChar('"', "&quot;");
+            break;
+        case kEncodeLineBreaks:
+            ReplaceEvery(target_, "\r\n", "<br>");
+            ReplaceChar('\r', "<br>");
+            ReplaceChar('\n', "<br>");
+            break;
+        case kEncodeJavaScript:
+            ReplaceChar('\\', "\\\\");
+            ReplaceEvery(target_, "\r\n", "\\n");
+            ReplaceChar('\r', "\\n");
+            ReplaceChar('\n', "\\n");
+            ReplaceChar('\t', "\\t");
+            ReplaceChar('\'', "\\'");
+            ReplaceChar('"', "\\\"");
+            break;
+        case kEncodeSql:
+            ReplaceEvery(target_, "'", "''");
+            break;
+        case kEncodeCData:
+            CDataEncode(target_);
+            break;
+        default:
+            break;
+    }
+}
+
+void TEncodeDecode::Decode(int32_t kind) {
+    if (target_ == nullptr || target_->IsEmpty()) {
+        return;
+    }
+    if (kind == kEncodeUrl || kind == kEncodeUrlAlternate) {
+        UrlDecode(target_);
+    }
+}
+
+void TEncodeDecode::HexEncode(const void* bytes, int32_t count, CText* out) {
+    if (out == nullptr) {
+        return;
+    }
+    out->Clear();
+    if (bytes == nullptr || count <= 0) {
+        return;
+    }
+    const unsigned char* in = static_cast<const unsigned char*>(bytes);
+    std::string digits;
+    digits.reserve(static_cast<size_t>(count) * 2);
+    for (int32_t i = 0; i < count; ++i) {
+        digits.push_back(kHexDigits[in[i] >> 4]);
+        digits.push_back(kHexDigits[in[i] & 15]);
+    }
+    Store(out, digits);
+}
+
+void TEncodeDecode::HexDecode(const CText* text, uint8_t* out, uint32_t capacity, uint32_t* count) {
+    if (count != nullptr) {
+        *count = 0;
+    }
+    if (text == nullptr || text->IsEmpty() || out == nullptr) {
+        return;
+    }
+    const unsigned char* digits = reinterpret_cast<const unsigned char*>(text->GetString());
+    const uint32_t pairs = text->GetCharCount() / 2;
+    // Beyond 0-9 and either case of A-F, a character counts its code minus 55, in 8 bits.
+    auto value = [](unsigned char c) -> uint8_t {
+        const int32_t hex = HexValue(c);
+        return static_cast<uint8_t>(hex >= 0 ? hex : c - 55);
+    };
+    for (uint32_t k = 0; k < pairs && k < capacity; ++k) {
+        out[k] = static_cast<uint8_t>(value(digits[2 * k]) * 16 + value(digits[2 * k + 1]));
+    }
+    if (count != nullptr) {
+        *count = pairs;
+    }
+}
+
+void InsertText(CText* into, const CText& text, uint32_t position) {
+    if (into == nullptr || text.IsEmpty()) {
+        return;
+    }
+    into->ReplaceText(position, 0, text);
+}

@@ -1,0 +1,391 @@
+#include "engine/tag_handlers.h"
+
+#include <cstring>
+
+#include "engine/tag_iterator.h"
+#include "engine/vocabulary.h"
+
+bool DecliningTagHandler(bool, CText*, CTagIterator*, bool*, int32_t*, bool*, TQueryThread*) {
+    return false;
+}
+
+// One entry per tag id, in the order of the tag-name list. The handlers of the tag families land
+// here as they are built; an empty entry sends the tag to the custom-tag fallback.
+const TagHandler TagHandlerTable[kTagHandlerCount] = {
+    nullptr,              // 0 FORM
+    nullptr,              // 1 @COL
+    nullptr,              // 2 @VAR
+    nullptr,              // 3 @CGIPARAM
+    nullptr,              // 4 @NUMROWS
+    nullptr,              // 5 @CURROW
+    nullptr,              // 6 @SEARCHARG
+    nullptr,              // 7 @POSTARG
+    nullptr,              // 8 @ERRORS
+    nullptr,              // 9 /@ERRORS
+    nullptr,              // 10 @ERROR
+    nullptr,              // 11 CLASS
+    nullptr,              // 12 APPFILENAME
+    nullptr,              // 13 APPFILEPATH
+    nullptr,              // 14 POSITION
+    nullptr,              // 15 NUMBER1
+    nullptr,              // 16 NUMBER2
+    nullptr,              // 17 MESSAGE1
+    nullptr,              // 18 MESSAGE2
+    nullptr,              // 19 0
+    nullptr,              // 20 HTML
+    nullptr,              // 21 URL
+    nullptr,              // 22 MULTILINE
+    nullptr,              // 23 @IF
+    nullptr,              // 24 @IFEQUAL
+    nullptr,              // 25 @IFEMPTY
+    nullptr,              // 26 @ELSE
+    nullptr,              // 27 /@IF
+    nullptr,              // 28 @ENDIF
+    nullptr,              // 29 /@IFEQUAL
+    nullptr,              // 30 @INCLUDE
+    nullptr,              // 31 @RESULTS
+    nullptr,              // 32 @PURGERESULTS
+    nullptr,              // 33 @CURRENTDATE
+    nullptr,              // 34 @CURRENTTIME
+    nullptr,              // 35 @CURRENTTIMESTAMP
+    nullptr,              // 36 @DATEDIFF
+    nullptr,              // 37 @DAYS
+    nullptr,              // 38 @DATETOSECS
+    nullptr,              // 39 @TIMETOSECS
+    nullptr,              // 40 @TSTOSECS
+    nullptr,              // 41 @ROWS
+    nullptr,              // 42 /@ROWS
+    nullptr,              // 43 @ACTIONRESULT
+    nullptr,              // 44 @CGIPATH
+    nullptr,              // 45 @CGINAME
+    nullptr,              // 46 @CGI
+    nullptr,              // 47 @USERREFERENCE
+    nullptr,              // 48 @SETCOOKIES
+    nullptr,              // 49 Zelta_UserReference
+    nullptr,              // 50 _UserReference
+    nullptr,              // 51 @USERREFERENCEARGUMENT
+    nullptr,              // 52 @USERREFERENCECOOKIE
+    nullptr,              // 53 @CALC
+    nullptr,              // 54 @VERSION
+    nullptr,              // 55 @DBMS
+    nullptr,              // 56 @DSTYPE
+    nullptr,              // 57 @DSDATE
+    nullptr,              // 58 @DSTIME
+    nullptr,              // 59 @DSTIMESTAMP
+    nullptr,              // 60 @PLATFORM
+    nullptr,              // 61 @CURRENTACTION
+    nullptr,              // 62 @LENGTH
+    nullptr,              // 63 @OMIT
+    nullptr,              // 64 @KEEP
+    nullptr,              // 65 @UPPER
+    nullptr,              // 66 @LOWER
+    nullptr,              // 67 @LEFT
+    nullptr,              // 68 @RIGHT
+    nullptr,              // 69 @SUBSTRING
+    nullptr,              // 70 @REPLACE
+    nullptr,              // 71 @REPLACEALL
+    nullptr,              // 72 @LOCATE
+    nullptr,              // 73 @TRIM
+    nullptr,              // 74 @RTRIM
+    nullptr,              // 75 @LTRIM
+    nullptr,              // 76 @URLENCODE
+    nullptr,              // 77 @HTML
+    nullptr,              // 78 @RANDOM
+    nullptr,              // 79 @ASSIGN
+    nullptr,              // 80 @SET
+    nullptr,              // 81 @TOTALROWS
+    nullptr,              // 82 @MAXROWS
+    nullptr,              // 83 @STARTROW
+    nullptr,              // 84 @ABSROW
+    nullptr,              // 85 @ASCII
+    nullptr,              // 86 @CHAR
+    nullptr,              // 87 @DSNUM
+    nullptr,              // 88 MULTILINEHTML
+    nullptr,              // 89 METAHTML
+    nullptr,              // 90 @COLUMN
+    nullptr,              // 91 @ARRAY
+    nullptr,              // 92 @ARGNAMES
+    nullptr,              // 93 @COLS
+    nullptr,              // 94 /@COLS
+    nullptr,              // 95 @COMMENT
+    nullptr,              // 96 /@COMMENT
+    nullptr,              // 97 @CONNECTIONS
+    DecliningTagHandler,  // 98 @COOKIENAMES
+    nullptr,              // 99 @CURCOL
+    nullptr,              // 100 @DEBUG
+    nullptr,              // 101 /@DEBUG
+    nullptr,              // 102 @DOCS
+    nullptr,              // 103 @EXIT
+    DecliningTagHandler,  // 104 @EXPIRE
+    nullptr,              // 105 @ISDATE
+    nullptr,              // 106 @ISNUM
+    nullptr,              // 107 @ISTIME
+    nullptr,              // 108 @ISTIMESTAMP
+    DecliningTagHandler,  // 109 @JAVA
+    nullptr,              // 110 /@JAVA
+    nullptr,              // 111 @NEXTVAL
+    nullptr,              // 112 @NUMCOLS
+    nullptr,              // 113 @POSTARGNAMES
+    nullptr,              // 114 @SCRIPT
+    nullptr,              // 115 /@SCRIPT
+    nullptr,              // 116 @SEARCHARGNAMES
+    nullptr,              // 117 @VARINFO
+    nullptr,              // 118 @VARNAMES
+    nullptr,              // 119 @ELSEIF
+    nullptr,              // 120 @ELSEIFEMPTY
+    nullptr,              // 121 @ELSEIFEQUAL
+    nullptr,              // 122 @SERVERSTATUS
+    nullptr,              // 123 @URL
+    nullptr,              // 124 @TIMER
+    nullptr,              // 125 @REGEX
+    nullptr,              // 126 @PURGE
+    nullptr,              // 127 @TOKENIZE
+    nullptr,              // 128 @TMPFILENAME
+    nullptr,              // 129 @NEXT
+    nullptr,              // 130 @PREV
+    nullptr,              // 131 @ARG
+    nullptr,              // 132 @FOR
+    nullptr,              // 133 /@FOR
+    nullptr,              // 134 @CIPHER
+    nullptr,              // 135 @SQL
+    nullptr,              // 136 @LITERAL
+    nullptr,              // 137 @DUMPDEBUG
+    nullptr,              // 138 @FORMAT
+    nullptr,              // 139 @APPFILE
+    nullptr,              // 140 @APPFILENAME
+    nullptr,              // 141 @APPFILEPATH
+    nullptr,              // 142 @TOGMT
+    nullptr,              // 143 @SECSTODATE
+    nullptr,              // 144 @SECSTOTIME
+    nullptr,              // 145 @SECSTOTS
+    nullptr,              // 146 JAVASCRIPT
+    nullptr,              // 147 NONE
+    nullptr,              // 148 SQL
+    nullptr,              // 149 @SQ
+    nullptr,              // 150 @DQ
+    nullptr,              // 151 @BS
+    nullptr,              // 152 @SORT
+    nullptr,              // 153 @DISTINCT
+    nullptr,              // 154 @TRANSPOSE
+    nullptr,              // 155 @UNION
+    nullptr,              // 156 @INTERSECT
+    nullptr,              // 157 @FILTER
+    nullptr,              // 158 @MAP
+    nullptr,              // 159 @UNSHIFT
+    nullptr,              // 160 @SHIFT
+    nullptr,              // 161 @CRLF
+    nullptr,              // 162 @!
+    nullptr,              // 163 @NUMAFFECTED
+    nullptr,              // 164 @BREAK
+    nullptr,              // 165 @CONTINUE
+    nullptr,              // 166 @EXCLUDE
+    nullptr,              // 167 /@EXCLUDE
+    nullptr,              // 168 @ADDROWS
+    nullptr,              // 169 @DELROWS
+    nullptr,              // 170 @METAOBJECTHANDLERS
+    nullptr,              // 171 @BIND
+    nullptr,              // 172 @DOMINSERT
+    nullptr,              // 173 /@DOMINSERT
+    nullptr,              // 174 @DOMREPLACE
+    nullptr,              // 175 /@DOMREPLACE
+    nullptr,              // 176 @DOMDELETE
+    nullptr,              // 177 @ELEMENTNAME
+    nullptr,              // 178 @ELEMENTATTRIBUTE
+    nullptr,              // 179 @ELEMENTATTRIBUTES
+    nullptr,              // 180 @ELEMENTVALUE
+    nullptr,              // 181 @APPPATH
+    nullptr,              // 182 @APPNAME
+    nullptr,              // 183 @APPKEY
+    nullptr,              // 184 @DATASOURCESTATUS
+    nullptr,              // 185 Zelta_CGIIP
+    nullptr,              // 186 Zelta_Client
+    nullptr,              // 187 @PURGECACHE
+    nullptr,              // 188 @CHOICELIST
+    nullptr,              // 189 @VISITORID
+    nullptr,              // 190 @CLASSFILE
+    nullptr,              // 191 @CLASSFILEPATH
+    nullptr,              // 192 @GETPARAM
+    nullptr,              // 193 @SETPARAM
+    nullptr,              // 194 @ISALPHA
+    nullptr,              // 195 @DOM
+    nullptr,              // 196 @DOMAIN
+    nullptr,              // 197 @OBJECTS
+    nullptr,              // 198 /@OBJECTS
+    nullptr,              // 199 @NULLOBJECT
+    nullptr,              // 200 @ISNULLOBJECT
+    nullptr,              // 201 @CREATEOBJECT
+    nullptr,              // 202 @NUMOBJECTS
+    nullptr,              // 203 @OBJECTAT
+    nullptr,              // 204 @CALLMETHOD
+    nullptr,              // 205 @VARPARAM
+    nullptr,              // 206 @RELOADCUSTOMTAGS
+    nullptr,              // 207 @CUSTOMTAGS
+    nullptr,              // 208 @CONFIGPATH
+    nullptr,              // 209 @RELOADCONFIG
+    nullptr,              // 210 @WEBROOT
+    nullptr,              // 211 @CLEARERRORS
+    nullptr,              // 212 @THROWERROR
+    nullptr,              // 213 @URLDECODE
+    nullptr,              // 214 @LOGMESSAGE
+    nullptr,              // 215 @SERVERNAME
+    nullptr,              // 216 CDATA
+    nullptr,              // 217 @PAD
+    nullptr,              // 218 @EMAIL
+    nullptr,              // 219 @EMAILSESSION
+    nullptr,              // 220 @MIMEBOUNDARY
+    nullptr,              // 221 @ISMETASTACKTRACE
+    nullptr,              // 222 @METASTACKTRACE
+    nullptr,              // 223 @DEFINE
+    nullptr,              // 224 @HTTPSTATUSCODE
+    nullptr,              // 225 @HTTPREASONPHRASE
+    nullptr,              // 226 @MAKEPATH
+    nullptr,              // 227 @IFNOTEMPTY
+    nullptr,              // 228 @ELSEIFNOTEMPTY
+    nullptr,              // 229 @WHILE
+    nullptr,              // 230 /@WHILE
+    nullptr,              // 231 @LDAPSEARCH
+    nullptr,              // 232 @LDAPADD
+    nullptr,              // 233 @LDAPMODIFY
+    nullptr,              // 234 @LDAPDELETE
+    nullptr,              // 235 @DOMSEARCH
+    nullptr,              // 236 @HTTPATTRIBUTE
+    nullptr,              // 237 @XSLT
+    nullptr,              // 238 @CRYPT
+};
+
+const TagHandler kPushTagHandler = nullptr;
+const TagHandler kPopTagHandler = nullptr;
+
+namespace {
+
+inline uint32_t UpperByte(char c) {
+    return kUpperCaseTable[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
+TagHandlerMap::~TagHandlerMap() {
+    FreeChildren(&root_);
+    delete root_.record;
+    root_.record = nullptr;
+}
+
+void TagHandlerMap::FreeChildren(TagHandlerMapNode* node) {
+    for (TagHandlerMapNode*& child : node->children) {
+        if (child == nullptr) {
+            continue;
+        }
+        FreeChildren(child);
+        delete child->record;
+        delete child;
+        child = nullptr;
+    }
+    node->childCount = 0;
+}
+
+void TagHandlerMap::Insert(const CText& key, const TagHandlerRecord& record) {
+    TagHandlerMapNode* node = &root_;
+    const char* bytes = key.GetString();
+    const uint32_t length = key.GetCharCount();
+    for (uint32_t i = 0; i < length; ++i) {
+        const uint32_t u = UpperByte(bytes[i]);
+        for (const uint32_t step : {u & 15u, (u >> 4) & 15u}) {
+            if (node->children[step] == nullptr) {
+                node->children[step] = new TagHandlerMapNode;
+                ++node->childCount;
+            }
+            node = node->children[step];
+        }
+    }
+    delete node->record;
+    node->record = new TagHandlerRecord{record.name, record.handler};
+}
+
+void TagHandlerMap::Insert(const char* key, TagHandler handler) {
+    const CText name(key);
+    Insert(name, TagHandlerRecord{name, handler});
+}
+
+const TagHandlerRecord* TagHandlerMap::Lookup(const char* key, uint32_t length) const {
+    if (key == nullptr && length > 0) {
+        return nullptr;
+    }
+    const TagHandlerMapNode* node = &root_;
+    for (uint32_t i = 0; i < length; ++i) {
+        const uint32_t u = UpperByte(key[i]);
+        node = node->children[u & 15u];
+        if (node == nullptr) {
+            return nullptr;
+        }
+        node = node->children[(u >> 4) & 15u];
+        if (node == nullptr) {
+            return nullptr;
+        }
+    }
+    return node->record;
+}
+
+const TagHandlerRecord* TagHandlerMap::Lookup(const CText& key) const {
+    return Lookup(key.GetString(), key.GetCharCount());
+}
+
+TagHandlerMap& GetTagHandlerMap() {
+    static TagHandlerMap map;
+    return map;
+}
+
+void RegisterTagHandlers() {
+    TagHandlerMap& map = GetTagHandlerMap();
+    for (int32_t id = 0; id < kTagHandlerCount; ++id) {
+        map.Insert(TagNameText(id), TagHandlerTable[id]);
+    }
+    map.Insert("@PUSH", kPushTagHandler);
+    map.Insert("@POP", kPopTagHandler);
+}
+
+TagHandler FindTagHandler(const TagHandlerMap& map, const CText& tagName) {
+    const TagHandlerRecord* record = map.Lookup(tagName);
+    if (record == nullptr || record->handler == nullptr || !(record->name == tagName)) {
+        return nullptr;
+    }
+    return record->handler;
+}
+
+bool DispatchTag(const TagHandlerMap& map, const TagCall& call, bool htmlDefault, bool sqlDefault,
+                 CustomTagHandler fallback, CText* defaultEncoding) {
+    if (call.tags == nullptr) {
+        return false;
+    }
+    if (call.output != nullptr) {
+        call.output->Clear();
+    }
+    if (call.htmlEncode != nullptr) {
+        *call.htmlEncode = htmlDefault;
+    }
+    if (call.sqlEncode != nullptr) {
+        *call.sqlEncode = sqlDefault;
+    }
+    const TagHandler handler = FindTagHandler(map, call.tags->GetTagName());
+    if (handler != nullptr) {
+        return handler(call.early, call.output, call.tags, call.htmlEncode, call.displayText,
+                       call.sqlEncode, call.request);
+    }
+    if (fallback == nullptr) {
+        return false;
+    }
+    return fallback(call.early, call.output, call.tags, call.htmlEncode, call.displayText,
+                    call.sqlEncode, call.request, defaultEncoding);
+}
+
+void ReplaceTag(CTagIterator* tags, const CText& output) {
+    if (tags == nullptr || tags->GetText() == nullptr) {
+        return;
+    }
+    CText* text = tags->GetText();
+    const uint32_t position = tags->GetPosition();
+    if (text->ReplaceBytes(position, tags->GetTagLength(), output.GetString(),
+                           output.GetCharCount()) == 0) {
+        return;  // the text could not grow and is unchanged: the scan moves past the tag
+    }
+    tags->Reset(position + output.GetCharCount());
+}
