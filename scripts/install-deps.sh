@@ -14,8 +14,22 @@ packages=(
   # FTP deployment and mail
   python3-pyftpdlib vsftpd python3-aiosmtpd
   # independent references the tests check against
-  libxml2-utils python3-cryptography sqlite3
+  libxml2-utils python3-cryptography sqlite3 locales
 )
+
+# US English is the reference locale of the date formatter's tests.
+ensure_locale() {
+  locale -a 2>/dev/null | grep -qix 'en_US.utf8' && return 0
+  "${as_root[@]}" localedef -i en_US -f UTF-8 en_US.UTF-8
+}
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  as_root=(false)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,13 +37,12 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  ensure_locale
+  exit 0
+fi
 
-if [ "$(id -u)" -eq 0 ]; then
-  as_root=()
-elif command -v sudo >/dev/null 2>&1; then
-  as_root=(sudo)
-else
+if [ "${as_root[0]:-}" = false ]; then
   echo "install-deps: missing packages (${missing[*]}) and neither root nor sudo" >&2
   exit 1
 fi
@@ -41,3 +54,4 @@ if ! "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" 
   "${as_root[@]}" apt-get update -q
   "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+ensure_locale
