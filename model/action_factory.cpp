@@ -1,5 +1,7 @@
 #include "model/action_factory.h"
 
+#include "model/database_actions.h"
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -45,7 +47,7 @@ TQuerySpecification* NewNullSpecification() {
 
 void RegisterModelActionClasses() {
     RegisterActionClass(kKindResults, &NewNullSpecification);
-    // One call per family of action kinds, as each is built.
+    RegisterDatabaseActionClasses();
 }
 
 void RegisterActionClass(ActionKind kind, TActionCreator creator) {
