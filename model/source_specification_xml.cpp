@@ -206,9 +206,16 @@ dom::Element* TSourceSpecification::WriteXML(dom::Document* document, dom::Eleme
     if (!developmentId.empty()) {
         if (dataSourceParent == nullptr)
             return nullptr;
-        const Connection development{
-            DataSourceTypeName(d.kind), d.dataSourceName,     d.dbms, d.host, d.database,
-            d.developmentUserName,      d.developmentPassword};
+        // A kind without a type name (0, or a code from an older chunk) is written as "Default":
+        // the reader refuses a development element without DSType.
+        const char* typeName = DataSourceTypeName(d.kind);
+        const Connection development{typeName != nullptr ? typeName : "Default",
+                                     d.dataSourceName,
+                                     d.dbms,
+                                     d.host,
+                                     d.database,
+                                     d.developmentUserName,
+                                     d.developmentPassword};
         developmentId = WriteDataSourceElement(document, dataSourceParent, developmentId,
                                                development, true, d.kind);
         if (developmentId.empty())

@@ -332,6 +332,19 @@ TEST(SourceSpecificationXml, DeploymentConnectionRoundTrips) {
     EXPECT_EQ(S(again.Descriptor().password), "App&Pass<1>");
 }
 
+TEST(SourceSpecificationXml, KindsWithoutATypeNameStillReadBack) {
+    // Kind 0 and a foreign code (from an older chunk) have no DSType of their own.
+    for (const uint32_t kind : {0u, MakeKind("xxxx")}) {
+        DataSourceAction action;
+        Fill(action, "Odd", "Sales", "h");
+        action.D().kind = kind;
+        WrittenFile file = WriteAndRead({&action});
+        EXPECT_EQ(file.statuses[0], 0) << kind;
+        EXPECT_NE(file.text.find("<DSType>Default</DSType>"), std::string::npos) << file.text;
+        EXPECT_EQ(S(file.back[0]->Descriptor().host), "h");
+    }
+}
+
 TEST(SourceSpecificationXml, ReaderStatusesAndFlagRules) {
     const std::string dev =
         "<DataSource ID=\"D\"><DSType>Brantwood.SQL</DSType><DSN>n</DSN><Host>h</Host>"
