@@ -1,0 +1,149 @@
+#include "platform/afx/cmd_target.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "platform/afx/wnd.h"
+#include "platform/win32/codepage.h"
+
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
+    return GetThisMessageMap();
+}
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr, nullptr}};
+    static const AFX_MSGMAP map = {nullptr, &entries[0]};
+    return &map;
+}
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* map, UINT message) {
+    for (; map != nullptr; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn != nullptr; ++e) {
+            if (e->nMessage == AFX_REGISTERED_MESSAGE && e->pnRegisteredMessage != nullptr) {
+                if (*e->pnRegisteredMessage == message && message != 0)
+                    return e;
+                continue;
+            }
+            if (e->nMessage == message && message != WM_COMMAND && message != WM_NOTIFY)
+                return e;
+        }
+    }
+    return nullptr;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    const bool isUpdate = nCode == CN_UPDATE_COMMAND_UI;
+    UINT message = WM_COMMAND;
+    UINT code16 = 0;
+    if (!isUpdate) {
+        const UINT hi = HIWORD(static_cast<UINT>(nCode));
+        if (hi != 0)
+            message = hi;
+        code16 = LOWORD(static_cast<UINT>(nCode));
+    }
+    const UINT updateCode = static_cast<UINT>(CN_UPDATE_COMMAND_UI);
+    for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
+         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn != nullptr; ++e) {
+            if (e->nMessage != message)
+                continue;
+            if (isUpdate != (e->nCode == updateCode))
+                continue;
+            if (!isUpdate && LOWORD(e->nCode) != code16)
+                continue;
+            if (nID < e->nID || nID > e->nLastID)
+                continue;
+            if (pHandlerInfo != nullptr) {
+                pHandlerInfo->pTarget = this;
+                pHandlerInfo->pfn = e->pfn;
+                return TRUE;
+            }
+            AFX_MSGCALL call{message, 0, 0, nID, nCode, pExtra, 0};
+            if (e->pfn(this, call))
+                return TRUE;
+            // An _EX handler declined: later entries and base maps may still take it.
+        }
+    }
+    return FALSE;
+}
+
+namespace {
+int g_waitCursorCount = 0;
+}
+
+void CCmdTarget::BeginWaitCursor() {
+    if (qGuiApp != nullptr)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    ++g_waitCursorCount;
+}
+
+void CCmdTarget::EndWaitCursor() {
+    if (g_waitCursorCount == 0)
+        return;
+    --g_waitCursorCount;
+    if (qGuiApp != nullptr)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void CCmdTarget::RestoreWaitCursor() {
+    if (g_waitCursorCount > 0 && qGuiApp != nullptr)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void CCmdUI::Enable(BOOL bOn) {
+    m_bEnableChanged = TRUE;
+    if (m_pAction != nullptr) {
+        m_pAction->setEnabled(bOn != FALSE);
+        return;
+    }
+    if (m_pOther != nullptr) {
+        if (!bOn && CWnd::GetFocus() == m_pOther && m_pOther->GetParent() != nullptr)
+            m_pOther->GetParent()->SetFocus();
+        m_pOther->EnableWindow(bOn);
+    }
+}
+
+void CCmdUI::SetCheck(int nCheck) {
+    if (m_pAction != nullptr) {
+        m_pAction->setCheckable(true);
+        m_pAction->setChecked(nCheck != 0);
+        return;
+    }
+    if (m_pOther != nullptr)
+        m_pOther->SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck), 0);
+}
+
+void CCmdUI::SetRadio(BOOL bOn) {
+    SetCheck(bOn ? 1 : 0);
+}
+
+void CCmdUI::SetText(LPCSTR lpszText) {
+    if (m_pAction != nullptr) {
+        // Keep the shortcut text after the tab, as the menu showed it.
+        QString text = QStringFromCp1252(lpszText);
+        const QString old = m_pAction->text();
+        const qsizetype tab = old.indexOf(QLatin1Char('\t'));
+        if (tab >= 0 && !text.contains(QLatin1Char('\t')))
+            text += old.mid(tab);
+        m_pAction->setText(text);
+        return;
+    }
+    if (m_pOther != nullptr)
+        m_pOther->SetWindowText(lpszText);
+}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+    if (m_nID == 0 || LOWORD(m_nID) == 0xFFFF)
+        return TRUE;
+    m_bEnableChanged = FALSE;
+    const BOOL handled = pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
+    if (bDisableIfNoHndler && !m_bEnableChanged) {
+        AFX_CMDHANDLERINFO info{nullptr, nullptr};
+        const BOOL hasHandler = pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info);
+        Enable(hasHandler);
+    }
+    return handled;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The layer's bookkeeping for one window: the handle table entry, the Qt widgets and the event
+// bridge that turns Qt events into window messages. Internal to the GUI layer.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/afx/wnd.h"
+#include "platform/win32/keyboard.h"
+
+class QEvent;
+
+namespace corvane::afx {
+
+class EventBridge;
+
+struct WindowRecord {
+    HWND hwnd = nullptr;
+    CWnd* wnd = nullptr;  // the object that receives the messages first
+    QPointer<QWidget> widget;
+    QPointer<QWidget> client;
+    EventBridge* bridge = nullptr;
+    CWnd* layerOwned = nullptr;  // object made by CreateWindowEx; deleted with the window
+    HWND owner = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int id = 0;
+    LONG_PTR userData = 0;
+    WNDPROC classProc = nullptr;  // procedure of a registered class
+    std::string className;
+    CMenu* menu = nullptr;
+    bool destroying = false;
+    bool redrawOff = false;
+    std::map<UINT_PTR, QObject*> timers;
+};
+
+// Handle table. Handles are never reused.
+HWND RegisterWindow(CWnd* wnd, QWidget* widget, QWidget* client);
+WindowRecord* FindRecord(HWND hWnd);
+WindowRecord* FindRecordOfWidget(const QWidget* widget);  // the widget itself, no ancestors
+void ForgetWindow(HWND hWnd);
+// Every live handle, in creation order.
+std::vector<HWND> AllWindows();
+
+// The window procedure call every delivery goes through (spies see it here).
+LRESULT CallWndProc(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Delivers a queued-style message: pre-translation chain, then the window procedure.
+// Returns true when the pre-translation chain took the message.
+bool PreTranslateAndDispatch(MSG* msg, LRESULT* result);
+
+// Translates the Qt events of one window.
+class EventBridge : public QObject {
+public:
+    EventBridge(HWND hwnd, QObject* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    bool IsOwnKeyEvent(const QEvent* event, QObject* watched) const;
+    HWND hwnd_;
+};
+
+// State of the Qt event being translated (a stack: handlers may cause nested events).
+struct EventFrame {
+    MSG msg{};
+    QObject* receiver = nullptr;
+    QEvent* event = nullptr;
+    // Key presses with a character: Qt gets the event only when both messages defaulted.
+    bool deferDefault = false;
+    bool defaulted = false;
+    bool passedToQt = false;
+};
+EventFrame* CurrentEventFrame();
+// Hands the frame's Qt event to the widget now (once).
+void PassEventToQt(EventFrame* frame);
+// True while an event is being handed to Qt by PassEventToQt (bridges must let it through).
+bool IsPassingThrough(const QEvent* event);
+
+// Builds the widget of a built-in or registered window class; null when the class is unknown.
+QWidget* CreateClassWidget(const CREATESTRUCT& cs, QWidget* parent, WNDPROC* classProc);
+// The default procedure of the built-in classes and plain widgets (texts, checks, combos).
+bool WidgetDefaultProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam,
+                       LRESULT* result);
+// Wires the Qt signals of built-in controls to their notifications.
+void ConnectControlNotifications(HWND hwnd, QWidget* widget);
+
+// Installs the application-wide filter (key state, capture, hooks) once a QApplication exists.
+void EnsureApplicationFilter();
+
+// Whether any window timer runs (GetQueueStatus's QS_TIMER).
+bool AnyTimerRunning();
+
+// Timers of a window are stopped and forgotten.
+void KillAllTimers(WindowRecord* rec);
+
+// The message being handled by the innermost WindowProc call on this thread.
+const MSG* CurrentMessage();
+
+// The layer's capture window (null when none).
+HWND GetCaptureHandle();
+void SetCaptureHandle(HWND hwnd);
+
+// The window that last received the focus.
+HWND LastFocus();
+void SetLastFocus(HWND hwnd);
+
+// The bottom of every window procedure chain: hands the Qt event being translated to Qt, or
+// gives the standard answer of the message.
+LRESULT BaseDefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Destroys a window: WM_DESTROY, children, WM_NCDESTROY, PostNcDestroy.
+bool DestroyHandle(HWND hwnd);
+
+// Keyboard hooks (keyboard.cpp asks for them).
+void AddKeyboardHook(HOOKPROC proc, HHOOK* handle);
+bool RemoveKeyboardHook(HHOOK handle);
+
+}  // namespace corvane::afx

@@ -1,0 +1,681 @@
+// The handle table, the event bridge that turns Qt events into window messages, and the
+// application-wide filter (key state, mouse capture, keyboard hooks).
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/afx/internal/window_record.h"
+#include "platform/afx/win_app.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/keyboard.h"
+
+namespace corvane::afx {
+namespace {
+
+struct Table {
+    std::mutex lock;  // IsWindow may be asked from any thread
+    std::unordered_map<uintptr_t, WindowRecord*> byHandle;
+    std::unordered_map<const QWidget*, WindowRecord*> byWidget;
+    std::vector<uintptr_t> order;
+    uintptr_t next = 0x10000;
+};
+
+Table& TheTable() {
+    static Table table;
+    return table;
+}
+
+thread_local std::vector<EventFrame*> t_eventFrames;
+thread_local std::vector<const QEvent*> t_passing;
+thread_local std::vector<MSG> t_currentMessages;
+
+HWND g_capture = nullptr;
+HWND g_lastFocus = nullptr;
+// The widget a key event was first delivered to (Qt hands an unhandled key to the parents).
+const QEvent* g_keyEvent = nullptr;
+QObject* g_keyReceiver = nullptr;
+
+DWORD Now() {
+    return static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch());
+}
+
+POINT ToPoint(const QPoint& p) {
+    return POINT{p.x(), p.y()};
+}
+
+UINT MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    UINT flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        flags |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        flags |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+LPARAM PackPoint(const QPoint& p) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x())),
+                      static_cast<WORD>(static_cast<SHORT>(p.y())));
+}
+
+// The message of a mouse event, 0 for buttons the messages do not cover.
+UINT MouseMessage(const QMouseEvent* me) {
+    const bool dbl = me->type() == QEvent::MouseButtonDblClick;
+    const bool down = me->type() == QEvent::MouseButtonPress || dbl;
+    switch (me->type()) {
+        case QEvent::MouseMove:
+            return WM_MOUSEMOVE;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            switch (me->button()) {
+                case Qt::LeftButton:
+                    return dbl ? WM_LBUTTONDBLCLK : (down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+                case Qt::RightButton:
+                    return dbl ? WM_RBUTTONDBLCLK : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+                case Qt::MiddleButton:
+                    return dbl ? WM_MBUTTONDBLCLK : (down ? WM_MBUTTONDOWN : WM_MBUTTONUP);
+                default:
+                    return 0;
+            }
+        default:
+            return 0;
+    }
+}
+
+bool IsMouseEvent(QEvent::Type t) {
+    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+           t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
+}
+
+// Runs one translated message for a Qt event. Returns whether Qt must not see the event.
+struct Delivery {
+    bool taken = false;  // pre-translation took it
+    bool defaulted = false;
+    bool passed = false;
+    LRESULT result = 0;
+};
+
+Delivery Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, QObject* receiver,
+                 QEvent* event, bool preTranslate, bool deferDefault, const QPoint& globalPos) {
+    Delivery d;
+    EventFrame frame;
+    frame.msg = MSG{hwnd, message, wParam, lParam, Now(), ToPoint(globalPos)};
+    frame.receiver = receiver;
+    frame.event = event;
+    frame.deferDefault = deferDefault;
+    t_eventFrames.push_back(&frame);
+    struct Pop {
+        ~Pop() { t_eventFrames.pop_back(); }
+    } pop;
+    if (preTranslate) {
+        if (PreTranslateAndDispatch(&frame.msg, &d.result)) {
+            d.taken = true;
+            return d;
+        }
+    } else {
+        CWnd* wnd = CWnd::FromHandle(hwnd);
+        if (wnd != nullptr)
+            d.result = CallWndProc(wnd, message, wParam, lParam);
+    }
+    d.defaulted = frame.defaulted;
+    d.passed = frame.passedToQt;
+    return d;
+}
+
+HWND TopLevelHandle(HWND hwnd) {
+    HWND top = hwnd;
+    for (HWND p = GetParent(hwnd); p != nullptr; p = GetParent(p))
+        top = p;
+    return top;
+}
+
+// Keyboard hooks.
+struct Hook {
+    HOOKPROC proc;
+};
+std::vector<Hook*>& Hooks() {
+    static std::vector<Hook*> hooks;
+    return hooks;
+}
+
+LPARAM KeyLParam(const QKeyEvent* ke, bool up) {
+    LPARAM lp = 1;  // repeat count
+    lp |= static_cast<LPARAM>((ke->nativeScanCode() & 0xFF) << 16);
+    if (ke->modifiers() & Qt::AltModifier)
+        lp |= 1 << 29;
+    if (ke->isAutoRepeat() || up)
+        lp |= 1 << 30;
+    if (up)
+        lp |= static_cast<LPARAM>(1u << 31);
+    return lp;
+}
+
+UINT VirtualKeyOf(const QKeyEvent* ke) {
+    UINT vk = corvane::win::VirtualKeyFromQt(ke->key());
+    if (vk == 0 && !ke->text().isEmpty()) {
+        const QChar c = ke->text().at(0).toUpper();
+        if (c.unicode() < 0x80)
+            vk = c.unicode();
+    }
+    return vk;
+}
+
+void SyncModifiers(Qt::KeyboardModifiers modifiers, UINT except) {
+    if (except != VK_SHIFT)
+        corvane::win::SetKeyDown(VK_SHIFT, (modifiers & Qt::ShiftModifier) != 0);
+    if (except != VK_CONTROL)
+        corvane::win::SetKeyDown(VK_CONTROL, (modifiers & Qt::ControlModifier) != 0);
+    if (except != VK_MENU)
+        corvane::win::SetKeyDown(VK_MENU, (modifiers & Qt::AltModifier) != 0);
+}
+
+class ApplicationFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (IsPassingThrough(event))
+            return false;
+        const QEvent::Type t = event->type();
+        if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
+            // Propagation hands the same event to each parent; count it once. (A new event may
+            // reuse the address of the last one, so the receiver must be an ancestor too.)
+            auto* watchedWidget = qobject_cast<QWidget*>(watched);
+            auto* lastWidget = qobject_cast<QWidget*>(lastWatched_.data());
+            if (event == lastKey_ && t == lastKeyType_ && watchedWidget != nullptr &&
+                lastWidget != nullptr && watchedWidget != lastWidget &&
+                watchedWidget->isAncestorOf(lastWidget)) {
+                lastWatched_ = watched;
+                return swallowedLast_;
+            }
+            lastWatched_ = watched;
+            lastKey_ = event;
+            lastKeyType_ = t;
+            swallowedLast_ = false;
+            g_keyEvent = event;
+            g_keyReceiver = watched;
+            auto* ke = static_cast<QKeyEvent*>(event);
+            const bool down = t == QEvent::KeyPress;
+            const UINT vk = VirtualKeyOf(ke);
+            if (vk != 0)
+                corvane::win::SetKeyDown(vk, down);
+            SyncModifiers(ke->modifiers(), vk);
+            if (!Hooks().empty() && vk != 0) {
+                const LPARAM lp = KeyLParam(ke, !down);
+                for (Hook* h : std::vector<Hook*>(Hooks())) {
+                    if (h->proc(HC_ACTION, vk, lp) != 0) {
+                        swallowedLast_ = true;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }
+        if (IsMouseEvent(t)) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            corvane::win::SetKeyDown(VK_LBUTTON, (me->buttons() & Qt::LeftButton) != 0);
+            corvane::win::SetKeyDown(VK_RBUTTON, (me->buttons() & Qt::RightButton) != 0);
+            corvane::win::SetKeyDown(VK_MBUTTON, (me->buttons() & Qt::MiddleButton) != 0);
+            SyncModifiers(me->modifiers(), 0);
+            return RedirectToCapture(watched, me);
+        }
+        return false;
+    }
+
+private:
+    // While a window has the capture, mouse input anywhere goes to it.
+    bool RedirectToCapture(QObject* watched, QMouseEvent* me) {
+        if (g_capture == nullptr || !watched->isWidgetType())
+            return false;
+        WindowRecord* rec = FindRecord(g_capture);
+        if (rec == nullptr || rec->client.isNull()) {
+            g_capture = nullptr;
+            return false;
+        }
+        if (watched == rec->client.data())
+            return false;  // its own bridge translates it
+        const UINT message = MouseMessage(me);
+        if (message == 0)
+            return true;
+        const QPoint global = me->globalPosition().toPoint();
+        const QPoint local = rec->client->mapFromGlobal(global);
+        Deliver(g_capture, message, MouseKeyFlags(me->buttons(), me->modifiers()), PackPoint(local),
+                nullptr, nullptr, true, false, global);
+        return true;
+    }
+
+    const QEvent* lastKey_ = nullptr;
+    QPointer<QObject> lastWatched_;
+    QEvent::Type lastKeyType_ = QEvent::None;
+    bool swallowedLast_ = false;
+};
+
+}  // namespace
+
+HWND RegisterWindow(CWnd* wnd, QWidget* widget, QWidget* client) {
+    EnsureApplicationFilter();
+    auto* rec = new WindowRecord;
+    Table& table = TheTable();
+    {
+        std::lock_guard<std::mutex> guard(table.lock);
+        rec->hwnd = reinterpret_cast<HWND>(table.next);
+        table.next += 4;
+        table.byHandle[reinterpret_cast<uintptr_t>(rec->hwnd)] = rec;
+        table.order.push_back(reinterpret_cast<uintptr_t>(rec->hwnd));
+        table.byWidget[widget] = rec;
+        if (client != nullptr && client != widget)
+            table.byWidget[client] = rec;
+    }
+    rec->wnd = wnd;
+    rec->widget = widget;
+    rec->client = client ? client : widget;
+    // Not a child of the widget: it must outlive the widget's children to see it go.
+    rec->bridge = new EventBridge(rec->hwnd, nullptr);
+    widget->installEventFilter(rec->bridge);
+    widget->setAttribute(Qt::WA_NoMousePropagation);
+    if (rec->client != widget) {
+        rec->client->installEventFilter(rec->bridge);
+        rec->client->setAttribute(Qt::WA_NoMousePropagation);
+    }
+    rec->client->setMouseTracking(true);
+    const HWND hwnd = rec->hwnd;
+    // A widget deleted behind the layer's back still ends its window properly.
+    QObject::connect(
+        widget, &QObject::destroyed, rec->bridge,
+        [hwnd]() {
+            WindowRecord* r = FindRecord(hwnd);
+            if (r != nullptr && !r->destroying)
+                DestroyHandle(hwnd);
+        },
+        Qt::DirectConnection);
+    return rec->hwnd;
+}
+
+WindowRecord* FindRecord(HWND hWnd) {
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.byHandle.find(reinterpret_cast<uintptr_t>(hWnd));
+    return it == table.byHandle.end() ? nullptr : it->second;
+}
+
+WindowRecord* FindRecordOfWidget(const QWidget* widget) {
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.byWidget.find(widget);
+    return it == table.byWidget.end() ? nullptr : it->second;
+}
+
+void ForgetWindow(HWND hWnd) {
+    Table& table = TheTable();
+    WindowRecord* rec = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(table.lock);
+        auto it = table.byHandle.find(reinterpret_cast<uintptr_t>(hWnd));
+        if (it == table.byHandle.end())
+            return;
+        rec = it->second;
+        table.byHandle.erase(it);
+        for (auto w = table.byWidget.begin(); w != table.byWidget.end();) {
+            if (w->second == rec)
+                w = table.byWidget.erase(w);
+            else
+                ++w;
+        }
+        table.order.erase(
+            std::remove(table.order.begin(), table.order.end(), reinterpret_cast<uintptr_t>(hWnd)),
+            table.order.end());
+    }
+    if (g_capture == hWnd)
+        g_capture = nullptr;
+    // The bridge may be inside its own event filter right now.
+    if (rec->bridge != nullptr)
+        rec->bridge->deleteLater();
+    delete rec;
+}
+
+std::vector<HWND> AllWindows() {
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> guard(table.lock);
+    std::vector<HWND> out;
+    out.reserve(table.order.size());
+    for (uintptr_t h : table.order)
+        out.push_back(reinterpret_cast<HWND>(h));
+    return out;
+}
+
+LRESULT CallWndProc(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{wnd->m_hWnd, message, wParam, lParam, Now(), POINT{0, 0}};
+    corvane::win::MessageSpy::Record(msg);
+    t_currentMessages.push_back(msg);
+    struct Pop {
+        ~Pop() { t_currentMessages.pop_back(); }
+    } pop;
+    return wnd->WindowProc(message, wParam, lParam);
+}
+
+const MSG* CurrentMessage() {
+    return t_currentMessages.empty() ? nullptr : &t_currentMessages.back();
+}
+
+bool PreTranslateAndDispatch(MSG* msg, LRESULT* result) {
+    *result = 0;
+    if (msg->hwnd != nullptr && !::IsWindow(msg->hwnd))
+        return true;
+    BOOL taken = FALSE;
+    CWinThread* thread = AfxGetThread();
+    if (thread != nullptr)
+        taken = thread->PreTranslateMessage(msg);
+    else if (msg->hwnd != nullptr)
+        taken = CWnd::WalkPreTranslateTree(nullptr, msg);
+    if (taken)
+        return true;
+    if (msg->hwnd == nullptr)
+        return false;
+    CWnd* wnd = CWnd::FromHandle(msg->hwnd);
+    if (wnd == nullptr)
+        return true;
+    if (msg->message == WM_TIMER && msg->lParam != 0) {
+        // A timer with its own procedure calls it instead of the window.
+        auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        proc(msg->hwnd, WM_TIMER, static_cast<UINT_PTR>(msg->wParam), msg->time);
+        return false;
+    }
+    *result = CallWndProc(wnd, msg->message, msg->wParam, msg->lParam);
+    return false;
+}
+
+EventFrame* CurrentEventFrame() {
+    return t_eventFrames.empty() ? nullptr : t_eventFrames.back();
+}
+
+bool IsPassingThrough(const QEvent* event) {
+    return std::find(t_passing.begin(), t_passing.end(), event) != t_passing.end();
+}
+
+void PassEventToQt(EventFrame* frame) {
+    if (frame->passedToQt || frame->receiver == nullptr || frame->event == nullptr)
+        return;
+    frame->passedToQt = true;
+    t_passing.push_back(frame->event);
+    struct Pop {
+        ~Pop() { t_passing.pop_back(); }
+    } pop;
+    QCoreApplication::sendEvent(frame->receiver, frame->event);
+}
+
+void EnsureApplicationFilter() {
+    static QPointer<ApplicationFilter> filter;
+    if (!filter.isNull() || qApp == nullptr)
+        return;
+    filter = new ApplicationFilter;
+    filter->setParent(qApp);
+    qApp->installEventFilter(filter);
+}
+
+EventBridge::EventBridge(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
+
+bool EventBridge::IsOwnKeyEvent(const QEvent* event, QObject* watched) const {
+    // A key left unhandled by a child window comes here again; it is not ours.
+    QObject* original = g_keyEvent == event && g_keyReceiver != nullptr ? g_keyReceiver : watched;
+    auto* widget = qobject_cast<QWidget*>(original);
+    return widget == nullptr || corvane::win::HandleOfWidget(widget) == hwnd_;
+}
+
+bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
+    if (IsPassingThrough(event))
+        return false;
+    WindowRecord* rec = FindRecord(hwnd_);
+    if (rec == nullptr || rec->destroying)
+        return false;
+    const bool isClient = watched == rec->client.data();
+    const bool isOuter = watched == rec->widget.data();
+    const QEvent::Type t = event->type();
+    switch (t) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (g_capture != nullptr && g_capture != hwnd_)
+                return false;  // the application filter redirected it
+            const UINT message = MouseMessage(me);
+            if (message == 0)
+                return false;
+            const QPoint global = me->globalPosition().toPoint();
+            const QPoint local = rec->client ? rec->client->mapFromGlobal(global) : QPoint();
+            if (t != QEvent::MouseButtonRelease && t != QEvent::MouseMove) {
+                const LRESULT ma = ::SendMessage(hwnd_, WM_MOUSEACTIVATE,
+                                                 reinterpret_cast<WPARAM>(TopLevelHandle(hwnd_)),
+                                                 MAKELPARAM(HTCLIENT, message));
+                if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT)
+                    return true;
+                if (FindRecord(hwnd_) == nullptr)
+                    return true;
+            }
+            const Delivery d =
+                Deliver(hwnd_, message, MouseKeyFlags(me->buttons(), me->modifiers()),
+                        PackPoint(local), watched, event, true, false, global);
+            return d.taken || d.passed || !d.defaulted;
+        }
+        case QEvent::Wheel: {
+            auto* we = static_cast<QWheelEvent*>(event);
+            const QPoint global = we->globalPosition().toPoint();
+            const int delta =
+                we->angleDelta().y() != 0 ? we->angleDelta().y() : we->angleDelta().x();
+            const WPARAM wp = MAKEWPARAM(MouseKeyFlags(we->buttons(), we->modifiers()),
+                                         static_cast<WORD>(static_cast<SHORT>(delta)));
+            const Delivery d = Deliver(hwnd_, WM_MOUSEWHEEL, wp, PackPoint(global), watched, event,
+                                       true, false, global);
+            return d.taken || d.passed || !d.defaulted;
+        }
+        case QEvent::KeyPress: {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (!IsOwnKeyEvent(event, watched))
+                return false;
+            const UINT vk = VirtualKeyOf(ke);
+            const bool alt = (ke->modifiers() & Qt::AltModifier) != 0;
+            uint8_t byte = 0;
+            bool hasChar = false;
+            const QString text = ke->text();
+            if (!text.isEmpty()) {
+                const char32_t cp = text.toUcs4().value(0);
+                hasChar = UnicodeToCp1252(cp, &byte);
+            }
+            const QPoint global = QCursor::pos();
+            const Delivery down =
+                Deliver(hwnd_, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, KeyLParam(ke, false), watched,
+                        event, true, hasChar, global);
+            if (down.taken)
+                return true;
+            if (!hasChar || FindRecord(hwnd_) == nullptr)
+                return down.passed || !down.defaulted;
+            const Delivery ch =
+                Deliver(hwnd_, alt ? WM_SYSCHAR : WM_CHAR, byte, KeyLParam(ke, false), watched,
+                        event, true, !down.defaulted, global);
+            if (ch.taken || ch.passed)
+                return true;
+            return !(down.defaulted && ch.defaulted);
+        }
+        case QEvent::KeyRelease: {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (!IsOwnKeyEvent(event, watched))
+                return false;
+            const bool alt = (ke->modifiers() & Qt::AltModifier) != 0;
+            const Delivery d =
+                Deliver(hwnd_, alt ? WM_SYSKEYUP : WM_KEYUP, VirtualKeyOf(ke), KeyLParam(ke, true),
+                        watched, event, true, false, QCursor::pos());
+            return d.taken || d.passed || !d.defaulted;
+        }
+        case QEvent::Paint: {
+            if (!isClient)
+                return false;
+            const Delivery d =
+                Deliver(hwnd_, WM_PAINT, 0, 0, watched, event, false, false, QPoint());
+            return d.passed || !d.defaulted;
+        }
+        case QEvent::ContextMenu: {
+            auto* ce = static_cast<QContextMenuEvent*>(event);
+            const LPARAM lp = ce->reason() == QContextMenuEvent::Keyboard
+                                  ? MAKELPARAM(0xFFFF, 0xFFFF)
+                                  : PackPoint(ce->globalPos());
+            // The default procedure hands it to Qt and then to the parent window; Qt's own
+            // propagation to parent widgets never runs.
+            Deliver(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd_), lp, watched, event,
+                    false, false, ce->globalPos());
+            return true;
+        }
+        case QEvent::FocusIn: {
+            static_cast<void>(isOuter);
+            HWND previous = LastFocus();
+            SetLastFocus(hwnd_);
+            const Delivery d = Deliver(hwnd_, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0,
+                                       watched, event, false, false, QPoint());
+            return d.passed;
+        }
+        case QEvent::FocusOut: {
+            const HWND next = corvane::win::HandleOfWidget(QApplication::focusWidget());
+            const Delivery d = Deliver(hwnd_, WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0,
+                                       watched, event, false, false, QPoint());
+            return d.passed;
+        }
+        case QEvent::Resize: {
+            if (!isClient)
+                return false;
+            const QSize s = rec->client->size();
+            UINT type = SIZE_RESTORED;
+            if (rec->widget && rec->widget->isMinimized())
+                type = SIZE_MINIMIZED;
+            else if (rec->widget && rec->widget->isMaximized())
+                type = SIZE_MAXIMIZED;
+            const Delivery d = Deliver(hwnd_, WM_SIZE, type, MAKELPARAM(s.width(), s.height()),
+                                       watched, event, false, false, QPoint());
+            return d.passed;
+        }
+        case QEvent::Move: {
+            if (!isOuter)
+                return false;
+            const QPoint p =
+                rec->client ? rec->client->mapTo(rec->widget->window(), QPoint(0, 0)) : QPoint();
+            const QPoint origin = rec->widget->isWindow() ? rec->widget->mapToGlobal(QPoint(0, 0))
+                                                          : rec->widget->pos() + p;
+            const Delivery d = Deliver(hwnd_, WM_MOVE, 0, PackPoint(origin), watched, event, false,
+                                       false, QPoint());
+            return d.passed;
+        }
+        case QEvent::Show:
+        case QEvent::Hide: {
+            if (!isOuter || event->spontaneous())
+                return false;
+            const Delivery d = Deliver(hwnd_, WM_SHOWWINDOW, t == QEvent::Show ? TRUE : FALSE, 0,
+                                       watched, event, false, false, QPoint());
+            return d.passed;
+        }
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate: {
+            if (!isOuter || !rec->widget->isWindow())
+                return false;
+            const Delivery d =
+                Deliver(hwnd_, WM_ACTIVATE, t == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE,
+                        0, watched, event, false, false, QPoint());
+            return d.passed;
+        }
+        case QEvent::Close: {
+            if (!isOuter)
+                return false;
+            event->ignore();
+            ::SendMessage(hwnd_, WM_CLOSE, 0, 0);
+            return true;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            if (!(rec->exStyle & WS_EX_ACCEPTFILES))
+                return false;
+            auto* de = static_cast<QDropEvent*>(event);
+            if (!de->mimeData()->hasUrls())
+                return false;
+            de->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            if (!(rec->exStyle & WS_EX_ACCEPTFILES))
+                return false;
+            auto* de = static_cast<QDropEvent*>(event);
+            std::vector<std::string> paths;
+            for (const QUrl& url : de->mimeData()->urls()) {
+                if (url.isLocalFile())
+                    paths.push_back(Cp1252FromQString(url.toLocalFile()));
+            }
+            if (paths.empty())
+                return false;
+            de->acceptProposedAction();
+            const QPoint at = rec->client ? rec->client->mapFrom(static_cast<QWidget*>(watched),
+                                                                 de->position().toPoint())
+                                          : QPoint();
+            // The receiver frees the drop with DragFinish, as on the system.
+            ::SendMessage(hwnd_, WM_DROPFILES,
+                          reinterpret_cast<WPARAM>(corvane::win::MakeDrop(paths, ToPoint(at))), 0);
+            return true;
+        }
+        case QEvent::EnabledChange: {
+            if (!isOuter)
+                return false;
+            Deliver(hwnd_, WM_ENABLE, rec->widget->isEnabled() ? TRUE : FALSE, 0, watched, event,
+                    false, false, QPoint());
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+HWND LastFocus() {
+    return ::IsWindow(g_lastFocus) ? g_lastFocus : nullptr;
+}
+
+void SetLastFocus(HWND hwnd) {
+    g_lastFocus = hwnd;
+}
+
+HWND GetCaptureHandle() {
+    return g_capture;
+}
+
+void SetCaptureHandle(HWND hwnd) {
+    g_capture = hwnd;
+}
+
+void AddKeyboardHook(HOOKPROC proc, HHOOK* handle) {
+    auto* hook = new Hook{proc};
+    Hooks().insert(Hooks().begin(), hook);
+    *handle = reinterpret_cast<HHOOK>(hook);
+}
+
+bool RemoveKeyboardHook(HHOOK handle) {
+    auto& hooks = Hooks();
+    auto it = std::find(hooks.begin(), hooks.end(), reinterpret_cast<Hook*>(handle));
+    if (it == hooks.end())
+        return false;
+    delete *it;
+    hooks.erase(it);
+    return true;
+}
+
+}  // namespace corvane::afx

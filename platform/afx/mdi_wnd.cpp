@@ -1,0 +1,419 @@
+#include "platform/afx/mdi_wnd.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "platform/afx/doc_template.h"
+#include "platform/afx/document.h"
+#include "platform/afx/internal/window_record.h"
+#include "platform/afx/menu.h"
+#include "platform/afx/win_app.h"
+#include "platform/win32/resources.h"
+
+namespace {
+
+// The MDI client window: a tabbed QMdiArea answering the MDI messages.
+class CMDIClientWnd : public CWnd {
+public:
+    explicit CMDIClientWnd(CMDIFrameWnd* frame) : frame_(frame) {}
+
+    QWidget* CreateWidget(const CREATESTRUCT&, QWidget* parent) override {
+        auto* area = new QMdiArea(parent);
+        area->setViewMode(QMdiArea::TabbedView);
+        area->setTabsClosable(true);
+        area->setTabsMovable(true);
+        area->setDocumentMode(true);
+        CMDIFrameWnd* frame = frame_;
+        const HWND frameHwnd = frame->m_hWnd;
+        QObject::connect(area, &QMdiArea::subWindowActivated, area,
+                         [frame, frameHwnd](QMdiSubWindow* sub) {
+                             if (sub == nullptr || !::IsWindow(frameHwnd))
+                                 return;
+                             const HWND child = corvane::win::HandleOfWidget(sub->widget());
+                             auto* wnd = DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromHandle(child));
+                             if (wnd != nullptr)
+                                 frame->OnActiveChildChanged(wnd);
+                         });
+        return area;
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        auto* area = qobject_cast<QMdiArea*>(GetWidget());
+        if (area == nullptr)
+            return CWnd::WindowProc(message, wParam, lParam);
+        switch (message) {
+            case WM_MDIACTIVATE: {
+                auto* child = DYNAMIC_DOWNCAST(CMDIChildWnd,
+                                               CWnd::FromHandle(reinterpret_cast<HWND>(wParam)));
+                QWidget* w = child ? child->GetWidget() : nullptr;
+                auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+                if (sub == nullptr)
+                    return 0;
+                if (!sub->isVisible())
+                    sub->show();
+                area->setActiveSubWindow(sub);
+                frame_->OnActiveChildChanged(child);
+                return 0;
+            }
+            case WM_MDIGETACTIVE: {
+                CMDIChildWnd* child = frame_->MDIGetActive();
+                if (lParam != 0)
+                    *reinterpret_cast<BOOL*>(lParam) = child && child->IsZoomed();
+                return reinterpret_cast<LRESULT>(child ? child->m_hWnd : nullptr);
+            }
+            case WM_MDICASCADE:
+                area->cascadeSubWindows();
+                return TRUE;
+            case WM_MDITILE:
+                area->tileSubWindows();
+                return TRUE;
+            case WM_MDINEXT:
+                area->activateNextSubWindow();
+                return 0;
+            case WM_MDIDESTROY:
+                ::DestroyWindow(reinterpret_cast<HWND>(wParam));
+                return 0;
+            case WM_MDIMAXIMIZE:
+                ::ShowWindow(reinterpret_cast<HWND>(wParam), SW_SHOWMAXIMIZED);
+                return 0;
+            case WM_MDIRESTORE:
+                ::ShowWindow(reinterpret_cast<HWND>(wParam), SW_RESTORE);
+                return 0;
+            default:
+                return CWnd::WindowProc(message, wParam, lParam);
+        }
+    }
+
+private:
+    CMDIFrameWnd* frame_;
+};
+
+QMdiSubWindow* SubWindowOf(const CWnd* child) {
+    QWidget* w = child ? child->GetWidget() : nullptr;
+    return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
+IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
+ON_COMMAND(ID_WINDOW_CASCADE, &CMDIFrameWnd::OnWindowCascade)
+ON_COMMAND(ID_WINDOW_TILE_HORZ, &CMDIFrameWnd::OnWindowTile)
+ON_COMMAND(ID_WINDOW_TILE_VERT, &CMDIFrameWnd::OnWindowTile)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, &CMDIFrameWnd::OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, &CMDIFrameWnd::OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_VERT, &CMDIFrameWnd::OnUpdateMDIWindowCmd)
+END_MESSAGE_MAP()
+
+BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext*) {
+    return CreateClient(lpcs, nullptr);
+}
+
+BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu*) {
+    auto* client = new CMDIClientWnd(this);
+    if (!client->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                          m_hWnd,
+                          reinterpret_cast<HMENU>(static_cast<uintptr_t>(AFX_IDW_PANE_FIRST)))) {
+        delete client;
+        return FALSE;
+    }
+    client->Record()->layerOwned = client;
+    m_hWndMDIClient = client->m_hWnd;
+    return TRUE;
+}
+
+BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                             CCreateContext* pContext) {
+    if (!CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
+        return FALSE;
+    CMenu* menu = GetMenu();
+    if (m_hMenuDefault == nullptr && menu != nullptr)
+        m_hMenuDefault = menu->m_hMenu;
+    return TRUE;
+}
+
+QMdiArea* CMDIFrameWnd::GetMdiArea() const {
+    return qobject_cast<QMdiArea*>(corvane::win::WidgetOf(m_hWndMDIClient));
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
+    CMDIChildWnd* child = m_pActiveChild;
+    if (child != nullptr && !::IsWindow(child->m_hWnd))
+        child = nullptr;
+    if (child == nullptr) {
+        if (QMdiArea* area = GetMdiArea()) {
+            QMdiSubWindow* sub = area->currentSubWindow();
+            if (sub != nullptr && sub->isVisible())
+                child = DYNAMIC_DOWNCAST(
+                    CMDIChildWnd, CWnd::FromHandle(corvane::win::HandleOfWidget(sub->widget())));
+        }
+    }
+    if (pbMaximized != nullptr)
+        *pbMaximized = child != nullptr && child->IsZoomed();
+    return child;
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate) {
+    if (pWndActivate != nullptr)
+        ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE,
+                      reinterpret_cast<WPARAM>(pWndActivate->m_hWnd), 0);
+}
+
+void CMDIFrameWnd::MDICascade() {
+    ::SendMessage(m_hWndMDIClient, WM_MDICASCADE, 0, 0);
+}
+
+void CMDIFrameWnd::MDITile() {
+    ::SendMessage(m_hWndMDIClient, WM_MDITILE, 0, 0);
+}
+
+void CMDIFrameWnd::MDINext() {
+    ::SendMessage(m_hWndMDIClient, WM_MDINEXT, 0, 0);
+}
+
+void CMDIFrameWnd::OnActiveChildChanged(CMDIChildWnd* pNew) {
+    CMDIChildWnd* old = m_pActiveChild;
+    if (old != nullptr && !::IsWindow(old->m_hWnd))
+        old = nullptr;
+    if (pNew == old) {
+        m_pActiveChild = pNew;
+        return;
+    }
+    m_pActiveChild = pNew;
+    const auto oldHwnd = reinterpret_cast<WPARAM>(old ? old->m_hWnd : nullptr);
+    const auto newHwnd = reinterpret_cast<LPARAM>(pNew ? pNew->m_hWnd : nullptr);
+    if (old != nullptr)
+        old->SendMessage(WM_MDIACTIVATE, oldHwnd, newHwnd);
+    if (pNew != nullptr && ::IsWindow(pNew->m_hWnd))
+        pNew->SendMessage(WM_MDIACTIVATE, oldHwnd, newHwnd);
+    if (pNew == nullptr)
+        OnUpdateFrameMenu(nullptr);
+    OnUpdateFrameTitle(TRUE);
+}
+
+CFrameWnd* CMDIFrameWnd::GetActiveFrame() {
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? static_cast<CFrameWnd*>(child) : this;
+}
+
+CView* CMDIFrameWnd::GetActiveView() const {
+    return CFrameWnd::GetActiveView();
+}
+
+void CMDIFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt) {
+    HMENU menu = hMenuAlt;
+    CMDIChildWnd* child = MDIGetActive();
+    if (menu == nullptr && child != nullptr)
+        menu = child->m_hMenuShared;
+    if (menu == nullptr)
+        menu = m_hMenuDefault;
+    CMenu* current = GetMenu();
+    if (current != nullptr && current->m_hMenu == menu)
+        return;
+    SetMenu(CMenu::FromHandle(menu));
+}
+
+BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
+        CMDIChildWnd* child = MDIGetActive();
+        if (child != nullptr && child->m_hAccelTable != nullptr &&
+            ::TranslateAccelerator(m_hWnd, child->m_hAccelTable, pMsg))
+            return TRUE;
+        return m_hAccelTable != nullptr && ::TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg);
+    }
+    return FALSE;
+}
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    CMDIChildWnd* child = MDIGetActive();
+    if (child != nullptr && child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CMDIFrameWnd::OnWindowCascade() {
+    MDICascade();
+}
+
+void CMDIFrameWnd::OnWindowTile() {
+    MDITile();
+}
+
+void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(MDIGetActive() != nullptr);
+}
+
+BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
+ON_WM_MDIACTIVATE()
+END_MESSAGE_MAP()
+
+QWidget* CMDIChildWnd::CreateWidget(const CREATESTRUCT&, QWidget* parent) {
+    QMdiArea* area = nullptr;
+    for (QWidget* w = parent; w != nullptr && area == nullptr; w = w->parentWidget())
+        area = qobject_cast<QMdiArea*>(w);
+    if (area == nullptr)
+        return nullptr;
+    auto* inner = new QMainWindow;
+    inner->setWindowFlags(Qt::Widget);
+    QMdiSubWindow* sub = area->addSubWindow(inner);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->resize(400, 300);
+    return inner;
+}
+
+BOOL CMDIChildWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                          const RECT& rect, CMDIFrameWnd* pParentWnd, CCreateContext* pContext) {
+    if (pParentWnd == nullptr)
+        pParentWnd = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd());
+    if (pParentWnd == nullptr || pParentWnd->m_hWndMDIClient == nullptr)
+        return FALSE;
+    m_strTitle = lpszWindowName;
+    // The sub-window carries the geometry, so the frame itself is made without one.
+    const BOOL visible = (dwStyle & WS_VISIBLE) != 0;
+    if (!CreateEx(0, lpszClassName, lpszWindowName, (dwStyle | WS_CHILD) & ~WS_VISIBLE,
+                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                  pParentWnd->m_hWndMDIClient, nullptr, pContext))
+        return FALSE;
+    QMdiSubWindow* sub = SubWindowOf(this);
+    if (sub != nullptr && rect.left != CW_USEDEFAULT && rect.right > rect.left) {
+        sub->move(rect.left, rect.top);
+        sub->resize(rect.right - rect.left, rect.bottom - rect.top);
+    }
+    if (sub != nullptr)
+        sub->setWindowTitle(GetWidget()->windowTitle());
+    if (visible)
+        ActivateFrame();
+    return TRUE;
+}
+
+BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                             CCreateContext* pContext) {
+    m_nIDHelp = nIDResource;
+    const char* text = corvane::res::FindString(nIDResource);
+    const CString full(text ? text : "");
+    const int nl = full.Find('\n');
+    m_strTitle = nl < 0 ? full : full.Left(nl);
+    auto* frame = DYNAMIC_DOWNCAST(CMDIFrameWnd, pParentWnd);
+    if (pContext != nullptr) {
+        auto* t = DYNAMIC_DOWNCAST(CMultiDocTemplate, pContext->m_pNewDocTemplate);
+        if (t != nullptr) {
+            m_hMenuShared = t->m_hMenuShared;
+            m_hAccelTable = t->m_hAccelTable;
+        }
+    }
+    if (m_hMenuShared == nullptr)
+        m_hMenuShared = corvane::afx::MenuFromResource(nIDResource);
+    if (m_hAccelTable == nullptr)
+        m_hAccelTable = ::LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+    return Create(nullptr, m_strTitle, dwDefaultStyle & ~WS_VISIBLE, rectDefault, frame, pContext);
+}
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
+    return DYNAMIC_DOWNCAST(CMDIFrameWnd, GetParentFrame());
+}
+
+void CMDIChildWnd::MDIActivate() {
+    CMDIFrameWnd* frame = GetMDIFrame();
+    if (frame != nullptr)
+        frame->MDIActivate(this);
+}
+
+void CMDIChildWnd::MDIDestroy() {
+    DestroyWindow();
+}
+
+void CMDIChildWnd::MDIMaximize() {
+    ShowWindow(SW_SHOWMAXIMIZED);
+}
+
+void CMDIChildWnd::MDIRestore() {
+    ShowWindow(SW_RESTORE);
+}
+
+void CMDIChildWnd::ActivateFrame(int nCmdShow) {
+    if (nCmdShow == -1)
+        nCmdShow = IsIconic() ? SW_RESTORE : SW_SHOW;
+    ShowWindow(nCmdShow);
+    MDIActivate();
+}
+
+void CMDIChildWnd::OnUpdateFrameMenu(HMENU hMenuAlt) {
+    CMDIFrameWnd* frame = GetMDIFrame();
+    if (frame != nullptr)
+        frame->OnUpdateFrameMenu(hMenuAlt ? hMenuAlt : m_hMenuShared);
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
+    CDocument* doc = GetActiveDocument();
+    CString title = m_strTitle;
+    if (bAddToTitle && doc != nullptr) {
+        title = doc->GetTitle();
+        if (m_nWindow > 0) {
+            char number[16];
+            std::snprintf(number, sizeof number, ":%d", m_nWindow);
+            title += number;
+        }
+    }
+    SetWindowText(title);
+    if (QMdiSubWindow* sub = SubWindowOf(this))
+        sub->setWindowTitle(title.ToQString());
+    CMDIFrameWnd* frame = GetMDIFrame();
+    if (frame != nullptr && frame->MDIGetActive() == this)
+        frame->OnUpdateFrameTitle(TRUE);
+}
+
+BOOL CMDIChildWnd::PreTranslateMessage(MSG*) {
+    // The main frame translates the child's accelerators.
+    return FALSE;
+}
+
+BOOL CMDIChildWnd::DestroyWindow() {
+    CMDIFrameWnd* frame = GetMDIFrame();
+    QMdiSubWindow* dying = SubWindowOf(this);
+    const bool wasActive = frame != nullptr && frame->MDIGetActive() == this;
+    if (dying != nullptr)
+        dying->hide();
+    if (wasActive) {
+        // The most recently active other child takes over, as the MDI client does.
+        CMDIChildWnd* next = nullptr;
+        if (QMdiArea* area = frame->GetMdiArea()) {
+            const auto list = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+            for (auto it = list.rbegin(); it != list.rend() && next == nullptr; ++it) {
+                if (*it == dying || !(*it)->isVisible())
+                    continue;
+                next = DYNAMIC_DOWNCAST(
+                    CMDIChildWnd, CWnd::FromHandle(corvane::win::HandleOfWidget((*it)->widget())));
+            }
+        }
+        if (next != nullptr)
+            frame->MDIActivate(next);
+        else
+            frame->OnActiveChildChanged(nullptr);
+    }
+    return CFrameWnd::DestroyWindow();
+}
+
+void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd*, CWnd*) {
+    CView* view = GetActiveView();
+    if (!bActivate && view != nullptr)
+        view->OnActivateView(FALSE, view, view);
+    if (bActivate) {
+        OnUpdateFrameMenu(nullptr);
+        if (view != nullptr)
+            view->OnActivateView(TRUE, view, view);
+    }
+}
+
+void CMDIChildWnd::SetMinTrackSize(SIZE size) {
+    if (QMdiSubWindow* sub = SubWindowOf(this))
+        sub->setMinimumSize(size.cx, size.cy);
+}
+
+void CMDIChildWnd::SetMaxTrackSize(SIZE size) {
+    if (QMdiSubWindow* sub = SubWindowOf(this))
+        sub->setMaximumSize(size.cx > 0 ? size.cx : QWIDGETSIZE_MAX,
+                            size.cy > 0 ? size.cy : QWIDGETSIZE_MAX);
+}
