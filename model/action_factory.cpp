@@ -1,6 +1,11 @@
 #include "model/action_factory.h"
 
+#include "model/assign_action.h"
+#include "model/block_actions.h"
 #include "model/database_actions.h"
+#include "model/file_action.h"
+#include "model/mail_action.h"
+#include "model/presentation_action.h"
 
 #include <atomic>
 #include <map>
@@ -48,6 +53,11 @@ TQuerySpecification* NewNullSpecification() {
 void RegisterModelActionClasses() {
     RegisterActionClass(kKindResults, &NewNullSpecification);
     RegisterDatabaseActionClasses();
+    RegisterControlFlowActionClasses();
+    RegisterAssignActionClasses();
+    RegisterMailActionClasses();
+    RegisterFileActionClasses();
+    RegisterPresentationActionClasses();
 }
 
 void RegisterActionClass(ActionKind kind, TActionCreator creator) {

@@ -14,6 +14,10 @@
 
 class IDataSource;
 class TQuerySpecification;
+namespace MetaObj {
+class CMetaObject;
+class CMetaObjectItem;
+}  // namespace MetaObj
 // The data subsystem's generator base; the model only hands it from the factory to the engine.
 class TQueryGenerator;
 
@@ -35,6 +39,41 @@ public:
     virtual void WriteDebugLine(const CText& line) = 0;
     // The data source of the transaction the request has open, or null.
     virtual IDataSource* GetTransactionDataSource() = 0;
+
+    // Calculator and variables of the control-flow actions.
+    // The request's decimal character, currency character and thousands separator.
+    virtual void GetDecimalChar(CText& out) = 0;
+    virtual void GetCurrencyChar(CText& out) = 0;
+    virtual void GetThousandsChar(CText& out) = 0;
+    // Marks the literal stretches of an If or While expression before its tags are expanded.
+    virtual void PrepareCalcExpression(CText& expression) = 0;
+    // The request's calculator made with the three texts: evaluates in place; 0 on success,
+    // else its error code, the text "0" and the error reported to the request.
+    virtual int32_t EvaluateCalc(const CText& decimal, const CText& currency,
+                                 const CText& thousands, CText& expression) = 0;
+    // The same calculator's ordering of two values: negative, 0 or positive.
+    virtual int32_t CompareCalc(const CText& decimal, const CText& currency, const CText& thousands,
+                                const CText& left, const CText& right) = 0;
+    // A variable's value as text; 0, -10 for an empty name, -2 for a missing variable.
+    virtual int32_t GetVariableText(const CText& name, const CText& scope, CText& out) = 0;
+    virtual void AssignVariable(const CText& name, const CText& scope, const CText& value) = 0;
+    // The object a variable holds (the variable keeps it), or null.
+    virtual MetaObj::CMetaObject* GetObjectFromVariable(const CText& name, const CText& scope) = 0;
+    // Stores a collection element as the variable's value; the caller keeps the item.
+    virtual void StoreItemInVariable(MetaObj::CMetaObjectItem* item, const CText& name,
+                                     const CText& scope) = 0;
+    // The engine's error number for an object handler's status.
+    virtual int32_t MapObjectStatusToError(uint32_t status) = 0;
+    // Set while a looping action runs.
+    virtual void SetInLoop(bool inLoop) = 0;
+
+    // Library calls.
+    // Makes the path absolute: a relative path is taken from the running application file's
+    // directory.
+    virtual void ResolveAppFilePath(CText& path) = 0;
+    // The value the service object of the request's server part reports; false when the request
+    // has no server part.
+    virtual bool GetServerServiceValue(uint32_t& value) = 0;
 };
 
 // A data source of the data subsystem (`TDataSource`) as the actions use it. Deleted through
@@ -59,6 +98,9 @@ public:
     virtual void BeginTransactionMode() = 0;
     // Commits or rolls back and leaves transaction mode.
     virtual void EndTransaction(uint8_t commit) = 0;
+    // A library-call data source ('devt') keeps the value of the request's server service; its
+    // GetDataSourceName gives its library path.
+    virtual void SetServiceValue(uint32_t value) = 0;
 };
 
 // The query generators the actions choose from.
@@ -78,6 +120,7 @@ enum class TGeneratorKind : uint32_t {
     CreateObject,
     LibraryCall,
     Java,
+    Script,
 };
 
 // The data subsystem's factories and its stored-credential cipher.
@@ -110,3 +153,11 @@ IDataAccess* GetDataAccess();
 using ServerModeProbe = bool (*)();
 ServerModeProbe SetServerModeProbe(ServerModeProbe probe);
 bool IsServerMode();
+
+// Turns a text into a quoted tag-attribute value (the engine's QuoteTagValue). The engine
+// installs its own at start-up; without one the plain rule applies: empty gives '', surrounding
+// quotes are removed, in a text without "<@" ' becomes <@SQ> and " becomes <@DQ>, and the result
+// is wrapped in single quotes.
+using TagValueQuoter = void (*)(CText* text);
+TagValueQuoter SetTagValueQuoter(TagValueQuoter quoter);
+void QuoteTagAttributeValue(CText& text);

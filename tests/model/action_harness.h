@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -27,6 +28,8 @@
 #include <vector>
 
 #include "foundation/byte_order.h"
+#include "metaobj/items.h"
+#include "metaobj/meta_object.h"
 #include "model/action_factory.h"
 #include "model/action_file.h"
 #include "model/action_record.h"
@@ -456,6 +459,97 @@ public:
     int32_t GetLoggingLevel() override { return loggingLevel; }
     void WriteDebugLine(const CText& line) override { debugLines.push_back(MakeStdString(line)); }
     IDataSource* GetTransactionDataSource() override { return transactionDataSource; }
+
+    // Calculator: an expression listed in calcResults gives its result ("#error" fails: error
+    // -18 reported, text "0", result 1); any other expression is its own result. Compare orders
+    // two whole numbers as numbers, else the texts ignoring case (an empty text first).
+    std::map<std::string, std::string> calcResults;
+    std::vector<std::string> prepared, evaluated;
+    // Variables and objects by lower-case "scope$name"; every SetInLoop in order.
+    std::map<std::string, std::string> variables;
+    std::map<std::string, MetaObj::CMetaObject*> objects;
+    std::vector<bool> inLoop;
+
+    static std::string VariableKey(const CText& name, const CText& scope) {
+        std::string key = MakeStdString(scope) + "$" + MakeStdString(name);
+        for (char& c : key)
+            c = AsciiToLower(c);
+        return key;
+    }
+    void GetDecimalChar(CText& out) override { out.AssignString("."); }
+    void GetCurrencyChar(CText& out) override { out.AssignString("$"); }
+    void GetThousandsChar(CText& out) override { out.AssignString(","); }
+    void PrepareCalcExpression(CText& expression) override {
+        prepared.push_back(MakeStdString(expression));
+    }
+    int32_t EvaluateCalc(const CText&, const CText&, const CText&, CText& expression) override {
+        evaluated.push_back(MakeStdString(expression));
+        const auto found = calcResults.find(MakeStdString(expression));
+        if (found == calcResults.end())
+            return 0;
+        if (found->second == "#error") {
+            ReportError(-18, &expression);
+            expression.AssignString("0");
+            return 1;
+        }
+        expression.AssignText(MakeText(found->second));
+        return 0;
+    }
+    int32_t CompareCalc(const CText&, const CText&, const CText&, const CText& left,
+                        const CText& right) override {
+        double a = 0, b = 0;
+        if (WholeNumber(left, a) && WholeNumber(right, b))
+            return a < b ? -1 : (a > b ? 1 : 0);
+        return left.CompareNoCase(right);
+    }
+    int32_t GetVariableText(const CText& name, const CText& scope, CText& out) override {
+        if (name.IsEmpty())
+            return -10;
+        const auto found = variables.find(VariableKey(name, scope));
+        if (found == variables.end())
+            return -2;
+        out.AssignText(MakeText(found->second));
+        return 0;
+    }
+    void AssignVariable(const CText& name, const CText& scope, const CText& value) override {
+        variables[VariableKey(name, scope)] = MakeStdString(value);
+    }
+    MetaObj::CMetaObject* GetObjectFromVariable(const CText& name, const CText& scope) override {
+        const auto found = objects.find(VariableKey(name, scope));
+        return found != objects.end() ? found->second : nullptr;
+    }
+    void StoreItemInVariable(MetaObj::CMetaObjectItem* item, const CText& name,
+                             const CText& scope) override {
+        CWideString value;
+        item->GetValueText(value);
+        variables[VariableKey(name, scope)] = value.GetNarrow();
+    }
+    // Status s becomes the error -700 - s.
+    int32_t MapObjectStatusToError(uint32_t status) override { return -700 - int32_t(status); }
+    void SetInLoop(bool set) override { inLoop.push_back(set); }
+
+    // Library calls: a relative path is taken from appFileDirectory; with hasServerService the
+    // request has a server part whose service reports serviceValue.
+    std::string appFileDirectory = "/srv/app";
+    bool hasServerService = false;
+    uint32_t serviceValue = 0;
+    void ResolveAppFilePath(CText& path) override {
+        if (!path.IsEmpty() && path.GetString()[0] != '/')
+            path.AssignText(MakeText(appFileDirectory + "/" + MakeStdString(path)));
+    }
+    bool GetServerServiceValue(uint32_t& value) override {
+        value = serviceValue;
+        return hasServerService;
+    }
+
+private:
+    static bool WholeNumber(const CText& text, double& value) {
+        if (text.IsEmpty())
+            return false;
+        char* end = nullptr;
+        value = std::strtod(text.GetString(), &end);
+        return end != text.GetString() && *end == 0;
+    }
 };
 
 class TestDataSource : public IDataSource {
@@ -488,6 +582,8 @@ public:
     void BeginTransaction(uint8_t, uint32_t) override {}
     void BeginTransactionMode() override {}
     void EndTransaction(uint8_t) override {}
+    uint32_t serviceValue = 0;
+    void SetServiceValue(uint32_t value) override { serviceValue = value; }
 };
 
 // Makes TestDataSources (a data source's name is the host it was made for, as the ODBC kind
