@@ -3,9 +3,13 @@
 #include "model/assign_action.h"
 #include "model/block_actions.h"
 #include "model/database_actions.h"
+#include "model/external_actions.h"
 #include "model/file_action.h"
 #include "model/mail_action.h"
+#include "model/object_actions.h"
 #include "model/presentation_action.h"
+#include "model/script_action.h"
+#include "model/search_builder_action.h"
 
 #include <atomic>
 #include <map>
@@ -58,6 +62,10 @@ void RegisterModelActionClasses() {
     RegisterMailActionClasses();
     RegisterFileActionClasses();
     RegisterPresentationActionClasses();
+    RegisterBuilderActionClasses();
+    RegisterObjectActionClasses();
+    RegisterExternalActionClasses();
+    RegisterScriptActionClasses();
 }
 
 void RegisterActionClass(ActionKind kind, TActionCreator creator) {

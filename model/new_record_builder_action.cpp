@@ -1,0 +1,487 @@
+#include "model/new_record_builder_action.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "foundation/byte_order.h"
+#include "model/action_record.h"
+#include "model/action_status.h"
+#include "model/action_xml.h"
+#include "xmltree/dom.h"
+
+namespace {
+
+constexpr uint32_t kTagColumns = MakeKind("icol");
+constexpr uint32_t kTagValues = MakeKind("fval");
+constexpr uint32_t kTagFormat = MakeKind("frmt");
+constexpr uint32_t kTagHeader = MakeKind("head");
+constexpr uint32_t kTagFooter = MakeKind("foot");
+constexpr uint32_t kTagResponse = MakeKind("resp");
+constexpr uint32_t kTagSaveButton = MakeKind("sbtn");
+constexpr uint32_t kTagResetButton = MakeKind("rbtn");
+
+// The earlier column layout: the same record without the password flag.
+constexpr uint32_t kOldColumnSize = 940;
+
+bool SameColumn(const TInsertColumnRec& a, const TInsertColumnRec& b) {
+    if (!FieldEquals(a.columnName, b.columnName) || !FieldEquals(a.tableName, b.tableName) ||
+        !FieldEquals(a.tableOwner, b.tableOwner) || !FieldEquals(a.fieldTitle, b.fieldTitle) ||
+        a.length != b.length || a.dataType != b.dataType || a.userInput != b.userInput) {
+        return false;
+    }
+    if (a.userInput == 0) {
+        return a.fixedKind == b.fixedKind &&
+               (a.fixedKind > kFixedSQLStatement || FieldEquals(a.fixedValue, b.fixedValue));
+    }
+    if (a.inputType != b.inputType)
+        return false;
+    switch (a.inputType) {
+        case kInputTextBox:
+            return a.width == b.width && a.height == b.height && a.maxLength == b.maxLength &&
+                   a.scrolling == b.scrolling && a.password == b.password &&
+                   FieldEquals(a.defaultValue, b.defaultValue);
+        case kInputCheckBox:
+            return a.checked == b.checked && FieldEquals(a.checkBoxValue, b.checkBoxValue);
+        default:
+            return true;
+    }
+}
+
+bool SameValue(const TInsertFieldValueRec& a, const TInsertFieldValueRec& b) {
+    return FieldEquals(a.columnName, b.columnName) && FieldEquals(a.name, b.name) &&
+           FieldEquals(a.value, b.value);
+}
+
+bool SamePageFormat(const TPageFormatRec& a, const TPageFormatRec& b) {
+    return FieldEquals(a.border, b.border) && FieldEquals(a.cellSpacing, b.cellSpacing) &&
+           FieldEquals(a.cellPadding, b.cellPadding) &&
+           FieldEquals(a.backgroundColor, b.backgroundColor) &&
+           FieldEquals(a.borderColor, b.borderColor);
+}
+
+TInputSettings InputOf(const TInsertColumnRec& column) {
+    TInputSettings settings;
+    settings.userInput = column.userInput;
+    settings.inputType = column.inputType;
+    settings.fixedKind = column.fixedKind;
+    settings.fixedValue = FieldText(column.fixedValue);
+    settings.width = column.width;
+    settings.height = column.height;
+    settings.maxLength = column.maxLength;
+    settings.scrolling = column.scrolling;
+    settings.password = column.password;
+    settings.required = column.required;
+    settings.defaultValue = FieldText(column.defaultValue);
+    settings.checkBoxValue = FieldText(column.checkBoxValue);
+    settings.checked = column.checked;
+    // The form keeps no allow-multiple flag: a pick list is written with "False".
+    settings.allowMultiple = 0;
+    return settings;
+}
+
+void ApplyInput(const TInputSettings& settings, TInsertColumnRec& column) {
+    column.userInput = settings.userInput;
+    column.inputType = settings.inputType;
+    column.fixedKind = settings.fixedKind;
+    CutFieldText(column.fixedValue, settings.fixedValue);
+    column.width = settings.width;
+    column.height = settings.height;
+    column.maxLength = settings.maxLength;
+    column.scrolling = settings.scrolling;
+    column.password = settings.password;
+    column.required = settings.required;
+    CutFieldText(column.defaultValue, settings.defaultValue);
+    CutFieldText(column.checkBoxValue, settings.checkBoxValue);
+    column.checked = settings.checked;
+}
+
+dom::Element* AppendElement(dom::Document* document, dom::Node* parent, const char* name) {
+    dom::Element* element = document->createElement(name);
+    if (element != nullptr)
+        parent->appendChild(element);
+    return element;
+}
+
+void SwapAt(void* item, size_t offset) {
+    SwapBigEndian32InPlace(static_cast<uint8_t*>(item) + offset);
+}
+
+// A word stored least significant byte first: host order to that form and back.
+void SwapLittleAt(void* item, size_t offset) {
+    uint8_t* bytes = static_cast<uint8_t*>(item) + offset;
+    uint32_t host = 0;
+    std::memcpy(&host, bytes, sizeof host);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = uint8_t(host >> (8 * i));
+}
+
+}  // namespace
+
+TInsertGroupSpecification::TInsertGroupSpecification()
+    : pageFormat_(EmptyRecord<TPageFormatRec>()) {
+    kind_ = kKindNewRecordBuilder;
+}
+
+TInsertGroupSpecification::~TInsertGroupSpecification() = default;
+
+void TInsertGroupSpecification::SetInsertColumns(const TInsertColumnInfoArray* in) {
+    if (in != nullptr)
+        insertColumns_.AssignArray(*in);
+}
+
+void TInsertGroupSpecification::SetFieldValues(const TFieldValueInfoArray* in) {
+    if (in != nullptr)
+        fieldValues_.AssignArray(*in);
+}
+
+void TInsertGroupSpecification::GetSummary(CText& out) {
+    CText dataSourceName;
+    GetDataSourceName(dataSourceName);
+    std::vector<CText> tables;
+    for (uint32_t i = 0; i < insertColumns_.GetCount(); ++i)
+        tables.push_back(FieldText(insertColumns_.At(i).tableName));
+    MakeBuilderSummary(dataSourceName, tables, out);
+}
+
+TQuerySpecification* TInsertGroupSpecification::Clone(TQuerySpecification* target) {
+    if (target == nullptr)
+        target = new (std::nothrow) TInsertGroupSpecification;
+    if (target == nullptr)
+        return nullptr;
+    auto* copy = static_cast<TInsertGroupSpecification*>(target);
+    copy->insertColumns_.AssignArray(insertColumns_);
+    copy->fieldValues_.AssignArray(fieldValues_);
+    copy->pageFormat_ = pageFormat_;
+    copy->headerOutput_.AssignText(headerOutput_);
+    copy->footerOutput_.AssignText(footerOutput_);
+    copy->insertResponse_.AssignText(insertResponse_);
+    copy->saveButtonTitle_.AssignText(saveButtonTitle_);
+    copy->resetButtonTitle_.AssignText(resetButtonTitle_);
+    return TSourceSpecification::Clone(target);
+}
+
+bool TInsertGroupSpecification::IsEqual(TQuerySpecification* other) {
+    if (!TSourceSpecification::IsEqual(other))
+        return false;
+    auto* that = static_cast<TInsertGroupSpecification*>(other);
+    if (!headerOutput_.EqualsCase(that->headerOutput_, true) ||
+        !footerOutput_.EqualsCase(that->footerOutput_, true) ||
+        !insertResponse_.EqualsCase(that->insertResponse_, true) ||
+        !saveButtonTitle_.EqualsCase(that->saveButtonTitle_, true) ||
+        !resetButtonTitle_.EqualsCase(that->resetButtonTitle_, true) ||
+        !SamePageFormat(pageFormat_, that->pageFormat_)) {
+        return false;
+    }
+    if (insertColumns_.GetCount() != that->insertColumns_.GetCount() ||
+        fieldValues_.GetCount() != that->fieldValues_.GetCount()) {
+        return false;
+    }
+    for (uint32_t i = 0; i < insertColumns_.GetCount(); ++i) {
+        if (!SameColumn(insertColumns_.At(i), that->insertColumns_.At(i)))
+            return false;
+    }
+    for (uint32_t i = 0; i < fieldValues_.GetCount(); ++i) {
+        if (!SameValue(fieldValues_.At(i), that->fieldValues_.At(i)))
+            return false;
+    }
+    return true;
+}
+
+TActionNode* TInsertGroupSpecification::Execute(TActionNode* previous, IActionRequest*, int32_t*,
+                                                CText*, CText*) {
+    return StepGroupNode(treeNode_, previous);
+}
+
+bool TInsertGroupSpecification::ValidateStructure(IActionFile*) {
+    return HasContainerChild(treeNode_);
+}
+
+bool TInsertGroupSpecification::IsGroup() {
+    return true;
+}
+
+// --- Property walk ---
+
+int32_t TInsertGroupSpecification::NextPropertyId(int32_t& id, int32_t& index) {
+    const int32_t result = TSourceSpecification::NextPropertyId(id, index);
+    const uint32_t count = insertColumns_.GetCount();
+    if (result == kPropertyEnd) {
+        if (count == 0)
+            return kPropertyEnd;
+        id = kPropertyColumnTitle;
+        index = 1;
+        return kPropertyFound;
+    }
+    if (result == kPropertyFound)
+        return result;
+    switch (id) {
+        case kPropertyColumnTitle:
+            if (index >= 0 && uint32_t(index) < count) {
+                ++index;
+            } else {
+                id = kPropertyHeader;
+                index = 0;
+            }
+            return kPropertyFound;
+        case kPropertyHeader:
+        case kPropertyFooter:
+            ++id;
+            index = 0;
+            return kPropertyFound;
+        case kPropertyResponse:
+            return kPropertyEnd;
+        default:
+            return kPropertyNotMine;
+    }
+}
+
+bool TInsertGroupSpecification::IsValidPropertyId(int32_t id, int32_t index) {
+    if (id >= kPropertyHeader && id <= kPropertyResponse)
+        return true;
+    if (id == kPropertyColumnTitle)
+        return index >= 1 && uint32_t(index) <= insertColumns_.GetCount();
+    return TSourceSpecification::IsValidPropertyId(id, index);
+}
+
+int32_t TInsertGroupSpecification::GetPropertyText(CText& out, int32_t id, int32_t index) {
+    switch (id) {
+        case kPropertyColumnTitle:
+            if (index < 1 || uint32_t(index) > insertColumns_.GetCount())
+                return kPropertyNotMine;
+            out.AssignText(FieldText(insertColumns_.At(uint32_t(index) - 1).fieldTitle));
+            return kPropertyFound;
+        case kPropertyHeader:
+            out.AssignText(headerOutput_);
+            return kPropertyFound;
+        case kPropertyFooter:
+            out.AssignText(footerOutput_);
+            return kPropertyFound;
+        case kPropertyResponse:
+            out.AssignText(insertResponse_);
+            return kPropertyFound;
+        default:
+            return TSourceSpecification::GetPropertyText(out, id, index);
+    }
+}
+
+int32_t TInsertGroupSpecification::SetPropertyText(const CText& text, int32_t id, int32_t index) {
+    switch (id) {
+        case kPropertyColumnTitle:
+            if (index >= 1 && uint32_t(index) <= insertColumns_.GetCount()) {
+                TInsertColumnRec column = insertColumns_.At(uint32_t(index) - 1);
+                CutFieldText(column.fieldTitle, text);
+                insertColumns_.SetAt(uint32_t(index) - 1, &column);
+            }
+            return kPropertyNotMine;
+        case kPropertyHeader:
+            headerOutput_.AssignText(text);
+            return kPropertyNotMine;
+        case kPropertyFooter:
+            footerOutput_.AssignText(text);
+            return kPropertyNotMine;
+        case kPropertyResponse:
+            insertResponse_.AssignText(text);
+            return kPropertyNotMine;
+        default:
+            return TSourceSpecification::SetPropertyText(text, id, index);
+    }
+}
+
+// --- XML ---
+
+dom::Element* TInsertGroupSpecification::WriteXML(dom::Document* document, dom::Element* element,
+                                                  dom::Node* actionParent, dom::Node* outputParent,
+                                                  dom::Node* dataSourceParent,
+                                                  const TNameMangler& mangler) {
+    if (document == nullptr)
+        return nullptr;
+    if (element == nullptr) {
+        element = CreateActionElement(document, actionParent, "NewRecordBuilderAction");
+        if (element == nullptr)
+            return nullptr;
+    }
+    if (TSourceSpecification::WriteXML(document, element, actionParent, outputParent,
+                                       dataSourceParent, mangler) == nullptr) {
+        return nullptr;
+    }
+    if (dom::Element* columns = AppendElement(document, element, "InsertColumns")) {
+        for (uint32_t i = 0; i < insertColumns_.GetCount(); ++i) {
+            const TInsertColumnRec& record = insertColumns_.At(i);
+            dom::Element* column = AppendElement(document, columns, "InsertColumn");
+            if (column == nullptr)
+                continue;
+            WriteColumnInfoElement(document, column, record.columnName, record.tableName,
+                                   record.tableOwner, record.fieldTitle, record.dataType,
+                                   record.length, 0);
+            dom::Element* options = AppendElement(document, column, "InputOptions");
+            if (options == nullptr)
+                continue;
+            // Entries belong to every column of their name; they are written under the first
+            // such column only, so a load does not double them.
+            std::vector<TListEntry> entries;
+            bool first = true;
+            for (uint32_t j = 0; j < i && first; ++j)
+                first = !FieldEquals(insertColumns_.At(j).columnName, record.columnName);
+            for (uint32_t j = 0; first && j < fieldValues_.GetCount(); ++j) {
+                const TInsertFieldValueRec& value = fieldValues_.At(j);
+                if (FieldEquals(value.columnName, record.columnName)) {
+                    entries.push_back(
+                        TListEntry{FieldText(value.name), FieldText(value.value), value.selected});
+                }
+            }
+            WriteInputOptions(document, options, InputOf(record), entries);
+        }
+    }
+    const std::string name = MakeStdString(name_);
+    WriteOutputElement(document, element, outputParent, name + ".Header", "HeaderOutput",
+                       headerOutput_);
+    WriteOutputElement(document, element, outputParent, name + ".Footer", "FooterOutput",
+                       footerOutput_);
+    WriteOutputElement(document, element, outputParent, name + ".Response", "InsertResponse",
+                       insertResponse_);
+    WriteTextElement(document, element, "SaveButtonTitle", saveButtonTitle_);
+    WriteTextElement(document, element, "ResetButtonTitle", resetButtonTitle_);
+    WritePageFormat(document, element, pageFormat_);
+    return element;
+}
+
+uint16_t TInsertGroupSpecification::ReadXML(dom::Document* context, dom::Element* element,
+                                            dom::Node* outputScope, dom::Node* dataSourceScope,
+                                            const TNameMangler& mangler) {
+    if (ReadOutputElement(element, outputScope, "HeaderOutput", headerOutput_) != kActionOk ||
+        ReadOutputElement(element, outputScope, "FooterOutput", footerOutput_) != kActionOk ||
+        ReadOutputElement(element, outputScope, "InsertResponse", insertResponse_) != kActionOk) {
+        return kActionStructureCorrupt;
+    }
+    ReadChildText(element, "SaveButtonTitle", saveButtonTitle_);
+    ReadChildText(element, "ResetButtonTitle", resetButtonTitle_);
+    ReadPageFormat(element, pageFormat_);
+    const dom::Element* columns = FindChildElement(element, "InsertColumns");
+    if (columns == nullptr)
+        return kActionStructureCorrupt;
+    TChildElementIterator items(columns, "InsertColumn");
+    for (dom::Element* column = items.First(); column != nullptr; column = items.Next()) {
+        TInsertColumnRec record = EmptyRecord<TInsertColumnRec>();
+        uint32_t primaryKey = 0;
+        if (ReadColumnInfoElement(column, record.columnName, record.tableName, record.tableOwner,
+                                  record.fieldTitle, &record.dataType, &record.length,
+                                  &primaryKey) != kActionOk) {
+            return kActionStructureCorrupt;
+        }
+        TInputSettings settings = InputOf(record);
+        std::vector<TListEntry> entries;
+        if (ReadInputOptions(column, settings, entries) != kActionOk)
+            return kActionStructureCorrupt;
+        ApplyInput(settings, record);
+        for (const TListEntry& entry : entries) {
+            TInsertFieldValueRec value = EmptyRecord<TInsertFieldValueRec>();
+            std::memcpy(value.columnName, record.columnName, kRecordFieldSize);
+            CutFieldText(value.name, entry.name);
+            CutFieldText(value.value, entry.value);
+            value.selected = entry.selected;
+            fieldValues_.Append(value);
+        }
+        insertColumns_.Append(record);
+    }
+    return TSourceSpecification::ReadXML(context, element, outputScope, dataSourceScope, mangler);
+}
+
+// --- Chunks ---
+
+void TInsertGroupSpecification::SwapChunkItem(uint32_t tag, void* item) {
+    switch (tag) {
+        case kTagColumns:
+            for (size_t offset :
+                 {offsetof(TInsertColumnRec, dataType), offsetof(TInsertColumnRec, length),
+                  offsetof(TInsertColumnRec, userInput), offsetof(TInsertColumnRec, required),
+                  offsetof(TInsertColumnRec, inputType), offsetof(TInsertColumnRec, scrolling),
+                  offsetof(TInsertColumnRec, width), offsetof(TInsertColumnRec, height),
+                  offsetof(TInsertColumnRec, checked), offsetof(TInsertColumnRec, password)}) {
+                SwapAt(item, offset);
+            }
+            // Older writers left these two in the byte order of memory.
+            SwapLittleAt(item, offsetof(TInsertColumnRec, fixedKind));
+            SwapLittleAt(item, offsetof(TInsertColumnRec, maxLength));
+            break;
+        case kTagValues:
+            SwapAt(item, offsetof(TInsertFieldValueRec, selected));
+            break;
+        default:
+            TSourceSpecification::SwapChunkItem(tag, item);
+            break;
+    }
+}
+
+void TInsertGroupSpecification::UpgradeChunkItem(uint32_t tag, uint32_t oldSize,
+                                                 const void* oldItem, uint32_t newSize,
+                                                 void* newItem) {
+    if (tag != kTagColumns || newSize != sizeof(TInsertColumnRec)) {
+        TSourceSpecification::UpgradeChunkItem(tag, oldSize, oldItem, newSize, newItem);
+        return;
+    }
+    std::memset(newItem, 0, newSize);
+    std::memcpy(newItem, oldItem, std::min(oldSize, kOldColumnSize));
+}
+
+uint16_t TInsertGroupSpecification::WriteChunks(IChunkFile* file, uint32_t& offset,
+                                                TSectionMap* map) {
+    if (file == nullptr || map == nullptr)
+        return kActionFileFailed;
+    TChunkWriter out(file, offset, *map);
+    out.Chunk(kTagColumns, [&](uint32_t at, uint32_t& length) {
+        return WriteArrayChunk(file, at, &length, kTagColumns, sizeof(TInsertColumnRec),
+                               insertColumns_);
+    });
+    out.Chunk(kTagValues, [&](uint32_t at, uint32_t& length) {
+        return WriteArrayChunk(file, at, &length, kTagValues, sizeof(TInsertFieldValueRec),
+                               fieldValues_);
+    });
+    out.Bytes(kTagFormat, &pageFormat_, sizeof pageFormat_);
+    out.Text(kTagHeader, headerOutput_);
+    out.Text(kTagFooter, footerOutput_);
+    out.Text(kTagResponse, insertResponse_);
+    out.Text(kTagSaveButton, saveButtonTitle_);
+    out.Text(kTagResetButton, resetButtonTitle_);
+    if (out.Status() != 0)
+        return out.Status();
+    return TSourceSpecification::WriteChunks(file, offset, map);
+}
+
+uint16_t TInsertGroupSpecification::ReadChunk(IChunkFile* file, uint32_t tag, uint32_t offset,
+                                              uint32_t length) {
+    if (file == nullptr)
+        return kActionNoFile;
+    switch (tag) {
+        case kTagColumns:
+            return ReadArrayChunk(file, offset, length, tag, sizeof(TInsertColumnRec),
+                                  insertColumns_);
+        case kTagValues:
+            return ReadArrayChunk(file, offset, length, tag, sizeof(TInsertFieldValueRec),
+                                  fieldValues_);
+        case kTagFormat: {
+            CData block;
+            const uint16_t status = file->ReadBlock(tag, offset, length, &block);
+            if (status == 0 && block.GetLength() > 0) {
+                std::memcpy(&pageFormat_, block.GetBuffer(),
+                            std::min<size_t>(block.GetLength(), sizeof pageFormat_));
+            }
+            return status;
+        }
+        case kTagHeader:
+            return ReadTextChunk(file, tag, offset, length, headerOutput_);
+        case kTagFooter:
+            return ReadTextChunk(file, tag, offset, length, footerOutput_);
+        case kTagResponse:
+            return ReadTextChunk(file, tag, offset, length, insertResponse_);
+        case kTagSaveButton:
+            return ReadTextChunk(file, tag, offset, length, saveButtonTitle_);
+        case kTagResetButton:
+            return ReadTextChunk(file, tag, offset, length, resetButtonTitle_);
+        default:
+            return TSourceSpecification::ReadChunk(file, tag, offset, length);
+    }
+}
