@@ -1,0 +1,363 @@
+#pragma once
+// TQueryThread: the context of one request, handed to every tag handler, query generator, data
+// source and evaluator that runs for it. It carries the request's errors, its debug trace, its
+// scope keys, its number settings, the stack of application files being executed, the state of
+// the current results and transaction, and the server context through which configuration,
+// logging and the variable stores are reached.
+//
+// One request runs on one thread, which alone uses its TQueryThread: nothing here is locked.
+// Code that is handed no request finds the calling thread's one through FindCurrentThread and a
+// dynamic_cast. The studio never creates a request: its roads pass null.
+//
+// The server program derives from TQueryThread, fills the request's settings through the setters
+// below before the first action runs, and implements the wait, header and method-call
+// operations that only it can give meaning to.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/server_errors.h"
+#include "engine/server_threads.h"
+#include "engine/tag_handlers.h"
+#include "foundation/text.h"
+#include "model/engine_seams.h"
+
+class IActionFile;
+class TExternalExecutor;
+class TFileStack;
+class TQueryGenerator;
+class TQuerySpecification;
+class TServerContext;
+class Variable;
+
+// Number of CGI values of a request, in the order of the CGI variable names (list 12800).
+constexpr int32_t kCgiVariableCount = 24;
+constexpr int32_t kCgiClientIp = 17;
+constexpr int32_t kCgiHttpCookie = 19;
+
+// Scope ids of the scope keys.
+constexpr int32_t kScopeUser = 1;
+constexpr int32_t kScopeLocal = 2;
+constexpr int32_t kScopeSystem = 3;
+constexpr int32_t kScopeDomain = 4;
+constexpr int32_t kScopeApplication = 5;
+constexpr int32_t kScopeCookie = 6;
+constexpr int32_t kScopeInstance = 7;
+constexpr int32_t kScopeMethod = 8;
+constexpr int32_t kScopeImmediate = 9;
+constexpr int32_t kScopeUnknown = 100;
+
+// The limit of ExpandMetaTags that covers the whole text.
+constexpr uint32_t kNoExpandLimit = 0xFFFFFFFFu;
+
+// One record of the stack that the looping tags push and pop.
+struct TLoopRecord {
+    TLoopRecord* outer = nullptr;
+    int32_t iteration = 0;
+};
+
+// The request's state kept while a class-file method runs in it.
+struct TCallFrame {
+    CText instanceKey;
+    CText methodKey;
+    CText frameText;
+    TQueryGenerator* currentGenerator = nullptr;
+    int32_t resultColumn = 0;
+    IDataSource* resultSource = nullptr;
+    bool frameFlag = false;
+    void* currentObject = nullptr;
+    std::unique_ptr<Variable> resultSet;  // the local "resultSet" variable, detached
+    CErrorArray errors;                   // the errors the request had before the call
+};
+
+class TQueryThread : public TThread, public IActionRequest {
+public:
+    explicit TQueryThread(TServerContext* serverContext);
+    ~TQueryThread() override;
+
+    // --- Operations only the server program gives meaning to ---
+
+    // Called with 0 on every pass of a data source's wait loops.
+    virtual void OnWait(int32_t value);
+    // Called with the caller's wait argument before each further connection attempt.
+    virtual void OnConnectRetry(int32_t waitArgument);
+    // Runs a class-file method in this request.
+    virtual void RunClassMethod(void* object, void* argument);
+    // Writes HTTP header text to the client.
+    virtual void WriteHeader(const char* header);
+    // The URL path under which the server is called.
+    virtual void GetScriptPath(CText* out);
+    // Called before an include file is fetched.
+    virtual void PrepareInclude();
+
+    // --- The seams the actions use ---
+
+    void GetFeatureSwitch(const char* key, CText& out) override;
+    // option1 is the handlers' early flag, option2 HTML encoding, option3 the handler value,
+    // option4 SQL encoding; a negative limit covers the whole text.
+    void ExpandMetaTags(CText& text, int32_t limit, int32_t option1, int32_t option2,
+                        int32_t option3, int32_t option4) override;
+    void ReportError(int32_t number, const CText* extra) override;
+    int32_t GetLoggingLevel() override;
+    void WriteDebugLine(const CText& line) override;
+    IDataSource* GetTransactionDataSource() override { return transactionSource_; }
+    void GetDecimalChar(CText& out) override { out.AssignText(decimalChar_); }
+    void GetCurrencyChar(CText& out) override { out.AssignText(currencyChar_); }
+    void GetThousandsChar(CText& out) override { out.AssignText(thousandsChar_); }
+    void PrepareCalcExpression(CText& expression) override;
+    int32_t EvaluateCalc(const CText& decimal, const CText& currency, const CText& thousands,
+                         CText& expression) override;
+    int32_t CompareCalc(const CText& decimal, const CText& currency, const CText& thousands,
+                        const CText& left, const CText& right) override;
+    // 0; -10 (reported) for an empty name; -2 when there is no such scalar.
+    int32_t GetVariableText(const CText& name, const CText& scope, CText& out) override;
+    // An empty name reports -10.
+    void AssignVariable(const CText& name, const CText& scope, const CText& value) override;
+    // The object whose reference text an object variable holds, when that object is still live;
+    // null otherwise.
+    MetaObj::CMetaObject* GetObjectFromVariable(const CText& name, const CText& scope) override;
+    void StoreItemInVariable(MetaObj::CMetaObjectItem* item, const CText& name,
+                             const CText& scope) override;
+    int32_t MapObjectStatusToError(uint32_t status) override;
+    void SetInLoop(bool inLoop) override { inLoop_ = inLoop; }
+    // A relative path is taken from the running application file's folder, after the
+    // "absolutePathPrefix" configuration value; an absolute path stays.
+    void ResolveAppFilePath(CText& path) override;
+    bool GetServerServiceValue(uint32_t& value) override;
+
+    // --- Meta-tag expansion ---
+
+    // Replaces the meta tags of the text that start before `limit` by their handlers' output,
+    // encoded as each tag's ENCODING attribute (or the two defaults) asks. An output is not
+    // scanned again unless its tag asks for METAHTML. With stopOnError set, the first tag after
+    // which the request holds an error empties the whole text.
+    void ExpandMetaTags(CText* text, uint32_t limit, bool early, bool encodeHtml,
+                        int32_t handlerValue, bool encodeSql);
+
+    // --- Errors ---
+
+    void ReportError(int32_t number) { ReportError(number, static_cast<const CText*>(nullptr)); }
+    void ReportError(int32_t number, const char* extra);
+    void ReportErrorRecord(int32_t errorClass, int32_t number1, int32_t number2,
+                           const char* message1, const char* message2);
+    // Completes the record with where it happened, appends it and traces it.
+    void AddError(const TErrorRecord& record);
+    int32_t GetErrorCount() const { return static_cast<int32_t>(errors_.GetCount()); }
+    // Removes every record; returns the former count.
+    int32_t ClearErrors();
+    // Copies the oldest record out and removes it; false when there is none.
+    bool PopFirstError(TErrorRecord* out);
+    // A field of the oldest record by name (ASCII case ignored): CLASS, APPFILENAME, APPFILEPATH,
+    // POSITION, MESSAGE1, MESSAGE2, NUMBER1, NUMBER2. Empty for any other name or no record.
+    void GetFirstErrorField(const char* fieldName, CText* out) const;
+    const CErrorArray& GetErrors() const { return errors_; }
+
+    // --- Trace ---
+
+    bool IsDebugging();
+    bool IsLogToResults();
+    const CText& GetDebugTrace() const { return debugTrace_; }
+    const CText& GetPendingLog() const { return pendingLog_; }
+    void ClearPendingLog() { pendingLog_.Clear(); }
+
+    // --- Arguments and CGI values ---
+
+    void AddSearchArg(const CText& name, const CText& value);
+    void AddPostArg(const CText& name, const CText& value);
+    void AddArg(const CText& name, const CText& value);
+    // The first value of the name; 0 when found, else -1 with an empty output and, above logging
+    // level 2, a "[Warning] Missing ..." trace line.
+    int32_t GetPostArg(const CText& name, CText* out);
+    int32_t GetArg(const CText& name, CText* out);
+    // The first value of the name; empty when absent.
+    void GetSearchArg(const CText& name, CText* out) const;
+    void SetCgiVariable(int32_t index, const CText& value);
+    void GetCgiVariable(int32_t index, CText* out) const;
+    void GetCgiVariableByName(const char* name, CText* out) const;
+    void GetCookieHeader(CText* out) const { GetCgiVariable(kCgiHttpCookie, out); }
+
+    // --- Timers (coarse ticks of the 64-bit clock) ---
+
+    void StartTimer(const CText& name);
+    void SetTimer(const CText& name, uint64_t startTick);
+    bool GetTimer(const CText& name, uint64_t* out) const;
+
+    // --- Settings ---
+
+    void SetStopOnError(bool stop) { stopOnError_ = stop; }
+    bool GetStopOnError() const { return stopOnError_; }
+    void SetDecimalChar(const CText& text) { decimalChar_.AssignText(text); }
+    void SetCurrencyChar(const CText& text) { currencyChar_.AssignText(text); }
+    void SetThousandsChar(const CText& text) { thousandsChar_.AssignText(text); }
+    void SetDBDecimalChar(const CText& text) { dbDecimalChar_.AssignText(text); }
+    void GetDecimalChar(CText* out) const { out->AssignText(decimalChar_); }
+    void GetCurrencyChar(CText* out) const { out->AssignText(currencyChar_); }
+    void GetThousandsChar(CText* out) const { out->AssignText(thousandsChar_); }
+    void GetDBDecimalChar(CText* out) const { out->AssignText(dbDecimalChar_); }
+
+    // The variable that the first "@__REF" tag of the text names (its name and userRef
+    // attributes), looked up in the shared store and then the request store; a copy the caller
+    // deletes, or null.
+    Variable* GetObjectByReference(const CText& text);
+    void SetUserKeyExpressions(const CText& userKeyExpr, const CText& altUserKeyExpr);
+    void SetPathPrefix(const CText& prefix) { pathPrefix_.AssignText(prefix); }
+    void SetRequestNumber(int32_t number) { requestNumber_ = number; }
+    int32_t GetRequestNumber() const { return requestNumber_; }
+    TServerContext* GetServerContext() const { return serverContext_; }
+
+    // The variable formats of the default scope, or the server's defaults when empty.
+    void GetDateFormat(CText* out);
+    void GetTimeFormat(CText* out);
+    void GetTimestampFormat(CText* out);
+    // The current local time through strftime: the format (with a blank and the suffix when the
+    // suffix is not empty) unquoted and expanded, or the request's format of the kind when that
+    // gives nothing. Empty when strftime gives nothing.
+    void FormatNowDate(CText* out, const CText& format, const CText& suffix);
+    void FormatNowTime(CText* out, const CText& format, const CText& suffix);
+    void FormatNowTimestamp(CText* out, const CText& format, const CText& suffix);
+
+    // --- Scope keys ---
+
+    // Sets the key of the local, domain, application, cookie, instance or method scope.
+    void SetScopeKey(int32_t scopeId, const CText& key);
+    // 1 the user key, 2 local, 4 domain, 5 application, 6 cookie, 7 instance, 8 method; empty
+    // for any other id.
+    void GetScopeKey(int32_t scopeId, CText* out);
+    // The scope whose key equals the text (ASCII case ignored); kScopeUnknown when none does.
+    int32_t GetScopeIdOfKey(const CText& key);
+    // The user key: "USR@" and the expansion of the user-key expression, or of the alternative
+    // one when that gives nothing; computed once and then kept (an empty key is not kept).
+    void GetUserKey(CText* out);
+
+    // --- Loops, results and names ---
+
+    bool IsInLoop() const { return inLoop_; }
+    void PushLoop(TLoopRecord* record);
+    void PopLoop();
+    // The iteration counter of the innermost loop; 0 outside loops.
+    int32_t GetCurrentItemNumber() const;
+    // Stores the text; an empty text stores "1".
+    void SetStartRowText(const CText& text);
+    void GetStartRowText(CText* out) const { out->AssignText(startRowText_); }
+    // "__t" followed by the name counter, which then grows by one.
+    void NextGeneratedName(CText* out);
+    void SetAffectedRows(int32_t rows) { affectedRows_ = rows; }
+    int32_t GetAffectedRows() const { return affectedRows_; }
+    void SetResultSource(IDataSource* source) { resultSource_ = source; }
+    IDataSource* GetResultSource() const { return resultSource_; }
+    void SetCurrentGenerator(TQueryGenerator* generator) { currentGenerator_ = generator; }
+    TQueryGenerator* GetCurrentGenerator() const { return currentGenerator_; }
+    void SetResultColumn(int32_t column) { resultColumn_ = column; }
+    int32_t GetResultColumn() const { return resultColumn_; }
+    void SetCurrentObject(void* object) { currentObject_ = object; }
+    void* GetCurrentObject() const { return currentObject_; }
+    void SetFrameFlag(bool flag) { frameFlag_ = flag; }
+    bool GetFrameFlag() const { return frameFlag_; }
+    void SetFrameText(const CText& text) { frameText_.AssignText(text); }
+    const CText& GetFrameText() const { return frameText_; }
+    // Column `column` of row 1 of the stored result of the named action ("__" + name in the
+    // local scope); empty when there is no such array or column.
+    void GetActionResultColumn(const CText& actionName, int32_t column, CText* out);
+
+    // --- Application files ---
+
+    void SetFileStack(TFileStack* stack) { fileStack_ = stack; }
+    TFileStack* GetFileStack() const { return fileStack_; }
+    IActionFile* GetCurrentFile() const;
+    TQuerySpecification* GetCurrentAction() const;
+    void GetCurrentFilePath(CText* out) const;
+    void GetCurrentFileFolder(CText* out) const;
+    void GetCurrentActionName(CText* out) const;
+
+    // --- Output, includes and paths ---
+
+    // Writes the expanded "httpHeader" variable once per request.
+    void SendHttpHeaderOnce();
+    bool IsHeaderSent() const { return headerSent_; }
+    // Cuts the first occurrence of the path prefix out of the path, then has the server include
+    // the file.
+    int16_t IncludeFile(CText* path, CText* output);
+    // Expands the path; folder = the part before its last "/"; both begin with "/".
+    int32_t ResolveVirtualPath(CText* path, CText* folder);
+
+    // --- Waits, transactions, frames ---
+
+    void BeginWait();
+    // False when a wait was open (it is closed); true when none was.
+    bool EndWait();
+    void SetTransactionOpen(bool open);
+    bool IsInTransaction() const { return inTransaction_; }
+    void SetTransactionSource(IDataSource* source) { transactionSource_ = source; }
+    IDataSource* GetTransactionSource() const { return transactionSource_; }
+    TExternalExecutor* GetExternalExecutor() const;
+    // Keeps the request's result state, local "resultSet" and errors while a class-file method
+    // runs; RestoreCallFrame puts them back and frees the frame.
+    TCallFrame* SaveCallFrame();
+    void RestoreCallFrame(TCallFrame* frame);
+
+private:
+    enum class NowKind { kDate, kTime, kTimestamp };
+
+    void FormatNow(CText* out, const CText& format, const CText& suffix, NowKind kind);
+    void GiveBackDataSource(IDataSource* source);
+    void ExpandPlain(CText* text);
+    void ComputeUserKey(const CText& expression, CText* out);
+    static int32_t FirstArgValue(const std::map<CText, std::vector<CText>>& map, const CText& name,
+                                 CText* out);
+
+    bool pendingErrorFlag_ = false;  // cleared by ClearErrors; its readers lie in the server
+    bool stopOnError_ = false;
+    TServerContext* serverContext_;
+    TFileStack* fileStack_ = nullptr;
+    CText pathPrefix_;
+    bool frameFlag_ = false;
+    CText frameText_;
+    bool headerSent_ = false;
+    bool inLoop_ = false;
+    int32_t affectedRows_ = 0;
+    CText decimalChar_;
+    CText currencyChar_;
+    CText thousandsChar_;
+    CText dbDecimalChar_;
+    TLoopRecord* loopStack_ = nullptr;
+    bool userKeyBusy_ = false;
+    bool computingUserKey_ = false;
+    std::map<CText, uint64_t> timers_;
+    std::map<CText, std::vector<CText>> searchArgs_;
+    std::map<CText, std::vector<CText>> postArgs_;
+    std::map<CText, std::vector<CText>> args_;
+    CText domainKey_;
+    CText cgiVariables_[kCgiVariableCount];
+    IDataSource* resultSource_ = nullptr;
+    TQueryGenerator* currentGenerator_ = nullptr;
+    int32_t resultColumn_ = 0;
+    CText userKeyExpr_;
+    CText altUserKeyExpr_;
+    CText localKey_;
+    CText cookieKey_;
+    CText appKey_;
+    CText userKeyCache_;
+    CText instanceKey_;
+    CText methodKey_;
+    CText pendingLog_;
+    CText debugTrace_;
+    bool waiting_ = false;
+    CText startRowText_;
+    bool inTransaction_ = false;
+    IDataSource* transactionSource_ = nullptr;
+    CErrorArray errors_;
+    void* currentObject_ = nullptr;
+    int32_t nameCounter_ = 0;
+    int32_t requestNumber_ = 0;
+};
+
+// The handler for tag names without an entry in the handler map (the custom tags); none until
+// installed, and then such tags stay in the text. Returns the handler before.
+CustomTagHandler SetUnmappedTagHandler(CustomTagHandler handler);
+
+// The class-file object handler's method call: runs the method in the calling thread's request
+// between SaveCallFrame and RestoreCallFrame. True when the method raised no error; false also
+// when the calling thread runs no request.
+bool RunClassMethodInCurrentRequest(void* object, void* argument);

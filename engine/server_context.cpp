@@ -1,0 +1,151 @@
+#include "engine/server_context.h"
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/monotonic_clock.h"
+#include "engine/query_thread.h"
+#include "engine/server_statistics.h"
+#include "engine/variable.h"
+#include "engine/variable_store.h"
+
+namespace {
+
+std::atomic<TServerContext*> gServerContext{nullptr};
+
+}  // namespace
+
+TServerContext::TServerContext() = default;
+
+TServerContext::~TServerContext() = default;
+
+TDataSourceStats* TServerContext::FindDataSourceStats(const CText& name, const CText& user,
+                                                      const CText& password,
+                                                      const CText& kindName) {
+    std::lock_guard<std::mutex> lock(statsLock_);
+    for (const auto& record : dataSourceStats_) {
+        if (record->Matches(name, user, password, kindName)) {
+            return record.get();
+        }
+    }
+    dataSourceStats_.push_back(std::make_unique<TDataSourceStats>(name, user, password, kindName));
+    return dataSourceStats_.back().get();
+}
+
+uint32_t TServerContext::CountDataSourceStats() {
+    std::lock_guard<std::mutex> lock(statsLock_);
+    return static_cast<uint32_t>(dataSourceStats_.size());
+}
+
+uint32_t TServerContext::GetStatusValue(int32_t index) const {
+    if (statistics == nullptr || statistics->values == nullptr || index < 0 ||
+        index >= kServerStatCount) {
+        return 0;
+    }
+    return statistics->values[index];
+}
+
+void TServerContext::AppendLogRecord(CText* out, const CText& line, const CText& userText,
+                                     TQueryThread* request) {
+    if (out == nullptr) {
+        return;
+    }
+    char stamp[64] = {};
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    if (localtime_r(&now, &local) != nullptr) {
+        std::strftime(stamp, sizeof stamp, "%d/%m/%Y\t%H:%M:%S\t", &local);
+    }
+    out->AppendString(stamp);
+    if (request != nullptr) {
+        CText client;
+        request->GetCgiVariable(kCgiClientIp, &client);
+        out->AppendText(client);
+    }
+    out->AppendChar('\t');
+    if (request != nullptr) {
+        CText userKey;
+        request->GetUserKey(&userKey);
+        out->AppendText(userKey);
+    } else if (!userText.IsEmpty()) {
+        out->AppendText(userText);
+    }
+    out->AppendChar('\t');
+    if (request != nullptr) {
+        out->AppendNumber(request->GetRequestNumber());
+    }
+    out->AppendChar('\t');
+    if (statistics != nullptr) {
+        out->AppendUnsigned(GetStatusValue(kStatActiveQueryThreads));
+    }
+    out->AppendChar('\t');
+    uint64_t start = 0;
+    if (request != nullptr && request->GetTimer(CText("ELAPSED"), &start)) {
+        const uint64_t ticks = GetCoarseTicks64();
+        const uint64_t elapsed = ticks > start ? CoarseTicksToMilliseconds(ticks - start) : 0;
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(elapsed));
+        out->AppendString(digits);
+    }
+    out->AppendString("\t\t");
+    out->AppendText(line);
+    out->AppendChar('\n');
+}
+
+Variable* TServerContext::DetachLocalVariable(TQueryThread* request, const char* name) {
+    if (request == nullptr || requestStore == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    CText key;
+    request->GetScopeKey(kScopeLocal, &key);
+    return requestStore->DetachVariable(name, key.IsEmpty() ? "" : key.GetString());
+}
+
+bool TServerContext::AttachLocalVariable(TQueryThread* request, Variable* variable) {
+    if (variable == nullptr) {
+        return false;
+    }
+    if (request == nullptr || requestStore == nullptr) {
+        delete variable;
+        return false;
+    }
+    CText key;
+    request->GetScopeKey(kScopeLocal, &key);
+    variable->SetUserRef(key.IsEmpty() ? "" : key.GetString());
+    return requestStore->AttachVariable(variable);
+}
+
+TServerContext* GetServerContext() {
+    return gServerContext.load();
+}
+
+TServerContext* SetServerContext(TServerContext* context) {
+    return gServerContext.exchange(context);
+}
+
+void GetVariableText(TQueryThread* request, const char* name, const char* scope, CText* out,
+                     int32_t flag) {
+    if (out == nullptr) {
+        return;
+    }
+    out->Clear();
+    TServerContext* context = request != nullptr ? request->GetServerContext() : GetServerContext();
+    if (context == nullptr || name == nullptr) {
+        return;
+    }
+    context->LookupVariableText(request, name, scope != nullptr ? scope : "", out, flag);
+}
+
+int32_t GetDebugModeSetting(TQueryThread* request) {
+    CText value;
+    GetVariableText(request, "debugMode", "", &value, 0);
+    const char* text = value.IsEmpty() ? "" : value.GetString();
+    if (AsciiCompareNoCase(text, "ForceOn") == 0) {
+        return 1;
+    }
+    if (AsciiCompareNoCase(text, "ForceOff") == 0) {
+        return -1;
+    }
+    return 0;
+}
