@@ -1,0 +1,15 @@
+# The JDBC bridge classes (default package, as the native side looks them up), compiled into the
+# archive that the Java host's class path names.
+set(CMAKE_JAVA_COMPILE_FLAGS --release 17)
+add_jar(jdbc_bridge_jar
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BoundParamArray.java
+    ${CMAKE_CURRENT_LIST_DIR}/JDBCDataSource.java
+    ${CMAKE_CURRENT_LIST_DIR}/ResultMeta.java
+  OUTPUT_NAME cvjdbc50
+  OUTPUT_DIR ${CMAKE_BINARY_DIR}/java)
+
+# The Java host and the JDBC data source call the invocation API and JNI; libjvm itself is
+# loaded at run time, so only the headers are needed here.
+target_include_directories(engine PRIVATE ${JNI_INCLUDE_DIRS})
+target_include_directories(data PRIVATE ${JNI_INCLUDE_DIRS})
