@@ -9,6 +9,7 @@
 #include "model/action_status.h"
 #include "model/action_xml.h"
 #include "model/engine_seams.h"
+#include "model/internal/block_condition.h"
 #include "model/jump_actions.h"
 #include "model/legacy_branch_actions.h"
 #include "model/loop_actions.h"
@@ -16,8 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kTagIfExpression = MakeKind("ifex");
-constexpr uint32_t kTagIfRows = MakeKind("ieei");
+constexpr TConditionChunkTags kIfChunks = {MakeKind("ifex"), MakeKind("ieei")};
 constexpr uint32_t kOperatorIsEmpty = MakeKind("iemp");
 constexpr uint32_t kOperatorIsNotEmpty = MakeKind("nemp");
 
@@ -25,10 +25,6 @@ uint32_t OperatorCodeOf(const TExpressionRec& row) {
     return (uint32_t(uint8_t(row.operatorCode[0])) << 24) |
            (uint32_t(uint8_t(row.operatorCode[1])) << 16) |
            (uint32_t(uint8_t(row.operatorCode[2])) << 8) | uint32_t(uint8_t(row.operatorCode[3]));
-}
-
-bool FieldsEqual(const char* a, const char* b) {
-    return std::strncmp(a, b, TExpressionRec::kFieldSize) == 0;
 }
 
 // Every field ends inside itself, whatever the stored bytes held.
@@ -39,15 +35,23 @@ void TerminateFields(TExpressionRec& row) {
     row.expRight[TExpressionRec::kFieldSize - 1] = 0;
 }
 
-TExpressionRec EmptyRow() {
-    TExpressionRec row;
-    std::memset(&row, 0, sizeof row);
-    return row;
+bool FieldsEqual(const char* a, const char* b) {
+    return std::strncmp(a, b, TExpressionRec::kFieldSize) == 0;
+}
+
+// If rows compare field by field, the operator by its four-character code.
+bool SameIfRow(const TExpressionRec& first, const TExpressionRec& second) {
+    TExpressionRec a = first;
+    TExpressionRec b = second;
+    TerminateFields(a);
+    TerminateFields(b);
+    return FieldsEqual(a.conjunction, b.conjunction) && FieldsEqual(a.expLeft, b.expLeft) &&
+           FieldsEqual(a.expRight, b.expRight) && OperatorCodeOf(a) == OperatorCodeOf(b);
 }
 
 // A row stored in fewer than 512 bytes: four fields of a quarter of the stride each.
 TExpressionRec WidenRow(const char* stored, uint32_t stride) {
-    TExpressionRec row = EmptyRow();
+    TExpressionRec row = EmptyExpressionRow();
     const uint32_t field = stride / 4;
     char* const fields[] = {row.conjunction, row.expLeft, row.operatorCode, row.expRight};
     // As in every fixed field, the last byte is the NUL's.
@@ -194,7 +198,7 @@ uint16_t ReadExpressionRowsChunk(IChunkFile* file, uint32_t tag, uint32_t offset
         return kActionFileFailed;
     for (int32_t i = 0; i < count; ++i) {
         const char* stored = bytes + 4 + uint64_t(i) * stride;
-        TExpressionRec row = EmptyRow();
+        TExpressionRec row = EmptyExpressionRow();
         if (stride >= sizeof row)
             std::memcpy(&row, stored, sizeof row);
         else
@@ -281,13 +285,11 @@ TIfSpecification::TIfSpecification() {
 TIfSpecification::~TIfSpecification() = default;
 
 void TIfSpecification::GetExpressionInfo(TExpressionInfoArray& out) const {
-    if (&out != &expressionInfo_)
-        out.AssignArray(expressionInfo_);
+    AssignExpressionRows(out, &expressionInfo_);
 }
 
 void TIfSpecification::SetExpressionInfo(const TExpressionInfoArray* rows) {
-    if (rows != nullptr && rows != &expressionInfo_)
-        expressionInfo_.AssignArray(*rows);
+    AssignExpressionRows(expressionInfo_, rows);
 }
 
 void TIfSpecification::GetSummary(CText& out) {
@@ -308,32 +310,19 @@ bool TIfSpecification::IsEqual(TQuerySpecification* other) {
     if (!TQuerySpecification::IsEqual(other))
         return false;
     auto* that = dynamic_cast<TIfSpecification*>(other);
-    if (that == nullptr || !expression_.EqualsCase(that->expression_, true))
-        return false;
-    if (expressionInfo_.GetCount() != that->expressionInfo_.GetCount())
-        return false;
-    for (uint32_t i = 0; i < expressionInfo_.GetCount(); ++i) {
-        TExpressionRec a, b;
-        expressionInfo_.GetRow(i, a);
-        that->expressionInfo_.GetRow(i, b);
-        TerminateFields(a);
-        TerminateFields(b);
-        if (!FieldsEqual(a.conjunction, b.conjunction) || !FieldsEqual(a.expLeft, b.expLeft) ||
-            !FieldsEqual(a.expRight, b.expRight) || OperatorCodeOf(a) != OperatorCodeOf(b)) {
-            return false;
-        }
-    }
-    return true;
+    return that != nullptr && expression_.EqualsCase(that->expression_, true) &&
+           SameExpressionRows(expressionInfo_, that->expressionInfo_, &SameIfRow);
 }
 
 uint16_t TIfSpecification::ReadChunk(IChunkFile* file, uint32_t tag, uint32_t offset,
                                      uint32_t length) {
     if (file == nullptr)
         return kActionNoFile;
-    if (tag == kTagIfRows)
-        return ReadExpressionRowsChunk(file, tag, offset, length, expressionInfo_);
-    if (tag == kTagIfExpression)
-        return ReadTextChunk(file, tag, offset, length, expression_);
+    uint16_t status = 0;
+    if (ReadConditionChunk(file, tag, offset, length, kIfChunks, expression_, expressionInfo_,
+                           status)) {
+        return status;
+    }
     return TQuerySpecification::ReadChunk(file, tag, offset, length);
 }
 
@@ -341,10 +330,7 @@ uint16_t TIfSpecification::WriteChunks(IChunkFile* file, uint32_t& offset, TSect
     if (file == nullptr || map == nullptr)
         return kActionFileFailed;
     TChunkWriter out(file, offset, *map);
-    out.Text(kTagIfExpression, expression_);
-    out.Chunk(kTagIfRows, [&](uint32_t at, uint32_t& length) {
-        return WriteExpressionRowsChunk(file, kTagIfRows, at, length, expressionInfo_);
-    });
+    WriteConditionChunks(out, kIfChunks, expression_, expressionInfo_);
     if (out.Status() != 0)
         return out.Status();
     return TQuerySpecification::WriteChunks(file, offset, map);
@@ -429,11 +415,8 @@ int32_t TIfSpecification::NextPropertyId(int32_t& id, int32_t& index) {
 }
 
 bool TIfSpecification::IsValidPropertyId(int32_t id, int32_t index) {
-    if (TQuerySpecification::IsValidPropertyId(id, index))
-        return true;
-    if (id >= kPropertyConjunction && id <= kPropertyExpRight)
-        return int32_t(expressionInfo_.GetCount()) >= index;
-    return id == kPropertyExpression;
+    return TQuerySpecification::IsValidPropertyId(id, index) ||
+           IsConditionPropertyId(expressionInfo_, id, index);
 }
 
 int32_t TIfSpecification::GetPropertyText(CText& out, int32_t id, int32_t index) {
@@ -517,7 +500,7 @@ uint16_t TIfSpecification::ReadXML(dom::Document* context, dom::Element* element
     ReadChildText(element, "Expression", expression_);
     TChildElementIterator infos(element, "ExpressionInfo");
     for (dom::Element* info = infos.First(); info != nullptr; info = infos.Next()) {
-        TExpressionRec row = EmptyRow();
+        TExpressionRec row = EmptyExpressionRow();
         CText text;
         ReadChildText(info, "ExpLeft", text);
         StoreFixedField(row.expLeft, TExpressionRec::kFieldSize, text);

@@ -5,6 +5,7 @@
 #include "model/action_node.h"
 #include "model/action_status.h"
 #include "model/action_xml.h"
+#include "model/internal/action_support.h"
 #include "model/query_specification.h"
 #include "xmltree/dom.h"
 
@@ -58,19 +59,10 @@ std::string CodeText(uint32_t code) {
     return text.substr(0, text.find('\0'));
 }
 
-dom::Element* AppendElement(dom::Document* document, dom::Node* parent, const char* name) {
-    if (document == nullptr || parent == nullptr)
-        return nullptr;
-    dom::Element* element = document->createElement(name);
-    if (element != nullptr)
-        parent->appendChild(element);
-    return element;
-}
-
 void WriteListEntries(dom::Document* document, dom::Element* list,
                       const std::vector<TListEntry>& entries) {
     for (const TListEntry& entry : entries) {
-        dom::Element* item = AppendElement(document, list, "InputListItem");
+        dom::Element* item = AppendChildElement(document, list, "InputListItem");
         if (item == nullptr)
             continue;
         WriteTextElement(document, item, "Name", entry.name);
@@ -155,7 +147,7 @@ void WriteInputOptions(dom::Document* document, dom::Element* inputOptions,
     if (document == nullptr || inputOptions == nullptr)
         return;
     if (settings.userInput == 0) {
-        dom::Element* fixed = AppendElement(document, inputOptions, "InputFixed");
+        dom::Element* fixed = AppendChildElement(document, inputOptions, "InputFixed");
         if (fixed == nullptr)
             return;
         switch (settings.fixedKind) {
@@ -170,14 +162,14 @@ void WriteInputOptions(dom::Document* document, dom::Element* inputOptions,
                 break;
             default:
                 if (settings.fixedKind <= kFixedLastKind)
-                    AppendElement(document, fixed, kFixedElements[settings.fixedKind - 3]);
+                    AppendChildElement(document, fixed, kFixedElements[settings.fixedKind - 3]);
                 break;
         }
         return;
     }
     switch (settings.inputType) {
         case kInputTextBox: {
-            dom::Element* text = AppendElement(document, inputOptions, "InputText");
+            dom::Element* text = AppendChildElement(document, inputOptions, "InputText");
             if (text == nullptr)
                 return;
             WriteTextElement(document, text, "DefaultValue", settings.defaultValue);
@@ -190,11 +182,11 @@ void WriteInputOptions(dom::Document* document, dom::Element* inputOptions,
             break;
         }
         case kInputDropDownList:
-            WriteListEntries(document, AppendElement(document, inputOptions, "InputDropDownList"),
-                             entries);
+            WriteListEntries(
+                document, AppendChildElement(document, inputOptions, "InputDropDownList"), entries);
             break;
         case kInputPickList: {
-            dom::Element* list = AppendElement(document, inputOptions, "InputPickList");
+            dom::Element* list = AppendChildElement(document, inputOptions, "InputPickList");
             if (list == nullptr)
                 return;
             list->setAttribute("AllowMultiple", BooleanText(settings.allowMultiple));
@@ -202,11 +194,11 @@ void WriteInputOptions(dom::Document* document, dom::Element* inputOptions,
             break;
         }
         case kInputRadioButtons:
-            WriteListEntries(document, AppendElement(document, inputOptions, "InputRadioCluster"),
-                             entries);
+            WriteListEntries(
+                document, AppendChildElement(document, inputOptions, "InputRadioCluster"), entries);
             break;
         case kInputCheckBox: {
-            dom::Element* box = AppendElement(document, inputOptions, "InputCheckBox");
+            dom::Element* box = AppendChildElement(document, inputOptions, "InputCheckBox");
             if (box == nullptr)
                 return;
             WriteTextElement(document, box, "Value", settings.checkBoxValue);
@@ -299,30 +291,33 @@ void WriteDisplayOptions(dom::Document* document, dom::Element* displayOptions,
     };
     switch (settings.displayKind) {
         case kDisplayNormal:
-            if (dom::Element* normal = AppendElement(document, displayOptions, "DisplayNormal")) {
+            if (dom::Element* normal =
+                    AppendChildElement(document, displayOptions, "DisplayNormal")) {
                 normal->setAttribute("LineBreaks", BooleanText(settings.lineBreaks));
                 writeFormat(normal);
             }
             break;
         case kDisplayDetailLink:
-            if (dom::Element* link = AppendElement(document, displayOptions, "DisplayDetailLink"))
+            if (dom::Element* link =
+                    AppendChildElement(document, displayOptions, "DisplayDetailLink"))
                 writeFormat(link);
             break;
         case kDisplayURL:
-            AppendElement(document, displayOptions, "DisplayURL");
+            AppendChildElement(document, displayOptions, "DisplayURL");
             break;
         case kDisplayEmail:
-            AppendElement(document, displayOptions, "DisplayEmail");
+            AppendChildElement(document, displayOptions, "DisplayEmail");
             break;
         case kDisplayImageURL:
-            AppendElement(document, displayOptions, "DisplayImageURL");
+            AppendChildElement(document, displayOptions, "DisplayImageURL");
             break;
         case kDisplayImageFile:
-            if (dom::Element* image = AppendElement(document, displayOptions, "DisplayImageFile"))
+            if (dom::Element* image =
+                    AppendChildElement(document, displayOptions, "DisplayImageFile"))
                 WriteTextElement(document, image, "Path", settings.imagePath);
             break;
         case kDisplayHTML:
-            if (dom::Element* html = AppendElement(document, displayOptions, "DisplayHTML"))
+            if (dom::Element* html = AppendChildElement(document, displayOptions, "DisplayHTML"))
                 html->setAttribute("LineBreaks", BooleanText(settings.lineBreaks));
             break;
         default:
@@ -377,7 +372,7 @@ uint16_t ReadDisplayOptions(const dom::Element* column, TDisplaySettings& settin
 // --- PageFormat ---
 
 void WritePageFormat(dom::Document* document, dom::Element* page, const TPageFormatRec& format) {
-    dom::Element* element = AppendElement(document, page, "PageFormat");
+    dom::Element* element = AppendChildElement(document, page, "PageFormat");
     if (element == nullptr)
         return;
     element->setAttribute("Border", MakeStdString(FieldText(format.border)));
@@ -407,12 +402,12 @@ void WriteJoinCriteria(dom::Document* document, dom::Element* page,
                        const CRecordArray<TJoinCriteriaRec>& joins) {
     if (joins.GetCount() == 0)
         return;
-    dom::Element* criteria = AppendElement(document, page, "JoinCriteria");
+    dom::Element* criteria = AppendChildElement(document, page, "JoinCriteria");
     if (criteria == nullptr)
         return;
     for (uint32_t i = 0; i < joins.GetCount(); ++i) {
         const TJoinCriteriaRec& join = joins.At(i);
-        dom::Element* item = AppendElement(document, criteria, "JoinItem");
+        dom::Element* item = AppendChildElement(document, criteria, "JoinItem");
         if (item == nullptr)
             continue;
         item->setAttribute("JoinType", join.joinType == kJoinLeftOuter    ? "LeftOuter"
@@ -475,7 +470,7 @@ void WriteOutputElement(dom::Document* document, dom::Element* page, dom::Node* 
         output->setAttribute("ID", identifier);
         output->setAttribute("Type", "HTML");
     }
-    if (dom::Element* reference = AppendElement(document, page, elementName))
+    if (dom::Element* reference = AppendChildElement(document, page, elementName))
         reference->setAttribute("Ref", identifier);
 }
 

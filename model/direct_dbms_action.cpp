@@ -2,6 +2,7 @@
 
 #include "model/action_status.h"
 #include "model/action_xml.h"
+#include "model/internal/action_support.h"
 #include "xmltree/dom.h"
 
 namespace {
@@ -67,10 +68,7 @@ bool TCustomSpecification::IsEqual(TQuerySpecification* other) {
 
 TQueryGenerator* TCustomSpecification::CreateQueryGenerator(IActionRequest* request,
                                                             IDataSource* dataSource) {
-    IDataAccess* access = GetDataAccess();
-    if (access == nullptr)
-        return nullptr;
-    return access->CreateQueryGenerator(TGeneratorKind::Custom, request, this, dataSource);
+    return MakeQueryGenerator(TGeneratorKind::Custom, request, this, dataSource);
 }
 
 // --- Chunks ---

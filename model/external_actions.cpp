@@ -12,6 +12,7 @@
 #include "model/action_record.h"
 #include "model/action_status.h"
 #include "model/action_xml.h"
+#include "model/internal/action_support.h"
 #include "model/java_action.h"
 #include "xmltree/dom.h"
 
@@ -590,10 +591,7 @@ bool TNTQuerySpecification::MatchesDataSource(IDataSource* dataSource, IActionRe
 
 TQueryGenerator* TNTQuerySpecification::CreateQueryGenerator(IActionRequest* request,
                                                              IDataSource* dataSource) {
-    IDataAccess* access = GetDataAccess();
-    if (access == nullptr)
-        return nullptr;
-    return access->CreateQueryGenerator(TGeneratorKind::LibraryCall, request, this, dataSource);
+    return MakeQueryGenerator(TGeneratorKind::LibraryCall, request, this, dataSource);
 }
 
 void TNTQuerySpecification::GetTraceLabel(CText& prefix, CText& suffix) {

@@ -7,6 +7,7 @@
 #include "model/action_status.h"
 #include "model/action_xml.h"
 #include "model/engine_seams.h"
+#include "model/internal/action_support.h"
 #include "xmltree/dom.h"
 
 namespace {
@@ -177,10 +178,7 @@ bool TFileQuerySpecification::MatchesDataSource(IDataSource* dataSource, IAction
 
 TQueryGenerator* TFileQuerySpecification::CreateQueryGenerator(IActionRequest* request,
                                                                IDataSource* dataSource) {
-    IDataAccess* access = GetDataAccess();
-    if (access == nullptr)
-        return nullptr;
-    return access->CreateQueryGenerator(TGeneratorKind::File, request, this, dataSource);
+    return MakeQueryGenerator(TGeneratorKind::File, request, this, dataSource);
 }
 
 void TFileQuerySpecification::GetTraceLabel(CText& prefix, CText& suffix) {

@@ -5,6 +5,7 @@
 #include "model/action_record.h"
 #include "model/action_status.h"
 #include "model/action_xml.h"
+#include "model/internal/action_support.h"
 #include "xmltree/dom.h"
 
 namespace {
@@ -125,10 +126,7 @@ bool TJavaQuerySpecification::MatchesDataSource(IDataSource* dataSource, IAction
 
 TQueryGenerator* TJavaQuerySpecification::CreateQueryGenerator(IActionRequest* request,
                                                                IDataSource* dataSource) {
-    IDataAccess* access = GetDataAccess();
-    if (access == nullptr)
-        return nullptr;
-    return access->CreateQueryGenerator(TGeneratorKind::Java, request, this, dataSource);
+    return MakeQueryGenerator(TGeneratorKind::Java, request, this, dataSource);
 }
 
 void TJavaQuerySpecification::GetTraceLabel(CText& prefix, CText& suffix) {

@@ -9,12 +9,12 @@
 #include "model/action_status.h"
 #include "model/action_xml.h"
 #include "model/engine_seams.h"
+#include "model/internal/block_condition.h"
 #include "xmltree/dom.h"
 
 namespace {
 
-constexpr uint32_t kTagWhileExpression = MakeKind("lexp");
-constexpr uint32_t kTagWhileRows = MakeKind("weit");
+constexpr TConditionChunkTags kWhileChunks = {MakeKind("lexp"), MakeKind("weit")};
 constexpr uint32_t kTagForStart = MakeKind("lsta");
 constexpr uint32_t kTagForDirection = MakeKind("lsgn");
 constexpr uint32_t kTagForIncrement = MakeKind("linc");
@@ -44,10 +44,13 @@ void ReplaceLocalScope(CText& scope) {
         scope.AssignString("Request");
 }
 
-TExpressionRec EmptyRow() {
-    TExpressionRec row;
-    std::memset(&row, 0, sizeof row);
-    return row;
+// While rows compare every field as a text, the operator too.
+bool SameWhileRow(const TExpressionRec& a, const TExpressionRec& b) {
+    constexpr uint32_t n = TExpressionRec::kFieldSize;
+    return std::strncmp(a.conjunction, b.conjunction, n) == 0 &&
+           std::strncmp(a.expLeft, b.expLeft, n) == 0 &&
+           std::strncmp(a.expRight, b.expRight, n) == 0 &&
+           std::strncmp(a.operatorCode, b.operatorCode, n) == 0;
 }
 
 }  // namespace
@@ -67,13 +70,11 @@ TWhileSpecification::TWhileSpecification() {
 TWhileSpecification::~TWhileSpecification() = default;
 
 void TWhileSpecification::GetExpressionInfo(TExpressionInfoArray& out) const {
-    if (&out != &expressionInfo_)
-        out.AssignArray(expressionInfo_);
+    AssignExpressionRows(out, &expressionInfo_);
 }
 
 void TWhileSpecification::SetExpressionInfo(const TExpressionInfoArray* rows) {
-    if (rows != nullptr && rows != &expressionInfo_)
-        expressionInfo_.AssignArray(*rows);
+    AssignExpressionRows(expressionInfo_, rows);
 }
 
 void TWhileSpecification::GetSummary(CText& out) {
@@ -94,33 +95,19 @@ bool TWhileSpecification::IsEqual(TQuerySpecification* other) {
     if (!TQuerySpecification::IsEqual(other))
         return false;
     auto* that = dynamic_cast<TWhileSpecification*>(other);
-    if (that == nullptr || !expression_.EqualsCase(that->expression_, true))
-        return false;
-    if (expressionInfo_.GetCount() != that->expressionInfo_.GetCount())
-        return false;
-    constexpr uint32_t n = TExpressionRec::kFieldSize;
-    for (uint32_t i = 0; i < expressionInfo_.GetCount(); ++i) {
-        TExpressionRec a, b;
-        expressionInfo_.GetRow(i, a);
-        that->expressionInfo_.GetRow(i, b);
-        if (std::strncmp(a.conjunction, b.conjunction, n) != 0 ||
-            std::strncmp(a.expLeft, b.expLeft, n) != 0 ||
-            std::strncmp(a.expRight, b.expRight, n) != 0 ||
-            std::strncmp(a.operatorCode, b.operatorCode, n) != 0) {
-            return false;
-        }
-    }
-    return true;
+    return that != nullptr && expression_.EqualsCase(that->expression_, true) &&
+           SameExpressionRows(expressionInfo_, that->expressionInfo_, &SameWhileRow);
 }
 
 uint16_t TWhileSpecification::ReadChunk(IChunkFile* file, uint32_t tag, uint32_t offset,
                                         uint32_t length) {
     if (file == nullptr)
         return kActionNoFile;
-    if (tag == kTagWhileExpression)
-        return ReadTextChunk(file, tag, offset, length, expression_);
-    if (tag == kTagWhileRows)
-        return ReadExpressionRowsChunk(file, tag, offset, length, expressionInfo_);
+    uint16_t status = 0;
+    if (ReadConditionChunk(file, tag, offset, length, kWhileChunks, expression_, expressionInfo_,
+                           status)) {
+        return status;
+    }
     return TQuerySpecification::ReadChunk(file, tag, offset, length);
 }
 
@@ -128,10 +115,7 @@ uint16_t TWhileSpecification::WriteChunks(IChunkFile* file, uint32_t& offset, TS
     if (file == nullptr || map == nullptr)
         return kActionFileFailed;
     TChunkWriter out(file, offset, *map);
-    out.Text(kTagWhileExpression, expression_);
-    out.Chunk(kTagWhileRows, [&](uint32_t at, uint32_t& length) {
-        return WriteExpressionRowsChunk(file, kTagWhileRows, at, length, expressionInfo_);
-    });
+    WriteConditionChunks(out, kWhileChunks, expression_, expressionInfo_);
     if (out.Status() != 0)
         return out.Status();
     return TQuerySpecification::WriteChunks(file, offset, map);
@@ -198,11 +182,8 @@ int32_t TWhileSpecification::NextPropertyId(int32_t& id, int32_t& index) {
 }
 
 bool TWhileSpecification::IsValidPropertyId(int32_t id, int32_t index) {
-    if (TQuerySpecification::IsValidPropertyId(id, index))
-        return true;
-    if (id >= TIfSpecification::kPropertyConjunction && id <= TIfSpecification::kPropertyExpRight)
-        return int32_t(expressionInfo_.GetCount()) >= index;
-    return id == TIfSpecification::kPropertyExpression;
+    return TQuerySpecification::IsValidPropertyId(id, index) ||
+           IsConditionPropertyId(expressionInfo_, id, index);
 }
 
 int32_t TWhileSpecification::GetPropertyText(CText& out, int32_t id, int32_t index) {
@@ -278,7 +259,7 @@ uint16_t TWhileSpecification::ReadXML(dom::Document* context, dom::Element* elem
     ReadChildText(element, "Expression", expression_);
     TChildElementIterator infos(element, "ExpressionInfo");
     for (dom::Element* info = infos.First(); info != nullptr; info = infos.Next()) {
-        TExpressionRec row = EmptyRow();
+        TExpressionRec row = EmptyExpressionRow();
         StoreFixedField(row.conjunction, TExpressionRec::kFieldSize,
                         MakeText(info->getAttribute("Conjunction")));
         StoreFixedField(row.operatorCode, TExpressionRec::kFieldSize,

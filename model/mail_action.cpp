@@ -6,6 +6,7 @@
 #include "model/action_status.h"
 #include "model/action_xml.h"
 #include "model/engine_seams.h"
+#include "model/internal/action_support.h"
 #include "xmltree/dom.h"
 
 namespace {
@@ -209,10 +210,7 @@ bool TEmailSpecification::MatchesDataSource(IDataSource* dataSource, IActionRequ
 
 TQueryGenerator* TEmailSpecification::CreateQueryGenerator(IActionRequest* request,
                                                            IDataSource* dataSource) {
-    IDataAccess* access = GetDataAccess();
-    if (access == nullptr)
-        return nullptr;
-    return access->CreateQueryGenerator(TGeneratorKind::Email, request, this, dataSource);
+    return MakeQueryGenerator(TGeneratorKind::Email, request, this, dataSource);
 }
 
 void TEmailSpecification::GetTraceLabel(CText& prefix, CText& suffix) {

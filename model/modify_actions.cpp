@@ -5,6 +5,8 @@
 
 #include "model/action_status.h"
 #include "model/action_xml.h"
+#include "model/internal/action_support.h"
+#include "model/internal/record_compare.h"
 #include "xmltree/dom.h"
 
 namespace {
@@ -16,20 +18,11 @@ constexpr uint32_t kTagValues = MakeKind("valu");
 constexpr uint32_t kOldNameSize = 32;
 constexpr uint32_t kOldValueSize = 256;
 
-bool ValuesEqual(const CValueArray& a, const CValueArray& b) {
-    if (a.GetCount() != b.GetCount())
-        return false;
-    for (uint32_t i = 0; i < a.GetCount(); ++i) {
-        const TValueRec& x = a.At(i);
-        const TValueRec& y = b.At(i);
-        if (!FieldEquals(x.name, y.name) || !FieldEquals(x.value, y.value) ||
-            !FieldEquals(x.nullValue, y.nullValue) ||
-            !FieldEquals(x.includeIfEmpty, y.includeIfEmpty) ||
-            !FieldEquals(x.quoteValue, y.quoteValue)) {
-            return false;
-        }
-    }
-    return true;
+bool SameValue(const TValueRec& x, const TValueRec& y) {
+    return FieldEquals(x.name, y.name) && FieldEquals(x.value, y.value) &&
+           FieldEquals(x.nullValue, y.nullValue) &&
+           FieldEquals(x.includeIfEmpty, y.includeIfEmpty) &&
+           FieldEquals(x.quoteValue, y.quoteValue);
 }
 
 char* ValueField(TValueRec& record, int32_t id) {
@@ -41,14 +34,6 @@ char* ValueField(TValueRec& record, int32_t id) {
         default:
             return record.quoteValue;
     }
-}
-
-TQueryGenerator* MakeGenerator(TGeneratorKind kind, IActionRequest* request,
-                               TQuerySpecification* specification, IDataSource* dataSource) {
-    IDataAccess* access = GetDataAccess();
-    return access != nullptr
-               ? access->CreateQueryGenerator(kind, request, specification, dataSource)
-               : nullptr;
 }
 
 }  // namespace
@@ -103,7 +88,7 @@ uint16_t TDeleteSpecification::ReadChunk(IChunkFile* file, uint32_t tag, uint32_
 
 TQueryGenerator* TDeleteSpecification::CreateQueryGenerator(IActionRequest* request,
                                                             IDataSource* dataSource) {
-    return MakeGenerator(TGeneratorKind::Delete, request, this, dataSource);
+    return MakeQueryGenerator(TGeneratorKind::Delete, request, this, dataSource);
 }
 
 void TDeleteSpecification::GetTraceLabel(CText& prefix, CText& suffix) {
@@ -190,7 +175,7 @@ bool TInsertSpecification::IsEqual(TQuerySpecification* other) {
     if (!TDeleteSpecification::IsEqual(other))
         return false;
     auto* insert = dynamic_cast<TInsertSpecification*>(other);
-    return insert != nullptr && ValuesEqual(values_, insert->values_);
+    return insert != nullptr && SameRecords(values_, insert->values_, SameValue);
 }
 
 uint16_t TInsertSpecification::WriteChunks(IChunkFile* file, uint32_t& offset, TSectionMap* map) {
@@ -219,7 +204,7 @@ uint16_t TInsertSpecification::ReadChunk(IChunkFile* file, uint32_t tag, uint32_
 
 TQueryGenerator* TInsertSpecification::CreateQueryGenerator(IActionRequest* request,
                                                             IDataSource* dataSource) {
-    return MakeGenerator(TGeneratorKind::Insert, request, this, dataSource);
+    return MakeQueryGenerator(TGeneratorKind::Insert, request, this, dataSource);
 }
 
 void TInsertSpecification::GetTraceLabel(CText& prefix, CText& suffix) {
@@ -357,7 +342,7 @@ TQuerySpecification* TUpdateSpecification::Clone(TQuerySpecification* target) {
 
 TQueryGenerator* TUpdateSpecification::CreateQueryGenerator(IActionRequest* request,
                                                             IDataSource* dataSource) {
-    return MakeGenerator(TGeneratorKind::Update, request, this, dataSource);
+    return MakeQueryGenerator(TGeneratorKind::Update, request, this, dataSource);
 }
 
 void TUpdateSpecification::GetTraceLabel(CText& prefix, CText& suffix) {

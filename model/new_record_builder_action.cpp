@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/byte_order.h"
 #include "model/action_record.h"
 #include "model/action_status.h"
 #include "model/action_xml.h"
+#include "model/internal/action_support.h"
+#include "model/internal/record_compare.h"
 #include "xmltree/dom.h"
 
 namespace {
@@ -56,13 +57,6 @@ bool SameValue(const TInsertFieldValueRec& a, const TInsertFieldValueRec& b) {
            FieldEquals(a.value, b.value);
 }
 
-bool SamePageFormat(const TPageFormatRec& a, const TPageFormatRec& b) {
-    return FieldEquals(a.border, b.border) && FieldEquals(a.cellSpacing, b.cellSpacing) &&
-           FieldEquals(a.cellPadding, b.cellPadding) &&
-           FieldEquals(a.backgroundColor, b.backgroundColor) &&
-           FieldEquals(a.borderColor, b.borderColor);
-}
-
 TInputSettings InputOf(const TInsertColumnRec& column) {
     TInputSettings settings;
     settings.userInput = column.userInput;
@@ -97,26 +91,6 @@ void ApplyInput(const TInputSettings& settings, TInsertColumnRec& column) {
     CutFieldText(column.defaultValue, settings.defaultValue);
     CutFieldText(column.checkBoxValue, settings.checkBoxValue);
     column.checked = settings.checked;
-}
-
-dom::Element* AppendElement(dom::Document* document, dom::Node* parent, const char* name) {
-    dom::Element* element = document->createElement(name);
-    if (element != nullptr)
-        parent->appendChild(element);
-    return element;
-}
-
-void SwapAt(void* item, size_t offset) {
-    SwapBigEndian32InPlace(static_cast<uint8_t*>(item) + offset);
-}
-
-// A word stored least significant byte first: host order to that form and back.
-void SwapLittleAt(void* item, size_t offset) {
-    uint8_t* bytes = static_cast<uint8_t*>(item) + offset;
-    uint32_t host = 0;
-    std::memcpy(&host, bytes, sizeof host);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = uint8_t(host >> (8 * i));
 }
 
 }  // namespace
@@ -176,19 +150,8 @@ bool TInsertGroupSpecification::IsEqual(TQuerySpecification* other) {
         !SamePageFormat(pageFormat_, that->pageFormat_)) {
         return false;
     }
-    if (insertColumns_.GetCount() != that->insertColumns_.GetCount() ||
-        fieldValues_.GetCount() != that->fieldValues_.GetCount()) {
-        return false;
-    }
-    for (uint32_t i = 0; i < insertColumns_.GetCount(); ++i) {
-        if (!SameColumn(insertColumns_.At(i), that->insertColumns_.At(i)))
-            return false;
-    }
-    for (uint32_t i = 0; i < fieldValues_.GetCount(); ++i) {
-        if (!SameValue(fieldValues_.At(i), that->fieldValues_.At(i)))
-            return false;
-    }
-    return true;
+    return SameRecords(insertColumns_, that->insertColumns_, SameColumn) &&
+           SameRecords(fieldValues_, that->fieldValues_, SameValue);
 }
 
 TActionNode* TInsertGroupSpecification::Execute(TActionNode* previous, IActionRequest*, int32_t*,
@@ -308,16 +271,16 @@ dom::Element* TInsertGroupSpecification::WriteXML(dom::Document* document, dom::
                                        dataSourceParent, mangler) == nullptr) {
         return nullptr;
     }
-    if (dom::Element* columns = AppendElement(document, element, "InsertColumns")) {
+    if (dom::Element* columns = AppendChildElement(document, element, "InsertColumns")) {
         for (uint32_t i = 0; i < insertColumns_.GetCount(); ++i) {
             const TInsertColumnRec& record = insertColumns_.At(i);
-            dom::Element* column = AppendElement(document, columns, "InsertColumn");
+            dom::Element* column = AppendChildElement(document, columns, "InsertColumn");
             if (column == nullptr)
                 continue;
             WriteColumnInfoElement(document, column, record.columnName, record.tableName,
                                    record.tableOwner, record.fieldTitle, record.dataType,
                                    record.length, 0);
-            dom::Element* options = AppendElement(document, column, "InputOptions");
+            dom::Element* options = AppendChildElement(document, column, "InputOptions");
             if (options == nullptr)
                 continue;
             // Entries belong to every column of their name; they are written under the first
@@ -401,14 +364,14 @@ void TInsertGroupSpecification::SwapChunkItem(uint32_t tag, void* item) {
                   offsetof(TInsertColumnRec, inputType), offsetof(TInsertColumnRec, scrolling),
                   offsetof(TInsertColumnRec, width), offsetof(TInsertColumnRec, height),
                   offsetof(TInsertColumnRec, checked), offsetof(TInsertColumnRec, password)}) {
-                SwapAt(item, offset);
+                SwapBigEndianWordAt(item, offset);
             }
             // Older writers left these two in the byte order of memory.
-            SwapLittleAt(item, offsetof(TInsertColumnRec, fixedKind));
-            SwapLittleAt(item, offsetof(TInsertColumnRec, maxLength));
+            SwapLittleEndianWordAt(item, offsetof(TInsertColumnRec, fixedKind));
+            SwapLittleEndianWordAt(item, offsetof(TInsertColumnRec, maxLength));
             break;
         case kTagValues:
-            SwapAt(item, offsetof(TInsertFieldValueRec, selected));
+            SwapBigEndianWordAt(item, offsetof(TInsertFieldValueRec, selected));
             break;
         default:
             TSourceSpecification::SwapChunkItem(tag, item);

@@ -11,6 +11,7 @@
 #include "model/action_factory.h"
 #include "model/action_status.h"
 #include "model/action_xml.h"
+#include "model/internal/action_support.h"
 #include "xmltree/dom.h"
 
 const char* const kObjectKeyPhraseSetting = "ObjectKeyPhrase";
@@ -355,10 +356,7 @@ bool TCallMethodSpecification::MatchesDataSource(IDataSource* dataSource, IActio
 
 TQueryGenerator* TCallMethodSpecification::CreateQueryGenerator(IActionRequest* request,
                                                                 IDataSource* dataSource) {
-    IDataAccess* access = GetDataAccess();
-    if (access == nullptr)
-        return nullptr;
-    return access->CreateQueryGenerator(TGeneratorKind::CallMethod, request, this, dataSource);
+    return MakeQueryGenerator(TGeneratorKind::CallMethod, request, this, dataSource);
 }
 
 void TCallMethodSpecification::GetTraceLabel(CText& prefix, CText& suffix) {
@@ -752,10 +750,7 @@ bool TCreateObjectSpecification::MatchesDataSource(IDataSource* dataSource, IAct
 
 TQueryGenerator* TCreateObjectSpecification::CreateQueryGenerator(IActionRequest* request,
                                                                   IDataSource* dataSource) {
-    IDataAccess* access = GetDataAccess();
-    if (access == nullptr)
-        return nullptr;
-    return access->CreateQueryGenerator(TGeneratorKind::CreateObject, request, this, dataSource);
+    return MakeQueryGenerator(TGeneratorKind::CreateObject, request, this, dataSource);
 }
 
 void TCreateObjectSpecification::GetTraceLabel(CText& prefix, CText& suffix) {

@@ -7,6 +7,7 @@
 #include "model/action_record.h"
 #include "model/action_status.h"
 #include "model/action_xml.h"
+#include "model/internal/action_support.h"
 #include "xmltree/dom.h"
 
 namespace {
@@ -144,10 +145,7 @@ uint16_t TScriptSpecification::WriteChunks(IChunkFile* file, uint32_t& offset, T
 
 TQueryGenerator* TScriptSpecification::CreateQueryGenerator(IActionRequest* request,
                                                             IDataSource* dataSource) {
-    IDataAccess* access = GetDataAccess();
-    if (access == nullptr)
-        return nullptr;
-    return access->CreateQueryGenerator(TGeneratorKind::Script, request, this, dataSource);
+    return MakeQueryGenerator(TGeneratorKind::Script, request, this, dataSource);
 }
 
 void TScriptSpecification::GetTraceLabel(CText& prefix, CText& suffix) {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "model/internal/record_compare.h"
+
 namespace {
 
 // The six comparison operators that have a display symbol.
@@ -34,27 +36,38 @@ void ExpandName(IActionRequest* request, CText& text) {
         request->ExpandMetaTags(text, -1, 0, 0, 1, 0);
 }
 
-bool CriteriaEqual(const CCriteriaArray& a, const CCriteriaArray& b) {
-    if (a.GetCount() != b.GetCount())
+bool SameCriterion(const TCriteriaRec& x, const TCriteriaRec& y) {
+    if (!FieldEquals(x.conjunction, y.conjunction) || !FieldEquals(x.columnName, y.columnName) ||
+        !FieldEquals(x.tableName, y.tableName)) {
         return false;
-    for (uint32_t i = 0; i < a.GetCount(); ++i) {
-        const TCriteriaRec& x = a.At(i);
-        const TCriteriaRec& y = b.At(i);
-        if (!FieldEquals(x.conjunction, y.conjunction) ||
-            !FieldEquals(x.columnName, y.columnName) || !FieldEquals(x.tableName, y.tableName)) {
-            return false;
-        }
-        // A conjunction-only item carries nothing else.
-        if (FieldIsEmpty(x.columnName) && FieldIsEmpty(x.tableName))
-            continue;
-        if (!FieldEquals(x.operatorCode, y.operatorCode) || !FieldEquals(x.value, y.value) ||
-            !FieldEquals(x.nullValue, y.nullValue) ||
-            !FieldEquals(x.includeIfEmpty, y.includeIfEmpty) ||
-            !FieldEquals(x.quoteValue, y.quoteValue)) {
-            return false;
-        }
     }
-    return true;
+    // A conjunction-only item carries nothing else.
+    if (FieldIsEmpty(x.columnName) && FieldIsEmpty(x.tableName))
+        return true;
+    return FieldEquals(x.operatorCode, y.operatorCode) && FieldEquals(x.value, y.value) &&
+           FieldEquals(x.nullValue, y.nullValue) &&
+           FieldEquals(x.includeIfEmpty, y.includeIfEmpty) &&
+           FieldEquals(x.quoteValue, y.quoteValue);
+}
+
+bool SameSearchColumn(const TSearchColumnRec& x, const TSearchColumnRec& y) {
+    return FieldEquals(x.columnName, y.columnName) && FieldEquals(x.tableName, y.tableName) &&
+           FieldEquals(x.columnAlias, y.columnAlias);
+}
+
+bool SameOrderColumn(const TOrderInfoRec& x, const TOrderInfoRec& y) {
+    return FieldEquals(x.columnName, y.columnName) && FieldEquals(x.tableName, y.tableName) &&
+           FieldEquals(x.ascending, y.ascending);
+}
+
+bool SameGroupColumn(const TColumnRefRec& x, const TColumnRefRec& y) {
+    return FieldEquals(x.columnName, y.columnName) && FieldEquals(x.tableName, y.tableName);
+}
+
+bool SameJoin(const TJoinCriteriaRec& x, const TJoinCriteriaRec& y) {
+    return x.joinType == y.joinType && FieldEquals(x.firstColumn, y.firstColumn) &&
+           FieldEquals(x.secondColumn, y.secondColumn) && FieldEquals(x.firstTable, y.firstTable) &&
+           FieldEquals(x.secondTable, y.secondTable);
 }
 
 bool IsBlankColumn(const TColumnInfoRec& record) {
@@ -244,51 +257,12 @@ bool TSearchSpecification::IsEqual(TQuerySpecification* other) {
     if (!DictionariesEqual(dataDictionary_, o->dataDictionary_))
         return false;
 
-    if (searchColumns_.GetCount() != o->searchColumns_.GetCount())
-        return false;
-    for (uint32_t i = 0; i < searchColumns_.GetCount(); ++i) {
-        const TSearchColumnRec& x = searchColumns_.At(i);
-        const TSearchColumnRec& y = o->searchColumns_.At(i);
-        if (!FieldEquals(x.columnName, y.columnName) || !FieldEquals(x.tableName, y.tableName) ||
-            !FieldEquals(x.columnAlias, y.columnAlias)) {
-            return false;
-        }
-    }
-    if (orderColumns_.GetCount() != o->orderColumns_.GetCount())
-        return false;
-    for (uint32_t i = 0; i < orderColumns_.GetCount(); ++i) {
-        const TOrderInfoRec& x = orderColumns_.At(i);
-        const TOrderInfoRec& y = o->orderColumns_.At(i);
-        if (!FieldEquals(x.columnName, y.columnName) || !FieldEquals(x.tableName, y.tableName) ||
-            !FieldEquals(x.ascending, y.ascending)) {
-            return false;
-        }
-    }
-    if (groupColumns_.GetCount() != o->groupColumns_.GetCount())
-        return false;
-    for (uint32_t i = 0; i < groupColumns_.GetCount(); ++i) {
-        const TColumnRefRec& x = groupColumns_.At(i);
-        const TColumnRefRec& y = o->groupColumns_.At(i);
-        if (!FieldEquals(x.columnName, y.columnName) || !FieldEquals(x.tableName, y.tableName))
-            return false;
-    }
-    if (!CriteriaEqual(criteria_, o->criteria_) ||
-        !CriteriaEqual(havingCriteria_, o->havingCriteria_)) {
-        return false;
-    }
-    if (joinCriteria_.GetCount() != o->joinCriteria_.GetCount())
-        return false;
-    for (uint32_t i = 0; i < joinCriteria_.GetCount(); ++i) {
-        const TJoinCriteriaRec& x = joinCriteria_.At(i);
-        const TJoinCriteriaRec& y = o->joinCriteria_.At(i);
-        if (x.joinType != y.joinType || !FieldEquals(x.firstColumn, y.firstColumn) ||
-            !FieldEquals(x.secondColumn, y.secondColumn) ||
-            !FieldEquals(x.firstTable, y.firstTable) ||
-            !FieldEquals(x.secondTable, y.secondTable)) {
-            return false;
-        }
-    }
-    return true;
+    return SameRecords(searchColumns_, o->searchColumns_, SameSearchColumn) &&
+           SameRecords(orderColumns_, o->orderColumns_, SameOrderColumn) &&
+           SameRecords(groupColumns_, o->groupColumns_, SameGroupColumn) &&
+           SameRecords(criteria_, o->criteria_, SameCriterion) &&
+           SameRecords(havingCriteria_, o->havingCriteria_, SameCriterion) &&
+           SameRecords(joinCriteria_, o->joinCriteria_, SameJoin);
 }
 
 // --- Summary, trace label, generator ---

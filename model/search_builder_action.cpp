@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/action_factory.h"
+#include "model/internal/record_compare.h"
 #include "model/new_record_builder_action.h"
 
 namespace {
@@ -105,24 +106,6 @@ bool SameDetailColumn(const TDetailColumnInfoRec& a, const TDetailColumnInfoRec&
     if (!SameIdentity(a.identity, b.identity) || a.editable != b.editable)
         return false;
     return a.editable != 0 ? SameInput(a, b) : SameDisplay(a, b);
-}
-
-template <class Array, class Same>
-bool SameArrays(const Array& a, const Array& b, Same same) {
-    if (a.GetCount() != b.GetCount())
-        return false;
-    for (uint32_t i = 0; i < a.GetCount(); ++i) {
-        if (!same(a.At(i), b.At(i)))
-            return false;
-    }
-    return true;
-}
-
-bool SamePageFormat(const TPageFormatRec& a, const TPageFormatRec& b) {
-    return FieldEquals(a.border, b.border) && FieldEquals(a.cellSpacing, b.cellSpacing) &&
-           FieldEquals(a.cellPadding, b.cellPadding) &&
-           FieldEquals(a.backgroundColor, b.backgroundColor) &&
-           FieldEquals(a.borderColor, b.borderColor);
 }
 
 // A column index counted from 1, when the array has that column.
@@ -261,14 +244,14 @@ bool TSearchGroupSpecification::IsEqual(TQuerySpecification* other) {
         allowDelete_ != that->allowDelete_ || !SameText(deleteTable_, that->deleteTable_)) {
         return false;
     }
-    return SameArrays(searchColumns_, that->searchColumns_, SameSearchColumn) &&
-           SameArrays(searchFieldValues_, that->searchFieldValues_, SameFieldValue) &&
-           SameArrays(listColumns_, that->listColumns_, SameListColumn) &&
-           SameArrays(sortColumns_, that->sortColumns_, SameSortColumn) &&
-           SameArrays(listJoins_, that->listJoins_, SameJoin) &&
-           SameArrays(detailJoins_, that->detailJoins_, SameJoin) &&
-           SameArrays(detailColumns_, that->detailColumns_, SameDetailColumn) &&
-           SameArrays(detailFieldValues_, that->detailFieldValues_, SameFieldValue);
+    return SameRecords(searchColumns_, that->searchColumns_, SameSearchColumn) &&
+           SameRecords(searchFieldValues_, that->searchFieldValues_, SameFieldValue) &&
+           SameRecords(listColumns_, that->listColumns_, SameListColumn) &&
+           SameRecords(sortColumns_, that->sortColumns_, SameSortColumn) &&
+           SameRecords(listJoins_, that->listJoins_, SameJoin) &&
+           SameRecords(detailJoins_, that->detailJoins_, SameJoin) &&
+           SameRecords(detailColumns_, that->detailColumns_, SameDetailColumn) &&
+           SameRecords(detailFieldValues_, that->detailFieldValues_, SameFieldValue);
 }
 
 TActionNode* TSearchGroupSpecification::Execute(TActionNode* previous, IActionRequest*, int32_t*,

@@ -8,6 +8,7 @@
 #include "foundation/byte_order.h"
 #include "model/action_record.h"
 #include "model/action_status.h"
+#include "model/internal/action_support.h"
 #include "model/search_builder_action.h"
 
 namespace {
@@ -49,24 +50,10 @@ constexpr uint32_t kStoredListJoinSize = 646;
 constexpr uint32_t kOldSearchColumnSize = 952;
 constexpr uint32_t kOldDetailColumnSize = 984;
 
-void SwapAt(void* item, size_t offset) {
-    SwapBigEndian32InPlace(static_cast<uint8_t*>(item) + offset);
-}
-
-// The words stored least significant byte first: host order to that form and back (nothing to
-// do on a little-endian host).
-void SwapLittleAt(void* item, size_t offset) {
-    uint8_t* bytes = static_cast<uint8_t*>(item) + offset;
-    uint32_t host = 0;
-    std::memcpy(&host, bytes, sizeof host);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = uint8_t(host >> (8 * i));
-}
-
 void SwapIdentity(void* item) {
-    SwapAt(item, offsetof(TColumnIdentityRec, dataType));
-    SwapAt(item, offsetof(TColumnIdentityRec, length));
-    SwapAt(item, offsetof(TColumnIdentityRec, primaryKey));
+    SwapBigEndianWordAt(item, offsetof(TColumnIdentityRec, dataType));
+    SwapBigEndianWordAt(item, offsetof(TColumnIdentityRec, length));
+    SwapBigEndianWordAt(item, offsetof(TColumnIdentityRec, primaryKey));
 }
 
 uint32_t GetLittleEndian32(const uint8_t* bytes) {
@@ -132,15 +119,15 @@ void TSearchGroupSpecification::SwapChunkItem(uint32_t tag, void* item) {
                   offsetof(TSearchColumnInfoRec, operatorCode),
                   offsetof(TSearchColumnInfoRec, required),
                   offsetof(TSearchColumnInfoRec, password)}) {
-                SwapAt(item, offset);
+                SwapBigEndianWordAt(item, offset);
             }
-            SwapLittleAt(item, offsetof(TSearchColumnInfoRec, maxLength));
+            SwapLittleEndianWordAt(item, offsetof(TSearchColumnInfoRec, maxLength));
             break;
         case kTagListColumns:
             SwapIdentity(item);
-            SwapAt(item, offsetof(TListColumnInfoRec, displayKind));
-            SwapAt(item, offsetof(TListColumnInfoRec, format));
-            SwapAt(item, offsetof(TListColumnInfoRec, lineBreaks));
+            SwapBigEndianWordAt(item, offsetof(TListColumnInfoRec, displayKind));
+            SwapBigEndianWordAt(item, offsetof(TListColumnInfoRec, format));
+            SwapBigEndianWordAt(item, offsetof(TListColumnInfoRec, lineBreaks));
             break;
         case kTagDetailColumns:
             SwapIdentity(item);
@@ -155,25 +142,25 @@ void TSearchGroupSpecification::SwapChunkItem(uint32_t tag, void* item) {
                   offsetof(TDetailColumnInfoRec, lineBreaks),
                   offsetof(TDetailColumnInfoRec, password),
                   offsetof(TDetailColumnInfoRec, required)}) {
-                SwapAt(item, offset);
+                SwapBigEndianWordAt(item, offset);
             }
-            SwapLittleAt(item, offsetof(TDetailColumnInfoRec, maxLength));
+            SwapLittleEndianWordAt(item, offsetof(TDetailColumnInfoRec, maxLength));
             break;
         case kTagSearchValues:
         case kTagDetailValues:
-            SwapAt(item, offsetof(TFieldValueInfoRec, selected));
+            SwapBigEndianWordAt(item, offsetof(TFieldValueInfoRec, selected));
             break;
         case kTagSortColumns:
-            SwapAt(item, offsetof(TSortColumnInfoRec, ascending));
+            SwapBigEndianWordAt(item, offsetof(TSortColumnInfoRec, ascending));
             break;
         case kTagListJoins:
-            SwapAt(item, offsetof(TJoinCriteriaRec, joinType));
+            SwapBigEndianWordAt(item, offsetof(TJoinCriteriaRec, joinType));
             // Least significant byte first, so that the 646 bytes stored hold the flag.
-            SwapLittleAt(item, offsetof(TJoinCriteriaRec, selfJoin));
+            SwapLittleEndianWordAt(item, offsetof(TJoinCriteriaRec, selfJoin));
             break;
         case kTagDetailJoins:
-            SwapAt(item, offsetof(TJoinCriteriaRec, joinType));
-            SwapAt(item, offsetof(TJoinCriteriaRec, selfJoin));
+            SwapBigEndianWordAt(item, offsetof(TJoinCriteriaRec, joinType));
+            SwapBigEndianWordAt(item, offsetof(TJoinCriteriaRec, selfJoin));
             break;
         default:
             TSourceSpecification::SwapChunkItem(tag, item);

@@ -7,17 +7,11 @@
 
 #include "model/action_status.h"
 #include "model/action_xml.h"
+#include "model/internal/action_support.h"
 #include "model/search_builder_action.h"
 #include "xmltree/dom.h"
 
 namespace {
-
-dom::Element* AppendElement(dom::Document* document, dom::Node* parent, const char* name) {
-    dom::Element* element = document->createElement(name);
-    if (element != nullptr)
-        parent->appendChild(element);
-    return element;
-}
 
 const char* BooleanText(uint32_t flag) {
     return flag != 0 ? "True" : "False";
@@ -160,16 +154,16 @@ dom::Element* TSearchGroupSpecification::WriteXML(dom::Document* document, dom::
     }
     const std::string name = MakeStdString(name_);
 
-    if (dom::Element* page = AppendElement(document, element, "SearchPageInfo")) {
-        if (dom::Element* columns = AppendElement(document, page, "SearchPageColumns")) {
+    if (dom::Element* page = AppendChildElement(document, element, "SearchPageInfo")) {
+        if (dom::Element* columns = AppendChildElement(document, page, "SearchPageColumns")) {
             for (uint32_t i = 0; i < searchColumns_.GetCount(); ++i) {
                 const TSearchColumnInfoRec& record = searchColumns_.At(i);
-                dom::Element* column = AppendElement(document, columns, "SearchPageColumn");
+                dom::Element* column = AppendChildElement(document, columns, "SearchPageColumn");
                 if (column == nullptr)
                     continue;
                 WriteIdentity(document, column, record.identity);
                 column->setAttribute("Operator", OperatorText(record.operatorCode));
-                if (dom::Element* options = AppendElement(document, column, "InputOptions")) {
+                if (dom::Element* options = AppendChildElement(document, column, "InputOptions")) {
                     TInputSettings settings = InputOf(record);
                     settings.userInput = record.userInput;
                     settings.fixedKind = record.fixedKind;
@@ -188,25 +182,25 @@ dom::Element* TSearchGroupSpecification::WriteXML(dom::Document* document, dom::
         WriteTextElement(document, page, "ResetButtonTitle", searchResetButtonTitle_);
     }
 
-    if (dom::Element* page = AppendElement(document, element, "ListPageInfo")) {
+    if (dom::Element* page = AppendChildElement(document, element, "ListPageInfo")) {
         page->setAttribute("MaxRows", MakeStdString(maxRows_));
         page->setAttribute("MultiPage", BooleanText(multiPage_));
-        if (dom::Element* columns = AppendElement(document, page, "ListPageColumns")) {
+        if (dom::Element* columns = AppendChildElement(document, page, "ListPageColumns")) {
             for (uint32_t i = 0; i < listColumns_.GetCount(); ++i) {
                 const TListColumnInfoRec& record = listColumns_.At(i);
-                dom::Element* column = AppendElement(document, columns, "ListPageColumn");
+                dom::Element* column = AppendChildElement(document, columns, "ListPageColumn");
                 if (column == nullptr)
                     continue;
                 WriteIdentity(document, column, record.identity);
-                if (dom::Element* options = AppendElement(document, column, "DisplayOptions"))
+                if (dom::Element* options = AppendChildElement(document, column, "DisplayOptions"))
                     WriteDisplayOptions(document, options, DisplayOf(record));
             }
         }
         if (sortColumns_.GetCount() > 0) {
-            if (dom::Element* order = AppendElement(document, page, "OrderColumns")) {
+            if (dom::Element* order = AppendChildElement(document, page, "OrderColumns")) {
                 for (uint32_t i = 0; i < sortColumns_.GetCount(); ++i) {
                     const TSortColumnInfoRec& record = sortColumns_.At(i);
-                    dom::Element* column = AppendElement(document, order, "OrderColumn");
+                    dom::Element* column = AppendChildElement(document, order, "OrderColumn");
                     if (column == nullptr)
                         continue;
                     // A descending column says so; a missing attribute, which older writers
@@ -229,23 +223,24 @@ dom::Element* TSearchGroupSpecification::WriteXML(dom::Document* document, dom::
                            noResults_);
     }
 
-    if (dom::Element* page = AppendElement(document, element, "DetailsPageInfo")) {
-        if (dom::Element* columns = AppendElement(document, page, "DetailsPageColumns")) {
+    if (dom::Element* page = AppendChildElement(document, element, "DetailsPageInfo")) {
+        if (dom::Element* columns = AppendChildElement(document, page, "DetailsPageColumns")) {
             for (uint32_t i = 0; i < detailColumns_.GetCount(); ++i) {
                 const TDetailColumnInfoRec& record = detailColumns_.At(i);
-                dom::Element* column = AppendElement(document, columns, "DetailsPageColumn");
+                dom::Element* column = AppendChildElement(document, columns, "DetailsPageColumn");
                 if (column == nullptr)
                     continue;
                 WriteIdentity(document, column, record.identity);
                 if (record.editable != 0) {
-                    if (dom::Element* options = AppendElement(document, column, "InputOptions")) {
+                    if (dom::Element* options =
+                            AppendChildElement(document, column, "InputOptions")) {
                         TInputSettings settings = InputOf(record);
                         settings.userInput = 1;
                         WriteInputOptions(document, options, settings,
                                           EntriesFor(detailColumns_, i, detailFieldValues_));
                     }
                 } else if (dom::Element* options =
-                               AppendElement(document, column, "DisplayOptions")) {
+                               AppendChildElement(document, column, "DisplayOptions")) {
                     WriteDisplayOptions(document, options, DisplayOf(record));
                 }
             }

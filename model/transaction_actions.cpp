@@ -2,6 +2,7 @@
 
 #include "model/action_status.h"
 #include "model/action_xml.h"
+#include "model/internal/action_support.h"
 #include "xmltree/dom.h"
 
 namespace {
@@ -12,16 +13,6 @@ constexpr uint32_t kTagEndType = MakeKind("eact");
 // Older records kept the platform that wrote them instead of the end type.
 constexpr uint32_t kTagPlatform = MakeKind("plat");
 constexpr uint32_t kPlatformMac = MakeKind("mac ");
-
-TQueryGenerator* MakeTransactionGenerator(IActionRequest* request,
-                                          TQuerySpecification* specification,
-                                          IDataSource* dataSource) {
-    IDataAccess* access = GetDataAccess();
-    if (access == nullptr)
-        return nullptr;
-    return access->CreateQueryGenerator(TGeneratorKind::Transaction, request, specification,
-                                        dataSource);
-}
 
 }  // namespace
 
@@ -135,7 +126,7 @@ bool TTransOpenSpecification::MatchesDataSource(IDataSource* dataSource, IAction
 
 TQueryGenerator* TTransOpenSpecification::CreateQueryGenerator(IActionRequest* request,
                                                                IDataSource* dataSource) {
-    return MakeTransactionGenerator(request, this, dataSource);
+    return MakeQueryGenerator(TGeneratorKind::Transaction, request, this, dataSource);
 }
 
 dom::Element* TTransOpenSpecification::WriteXML(dom::Document* document, dom::Element* element,
@@ -261,7 +252,7 @@ uint16_t TTransCloseSpecification::ReadChunk(IChunkFile* file, uint32_t tag, uin
 TQueryGenerator* TTransCloseSpecification::CreateQueryGenerator(IActionRequest* request,
                                                                 IDataSource*) {
     IDataSource* transaction = request != nullptr ? request->GetTransactionDataSource() : nullptr;
-    return MakeTransactionGenerator(request, this, transaction);
+    return MakeQueryGenerator(TGeneratorKind::Transaction, request, this, transaction);
 }
 
 dom::Element* TTransCloseSpecification::WriteXML(dom::Document* document, dom::Element* element,
