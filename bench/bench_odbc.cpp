@@ -1,0 +1,267 @@
+// Speed of fetching through the ODBC data source: 200,000 rows of 5 columns from an SQLite table
+// (through the SQLite ODBC driver) into a lent result array, beside a bare ODBC loop (SQLFetch
+// and SQLGetData into buffers) over the same table on the same driver in the same run. The run
+// ends in a "fetch ratio: X" line, the data source's time over the bare loop's (goal: at most
+// 1.3). A third run fills a result array of the same size with no driver at all, to show what
+// storing the cells costs on its own.
+//
+// The driver manager is pointed at ini files of this run in a temporary folder, which is
+// removed at the end.
+
+#include <benchmark/benchmark.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/odbc_data_source.h"
+#include "engine/variable.h"
+#include "engine/variable_store.h"
+
+namespace {
+
+constexpr int kRows = 200000;
+constexpr const char* kDsn = "corvane_bench";
+constexpr const char* kSelect = "select id, name, amount, code, note from bench_t";
+
+std::string gFolder;
+
+bool WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// Writes the ini files and the table; false with a message when something is missing.
+bool Prepare() {
+    char pattern[] = "/tmp/corvane-bench-odbc.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::fprintf(stderr, "bench_odbc: no temporary folder\n");
+        return false;
+    }
+    gFolder = pattern;
+    const std::string database = gFolder + "/bench.db";
+    if (!WriteText(gFolder + "/odbcinst.ini",
+                   "[CorvaneSQLite]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n") ||
+        !WriteText(
+            gFolder + "/odbc.ini",
+            std::string("[") + kDsn + "]\nDriver=CorvaneSQLite\nDatabase=" + database + "\n") ||
+        !WriteText(gFolder + "/user-odbc.ini", "")) {
+        std::fprintf(stderr, "bench_odbc: cannot write the ini files\n");
+        return false;
+    }
+    setenv("ODBCSYSINI", gFolder.c_str(), 1);
+    setenv("ODBCINI", (gFolder + "/user-odbc.ini").c_str(), 1);
+
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocEnv(&env);
+    SQLAllocConnect(env, &dbc);
+    if (!SQL_SUCCEEDED(SQLConnect(dbc, (SQLCHAR*)kDsn, SQL_NTS, nullptr, 0, nullptr, 0))) {
+        std::fprintf(stderr, "bench_odbc: the SQLite ODBC driver cannot be reached\n");
+        return false;
+    }
+    SQLAllocStmt(dbc, &stmt);
+    SQLExecDirect(stmt,
+                  (SQLCHAR*)"create table bench_t (id integer, name varchar(32), amount double, "
+                            "code varchar(16), note varchar(64))",
+                  SQL_NTS);
+    SQLSetConnectOption(dbc, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF);
+    SQLPrepare(stmt, (SQLCHAR*)"insert into bench_t values (?, ?, ?, ?, ?)", SQL_NTS);
+    SQLINTEGER id = 0;
+    double amount = 0;
+    char name[33];
+    char code[17];
+    char note[65];
+    SQLLEN nts = SQL_NTS;
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 10, 0, &id, 0, nullptr);
+    SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 32, 0, name, sizeof name,
+                     &nts);
+    SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &amount, 0,
+                     nullptr);
+    SQLBindParameter(stmt, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 16, 0, code, sizeof code,
+                     &nts);
+    SQLBindParameter(stmt, 5, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0, note, sizeof note,
+                     &nts);
+    for (int i = 1; i <= kRows; ++i) {
+        id = i;
+        amount = i * 1.25;
+        std::snprintf(name, sizeof name, "customer %d", i);
+        std::snprintf(code, sizeof code, "C-%07d", i);
+        std::snprintf(note, sizeof note, "note for row %d of the benchmark table", i);
+        if (!SQL_SUCCEEDED(SQLExecute(stmt))) {
+            std::fprintf(stderr, "bench_odbc: insert %d failed\n", i);
+            return false;
+        }
+    }
+    SQLTransact(env, dbc, SQL_COMMIT);
+    SQLFreeStmt(stmt, SQL_DROP);
+    SQLDisconnect(dbc);
+    SQLFreeConnect(dbc);
+    SQLFreeEnv(env);
+    return true;
+}
+
+// The bare loop: every value of every row read into its column's buffer.
+void BM_BareLoop(benchmark::State& state) {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocEnv(&env);
+    SQLAllocConnect(env, &dbc);
+    if (!SQL_SUCCEEDED(SQLConnect(dbc, (SQLCHAR*)kDsn, SQL_NTS, nullptr, 0, nullptr, 0))) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    SQLAllocStmt(dbc, &stmt);
+    std::vector<char> buffers(5 * 256);
+    for (auto _ : state) {
+        SQLExecDirect(stmt, (SQLCHAR*)kSelect, SQL_NTS);
+        int rows = 0;
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            for (SQLUSMALLINT c = 1; c <= 5; ++c) {
+                SQLLEN length = 0;
+                SQLGetData(stmt, c, SQL_C_CHAR, &buffers[(c - 1) * 256], 256, &length);
+            }
+            ++rows;
+        }
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        if (rows != kRows) {
+            state.SkipWithError("wrong row count");
+            break;
+        }
+        benchmark::DoNotOptimize(buffers.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+    SQLFreeStmt(stmt, SQL_DROP);
+    SQLDisconnect(dbc);
+    SQLFreeConnect(dbc);
+    SQLFreeEnv(env);
+}
+
+// The data source: execute, then every row into a lent result array.
+void BM_DataSource(benchmark::State& state) {
+    CText name(kDsn);
+    TODBCDataSource source(nullptr, &name, nullptr);
+    if (source.OpenConnection(0, 0) != 0) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    VariableHeapStore store;
+    CText statement(kSelect);
+    for (auto _ : state) {
+        auto array = std::make_unique<Array>("resultSet", "USR@bench", &store, 0, 0);
+        source.ExecuteStatement(&statement);
+        source.SetResultArray(array.get());
+        const int16_t result = source.FetchIntoResult();
+        source.SetResultArray(nullptr);
+        if (result != 0 || array->GetRows() != uint32_t(kRows) || array->GetColumns() != 5) {
+            state.SkipWithError("fetch failed");
+            break;
+        }
+        benchmark::DoNotOptimize(array.get());
+        // Freeing the array is the caller's part, not the fetch's.
+        state.PauseTiming();
+        array.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+    source.CloseConnection(1);
+}
+
+// For reference: the result array's own cost of holding the same 1,000,000 cells, filled the
+// way a fetch fills it (a row at a time), with no driver involved.
+void BM_ArrayOnly(benchmark::State& state) {
+    VariableHeapStore store;
+    const char* values[5] = {"123456", "customer 123456", "154320.0", "C-0123456",
+                             "note for row 123456 of the benchmark table"};
+    for (auto _ : state) {
+        auto array = std::make_unique<Array>("resultSet", "USR@bench", &store, 0, 0);
+        for (int c = 0; c < 5; ++c) {
+            array->AddColumn();
+        }
+        for (uint32_t r = 1; r <= uint32_t(kRows); ++r) {
+            array->AddRow();
+            for (uint32_t c = 1; c <= 5; ++c) {
+                array->SetElement(r, c, values[c - 1], uint32_t(std::strlen(values[c - 1])));
+            }
+        }
+        benchmark::DoNotOptimize(array.get());
+        state.PauseTiming();
+        array.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+}
+
+// Keeps the time per iteration of each benchmark so that the pair can be compared at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const char* label, const std::string& ours, const std::string& reference,
+                    double goal) const {
+        const auto a = times_.find(ours);
+        const auto b = times_.find(reference);
+        if (a == times_.end() || b == times_.end() || b->second <= 0) {
+            return;
+        }
+        std::printf("%s ratio: %.2f (goal: at most %.1f)\n", label, a->second / b->second, goal);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+void RemoveFolder() {
+    if (!gFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(gFolder, ignored);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!Prepare()) {
+        RemoveFolder();
+        return 1;
+    }
+    benchmark::RegisterBenchmark("fetch/bare_loop", BM_BareLoop)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("fetch/data_source", BM_DataSource)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("fetch/array_only", BM_ArrayOnly)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        RemoveFolder();
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("fetch", "fetch/data_source/real_time", "fetch/bare_loop/real_time", 1.3);
+    benchmark::Shutdown();
+    RemoveFolder();
+    return 0;
+}

@@ -1,0 +1,228 @@
+#pragma once
+// TODBCDataSource: the data-source kind that reaches databases through the ODBC driver manager
+// (unixODBC, with the version-2 call set). Driver connections come from the process-wide pool
+// (data/odbc_connection_pool.h) and are shared by data sources of the same name, user and
+// password; statements run with asynchronous execution on where the driver offers it, and
+// values are fetched one column at a time with SQLGetData into the shared fetch buffer, with
+// dates, times and decimal characters converted for the request. The DBMS is known by the
+// driver's DBMS name.
+//
+// The login is handed to the driver manager as separate arguments, never formatted into a
+// connection string, so nothing in a user name or password can add connection attributes.
+//
+// A data source is used by one thread at a time. The environment handle and the pool are shared
+// by all ODBC data sources; the pool locks itself.
+
+#include <sqltypes.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "data/data_source.h"
+#include "foundation/text.h"
+
+class TODBCConnectionPool;
+
+constexpr uint32_t kDataSourceKindODBC = MakeTypeCode("odbc");
+
+// Codes of this kind besides the base's.
+constexpr int16_t kODBCNullStatement = -3;
+constexpr int16_t kODBCCannotConnect = -4;  // "Unable to connect to the specified data source."
+constexpr int16_t kODBCNotConnected = -102;
+constexpr int16_t kODBCConnectionLost = -113;
+
+// The environment handle of the process, allocated by the first ODBC data source and never
+// freed; null when the driver manager refused it.
+SQLHENV GetODBCEnvironment();
+
+// Results being fetched by ODBC data sources, and their peak.
+uint32_t GetActiveFetchCount();
+uint32_t GetPeakActiveFetchCount();
+
+// The column type code of an SQL type number (the version-2 numbers: 9 date, 10 time,
+// 11 timestamp); kColumnTypeUnknown for a number without one.
+uint32_t TypeCodeOfSQLType(int32_t sqlType);
+
+// The isolation a transaction of the level gets from a driver offering the levels of `mask`
+// (SQL_TXN_* bits): "Exclusive" (2) the strongest level offered, "Uncommitted" (1) read
+// committed when offered. False when the driver's own isolation should stay.
+bool ChooseIsolationLevel(uint32_t level, uint32_t mask, uint32_t* isolation);
+
+// The fetched-value formatters: the buffer holds a driver date (year, month, day), time (hour,
+// minute, second) or timestamp structure and is overwritten with its text in `format` (an empty
+// format takes "%Y/%m/%d", "%H:%M:%S" or "%Y/%m/%d %H:%M:%S"). Dates before 1901 or from 2036 on
+// are formatted through the locale picture formatter; when that fails the value is written as
+// an ISO date or timestamp. A time is given today's date. The answer is the text's length with
+// its terminator; nothing is written past `size`.
+uint32_t FormatDateValue(char* buffer, uint32_t size, const CText& format);
+uint32_t FormatTimeValue(char* buffer, uint32_t size, const CText& format);
+uint32_t FormatTimestampValue(char* buffer, uint32_t size, const CText& format);
+
+class TODBCDataSource : public TDataSource {
+public:
+    TODBCDataSource(TQueryThread* request, const CText* name, const CText* host);
+    // Closes a connection that is still open (an open transaction is rolled back).
+    ~TODBCDataSource() override;
+
+    // --- Primitives ---
+
+    int16_t Connect(bool inTransaction) override;
+    int16_t Disconnect(uint32_t flag) override;
+    int16_t Execute(CText* statement) override;
+    int16_t ExecuteCountQuery(CText* statement) override;
+    // -102 without a connection: a commit is never sent for the whole environment.
+    int16_t Commit() override;
+    int16_t Rollback() override;
+    int16_t PollExecution() override;
+    int16_t FetchRow(char* buffer, uint32_t size, int32_t* length) override;
+    bool IsEndOfData() override;
+    bool DataSourceExists(CText* name) override;
+    int16_t ReadCountResult() override;
+    int16_t FetchResults() override;
+    void RecordAffectedRows(int16_t result) override;
+
+    // --- Shared slots ---
+
+    void SetInUse(bool inUse, TQueryThread* request) override;
+    bool IsMosselSQL() override;
+    bool IsBrantwoodSQL() override;
+    bool IsAccess() override;
+    bool IsMicrosoftSQLServer() override;
+    bool IsSQLServer() override;
+    bool IsOracle() override;
+    bool IsConnectionIdle() override;
+    bool IsConnectionValid() override;
+    void SetMaxRows(CText* startRow, CText* maxRows) override;
+    void GetNullLiteral(CText* out) override;
+    void ResetResults() override;
+    void BeginTransaction(uint8_t rollbackOnError, uint32_t isolation) override;
+    // Commits or rolls back and leaves transaction mode. A failed commit is reported and its
+    // work rolled back; a failed roll back is reported and the connection dropped, because
+    // switching it to auto-commit would commit the work left in it. False without a
+    // transaction.
+    bool EndTransaction(bool commit) override;
+    using TDataSource::EndTransaction;
+    bool EndTransactionMode() override;
+    void BeginTransactionMode() override;
+    bool AddBoundParameter(CText* value, uint32_t typeCode, uint32_t direction, uint32_t columnSize,
+                           uint32_t decimalDigits, CText* name) override;
+    void FormatDateLiteral(CText* value, CText* inputFormat) override;
+    void FormatTimeLiteral(CText* value, CText* inputFormat) override;
+    void FormatTimestampLiteral(CText* value, CText* inputFormat) override;
+    void ConvertDecimalChar(CText* value, CText* decimalChar) override;
+    void GetKindName(CText* out) override;
+    uint32_t GetKindCode() override;
+    void GetDisplayName(CText* out) override;
+    // The driver's error records, oldest first: those kept from a failed connect, commit or roll
+    // back (when no request took them), then the statement's, the connection's and the
+    // environment's. A record that tells of a lost connection closes the data source.
+    int16_t GetLastError(TErrorRecord* out) override;
+    int32_t GetTableCatalog(CTableCatalogArray* out, const char* filter) override;
+    int32_t GetColumnCatalog(TTableCatalogRec* table, CColumnCatalogArray* out) override;
+    int32_t DescribeResultColumns(CColumnCatalogArray* out) override;
+    void PrepareSearchResults() override;
+    bool IsConnected() override;
+
+    // --- Slots of this kind ---
+
+    // The type code of an SQL type number written as text.
+    virtual uint32_t TypeCodeOfSQLType(const char* sqlTypeNumber);
+    virtual bool IsInformix();
+
+    // --- State for the generators, the studio and tests ---
+
+    SQLHDBC GetConnectionHandle() const { return hdbc_; }
+    const CText& GetDbmsName() const { return dbmsName_; }
+    const CText& GetDbmsVersion() const { return dbmsVersion_; }
+    const CText& GetDriverDataSourceName() const { return driverDataSourceName_; }
+    uint32_t GetSqlConformance() const { return sqlConformance_; }
+    bool HasLeftOuterJoins() const { return leftOuterJoins_; }
+    bool HasRightOuterJoins() const { return rightOuterJoins_; }
+    bool HasNestedOuterJoins() const { return nestedOuterJoins_; }
+    uint32_t GetDefaultIsolation() const { return defaultIsolation_; }
+    uint16_t GetConcurrentUseLimit() const { return concurrentUseLimit_; }
+    // The code of the last commit or roll back of EndTransaction (0 when it went through).
+    int16_t GetLastTransactionResult() const { return lastTransactionResult_; }
+
+private:
+    // Calls the driver function again while it answers SQL_STILL_EXECUTING, yielding from the
+    // second round on.
+    template <typename Call>
+    SQLRETURN WhileExecuting(Call call);
+    SQLHSTMT NewStatement();
+    void ReadDriverInfo();
+    int16_t BindParameters(SQLHSTMT statement);
+    // Copies what the driver returned into the output and in/out parameters.
+    void ReadOutputParameters();
+    int16_t FetchWithWait(SQLHSTMT statement);
+    // Reads the statement's pending records; true when one said the value was truncated.
+    bool TakeTruncationNotice();
+    int32_t NumResultCols();
+    void DescribeColumnsIntoHeadings();
+    void CloseResult();
+    void FreeStatements();
+    // Reads the next raw driver record: the statement's, then the connection's, then the
+    // environment's. False when none is left.
+    bool ReadDriverError(TErrorRecord* out, char* sqlState);
+    // Hands the driver's records to the request, or keeps them for GetLastError without one;
+    // with lossTest a record that tells of a lost connection drops it.
+    void CollectDriverErrors(bool lossTest);
+    // Notes the failed commit or roll back and reports it: on the request, or by keeping the
+    // driver's records for GetLastError.
+    void ReportTransactionFailure(int16_t code);
+    // Whether the record's SQLSTATE and native error tell of a lost connection.
+    bool IsConnectionLoss(const char* sqlState, int32_t nativeError);
+    // Closes the connection and retires it from the pool, so that nobody gets it again.
+    void DropConnection();
+    // The connection was retired by another data source: this one's reference goes and its
+    // handles are forgotten.
+    void ForgetRetiredConnection();
+    // Reads the request's formats and decimal characters once per result.
+    void ReadRequestConversions();
+
+    CText statementText_;
+    CText dbmsName_;
+    CText driverDataSourceName_;
+    CText dbmsVersion_;
+    CText countStatementText_;
+    int16_t resultColumnCount_ = -1;
+    int16_t currentColumn_ = 0;
+    std::vector<int16_t> columnSqlTypes_;
+    uint32_t defaultIsolation_ = 0;
+    bool executePending_ = false;
+    bool countPending_ = false;
+    uint16_t concurrentUseLimit_ = 0;
+    uint32_t resultOpen_ = 0;
+    int32_t countStatementState_ = 0;
+    uint32_t sqlConformance_ = 2;
+    bool leftOuterJoins_ = false;
+    bool rightOuterJoins_ = false;
+    bool nestedOuterJoins_ = false;
+    TODBCConnectionPool* pool_ = nullptr;
+    std::vector<SQLLEN> lengthIndicators_;
+    SQLHDBC hdbc_ = nullptr;
+    SQLHSTMT hstmt_ = nullptr;
+    SQLHSTMT countHstmt_ = nullptr;
+    uint32_t startRow_ = 0;
+
+    // This source counts as a user of its pooled connection.
+    bool useCounted_ = false;
+    bool transactionModeOn_ = false;
+    // Guards against re-entry: a lost connection found while ending a transaction or closing
+    // must not start another close.
+    bool endingTransaction_ = false;
+    bool disconnecting_ = false;
+    // The connection being closed must not be handed out again.
+    bool retire_ = false;
+    bool statsConnectionNoted_ = false;
+    bool fetchCounted_ = false;
+    int16_t lastTransactionResult_ = 0;
+    std::deque<TErrorRecord> keptErrors_;
+    // The request's conversions of the current result.
+    CText dateFormat_;
+    CText timeFormat_;
+    CText timestampFormat_;
+    char dbDecimalChar_ = 0;
+    char decimalChar_ = 0;
+};

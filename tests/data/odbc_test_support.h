@@ -1,0 +1,207 @@
+#pragma once
+// The ODBC set-up of the tests: the driver manager is pointed at an odbcinst.ini and odbc.ini of
+// this test process (ODBCSYSINI and ODBCINI in a temporary folder, set before the first ODBC
+// call), with the SQLite driver's data sources always there and a PostgreSQL data source added
+// once the private test server runs (tests/support/test_postgres.h). Every test program that
+// includes this header gets the files before its first test. The helpers open data
+// sources on the studio's road or a request's, run statements and fetch results as the studio's
+// SQL window does.
+//
+// Used from the test's own thread.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "data/odbc_data_source.h"
+#include "engine/variable.h"
+#include "engine/variable_store.h"
+#include "support/corvane_home.h"
+#include "support/test_postgres.h"
+
+namespace corvane::test {
+
+constexpr const char* kSqliteDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+constexpr const char* kPostgresDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
+
+// The data sources of the tests.
+constexpr const char* kSqliteDsn = "corvane_lite";
+constexpr const char* kBadSqliteDsn = "corvane_lite_missing";  // its database cannot be made
+constexpr const char* kPostgresDsn = "corvane_pg";
+
+class ODBCTestConfig {
+public:
+    // The folder of the ini files, written on the first call.
+    static const std::string& Folder() {
+        static const std::string folder = [] {
+            std::string made = MakeTempDir("odbc");
+            WriteFile(made + "/odbcinst.ini",
+                      std::string("[CorvaneSQLite]\nDriver=") + kSqliteDriverPath +
+                          "\n\n[CorvanePostgreSQL]\nDriver=" + kPostgresDriverPath + "\n");
+            WriteFile(made + "/user-odbc.ini", "");
+            setenv("ODBCSYSINI", made.c_str(), 1);
+            setenv("ODBCINI", (made + "/user-odbc.ini").c_str(), 1);
+            return made;
+        }();
+        return folder;
+    }
+
+    static std::string SqliteDatabase() { return Folder() + "/lite.db"; }
+
+    // Writes odbc.ini; the PostgreSQL entry once the server is known.
+    static void WriteDataSources(const PostgresServer* server) {
+        std::string ini = std::string("[") + kSqliteDsn +
+                          "]\nDriver=CorvaneSQLite\nDatabase=" + SqliteDatabase() + "\n\n[" +
+                          kBadSqliteDsn +
+                          "]\nDriver=CorvaneSQLite\nDatabase=/nonexistent-folder/none.db\n";
+        if (server != nullptr) {
+            ini += std::string("\n[") + kPostgresDsn +
+                   "]\nDriver=CorvanePostgreSQL\nServername=" + server->host +
+                   "\nPort=" + server->port + "\nDatabase=" + server->database + "\n";
+        }
+        WriteFile(Folder() + "/odbc.ini", ini);
+    }
+
+    // Makes sure the SQLite data sources exist.
+    static void EnsureSqlite() {
+        static const bool written = [] {
+            WriteDataSources(nullptr);
+            return true;
+        }();
+        (void)written;
+    }
+
+    // The PostgreSQL server with its data source, or null with the reason.
+    static const PostgresServer* EnsurePostgres(std::string* why) {
+        Folder();
+        // Share the initialised cluster with the other test programs of this build.
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n > 0) {
+            std::string path(exe, static_cast<size_t>(n));
+            setenv("CORVANE_PG_TEMPLATE_CACHE",
+                   (path.substr(0, path.rfind('/')) + "/postgres-template").c_str(), 0);
+        }
+        const PostgresServer* server = TestPostgres::Get(why);
+        static bool written = false;
+        if (server != nullptr && !written) {
+            WriteDataSources(server);
+            written = true;
+        }
+        return server;
+    }
+};
+
+// The driver manager reads where its ini files are once, at its first use: the files of the
+// test process are put in place before any test runs.
+class ODBCTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ODBCTestConfig::EnsureSqlite(); }
+};
+
+inline const bool kODBCTestEnvironmentRegistered = [] {
+    ::testing::AddGlobalTestEnvironment(new ODBCTestEnvironment);
+    return true;
+}();
+
+// A driver the parameterised tests run on.
+struct ODBCDriver {
+    const char* label;
+    bool postgres;
+};
+
+inline void PrintTo(const ODBCDriver& driver, std::ostream* out) {
+    *out << driver.label;
+}
+
+inline const ODBCDriver kSqliteDriver{"SQLite", false};
+inline const ODBCDriver kPostgresDriver{"PostgreSQL", true};
+
+// What a data source needs to log in on the driver: name, user and password.
+struct ODBCLogin {
+    std::string dsn;
+    std::string user;
+    std::string password;
+};
+
+// Rows read back as the SQL window reads them; a NULL arrives as an empty text.
+struct FetchedResult {
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> rows;
+};
+
+inline std::string TextOf(const CText& text) {
+    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
+}
+
+// A store for the result arrays the tests lend.
+inline VariableHeapStore& ResultStore() {
+    static VariableHeapStore store;
+    return store;
+}
+
+inline std::unique_ptr<TODBCDataSource> MakeSource(const ODBCLogin& login,
+                                                   TQueryThread* request = nullptr) {
+    CText name(login.dsn.c_str());
+    auto source = std::make_unique<TODBCDataSource>(request, &name, nullptr);
+    source->SetLogin(CText(login.user.c_str()), CText(login.password.c_str()));
+    return source;
+}
+
+inline int16_t Exec(TDataSource& source, const std::string& sql) {
+    CText statement(sql.c_str());
+    return source.ExecuteStatement(&statement);
+}
+
+// Lends an empty array around FetchIntoResult and reads it back, headings included.
+inline FetchedResult FetchLent(TDataSource& source, int16_t* code = nullptr) {
+    Array array("resultSet", "LOC@1", &ResultStore(), 0, 0);
+    source.SetResultArray(&array);
+    const int16_t fetched = source.FetchIntoResult();
+    FetchedResult result;
+    for (uint32_t c = 1; c <= array.GetColumns(); ++c) {
+        const char* bytes = nullptr;
+        uint32_t length = 0;
+        array.GetElementDataAndLength(0, c, &bytes, &length);
+        result.headings.emplace_back(bytes != nullptr ? std::string(bytes, length) : "");
+    }
+    for (uint32_t r = 1; r <= array.GetRows(); ++r) {
+        std::vector<std::string> row;
+        for (uint32_t c = 1; c <= array.GetColumns(); ++c) {
+            const char* bytes = nullptr;
+            uint32_t length = 0;
+            array.GetElementDataAndLength(r, c, &bytes, &length);
+            row.emplace_back(bytes != nullptr ? std::string(bytes, length) : "");
+        }
+        result.rows.push_back(std::move(row));
+    }
+    source.SetResultArray(nullptr);
+    if (code != nullptr) {
+        *code = fetched;
+    }
+    return result;
+}
+
+inline FetchedResult Query(TDataSource& source, const std::string& sql) {
+    EXPECT_EQ(Exec(source, sql), 0) << sql;
+    return FetchLent(source);
+}
+
+// The driver's texts as the studio shows them: GetLastError until it answers non-zero.
+inline std::vector<TErrorRecord> DrainErrors(TDataSource& source) {
+    std::vector<TErrorRecord> records;
+    TErrorRecord record;
+    while (records.size() < 50 && source.GetLastError(&record) == 0) {
+        records.push_back(record);
+        record = TErrorRecord();
+    }
+    return records;
+}
+
+}  // namespace corvane::test
