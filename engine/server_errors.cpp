@@ -152,7 +152,10 @@ const ServerErrorEntry kServerErrorTable[] = {
     {-325, 0, 0, 0, "Mail messages must have a destination address.", " "},
     {-326, 0, 0, 0, "An invalid From address was specifed.", " "},
     {-327, 0, 0, 0, "An unexpected error occurred while sending the mail message.", " "},
-    {-328, 0, 0, 0, "An invalid attachment path was specified.", " "},
+    {-328, 0, 0, 0,
+     "An invalid attachment path was "
+     "specified.",
+     " "},
     {-329, 0, 0, 0, "The custom header for E-Mail was greater than 32K.", " "},
     {-401, 0, 0, 0, "This feature has been disabled by the administrator.", " "},
     {-501, 0, 0, 0,
