@@ -1,0 +1,262 @@
+// Speed of loading and saving an application file, on one generated file of 20,000 actions
+// (plain Results actions with outputs, and Groups and If/Else blocks that nest them), beside a
+// bare expat pass over the same bytes in the same run. Goal: the load within 4x of expat alone.
+// The document parse alone (the DOM's share of the load) is measured too, so that the ratio can
+// be told apart into the DOM's part and the file object's.
+
+#include <benchmark/benchmark.h>
+#include <expat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "model/action_factory.h"
+#include "model/action_kind.h"
+#include "model/action_node.h"
+#include "model/query_specification.h"
+#include "storage/disk_file.h"
+#include "storage/specification_server.h"
+#include "storage/storage_status.h"
+#include "storage/zelta_file.h"
+#include "xmltree/dom.h"
+
+namespace {
+
+constexpr int kActions = 20000;
+
+TActionNode* NewNode(ActionKind kind, const std::string& name, TActionNode* parent,
+                     uint32_t& containers) {
+    TQuerySpecification* action = CreateSpecificationFromKind(kind);
+    action->SetName(CText(name.c_str()));
+    auto* node = new TActionNode(action);
+    action->SetTreeNode(node);
+    if (parent != nullptr) {
+        action->SetParentName(parent->specification->GetName());
+        TActionNode::InsertChildAt(node, parent, UINT32_MAX);
+    }
+    const int branches = kind == kKindIf ? 2 : (kind == kKindGroup || kind == kKindElse ? 1 : 0);
+    for (int i = 0; i < branches; ++i)
+        NewNode(kKindContainer, "ContainerSpecif__" + std::to_string(++containers), node,
+                containers);
+    return node;
+}
+
+void Fill(TQuerySpecification* action, int n) {
+    const std::string number = std::to_string(n);
+    action->SetComments(CText(("Shows row " + number + " of the customer list").c_str()));
+    const CText results(
+        ("<tr><td>Customer " + number + "</td><td><@COLUMN NAME='city'></td></tr>").c_str());
+    action->SetResultsOutput(&results);
+    if (n % 3 == 0) {
+        const CText none(("<p>No customer " + number + "</p>").c_str());
+        action->SetNoResultsOutput(&none);
+    }
+}
+
+// The saved bytes of the generated file.
+const std::string& FileBytes() {
+    static const std::string bytes = [] {
+        uint32_t containers = 1;
+        TActionNode* root = NewNode(kKindContainer, "ContainerSpecif2__1", nullptr, containers);
+        root->specification->SetParentName(CText("ContainerSpecif2__1"));
+        int made = 0;
+        while (made < kActions) {
+            // A group of 20, an If with 10 and its Else with 10, then 10 at the top.
+            TActionNode* group =
+                NewNode(kKindGroup, "Group" + std::to_string(made), root, containers);
+            ++made;
+            for (int i = 0; i < 20; ++i, ++made)
+                Fill(NewNode(kKindResults, "Row" + std::to_string(made), group->firstChild,
+                             containers)
+                         ->specification,
+                     made);
+            TActionNode* check = NewNode(kKindIf, "Check" + std::to_string(made), root, containers);
+            ++made;
+            for (int i = 0; i < 10; ++i, ++made)
+                Fill(NewNode(kKindResults, "Then" + std::to_string(made), check->firstChild,
+                             containers)
+                         ->specification,
+                     made);
+            TActionNode* otherwise = NewNode(kKindElse, "Else" + std::to_string(made),
+                                             check->firstChild->nextSibling, containers);
+            ++made;
+            for (int i = 0; i < 10; ++i, ++made)
+                Fill(NewNode(kKindResults, "Other" + std::to_string(made), otherwise->firstChild,
+                             containers)
+                         ->specification,
+                     made);
+            for (int i = 0; i < 10; ++i, ++made)
+                Fill(NewNode(kKindResults, "Top" + std::to_string(made), root, containers)
+                         ->specification,
+                     made);
+        }
+        TZeltaFile file(TZeltaFile::kKindApplication);
+        file.SetActionTree(root);
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("bench_storage-gen-" + std::to_string(::getpid()) + ".zaf"))
+                                     .string();
+        TDataFile out;
+        CText name(path.c_str());
+        std::string text;
+        if (out.Open(&name, TDiskFile::kModeWrite) == kStorageOk &&
+            file.Save(&out, false, true) == kStorageOk) {
+            out.Close();
+            FILE* in = std::fopen(path.c_str(), "rb");
+            char buffer[65536];
+            size_t n;
+            while (in != nullptr && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+                text.append(buffer, n);
+            if (in != nullptr)
+                std::fclose(in);
+        }
+        out.Close();
+        std::remove(path.c_str());
+        return text;
+    }();
+    return bytes;
+}
+
+void XMLCALL EmptyStart(void*, const XML_Char*, const XML_Char**) {}
+void XMLCALL EmptyEnd(void*, const XML_Char*) {}
+void XMLCALL EmptyText(void*, const XML_Char*, int) {}
+void XMLCALL EmptyComment(void*, const XML_Char*) {}
+void XMLCALL EmptyCdata(void*) {}
+
+void BM_BareExpat(benchmark::State& state) {
+    const std::string& text = FileBytes();
+    for (auto _ : state) {
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetElementHandler(parser, EmptyStart, EmptyEnd);
+        XML_SetCharacterDataHandler(parser, EmptyText);
+        XML_SetCommentHandler(parser, EmptyComment);
+        XML_SetCdataSectionHandler(parser, EmptyCdata, EmptyCdata);
+        const bool ok =
+            XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+        XML_ParserFree(parser);
+        if (!ok)
+            state.SkipWithError("expat refused the file");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_DocumentParse(benchmark::State& state) {
+    const std::string& text = FileBytes();
+    for (auto _ : state) {
+        dom::Document* document =
+            dom::DOMImplementation::createDocument(text.data(), text.size(), true);
+        if (document == nullptr)
+            state.SkipWithError("the file did not parse");
+        delete document;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_Load(benchmark::State& state) {
+    const std::string& text = FileBytes();
+    for (auto _ : state) {
+        auto* copy = static_cast<uint8_t*>(std::malloc(text.size() + 1));
+        std::memcpy(copy, text.data(), text.size());
+        TDataFile in(copy, int32_t(text.size()));
+        in.SetName(CText("bench.zaf"));
+        auto* file = new TZeltaFile(TZeltaFile::kKindUnknown);
+        TQuerySpecificationServer factory;
+        const uint16_t status = file->Load(&in, &factory, nullptr, false, true);
+        in.Close();
+        state.PauseTiming();
+        if (status != kStorageOk)
+            state.SkipWithError("the file did not load");
+        delete file;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_Save(benchmark::State& state) {
+    const std::string& text = FileBytes();
+    auto* copy = static_cast<uint8_t*>(std::malloc(text.size() + 1));
+    std::memcpy(copy, text.data(), text.size());
+    TDataFile in(copy, int32_t(text.size()));
+    in.SetName(CText("bench.zaf"));
+    TZeltaFile file(TZeltaFile::kKindUnknown);
+    TQuerySpecificationServer factory;
+    const uint16_t loaded = file.Load(&in, &factory, nullptr, false, true);
+    in.Close();
+    if (loaded != kStorageOk) {
+        state.SkipWithError("the file did not load");
+        return;
+    }
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("bench_storage-" + std::to_string(::getpid()) + ".zaf"))
+                                 .string();
+    CText name(path.c_str());
+    for (auto _ : state) {
+        TDataFile out;
+        if (out.Open(&name, TDiskFile::kModeWrite) != kStorageOk ||
+            file.Save(&out, false, true) != kStorageOk) {
+            state.SkipWithError("the file could not be saved");
+        }
+        out.Close();
+    }
+    std::remove(path.c_str());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// Keeps the time per iteration of each benchmark so that the load can be set against expat.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatio(const char* label, const std::string& ours, const std::string& reference,
+                    double goal) const {
+        const auto a = times_.find(ours);
+        const auto b = times_.find(reference);
+        if (a == times_.end() || b == times_.end() || b->second <= 0)
+            return;
+        std::printf("%s ratio: %.2f (goal: at most %.1f)\n", label, a->second / b->second, goal);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::printf("application file: %d actions, %zu bytes\n", kActions, FileBytes().size());
+    benchmark::RegisterBenchmark("storage/bare_expat", BM_BareExpat)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("storage/document_parse", BM_DocumentParse)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("storage/load", BM_Load)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("storage/save", BM_Save)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("load / bare expat", "storage/load", "storage/bare_expat", 4.0);
+    reporter.PrintRatio("of it the document parse / bare expat", "storage/document_parse",
+                        "storage/bare_expat", 4.0);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,94 @@
+// The example files: an application file with every action kind and a class file with two
+// classes. They must be well-formed, load, and come back byte for byte from a save.
+//
+// With CORVANE_WRITE_EXAMPLES set to a folder, the files are also written there as this build
+// saves them, to refresh the examples after an action kind's element changes.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "model/action_harness.h"
+#include "storage_test_support.h"
+#include "xmltree/dom.h"
+
+namespace {
+
+using storagetest::LoadFromMemory;
+using storagetest::SaveToBytes;
+
+std::string Example(const char* name) {
+    const std::string bytes = corvane::test::ReadFile(storagetest::ExamplesFolder() + "/" + name);
+    EXPECT_FALSE(bytes.empty()) << "missing example " << name;
+    return bytes;
+}
+
+void WriteRefreshed(const char* name, const std::string& bytes) {
+    if (const char* folder = std::getenv("CORVANE_WRITE_EXAMPLES"))
+        corvane::test::WriteFile(std::string(folder) + "/" + name, bytes);
+}
+
+TEST(Examples, ApplicationFileHoldsEveryActionKind) {
+    const std::string bytes = Example("every_action.zaf");
+    std::unique_ptr<dom::Document> document(
+        dom::DOMImplementation::createDocument(bytes.data(), bytes.size(), true));
+    ASSERT_TRUE(document);
+    std::set<std::string> signatures;
+    TChildElementIterator actions(FindChildElement(document->getDocumentElement(), "Actions"), "*");
+    for (dom::Element* action = actions.First(); action != nullptr; action = actions.Next())
+        signatures.insert(action->getAttribute("Sig"));
+    for (ActionKind kind : storagetest::FileActionKinds())
+        EXPECT_EQ(signatures.count(KindToString(kind)), 1u)
+            << "no action of kind " << KindToString(kind);
+    EXPECT_EQ(modeltest::RunXmllint(bytes), 0);
+    EXPECT_EQ(modeltest::RunXmllint(Example("two_classes.zcf")), 0);
+}
+
+TEST(Examples, LoadAndSaveAlikeWithTheKindsThereAre) {
+    for (const char* name : {"every_action.zaf", "two_classes.zcf"}) {
+        SCOPED_TRACE(name);
+        TZeltaFile first(0);
+        ASSERT_EQ(LoadFromMemory(first, Example(name), name), kStorageOk);
+        const std::string saved = SaveToBytes(first);
+        TZeltaFile second(0);
+        ASSERT_EQ(LoadFromMemory(second, saved, name), kStorageOk);
+        EXPECT_TRUE(second.IsEqual(first));
+        EXPECT_EQ(SaveToBytes(second), saved);
+        WriteRefreshed(name, saved);
+    }
+}
+
+TEST(Examples, ExactRoundTrip) {
+    if (!storagetest::RealKindsMissing().empty()) {
+        GTEST_SKIP() << "action kinds without their class registered in the model: "
+                     << storagetest::RealKindsMissing();
+    }
+    for (const char* name : {"every_action.zaf", "two_classes.zcf"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = Example(name);
+        TZeltaFile file(0);
+        ASSERT_EQ(LoadFromMemory(file, bytes, name), kStorageOk);
+        EXPECT_EQ(SaveToBytes(file), bytes);
+    }
+}
+
+TEST(Examples, ClassFileContents) {
+    TZeltaFile file(0);
+    ASSERT_EQ(LoadFromMemory(file, Example("two_classes.zcf"), "two_classes.zcf"), kStorageOk);
+    ASSERT_EQ(file.GetClassList().size(), 2u);
+    TClassDef* cart = file.FindClass(CText("Cart"));
+    TClassDef* customer = file.FindClass(CText("Customer"));
+    ASSERT_NE(cart, nullptr);
+    ASSERT_NE(customer, nullptr);
+    EXPECT_EQ(cart->GetMethodCount(), 2u);
+    EXPECT_EQ(cart->GetVariableCount(), 2u);
+    EXPECT_EQ(customer->FindMethod(CText("Greet"))->GetParameter(1)->direction,
+              kParamDirectionInOut);
+    EXPECT_EQ(storagetest::DumpTree(cart->FindMethod(CText("Add"))->GetBody()),
+              "cntr:ContainerSpecif2__1[null:Added]");
+}
+
+}  // namespace
