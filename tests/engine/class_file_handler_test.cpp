@@ -65,10 +65,14 @@ struct ClassFolders {
         environment.AddObjectPath(empty.c_str());
         environment.AddObjectPath(classes.c_str());
         SetHandlerEnvironment(&environment);
+        // A handler made directly (not through the facade) reads the object paths from its own
+        // copy, which only resolving a handler would otherwise fill.
+        SetClassFileHandlerEnvironment(GetHandlerEnvironment());
     }
     ~ClassFolders() {
         CMetaObjectEnvironment none;
         SetHandlerEnvironment(&none);
+        SetClassFileHandlerEnvironment(GetHandlerEnvironment());
         ResetStaticHandlerTable();
     }
     std::string empty;
