@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "engine/calc_evaluator.h"
 #include "foundation/text.h"
 
@@ -242,32 +242,6 @@ bool Agree() {
 BENCHMARK(BM_Calc_Evaluator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Calc_PlainFloor)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of each run, so the pair can be compared after the report.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* label, const char* ours, const char* theirs) const {
-        const auto a = times_.find(ours), b = times_.find(theirs);
-        if (a == times_.end() || b == times_.end() || b->second <= 0) {
-            return;
-        }
-        std::printf("%s: %.0f evaluations/s beside %.0f for the plain evaluator\n", label,
-                    kEvaluations / (a->second / 1e3), kEvaluations / (b->second / 1e3));
-        std::printf("%s ratio: %.2f\n", label, a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,8 +252,14 @@ int main(int argc, char** argv) {
     if (!Agree()) {
         return 1;
     }
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    double ours = 0;
+    double plain = 0;
+    if (reporter.FindPair("BM_Calc_Evaluator", "BM_Calc_PlainFloor", &ours, &plain)) {
+        std::printf("%s: %.0f evaluations/s beside %.0f for the plain evaluator\n", "calc",
+                    kEvaluations / (ours / 1e3), kEvaluations / (plain / 1e3));
+    }
     reporter.PrintRatio("calc", "BM_Calc_Evaluator", "BM_Calc_PlainFloor");
     benchmark::Shutdown();
     return 0;

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "engine/tag_iterator.h"
 #include "foundation/text.h"
 
@@ -84,32 +84,6 @@ void BM_ScanTags(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.GetCharCount()));
 }
 
-// Keeps the time per iteration of each benchmark so that the pair can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const char* label, const std::string& ours, const std::string& reference,
-                    double goal) const {
-        const auto a = times_.find(ours);
-        const auto b = times_.find(reference);
-        if (a == times_.end() || b == times_.end() || b->second <= 0) {
-            return;
-        }
-        std::printf("%s ratio: %.2f (goal: at most %.1f)\n", label, a->second / b->second, goal);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,9 +97,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("scan", "scan/tag_iterator/real_time", "scan/memchr_lt/real_time", 3.0);
+    reporter.PrintRatio("scan", "scan/tag_iterator/real_time", "scan/memchr_lt/real_time", 3.0);
     benchmark::Shutdown();
     return 0;
 }

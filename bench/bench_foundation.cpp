@@ -10,10 +10,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "foundation/blowfish.h"
 #include "foundation/md5.h"
 #include "foundation/text.h"
@@ -117,36 +117,13 @@ BENCHMARK(BM_BlowfishCbc_OpenSSL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextAppend_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextAppend_StdString)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of each run, so pairs can be compared after the console report.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* label, const char* ours, const char* theirs) const {
-        const auto a = times_.find(ours), b = times_.find(theirs);
-        if (a == times_.end() || b == times_.end() || b->second <= 0)
-            return;
-        std::printf("%s ratio: %.2f\n", label, a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("md5", "BM_Md5_Ours", "BM_Md5_OpenSSL");
     reporter.PrintRatio("blowfish cbc", "BM_BlowfishCbc_Ours", "BM_BlowfishCbc_OpenSSL");

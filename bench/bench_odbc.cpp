@@ -18,11 +18,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "data/odbc_data_source.h"
 #include "engine/variable.h"
 #include "engine/variable_store.h"
@@ -204,32 +204,6 @@ void BM_ArrayOnly(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
 }
 
-// Keeps the time per iteration of each benchmark so that the pair can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const char* label, const std::string& ours, const std::string& reference,
-                    double goal) const {
-        const auto a = times_.find(ours);
-        const auto b = times_.find(reference);
-        if (a == times_.end() || b == times_.end() || b->second <= 0) {
-            return;
-        }
-        std::printf("%s ratio: %.2f (goal: at most %.1f)\n", label, a->second / b->second, goal);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 void RemoveFolder() {
     if (!gFolder.empty()) {
         std::error_code ignored;
@@ -258,9 +232,9 @@ int main(int argc, char** argv) {
         RemoveFolder();
         return 1;
     }
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("fetch", "fetch/data_source/real_time", "fetch/bare_loop/real_time", 1.3);
+    reporter.PrintRatio("fetch", "fetch/data_source/real_time", "fetch/bare_loop/real_time", 1.3);
     benchmark::Shutdown();
     RemoveFolder();
     return 0;

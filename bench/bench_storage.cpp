@@ -5,17 +5,16 @@
 // be told apart into the DOM's part and the file object's.
 
 #include <benchmark/benchmark.h>
-#include <expat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "bench/bench_util.h"
 #include "model/action_factory.h"
 #include "model/action_kind.h"
 #include "model/action_node.h"
@@ -122,24 +121,10 @@ const std::string& FileBytes() {
     return bytes;
 }
 
-void XMLCALL EmptyStart(void*, const XML_Char*, const XML_Char**) {}
-void XMLCALL EmptyEnd(void*, const XML_Char*) {}
-void XMLCALL EmptyText(void*, const XML_Char*, int) {}
-void XMLCALL EmptyComment(void*, const XML_Char*) {}
-void XMLCALL EmptyCdata(void*) {}
-
 void BM_BareExpat(benchmark::State& state) {
     const std::string& text = FileBytes();
     for (auto _ : state) {
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetElementHandler(parser, EmptyStart, EmptyEnd);
-        XML_SetCharacterDataHandler(parser, EmptyText);
-        XML_SetCommentHandler(parser, EmptyComment);
-        XML_SetCdataSectionHandler(parser, EmptyCdata, EmptyCdata);
-        const bool ok =
-            XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
-        XML_ParserFree(parser);
-        if (!ok)
+        if (!bench::ParseWithBareExpat(text, false))
             state.SkipWithError("expat refused the file");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
@@ -207,30 +192,6 @@ void BM_Save(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-// Keeps the time per iteration of each benchmark so that the load can be set against expat.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* label, const std::string& ours, const std::string& reference,
-                    double goal) const {
-        const auto a = times_.find(ours);
-        const auto b = times_.find(reference);
-        if (a == times_.end() || b == times_.end() || b->second <= 0)
-            return;
-        std::printf("%s ratio: %.2f (goal: at most %.1f)\n", label, a->second / b->second, goal);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,7 +213,7 @@ int main(int argc, char** argv) {
         ->MinTime(2.0)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("load / bare expat", "storage/load", "storage/bare_expat", 4.0);
     reporter.PrintRatio("of it the document parse / bare expat", "storage/document_parse",

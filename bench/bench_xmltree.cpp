@@ -5,17 +5,16 @@
 // Each pair ends in a "<name> ratio: X" line, our time over the reference time.
 
 #include <benchmark/benchmark.h>
-#include <expat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "bench/bench_util.h"
 #include "xmltree/dom.h"
 
 namespace {
@@ -67,27 +66,10 @@ const std::string& documentText() {
     return text;
 }
 
-void XMLCALL emptyStart(void*, const XML_Char*, const XML_Char**) {}
-void XMLCALL emptyEnd(void*, const XML_Char*) {}
-void XMLCALL emptyText(void*, const XML_Char*, int) {}
-void XMLCALL emptyInstruction(void*, const XML_Char*, const XML_Char*) {}
-void XMLCALL emptyComment(void*, const XML_Char*) {}
-void XMLCALL emptyCdata(void*) {}
-
 void BM_ParseBareExpat(benchmark::State& state) {
     const std::string& text = documentText();
     for (auto _ : state) {
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetElementHandler(parser, emptyStart, emptyEnd);
-        XML_SetCharacterDataHandler(parser, emptyText);
-        XML_SetProcessingInstructionHandler(parser, emptyInstruction);
-        XML_SetCommentHandler(parser, emptyComment);
-        XML_SetDefaultHandler(parser, emptyText);
-        XML_SetCdataSectionHandler(parser, emptyCdata, emptyCdata);
-        const bool ok =
-            XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
-        XML_ParserFree(parser);
-        if (!ok)
+        if (!bench::ParseWithBareExpat(text, true))
             state.SkipWithError("expat refused the document");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
@@ -157,31 +139,6 @@ void BM_WriteTree(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.written.size()));
 }
 
-// Keeps the time per iteration of each benchmark so that pairs can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const char* label, const std::string& ours, const std::string& reference,
-                    double goal) const {
-        const auto a = times_.find(ours);
-        const auto b = times_.find(reference);
-        if (a == times_.end() || b == times_.end() || b->second <= 0)
-            return;
-        std::printf("%s ratio: %.2f (goal: at most %.1f)\n", label, a->second / b->second, goal);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,10 +162,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("parse (tree / bare expat)", "parse/tree", "parse/bare_expat", 2.0);
-    reporter.printRatio("write (tree / plain bytes)", "write/tree", "write/plain_bytes", 1.5);
+    reporter.PrintRatio("parse (tree / bare expat)", "parse/tree", "parse/bare_expat", 2.0);
+    reporter.PrintRatio("write (tree / plain bytes)", "write/tree", "write/plain_bytes", 1.5);
     std::error_code ignored;
     std::filesystem::remove(writeFixture().path, ignored);
     benchmark::Shutdown();

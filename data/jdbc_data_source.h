@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "data/data_source.h"
+#include "data/literal_formats.h"
 #include "foundation/text.h"
 
 struct JNIEnv_;
@@ -39,27 +40,6 @@ bool EnsureJDBCEnvironment();
 // catalogued type number is read as. The two are not inverse to each other.
 int32_t JavaSqlTypeOfTypeCode(uint32_t typeCode);
 uint32_t TypeCodeOfJavaSqlType(int32_t sqlType);
-
-// ---- Bodies the JDBC kind shares with the ODBC kind ----
-
-// The DBMS-name test: the start of the name equals the text over the shorter of the two lengths
-// (ASCII case ignored); an empty name never matches.
-bool DbmsNameStartsWith(const CText& dbmsName, const char* text, uint32_t length);
-// The escape forms of date, time and timestamp literals: the value, read with the input format,
-// is rewritten with the pattern; nothing when the value or the format is empty.
-inline constexpr const char kDateEscapeFormat[] = "{ d '%Y-%m-%d' }";
-inline constexpr const char kTimeEscapeFormat[] = "{ t '%H:%M:%S' }";
-inline constexpr const char kTimestampEscapeFormat[] = "{ ts '%Y-%m-%d %H:%M:%S' }";
-void FormatEscapeLiteral(CText* value, const CText* inputFormat, const char* pattern);
-
-// The fetched-value formatters of the text the Java side gives for a DATE ("%d-%d-%d"), TIME
-// ("%d:%d:%d.%d") or TIMESTAMP ("%d-%d-%d %d:%d:%d.%d"): the buffer's text is replaced by the
-// value formatted with `format` (an empty format takes the kind's default). Years the C library
-// cannot carry (before 1901, or from 2036 on) go through the locale picture formatter. The
-// answer is the new length with its terminator; the buffer is never written past `size`.
-uint32_t FormatDateText(char* buffer, uint32_t size, const CText& format);
-uint32_t FormatTimeText(char* buffer, uint32_t size, const CText& format);
-uint32_t FormatTimestampText(char* buffer, uint32_t size, const CText& format);
 
 class TJDBCDataSource : public TDataSource {
 public:

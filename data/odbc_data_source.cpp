@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "data/jdbc_data_source.h"
+#include "data/literal_formats.h"
 #include "data/odbc_connection_pool.h"
 #include "engine/query_thread.h"
 #include "engine/server_statistics.h"

@@ -154,6 +154,19 @@ void AddClassFile(const std::filesystem::path& file, CAddObjectInfoList* list) {
     list->push_back(info);
 }
 
+// The file name in the folder: a backslash goes between them unless the folder already ends in a
+// separator; an empty folder leaves the name as it is.
+CText PathInFolder(const CText& folder, const CText& name) {
+    CText path(folder);
+    if (!path.IsEmpty()) {
+        const char last = path.GetString()[path.GetCharCount() - 1];
+        if (last != '\\' && last != '/')
+            path.AppendChar('\\');
+    }
+    path.AppendText(name);
+    return path;
+}
+
 }  // namespace
 
 ClassFileRequestFinder SetClassFileRequestFinder(ClassFileRequestFinder finder) {
@@ -204,23 +217,11 @@ TClassDef* TZCFObject::LoadManually::TryPath(const CText& path) {
 TClassDef* TZCFObject::LoadManually::Load(const CObjectIdentity& identity) {
     TakeIdentity(identity);
     if (!developmentPath_.IsEmpty()) {
-        CText path(developmentPath_);
-        const char last = path.GetString()[path.GetCharCount() - 1];
-        if (last != '\\' && last != '/')
-            path.AppendChar('\\');
-        path.AppendText(fileName_);
-        if (TClassDef* found = TryPath(path))
+        if (TClassDef* found = TryPath(PathInFolder(developmentPath_, fileName_)))
             return found;
     }
     for (const std::string& folder : searchFolders_) {
-        CText path(folder.c_str());
-        if (!path.IsEmpty()) {
-            const char last = path.GetString()[path.GetCharCount() - 1];
-            if (last != '\\' && last != '/')
-                path.AppendChar('\\');
-        }
-        path.AppendText(fileName_);
-        if (TClassDef* found = TryPath(path))
+        if (TClassDef* found = TryPath(PathInFolder(CText(folder.c_str()), fileName_)))
             return found;
     }
     return nullptr;
@@ -272,12 +273,7 @@ TClassDef* TZCFObject::LoadFromQueryThread::TryPath(const CText& path) {
 TClassDef* TZCFObject::LoadFromQueryThread::Load(const CObjectIdentity& identity) {
     TakeIdentity(identity);
     if (!developmentPath_.IsEmpty()) {
-        CText path(developmentPath_);
-        const char last = path.GetString()[path.GetCharCount() - 1];
-        if (last != '\\' && last != '/')
-            path.AppendChar('\\');
-        path.AppendText(fileName_);
-        if (TClassDef* found = TryPath(path))
+        if (TClassDef* found = TryPath(PathInFolder(developmentPath_, fileName_)))
             return found;
     }
     for (const std::string& folder : searchFolders_) {

@@ -263,6 +263,34 @@ void CopyPart(char* out, size_t size, const char* begin, const char* end) {
     out[n] = '\0';
 }
 
+// The start every recogniser makes: patterns compiled and the record cleared. False for no text
+// (the record then untouched) or when the set's patterns did not compile.
+bool StartMatch(const PatternSet& set, const char* text, DateTimeRec& rec) {
+    if (text == nullptr) {
+        return false;
+    }
+    EnsureCompiled();
+    rec = DateTimeRec{};
+    return set.ready;
+}
+
+// Year, month and day from groups 1 to 3.
+int32_t DateFromGroups(const char* text, const regmatch_t* m, DateTimeRec& rec) {
+    rec.year = Group(text, m[1]);
+    rec.month = Group(text, m[2]);
+    rec.day = Group(text, m[3]);
+    return ValidateDate(rec);
+}
+
+// Hour, minute, second and the fraction from groups 1 to 4.
+int32_t TimeFromGroups(const char* text, const regmatch_t* m, DateTimeRec& rec) {
+    rec.hour = Group(text, m[1]);
+    rec.minute = Group(text, m[2]);
+    rec.second = Group(text, m[3]);
+    rec.nanosecond = FractionNanoseconds(text, m[4]);
+    return ValidateTime(rec);
+}
+
 // ---- Recogniser 0: ISO 8601 -------------------------------------------------------------------
 
 constexpr size_t kIsoMaxLength = 29;
@@ -275,10 +303,7 @@ int32_t IsoDatePart(const char* text, DateTimeRec& rec) {
         if (length == 9) {
             return 0;
         }
-        rec.year = Group(text, m[1]);
-        rec.month = Group(text, m[2]);
-        rec.day = Group(text, m[3]);
-        return ValidateDate(rec);
+        return DateFromGroups(text, m, rec);
     }
     if (Matches(gIso, 1, text, 4, m)) {
         if (length == 9) {
@@ -303,20 +328,11 @@ int32_t IsoTimePart(const char* text, DateTimeRec& rec) {
     if (m[3].rm_eo - m[1].rm_so == 7) {
         return 0;
     }
-    rec.hour = Group(text, m[1]);
-    rec.minute = Group(text, m[2]);
-    rec.second = Group(text, m[3]);
-    rec.nanosecond = FractionNanoseconds(text, m[4]);
-    return ValidateTime(rec);
+    return TimeFromGroups(text, m, rec);
 }
 
 int32_t MatchIso(const char* text, DateTimeRec& rec) {
-    if (text == nullptr) {
-        return 0;
-    }
-    EnsureCompiled();
-    rec = DateTimeRec{};
-    if (!gIso.ready || std::strlen(text) > kIsoMaxLength) {
+    if (!StartMatch(gIso, text, rec) || std::strlen(text) > kIsoMaxLength) {
         return 0;
     }
     const char* t = std::strchr(text, 'T');
@@ -343,10 +359,7 @@ int32_t SqlDatePart(const char* text, DateTimeRec& rec) {
     if (!Matches(gSql, 0, text, 4, m)) {
         return 0;
     }
-    rec.year = Group(text, m[1]);
-    rec.month = Group(text, m[2]);
-    rec.day = Group(text, m[3]);
-    return ValidateDate(rec);
+    return DateFromGroups(text, m, rec);
 }
 
 int32_t SqlTimePart(const char* text, DateTimeRec& rec) {
@@ -354,20 +367,11 @@ int32_t SqlTimePart(const char* text, DateTimeRec& rec) {
     if (!Matches(gSql, 1, text, 5, m)) {
         return 0;
     }
-    rec.hour = Group(text, m[1]);
-    rec.minute = Group(text, m[2]);
-    rec.second = Group(text, m[3]);
-    rec.nanosecond = FractionNanoseconds(text, m[4]);
-    return ValidateTime(rec);
+    return TimeFromGroups(text, m, rec);
 }
 
 int32_t MatchSql(const char* text, DateTimeRec& rec) {
-    if (text == nullptr) {
-        return 0;
-    }
-    EnsureCompiled();
-    rec = DateTimeRec{};
-    if (!gSql.ready || std::strlen(text) > kIsoMaxLength) {
+    if (!StartMatch(gSql, text, rec) || std::strlen(text) > kIsoMaxLength) {
         return 0;
     }
     const char* space = std::strchr(text, ' ');
@@ -429,13 +433,8 @@ int32_t NumericTime(const char* text, const regmatch_t* m, int32_t first, DateTi
 }
 
 int32_t MatchNumeric(const char* text, DateTimeRec& rec) {
-    if (text == nullptr) {
-        return 0;
-    }
-    EnsureCompiled();
-    rec = DateTimeRec{};
     regmatch_t m[kNumericGroups];
-    if (!gNumeric.ready || !Matches(gNumeric, 0, text, kNumericGroups, m)) {
+    if (!StartMatch(gNumeric, text, rec) || !Matches(gNumeric, 0, text, kNumericGroups, m)) {
         return 0;
     }
     if (Found(m[2])) {
@@ -476,13 +475,11 @@ bool HasNonSpace(const char* text) {
 }
 
 int32_t MatchFreeText(const char* text, DateTimeRec& rec) {
-    if (text == nullptr) {
+    if (!StartMatch(gFreeText, text, rec)) {
         return 0;
     }
-    EnsureCompiled();
-    rec = DateTimeRec{};
     const size_t length = std::strlen(text);
-    if (!gFreeText.ready || length >= kFreeTextLimit) {
+    if (length >= kFreeTextLimit) {
         return 0;
     }
 

@@ -4,26 +4,12 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "engine/hex_digits.h"
 
-const char kHexDigits[] = "0123456789ABCDEF";
+namespace {
 
 inline bool IsAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// 0-15 for a hexadecimal digit of either case, -1 otherwise.
-inline int32_t HexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 // Puts `bytes` in place of the target's characters. A text that cannot grow stays as it was.

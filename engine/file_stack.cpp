@@ -2,6 +2,22 @@
 
 #include "model/query_specification.h"
 
+namespace {
+
+// One text of the top record into `out`; an empty stack leaves `out` empty.
+void CopyTopText(const TFileStackRecord* top, CText TFileStackRecord::*field, CText* out) {
+    if (out == nullptr) {
+        return;
+    }
+    if (top == nullptr) {
+        out->Clear();
+        return;
+    }
+    out->AssignText(top->*field);
+}
+
+}  // namespace
+
 bool TFileStack::Pop() {
     if (records_.empty()) {
         return false;
@@ -27,27 +43,11 @@ IActionFile* TFileStack::CurrentFile() const {
 }
 
 void TFileStack::CurrentPath(CText* out) const {
-    if (out == nullptr) {
-        return;
-    }
-    const TFileStackRecord* top = Top();
-    if (top == nullptr) {
-        out->Clear();
-        return;
-    }
-    out->AssignText(top->path);
+    CopyTopText(Top(), &TFileStackRecord::path, out);
 }
 
 void TFileStack::CurrentFolder(CText* out) const {
-    if (out == nullptr) {
-        return;
-    }
-    const TFileStackRecord* top = Top();
-    if (top == nullptr) {
-        out->Clear();
-        return;
-    }
-    out->AssignText(top->folder);
+    CopyTopText(Top(), &TFileStackRecord::folder, out);
 }
 
 TQuerySpecification* TFileStack::CurrentAction() const {

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "engine/hex_digits.h"
+
 namespace {
 
 std::mutex gLiveLock;
@@ -12,30 +14,16 @@ std::unordered_set<const void*>& LiveObjects() {
     return objects;
 }
 
-int32_t HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 }  // namespace
 
 void FormatObjectPointerText(const void* object, CText* out) {
     if (out == nullptr) {
         return;
     }
-    static const char kDigits[] = "0123456789ABCDEF";
     uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
     char digits[kObjectPointerTextLength + 1];
     for (int32_t i = static_cast<int32_t>(kObjectPointerTextLength) - 1; i >= 0; --i) {
-        digits[i] = kDigits[value & 0xF];
+        digits[i] = kHexDigits[value & 0xF];
         value >>= 4;
     }
     digits[kObjectPointerTextLength] = 0;
