@@ -1,5 +1,6 @@
 #include "engine/variable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -186,24 +187,179 @@ void Scalar::AssignValue(const Scalar& other) {
     }
 }
 
+// One cell: its bytes (followed by a NUL) and how many of them the value uses. A short value
+// lives in a slot carved from the table's blocks, a long one in an allocation of its own, so
+// filling a table costs no allocation per cell.
+struct ArrayCell {
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    uint32_t capacity = 0;  // longest value the bytes can hold (their size less the terminator)
+};
+
+class ArrayTable {
+public:
+    ArrayTable() = default;
+    // A table of its own with the other's values (the bytes are copied, and packed).
+    ArrayTable(const ArrayTable& other);
+    ArrayTable& operator=(const ArrayTable&) = delete;
+    ~ArrayTable();
+
+    // Null or zero length empties the cell. False when the bytes cannot be had: the cell is
+    // then empty. The bytes may be those of a cell of this table.
+    bool Store(ArrayCell& cell, const void* bytes, uint32_t length);
+    void Release(ArrayCell& cell);
+
+    std::vector<ArrayCell> cells;
+
+private:
+    // Slot sizes are 8 << class, terminator included; longer values get their own allocation.
+    static constexpr uint32_t kClasses = 6;
+    static constexpr size_t kLargestSlot = size_t{8} << (kClasses - 1);
+    static constexpr size_t kFirstBlock = 512;
+    static constexpr size_t kLargestBlock = size_t{64} * 1024;
+
+    static uint32_t ClassOf(size_t size) {
+        uint32_t index = 0;
+        while ((size_t{8} << index) < size) {
+            ++index;
+        }
+        return index;
+    }
+    char* TakeSlot(uint32_t index);
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t nextBlock_ = kFirstBlock;
+    char* cursor_ = nullptr;
+    size_t left_ = 0;
+    // Slots given back, by class; each holds the address of the next one in its first bytes.
+    char* free_[kClasses] = {};
+};
+
+ArrayTable::ArrayTable(const ArrayTable& other) : cells(other.cells) {
+    for (ArrayCell& cell : cells) {
+        const ArrayCell source = cell;
+        cell = ArrayCell();
+        // A value whose bytes cannot be had stays empty, as a copied value would.
+        Store(cell, source.bytes, source.length);
+    }
+}
+
+ArrayTable::~ArrayTable() {
+    for (const ArrayCell& cell : cells) {
+        if (cell.bytes != nullptr && cell.capacity >= kLargestSlot) {
+            delete[] cell.bytes;
+        }
+    }
+}
+
+char* ArrayTable::TakeSlot(uint32_t index) {
+    if (char* slot = free_[index]) {
+        std::memcpy(&free_[index], slot, sizeof(char*));
+        return slot;
+    }
+    const size_t size = size_t{8} << index;
+    if (left_ < size) {
+        // What is left of the block is too small for this class; it goes to the smaller ones.
+        while (left_ >= 8) {
+            const uint32_t piece = std::min(ClassOf(left_ + 1) - 1, kClasses - 1);
+            const size_t pieceSize = size_t{8} << piece;
+            std::memcpy(cursor_, &free_[piece], sizeof(char*));
+            free_[piece] = cursor_;
+            cursor_ += pieceSize;
+            left_ -= pieceSize;
+        }
+        std::unique_ptr<char[]> block(new (std::nothrow) char[nextBlock_]);
+        if (!block) {
+            return nullptr;
+        }
+        cursor_ = block.get();
+        left_ = nextBlock_;
+        blocks_.push_back(std::move(block));
+        if (nextBlock_ < kLargestBlock) {
+            nextBlock_ *= 2;
+        }
+    }
+    char* slot = cursor_;
+    cursor_ += size;
+    left_ -= size;
+    return slot;
+}
+
+bool ArrayTable::Store(ArrayCell& cell, const void* bytes, uint32_t length) {
+    if (bytes == nullptr || length == 0) {
+        Release(cell);
+        return true;
+    }
+    const size_t size = static_cast<size_t>(length) + 1;
+    // A slot that still fits is written over; a long value's own allocation only while the
+    // value uses at least half of it.
+    if (cell.bytes != nullptr && length <= cell.capacity &&
+        (cell.capacity < kLargestSlot || length >= cell.capacity / 2)) {
+        std::memmove(cell.bytes, bytes, length);
+        cell.bytes[length] = 0;
+        cell.length = length;
+        return true;
+    }
+    char* made = nullptr;
+    uint32_t capacity = 0;
+    if (size <= kLargestSlot) {
+        const uint32_t index = ClassOf(size);
+        made = TakeSlot(index);
+        capacity = static_cast<uint32_t>((size_t{8} << index) - 1);
+    } else {
+        made = new (std::nothrow) char[size];
+        capacity = length;
+    }
+    if (made == nullptr) {
+        Release(cell);
+        return false;
+    }
+    // The old bytes go only after the copy: the value may have come from them.
+    std::memcpy(made, bytes, length);
+    made[length] = 0;
+    Release(cell);
+    cell.bytes = made;
+    cell.length = length;
+    cell.capacity = capacity;
+    return true;
+}
+
+void ArrayTable::Release(ArrayCell& cell) {
+    if (cell.bytes != nullptr) {
+        if (cell.capacity < kLargestSlot) {
+            const uint32_t index = ClassOf(static_cast<size_t>(cell.capacity) + 1);
+            std::memcpy(cell.bytes, &free_[index], sizeof(char*));
+            free_[index] = cell.bytes;
+        } else {
+            delete[] cell.bytes;
+        }
+    }
+    cell = ArrayCell();
+}
+
 Array::Array(const char* name, const char* userRef, VariableStore* store, uint32_t rows,
              uint32_t columns)
-    : Variable(name, userRef, store) {
+    : Variable(name, userRef, store), table_(std::make_shared<ArrayTable>()) {
+    table_->cells.resize(1);
     Resize(rows, columns);
 }
 
 Array::Array(const Array& other)
-    : Variable(other), rows_(other.rows_), columns_(other.columns_), cells_(other.cells_) {}
+    : Variable(other), rows_(other.rows_), columns_(other.columns_), table_(other.table_) {}
 
 Array::~Array() = default;
 
+ArrayTable& Array::MakeUnique() {
+    if (table_.use_count() > 1) {
+        table_ = std::make_shared<ArrayTable>(*table_);
+    }
+    return *table_;
+}
+
 uint32_t Array::GetLength() const {
     uint32_t total = 0;
-    for (const auto& row : cells_) {
-        for (const SharedValue& cell : row) {
-            const ValueData* data = cell.Get();
-            total += data != nullptr ? data->GetLength() : 0;
-        }
+    for (const ArrayCell& cell : table_->cells) {
+        total += cell.length;
     }
     return total;
 }
@@ -219,23 +375,21 @@ void Array::Assign(const Variable& other) {
     const Array& source = static_cast<const Array&>(other);
     rows_ = source.rows_;
     columns_ = source.columns_;
-    cells_ = source.cells_;
+    table_ = source.table_;
 }
 
 const char* Array::GetElementData(uint32_t row, uint32_t column) const {
     if (!Inside(row, column)) {
         return nullptr;
     }
-    const ValueData* data = cells_[row][column].Get();
-    return data != nullptr ? data->GetBytes() : nullptr;
+    return table_->cells[static_cast<size_t>(row) * (columns_ + 1) + column].bytes;
 }
 
 uint32_t Array::GetElementLength(uint32_t row, uint32_t column) const {
     if (!Inside(row, column)) {
         return 0;
     }
-    const ValueData* data = cells_[row][column].Get();
-    return data != nullptr ? data->GetLength() : 0;
+    return table_->cells[static_cast<size_t>(row) * (columns_ + 1) + column].length;
 }
 
 bool Array::GetElementDataAndLength(uint32_t row, uint32_t column, const char** bytes,
@@ -254,7 +408,8 @@ int32_t Array::SetElement(uint32_t row, uint32_t column, const void* bytes, uint
     if (!Inside(row, column)) {
         return kOutside;
     }
-    cells_[row][column].MakeUnique().Assign(bytes, length);
+    ArrayTable& table = MakeUnique();
+    table.Store(table.cells[static_cast<size_t>(row) * (columns_ + 1) + column], bytes, length);
     return kStored;
 }
 
@@ -263,8 +418,9 @@ int32_t Array::SetElementFromScalar(uint32_t row, uint32_t column, const Scalar&
 }
 
 bool Array::AddRow() {
-    // Only the new row is laid out: a fetch adds its rows one at a time.
-    cells_.emplace_back(static_cast<size_t>(columns_) + 1);
+    // The cells sit row after row, so a row more is only more cells at the end.
+    ArrayTable& table = MakeUnique();
+    table.cells.resize(table.cells.size() + columns_ + 1);
     ++rows_;
     return true;
 }
@@ -275,11 +431,30 @@ bool Array::AddColumn() {
 }
 
 void Array::Resize(uint32_t rows, uint32_t columns) {
-    cells_.resize(static_cast<size_t>(rows) + 1);
-    for (auto& row : cells_) {
-        if (row.size() != static_cast<size_t>(columns) + 1) {
-            row.resize(static_cast<size_t>(columns) + 1);
+    ArrayTable& table = MakeUnique();
+    std::vector<ArrayCell>& cells = table.cells;
+    const size_t oldWidth = static_cast<size_t>(columns_) + 1;
+    const size_t newWidth = static_cast<size_t>(columns) + 1;
+    const size_t newCount = (static_cast<size_t>(rows) + 1) * newWidth;
+    if (newWidth == oldWidth) {
+        for (size_t i = newCount; i < cells.size(); ++i) {
+            table.Release(cells[i]);
         }
+        cells.resize(newCount);
+    } else {
+        std::vector<ArrayCell> laid(newCount);
+        const size_t oldRows = static_cast<size_t>(rows_) + 1;
+        for (size_t r = 0; r < oldRows; ++r) {
+            for (size_t c = 0; c < oldWidth; ++c) {
+                ArrayCell& cell = cells[r * oldWidth + c];
+                if (r <= rows && c < newWidth) {
+                    laid[r * newWidth + c] = cell;
+                } else {
+                    table.Release(cell);
+                }
+            }
+        }
+        cells.swap(laid);
     }
     rows_ = rows;
     columns_ = columns;

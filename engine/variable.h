@@ -144,6 +144,9 @@ private:
     SharedValue value_;
 };
 
+// The cells of an array, shared by copies of it until one is written (variable.cpp).
+class ArrayTable;
+
 // A table of (rows + 1) x (columns + 1) cells: row 0 holds the column headings, column 0 the row
 // names, data sit from (1, 1) on.
 class Array : public Variable {
@@ -185,8 +188,11 @@ public:
 
 private:
     bool Inside(uint32_t row, uint32_t column) const { return row <= rows_ && column <= columns_; }
+    // The table, made this array's own before a write.
+    ArrayTable& MakeUnique();
 
     uint32_t rows_ = 0;
     uint32_t columns_ = 0;
-    std::vector<std::vector<SharedValue>> cells_;  // rows_ + 1 rows of columns_ + 1 cells
+    // rows_ + 1 rows of columns_ + 1 cells, row after row; never null.
+    std::shared_ptr<ArrayTable> table_;
 };
