@@ -1,7 +1,7 @@
 #include "model/action_xml.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "model/action_status.h"
 #include "model/query_specification.h"
@@ -132,24 +132,47 @@ dom::Element* WriteTextElement(dom::Document* document, dom::Node* parent, const
     return element;
 }
 
-void ReadElementText(const dom::Element* element, CText& out) {
+namespace {
+
+// The element's text as the document holds it, with the old version's CRs made line feeds.
+std::string ElementData(const dom::Element* element) {
     std::string data;
-    if (element != nullptr) {
-        // A parsed document holds one node; one built in memory may hold the CDATA sections and
-        // text nodes of a split text side by side.
-        for (const dom::Node* node = element->getFirstChild(); IsTextNode(node);
-             node = node->getNextSibling()) {
+    if (element == nullptr)
+        return data;
+    // A parsed document holds one node; one built in memory may hold the CDATA sections and
+    // text nodes of a split text side by side.
+    for (const dom::Node* node = element->getFirstChild(); IsTextNode(node);
+         node = node->getNextSibling()) {
+        if (data.empty())
+            data = static_cast<const dom::CharacterData*>(node)->getData();
+        else
             data += static_cast<const dom::CharacterData*>(node)->getData();
-        }
-        if (!data.empty() && DocumentVersion(element) == kVersionWithBareCR) {
-            for (char& c : data) {
-                if (c == '\r')
-                    c = '\n';
-            }
-        }
+    }
+    // The version only matters to a text that holds a CR, so most texts never look it up.
+    if (data.find('\r') != std::string::npos && DocumentVersion(element) == kVersionWithBareCR)
+        std::replace(data.begin(), data.end(), '\r', '\n');
+    return data;
+}
+
+// ReadElementText followed by ConvertCRLFToCR in one pass: every line feed of the data comes out
+// as a lone CR.
+void ReadElementTextAsCR(const dom::Element* element, CText& out) {
+    std::string data = ElementData(element);
+    std::replace(data.begin(), data.end(), '\n', '\r');
+    out.AssignBytes(data.data(), uint32_t(data.size()));
+}
+
+}  // namespace
+
+void ReadElementText(const dom::Element* element, CText& out) {
+    const std::string data = ElementData(element);
+    const size_t lineFeeds = size_t(std::count(data.begin(), data.end(), '\n'));
+    if (lineFeeds == 0) {
+        out.AssignBytes(data.data(), uint32_t(data.size()));
+        return;
     }
     std::string converted;
-    converted.reserve(data.size() + data.size() / 16);
+    converted.reserve(data.size() + lineFeeds);
     for (char c : data) {
         if (c == '\n')
             converted.push_back('\r');
@@ -181,27 +204,52 @@ dom::Element* FindChildElement(const dom::Node* node, const char* name) {
     return nullptr;
 }
 
+namespace {
+
+// True when the element has the attribute with exactly the value. An absent attribute reads as
+// empty, so only an empty value needs the attribute's node to tell the two apart.
+bool HasAttributeValue(const dom::Element* element, const std::string& attribute,
+                       const std::string& value) {
+    if (!value.empty())
+        return element->getAttribute(attribute) == value;
+    const dom::Attr* found = element->getAttributeNode(attribute);
+    return found != nullptr && found->getValue().empty();
+}
+
+}  // namespace
+
 dom::Element* FindElementByAttribute(const dom::Node* node, const char* attribute,
                                      const std::string& value) {
-    if (node == nullptr)
+    if (node == nullptr || node->getNodeType() != dom::Node::ELEMENT_NODE)
         return nullptr;
-    // Depth first in document order, without recursion.
-    std::vector<const dom::Node*> pending{node};
-    while (!pending.empty()) {
-        const dom::Node* current = pending.back();
-        pending.pop_back();
-        if (current->getNodeType() != dom::Node::ELEMENT_NODE)
-            continue;
-        auto* element = const_cast<dom::Element*>(static_cast<const dom::Element*>(current));
-        const dom::Attr* found = element->getAttributeNode(attribute);
-        if (found != nullptr && found->getValue() == value)
-            return element;
-        for (dom::Node* child = current->getLastChild(); child != nullptr;
-             child = child->getPreviousSibling()) {
-            pending.push_back(child);
+    const std::string name(attribute);
+    // Depth first in document order, checking each element as it is reached, so that a match
+    // near the front of a large scope is found without visiting the rest. Only elements are
+    // descended into.
+    const dom::Node* current = node;
+    for (;;) {
+        if (current->getNodeType() == dom::Node::ELEMENT_NODE) {
+            const auto* element = static_cast<const dom::Element*>(current);
+            if (HasAttributeValue(element, name, value))
+                return const_cast<dom::Element*>(element);
+            if (dom::Node* child = current->getFirstChild()) {
+                current = child;
+                continue;
+            }
+        }
+        // Up to the first ancestor within the scope that has a next sibling.
+        for (;;) {
+            if (current == node)
+                return nullptr;
+            if (dom::Node* next = current->getNextSibling()) {
+                current = next;
+                break;
+            }
+            current = current->getParentNode();
+            if (current == nullptr)
+                return nullptr;
         }
     }
-    return nullptr;
 }
 
 void SetFlagAttribute(dom::Element* element, const char* name, bool set) {
@@ -212,8 +260,8 @@ void SetFlagAttribute(dom::Element* element, const char* name, bool set) {
 bool ReadFlagAttribute(const dom::Element* element, const char* name) {
     if (element == nullptr)
         return false;
-    const dom::Attr* attribute = element->getAttributeNode(name);
-    return attribute != nullptr && attribute->getValue() == kTrueAttributeValue;
+    // An absent attribute reads as empty, which is not "True" either.
+    return element->getAttribute(name) == kTrueAttributeValue;
 }
 
 TChildElementIterator::TChildElementIterator(const dom::Node* node, const char* filter)
@@ -240,9 +288,9 @@ dom::Element* TChildElementIterator::Next() {
         ++index_;
         if (child->getNodeType() != dom::Node::ELEMENT_NODE)
             continue;
-        if (filter_ == "*" || child->getNodeName() == filter_) {
-            return static_cast<dom::Element*>(child);
-        }
+        auto* element = static_cast<dom::Element*>(child);
+        if (filter_ == "*" || element->getTagName() == filter_)
+            return element;
     }
 }
 
@@ -328,9 +376,7 @@ uint16_t TQuerySpecification::ReadXML(dom::Document*, dom::Element* element, dom
             FindElementByAttribute(outputScope, "ID", link->getAttribute("Ref"));
         if (output == nullptr)
             return kActionStructureCorrupt;
-        CText& text = this->*block.member;
-        ReadElementText(output, text);
-        ConvertCRLFToCR(text);
+        ReadElementTextAsCR(output, this->*block.member);
     }
     return kActionOk;
 }

@@ -58,13 +58,20 @@ big_stringbuf::int_type big_stringbuf::overflow(int_type c) {
     const size_t highOffset = High() != nullptr ? size_t(High() - block_) : 0;
     const size_t getOffset = gptr() != nullptr ? size_t(gptr() - block_) : 0;
     const size_t newSize = blockSize_ + growthStep_;
-    auto* grown = static_cast<char*>(std::malloc(newSize));
-    if (grown == nullptr)
-        return traits_type::eof();
-    if (block_ != nullptr && highOffset > 0)
-        std::memcpy(grown, block_, highOffset);
-    if (allocated_)
-        std::free(block_);
+    // A block of our own grows in place where the allocator can: large blocks are remapped
+    // rather than copied, which keeps the fixed steps from costing the square of the size.
+    char* grown = nullptr;
+    if (allocated_) {
+        grown = static_cast<char*>(std::realloc(block_, newSize));
+        if (grown == nullptr)
+            return traits_type::eof();
+    } else {
+        grown = static_cast<char*>(std::malloc(newSize));
+        if (grown == nullptr)
+            return traits_type::eof();
+        if (block_ != nullptr && highOffset > 0)
+            std::memcpy(grown, block_, highOffset);
+    }
     block_ = grown;
     blockSize_ = newSize;
     allocated_ = true;
