@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/hex_digits.h"
+#include "foundation/hex_digits.h"
 
 namespace {
 

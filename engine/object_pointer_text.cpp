@@ -3,7 +3,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "engine/hex_digits.h"
+#include "foundation/hex_digits.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "model/credential_cipher.h"
 
+#include "foundation/hex_digits.h"
+
 #include <string.h>
 
 #include <algorithm>
@@ -20,16 +22,6 @@ constexpr const char kDataSourceVector[] = "Rv7q!Z2k";
 void Wipe(std::string& text) {
     if (!text.empty())
         explicit_bzero(text.data(), text.size());
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "model/object_actions.h"
 
+#include "foundation/hex_digits.h"
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -128,12 +130,6 @@ std::string ChildText(const dom::Element* parent, const char* name) {
     return MakeStdString(text);
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    return static_cast<unsigned char>(c) - 55;
-}
-
 }  // namespace
 
 // --- Key material and the licence ---
@@ -157,12 +153,11 @@ bool EncipherLicence(const CWideString& licence, const TCredentialKey& key, CTex
     }
     if (!EncipherBuffer(bytes.data(), bytes.size(), key.vector, key.phrase.c_str(), FALSE))
         return false;
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string hex;
     hex.reserve(bytes.size() * 2);
     for (BYTE b : bytes) {
-        hex.push_back(kDigits[b >> 4]);
-        hex.push_back(kDigits[b & 15]);
+        hex.push_back(kHexDigits[b >> 4]);
+        hex.push_back(kHexDigits[b & 15]);
     }
     out.AssignBytes(hex.data(), uint32_t(hex.size()));
     return true;
@@ -175,7 +170,7 @@ void DecipherLicence(const CText& stored, const TCredentialKey& key, CWideString
     bytes.reserve(digits / 2);
     for (uint32_t i = 0; i + 1 < digits; i += 2) {
         const char* pair = stored.GetString() + i;
-        bytes.push_back(BYTE(HexDigitValue(pair[0]) * 16 + HexDigitValue(pair[1])));
+        bytes.push_back(BYTE(HexValue(pair[0]) * 16 + HexValue(pair[1])));
     }
     // Only whole cipher blocks can be deciphered; a damaged tail is left out, never read past.
     bytes.resize(bytes.size() - bytes.size() % 8);

@@ -1,5 +1,5 @@
 #pragma once
-// Hexadecimal digits as the engine writes and reads them: upper case out, either case in.
+// Hexadecimal digits as the program writes and reads them: upper case out, either case in.
 
 #include <cstdint>
 
