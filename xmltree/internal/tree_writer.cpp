@@ -6,6 +6,7 @@
 #endif
 #include <cstring>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -34,36 +35,40 @@ inline char* copyBytes(char* dest, const char* source, size_t length) {
     return dest + length;
 }
 
-// Output buffer that reaches the stream in large blocks. It remembers the last two bytes it
-// passed on, so that text escaping can see a "]]" written just before it.
+// Output buffer that reaches the stream in large blocks. It starts small, for the many short
+// outputs, and grows on its first flushes: each write to a file costs far more than its bytes.
+// It remembers the last two bytes it passed on, so that text escaping can see a "]]" written
+// just before it.
 class OutBuffer {
 public:
-    static constexpr size_t kSize = 256 * 1024;
+    // Room that a single piece may ask for.
+    static constexpr size_t kSize = 64 * 1024;
+    // Bytes behind the block that a short store may run into beyond the room asked for.
+    static constexpr size_t kSlack = 16;
 
     explicit OutBuffer(std::ostream& stream)
-        : stream_(stream), buffer_(new char[kSize]), pos_(buffer_.get()), end_(pos_ + kSize) {}
+        : stream_(stream),
+          buffer_(new char[kSize + kSlack]),
+          pos_(buffer_.get()),
+          end_(pos_ + kSize) {}
     OutBuffer(const OutBuffer&) = delete;
     OutBuffer& operator=(const OutBuffer&) = delete;
 
-    // Room for `length` bytes at the returned position (null when a piece that large can never
-    // fit); the caller writes there and hands the new end to commit().
+    // Room for `length` bytes (at most kSize) at the returned position; the caller writes there
+    // and hands the new end to commit().
     char* room(size_t length) {
-        if (static_cast<size_t>(end_ - pos_) < length) {
-            flush();
-            if (length > kSize)
-                return nullptr;
-        }
+        if (static_cast<size_t>(end_ - pos_) < length)
+            flushAndGrow();
         return pos_;
     }
     void commit(char* newEnd) { pos_ = newEnd; }
 
     void append(const char* text, size_t length) {
-        if (char* at = room(length)) {
-            pos_ = copyBytes(at, text, length);
+        if (static_cast<size_t>(end_ - pos_) >= length) {
+            pos_ = copyBytes(pos_, text, length);
             return;
         }
-        stream_.write(text, static_cast<std::streamsize>(length));
-        rememberTail(text, length);
+        appendAfterFlush(text, length);
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
     template <size_t N>
@@ -94,6 +99,34 @@ public:
     }
 
 private:
+    static constexpr size_t kLargestSize = 1024 * 1024;
+
+    // Flushes in the middle of the output: the output is large, so the buffer grows.
+    void flushAndGrow() {
+        flush();
+        const size_t capacity = static_cast<size_t>(end_ - pos_);
+        if (capacity >= kLargestSize)
+            return;
+        // Without the memory, the current buffer serves as well.
+        std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity * 4 + kSlack]);
+        if (!larger)
+            return;
+        buffer_ = std::move(larger);
+        pos_ = buffer_.get();
+        end_ = pos_ + capacity * 4;
+    }
+
+    // The rare path of append(), kept out of line so that the common one inlines.
+    __attribute__((noinline)) void appendAfterFlush(const char* text, size_t length) {
+        flushAndGrow();
+        if (length >= static_cast<size_t>(end_ - pos_)) {
+            stream_.write(text, static_cast<std::streamsize>(length));
+            rememberTail(text, length);
+            return;
+        }
+        pos_ = copyBytes(pos_, text, length);
+    }
+
     void rememberTail(const char* text, size_t length) {
         if (length >= 2) {
             tail_[0] = text[length - 2];
@@ -137,53 +170,53 @@ const EscapeTables kTables;
 
 enum class Escape { kText, kAttribute };
 
-template <Escape kind>
-const uint8_t* tableOf() {
-    return kind == Escape::kText ? kTables.text : kTables.attribute;
+// Every byte's output for one kind, padded to eight bytes, so that a byte is written with one
+// store whatever it becomes.
+struct Replacements {
+    uint64_t bytes[256];
+    uint8_t length[256];
+};
+
+Replacements makeReplacements(const uint8_t* table) {
+    static const char* const kTexts[] = {"",       "&amp;", "&lt;",  "&gt;",
+                                         "&quot;", "&#13;", "&#10;", "&#9;"};
+    Replacements r{};
+    for (int c = 0; c < 256; ++c) {
+        char bytes[8] = {};
+        size_t length = 1;
+        if (table[c] == kPlain) {
+            bytes[0] = static_cast<char>(c);
+        } else {
+            length = std::strlen(kTexts[table[c]]);
+            std::memcpy(bytes, kTexts[table[c]], length);
+        }
+        std::memcpy(&r.bytes[c], bytes, 8);
+        r.length[c] = static_cast<uint8_t>(length);
+    }
+    return r;
 }
 
-// Writes one byte, escaped for `kind`.
+const Replacements kTextReplacements = makeReplacements(kTables.text);
+const Replacements kAttributeReplacements = makeReplacements(kTables.attribute);
+
+// Writes one byte, escaped for `kind`. Stores eight bytes at `dest` (see OutBuffer::kSlack).
 template <Escape kind>
 inline char* escapeOne(const OutBuffer& out, char* dest, char c) {
-    switch (tableOf<kind>()[static_cast<unsigned char>(c)]) {
-        case kPlain:
-            *dest++ = c;
-            break;
-        case kAmp:
-            dest = copyBytes(dest, "&amp;", 5);
-            break;
-        case kLess:
-            dest = copyBytes(dest, "&lt;", 4);
-            break;
-        case kGreater:
-            // Only the sequence "]]>" is not allowed in character data.
-            if (out.bracketsBefore(dest)) {
-                dest = copyBytes(dest, "&gt;", 4);
-            } else {
-                *dest++ = '>';
-            }
-            break;
-        case kQuote:
-            dest = copyBytes(dest, "&quot;", 6);
-            break;
-        case kCr:
-            dest = copyBytes(dest, "&#13;", 5);
-            break;
-        case kLf:
-            dest = copyBytes(dest, "&#10;", 5);
-            break;
-        case kTab:
-            dest = copyBytes(dest, "&#9;", 4);
-            break;
+    // Only the sequence "]]>" is not allowed in character data.
+    if (kind == Escape::kText && c == '>' && !out.bracketsBefore(dest)) {
+        *dest = '>';
+        return dest + 1;
     }
-    return dest;
+    const Replacements& r = kind == Escape::kText ? kTextReplacements : kAttributeReplacements;
+    const unsigned char u = static_cast<unsigned char>(c);
+    std::memcpy(dest, &r.bytes[u], 8);
+    return dest + r.length[u];
 }
 
 #if defined(__SSE2__)
-// Bit i is set when byte i of the 16 at `p` needs escaping for `kind`.
+// Bit i is set when byte i of `v` needs escaping for `kind`.
 template <Escape kind>
-inline unsigned specialsMask(const char* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+inline unsigned specialsMask(__m128i v) {
     __m128i hit =
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
     if (kind == Escape::kText) {
@@ -196,37 +229,68 @@ inline unsigned specialsMask(const char* p) {
     }
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
+
+template <Escape kind>
+inline unsigned specialsMask(const char* p) {
+    return specialsMask<kind>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// True when none of the `n` (< 16) bytes at `p` needs escaping. Reads only those bytes; the
+// zero padding never needs escaping.
+template <Escape kind>
+inline bool shortIsPlain(const char* p, size_t n) {
+    uint64_t low = 0;
+    uint64_t high = 0;
+    if (n >= 8) {
+        std::memcpy(&low, p, 8);
+        std::memcpy(&high, p + n - 8, 8);
+    } else if (n >= 4) {
+        uint32_t first;
+        uint32_t last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        low = first;
+        high = last;
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            low |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    }
+    return specialsMask<kind>(
+               _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low))) == 0;
+}
 #endif
 
 // Escapes `data` into `dest`, which has room for six bytes per input byte.
 template <Escape kind>
 char* escapeInto(const OutBuffer& out, char* dest, const char* p, size_t n) {
-    const uint8_t* table = tableOf<kind>();
     size_t i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time while nothing needs escaping. A store of sixteen bytes stays
-    // within the room: at least sixteen input bytes remain, each with six bytes of room.
-    while (i + 16 <= n) {
-        const unsigned mask = specialsMask<kind>(p + i);
-        const size_t plain = mask == 0 ? 16 : static_cast<size_t>(__builtin_ctz(mask));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-        dest += plain;
-        i += plain;
-        if (mask == 0)
-            continue;
-        dest = escapeOne<kind>(out, dest, p[i]);
-        ++i;
+    if (n < 16) {
+        // Short names and values mostly need no escaping at all.
+        if (shortIsPlain<kind>(p, n))
+            return copyBytes(dest, p, n);
+    } else {
+        // Sixteen bytes at a time while nothing needs escaping. A store of sixteen bytes stays
+        // within the room: at least sixteen input bytes remain, each with six bytes of room.
+        while (i + 16 <= n) {
+            const unsigned mask = specialsMask<kind>(p + i);
+            const size_t plain = mask == 0 ? 16 : static_cast<size_t>(__builtin_ctz(mask));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+            dest += plain;
+            i += plain;
+            if (mask == 0)
+                continue;
+            dest = escapeOne<kind>(out, dest, p[i]);
+            ++i;
+        }
+        // The last sixteen bytes of the input cover the rest.
+        if (i < n && (specialsMask<kind>(p + n - 16) >> (16 - (n - i))) == 0)
+            return copyBytes(dest, p + i, n - i);
     }
 #endif
-    for (; i < n; ++i) {
-        const char c = p[i];
-        if (table[static_cast<unsigned char>(c)] == kPlain) {
-            *dest++ = c;
-        } else {
-            dest = escapeOne<kind>(out, dest, c);
-        }
-    }
+    for (; i < n; ++i)
+        dest = escapeOne<kind>(out, dest, p[i]);
     return dest;
 }
 
