@@ -8,8 +8,3 @@ add_jar(jdbc_bridge_jar
     ${CMAKE_CURRENT_LIST_DIR}/ResultMeta.java
   OUTPUT_NAME cvjdbc50
   OUTPUT_DIR ${CMAKE_BINARY_DIR}/java)
-
-# The Java host and the JDBC data source call the invocation API and JNI; libjvm itself is
-# loaded at run time, so only the headers are needed here.
-target_include_directories(engine PRIVATE ${JNI_INCLUDE_DIRS})
-target_include_directories(data PRIVATE ${JNI_INCLUDE_DIRS})

@@ -1,9 +1,6 @@
 # Tests that start the Java virtual machine. A process can host one machine only, so they have an
 # executable of their own; each test case still runs in a process of its own under ctest.
 file(GLOB JVM_TEST_SRCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
-if(NOT JVM_TEST_SRCS OR NOT TARGET jdbc_bridge_jar OR NOT TARGET data)
-  return()
-endif()
 add_executable(jvm_tests ${JVM_TEST_SRCS})
 # libjvm is not linked: the host loads it at run time, as the program does.
 target_link_libraries(jvm_tests PRIVATE engine data test_support GTest::gtest GTest::gtest_main
