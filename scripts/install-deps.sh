@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs, and only those that are missing.
+# Installs the Debian packages the project needs, and only those that are missing.
+#   install-deps.sh build   what building needs (compilers, libraries, the JDK for javac and JNI)
+#   install-deps.sh test    that, plus the servers, drivers and tools the tests run against
 # Safe to run again: when everything is present it does nothing and needs no network.
 set -euo pipefail
 
 packages=(
-  # build
   cmake ninja-build g++ ccache pkg-config qt6-base-dev libexpat1-dev libboost-regex-dev unixodbc-dev
-  libcurl4-openssl-dev libgtest-dev libbenchmark-dev libssl-dev
+  libcurl4-openssl-dev libgtest-dev libbenchmark-dev libssl-dev default-jdk-headless
+)
+test_packages=(
   # ODBC data sources
   libsqliteodbc odbc-postgresql postgresql
-  # Java
-  default-jdk-headless libpostgresql-jdbc-java libxerial-sqlite-jdbc-java
+  # JDBC drivers
+  libpostgresql-jdbc-java libxerial-sqlite-jdbc-java
   # FTP deployment and mail
   python3-pyftpdlib vsftpd python3-aiosmtpd
-  # independent references the tests check against
-  libxml2-utils python3-cryptography sqlite3 locales
+  # independent references the tests check against; scripts run by /usr/bin/python3
+  python3 python3-cryptography libxml2-utils sqlite3 locales
 )
+
+case "${1:-build}" in
+  build) ;;
+  test) packages+=("${test_packages[@]}") ;;
+  *)
+    echo "usage: install-deps.sh build|test" >&2
+    exit 2
+    ;;
+esac
 
 # US English is the reference locale of the date formatter's tests.
 ensure_locale() {
@@ -38,7 +50,7 @@ for p in "${packages[@]}"; do
   fi
 done
 if [ ${#missing[@]} -eq 0 ]; then
-  ensure_locale
+  [ "${1:-build}" = test ] && ensure_locale
   exit 0
 fi
 
@@ -54,4 +66,6 @@ if ! "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" 
   "${as_root[@]}" apt-get update -q
   "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-ensure_locale
+if [ "${1:-build}" = test ]; then
+  ensure_locale
+fi

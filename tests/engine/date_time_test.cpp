@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/outside_tools.h"
+
 namespace {
 
 struct tm ParsedTm(const char* text, const char* format, const char** end) {
@@ -329,11 +331,11 @@ TEST(DateRecordTest, ConvertsToAndFromStructTm) {
 
 // Day numbers, ISO week dates and ordinal dates against Python's datetime.
 TEST(DayNumberTest, AgreesWithPythonDatetime) {
-    if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "python3 is not installed: the datetime cross-check cannot run";
+    if (!corvane::test::HavePython()) {
+        GTEST_SKIP() << "/usr/bin/python3 is not installed: the datetime cross-check cannot run";
     }
-    const char* script =
-        "python3 -c \""
+    const std::string script = std::string(corvane::test::kPython) +
+        " -c \""
         "import datetime as d\n"
         "o=d.date(1,1,1).toordinal()\n"
         "e=d.date(9999,12,31).toordinal()\n"
@@ -343,7 +345,7 @@ TEST(DayNumberTest, AgreesWithPythonDatetime) {
         "  x=d.date.fromordinal(n); i=x.isocalendar()\n"
         "  print(x.year,x.month,x.day,n+1721425,i[0],i[1],i[2],x.timetuple().tm_yday)\n"
         "\"";
-    FILE* pipe = popen(script, "r");
+    FILE* pipe = popen(script.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     int32_t checked = 0;
     int y, m, d, jdn, isoYear, isoWeek, isoDay, yday;

@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "support/corvane_home.h"
+#include "support/outside_tools.h"
+#include "support/text_string.h"
 
 namespace {
 
+using corvane::test::HavePython;
+using corvane::test::kPython;
 using corvane::test::MakeTempDir;
+using corvane::test::Str;
 using corvane::test::WriteFile;
-
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
 
 CText Text(const std::string& bytes) {
     CText text;
@@ -272,7 +273,7 @@ std::vector<std::string> PythonForEach(const char* preamble, const char* express
                                "\nfor line in open(sys.argv[1]):\n" +
                                "    b = bytes.fromhex(line.strip())\n" + "    print(" + expression +
                                ")\n";
-    const std::string output = RunOnFile("python3 -c \"" + script + "\"", lines);
+    const std::string output = RunOnFile(std::string(kPython) + " -c \"" + script + "\"", lines);
     std::vector<std::string> results;
     size_t from = 0;
     while (from <= output.size() && results.size() < inputs.size()) {
@@ -297,8 +298,8 @@ std::vector<std::string> Samples() {
 }
 
 TEST(IndependentDecoders, PythonUnquotesOurUrlEncoding) {
-    if (!HaveTool("python3")) {
-        GTEST_SKIP() << "python3 is not installed: the URL check needs urllib.parse";
+    if (!HavePython()) {
+        GTEST_SKIP() << "/usr/bin/python3 is not installed: the URL check needs urllib.parse";
     }
     const std::vector<std::string> texts = Samples();
     std::vector<std::string> encoded;
@@ -314,8 +315,8 @@ TEST(IndependentDecoders, PythonUnquotesOurUrlEncoding) {
 }
 
 TEST(IndependentDecoders, WeDecodePythonsUrlEncoding) {
-    if (!HaveTool("python3")) {
-        GTEST_SKIP() << "python3 is not installed: the URL check needs urllib.parse";
+    if (!HavePython()) {
+        GTEST_SKIP() << "/usr/bin/python3 is not installed: the URL check needs urllib.parse";
     }
     const std::vector<std::string> texts = Samples();
     const std::vector<std::string> quoted = PythonForEach(
@@ -330,8 +331,8 @@ TEST(IndependentDecoders, WeDecodePythonsUrlEncoding) {
 }
 
 TEST(IndependentDecoders, PythonUnescapesOurHtmlEncodings) {
-    if (!HaveTool("python3")) {
-        GTEST_SKIP() << "python3 is not installed: the HTML check needs html.unescape";
+    if (!HavePython()) {
+        GTEST_SKIP() << "/usr/bin/python3 is not installed: the HTML check needs html.unescape";
     }
     // Character references are read as Windows-1252, the studio's code page (as browsers do
     // for &#128; to &#159;); the five bytes that code page leaves undefined stay themselves.
@@ -357,8 +358,8 @@ TEST(IndependentDecoders, PythonUnescapesOurHtmlEncodings) {
 }
 
 TEST(IndependentDecoders, PythonReadsOurCDataSections) {
-    if (!HaveTool("python3")) {
-        GTEST_SKIP() << "python3 is not installed: the CDATA check needs xml.dom.minidom";
+    if (!HavePython()) {
+        GTEST_SKIP() << "/usr/bin/python3 is not installed: the CDATA check needs xml.dom.minidom";
     }
     const std::vector<std::string> texts = {"a]]>b", "]]>", "]]]]>>", "x<y>&z", "", "]]"};
     std::vector<std::string> encoded;

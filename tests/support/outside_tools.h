@@ -1,0 +1,16 @@
+#pragma once
+// The outside programs that tests check our results against. They are the ones the installer puts
+// in place (Debian's interpreter with Debian's modules), never whichever comes first on the PATH:
+// on some machines that is a private interpreter without the modules.
+
+#include <unistd.h>
+
+namespace corvane::test {
+
+inline constexpr const char* kPython = "/usr/bin/python3";
+
+inline bool HavePython() {
+    return access(kPython, X_OK) == 0;
+}
+
+}  // namespace corvane::test
