@@ -5,6 +5,10 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include "engine/monotonic_clock.h"
 #include "engine/server_context.h"
 
@@ -74,10 +78,15 @@ uint64_t MeasureProcessSize() {
     return pageSize > 0 ? resident * static_cast<uint64_t>(pageSize) : 0;
 }
 
-// Bytes of the heap in use.
+// Bytes of the heap in use. A sanitizer's allocator replaces malloc's arenas, and mallinfo2 then
+// reads nothing: ask that allocator instead.
 uint64_t MeasureHeapSize() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -106,7 +107,20 @@ TEST(ServerStatValues, ReadTheRunningServersBlock) {
     EXPECT_EQ(GetServerStatValue("uptime"), 77);
     ResetServerStatSizes();
     EXPECT_GT(server.block[kStatProcessSize], 0u) << "the resident set is measured";
-    EXPECT_GT(server.block[kStatHeapSize], 0u);
+    {
+        // The heap figure follows what the program holds: a block held is counted, and freeing
+        // it takes it off again.
+        constexpr size_t kBlock = size_t(64) << 20;
+        const uint32_t before = server.block[kStatHeapSize];
+        auto block = std::make_unique<char[]>(kBlock);
+        block[kBlock - 1] = 1;
+        ResetServerStatSizes();
+        const uint32_t holding = server.block[kStatHeapSize];
+        EXPECT_GE(holding, before + kBlock - (size_t(1) << 20));
+        block.reset();
+        ResetServerStatSizes();
+        EXPECT_LE(server.block[kStatHeapSize], holding - kBlock + (size_t(1) << 20));
+    }
     server.stats.values = nullptr;
     EXPECT_EQ(GetServerStatValue("uptime"), -1);
     ResetServerStatSizes();  // no block: nothing to do
