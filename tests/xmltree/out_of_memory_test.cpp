@@ -8,8 +8,10 @@
 #include "xmltree/dom.h"
 
 // This test program's allocator can be told to fail: every allocation of the calling thread
-// after the next `allowed` ones throws, as it would when memory runs out. It serves the library
-// too, whose allocations resolve to this definition.
+// after the next `allowed` ones throws (or, for the nothrow forms, gives null), as it would when
+// memory runs out. It serves the library too, whose allocations resolve to these definitions.
+// Every form that the replaced deletes release is replaced, so no block from another allocator
+// (a sanitizer's, say) ever reaches free().
 namespace {
 thread_local long allocationsLeft = -1;  // -1: never fail
 }
@@ -28,6 +30,18 @@ void* operator new[](std::size_t size) {
     return operator new(size);
 }
 
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return operator new(size, std::nothrow);
+}
+
 void operator delete(void* p) noexcept {
     std::free(p);
 }
@@ -38,6 +52,12 @@ void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 
