@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/afx/internal/window_record.h"
 #include "platform/afx/wnd.h"
+#include "platform/win32/internal/window_record.h"
 
 IMPLEMENT_DYNCREATE(CDC, CObject)
 IMPLEMENT_DYNAMIC(CPaintDC, CDC)
@@ -308,7 +308,7 @@ int CDC::GetTextFace(CString& name) const {
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
     QWidget* client = wnd ? wnd->GetClientWidget() : nullptr;
-    const corvane::afx::EventFrame* frame = corvane::afx::CurrentEventFrame();
+    const corvane::win::EventFrame* frame = corvane::win::CurrentEventFrame();
     if (client && frame && frame->receiver == client && frame->event &&
         frame->event->type() == QEvent::Paint) {
         scope_ = std::make_unique<corvane::gdi::PaintScope>(client);

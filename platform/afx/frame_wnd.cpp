@@ -9,7 +9,6 @@
 #include "platform/afx/afx_res.h"
 #include "platform/afx/control_bar.h"
 #include "platform/afx/document.h"
-#include "platform/afx/internal/window_record.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/win_app.h"
 #include "platform/win32/codepage.h"
@@ -72,9 +71,7 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
             delete menu;
         }
     }
-    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
-                  rect.right - rect.left, rect.bottom - rect.top,
-                  pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr, pContext))
+    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, 0, pContext))
         return FALSE;
     if (m_pMenuObject != nullptr)
         SetMenu(m_pMenuObject);

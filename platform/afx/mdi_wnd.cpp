@@ -6,9 +6,9 @@
 
 #include "platform/afx/doc_template.h"
 #include "platform/afx/document.h"
-#include "platform/afx/internal/window_record.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/win_app.h"
+#include "platform/win32/internal/window_record.h"
 #include "platform/win32/resources.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,19 +17,98 @@
 #include <string>
 
 #include "platform/afx/frame_wnd.h"
-#include "platform/afx/internal/window_record.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/win_app.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/internal/window_record.h"
 #include "platform/win32/message_box.h"
 
-using corvane::afx::FindRecord;
-using corvane::afx::WindowRecord;
+using corvane::win::FindRecord;
+using corvane::win::WindowRecord;
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
+
+namespace {
+
+// The size of a creation rectangle along one axis. A rectangle placed by default (rectDefault
+// holds CW_USEDEFAULT) asks for the default size too: its far edge is no size, and subtracting
+// from CW_USEDEFAULT would overflow.
+int CreationExtent(LONG from, LONG to) {
+    if (from == CW_USEDEFAULT)
+        return CW_USEDEFAULT;
+    const int64_t extent = int64_t{to} - from;
+    return static_cast<int>(std::clamp<int64_t>(extent, INT_MIN + 1, INT_MAX));
+}
+
+// What the window functions do with window objects.
+
+LRESULT ObjectWindowProc(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return wnd->WindowProc(message, wParam, lParam);
+}
+
+BOOL ObjectDestroyWindow(CWnd* wnd) {
+    return wnd->DestroyWindow();
+}
+
+void ObjectForgetHandle(CWnd* wnd) {
+    wnd->ForgetHandle();
+}
+
+void ObjectPostNcDestroy(CWnd* wnd) {
+    wnd->PostNcDestroy();
+}
+
+void DeleteLayerObject(CWnd* wnd) {
+    delete wnd;
+}
+
+HWND CreateLayerWindow(const CREATESTRUCT& cs) {
+    auto* wnd = new CWnd;
+    if (!wnd->CreateEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
+                       cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.lpCreateParams)) {
+        delete wnd;
+        return nullptr;
+    }
+    FindRecord(wnd->m_hWnd)->layerOwned = wnd;
+    return wnd->m_hWnd;
+}
+
+BOOL PreTranslateQueued(MSG* msg) {
+    CWinThread* thread = AfxGetThread();
+    if (thread != nullptr)
+        return thread->PreTranslateMessage(msg);
+    if (msg->hwnd != nullptr)
+        return CWnd::WalkPreTranslateTree(nullptr, msg);
+    return FALSE;
+}
+
+void WindowEnding(HWND hwnd) {
+    CWinThread* thread = AfxGetThread();
+    if (thread != nullptr && thread->m_pMainWnd != nullptr && thread->m_pMainWnd->m_hWnd == hwnd) {
+        thread->m_pMainWnd = nullptr;
+        PostQuitMessage(0);
+    }
+}
+
+constexpr corvane::win::WindowObjectHooks kObjectHooks{
+    .windowProc = ObjectWindowProc,
+    .destroyWindow = ObjectDestroyWindow,
+    .forgetHandle = ObjectForgetHandle,
+    .postNcDestroy = ObjectPostNcDestroy,
+    .deleteObject = DeleteLayerObject,
+    .createWindow = CreateLayerWindow,
+    .preTranslateMessage = PreTranslateQueued,
+    .windowEnding = WindowEnding,
+};
+
+// Registered while the program starts, so that CreateWindowEx works before any CWnd exists.
+[[maybe_unused]] const bool g_hooksRegistered =
+    (corvane::win::SetWindowObjectHooks(&kObjectHooks), true);
+
+}  // namespace
 
 CWnd::CWnd() = default;
 
@@ -41,7 +122,7 @@ CWnd::~CWnd() {
         return;
     }
     if (rec != nullptr && !rec->destroying)
-        corvane::afx::DestroyHandle(m_hWnd);
+        corvane::win::DestroyHandle(m_hWnd);
     m_hWnd = nullptr;
 }
 
@@ -52,7 +133,7 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
     return rec ? rec->wnd : nullptr;
 }
 
-corvane::afx::WindowRecord* CWnd::Record() const {
+corvane::win::WindowRecord* CWnd::Record() const {
     return m_hWnd ? FindRecord(m_hWnd) : nullptr;
 }
 
@@ -69,7 +150,7 @@ QWidget* CWnd::GetClientWidget() const {
 BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                   CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
     return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top,
+                    CreationExtent(rect.left, rect.right), CreationExtent(rect.top, rect.bottom),
                     pParentWnd ? pParentWnd->m_hWnd : nullptr,
                     reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID)), pContext);
 }
@@ -77,7 +158,7 @@ BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, co
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
                     const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top,
+                    CreationExtent(rect.left, rect.right), CreationExtent(rect.top, rect.bottom),
                     pParentWnd ? pParentWnd->m_hWnd : nullptr,
                     reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID)), lpParam);
 }
@@ -122,7 +203,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     QWidget* client = widget;
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
         client = area->viewport();
-    m_hWnd = corvane::afx::RegisterWindow(this, widget, client);
+    m_hWnd = corvane::win::RegisterWindow(this, widget, client);
     WindowRecord* rec = FindRecord(m_hWnd);
     rec->style = style;
     rec->exStyle = cs.dwExStyle;
@@ -138,7 +219,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         if (widget->isWindow())
             widget->setWindowTitle(QStringFromCp1252(cs.lpszName));
         else
-            corvane::afx::WidgetDefaultProc(rec, WM_SETTEXT, 0,
+            corvane::win::WidgetDefaultProc(rec, WM_SETTEXT, 0,
                                             reinterpret_cast<LPARAM>(cs.lpszName), nullptr);
     }
     if (cs.x != CW_USEDEFAULT && cs.cx != CW_USEDEFAULT)
@@ -150,7 +231,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     if (!(style & WS_CHILD) || (style & WS_TABSTOP))
         widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus
                                                                     : widget->focusPolicy());
-    corvane::afx::ConnectControlNotifications(m_hWnd, widget);
+    corvane::win::ConnectControlNotifications(m_hWnd, widget);
     const HWND self = m_hWnd;
     if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         if (::IsWindow(self))
@@ -175,16 +256,24 @@ QWidget* CWnd::CreateWidget(const CREATESTRUCT& cs, QWidget* parent) {
     if (cs.lpszClass == nullptr || IS_INTRESOURCE(cs.lpszClass) || *cs.lpszClass == '\0')
         return new QWidget(parent);
     // A class nobody registered makes no window, as on the system.
-    return corvane::afx::CreateClassWidget(cs, parent, &proc);
+    return corvane::win::CreateClassWidget(cs, parent, &proc);
 }
 
 BOOL CWnd::DestroyWindow() {
     if (m_hWnd == nullptr)
         return FALSE;
-    return corvane::afx::DestroyHandle(m_hWnd) ? TRUE : FALSE;
+    return corvane::win::DestroyHandle(m_hWnd) ? TRUE : FALSE;
 }
 
 void CWnd::PostNcDestroy() {}
+
+void CWnd::ForgetHandle() {
+    for (CWnd* w = this; w != nullptr;) {
+        CWnd* next = w->m_pSuperWnd;
+        w->m_hWnd = nullptr;
+        w = next;
+    }
+}
 
 BOOL CWnd::SubclassWindow(HWND hWnd) {
     WindowRecord* rec = FindRecord(hWnd);
@@ -284,7 +373,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRecord* rec = Record();
     if (rec != nullptr && rec->classProc != nullptr)
         return rec->classProc(m_hWnd, message, wParam, lParam);
-    return corvane::afx::BaseDefWindowProc(m_hWnd, message, wParam, lParam);
+    return corvane::win::BaseDefWindowProc(m_hWnd, message, wParam, lParam);
 }
 
 LRESULT CWnd::Default() {

@@ -38,7 +38,7 @@ class CDataExchange;
 struct CCreateContext;
 class QWidget;
 
-namespace corvane::afx {
+namespace corvane::win {
 struct WindowRecord;
 }
 
@@ -219,7 +219,10 @@ public:
     int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = 0);
 
     // The context of the layer's window record (internal).
-    corvane::afx::WindowRecord* Record() const;
+    corvane::win::WindowRecord* Record() const;
+    // The window is gone: this object and the objects it subclassed let go of the handle
+    // (internal; the window layer calls it while it destroys the window).
+    void ForgetHandle();
 
 protected:
     // Message handlers whose default is the standard behaviour (Default()).
@@ -275,8 +278,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend struct corvane::afx::WindowRecord;
-    friend class CWndAccess;
     // The window object that handled this handle before SubclassWindow (its procedure is this
     // window's default).
     CWnd* m_pSuperWnd = nullptr;

@@ -519,9 +519,10 @@ inline BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
 }
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
                 const INT* dx);
-// The height of the text drawn (or measured with DT_CALCRECT, which sets the rectangle's
-// right and bottom); 0 on failure. A length of -1 means up to the NUL. With DT_MODIFYSTRING
-// and an ellipsis the shortened text is written back (the buffer needs length + 4 bytes).
+// The height of the text drawn, in logical units (or measured with DT_CALCRECT, which sets
+// the rectangle's right and bottom); 0 on failure. A length of -1 means up to the NUL. With
+// DT_MODIFYSTRING and an ellipsis the shortened text is written back (the buffer needs
+// length + 4 bytes).
 int DrawText(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
 inline int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     return DrawText(dc, text, length, rect, format);

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/afx/internal/window_record.h"
+#include "platform/win32/internal/window_record.h"
 
 namespace {
 
@@ -97,9 +97,9 @@ BOOL SetKeyboardState(const BYTE* keyState) {
 HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE, DWORD) {
     if (idHook != WH_KEYBOARD || proc == nullptr)
         return nullptr;
-    corvane::afx::EnsureApplicationFilter();
+    corvane::win::EnsureApplicationFilter();
     HHOOK hook = nullptr;
-    corvane::afx::AddKeyboardHook(proc, &hook);
+    corvane::win::AddKeyboardHook(proc, &hook);
     return hook;
 }
 
@@ -109,7 +109,7 @@ LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) {
 }
 
 BOOL UnhookWindowsHookEx(HHOOK hook) {
-    return corvane::afx::RemoveKeyboardHook(hook) ? TRUE : FALSE;
+    return corvane::win::RemoveKeyboardHook(hook) ? TRUE : FALSE;
 }
 
 namespace corvane::win {

@@ -9,8 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/afx/internal/window_record.h"
-#include "platform/afx/win_app.h"
+#include "platform/win32/internal/window_record.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ public:
         MSG msg = static_cast<PostedMessageEvent*>(e)->msg_;
         --g_pending;
         LRESULT ignored = 0;
-        corvane::afx::PreTranslateAndDispatch(&msg, &ignored);
+        corvane::win::PreTranslateAndDispatch(&msg, &ignored);
         return true;
     }
 };
@@ -86,10 +85,10 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             Qt::BlockingQueuedConnection);
         return result;
     }
-    CWnd* wnd = CWnd::FromHandle(hWnd);
+    CWnd* wnd = corvane::win::ObjectOf(hWnd);
     if (wnd == nullptr)
         return 0;
-    return corvane::afx::CallWndProc(wnd, message, wParam, lParam);
+    return corvane::win::CallWndProc(hWnd, wnd, message, wParam, lParam);
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -139,7 +138,7 @@ DWORD GetQueueStatus(UINT flags) {
     DWORD status = 0;
     if (g_pending > 0)
         status |= (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE) & flags;
-    if (corvane::afx::AnyTimerRunning())
+    if (corvane::win::AnyTimerRunning())
         status |= QS_TIMER & flags;
     return status | (status << 16);
 }
@@ -149,24 +148,24 @@ LRESULT DispatchMessage(const MSG* msg) {
         return 0;
     MSG copy = *msg;
     LRESULT result = 0;
-    corvane::afx::PreTranslateAndDispatch(&copy, &result);
+    corvane::win::PreTranslateAndDispatch(&copy, &result);
     return result;
 }
 
 DWORD GetMessageTime() {
-    const MSG* msg = corvane::afx::CurrentMessage();
+    const MSG* msg = corvane::win::CurrentMessage();
     return msg ? msg->time : 0;
 }
 
 DWORD GetMessagePos() {
-    const MSG* msg = corvane::afx::CurrentMessage();
+    const MSG* msg = corvane::win::CurrentMessage();
     if (msg == nullptr)
         return 0;
     return static_cast<DWORD>(MAKELONG(msg->pt.x, msg->pt.y));
 }
 
 const MSG* AfxGetCurrentMessage() {
-    return corvane::afx::CurrentMessage();
+    return corvane::win::CurrentMessage();
 }
 
 namespace corvane::win {

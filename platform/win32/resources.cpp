@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -494,8 +495,9 @@ struct RawResource {
     std::span<const unsigned char> bytes;
 };
 
-std::map<std::tuple<HINSTANCE, std::string, UINT>, RawResource*>& RawResources() {
-    static std::map<std::tuple<HINSTANCE, std::string, UINT>, RawResource*> found;
+// Owned by the table, so that they go at exit and leak checkers see no orphans.
+std::map<std::tuple<HINSTANCE, std::string, UINT>, std::unique_ptr<RawResource>>& RawResources() {
+    static std::map<std::tuple<HINSTANCE, std::string, UINT>, std::unique_ptr<RawResource>> found;
     return found;
 }
 
@@ -510,11 +512,11 @@ HRSRC FindResource(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
     std::lock_guard<std::mutex> guard(s.lock);
     const auto key =
         std::make_tuple(corvane::res::Module(hModule), corvane::res::TypeKey(lpType), id);
-    RawResource*& entry = RawResources()[key];
+    std::unique_ptr<RawResource>& entry = RawResources()[key];
     if (entry == nullptr)
-        entry = new RawResource;
+        entry = std::make_unique<RawResource>();
     entry->bytes = bytes;
-    return reinterpret_cast<HRSRC>(entry);
+    return reinterpret_cast<HRSRC>(entry.get());
 }
 
 HGLOBAL LoadResource(HMODULE, HRSRC hResInfo) {

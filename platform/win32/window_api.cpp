@@ -11,20 +11,14 @@
 #include <map>
 #include <vector>
 
-#include "platform/afx/internal/window_record.h"
-#include "platform/afx/win_app.h"
-#include "platform/afx/wnd.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/internal/window_record.h"
 
-using corvane::afx::FindRecord;
-using corvane::afx::FindRecordOfWidget;
-using corvane::afx::WindowRecord;
-
-// Access to the subclass chain for the destroy sequence.
-class CWndAccess {
-public:
-    static CWnd* Super(CWnd* wnd) { return wnd->m_pSuperWnd; }
-};
+using corvane::win::FindRecord;
+using corvane::win::FindRecordOfWidget;
+using corvane::win::ObjectHooks;
+using corvane::win::ObjectOf;
+using corvane::win::WindowRecord;
 
 namespace {
 
@@ -100,7 +94,7 @@ public:
         }
         MSG msg{hwnd_, WM_TIMER, id_, reinterpret_cast<LPARAM>(proc_), 0, POINT{0, 0}};
         LRESULT ignored = 0;
-        corvane::afx::PreTranslateAndDispatch(&msg, &ignored);
+        corvane::win::PreTranslateAndDispatch(&msg, &ignored);
     }
 
 private:
@@ -129,7 +123,7 @@ struct DeferredPos {
 
 }  // namespace
 
-namespace corvane::afx {
+namespace corvane::win {
 
 void KillAllTimers(WindowRecord* rec) {
     for (auto& [id, timer] : rec->timers)
@@ -153,27 +147,27 @@ bool DestroyHandle(HWND hwnd) {
     if (rec == nullptr || rec->destroying)
         return false;
     rec->destroying = true;
+    // Null when the object let go of the window (Detach): the window still goes, silently.
     CWnd* head = rec->wnd;
     if (GetCaptureHandle() == hwnd)
         SetCaptureHandle(nullptr);
     if (g_locked == hwnd)
         g_locked = nullptr;
-    CallWndProc(head, WM_DESTROY, 0, 0);
+    if (head != nullptr)
+        CallWndProc(hwnd, head, WM_DESTROY, 0, 0);
     for (HWND child : ChildrenOf(hwnd))
         DestroyHandle(child);
     rec = FindRecord(hwnd);
     if (rec == nullptr)
         return true;
     KillAllTimers(rec);
-    CallWndProc(head, WM_NCDESTROY, 0, 0);
+    if (head != nullptr)
+        CallWndProc(hwnd, head, WM_NCDESTROY, 0, 0);
     rec = FindRecord(hwnd);
     if (rec == nullptr)
         return true;
-    CWinThread* thread = AfxGetThread();
-    if (thread != nullptr && thread->m_pMainWnd != nullptr && thread->m_pMainWnd->m_hWnd == hwnd) {
-        thread->m_pMainWnd = nullptr;
-        PostQuitMessage(0);
-    }
+    const WindowObjectHooks* hooks = ObjectHooks();
+    hooks->windowEnding(hwnd);
     QWidget* widget = rec->widget.data();
     if (widget != nullptr) {
         QObject::disconnect(widget, &QObject::destroyed, rec->bridge, nullptr);
@@ -185,15 +179,13 @@ bool DestroyHandle(HWND hwnd) {
         placed->deleteLater();
     }
     CWnd* layerOwned = rec->layerOwned;
-    for (CWnd* w = head; w != nullptr;) {
-        CWnd* next = CWndAccess::Super(w);
-        w->m_hWnd = nullptr;
-        w = next;
-    }
+    if (head != nullptr)
+        hooks->forgetHandle(head);
     ForgetWindow(hwnd);
     if (head != nullptr && head != layerOwned)
-        head->PostNcDestroy();
-    delete layerOwned;
+        hooks->postNcDestroy(head);
+    if (layerOwned != nullptr)
+        hooks->deleteObject(layerOwned);
     return true;
 }
 
@@ -283,30 +275,37 @@ LRESULT BaseDefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-}  // namespace corvane::afx
+}  // namespace corvane::win
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU hMenu, HINSTANCE, LPVOID param) {
-    auto* wnd = new CWnd;
-    if (!wnd->CreateEx(exStyle, className, windowName, style, x, y, width, height, parent, hMenu,
-                       param)) {
-        delete wnd;
+    const corvane::win::WindowObjectHooks* hooks = ObjectHooks();
+    if (hooks == nullptr)
         return nullptr;
-    }
-    WindowRecord* rec = FindRecord(wnd->m_hWnd);
-    rec->layerOwned = wnd;
-    return wnd->m_hWnd;
+    CREATESTRUCT cs{};
+    cs.lpCreateParams = param;
+    cs.hMenu = hMenu;
+    cs.hwndParent = parent;
+    cs.cy = height;
+    cs.cx = width;
+    cs.y = y;
+    cs.x = x;
+    cs.style = static_cast<LONG>(style);
+    cs.lpszName = windowName;
+    cs.lpszClass = className;
+    cs.dwExStyle = exStyle;
+    return hooks->createWindow(cs);
 }
 
 BOOL DestroyWindow(HWND hWnd) {
-    CWnd* wnd = CWnd::FromHandle(hWnd);
+    CWnd* wnd = ObjectOf(hWnd);
     if (wnd == nullptr)
         return FALSE;
-    return wnd->DestroyWindow();
+    return ObjectHooks()->destroyWindow(wnd);
 }
 
 LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return corvane::afx::BaseDefWindowProc(hWnd, message, wParam, lParam);
+    return corvane::win::BaseDefWindowProc(hWnd, message, wParam, lParam);
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -890,25 +889,25 @@ HWND GetFocus() {
 }
 
 HWND SetCapture(HWND hWnd) {
-    const HWND previous = corvane::afx::GetCaptureHandle();
+    const HWND previous = corvane::win::GetCaptureHandle();
     if (!IsWindow(hWnd))
         return previous;
-    corvane::afx::SetCaptureHandle(hWnd);
+    corvane::win::SetCaptureHandle(hWnd);
     if (previous != nullptr && previous != hWnd)
         SendMessage(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
     return previous;
 }
 
 BOOL ReleaseCapture() {
-    const HWND previous = corvane::afx::GetCaptureHandle();
-    corvane::afx::SetCaptureHandle(nullptr);
+    const HWND previous = corvane::win::GetCaptureHandle();
+    corvane::win::SetCaptureHandle(nullptr);
     if (previous != nullptr)
         SendMessage(previous, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
 HWND GetCapture() {
-    return corvane::afx::GetCaptureHandle();
+    return corvane::win::GetCaptureHandle();
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {

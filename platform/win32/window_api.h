@@ -1,6 +1,6 @@
 #pragma once
-// The Win32 window calls over the layer's windows. Every HWND is a CWnd owning one Qt widget
-// (platform/afx/wnd.h); these functions look the handle up and act on that window, and answer
+// The Win32 window calls over the layer's windows. Every HWND is a CWnd of the class library
+// owning one Qt widget; these functions look the handle up and act on that window, and answer
 // a failure value (FALSE, 0, null) for a handle that is not a window. Calls on the GUI thread
 // only, except IsWindow, which is safe anywhere.
 

@@ -21,11 +21,11 @@
 #include <mutex>
 #include <string>
 
-#include "platform/afx/internal/window_record.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/internal/window_record.h"
 #include "platform/win32/window_api.h"
 
-using corvane::afx::WindowRecord;
+using corvane::win::WindowRecord;
 
 namespace {
 
@@ -180,7 +180,7 @@ BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* wc) {
     return TRUE;
 }
 
-namespace corvane::afx {
+namespace corvane::win {
 
 QWidget* CreateClassWidget(const CREATESTRUCT& cs, QWidget* parent, WNDPROC* classProc) {
     *classProc = nullptr;
@@ -405,4 +405,4 @@ void ConnectControlNotifications(HWND hwnd, QWidget* widget) {
     }
 }
 
-}  // namespace corvane::afx
+}  // namespace corvane::win

@@ -472,6 +472,23 @@ TEST_F(WindowMessagesTest, WidgetDeletedBehindTheLayerStillEndsItsWindow) {
     EXPECT_EQ(log.back(), "doomed:postncdestroy");
 }
 
+TEST_F(WindowMessagesTest, DetachedWindowStillGoesWithItsParent) {
+    CLogWnd detached;
+    detached.log = &log;
+    detached.name = "detached";
+    ASSERT_TRUE(
+        detached.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 5, 5), &top, 10));
+    const HWND hwnd = detached.Detach();
+    EXPECT_EQ(CWnd::FromHandle(hwnd), nullptr);
+    EXPECT_TRUE(::IsWindow(hwnd));
+    log.clear();
+    top.DestroyWindow();
+    EXPECT_FALSE(::IsWindow(hwnd));
+    // The object that let go of the window hears nothing of its end.
+    for (const std::string& line : log)
+        EXPECT_NE(line.rfind("detached:", 0), 0u) << line;
+}
+
 TEST_F(WindowMessagesTest, SubclassedWindowSeesMessagesBeforeItsFirstObject) {
     CWnd plain;
     ASSERT_TRUE(

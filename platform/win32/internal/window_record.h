@@ -1,20 +1,27 @@
 #pragma once
 // The layer's bookkeeping for one window: the handle table entry, the Qt widgets and the event
-// bridge that turns Qt events into window messages. Internal to the GUI layer.
+// bridge that turns Qt events into window messages. Internal to the GUI layer: the window
+// functions and the class library's windows both keep their state here.
+//
+// The window functions hold the class library's window objects (CWnd) but never look inside
+// them: what they need of an object goes through the WindowObjectHooks the class library
+// registers.
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "platform/afx/wnd.h"
 #include "platform/win32/keyboard.h"
+#include "platform/win32/window_api.h"
 
+class CMenu;
+class CWnd;
 class QEvent;
 
-namespace corvane::afx {
+namespace corvane::win {
 
 class EventBridge;
 
@@ -38,6 +45,29 @@ struct WindowRecord {
     std::map<UINT_PTR, QObject*> timers;
 };
 
+// What the window functions need of the window objects. The class library registers its
+// hooks while the program starts, before it makes any window.
+struct WindowObjectHooks {
+    // The object's WindowProc.
+    LRESULT (*windowProc)(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // The object's DestroyWindow (an object may refuse).
+    BOOL (*destroyWindow)(CWnd* wnd);
+    // The window is gone: the object and the objects it subclassed let go of the handle.
+    void (*forgetHandle)(CWnd* wnd);
+    void (*postNcDestroy)(CWnd* wnd);
+    // Deletes an object the layer made (WindowRecord::layerOwned).
+    void (*deleteObject)(CWnd* wnd);
+    // CreateWindowEx: a plain window object the layer owns; null when no window was made.
+    HWND (*createWindow)(const CREATESTRUCT& cs);
+    // The application's pre-translation of a queued message; TRUE takes it.
+    BOOL (*preTranslateMessage)(MSG* msg);
+    // A window is about to go: the application lets go of it if it is the main window.
+    void (*windowEnding)(HWND hwnd);
+};
+void SetWindowObjectHooks(const WindowObjectHooks* hooks);
+// Null until the class library registered them (then no window object exists either).
+const WindowObjectHooks* ObjectHooks();
+
 // Handle table. Handles are never reused.
 HWND RegisterWindow(CWnd* wnd, QWidget* widget, QWidget* client);
 WindowRecord* FindRecord(HWND hWnd);
@@ -45,9 +75,11 @@ WindowRecord* FindRecordOfWidget(const QWidget* widget);  // the widget itself, 
 void ForgetWindow(HWND hWnd);
 // Every live handle, in creation order.
 std::vector<HWND> AllWindows();
+// The object that receives the window's messages first; null for a handle that is not a window.
+CWnd* ObjectOf(HWND hWnd);
 
 // The window procedure call every delivery goes through (spies see it here).
-LRESULT CallWndProc(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWndProc(HWND hwnd, CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Delivers a queued-style message: pre-translation chain, then the window procedure.
 // Returns true when the pre-translation chain took the message.
@@ -120,4 +152,4 @@ bool DestroyHandle(HWND hwnd);
 void AddKeyboardHook(HOOKPROC proc, HHOOK* handle);
 bool RemoveKeyboardHook(HHOOK handle);
 
-}  // namespace corvane::afx
+}  // namespace corvane::win

@@ -18,12 +18,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/afx/internal/window_record.h"
-#include "platform/afx/win_app.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
 
-namespace corvane::afx {
+namespace corvane::win {
 namespace {
 
 struct Table {
@@ -38,6 +37,8 @@ Table& TheTable() {
     static Table table;
     return table;
 }
+
+const WindowObjectHooks* g_hooks = nullptr;
 
 thread_local std::vector<EventFrame*> t_eventFrames;
 thread_local std::vector<const QEvent*> t_passing;
@@ -133,9 +134,9 @@ Delivery Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, QObject*
             return d;
         }
     } else {
-        CWnd* wnd = CWnd::FromHandle(hwnd);
+        CWnd* wnd = ObjectOf(hwnd);
         if (wnd != nullptr)
-            d.result = CallWndProc(wnd, message, wParam, lParam);
+            d.result = CallWndProc(hwnd, wnd, message, wParam, lParam);
     }
     d.defaulted = frame.defaulted;
     d.passed = frame.passedToQt;
@@ -270,6 +271,14 @@ private:
 
 }  // namespace
 
+void SetWindowObjectHooks(const WindowObjectHooks* hooks) {
+    g_hooks = hooks;
+}
+
+const WindowObjectHooks* ObjectHooks() {
+    return g_hooks;
+}
+
 HWND RegisterWindow(CWnd* wnd, QWidget* widget, QWidget* client) {
     EnsureApplicationFilter();
     auto* rec = new WindowRecord;
@@ -351,6 +360,13 @@ void ForgetWindow(HWND hWnd) {
     delete rec;
 }
 
+CWnd* ObjectOf(HWND hWnd) {
+    if (hWnd == nullptr)
+        return nullptr;
+    WindowRecord* rec = FindRecord(hWnd);
+    return rec ? rec->wnd : nullptr;
+}
+
 std::vector<HWND> AllWindows() {
     Table& table = TheTable();
     std::lock_guard<std::mutex> guard(table.lock);
@@ -361,14 +377,14 @@ std::vector<HWND> AllWindows() {
     return out;
 }
 
-LRESULT CallWndProc(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG msg{wnd->m_hWnd, message, wParam, lParam, Now(), POINT{0, 0}};
+LRESULT CallWndProc(HWND hwnd, CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{hwnd, message, wParam, lParam, Now(), POINT{0, 0}};
     corvane::win::MessageSpy::Record(msg);
     t_currentMessages.push_back(msg);
     struct Pop {
         ~Pop() { t_currentMessages.pop_back(); }
     } pop;
-    return wnd->WindowProc(message, wParam, lParam);
+    return g_hooks->windowProc(wnd, message, wParam, lParam);
 }
 
 const MSG* CurrentMessage() {
@@ -379,17 +395,11 @@ bool PreTranslateAndDispatch(MSG* msg, LRESULT* result) {
     *result = 0;
     if (msg->hwnd != nullptr && !::IsWindow(msg->hwnd))
         return true;
-    BOOL taken = FALSE;
-    CWinThread* thread = AfxGetThread();
-    if (thread != nullptr)
-        taken = thread->PreTranslateMessage(msg);
-    else if (msg->hwnd != nullptr)
-        taken = CWnd::WalkPreTranslateTree(nullptr, msg);
-    if (taken)
+    if (g_hooks != nullptr && g_hooks->preTranslateMessage(msg))
         return true;
     if (msg->hwnd == nullptr)
         return false;
-    CWnd* wnd = CWnd::FromHandle(msg->hwnd);
+    CWnd* wnd = ObjectOf(msg->hwnd);
     if (wnd == nullptr)
         return true;
     if (msg->message == WM_TIMER && msg->lParam != 0) {
@@ -398,7 +408,7 @@ bool PreTranslateAndDispatch(MSG* msg, LRESULT* result) {
         proc(msg->hwnd, WM_TIMER, static_cast<UINT_PTR>(msg->wParam), msg->time);
         return false;
     }
-    *result = CallWndProc(wnd, msg->message, msg->wParam, msg->lParam);
+    *result = CallWndProc(msg->hwnd, wnd, msg->message, msg->wParam, msg->lParam);
     return false;
 }
 
@@ -678,4 +688,4 @@ bool RemoveKeyboardHook(HHOOK handle) {
     return true;
 }
 
-}  // namespace corvane::afx
+}  // namespace corvane::win
