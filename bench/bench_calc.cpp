@@ -1,7 +1,8 @@
 // Speed of the calculation evaluator on mixed arithmetic and comparison expressions, beside a
 // plain recursive-descent evaluator of doubles over the same texts: the floor for reading an
-// expression once. Each run evaluates 10^6 expressions; the last line is "calc ratio: X", our
-// time over the floor's (goal: 5 or less).
+// expression once. Each iteration evaluates 10^6 expressions; the two run in alternating
+// repetitions, and the last line is "calc ratio: X (spread ...)", the median over the repetitions
+// of our time over the floor's (goal: 5 or less).
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kEvaluations = 1000000;
 constexpr int kDistinct = 1024;
+constexpr int kRepetitions = 15;
 
 // Expressions in the subset both evaluators read: numbers, + - * / % ^, parentheses, unary
 // minus, comparisons, && and ||.
@@ -239,12 +241,12 @@ bool Agree() {
     return true;
 }
 
-BENCHMARK(BM_Calc_Evaluator)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Calc_PlainFloor)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::RegisterRounds(
+        {{"BM_Calc_Evaluator", BM_Calc_Evaluator}, {"BM_Calc_PlainFloor", BM_Calc_PlainFloor}},
+        kRepetitions, 0.3);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -256,11 +258,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double ours = 0;
     double plain = 0;
-    if (reporter.FindPair("BM_Calc_Evaluator", "BM_Calc_PlainFloor", &ours, &plain)) {
+    if (reporter.MedianTime("BM_Calc_Evaluator", &ours) &&
+        reporter.MedianTime("BM_Calc_PlainFloor", &plain)) {
         std::printf("%s: %.0f evaluations/s beside %.0f for the plain evaluator\n", "calc",
                     kEvaluations / (ours / 1e3), kEvaluations / (plain / 1e3));
     }
-    reporter.PrintRatio("calc", "BM_Calc_Evaluator", "BM_Calc_PlainFloor");
+    reporter.PrintRatio("calc", "BM_Calc_Evaluator", "BM_Calc_PlainFloor", 5.0);
     benchmark::Shutdown();
     return 0;
 }

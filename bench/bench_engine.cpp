@@ -1,6 +1,7 @@
-// Speed of the meta-tag scanner on one generated 20 MiB markup page with many tags, beside a
-// plain memchr pass for '<' over the same bytes in the same run. The run ends in a
-// "scan ratio: X" line, the scanner's time over the memchr pass's time (goal: at most 3).
+// Speed of the meta-tag scanner on one generated 64 MiB markup page with many tags, beside a
+// plain memchr pass for '<' over the same bytes, the two run in alternating repetitions. The run
+// ends in a "scan ratio: X (spread ...)" line: the median over the repetitions of the scanner's
+// time over the memchr pass's time (goal: at most 3).
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,10 @@
 
 namespace {
 
-constexpr size_t kPageBytes = size_t(20) << 20;
+// Large enough that even the memchr pass takes tens of milliseconds: a pass of a few
+// milliseconds is at the mercy of every other process on a busy machine.
+constexpr size_t kPageBytes = size_t(64) << 20;
+constexpr int kRepetitions = 15;
 
 // A results page the way applications write them: table rows with column and variable tags,
 // short-form references, conditional blocks, row loops and plain HTML between them.
@@ -87,19 +91,16 @@ void BM_ScanTags(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("scan/memchr_lt", BM_MemchrLessThan)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("scan/tag_iterator", BM_ScanTags)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    bench::RegisterRounds(
+        {{"scan/memchr_lt", BM_MemchrLessThan}, {"scan/tag_iterator", BM_ScanTags}}, kRepetitions,
+        0.5);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("scan", "scan/tag_iterator/real_time", "scan/memchr_lt/real_time", 3.0);
+    reporter.PrintRatio("scan", "scan/tag_iterator", "scan/memchr_lt", 3.0);
     benchmark::Shutdown();
     return 0;
 }

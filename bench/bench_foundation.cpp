@@ -1,5 +1,6 @@
 // Speed of the foundation's digest, cipher and text appends beside the standard tools doing the
-// same work on the same data. Each pair ends in a "<name> ratio: X" line, our time over theirs.
+// same work on the same data, each pair run in alternating repetitions. Each pair ends in a
+// "<name> ratio: X (spread ...)" line, the median over the repetitions of our time over theirs.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@ namespace {
 constexpr size_t kDigestBytes = size_t(64) << 20;
 constexpr size_t kCipherBytes = size_t(8) << 20;
 constexpr int kPieces = 1000000;
+constexpr int kRepetitions = 11;
 
 const std::vector<BYTE>& TestData() {
     static const std::vector<BYTE> data = [] {
@@ -110,16 +112,17 @@ void BM_TextAppend_StdString(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Md5_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Md5_OpenSSL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlowfishCbc_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlowfishCbc_OpenSSL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextAppend_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextAppend_StdString)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::RegisterRounds({{"BM_Md5_Ours", BM_Md5_Ours}, {"BM_Md5_OpenSSL", BM_Md5_OpenSSL}},
+                          kRepetitions, 0.3);
+    bench::RegisterRounds({{"BM_BlowfishCbc_Ours", BM_BlowfishCbc_Ours},
+                           {"BM_BlowfishCbc_OpenSSL", BM_BlowfishCbc_OpenSSL}},
+                          kRepetitions, 0.3);
+    bench::RegisterRounds({{"BM_TextAppend_Ours", BM_TextAppend_Ours},
+                           {"BM_TextAppend_StdString", BM_TextAppend_StdString}},
+                          kRepetitions, 0.3);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

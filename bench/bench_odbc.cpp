@@ -1,9 +1,10 @@
 // Speed of fetching through the ODBC data source: 200,000 rows of 5 columns from an SQLite table
 // (through the SQLite ODBC driver) into a lent result array, beside a bare ODBC loop (SQLFetch
-// and SQLGetData into buffers) over the same table on the same driver in the same run. The run
-// ends in a "fetch ratio: X" line, the data source's time over the bare loop's (goal: at most
-// 1.3). A third run fills a result array of the same size with no driver at all, to show what
-// storing the cells costs on its own.
+// and SQLGetData into buffers) over the same table on the same driver, the two run in alternating
+// repetitions. The run ends in a "fetch ratio: X (spread ...)" line: the median over the
+// repetitions of the data source's time over the bare loop's (goal: at most 1.3). A third
+// benchmark fills a result array of the same size with no driver at all, to show what storing
+// the cells costs on its own.
 //
 // The driver manager is pointed at ini files of this run in a temporary folder, which is
 // removed at the end.
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr int kRows = 200000;
+constexpr int kRepetitions = 25;
 constexpr const char* kDsn = "corvane_bench";
 constexpr const char* kSelect = "select id, name, amount, code, note from bench_t";
 
@@ -218,12 +220,8 @@ int main(int argc, char** argv) {
         RemoveFolder();
         return 1;
     }
-    benchmark::RegisterBenchmark("fetch/bare_loop", BM_BareLoop)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("fetch/data_source", BM_DataSource)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    bench::RegisterRounds({{"fetch/bare_loop", BM_BareLoop}, {"fetch/data_source", BM_DataSource}},
+                          kRepetitions, 0.2);
     benchmark::RegisterBenchmark("fetch/array_only", BM_ArrayOnly)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -234,7 +232,7 @@ int main(int argc, char** argv) {
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("fetch", "fetch/data_source/real_time", "fetch/bare_loop/real_time", 1.3);
+    reporter.PrintRatio("fetch", "fetch/data_source", "fetch/bare_loop", 1.3);
     benchmark::Shutdown();
     RemoveFolder();
     return 0;

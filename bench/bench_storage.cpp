@@ -1,8 +1,9 @@
 // Speed of loading and saving an application file, on one generated file of 20,000 actions
 // (plain Results actions with outputs, and Groups and If/Else blocks that nest them), beside a
-// bare expat pass over the same bytes in the same run. Goal: the load within 4x of expat alone.
-// The document parse alone (the DOM's share of the load) is measured too, so that the ratio can
-// be told apart into the DOM's part and the file object's.
+// bare expat pass over the same bytes, run in alternating repetitions. Goal: the load within 4x of
+// expat alone, as the median over the repetitions. The document parse alone (the DOM's share of
+// the load) is measured in the same rounds, so that the ratio can be told apart into the DOM's
+// part and the file object's.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr int kActions = 20000;
+constexpr int kRepetitions = 11;
 
 TActionNode* NewNode(ActionKind kind, const std::string& name, TActionNode* parent,
                      uint32_t& containers) {
@@ -196,18 +198,10 @@ void BM_Save(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     std::printf("application file: %d actions, %zu bytes\n", kActions, FileBytes().size());
-    benchmark::RegisterBenchmark("storage/bare_expat", BM_BareExpat)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("storage/document_parse", BM_DocumentParse)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("storage/load", BM_Load)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0)
-        ->UseRealTime();
+    bench::RegisterRounds({{"storage/bare_expat", BM_BareExpat},
+                           {"storage/document_parse", BM_DocumentParse},
+                           {"storage/load", BM_Load}},
+                          kRepetitions, 0.5);
     benchmark::RegisterBenchmark("storage/save", BM_Save)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0)

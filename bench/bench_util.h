@@ -1,67 +1,156 @@
 #pragma once
-// Pieces the benchmark programs share: a console reporter that keeps each run's time so that a
-// pair can be set against each other after the report, and the bare expat pass that parsers built
-// on expat are measured against. Each program is one source file, so everything here is inline.
+// Pieces the benchmark programs share: registering a subject and its reference in interleaved
+// repetitions, a console reporter that sets each repetition's pair against each other after the
+// report, and the bare expat pass that parsers built on expat are measured against. Each program
+// is one source file, so everything here is inline.
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace bench {
 
-// Keeps the time per iteration of each run, under both its full name (with suffixes such as
-// "/real_time") and its plain registered name, so that pairs can be compared at the end.
+// One benchmark of an interleaved group.
+struct Entry {
+    const char* name;
+    void (*body)(benchmark::State&);
+};
+
+constexpr const char* kRepetitionMark = "/rep:";
+
+// Registers `repetitions` rounds of the entries, one registration per entry and round, named
+// "<name>/rep:<round>". Running a subject and its reference round by round, rather than all of
+// one and then all of the other, lets the drift of a busy machine fall on both alike, and pairs
+// the two runs of each round. Odd rounds run the entries in reverse so that none always goes
+// first. Each run lasts at least `minSeconds` of real time, so that a short pass is repeated; the
+// first round warms up as long before it measures, so that its pair does not also time cold
+// caches, heap and driver state.
+inline void RegisterRounds(std::initializer_list<Entry> entries, int repetitions,
+                           double minSeconds) {
+    const std::vector<Entry> order(entries);
+    for (int round = 0; round < repetitions; ++round) {
+        for (size_t i = 0; i < order.size(); ++i) {
+            const Entry& entry = round % 2 == 0 ? order[i] : order[order.size() - 1 - i];
+            const std::string name = entry.name + (kRepetitionMark + std::to_string(round));
+            benchmark::internal::Benchmark* run =
+                benchmark::RegisterBenchmark(name.c_str(), entry.body)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(minSeconds)
+                    ->UseRealTime();
+            if (round == 0) {
+                run->MinWarmUpTime(minSeconds);
+            }
+        }
+    }
+}
+
+// Keeps the real time per iteration of every run by its registered name and round (round 0 for
+// a name registered once), and prints the ratio of a subject to its reference as the median of
+// the rounds' ratios with their spread. Counters are shown beside each run rather than as
+// columns, so that a group whose members differ in counters does not repeat the table header on
+// every line. Colours only on a terminal: the library's colour flag reaches only the reporters
+// it makes itself.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                const std::string& name = run.run_name.function_name;
+                const size_t mark = name.rfind(kRepetitionMark);
+                if (mark == std::string::npos) {
+                    times_[name][0] = run.GetAdjustedRealTime();
+                } else {
+                    const int round = std::atoi(name.c_str() + mark + std::strlen(kRepetitionMark));
+                    times_[name.substr(0, mark)][round] = run.GetAdjustedRealTime();
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // The two times; false when either run is missing or the reference took no time.
-    bool FindPair(const std::string& ours, const std::string& reference, double* oursTime,
-                  double* referenceTime) const {
-        const auto a = times_.find(ours);
-        const auto b = times_.find(reference);
-        if (a == times_.end() || b == times_.end() || b->second <= 0) {
+    // The median time of the named benchmark's rounds; false when it did not run.
+    bool MedianTime(const std::string& name, double* time) const {
+        const auto found = times_.find(name);
+        if (found == times_.end() || found->second.empty()) {
             return false;
         }
-        *oursTime = a->second;
-        *referenceTime = b->second;
+        std::vector<double> times;
+        for (const auto& [round, t] : found->second) {
+            times.push_back(t);
+        }
+        *time = Median(times);
         return true;
     }
 
-    // "<label> ratio: X", our time over the reference time; nothing when a time is missing.
-    void PrintRatio(const char* label, const std::string& ours,
+    // "<label> ratio: M (spread A-B, middle half C-D, over N repetitions)": the median, extremes
+    // and quartiles of the subject's time over the reference's time in each round both ran.
+    // Nothing when no round has both.
+    void PrintRatio(const char* label, const std::string& subject,
                     const std::string& reference) const {
-        double a = 0;
-        double b = 0;
-        if (FindPair(ours, reference, &a, &b)) {
-            std::printf("%s ratio: %.2f\n", label, a / b);
-        }
+        PrintRatioLine(label, subject, reference, "");
     }
 
     // The same with the goal the ratio should stay under.
-    void PrintRatio(const char* label, const std::string& ours, const std::string& reference,
+    void PrintRatio(const char* label, const std::string& subject, const std::string& reference,
                     double goal) const {
-        double a = 0;
-        double b = 0;
-        if (FindPair(ours, reference, &a, &b)) {
-            std::printf("%s ratio: %.2f (goal: at most %.1f)\n", label, a / b, goal);
-        }
+        char text[64];
+        std::snprintf(text, sizeof text, "; goal: at most %g", goal);
+        PrintRatioLine(label, subject, reference, text);
     }
 
 private:
-    std::map<std::string, double> times_;
+    // The value a fraction q of the way through the sorted values, between neighbours.
+    static double Quantile(const std::vector<double>& sorted, double q) {
+        const double at = q * double(sorted.size() - 1);
+        const size_t below = size_t(at);
+        if (below + 1 >= sorted.size()) {
+            return sorted.back();
+        }
+        return sorted[below] + (at - double(below)) * (sorted[below + 1] - sorted[below]);
+    }
+
+    static double Median(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return Quantile(values, 0.5);
+    }
+
+    void PrintRatioLine(const char* label, const std::string& subject, const std::string& reference,
+                        const char* goal) const {
+        const auto a = times_.find(subject);
+        const auto b = times_.find(reference);
+        if (a == times_.end() || b == times_.end()) {
+            return;
+        }
+        std::vector<double> ratios;
+        for (const auto& [round, time] : a->second) {
+            const auto other = b->second.find(round);
+            if (other != b->second.end() && other->second > 0) {
+                ratios.push_back(time / other->second);
+            }
+        }
+        if (ratios.empty()) {
+            return;
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::printf(
+            "%s ratio: %.2f (spread %.2f-%.2f, middle half %.2f-%.2f, over %zu repetitions%s)\n",
+            label, Quantile(ratios, 0.5), ratios.front(), ratios.back(), Quantile(ratios, 0.25),
+            Quantile(ratios, 0.75), ratios.size(), goal);
+    }
+
+    // Name, then round, then time per iteration.
+    std::map<std::string, std::map<int, double>> times_;
 };
 
 inline void XMLCALL EmptyStart(void*, const XML_Char*, const XML_Char**) {}

@@ -1,8 +1,9 @@
 // Speed of the xmltree parser and writer beside the bare work underneath them, on one generated
-// 50 MiB application-like document in the same run:
+// 50 MiB application-like document, each pair run in alternating repetitions:
 //   parse: building the tree (a locking document) against expat alone with empty callbacks;
 //   write: writing the tree against writing its already formatted bytes to the same kind of file.
-// Each pair ends in a "<name> ratio: X" line, our time over the reference time.
+// Each pair ends in a "<name> ratio: X (spread ...)" line: the median over the repetitions of our
+// time over the reference time, with its goal.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr size_t kDocumentBytes = size_t(50) << 20;
+constexpr int kRepetitions = 9;
 
 // One action of an application file, the way the studio writes them: attributes, element
 // texts, an escaped HTML block, a CDATA query, column lists, now and then a comment and a
@@ -142,23 +144,10 @@ void BM_WriteTree(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Several iterations each, so that one slow pass on a busy machine weighs less.
-    benchmark::RegisterBenchmark("parse/bare_expat", BM_ParseBareExpat)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(3.0)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("parse/tree", BM_ParseTree)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(3.0)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("write/plain_bytes", BM_WritePlainBytes)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("write/tree", BM_WriteTree)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0)
-        ->UseRealTime();
+    bench::RegisterRounds({{"parse/bare_expat", BM_ParseBareExpat}, {"parse/tree", BM_ParseTree}},
+                          kRepetitions, 0.5);
+    bench::RegisterRounds({{"write/plain_bytes", BM_WritePlainBytes}, {"write/tree", BM_WriteTree}},
+                          kRepetitions, 0.5);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
