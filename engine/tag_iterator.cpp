@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/ascii_compare.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -46,15 +48,6 @@ inline bool StartsNestedTag(const char* p, const char* end) {
         return false;
     }
     return p[1] == '@' || (p[1] == '/' && end - p >= 3 && p[2] == '@');
-}
-
-bool EqualNoCase(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        if (AsciiToUpper(a[i]) != AsciiToUpper(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The first "@" in [p, end), or null. Tags lie close together: the next 16 bytes are looked at
@@ -329,7 +322,7 @@ bool CTagIterator::Next() {
 
 bool CTagIterator::TokenHasName(int32_t token, const char* name, uint32_t nameLength) const {
     return tokenLengths_[token] > nameLength && tokenStarts_[token][nameLength] == '=' &&
-           EqualNoCase(tokenStarts_[token], name, nameLength);
+           AsciiCompareBytesNoCase(tokenStarts_[token], name, nameLength) == 0;
 }
 
 bool CTagIterator::ValueAfterEquals(int32_t token, uint32_t nameLength, CText* out,
@@ -417,7 +410,7 @@ bool CTagIterator::FindTagWithPrefix(CText* name) {
     const uint32_t prefixLength = name->GetCharCount();
     while (Next()) {
         if (tagName_.GetCharCount() >= prefixLength &&
-            EqualNoCase(tagName_.GetString(), name->GetString(), prefixLength)) {
+            AsciiCompareBytesNoCase(tagName_.GetString(), name->GetString(), prefixLength) == 0) {
             name->AssignText(tagName_);
             return true;
         }
@@ -441,7 +434,7 @@ bool CTagIterator::GetBlockContent(CText* out) {
     int32_t depth = 1;
     int64_t closeStart = -1;
     for (uint32_t at = contentStart + 1; at < chars;) {
-        const bool nameHere = at + n <= chars && EqualNoCase(base + at, name, n) &&
+        const bool nameHere = at + n <= chars && AsciiCompareBytesNoCase(base + at, name, n) == 0 &&
                               (at + n == chars || !IsAsciiLetter(base[at + n]));
         if (!nameHere) {
             ++at;

@@ -5,17 +5,11 @@
 #include <new>
 #include <utility>
 
+#include "foundation/windows1252.h"
+
 namespace MetaObj {
 
 namespace {
-
-// UTF-16 of the Windows-1252 bytes 0x80 to 0x9F; the unassigned bytes keep their C1 value so
-// that every byte survives a round trip.
-constexpr char16_t kHighTable[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 char16_t FoldAscii(char16_t ch) {
     return (ch >= u'A' && ch <= u'Z') ? static_cast<char16_t>(ch + (u'a' - u'A')) : ch;
@@ -87,24 +81,16 @@ const char16_t* WideFind(const char16_t* text, const char16_t* needle) {
 }
 
 char16_t WideFromCp1252(unsigned char byte) {
-    if (byte >= 0x80 && byte < 0xA0) {
-        return kHighTable[byte - 0x80];
-    }
-    return byte;
+    return Windows1252ToUnicode(byte);
 }
 
 bool Cp1252FromWide(char16_t ch, unsigned char* byte) {
-    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) {
-        *byte = static_cast<unsigned char>(ch);
-        return true;
+    const int32_t found = UnicodeToWindows1252(ch);
+    if (found < 0) {
+        return false;
     }
-    for (unsigned i = 0; i < 32; ++i) {
-        if (kHighTable[i] == ch) {
-            *byte = static_cast<unsigned char>(0x80 + i);
-            return true;
-        }
-    }
-    return false;
+    *byte = static_cast<unsigned char>(found);
+    return true;
 }
 
 }  // namespace MetaObj

@@ -2,15 +2,9 @@
 
 #include <array>
 
-namespace {
+#include "foundation/windows1252.h"
 
-// Code points of 0x80..0x9F; the unassigned bytes keep their own value.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
-};
+namespace {
 
 struct CaseTables {
     std::array<uint8_t, 256> upper{};
@@ -48,24 +42,16 @@ constexpr CaseTables kCase = MakeCaseTables();
 }  // namespace
 
 char16_t Cp1252ToUnicode(uint8_t byte) {
-    if (byte >= 0x80 && byte <= 0x9F) {
-        return kHighControls[byte - 0x80];
-    }
-    return byte;
+    return Windows1252ToUnicode(byte);
 }
 
 bool UnicodeToCp1252(char32_t codePoint, uint8_t* byte) {
-    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
-        *byte = static_cast<uint8_t>(codePoint);
-        return true;
+    const int32_t found = UnicodeToWindows1252(codePoint);
+    if (found < 0) {
+        return false;
     }
-    for (size_t i = 0; i < kHighControls.size(); ++i) {
-        if (kHighControls[i] == codePoint) {
-            *byte = static_cast<uint8_t>(0x80 + i);
-            return true;
-        }
-    }
-    return false;
+    *byte = static_cast<uint8_t>(found);
+    return true;
 }
 
 QString QStringFromCp1252(std::string_view bytes) {

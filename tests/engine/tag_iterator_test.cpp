@@ -6,11 +6,22 @@
 #include <vector>
 
 #include "engine/vocabulary.h"
+#include "support/text_string.h"
 
 namespace {
 
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
+using corvane::test::Str;
+
+// A literal's bytes, NULs included.
+template <size_t N>
+std::string Literal(const char (&bytes)[N]) {
+    return std::string(bytes, N - 1);
+}
+
+CText Bytes(const std::string& bytes) {
+    CText text;
+    text.AssignBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return text;
 }
 
 std::vector<std::string> Tokens(const CTagIterator& tags) {
@@ -259,6 +270,14 @@ TEST(TagIterator, FindsTagsByNameAndByPrefix) {
     EXPECT_FALSE(shortTags.FindTagWithPrefix(&longer));
     EXPECT_EQ(Str(longer), "@COLUMN");
     EXPECT_FALSE(shortTags.FindTag(CText("@COL")));
+
+    // A NUL in a name is one more byte to compare, not its end.
+    CText nulText = Bytes(Literal("<@a\0b 1> <@A\0C 2>"));
+    CTagIterator nulTags(&nulText);
+    CText nulPrefix = Bytes(Literal("@a\0c"));
+    ASSERT_TRUE(nulTags.FindTagWithPrefix(&nulPrefix));
+    EXPECT_EQ(nulTags.GetPosition(), 9u);
+    EXPECT_EQ(Str(nulPrefix), Literal("@A\0C"));
 }
 
 TEST(TagIterator, TakesBlockContentUpToTheMatchingCloser) {
@@ -290,6 +309,14 @@ TEST(TagIterator, TakesBlockContentUpToTheMatchingCloser) {
         EXPECT_EQ(Str(text), c.textAfter);
         EXPECT_EQ(tags.GetTagLength(), c.tagLength);
     }
+
+    // A closer whose name differs only after a NUL is content.
+    CText nulText = Bytes(Literal("<@R\0A>x</@R\0B>y</@r\0a>"));
+    CTagIterator nulTags(&nulText);
+    ASSERT_TRUE(nulTags.Next());
+    CText nulContent;
+    ASSERT_TRUE(nulTags.GetBlockContent(&nulContent));
+    EXPECT_EQ(Str(nulContent), Literal("x</@R\0B>y"));
 
     // The opening tag's attributes stay readable.
     CText text("<@ROWS NAME=x>a</@ROWS>");

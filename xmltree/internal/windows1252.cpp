@@ -2,28 +2,9 @@
 
 #include <cstring>
 
-namespace dom::internal {
+#include "foundation/windows1252.h"
 
-int windows1252Byte(uint32_t codePoint) {
-    struct Pair {
-        uint16_t codePoint;
-        uint8_t byte;
-    };
-    // The printable characters Windows-1252 puts at 0x80-0x9F, by code point.
-    static constexpr Pair kRow[] = {
-        {0x0152, 0x8C}, {0x0153, 0x9C}, {0x0160, 0x8A}, {0x0161, 0x9A}, {0x0178, 0x9F},
-        {0x017D, 0x8E}, {0x017E, 0x9E}, {0x0192, 0x83}, {0x02C6, 0x88}, {0x02DC, 0x98},
-        {0x2013, 0x96}, {0x2014, 0x97}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201A, 0x82},
-        {0x201C, 0x93}, {0x201D, 0x94}, {0x201E, 0x84}, {0x2020, 0x86}, {0x2021, 0x87},
-        {0x2022, 0x95}, {0x2026, 0x85}, {0x2030, 0x89}, {0x2039, 0x8B}, {0x203A, 0x9B},
-        {0x20AC, 0x80}, {0x2122, 0x99},
-    };
-    for (const Pair& p : kRow) {
-        if (p.codePoint == codePoint)
-            return p.byte;
-    }
-    return -1;
-}
+namespace dom::internal {
 
 namespace {
 
@@ -97,11 +78,13 @@ bool appendWindows1252(std::string& out, const char* text, size_t length, uint32
             codePoint = (codePoint << 6) | (next & 0x3F);
         }
         i += extra + 1;
+        // The files declare ISO-8859-1, so U+0080-U+009F keep their bytes here although the
+        // code page's table gives those bytes to other characters.
         if (codePoint <= 0xFF) {
             dest[written++] = static_cast<char>(codePoint);
             continue;
         }
-        const int byte = windows1252Byte(codePoint);
+        const int32_t byte = UnicodeToWindows1252(codePoint);
         if (byte < 0) {
             out.resize(start + written);
             unmappable = codePoint;

@@ -12,7 +12,4 @@ namespace dom::internal {
 // `unmappable` (0xFFFFFFFF for a broken sequence); `out` then holds a partial result.
 bool appendWindows1252(std::string& out, const char* text, size_t length, uint32_t& unmappable);
 
-// The Windows-1252 byte of a code point above U+00FF, or -1 when there is none.
-int windows1252Byte(uint32_t codePoint);
-
 }  // namespace dom::internal
