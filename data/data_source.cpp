@@ -602,7 +602,7 @@ bool TDataSource::IsEnabled() {
 
 void TDataSource::ExpandThroughRequest(CText* text) {
     if (request_ != nullptr) {
-        request_->ExpandMetaTags(text, kNoExpandLimit, false, false, 1, false);
+        request_->ExpandMetaTags(text, {.displayText = 1});
     }
 }
 

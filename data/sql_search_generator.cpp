@@ -732,13 +732,13 @@ void TSQLSearchGenerator::ResetAliases() {
 
 void TSQLSearchGenerator::ExpandText(CText* text) const {
     if (request_ != nullptr && !text->IsEmpty()) {
-        request_->ExpandMetaTags(text, kNoExpandLimit, false, false, 1, true);
+        request_->ExpandMetaTags(text, {.encodeSql = true, .displayText = 1});
     }
 }
 
 void TSQLSearchGenerator::ExpandValue(CText* text, int32_t handlerValue) const {
     if (request_ != nullptr && !text->IsEmpty()) {
-        request_->ExpandMetaTags(text, kNoExpandLimit, false, false, handlerValue, false);
+        request_->ExpandMetaTags(text, {.displayText = handlerValue});
     }
 }
 

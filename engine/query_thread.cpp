@@ -50,12 +50,13 @@ const char* TextOrEmpty(const CText& text) {
 
 // Encodes an expanded tag's output by the name of its encoding.
 void EncodeOutput(TQueryThread* request, CText* output, const CText& encoding, bool early,
-                  int32_t handlerValue, bool tagHtml, bool tagSql) {
+                  int32_t displayText, bool tagHtml, bool tagSql) {
     TEncodeDecode encoder(output);
     if (EqualsNoCase(encoding, "URL")) {
         encoder.Encode(kEncodeUrl);
     } else if (EqualsNoCase(encoding, "METAHTML")) {
-        request->ExpandMetaTags(output, kNoExpandLimit, early, false, handlerValue, tagSql);
+        request->ExpandMetaTags(output,
+                                {.early = early, .encodeSql = tagSql, .displayText = displayText});
     } else if (EqualsNoCase(encoding, "MULTILINEHTML")) {
         encoder.Encode(kEncodeLineBreaks);
     } else if (EqualsNoCase(encoding, "NONE")) {
@@ -147,17 +148,20 @@ void TQueryThread::PrepareInclude() {}
 
 // --- Expansion ---
 
-void TQueryThread::ExpandMetaTags(CText& text, int32_t limit, int32_t option1, int32_t option2,
-                                  int32_t option3, int32_t option4) {
-    ExpandMetaTags(&text, limit < 0 ? kNoExpandLimit : static_cast<uint32_t>(limit), option1 != 0,
-                   option2 != 0, option3, option4 != 0);
+void TQueryThread::ExpandMetaTags(CText& text, const TExpandOptions& options) {
+    ExpandMetaTags(&text, options);
 }
 
-void TQueryThread::ExpandMetaTags(CText* text, uint32_t limit, bool early, bool encodeHtml,
-                                  int32_t handlerValue, bool encodeSql) {
+void TQueryThread::ExpandMetaTags(CText* text, const TExpandOptions& options) {
     if (text == nullptr || text->IsEmpty()) {
         return;
     }
+    const bool early = options.early;
+    const bool encodeHtml = options.encodeHtml;
+    const bool encodeSql = options.encodeSql;
+    uint32_t limit = options.limit;
+    // Shared by every tag of this expansion: a handler's change holds for the tags after it.
+    int32_t displayText = options.displayText;
     CText output;
     CText fallbackEncoding;
     CTextLocal<63> encoding;
@@ -176,7 +180,7 @@ void TQueryThread::ExpandMetaTags(CText* text, uint32_t limit, bool early, bool 
         call.output = &output;
         call.tags = &tags;
         call.htmlEncode = &tagHtml;
-        call.displayText = &handlerValue;
+        call.displayText = &displayText;
         call.sqlEncode = &tagSql;
         call.request = this;
         const bool replace = DispatchTag(map, call, encodeHtml, encodeSql,
@@ -201,7 +205,7 @@ void TQueryThread::ExpandMetaTags(CText* text, uint32_t limit, bool early, bool 
             encoding.AssignText(fallbackEncoding);
         }
         if (!output.IsEmpty()) {
-            EncodeOutput(this, &output, encoding, early, handlerValue, tagHtml, tagSql);
+            EncodeOutput(this, &output, encoding, early, displayText, tagHtml, tagSql);
         }
         const uint32_t tagLength = tags.GetTagLength();
         ReplaceTag(&tags, output);
@@ -213,7 +217,7 @@ void TQueryThread::ExpandMetaTags(CText* text, uint32_t limit, bool early, bool 
 }
 
 void TQueryThread::ExpandPlain(CText* text) {
-    ExpandMetaTags(text, kNoExpandLimit, false, false, 1, false);
+    ExpandMetaTags(text, {.displayText = 1});
 }
 
 // --- Errors ---
@@ -703,7 +707,7 @@ void TQueryThread::ComputeUserKey(const CText& expression, CText* out) {
     userKeyBusy_ = false;
     computingUserKey_ = true;
     CText expanded(expression);
-    ExpandMetaTags(&expanded, kNoExpandLimit, false, false, 1, false);
+    ExpandMetaTags(&expanded, {.displayText = 1});
     if (expanded.IsEmpty()) {
         out->Clear();
         return;

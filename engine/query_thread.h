@@ -49,9 +49,6 @@ constexpr int32_t kScopeMethod = 8;
 constexpr int32_t kScopeImmediate = 9;
 constexpr int32_t kScopeUnknown = 100;
 
-// The limit of ExpandMetaTags that covers the whole text.
-constexpr uint32_t kNoExpandLimit = 0xFFFFFFFFu;
-
 // One record of the stack that the looping tags push and pop.
 struct TLoopRecord {
     TLoopRecord* outer = nullptr;
@@ -95,10 +92,7 @@ public:
     // --- The seams the actions use ---
 
     void GetFeatureSwitch(const char* key, CText& out) override;
-    // option1 is the handlers' early flag, option2 HTML encoding, option3 the handler value,
-    // option4 SQL encoding; a negative limit covers the whole text.
-    void ExpandMetaTags(CText& text, int32_t limit, int32_t option1, int32_t option2,
-                        int32_t option3, int32_t option4) override;
+    void ExpandMetaTags(CText& text, const TExpandOptions& options) override;
     void ReportError(int32_t number, const CText* extra) override;
     int32_t GetLoggingLevel() override;
     void WriteDebugLine(const CText& line) override;
@@ -129,12 +123,12 @@ public:
 
     // --- Meta-tag expansion ---
 
-    // Replaces the meta tags of the text that start before `limit` by their handlers' output,
-    // encoded as each tag's ENCODING attribute (or the two defaults) asks. An output is not
-    // scanned again unless its tag asks for METAHTML. With stopOnError set, the first tag after
-    // which the request holds an error empties the whole text.
-    void ExpandMetaTags(CText* text, uint32_t limit, bool early, bool encodeHtml,
-                        int32_t handlerValue, bool encodeSql);
+    // Replaces the meta tags of the text that start before the options' limit by their
+    // handlers' output, encoded as each tag's ENCODING attribute (or the two defaults of the
+    // options) asks. An output is not scanned again unless its tag asks for METAHTML. With
+    // stopOnError set, the first tag after which the request holds an error empties the whole
+    // text. A null text is left alone.
+    void ExpandMetaTags(CText* text, const TExpandOptions& options);
 
     // --- Errors ---
 

@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
+#include "engine/server_errors.h"  // kErrorClassCount
 #include "foundation/text.h"
 
 constexpr int32_t kTagNameCount = 239;
 constexpr int32_t kRequestVariableCount = 24;
-constexpr int32_t kErrorClassCount = 8;
 constexpr int32_t kConfigKeyCount = 103;
 constexpr int32_t kAttributeNameCount = 147;
 constexpr int32_t kConfigVariableCount = 81;

@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "foundation/byte_order.h"
+
 namespace MetaObj {
 
 CMethodInfo::~CMethodInfo() = default;
@@ -86,9 +88,9 @@ constexpr size_t kFlatTrailer = 8;
 constexpr size_t kPropertyPadding = 2;
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<uint8_t>(value >> shift));
-    }
+    uint8_t bytes[4];
+    PutLittleEndian32(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 void PutU8(std::vector<uint8_t>& out, uint8_t value) {
@@ -105,8 +107,9 @@ void PutText(std::vector<uint8_t>& out, const CWideString& text) {
     }
     PutU8(out, 1);
     for (const char16_t* p = text.GetString(); *p != 0; ++p) {
-        out.push_back(static_cast<uint8_t>(*p & 0xFF));
-        out.push_back(static_cast<uint8_t>(*p >> 8));
+        uint8_t unit[2];
+        PutLittleEndian16(unit, static_cast<uint16_t>(*p));
+        out.insert(out.end(), unit, unit + 2);
     }
     out.insert(out.end(), 2, 0);
 }
@@ -151,8 +154,7 @@ public:
         if (m_left < 4) {
             return false;
         }
-        *value = static_cast<uint32_t>(m_data[0]) | static_cast<uint32_t>(m_data[1]) << 8 |
-                 static_cast<uint32_t>(m_data[2]) << 16 | static_cast<uint32_t>(m_data[3]) << 24;
+        *value = GetLittleEndian32(m_data);
         return Skip(4);
     }
 
@@ -180,7 +182,7 @@ public:
             return false;
         }
         for (size_t i = 0; i < count; ++i) {
-            wide[i] = static_cast<char16_t>(m_data[2 * i] | m_data[2 * i + 1] << 8);
+            wide[i] = static_cast<char16_t>(GetLittleEndian16(m_data + 2 * i));
         }
         wide[count] = 0;
         text->Assign(wide.get());

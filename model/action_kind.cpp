@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/byte_order.h"
+
 namespace {
 
 constexpr TActionKindInfo kKinds[] = {
@@ -175,15 +177,15 @@ bool IsExternalActionKind(ActionKind kind) {
 }
 
 std::string KindToString(ActionKind kind) {
-    const char code[4] = {char(kind >> 24), char(kind >> 16), char(kind >> 8), char(kind)};
+    char code[4];
+    PutBigEndian32(code, kind);
     return std::string(code, 4);
 }
 
 ActionKind KindFromString(const std::string& text) {
     if (text.size() < 4)
         return 0;
-    return (uint32_t(uint8_t(text[0])) << 24) | (uint32_t(uint8_t(text[1])) << 16) |
-           (uint32_t(uint8_t(text[2])) << 8) | uint32_t(uint8_t(text[3]));
+    return GetBigEndian32(text.data());
 }
 
 uint32_t UpgradeOperatorCode(uint32_t number) {

@@ -65,7 +65,7 @@ struct TActionKindInfo {
     const char* elementName;
     const char* className;
     const char* baseClassName;
-    // The record size word the class's constructor sets.
+    // The record size word a new action of the kind starts with (TQuerySpecification::SetKind).
     uint32_t recordSize;
     // Action-type number 1 to 28.
     int32_t actionType;

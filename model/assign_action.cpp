@@ -90,8 +90,7 @@ void TAssignItemArray::DeleteObject(void* object) {
 // --- Assign ---
 
 TAssignSpecification::TAssignSpecification() {
-    kind_ = kKindAssign;
-    recordSize_ = 196;
+    SetKind(kKindAssign);
 }
 
 TAssignSpecification::~TAssignSpecification() = default;

@@ -22,9 +22,7 @@ constexpr uint32_t kOperatorIsEmpty = MakeKind("iemp");
 constexpr uint32_t kOperatorIsNotEmpty = MakeKind("nemp");
 
 uint32_t OperatorCodeOf(const TExpressionRec& row) {
-    return (uint32_t(uint8_t(row.operatorCode[0])) << 24) |
-           (uint32_t(uint8_t(row.operatorCode[1])) << 16) |
-           (uint32_t(uint8_t(row.operatorCode[2])) << 8) | uint32_t(uint8_t(row.operatorCode[3]));
+    return GetBigEndian32(row.operatorCode);
 }
 
 // Every field ends inside itself, whatever the stored bytes held.
@@ -156,7 +154,7 @@ bool EvaluateBlockCondition(IActionRequest* request, const CText& expression) {
     request->GetThousandsChar(thousands);
     CText text(expression);
     request->PrepareCalcExpression(text);
-    request->ExpandMetaTags(text, -1, 0, 0, 0, 0);
+    request->ExpandMetaTags(text, {});
     if (request->EvaluateCalc(decimal, currency, thousands, text) != 0)
         return false;
     return text != CText("0");
@@ -217,8 +215,7 @@ bool IsContainerNode(const TActionNode* node) {
 // --- Container ---
 
 TContainerSpecification::TContainerSpecification() {
-    kind_ = kKindContainer;
-    recordSize_ = 168;
+    SetKind(kKindContainer);
 }
 
 TContainerSpecification::~TContainerSpecification() = default;
@@ -278,8 +275,7 @@ uint16_t TContainerSpecification::ReadXML(dom::Document* context, dom::Element* 
 // --- If ---
 
 TIfSpecification::TIfSpecification() {
-    kind_ = kKindIf;
-    recordSize_ = 216;
+    SetKind(kKindIf);
 }
 
 TIfSpecification::~TIfSpecification() = default;
@@ -518,8 +514,7 @@ uint16_t TIfSpecification::ReadXML(dom::Document* context, dom::Element* element
 // --- ElseIf ---
 
 TElseifSpecification::TElseifSpecification() {
-    kind_ = kKindElseIf;
-    recordSize_ = 216;
+    SetKind(kKindElseIf);
 }
 
 TElseifSpecification::~TElseifSpecification() = default;
@@ -564,8 +559,7 @@ dom::Element* TElseifSpecification::WriteXML(dom::Document* document, dom::Eleme
 // --- Else ---
 
 TElseSpecification::TElseSpecification() {
-    kind_ = kKindElse;
-    recordSize_ = 168;
+    SetKind(kKindElse);
 }
 
 TElseSpecification::~TElseSpecification() = default;

@@ -15,8 +15,7 @@ constexpr uint32_t kTagStartRow = MakeKind("strr");
 
 TCustomSpecification::TCustomSpecification()
     : resultSetName_("ResultSet"), resultSetType_("Array") {
-    kind_ = kKindDirectDBMS;
-    recordSize_ = 452;
+    SetKind(kKindDirectDBMS);
 }
 
 TCustomSpecification::~TCustomSpecification() = default;

@@ -16,7 +16,7 @@ public:
     static constexpr int32_t kPropertyStartRow = 132;
     static constexpr int32_t kPropertyResultSetName = 133;
 
-    // Kind 'cust', record size 452, result set "ResultSet" of type "Array".
+    // Kind 'cust', result set "ResultSet" of type "Array".
     TCustomSpecification();
     ~TCustomSpecification() override;
 

@@ -21,6 +21,28 @@ class CMetaObjectItem;
 // The data subsystem's generator base; the model only hands it from the factory to the engine.
 class TQueryGenerator;
 
+// The limit of ExpandMetaTags that covers the whole text.
+constexpr uint32_t kNoExpandLimit = 0xFFFFFFFFu;
+
+// How ExpandMetaTags expands a text; the defaults expand every tag at once and leave its output
+// as its tag's ENCODING attribute has it. Callers name what they change:
+// `request->ExpandMetaTags(text, {.displayText = 1})`.
+struct TExpandOptions {
+    // Only the tags that start before this character position are expanded; the position moves
+    // with the text as the tags before it are replaced.
+    uint32_t limit = kNoExpandLimit;
+    // The text is expanded once ahead of the passes that use it (loop bodies): most tags then
+    // stay for a later pass.
+    bool early = false;
+    // Outputs are HTML-encoded unless their tag or its ENCODING says otherwise.
+    bool encodeHtml = false;
+    // Outputs have their single quotes doubled unless their tag or its ENCODING says otherwise.
+    bool encodeSql = false;
+    // Nonzero when the expanded text is shown as text; the tag handlers read it and may change
+    // it for the tags after theirs.
+    int32_t displayText = 0;
+};
+
 // The engine's request context as the actions use it.
 class IActionRequest {
 public:
@@ -28,10 +50,8 @@ public:
 
     // Copies the request's value of a configuration switch ("passThroughSwitch", ...).
     virtual void GetFeatureSwitch(const char* key, CText& out) = 0;
-    // Replaces every meta tag of the text, in place, by its output for this request; a limit of
-    // -1 covers the whole text; the four options pass on to the tag handlers.
-    virtual void ExpandMetaTags(CText& text, int32_t limit, int32_t option1, int32_t option2,
-                                int32_t option3, int32_t option4) = 0;
+    // Replaces the meta tags of the text, in place, by their outputs for this request.
+    virtual void ExpandMetaTags(CText& text, const TExpandOptions& options) = 0;
     // Adds an error record with the number, the server's message for it and the extra text.
     virtual void ReportError(int32_t number, const CText* extra) = 0;
     // At 3 and above the actions write debug lines.

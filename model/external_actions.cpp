@@ -61,20 +61,10 @@ CText GetField(const uint8_t* field, uint32_t size) {
     return text;
 }
 
-// The four characters of a class or code word, first character in the lowest byte.
-void PutWord(uint8_t* bytes, uint32_t word) {
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = uint8_t(word >> (8 * i));
-}
-
-uint32_t GetWord(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
-           (uint32_t(bytes[3]) << 24);
-}
-
+// A class or code word holds its four characters, the first in the lowest byte.
 CText WordText(uint32_t word) {
     uint8_t bytes[4];
-    PutWord(bytes, word);
+    PutLittleEndian32(bytes, word);
     return GetField(bytes, 4);
 }
 
@@ -83,7 +73,7 @@ uint32_t WordFromText(const CText& text) {
     uint8_t bytes[4] = {' ', ' ', ' ', ' '};
     std::memcpy(bytes, text.GetString() != nullptr ? text.GetString() : "",
                 std::min<uint32_t>(text.GetCharCount(), 4));
-    return GetWord(bytes);
+    return GetLittleEndian32(bytes);
 }
 
 uint32_t ParseUnsigned(const CText& text) {
@@ -170,8 +160,7 @@ void CExternalParameterArray::Clear() {
 // --- TExternalQuerySpecification ---
 
 TExternalQuerySpecification::TExternalQuerySpecification() {
-    kind_ = kKindExternal;
-    recordSize_ = 224;
+    SetKind(kKindExternal);
 }
 
 TExternalQuerySpecification::~TExternalQuerySpecification() {
@@ -294,8 +283,8 @@ uint16_t TExternalQuerySpecification::ReadParameterChunk(IChunkFile* file, uint3
     if (count > (block.GetLength() - kHeadSize) / layout.recordSize)
         return kActionFileFailed;
 
-    eventClass_ = GetWord(bytes);
-    eventCode_ = GetWord(bytes + 4);
+    eventClass_ = GetLittleEndian32(bytes);
+    eventCode_ = GetLittleEndian32(bytes + 4);
     target_.AssignText(GetField(bytes + 8, kTargetField));
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* record = bytes + kHeadSize + uint64_t(i) * layout.recordSize;
@@ -316,8 +305,8 @@ uint16_t TExternalQuerySpecification::WriteParameterChunk(IChunkFile* file, uint
     const ParameterLayout layout = LayoutOf(tag, 0);
     const uint32_t count = parameters_.GetCount();
     std::vector<uint8_t> chunk(kHeadSize + size_t(count) * layout.recordSize, 0);
-    PutWord(chunk.data(), eventClass_);
-    PutWord(chunk.data() + 4, eventCode_);
+    PutLittleEndian32(chunk.data(), eventClass_);
+    PutLittleEndian32(chunk.data() + 4, eventCode_);
     PutField(chunk.data() + 8, kTargetField, target_, false);
     PutBigEndian32(chunk.data() + 72, count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -514,7 +503,7 @@ TQuerySpecification* TUnixQuerySpecification::Clone(TQuerySpecification* target)
 // --- TNTQuerySpecification ---
 
 TNTQuerySpecification::TNTQuerySpecification() {
-    kind_ = kKindExternalDLL;
+    SetKind(kKindExternalDLL);
 }
 
 TNTQuerySpecification::~TNTQuerySpecification() {
@@ -560,7 +549,7 @@ void TNTQuerySpecification::GetLibraryPath(IActionRequest* request, CText& out) 
     out.AssignText(target_);
     if (request == nullptr)
         return;
-    request->ExpandMetaTags(out, -1, 0, 0, 1, 0);
+    request->ExpandMetaTags(out, {.displayText = 1});
     request->ResolveAppFilePath(out);
 }
 

@@ -59,7 +59,7 @@ public:
     // Four "?" characters as an event class or code.
     static constexpr uint32_t kUnknownEventWord = 0x3F3F3F3F;
 
-    // Kind 'aevt', class and code "????", empty target, external kind 'mac ', record size 224.
+    // Kind 'aevt', class and code "????", empty target, external kind 'mac '.
     TExternalQuerySpecification();
     ~TExternalQuerySpecification() override;
 

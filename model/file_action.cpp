@@ -44,7 +44,7 @@ CArgumentArray::~CArgumentArray() {
 }
 
 TFileQuerySpecification::TFileQuerySpecification() {
-    kind_ = kKindFile;
+    SetKind(kKindFile);
 }
 
 TFileQuerySpecification::~TFileQuerySpecification() = default;

@@ -20,7 +20,7 @@ constexpr uint32_t kDataSourceJava = MakeKind("java");
 }  // namespace
 
 TJavaQuerySpecification::TJavaQuerySpecification() {
-    kind_ = kKindJava;
+    SetKind(kKindJava);
 }
 
 TJavaQuerySpecification::~TJavaQuerySpecification() {

@@ -19,8 +19,7 @@ constexpr uint32_t kTagFullName = MakeKind("fnam");
 // --- Group ---
 
 TGroupSpecification::TGroupSpecification() {
-    kind_ = kKindGroup;
-    recordSize_ = 168;
+    SetKind(kKindGroup);
 }
 
 TGroupSpecification::~TGroupSpecification() = default;
@@ -77,8 +76,7 @@ uint16_t TGroupSpecification::ReadXML(dom::Document* context, dom::Element* elem
 // --- Branch ---
 
 TBranchSpecification::TBranchSpecification() {
-    kind_ = kKindBranch;
-    recordSize_ = 224;
+    SetKind(kKindBranch);
 }
 
 TBranchSpecification::~TBranchSpecification() = default;
@@ -260,8 +258,7 @@ uint16_t TBranchSpecification::ReadXML(dom::Document* context, dom::Element* ele
 // --- Return ---
 
 TStopSpecification::TStopSpecification() {
-    kind_ = kKindReturn;
-    recordSize_ = 204;
+    SetKind(kKindReturn);
 }
 
 TStopSpecification::~TStopSpecification() = default;

@@ -17,7 +17,7 @@ constexpr uint32_t kOldConditionSize = 3 * TConditionRec::kOldFieldSize;
 
 // The options the legacy conditions expand their texts with.
 void Expand(IActionRequest* request, CText& text) {
-    request->ExpandMetaTags(text, -1, 0, 0, 1, 0);
+    request->ExpandMetaTags(text, {.displayText = 1});
 }
 
 void TerminateFields(TConditionRec& condition) {
@@ -45,8 +45,7 @@ uint32_t LowerFourCC(uint32_t code) {
 // --- goto ---
 
 TControlFlowSpecification::TControlFlowSpecification() {
-    kind_ = kKindGoto;
-    recordSize_ = 572;
+    SetKind(kKindGoto);
 }
 
 TControlFlowSpecification::~TControlFlowSpecification() = default;
@@ -206,7 +205,7 @@ bool TControlFlowSpecification::ValidateStructure(IActionFile* file) {
 // --- branch if true ---
 
 TBranchTrueSpecification::TBranchTrueSpecification() {
-    kind_ = kKindBranchTrue;
+    SetKind(kKindBranchTrue);
 }
 
 TBranchTrueSpecification::~TBranchTrueSpecification() = default;
@@ -224,7 +223,7 @@ bool TBranchTrueSpecification::TestCondition(IActionRequest* request) {
 // --- branch if false ---
 
 TBranchFalseSpecification::TBranchFalseSpecification() {
-    kind_ = kKindBranchFalse;
+    SetKind(kKindBranchFalse);
 }
 
 TBranchFalseSpecification::~TBranchFalseSpecification() = default;

@@ -26,7 +26,7 @@ constexpr uint32_t kTagBreakLabel = MakeKind("llbl");
 const CText kLocalScope("local");
 
 void Expand(IActionRequest* request, CText& text) {
-    request->ExpandMetaTags(text, -1, 0, 0, 0, 0);
+    request->ExpandMetaTags(text, {});
 }
 
 // A number as the loops read it: "%lu", 0 when empty or not a number, taken as a signed 32-bit
@@ -63,8 +63,7 @@ bool IsBreakNode(const TActionNode* node) {
 // --- While ---
 
 TWhileSpecification::TWhileSpecification() {
-    kind_ = kKindWhile;
-    recordSize_ = 212;
+    SetKind(kKindWhile);
 }
 
 TWhileSpecification::~TWhileSpecification() = default;
@@ -277,8 +276,7 @@ uint16_t TWhileSpecification::ReadXML(dom::Document* context, dom::Element* elem
 // --- For ---
 
 TForSpecification::TForSpecification() {
-    kind_ = kKindFor;
-    recordSize_ = 236;
+    SetKind(kKindFor);
 }
 
 TForSpecification::~TForSpecification() = default;
@@ -519,8 +517,7 @@ uint16_t TForSpecification::ReadXML(dom::Document* context, dom::Element* elemen
 // --- Objects Loop ---
 
 TObjectsLoopSpecification::TObjectsLoopSpecification() {
-    kind_ = kKindObjectsLoop;
-    recordSize_ = 264;
+    SetKind(kKindObjectsLoop);
 }
 
 TObjectsLoopSpecification::~TObjectsLoopSpecification() = default;
@@ -766,8 +763,7 @@ uint16_t TObjectsLoopSpecification::ReadXML(dom::Document* context, dom::Element
 // --- Break ---
 
 TBreakSpecification::TBreakSpecification() : targetLoop_(TActionNode::EndNode()) {
-    kind_ = kKindBreak;
-    recordSize_ = 188;
+    SetKind(kKindBreak);
 }
 
 TBreakSpecification::~TBreakSpecification() = default;

@@ -77,8 +77,7 @@ void SetOrClear(CText& member, const CText& value) {
 }  // namespace
 
 TEmailSpecification::TEmailSpecification() {
-    kind_ = kKindMail;
-    recordSize_ = 404;
+    SetKind(kKindMail);
     contentType.AssignString("text/plain");
     characterSet.AssignString("iso-8859-1");
 }

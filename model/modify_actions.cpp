@@ -41,8 +41,7 @@ char* ValueField(TValueRec& record, int32_t id) {
 // --- Delete ---
 
 TDeleteSpecification::TDeleteSpecification() {
-    kind_ = kKindDelete;
-    recordSize_ = 676;
+    SetKind(kKindDelete);
     hasResultSet = 0;
 }
 
@@ -123,8 +122,7 @@ uint16_t TDeleteSpecification::ReadXML(dom::Document* context, dom::Element* ele
 // --- Insert ---
 
 TInsertSpecification::TInsertSpecification() {
-    kind_ = kKindInsert;
-    recordSize_ = 704;
+    SetKind(kKindInsert);
 }
 
 TInsertSpecification::~TInsertSpecification() = default;
@@ -159,7 +157,7 @@ void TInsertSpecification::UpgradeChunkItem(uint32_t tag, uint32_t oldSize, cons
     copy(288, kOldNameSize, record.nullValue);
     copy(320, kOldNameSize, record.includeIfEmpty);
     StoreFieldText(record.quoteValue, "true");
-    std::memcpy(newItem, &record, sizeof record);
+    *static_cast<TValueRec*>(newItem) = record;
 }
 
 TQuerySpecification* TInsertSpecification::Clone(TQuerySpecification* target) {
@@ -324,8 +322,7 @@ uint16_t TInsertSpecification::ReadXML(dom::Document* context, dom::Element* ele
 // --- Update ---
 
 TUpdateSpecification::TUpdateSpecification() {
-    kind_ = kKindUpdate;
-    recordSize_ = 704;
+    SetKind(kKindUpdate);
 }
 
 TUpdateSpecification::~TUpdateSpecification() = default;

@@ -12,7 +12,7 @@
 
 class TDeleteSpecification : public TSearchSpecification {
 public:
-    // Kind 'dele', record size 676, autoCommit 1, no result set.
+    // Kind 'dele', autoCommit 1, no result set.
     TDeleteSpecification();
     ~TDeleteSpecification() override;
 
@@ -45,7 +45,7 @@ public:
     static constexpr int32_t kPropertyValue = 71;
     static constexpr int32_t kPropertyValueQuote = 72;
 
-    // Kind 'insr', record size 704, no values.
+    // Kind 'insr', no values.
     TInsertSpecification();
     ~TInsertSpecification() override;
 
@@ -88,7 +88,7 @@ protected:
 
 class TUpdateSpecification : public TInsertSpecification {
 public:
-    // Kind 'updt', record size 704.
+    // Kind 'updt'.
     TUpdateSpecification();
     ~TUpdateSpecification() override;
 

@@ -11,6 +11,7 @@
 #include "model/action_status.h"
 #include "model/action_xml.h"
 #include "model/internal/action_support.h"
+#include "model/internal/record_codec.h"
 #include "model/internal/record_compare.h"
 #include "xmltree/dom.h"
 
@@ -27,6 +28,39 @@ constexpr uint32_t kTagResetButton = MakeKind("rbtn");
 
 // The earlier column layout: the same record without the password flag.
 constexpr uint32_t kOldColumnSize = 940;
+
+// Older writers left the fixed kind and the maximum length in the byte order of memory, least
+// significant byte first.
+template <class Codec, class Record>
+void InsertColumnFields(Codec& codec, Record& column) {
+    codec.Field(column.columnName);
+    codec.BigEndian(column.dataType);
+    codec.Field(column.tableName);
+    codec.Field(column.tableOwner);
+    codec.Field(column.fixedValue);
+    codec.Field(column.fieldTitle);
+    codec.BigEndian(column.length);
+    codec.BigEndian(column.userInput);
+    codec.BigEndian(column.required);
+    codec.LittleEndian(column.fixedKind);
+    codec.BigEndian(column.inputType);
+    codec.BigEndian(column.scrolling);
+    codec.BigEndian(column.width);
+    codec.LittleEndian(column.maxLength);
+    codec.BigEndian(column.height);
+    codec.Field(column.defaultValue);
+    codec.Field(column.checkBoxValue);
+    codec.BigEndian(column.checked);
+    codec.BigEndian(column.password);
+}
+
+template <class Codec, class Record>
+void InsertValueFields(Codec& codec, Record& value) {
+    codec.Field(value.columnName);
+    codec.Field(value.name);
+    codec.Field(value.value);
+    codec.BigEndian(value.selected);
+}
 
 bool SameColumn(const TInsertColumnRec& a, const TInsertColumnRec& b) {
     if (!FieldEquals(a.columnName, b.columnName) || !FieldEquals(a.tableName, b.tableName) ||
@@ -97,7 +131,7 @@ void ApplyInput(const TInputSettings& settings, TInsertColumnRec& column) {
 
 TInsertGroupSpecification::TInsertGroupSpecification()
     : pageFormat_(EmptyRecord<TPageFormatRec>()) {
-    kind_ = kKindNewRecordBuilder;
+    SetKind(kKindNewRecordBuilder);
 }
 
 TInsertGroupSpecification::~TInsertGroupSpecification() = default;
@@ -355,26 +389,32 @@ uint16_t TInsertGroupSpecification::ReadXML(dom::Document* context, dom::Element
 
 // --- Chunks ---
 
-void TInsertGroupSpecification::SwapChunkItem(uint32_t tag, void* item) {
+void TInsertGroupSpecification::EncodeChunkItem(uint32_t tag, const void* item, uint32_t itemSize,
+                                                uint8_t* stored) {
     switch (tag) {
         case kTagColumns:
-            for (size_t offset :
-                 {offsetof(TInsertColumnRec, dataType), offsetof(TInsertColumnRec, length),
-                  offsetof(TInsertColumnRec, userInput), offsetof(TInsertColumnRec, required),
-                  offsetof(TInsertColumnRec, inputType), offsetof(TInsertColumnRec, scrolling),
-                  offsetof(TInsertColumnRec, width), offsetof(TInsertColumnRec, height),
-                  offsetof(TInsertColumnRec, checked), offsetof(TInsertColumnRec, password)}) {
-                SwapBigEndianWordAt(item, offset);
-            }
-            // Older writers left these two in the byte order of memory.
-            SwapLittleEndianWordAt(item, offsetof(TInsertColumnRec, fixedKind));
-            SwapLittleEndianWordAt(item, offsetof(TInsertColumnRec, maxLength));
+            EncodeRecord<TInsertColumnRec>(item, stored, InsertColumnFields);
             break;
         case kTagValues:
-            SwapBigEndianWordAt(item, offsetof(TInsertFieldValueRec, selected));
+            EncodeRecord<TInsertFieldValueRec>(item, stored, InsertValueFields);
             break;
         default:
-            TSourceSpecification::SwapChunkItem(tag, item);
+            TSourceSpecification::EncodeChunkItem(tag, item, itemSize, stored);
+            break;
+    }
+}
+
+void TInsertGroupSpecification::DecodeChunkItem(uint32_t tag, const uint8_t* stored,
+                                                uint32_t itemSize, void* item) {
+    switch (tag) {
+        case kTagColumns:
+            DecodeRecord<TInsertColumnRec>(stored, item, InsertColumnFields);
+            break;
+        case kTagValues:
+            DecodeRecord<TInsertFieldValueRec>(stored, item, InsertValueFields);
+            break;
+        default:
+            TSourceSpecification::DecodeChunkItem(tag, stored, itemSize, item);
             break;
     }
 }
@@ -386,8 +426,9 @@ void TInsertGroupSpecification::UpgradeChunkItem(uint32_t tag, uint32_t oldSize,
         TSourceSpecification::UpgradeChunkItem(tag, oldSize, oldItem, newSize, newItem);
         return;
     }
-    std::memset(newItem, 0, newSize);
-    std::memcpy(newItem, oldItem, std::min(oldSize, kOldColumnSize));
+    uint8_t stored[sizeof(TInsertColumnRec)] = {};
+    std::memcpy(stored, oldItem, std::min(oldSize, kOldColumnSize));
+    DecodeRecord<TInsertColumnRec>(stored, newItem, InsertColumnFields);
 }
 
 uint16_t TInsertGroupSpecification::WriteChunks(IChunkFile* file, uint32_t& offset,

@@ -21,7 +21,7 @@ public:
     static constexpr int32_t kPropertyFooter = 5102;
     static constexpr int32_t kPropertyResponse = 5103;
 
-    // Kind 'igrp', record size 372: no columns or entries, empty texts, zero-filled page format.
+    // Kind 'igrp': no columns or entries, empty texts, zero-filled page format.
     TInsertGroupSpecification();
     ~TInsertGroupSpecification() override;
 
@@ -54,7 +54,12 @@ public:
     // an unreadable column; columns and entries are appended to.
     uint16_t ReadXML(dom::Document* context, dom::Element* element, dom::Node* outputScope,
                      dom::Node* dataSourceScope, const TNameMangler& mangler) override;
-    void SwapChunkItem(uint32_t tag, void* item) override;
+    // 'icol' and 'fval' items: numbers big-endian, except the fixed kind and the maximum length
+    // of a column, which older writers left least significant byte first.
+    void EncodeChunkItem(uint32_t tag, const void* item, uint32_t itemSize,
+                         uint8_t* stored) override;
+    void DecodeChunkItem(uint32_t tag, const uint8_t* stored, uint32_t itemSize,
+                         void* item) override;
 
     // --- Accessors ---
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/byte_order.h"
 #include "foundation/encipher.h"
 #include "metaobj/meta_object.h"
 #include "model/action_factory.h"
@@ -148,8 +149,7 @@ bool EncipherLicence(const CWideString& licence, const TCredentialKey& key, CTex
         units.push_back(u'\n');
     std::vector<BYTE> bytes(units.size() * 2);
     for (size_t i = 0; i < units.size(); ++i) {
-        bytes[2 * i] = BYTE(units[i] >> 8);
-        bytes[2 * i + 1] = BYTE(units[i] & 0xFF);
+        PutBigEndian16(&bytes[2 * i], uint16_t(units[i]));
     }
     if (!EncipherBuffer(bytes.data(), bytes.size(), key.vector, key.phrase.c_str(), FALSE))
         return false;
@@ -180,7 +180,7 @@ void DecipherLicence(const CText& stored, const TCredentialKey& key, CWideString
     }
     std::u16string units;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit = char16_t((bytes[i] << 8) | bytes[i + 1]);
+        const char16_t unit = char16_t(GetBigEndian16(&bytes[i]));
         if (unit == u'\n' || unit == 0)
             break;
         units.push_back(unit);
@@ -263,8 +263,7 @@ int32_t TObjectSpecification::ReadObjectXML(dom::Document*, dom::Element* elemen
 // --- TCallMethodSpecification ---
 
 TCallMethodSpecification::TCallMethodSpecification() {
-    kind_ = kKindCallMethod;
-    recordSize_ = 436;
+    SetKind(kKindCallMethod);
 }
 
 TCallMethodSpecification::~TCallMethodSpecification() {
@@ -681,8 +680,7 @@ uint16_t TCallMethodSpecification::ReadXML(dom::Document* context, dom::Element*
 // --- TCreateObjectSpecification ---
 
 TCreateObjectSpecification::TCreateObjectSpecification() {
-    kind_ = kKindCreateObject;
-    recordSize_ = 420;
+    SetKind(kKindCreateObject);
 }
 
 TCreateObjectSpecification::~TCreateObjectSpecification() {

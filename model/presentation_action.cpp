@@ -17,8 +17,7 @@ constexpr uint32_t kTagUseOther = MakeKind("puse");
 }  // namespace
 
 TPresentationSpecification::TPresentationSpecification() {
-    kind_ = kKindPresentation;
-    recordSize_ = 204;
+    SetKind(kKindPresentation);
 }
 
 TPresentationSpecification::~TPresentationSpecification() = default;

@@ -82,7 +82,15 @@ void ConvertCRLFToCR(CText& text) {
 
 // --- TQuerySpecification ---
 
-TQuerySpecification::TQuerySpecification() = default;
+TQuerySpecification::TQuerySpecification() {
+    SetKind(kKindResults);
+}
+
+void TQuerySpecification::SetKind(ActionKind kind) {
+    kind_ = kind;
+    if (const TActionKindInfo* info = FindActionKind(kind))
+        recordSize_ = info->recordSize;
+}
 
 TQuerySpecification::~TQuerySpecification() {
     assignments_.FreeElements();

@@ -9,8 +9,8 @@
 //
 // How a new action kind plugs in:
 //  1. Derive from TQuerySpecification (or from TSourceSpecification for a database action, or the
-//     intermediate class its kind's row in action_kind.cpp names). The constructor sets `kind_`
-//     and `recordSize_` to the row's values.
+//     intermediate class its kind's row in action_kind.cpp names). The constructor calls
+//     SetKind with the kind's code, which also takes the record size from the row.
 //  2. Override what the kind has of its own, each calling the direct base:
 //     - Clone(target): `if (!target) target = new TMine;` copy own members into
 //       static_cast<TMine*>(target), then `return Base::Clone(target);`
@@ -104,16 +104,17 @@ public:
     static constexpr int32_t kPropertyNoResults = 4;
     static constexpr int32_t kPropertyError = 5;
 
-    // Empty texts and assignments, recordVersion 0, recordSize 168, kind 'null', flags clear,
-    // no pointers, reservedWord 0.
+    // Empty texts and assignments, recordVersion 0, kind 'null' and its record size, flags
+    // clear, no pointers, reservedWord 0.
     TQuerySpecification();
     TQuerySpecification(const TQuerySpecification&) = delete;
     TQuerySpecification& operator=(const TQuerySpecification&) = delete;
 
     // --- Virtual operations, in their fixed order ---
 
-    // Converts one array item stored in an older layout (sizes differ) into newItem; the base
-    // leaves newItem as it is.
+    // Reads one array item stored in an older layout (its size differs from the current one)
+    // into newItem, a zero-filled record of newSize bytes in host order; the base leaves newItem
+    // as it is.
     virtual void UpgradeChunkItem(uint32_t tag, uint32_t oldSize, const void* oldItem,
                                   uint32_t newSize, void* newItem);
     // The one-line summary; the base leaves the text as it is.
@@ -248,6 +249,9 @@ protected:
     // null when the document cannot create it.
     static dom::Element* CreateActionElement(dom::Document* document, dom::Node* actionParent,
                                              const char* elementName);
+    // Sets the kind and the record size of its row in the kind table; a code the table does not
+    // know keeps the record size.
+    void SetKind(ActionKind kind);
 
     CText resultsOutput_;
     CText noResultsOutput_;
@@ -255,7 +259,7 @@ protected:
     CText comments_;
     CGlobalAssignmentArray assignments_;
     uint32_t recordVersion_ = 0;
-    uint32_t recordSize_ = 168;
+    uint32_t recordSize_ = 0;
     CText name_;
     ActionKind kind_ = kKindResults;
     uint8_t pushResults_ = 0;

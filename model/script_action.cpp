@@ -46,8 +46,7 @@ void MapLocalScope(CText& scope) {
 }  // namespace
 
 TScriptSpecification::TScriptSpecification() {
-    kind_ = kKindScript;
-    recordSize_ = 208;
+    SetKind(kKindScript);
 }
 
 TScriptSpecification::~TScriptSpecification() = default;
@@ -252,7 +251,7 @@ void TScriptRun::Generate() {
         return;
     specification_->GetScript(scriptText_);
     if (request_ != nullptr)
-        request_->ExpandMetaTags(scriptText_, -1, 0, 0, 1, 0);
+        request_->ExpandMetaTags(scriptText_, {.displayText = 1});
 }
 
 uint16_t TScriptRun::Execute() {

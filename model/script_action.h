@@ -22,7 +22,7 @@ class TScriptSpecification : public TQuerySpecification {
 public:
     static constexpr int32_t kPropertyScript = 130;
 
-    // Kind 'scrp', record size 208, JavaScript, empty script and scope, block 0.
+    // Kind 'scrp', JavaScript, empty script and scope, block 0.
     TScriptSpecification();
     ~TScriptSpecification() override;
 

@@ -33,7 +33,7 @@ bool Given(const char* text) {
 
 void ExpandName(IActionRequest* request, CText& text) {
     if (request != nullptr)
-        request->ExpandMetaTags(text, -1, 0, 0, 1, 0);
+        request->ExpandMetaTags(text, {.displayText = 1});
 }
 
 bool SameCriterion(const TCriteriaRec& x, const TCriteriaRec& y) {
@@ -126,8 +126,7 @@ bool SplitTablePrefix(const CText& text, CText& table, CText& column) {
 
 TSearchSpecification::TSearchSpecification()
     : resultSetName_("ResultSet"), resultSetType_("Array") {
-    kind_ = kKindSearch;
-    recordSize_ = 672;
+    SetKind(kKindSearch);
 }
 
 TSearchSpecification::~TSearchSpecification() {

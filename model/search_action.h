@@ -31,7 +31,7 @@ public:
     // characters): the field keeps its text.
     static constexpr int32_t kPropertyTooLong = -3;
 
-    // Kind 'srch', record size 672, result set "ResultSet" of type "Array".
+    // Kind 'srch', result set "ResultSet" of type "Array".
     TSearchSpecification();
     ~TSearchSpecification() override;
 
@@ -59,11 +59,15 @@ public:
                            const TNameMangler& mangler) override;
     uint16_t ReadXML(dom::Document* context, dom::Element* element, dom::Node* outputScope,
                      dom::Node* dataSourceScope, const TNameMangler& mangler) override;
-    // 'cols': the two numbers between big-endian and host order. 'join': the join code and the
-    // self-join word of an item as read (in the little-endian word order of the program that
-    // wrote the older files, except that a code stored as the bytes "iseq" is the equal join)
-    // to host order.
-    void SwapChunkItem(uint32_t tag, void* item) override;
+    // 'cols' with its two numbers big-endian and its texts zero-filled. 'join' is written as
+    // WrittenJoinFields (model/internal/record_codec.h) has it; an item of the full record size
+    // comes from the older program, which kept the join code and the self-join word in its own
+    // (little-endian) word order, except that a code stored as the bytes "iseq" is the equal
+    // join.
+    void EncodeChunkItem(uint32_t tag, const void* item, uint32_t itemSize,
+                         uint8_t* stored) override;
+    void DecodeChunkItem(uint32_t tag, const uint8_t* stored, uint32_t itemSize,
+                         void* item) override;
 
     // True when the property's column is an expression, a variable or not in the catalogue:
     // such columns are offered to find and replace, catalogue columns are not.

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "foundation/byte_order.h"
 #include "model/action_status.h"
+#include "model/internal/record_codec.h"
 #include "model/search_action.h"
 
 namespace {
@@ -30,26 +30,11 @@ constexpr uint32_t kTagDistinctRows = MakeKind("rdro");
 constexpr uint32_t kTagStartRow = MakeKind("strr");
 constexpr uint32_t kTagValues = MakeKind("valu");
 
-// A join item is stored without the last two bytes of its self-join word.
-constexpr uint32_t kStoredJoinSize = 646;
 constexpr uint32_t kOldestJoinSize = 168;
 constexpr uint32_t kOldCriterionSize = 448;
 constexpr uint32_t kShortCriterionSize = 896;
 // Text fields of the oldest layouts.
 constexpr uint32_t kOldFieldSize = 32;
-
-uint32_t GetLittleEndian32(const void* bytes) {
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void PutLittleEndian32(void* bytes, uint32_t value) {
-    auto* p = static_cast<uint8_t*>(bytes);
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value >> 16);
-    p[3] = uint8_t(value >> 24);
-}
 
 uint32_t ReverseBytes(uint32_t value) {
     return (value >> 24) | ((value >> 8) & 0xFF00) | ((value << 8) & 0xFF0000) | (value << 24);
@@ -68,11 +53,9 @@ public:
         }
         CopyOldField(field, bytes_ + at, std::min(fieldSize, size_ - at));
     }
-    // The four bytes as stored (zero beyond the item).
-    void Word(uint32_t at, void* out) const {
-        std::memset(out, 0, 4);
-        if (at + 4 <= size_)
-            std::memcpy(out, bytes_ + at, 4);
+    // The big-endian word (0 beyond the item).
+    uint32_t BigEndian(uint32_t at) const {
+        return at + 4 <= size_ ? GetBigEndian32(bytes_ + at) : 0;
     }
     uint8_t Byte(uint32_t at) const { return at < size_ ? uint8_t(bytes_[at]) : 0; }
     void Bytes(uint32_t count, void* out) const {
@@ -84,7 +67,7 @@ private:
     uint32_t size_;
 };
 
-// The join code of a 646- or 168-byte item, stored big-endian, as the member it gives. The
+// The join code of a written or oldest item, stored big-endian, as the member it gives. The
 // files hold " *= ", " =* " and "iseq", and "qesi" from a version that stored the code in its
 // own word order; any other code is kept as that word order reads it.
 uint32_t StoredJoinCode(uint32_t bigEndian) {
@@ -96,6 +79,31 @@ uint32_t StoredJoinCode(uint32_t bigEndian) {
         default:
             return ReverseBytes(bigEndian);
     }
+}
+
+// A catalogue column: numbers big-endian; the texts are written zero-filled.
+template <class Codec, class Record>
+void ColumnFields(Codec& codec, Record& column) {
+    codec.Text(column.columnName);
+    codec.Text(column.tableName);
+    codec.BigEndian(column.dataType);
+    codec.Field(column.flags);
+    codec.BigEndian(column.columnType);
+    codec.Text(column.refColumn);
+    codec.Text(column.refTable);
+}
+
+// A join of the full record size, as the older program stored it: both words in its own word
+// order. Only read.
+template <class Codec, class Record>
+void FullSizeJoinFields(Codec& codec, Record& join) {
+    codec.Field(join.firstColumn);
+    codec.Field(join.firstTable);
+    codec.Field(join.secondColumn);
+    codec.Field(join.secondTable);
+    codec.LittleEndian(join.joinType);
+    codec.Field(join.extraText);
+    codec.LittleEndian(join.selfJoin);
 }
 
 // Offsets of the 128-byte text fields of each record kind.
@@ -116,49 +124,6 @@ constexpr FieldLayout kFieldLayouts[] = {
     {kTagValues, 5, {0, 128, 256, 384, 512}},
 };
 
-void PutField(uint8_t* out, const char* field) {
-    const size_t count = strnlen(field, kRecordFieldSize);
-    std::memset(out, 0, kRecordFieldSize);
-    std::memcpy(out, field, count);
-}
-
-// The 'cols' items, built field by field: texts zero-filled, numbers big-endian.
-std::vector<uint8_t> EncodeColumns(const CColumnInfoArray& columns) {
-    const uint32_t count = columns.GetCount();
-    std::vector<uint8_t> bytes(4 + size_t(count) * sizeof(TColumnInfoRec), 0);
-    PutBigEndian32(bytes.data(), count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const TColumnInfoRec& record = columns.At(i);
-        uint8_t* item = bytes.data() + 4 + size_t(i) * sizeof(TColumnInfoRec);
-        PutField(item, record.columnName);
-        PutField(item + 128, record.tableName);
-        PutBigEndian32(item + 256, record.dataType);
-        std::memcpy(item + 260, record.flags, 4);
-        PutBigEndian32(item + 264, uint32_t(record.columnType));
-        PutField(item + 268, record.refColumn);
-        PutField(item + 396, record.refTable);
-    }
-    return bytes;
-}
-
-// The 'join' items: the first 646 bytes of each record, the join code big-endian and the
-// self-join word's two low bytes in the older program's word order.
-std::vector<uint8_t> EncodeJoins(const CJoinCriteriaArray& joins) {
-    const uint32_t count = joins.GetCount();
-    std::vector<uint8_t> bytes(4 + size_t(count) * kStoredJoinSize, 0);
-    PutBigEndian32(bytes.data(), count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const TJoinCriteriaRec& record = joins.At(i);
-        uint8_t* item = bytes.data() + 4 + size_t(i) * kStoredJoinSize;
-        std::memcpy(item, &record, 512);
-        PutBigEndian32(item + 512, record.joinType);
-        std::memcpy(item + 516, record.extraText, kRecordFieldSize);
-        item[644] = uint8_t(record.selfJoin);
-        item[645] = uint8_t(record.selfJoin >> 8);
-    }
-    return bytes;
-}
-
 }  // namespace
 
 void TSearchSpecification::TerminateFields(uint32_t tag, CDynamicArray& array, uint32_t from) {
@@ -178,21 +143,19 @@ uint16_t TSearchSpecification::WriteChunks(IChunkFile* file, uint32_t& offset, T
     if (file == nullptr || map == nullptr)
         return kActionFileFailed;
     TChunkWriter out(file, offset, *map);
-    const auto array = [&](uint32_t tag, CDynamicArray& items) {
+    const auto array = [&](uint32_t tag, const CDynamicArray& items, uint32_t itemSize) {
         out.Chunk(tag, [&](uint32_t at, uint32_t& length) {
-            return WriteArrayChunk(file, at, &length, tag, items.GetElementSize(), items);
+            return WriteArrayChunk(file, at, &length, tag, itemSize, items);
         });
     };
     out.StringList(kTagTables, tables_);
-    const std::vector<uint8_t> columns = EncodeColumns(dataDictionary_);
-    out.Bytes(kTagColumns, columns.data(), uint32_t(columns.size()));
-    array(kTagSelected, searchColumns_);
-    array(kTagCriteria, criteria_);
-    const std::vector<uint8_t> joins = EncodeJoins(joinCriteria_);
-    out.Bytes(kTagJoins, joins.data(), uint32_t(joins.size()));
-    array(kTagOrder, orderColumns_);
-    array(kTagGroup, groupColumns_);
-    array(kTagHaving, havingCriteria_);
+    array(kTagColumns, dataDictionary_, sizeof(TColumnInfoRec));
+    array(kTagSelected, searchColumns_, sizeof(TSearchColumnRec));
+    array(kTagCriteria, criteria_, sizeof(TCriteriaRec));
+    array(kTagJoins, joinCriteria_, kWrittenJoinSize);
+    array(kTagOrder, orderColumns_, sizeof(TOrderInfoRec));
+    array(kTagGroup, groupColumns_, sizeof(TColumnRefRec));
+    array(kTagHaving, havingCriteria_, sizeof(TCriteriaRec));
     out.Text(kTagMaxRows, maxRows_);
     out.Int32(kTagTotalRows, uint32_t(totalRows_));
     out.Int32(kTagDistinctRows, uint32_t(distinctRows_));
@@ -266,15 +229,14 @@ void TSearchSpecification::UpgradeChunkItem(uint32_t tag, uint32_t oldSize, cons
             TColumnInfoRec record = EmptyRecord<TColumnInfoRec>();
             old.Text(0, kOldFieldSize, record.columnName);
             old.Text(32, kOldFieldSize, record.tableName);
-            // The two words stay big-endian here; SwapChunkItem turns them to host order.
-            old.Word(64, &record.dataType);
+            record.dataType = old.BigEndian(64);
             record.flags[0] = old.Byte(68);
             record.flags[1] = old.Byte(69);
             record.flags[2] = old.Byte(70);
-            old.Word(72, &record.columnType);
+            record.columnType = int32_t(old.BigEndian(72));
             old.Text(76, kOldFieldSize, record.refColumn);
             old.Text(108, kOldFieldSize, record.refTable);
-            std::memcpy(newItem, &record, sizeof record);
+            *static_cast<TColumnInfoRec*>(newItem) = record;
             return;
         }
         case kTagCriteria:
@@ -296,7 +258,7 @@ void TSearchSpecification::UpgradeChunkItem(uint32_t tag, uint32_t oldSize, cons
                 StoreFieldText(record.quoteValue, "true");
             }
             // No older layout has any other size: such an item reads as an empty criterion.
-            std::memcpy(newItem, &record, sizeof record);
+            *static_cast<TCriteriaRec*>(newItem) = record;
             return;
         }
         case kTagGroup: {
@@ -305,7 +267,7 @@ void TSearchSpecification::UpgradeChunkItem(uint32_t tag, uint32_t oldSize, cons
             TColumnRefRec record = EmptyRecord<TColumnRefRec>();
             old.Text(0, kOldFieldSize, record.columnName);
             old.Text(32, kOldFieldSize, record.tableName);
-            std::memcpy(newItem, &record, sizeof record);
+            *static_cast<TColumnRefRec*>(newItem) = record;
             return;
         }
         case kTagOrder: {
@@ -315,7 +277,7 @@ void TSearchSpecification::UpgradeChunkItem(uint32_t tag, uint32_t oldSize, cons
             old.Text(0, kOldFieldSize, record.columnName);
             old.Text(32, kOldFieldSize, record.tableName);
             old.Text(64, kOldFieldSize, record.ascending);
-            std::memcpy(newItem, &record, sizeof record);
+            *static_cast<TOrderInfoRec*>(newItem) = record;
             return;
         }
         case kTagSelected: {
@@ -325,35 +287,30 @@ void TSearchSpecification::UpgradeChunkItem(uint32_t tag, uint32_t oldSize, cons
             old.Text(0, kOldFieldSize, record.columnName);
             old.Text(32, kOldFieldSize, record.tableName);
             old.Text(64, kOldFieldSize, record.columnAlias);
-            std::memcpy(newItem, &record, sizeof record);
+            *static_cast<TSearchColumnRec*>(newItem) = record;
             return;
         }
         case kTagJoins: {
             if (!fits(sizeof(TJoinCriteriaRec)))
                 break;
-            auto* item = static_cast<uint8_t*>(newItem);
-            std::memset(item, 0, sizeof(TJoinCriteriaRec));
-            uint8_t code[4];
-            if (oldSize == kStoredJoinSize) {
-                old.Bytes(kStoredJoinSize, item);
-                old.Word(512, code);
+            TJoinCriteriaRec record = EmptyRecord<TJoinCriteriaRec>();
+            if (oldSize == kWrittenJoinSize) {
+                uint8_t full[sizeof(TJoinCriteriaRec)] = {};
+                old.Bytes(kWrittenJoinSize, full);
+                DecodeRecord<TJoinCriteriaRec>(full, &record, WrittenJoinFields);
+                record.joinType = StoredJoinCode(record.joinType);
             } else if (oldSize == kOldestJoinSize) {
-                TJoinCriteriaRec record = EmptyRecord<TJoinCriteriaRec>();
                 old.Text(0, kOldFieldSize, record.firstColumn);
                 old.Text(32, kOldFieldSize, record.firstTable);
                 old.Text(64, kOldFieldSize, record.secondColumn);
                 old.Text(96, kOldFieldSize, record.secondTable);
                 old.Text(132, kOldFieldSize, record.extraText);
-                std::memcpy(item, &record, sizeof record);
-                old.Word(128, code);
-                // The flag byte becomes the self-join word, in the stored word order.
-                PutLittleEndian32(item + 644, old.Byte(164));
-            } else {
-                // No older layout has any other size: such an item reads as an empty join.
-                return;
+                record.joinType = StoredJoinCode(old.BigEndian(128));
+                // The flag byte becomes the self-join word.
+                record.selfJoin = old.Byte(164);
             }
-            // Left in the stored word order, as a current item is; SwapChunkItem finishes.
-            PutLittleEndian32(item + 512, StoredJoinCode(GetBigEndian32(code)));
+            // No older layout has any other size: such an item reads as an empty join.
+            *static_cast<TJoinCriteriaRec*>(newItem) = record;
             return;
         }
         default:
@@ -362,20 +319,32 @@ void TSearchSpecification::UpgradeChunkItem(uint32_t tag, uint32_t oldSize, cons
     TSourceSpecification::UpgradeChunkItem(tag, oldSize, oldItem, newSize, newItem);
 }
 
-void TSearchSpecification::SwapChunkItem(uint32_t tag, void* item) {
-    auto* bytes = static_cast<uint8_t*>(item);
+void TSearchSpecification::EncodeChunkItem(uint32_t tag, const void* item, uint32_t itemSize,
+                                           uint8_t* stored) {
     if (tag == kTagColumns) {
-        SwapBigEndian32InPlace(bytes + 256);
-        SwapBigEndian32InPlace(bytes + 264);
+        EncodeRecord<TColumnInfoRec>(item, stored, ColumnFields);
         return;
     }
     if (tag == kTagJoins) {
-        const uint32_t code =
-            std::memcmp(bytes + 512, "iseq", 4) == 0 ? kJoinEqual : GetLittleEndian32(bytes + 512);
-        std::memcpy(bytes + 512, &code, 4);
-        const uint32_t selfJoin = GetLittleEndian32(bytes + 644);
-        std::memcpy(bytes + 644, &selfJoin, 4);
+        EncodeRecord<TJoinCriteriaRec>(item, stored, WrittenJoinFields);
         return;
     }
-    TSourceSpecification::SwapChunkItem(tag, item);
+    TSourceSpecification::EncodeChunkItem(tag, item, itemSize, stored);
+}
+
+void TSearchSpecification::DecodeChunkItem(uint32_t tag, const uint8_t* stored, uint32_t itemSize,
+                                           void* item) {
+    if (tag == kTagColumns) {
+        DecodeRecord<TColumnInfoRec>(stored, item, ColumnFields);
+        return;
+    }
+    if (tag == kTagJoins) {
+        auto* join = static_cast<TJoinCriteriaRec*>(item);
+        DecodeRecord<TJoinCriteriaRec>(stored, join, FullSizeJoinFields);
+        // The bytes "iseq" read in that word order give the code reversed.
+        if (join->joinType == ReverseBytes(kJoinEqual))
+            join->joinType = kJoinEqual;
+        return;
+    }
+    TSourceSpecification::DecodeChunkItem(tag, stored, itemSize, item);
 }

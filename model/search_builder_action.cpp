@@ -119,7 +119,7 @@ TSearchGroupSpecification::TSearchGroupSpecification()
     : searchPageFormat_(EmptyRecord<TPageFormatRec>()),
       listPageFormat_(EmptyRecord<TPageFormatRec>()),
       detailsPageFormat_(EmptyRecord<TPageFormatRec>()) {
-    kind_ = kKindSearchBuilder;
+    SetKind(kKindSearchBuilder);
 }
 
 TSearchGroupSpecification::~TSearchGroupSpecification() = default;

@@ -35,7 +35,7 @@ public:
     static constexpr int32_t kPropertyDetailImagePath = 5025;
     static constexpr int32_t kPropertyDetailDecimals = 5026;
 
-    // Kind 'sgrp', record size 372: empty arrays and texts, flags 0, zero-filled page formats.
+    // Kind 'sgrp': empty arrays and texts, flags 0, zero-filled page formats.
     TSearchGroupSpecification();
     ~TSearchGroupSpecification() override;
 
@@ -65,7 +65,13 @@ public:
     // sort column, or an output reference to no block; arrays are appended to.
     uint16_t ReadXML(dom::Document* context, dom::Element* element, dom::Node* outputScope,
                      dom::Node* dataSourceScope, const TNameMangler& mangler) override;
-    void SwapChunkItem(uint32_t tag, void* item) override;
+    // The column, entry, sort and join items: numbers big-endian, except the maximum lengths
+    // and a list-page join's self-join word, which older writers left least significant byte
+    // first.
+    void EncodeChunkItem(uint32_t tag, const void* item, uint32_t itemSize,
+                         uint8_t* stored) override;
+    void DecodeChunkItem(uint32_t tag, const uint8_t* stored, uint32_t itemSize,
+                         void* item) override;
 
     // --- Accessors ---
 

@@ -8,7 +8,7 @@
 #include "foundation/byte_order.h"
 #include "model/action_record.h"
 #include "model/action_status.h"
-#include "model/internal/action_support.h"
+#include "model/internal/record_codec.h"
 #include "model/search_builder_action.h"
 
 namespace {
@@ -43,57 +43,132 @@ constexpr uint32_t kTagSaveButton = MakeKind("sbtn");
 constexpr uint32_t kTagDetailsResetButton = MakeKind("drbn");
 constexpr uint32_t kTagDeleteButton = MakeKind("dbtn");
 
-// A list-page join is stored two bytes short of the record.
-constexpr uint32_t kStoredListJoinSize = 646;
 // The older search and details layouts: without the password, and without password and
 // required.
 constexpr uint32_t kOldSearchColumnSize = 952;
 constexpr uint32_t kOldDetailColumnSize = 984;
 
-void SwapIdentity(void* item) {
-    SwapBigEndianWordAt(item, offsetof(TColumnIdentityRec, dataType));
-    SwapBigEndianWordAt(item, offsetof(TColumnIdentityRec, length));
-    SwapBigEndianWordAt(item, offsetof(TColumnIdentityRec, primaryKey));
+template <class Codec, class Record>
+void IdentityFields(Codec& codec, Record& identity) {
+    codec.Field(identity.columnName);
+    codec.BigEndian(identity.dataType);
+    codec.Field(identity.tableName);
+    codec.Field(identity.tableOwner);
+    codec.Field(identity.fieldTitle);
+    codec.BigEndian(identity.length);
+    codec.BigEndian(identity.primaryKey);
 }
 
-uint32_t GetLittleEndian32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
-           (uint32_t(bytes[3]) << 24);
+// Older writers left the maximum length in the byte order of memory, least significant byte
+// first.
+template <class Codec, class Record>
+void SearchColumnFields(Codec& codec, Record& column) {
+    IdentityFields(codec, column.identity);
+    codec.BigEndian(column.userInput);
+    codec.BigEndian(column.fixedKind);
+    codec.Field(column.fixedValue);
+    codec.BigEndian(column.inputType);
+    codec.BigEndian(column.scrolling);
+    codec.BigEndian(column.width);
+    codec.LittleEndian(column.maxLength);
+    codec.BigEndian(column.height);
+    codec.Field(column.defaultValue);
+    codec.Field(column.checkBoxValue);
+    codec.BigEndian(column.checked);
+    codec.BigEndian(column.allowMultiple);
+    codec.BigEndian(column.operatorCode);
+    codec.BigEndian(column.required);
+    codec.BigEndian(column.password);
 }
 
-// A join of an older layout, into the big-endian form that SwapChunkItem then converts. The
-// self-join flag is the byte at 644; a list-page join keeps it least significant byte first,
-// where the byte lies in the 646 bytes stored.
-void UpgradeJoin(uint32_t tag, uint32_t oldSize, const uint8_t* old, uint8_t* item) {
-    const auto copyText = [&](size_t offset) {
+template <class Codec, class Record>
+void ListColumnFields(Codec& codec, Record& column) {
+    IdentityFields(codec, column.identity);
+    codec.BigEndian(column.displayKind);
+    codec.Field(column.imagePath);
+    codec.BigEndian(column.format);
+    codec.Field(column.decimals);
+    codec.BigEndian(column.lineBreaks);
+}
+
+// The maximum length as in a search column.
+template <class Codec, class Record>
+void DetailColumnFields(Codec& codec, Record& column) {
+    IdentityFields(codec, column.identity);
+    codec.BigEndian(column.editable);
+    codec.BigEndian(column.inputType);
+    codec.BigEndian(column.scrolling);
+    codec.BigEndian(column.width);
+    codec.LittleEndian(column.maxLength);
+    codec.BigEndian(column.height);
+    codec.Field(column.defaultValue);
+    codec.Field(column.checkBoxValue);
+    codec.BigEndian(column.checked);
+    codec.BigEndian(column.allowMultiple);
+    codec.BigEndian(column.displayKind);
+    codec.Field(column.imagePath);
+    codec.BigEndian(column.format);
+    codec.Field(column.decimals);
+    codec.BigEndian(column.lineBreaks);
+    codec.BigEndian(column.password);
+    codec.BigEndian(column.required);
+}
+
+template <class Codec, class Record>
+void FieldValueFields(Codec& codec, Record& value) {
+    codec.Field(value.columnName);
+    codec.Field(value.tableName);
+    codec.Field(value.tableOwner);
+    codec.Field(value.name);
+    codec.Field(value.value);
+    codec.BigEndian(value.selected);
+}
+
+template <class Codec, class Record>
+void SortColumnFields(Codec& codec, Record& column) {
+    codec.Field(column.columnName);
+    codec.Field(column.tableName);
+    codec.Field(column.tableOwner);
+    codec.BigEndian(column.ascending);
+}
+
+// A details-page join is stored whole, both words big-endian.
+template <class Codec, class Record>
+void DetailJoinFields(Codec& codec, Record& join) {
+    codec.Field(join.firstColumn);
+    codec.Field(join.firstTable);
+    codec.Field(join.secondColumn);
+    codec.Field(join.secondTable);
+    codec.BigEndian(join.joinType);
+    codec.Field(join.extraText);
+    codec.BigEndian(join.selfJoin);
+}
+
+// A join of an older layout; its self-join flag is the one byte at 644.
+void UpgradeJoin(uint32_t oldSize, const uint8_t* old, TJoinCriteriaRec& join) {
+    const auto copyText = [&](size_t offset, char* field) {
         if (oldSize > offset) {
-            CopyOldField(reinterpret_cast<char*>(item + offset),
-                         reinterpret_cast<const char*>(old + offset),
+            CopyOldField(field, reinterpret_cast<const char*>(old + offset),
                          std::min<uint32_t>(kRecordFieldSize, oldSize - uint32_t(offset)));
         }
     };
-    copyText(offsetof(TJoinCriteriaRec, firstColumn));
-    copyText(offsetof(TJoinCriteriaRec, firstTable));
-    copyText(offsetof(TJoinCriteriaRec, secondColumn));
-    copyText(offsetof(TJoinCriteriaRec, secondTable));
-    copyText(offsetof(TJoinCriteriaRec, extraText));
+    copyText(offsetof(TJoinCriteriaRec, firstColumn), join.firstColumn);
+    copyText(offsetof(TJoinCriteriaRec, firstTable), join.firstTable);
+    copyText(offsetof(TJoinCriteriaRec, secondColumn), join.secondColumn);
+    copyText(offsetof(TJoinCriteriaRec, secondTable), join.secondTable);
+    copyText(offsetof(TJoinCriteriaRec, extraText), join.extraText);
     const size_t typeAt = offsetof(TJoinCriteriaRec, joinType);
     if (oldSize >= typeAt + 4)
-        std::memcpy(item + typeAt, old + typeAt, 4);
+        join.joinType = GetBigEndian32(old + typeAt);
     const size_t flagAt = offsetof(TJoinCriteriaRec, selfJoin);
-    const uint32_t flag = oldSize > flagAt ? old[flagAt] : 0;
-    std::memset(item + flagAt, 0, 4);
-    if (tag == kTagListJoins) {
-        item[flagAt] = uint8_t(flag);
-    } else {
-        PutBigEndian32(item + flagAt, flag);
-    }
+    join.selfJoin = oldSize > flagAt ? old[flagAt] : 0;
 }
 
 // The older operator numbers become their codes. A number is recognised as it stands in the
-// item (least significant byte first, as older writers left it) and also in big-endian form.
-void UpgradeOperator(uint8_t* item) {
-    uint8_t* word = item + offsetof(TSearchColumnInfoRec, operatorCode);
+// stored item (least significant byte first, as older writers left it) and also in big-endian
+// form.
+void UpgradeOperator(uint8_t* stored) {
+    uint8_t* word = stored + offsetof(TSearchColumnInfoRec, operatorCode);
     const uint32_t asStored = GetLittleEndian32(word);
     const uint32_t bigEndian = GetBigEndian32(word);
     if (asStored >= 1 && asStored <= 11) {
@@ -105,65 +180,64 @@ void UpgradeOperator(uint8_t* item) {
 
 }  // namespace
 
-void TSearchGroupSpecification::SwapChunkItem(uint32_t tag, void* item) {
+void TSearchGroupSpecification::EncodeChunkItem(uint32_t tag, const void* item, uint32_t itemSize,
+                                                uint8_t* stored) {
     switch (tag) {
         case kTagSearchColumns:
-            SwapIdentity(item);
-            for (size_t offset :
-                 {offsetof(TSearchColumnInfoRec, userInput),
-                  offsetof(TSearchColumnInfoRec, fixedKind),
-                  offsetof(TSearchColumnInfoRec, inputType),
-                  offsetof(TSearchColumnInfoRec, scrolling), offsetof(TSearchColumnInfoRec, width),
-                  offsetof(TSearchColumnInfoRec, height), offsetof(TSearchColumnInfoRec, checked),
-                  offsetof(TSearchColumnInfoRec, allowMultiple),
-                  offsetof(TSearchColumnInfoRec, operatorCode),
-                  offsetof(TSearchColumnInfoRec, required),
-                  offsetof(TSearchColumnInfoRec, password)}) {
-                SwapBigEndianWordAt(item, offset);
-            }
-            SwapLittleEndianWordAt(item, offsetof(TSearchColumnInfoRec, maxLength));
+            EncodeRecord<TSearchColumnInfoRec>(item, stored, SearchColumnFields);
             break;
         case kTagListColumns:
-            SwapIdentity(item);
-            SwapBigEndianWordAt(item, offsetof(TListColumnInfoRec, displayKind));
-            SwapBigEndianWordAt(item, offsetof(TListColumnInfoRec, format));
-            SwapBigEndianWordAt(item, offsetof(TListColumnInfoRec, lineBreaks));
+            EncodeRecord<TListColumnInfoRec>(item, stored, ListColumnFields);
             break;
         case kTagDetailColumns:
-            SwapIdentity(item);
-            for (size_t offset :
-                 {offsetof(TDetailColumnInfoRec, editable),
-                  offsetof(TDetailColumnInfoRec, inputType),
-                  offsetof(TDetailColumnInfoRec, scrolling), offsetof(TDetailColumnInfoRec, width),
-                  offsetof(TDetailColumnInfoRec, height), offsetof(TDetailColumnInfoRec, checked),
-                  offsetof(TDetailColumnInfoRec, allowMultiple),
-                  offsetof(TDetailColumnInfoRec, displayKind),
-                  offsetof(TDetailColumnInfoRec, format),
-                  offsetof(TDetailColumnInfoRec, lineBreaks),
-                  offsetof(TDetailColumnInfoRec, password),
-                  offsetof(TDetailColumnInfoRec, required)}) {
-                SwapBigEndianWordAt(item, offset);
-            }
-            SwapLittleEndianWordAt(item, offsetof(TDetailColumnInfoRec, maxLength));
+            EncodeRecord<TDetailColumnInfoRec>(item, stored, DetailColumnFields);
             break;
         case kTagSearchValues:
         case kTagDetailValues:
-            SwapBigEndianWordAt(item, offsetof(TFieldValueInfoRec, selected));
+            EncodeRecord<TFieldValueInfoRec>(item, stored, FieldValueFields);
             break;
         case kTagSortColumns:
-            SwapBigEndianWordAt(item, offsetof(TSortColumnInfoRec, ascending));
+            EncodeRecord<TSortColumnInfoRec>(item, stored, SortColumnFields);
             break;
         case kTagListJoins:
-            SwapBigEndianWordAt(item, offsetof(TJoinCriteriaRec, joinType));
-            // Least significant byte first, so that the 646 bytes stored hold the flag.
-            SwapLittleEndianWordAt(item, offsetof(TJoinCriteriaRec, selfJoin));
+            EncodeRecord<TJoinCriteriaRec>(item, stored, WrittenJoinFields);
             break;
         case kTagDetailJoins:
-            SwapBigEndianWordAt(item, offsetof(TJoinCriteriaRec, joinType));
-            SwapBigEndianWordAt(item, offsetof(TJoinCriteriaRec, selfJoin));
+            EncodeRecord<TJoinCriteriaRec>(item, stored, DetailJoinFields);
             break;
         default:
-            TSourceSpecification::SwapChunkItem(tag, item);
+            TSourceSpecification::EncodeChunkItem(tag, item, itemSize, stored);
+            break;
+    }
+}
+
+void TSearchGroupSpecification::DecodeChunkItem(uint32_t tag, const uint8_t* stored,
+                                                uint32_t itemSize, void* item) {
+    switch (tag) {
+        case kTagSearchColumns:
+            DecodeRecord<TSearchColumnInfoRec>(stored, item, SearchColumnFields);
+            break;
+        case kTagListColumns:
+            DecodeRecord<TListColumnInfoRec>(stored, item, ListColumnFields);
+            break;
+        case kTagDetailColumns:
+            DecodeRecord<TDetailColumnInfoRec>(stored, item, DetailColumnFields);
+            break;
+        case kTagSearchValues:
+        case kTagDetailValues:
+            DecodeRecord<TFieldValueInfoRec>(stored, item, FieldValueFields);
+            break;
+        case kTagSortColumns:
+            DecodeRecord<TSortColumnInfoRec>(stored, item, SortColumnFields);
+            break;
+        case kTagListJoins:
+            DecodeRecord<TJoinCriteriaRec>(stored, item, WrittenJoinFields);
+            break;
+        case kTagDetailJoins:
+            DecodeRecord<TJoinCriteriaRec>(stored, item, DetailJoinFields);
+            break;
+        default:
+            TSourceSpecification::DecodeChunkItem(tag, stored, itemSize, item);
             break;
     }
 }
@@ -172,26 +246,29 @@ void TSearchGroupSpecification::UpgradeChunkItem(uint32_t tag, uint32_t oldSize,
                                                  const void* oldItem, uint32_t newSize,
                                                  void* newItem) {
     const auto* old = static_cast<const uint8_t*>(oldItem);
-    auto* item = static_cast<uint8_t*>(newItem);
     switch (tag) {
         case kTagListJoins:
         case kTagDetailJoins:
             if (newSize == sizeof(TJoinCriteriaRec))
-                UpgradeJoin(tag, oldSize, old, item);
+                UpgradeJoin(oldSize, old, *static_cast<TJoinCriteriaRec*>(newItem));
             return;
-        case kTagSearchColumns:
+        case kTagSearchColumns: {
             if (newSize != sizeof(TSearchColumnInfoRec))
                 return;
-            std::memset(item, 0, newSize);
-            std::memcpy(item, old, std::min(oldSize, kOldSearchColumnSize));
-            UpgradeOperator(item);
+            uint8_t stored[sizeof(TSearchColumnInfoRec)] = {};
+            std::memcpy(stored, old, std::min(oldSize, kOldSearchColumnSize));
+            UpgradeOperator(stored);
+            DecodeRecord<TSearchColumnInfoRec>(stored, newItem, SearchColumnFields);
             return;
-        case kTagDetailColumns:
+        }
+        case kTagDetailColumns: {
             if (newSize != sizeof(TDetailColumnInfoRec))
                 return;
-            std::memset(item, 0, newSize);
-            std::memcpy(item, old, std::min(oldSize, kOldDetailColumnSize));
+            uint8_t stored[sizeof(TDetailColumnInfoRec)] = {};
+            std::memcpy(stored, old, std::min(oldSize, kOldDetailColumnSize));
+            DecodeRecord<TDetailColumnInfoRec>(stored, newItem, DetailColumnFields);
             return;
+        }
         default:
             TSourceSpecification::UpgradeChunkItem(tag, oldSize, oldItem, newSize, newItem);
             return;
@@ -208,7 +285,7 @@ uint16_t TSearchGroupSpecification::WriteChunks(IChunkFile* file, uint32_t& offs
             return WriteArrayChunk(file, at, &length, tag, itemSize, items);
         });
     };
-    array(kTagListJoins, kStoredListJoinSize, listJoins_);
+    array(kTagListJoins, kWrittenJoinSize, listJoins_);
     array(kTagDetailJoins, sizeof(TJoinCriteriaRec), detailJoins_);
     array(kTagSearchColumns, sizeof(TSearchColumnInfoRec), searchColumns_);
     array(kTagSearchValues, sizeof(TFieldValueInfoRec), searchFieldValues_);

@@ -1,5 +1,6 @@
 #include "model/source_specification.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -56,7 +57,7 @@ bool EqualsExactly(const CText& a, const CText& b) {
 
 void Expand(IActionRequest* request, CText& text) {
     if (request != nullptr)
-        request->ExpandMetaTags(text, -1, 0, 0, 0, 0);
+        request->ExpandMetaTags(text, {});
 }
 
 bool IsPassThrough(IActionRequest* request) {
@@ -163,9 +164,7 @@ bool TSourceDescriptor::IsEqual(const TSourceDescriptor& other) const {
 
 // --- TSourceSpecification ---
 
-TSourceSpecification::TSourceSpecification() {
-    recordSize_ = 372;
-}
+TSourceSpecification::TSourceSpecification() = default;
 
 TSourceSpecification::~TSourceSpecification() = default;
 
@@ -701,23 +700,30 @@ uint16_t TSourceSpecification::ReadChunk(IChunkFile* file, uint32_t tag, uint32_
     return kActionOk;
 }
 
-void TSourceSpecification::SwapChunkItem(uint32_t, void*) {}
+void TSourceSpecification::EncodeChunkItem(uint32_t, const void* item, uint32_t itemSize,
+                                           uint8_t* stored) {
+    std::memcpy(stored, item, itemSize);
+}
+
+void TSourceSpecification::DecodeChunkItem(uint32_t, const uint8_t* stored, uint32_t itemSize,
+                                           void* item) {
+    std::memcpy(item, stored, itemSize);
+}
 
 uint16_t TSourceSpecification::WriteArrayChunk(IChunkFile* file, uint32_t offset, uint32_t* length,
                                                uint32_t tag, uint32_t itemSize,
-                                               CDynamicArray& source) {
+                                               const CDynamicArray& source) {
     if (file == nullptr)
         return kActionFileFailed;
     const uint32_t count = source.GetCount();
     uint32_t written = 0;
     uint16_t status = file->WriteInt32(tag, offset, &written, &count);
     uint32_t total = written;
+    const uint32_t elementSize = source.GetElementSize();
+    std::vector<uint8_t> stored(std::max(elementSize, itemSize), 0);
     for (uint32_t i = 0; i < count && status == 0; ++i) {
-        void* item = source.ElementAt(i);
-        SwapChunkItem(tag, item);
-        status = file->WriteAt(tag, offset + total, itemSize, item);
-        // Back to host order whether or not the write succeeded: the array stays usable.
-        SwapChunkItem(tag, item);
+        EncodeChunkItem(tag, source.ElementAt(i), elementSize, stored.data());
+        status = file->WriteAt(tag, offset + total, itemSize, stored.data());
         total += itemSize;
     }
     if (length != nullptr)
@@ -753,9 +759,8 @@ uint16_t TSourceSpecification::ReadArrayChunk(IChunkFile* file, uint32_t offset,
         if (storedSize != itemSize) {
             UpgradeChunkItem(tag, storedSize, stored, itemSize, item.data());
         } else {
-            std::memcpy(item.data(), stored, itemSize);
+            DecodeChunkItem(tag, reinterpret_cast<const uint8_t*>(stored), itemSize, item.data());
         }
-        SwapChunkItem(tag, item.data());
         if (destination.Add(item.data()) < 0)
             return kActionFileFailed;
     }

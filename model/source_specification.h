@@ -81,7 +81,7 @@ public:
     // searched.
     static constexpr int32_t kPropertyPassword = 24;
 
-    // Record size 372; kind 'null' until a database kind's constructor sets its own.
+    // Kind 'null' until a database kind's constructor sets its own (SetKind).
     TSourceSpecification();
     ~TSourceSpecification() override;
 
@@ -116,17 +116,23 @@ public:
     // The password (24).
     bool IsSecretProperty(int32_t id, int32_t index) override;
 
-    // Converts one array item between big-endian and host order in place, before and after it is
-    // written and after it is read; the base does nothing.
-    virtual void SwapChunkItem(uint32_t tag, void* item);
+    // Writes one array item of itemSize bytes into `stored` (as many bytes) field by field, and
+    // reads one back. The base copies the bytes as they stand, which suits items of texts only.
+    virtual void EncodeChunkItem(uint32_t tag, const void* item, uint32_t itemSize,
+                                 uint8_t* stored);
+    virtual void DecodeChunkItem(uint32_t tag, const uint8_t* stored, uint32_t itemSize,
+                                 void* item);
 
-    // Array chunks: a 32-bit item count, then the items of one size, each in big-endian form
-    // (SwapChunkItem). Items stored in another size pass through UpgradeChunkItem. Reading never
-    // goes beyond the chunk; a damaged count gives kActionFileFailed and appends nothing.
+    // Array chunks: a 32-bit item count, then the items of one size, each in its stored form
+    // (EncodeChunkItem, DecodeChunkItem). The writer writes the first itemSize bytes of each
+    // item's stored form, which may leave out the end of the record; the reader reads items of
+    // itemSize, the array's element size, and passes items stored in another size through
+    // UpgradeChunkItem. Reading never goes beyond the chunk; a damaged count gives
+    // kActionFileFailed and appends nothing.
     uint16_t ReadArrayChunk(IChunkFile* file, uint32_t offset, uint32_t length, uint32_t tag,
                             uint32_t itemSize, CDynamicArray& destination);
     uint16_t WriteArrayChunk(IChunkFile* file, uint32_t offset, uint32_t* length, uint32_t tag,
-                             uint32_t itemSize, CDynamicArray& source);
+                             uint32_t itemSize, const CDynamicArray& source);
 
     // --- Accessors (getters copy into the caller's text) ---
 

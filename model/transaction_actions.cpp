@@ -19,8 +19,7 @@ constexpr uint32_t kPlatformMac = MakeKind("mac ");
 // --- Begin Transaction ---
 
 TTransOpenSpecification::TTransOpenSpecification() {
-    kind_ = kKindBeginTransaction;
-    recordSize_ = 380;
+    SetKind(kKindBeginTransaction);
 }
 
 TTransOpenSpecification::~TTransOpenSpecification() = default;
@@ -172,8 +171,7 @@ uint16_t TTransOpenSpecification::ReadXML(dom::Document* context, dom::Element* 
 // --- End Transaction ---
 
 TTransCloseSpecification::TTransCloseSpecification() {
-    kind_ = kKindEndTransaction;
-    recordSize_ = 376;
+    SetKind(kKindEndTransaction);
 }
 
 TTransCloseSpecification::~TTransCloseSpecification() = default;

@@ -20,7 +20,7 @@ public:
     static constexpr int32_t kIsolationUncommitted = 1;
     static constexpr int32_t kIsolationExclusive = 2;
 
-    // Kind 'bgnt', record size 380, isolation exclusive, roll back on error.
+    // Kind 'bgnt', isolation exclusive, roll back on error.
     TTransOpenSpecification();
     ~TTransOpenSpecification() override;
 
@@ -65,7 +65,7 @@ public:
     static constexpr int32_t kEndCommit = 1;
     static constexpr int32_t kEndRollback = 2;
 
-    // Kind 'endt', record size 376, commit.
+    // Kind 'endt', commit.
     TTransCloseSpecification();
     ~TTransCloseSpecification() override;
 

@@ -1,8 +1,5 @@
 #include "model/internal/action_support.h"
 
-#include <cstring>
-
-#include "foundation/byte_order.h"
 #include "xmltree/dom.h"
 
 TQueryGenerator* MakeQueryGenerator(TGeneratorKind kind, IActionRequest* request,
@@ -20,16 +17,4 @@ dom::Element* AppendChildElement(dom::Document* document, dom::Node* parent, con
     if (element != nullptr)
         parent->appendChild(element);
     return element;
-}
-
-void SwapBigEndianWordAt(void* item, size_t offset) {
-    SwapBigEndian32InPlace(static_cast<uint8_t*>(item) + offset);
-}
-
-void SwapLittleEndianWordAt(void* item, size_t offset) {
-    uint8_t* bytes = static_cast<uint8_t*>(item) + offset;
-    uint32_t host = 0;
-    std::memcpy(&host, bytes, sizeof host);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = uint8_t(host >> (8 * i));
 }

@@ -45,9 +45,21 @@ private:
 };
 
 // The custom-tag fallback of these tests: a few tags whose outputs exercise the expansion.
-bool TestTags(bool, CText* output, CTagIterator* tags, bool*, int32_t*, bool*,
-              TQueryThread* request, CText*) {
+bool TestTags(bool early, CText* output, CTagIterator* tags, bool* html, int32_t* display,
+              bool* sql, TQueryThread* request, CText*) {
     const std::string name = Str(tags->GetTagName());
+    if (name == "@SEEN") {
+        // What the handler was handed; the display value then changes for the tags after it.
+        const std::string seen = "e" + std::to_string(early) + "h" + std::to_string(*html) + "s" +
+                                 std::to_string(*sql) + "d" + std::to_string(*display);
+        output->AssignString(seen.c_str());
+        ++*display;
+        return true;
+    }
+    if (name == "@RESEEN") {
+        output->AssignString("<@SEEN>");
+        return true;
+    }
     if (name == "@ECHO") {
         tags->GetAttribute("VALUE", 0, output, true);
         return true;
@@ -91,7 +103,8 @@ protected:
     std::string Expand(const char* text, bool html = false, bool sql = false,
                        uint32_t limit = kNoExpandLimit) {
         CText value(text);
-        request.ExpandMetaTags(&value, limit, false, html, 1, sql);
+        request.ExpandMetaTags(
+            &value, {.limit = limit, .encodeHtml = html, .encodeSql = sql, .displayText = 1});
         return Str(value);
     }
 
@@ -138,8 +151,23 @@ TEST_F(RequestTest, ExpansionLimitMovesWithEachReplacement) {
     EXPECT_EQ(Expand(text.c_str(), false, false, 0), text);
 
     CText seam(text.c_str());
-    request.ExpandMetaTags(seam, -1, 0, 0, 1, 0);
+    static_cast<IActionRequest&>(request).ExpandMetaTags(seam, {.displayText = 1});
     EXPECT_EQ(Str(seam), "ab");
+}
+
+// The options reach the handlers through the actions' seam, the display value is shared by the
+// tags of one expansion, and an output expanded again (METAHTML) keeps the early flag, the SQL
+// flag and the display value of its tag but not the HTML default.
+TEST_F(RequestTest, ExpansionOptionsReachTheHandlers) {
+    CText text("<@SEEN>|<@RESEEN ENCODING=METAHTML>|<@SEEN>");
+    IActionRequest& seam = request;
+    seam.ExpandMetaTags(text,
+                        {.early = true, .encodeHtml = true, .encodeSql = true, .displayText = 5});
+    EXPECT_EQ(Str(text), "e1h1s1d5|e1h0s1d6|e1h1s1d6");
+
+    CText plain("<@SEEN>");
+    seam.ExpandMetaTags(plain, {});
+    EXPECT_EQ(Str(plain), "e0h0s0d0");
 }
 
 TEST_F(RequestTest, StopOnErrorEmptiesTheText) {

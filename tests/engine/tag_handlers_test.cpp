@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/encoders.h"
+#include "engine/query_thread.h"
 #include "engine/tag_iterator.h"
 #include "engine/vocabulary.h"
+#include "support/test_server_context.h"
 
 namespace {
 
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
+using corvane::test::TestRequest;
+using corvane::test::TestServerContext;
 
 // What the test handlers saw, reset by each test.
 struct Seen {
@@ -22,7 +24,8 @@ struct Seen {
     std::vector<bool> htmlOnEntry;
     std::vector<bool> sqlOnEntry;
     std::vector<int32_t*> displayPointers;
-    std::string fallbackEncoding;
+    std::vector<int32_t> displayOnEntry;
+    std::vector<std::string> fallbackEncodings;  // the default encoding each fallback call got
 };
 Seen gSeen;
 
@@ -33,6 +36,7 @@ void Note(const char* handler, CText* output, CTagIterator* tags, bool* html, in
     gSeen.htmlOnEntry.push_back(*html);
     gSeen.sqlOnEntry.push_back(*sql);
     gSeen.displayPointers.push_back(display);
+    gSeen.displayOnEntry.push_back(*display);
 }
 
 // Writes its VALUE attribute.
@@ -83,13 +87,23 @@ bool StopHandler(bool, CText* output, CTagIterator* tags, bool* html, int32_t* d
     return true;
 }
 
+// Turns the display flag off for the tags after it.
+bool HideHandler(bool, CText* output, CTagIterator* tags, bool* html, int32_t* display, bool* sql,
+                 TQueryThread*) {
+    Note("hide", output, tags, html, display, sql);
+    *display = 0;
+    return true;
+}
+
+// Writes its tag name in angle brackets and asks for no encoding unless the tag names one.
 bool RecordingFallback(bool, CText* output, CTagIterator* tags, bool* html, int32_t* display,
                        bool* sql, TQueryThread*, CText* defaultEncoding) {
     Note("custom", output, tags, html, display, sql);
-    gSeen.fallbackEncoding = defaultEncoding != nullptr ? Str(*defaultEncoding) : "<none>";
-    output->AssignString("[");
+    gSeen.fallbackEncodings.push_back(Str(*defaultEncoding));
+    output->AssignString("<");
     output->AppendText(tags->GetTagName());
-    output->AppendString("]");
+    output->AppendString(">");
+    defaultEncoding->AssignString("NONE");
     return true;
 }
 
@@ -99,52 +113,62 @@ bool DecliningFallback(bool, CText* output, CTagIterator* tags, bool* html, int3
     return false;
 }
 
-// The expansion loop as the request runs it, less errors and the ENCODING attribute.
-void Expand(CText* text, const TagHandlerMap& map, bool htmlDefault, bool sqlDefault,
-            CustomTagHandler fallback, int32_t* display, bool early = false) {
-    CTagIterator tags(text);
-    CText output("stale");
-    CText encoding("HTML");
-    bool html = !htmlDefault;
-    bool sql = !sqlDefault;
-    while (tags.Next()) {
-        const TagCall call{early, &output, &tags, &html, display, &sql, nullptr};
-        if (!DispatchTag(map, call, htmlDefault, sqlDefault, fallback, &encoding)) {
-            continue;
-        }
-        TEncodeDecode encoder(&output);
-        if (html) {
-            encoder.Encode(kEncodeHtml);
-        }
-        if (sql) {
-            encoder.Encode(kEncodeSql);
-        }
-        ReplaceTag(&tags, output);
-        output = "stale";
-    }
+// Expands the whole text through a real request, with `fallback` serving the names the map has
+// no handler for.
+std::string Expand(TQueryThread& request, const char* text, bool htmlDefault, bool sqlDefault,
+                   CustomTagHandler fallback, int32_t display, bool early = false) {
+    const CustomTagHandler previous = SetUnmappedTagHandler(fallback);
+    CText expanded(text);
+    request.ExpandMetaTags(&expanded, {.early = early,
+                                       .encodeHtml = htmlDefault,
+                                       .encodeSql = sqlDefault,
+                                       .displayText = display});
+    SetUnmappedTagHandler(previous);
+    return Str(expanded);
 }
 
+// The test handlers in the program's map while a test runs. The map cannot forget a name: one
+// that had no record keeps a record without a handler, which dispatches as no record does.
 class TagDispatch : public ::testing::Test {
 protected:
     void SetUp() override {
         gSeen = Seen{};
-        map_.Insert("@ECHO", EchoHandler);
-        map_.Insert("@RAW", RawHandler);
-        map_.Insert("@SQ", QuoteHandler);
-        map_.Insert("@BLOCK", BlockHandler);
-        map_.Insert("@STOP", StopHandler);
-        map_.Insert("/@BLOCK", nullptr);
+        Register("@ECHO", EchoHandler);
+        Register("@RAW", RawHandler);
+        Register("@SQ", QuoteHandler);
+        Register("@BLOCK", BlockHandler);
+        Register("@STOP", StopHandler);
+        Register("@HIDE", HideHandler);
+        Register("/@BLOCK", nullptr);
+        // The short form reads as @VAR, whose real handler the map holds once any test loaded
+        // the vocabulary; here it has none whatever ran before.
+        Register("@VAR", nullptr);
+    }
+    void TearDown() override {
+        TagHandlerMap& map = GetTagHandlerMap();
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            map.Insert(it->first, it->second);
+        }
+    }
+
+    void Register(const char* name, TagHandler handler) {
+        TagHandlerMap& map = GetTagHandlerMap();
+        const CText key(name);
+        const TagHandlerRecord* before = map.Lookup(key);
+        saved_.emplace_back(key, before != nullptr ? *before : TagHandlerRecord{key, nullptr});
+        map.Insert(name, handler);
     }
 
     std::string Run(const char* text, bool htmlDefault, bool sqlDefault,
                     CustomTagHandler fallback = nullptr, bool early = false) {
-        CText expanded(text);
-        Expand(&expanded, map_, htmlDefault, sqlDefault, fallback, &display_, early);
-        return Str(expanded);
+        return Expand(request_, text, htmlDefault, sqlDefault, fallback, 1, early);
     }
 
-    TagHandlerMap map_;
-    int32_t display_ = 1;
+    TestServerContext server_;
+    TestRequest request_{&server_};
+
+private:
+    std::vector<std::pair<CText, TagHandlerRecord>> saved_;
 };
 
 TEST_F(TagDispatch, ReplacesEachTagByItsHandlersOutputIgnoringCase) {
@@ -166,10 +190,11 @@ TEST_F(TagDispatch, SetsTheEncodeFlagsToTheDefaultsBeforeEachCall) {
 }
 
 TEST_F(TagDispatch, SharesTheDisplayFlagOfTheExpansion) {
-    Run("<@ECHO VALUE=1><@RAW>", false, false);
-    ASSERT_EQ(gSeen.displayPointers.size(), 2u);
-    EXPECT_EQ(gSeen.displayPointers[0], &display_);
-    EXPECT_EQ(gSeen.displayPointers[1], &display_);
+    EXPECT_EQ(Expand(request_, "<@ECHO VALUE=1><@HIDE><@RAW>", false, false, nullptr, 7), "1<b>\"");
+    EXPECT_EQ(gSeen.displayOnEntry, (std::vector<int32_t>{7, 7, 0}));
+    ASSERT_EQ(gSeen.displayPointers.size(), 3u);
+    EXPECT_EQ(gSeen.displayPointers[0], gSeen.displayPointers[1]);
+    EXPECT_EQ(gSeen.displayPointers[1], gSeen.displayPointers[2]);
 }
 
 TEST_F(TagDispatch, DoesNotScanInsertedTextAgain) {
@@ -196,9 +221,11 @@ TEST_F(TagDispatch, AHandlerMayCutTheTextAfterItsTag) {
 }
 
 TEST_F(TagDispatch, NamesWithoutAHandlerGoToTheFallback) {
-    EXPECT_EQ(Run("<@MINE x> </@BLOCK> <@ECH>", false, false, RecordingFallback),
-              "[@MINE] [/@BLOCK] [@ECH]");
-    EXPECT_EQ(gSeen.fallbackEncoding, "HTML");
+    // The fallback's default encoding stands in for the HTML default; the tag's own wins.
+    EXPECT_EQ(Run("<@MINE x> </@BLOCK> <@ECH ENCODING=MULTILINE>", true, false, RecordingFallback),
+              "<@MINE> </@BLOCK> &lt;@ECH&gt;");
+    EXPECT_EQ(gSeen.fallbackEncodings, (std::vector<std::string>{"", "", ""}))
+        << "every call starts without a default encoding";
     EXPECT_EQ(Run("<@MINE x> </@BLOCK>", false, false), "<@MINE x> </@BLOCK>");
 }
 
@@ -256,6 +283,9 @@ protected:
         ServerVocabulary();
     }
     void TearDown() override { FreeServerVocabulary(); }
+
+    TestServerContext server_;
+    TestRequest request_{&server_};
 };
 
 TEST_F(Registration, EveryTagNameHasARecordWithItsTableEntry) {
@@ -287,11 +317,8 @@ TEST_F(Registration, EveryTagNameHasARecordWithItsTableEntry) {
 }
 
 TEST_F(Registration, DecliningTagsStayAndHandlerlessNamesReachTheFallback) {
-    CText text("<@COOKIENAMES> <@expire x> <@JAVA>x</@JAVA> <@ELSE> <@XSLT a> <@CAL>");
-    const std::string before = Str(text);
-    int32_t display = 1;
-    Expand(&text, GetTagHandlerMap(), true, false, DecliningFallback, &display);
-    EXPECT_EQ(Str(text), before);
+    const char* text = "<@COOKIENAMES> <@expire x> <@JAVA>x</@JAVA> <@ELSE> <@XSLT a> <@CAL>";
+    EXPECT_EQ(Expand(request_, text, true, false, DecliningFallback, 1), text);
     const std::vector<std::string> calls = {"custom:/@JAVA", "custom:@ELSE", "custom:@XSLT",
                                             "custom:@CAL"};
     EXPECT_EQ(gSeen.calls, calls);

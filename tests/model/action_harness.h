@@ -38,6 +38,7 @@
 #include "model/engine_seams.h"
 #include "model/property_search.h"
 #include "model/query_specification.h"
+#include "support/text_string.h"
 #include "support/corvane_home.h"
 #include "xmltree/dom.h"
 
@@ -443,7 +444,7 @@ public:
         const auto found = switches.find(key);
         out.AssignString(found != switches.end() ? found->second.c_str() : "");
     }
-    void ExpandMetaTags(CText& text, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    void ExpandMetaTags(CText& text, const TExpandOptions&) override {
         std::string value = MakeStdString(text);
         for (const auto& [tag, replacement] : tags) {
             for (size_t at = value.find(tag); at != std::string::npos;
@@ -692,8 +693,6 @@ private:
 inline CText T(const char* s) {
     return CText(s);
 }
-inline std::string S(const CText& t) {
-    return MakeStdString(t);
-}
+using corvane::test::Str;
 
 }  // namespace modeltest

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
+
+#include "model/action_factory.h"
+#include "model/action_xml.h"
+#include "model/query_specification.h"
 
 namespace {
 
@@ -18,6 +23,8 @@ TEST(ActionKind, CodesAreBigEndianCharacters) {
     }
 }
 
+// The table's rows, and a new action of each kind as the factory makes it: the class's
+// constructor takes its record size from the row, and its trace label gives the row's prefix.
 TEST(ActionKind, TableGivesEveryKindItsRow) {
     struct {
         const char* code;
@@ -100,6 +107,15 @@ TEST(ActionKind, TableGivesEveryKindItsRow) {
         EXPECT_EQ(GetActionTypeOfKind(kind), row.type);
         EXPECT_STREQ(GetActionTypeDisplayName(row.type), row.display);
         EXPECT_STREQ(info->tracePrefix, row.trace);
+
+        std::unique_ptr<TQuerySpecification> action(CreateSpecificationFromKind(kind));
+        ASSERT_NE(action, nullptr);
+        // 'glob' has no class: it is made as a plain action of kind 'null'.
+        EXPECT_EQ(action->GetKind(), kind == kKindGlobals ? kKindResults : kind);
+        EXPECT_EQ(action->GetRecordSize(), row.recordSize);
+        CText prefix, suffix;
+        action->GetTraceLabel(prefix, suffix);
+        EXPECT_EQ(MakeStdString(prefix), row.trace);
     }
     EXPECT_EQ(FindActionKind(MakeKind("zzzz")), nullptr);
     EXPECT_EQ(GetActionTypeOfKind(MakeKind("zzzz")), 8);

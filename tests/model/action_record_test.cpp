@@ -14,7 +14,7 @@
 namespace {
 
 using modeltest::MemoryChunkFile;
-using modeltest::S;
+using modeltest::Str;
 using modeltest::T;
 
 std::string Tag(uint32_t tag) {
@@ -55,7 +55,7 @@ TEST(ActionRecordHeader, EncodesBigEndianAndCutsTheName) {
     EXPECT_EQ(back.kind, kKindSearch);
     EXPECT_EQ(back.mapOffset, 0x01020304u);
     EXPECT_EQ(back.sectionCount, 5u);
-    EXPECT_EQ(S(back.GetName()), "0123456789012345678901234567890");
+    EXPECT_EQ(Str(back.GetName()), "0123456789012345678901234567890");
 
     // A stored name without its NUL is taken up to the field's end, never beyond.
     std::memset(raw + 16, 'N', 32);
@@ -73,7 +73,7 @@ TEST(ActionRecord, NewResultsActionWritesPushAndExpandedOnly) {
     EXPECT_EQ(header.kind, kKindResults);
     EXPECT_EQ(header.sectionCount, 2u);
     EXPECT_EQ(header.mapOffset, 48u + 8u);
-    EXPECT_EQ(S(header.GetName()), "Res");
+    EXPECT_EQ(Str(header.GetName()), "Res");
     const std::vector<std::pair<std::string, uint32_t>> expected = {{"push", 4}, {"expd", 4}};
     EXPECT_EQ(Sections(file), expected);
     // The map: its count and two 12-byte entries, and nothing after it.
@@ -107,14 +107,14 @@ TEST(ActionRecord, EveryBaseChunkRoundTrips) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(back->IsEqual(&action));
-    EXPECT_EQ(S(back->GetName()), "Full");
+    EXPECT_EQ(Str(back->GetName()), "Full");
     CText parent;
     back->GetParentName(parent);
-    EXPECT_EQ(S(parent), "Parent");
+    EXPECT_EQ(Str(parent), "Parent");
     EXPECT_EQ(back->GetRecordVersion(), 0x01000002u);
     // Both assignment chunks hold the records; the long one is kept, not doubled.
     ASSERT_EQ(back->Assignments().GetCount(), 2u);
-    EXPECT_EQ(S(back->Assignments().GetRecord(0).value), "1 + 1");
+    EXPECT_EQ(Str(back->Assignments().GetRecord(0).value), "1 + 1");
     EXPECT_TRUE(back->Assignments().GetRecord(1).value.IsEmpty());
     // The record size word grew by the name and every chunk read.
     uint32_t chunks = 0;
@@ -132,8 +132,8 @@ TEST(ActionRecord, AssignmentFieldsCutToTheirSize) {
     ASSERT_EQ(modeltest::WriteRecordFile(action, file), 0);
     auto back = modeltest::ReadRecordFile(file);
     ASSERT_EQ(back->Assignments().GetCount(), 1u);
-    EXPECT_EQ(S(back->Assignments().GetRecord(0).name), std::string(31, 'n'));
-    EXPECT_EQ(S(back->Assignments().GetRecord(0).value), value);  // 'assx' holds 1023
+    EXPECT_EQ(Str(back->Assignments().GetRecord(0).name), std::string(31, 'n'));
+    EXPECT_EQ(Str(back->Assignments().GetRecord(0).value), value);  // 'assx' holds 1023
 
     // Only 'assn': the value is cut to 255 characters.
     TQuerySpecification shortOnly;
@@ -144,7 +144,7 @@ TEST(ActionRecord, AssignmentFieldsCutToTheirSize) {
     EXPECT_EQ(length, 4u + 288u);
     TQuerySpecification reader;
     ASSERT_EQ(reader.ReadAssignmentsChunk(&chunk, MakeKind("assn"), 0, length), 0);
-    EXPECT_EQ(S(reader.Assignments().GetRecord(0).value), std::string(255, 'v'));
+    EXPECT_EQ(Str(reader.Assignments().GetRecord(0).value), std::string(255, 'v'));
 }
 
 TEST(ActionRecord, VersionThreeRecordsKeepLongAssignmentsUnderAssn) {
@@ -175,7 +175,7 @@ TEST(ActionRecord, VersionThreeRecordsKeepLongAssignmentsUnderAssn) {
     auto back = modeltest::ReadRecordFile(file, &status);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(back->Assignments().GetCount(), 1u);
-    EXPECT_EQ(S(back->Assignments().GetRecord(0).name), "name");
+    EXPECT_EQ(Str(back->Assignments().GetRecord(0).name), "name");
     EXPECT_EQ(back->Assignments().GetRecord(0).value.GetCharCount(), 500u);
 }
 
@@ -294,7 +294,7 @@ TEST(ChunkHelpers, StringListsStayInsideTheirChunk) {
     CTextArray back;
     ASSERT_EQ(ReadStringListChunk(&file, 0, 0, 10, back), 0);
     ASSERT_EQ(back.GetCount(), 3u);
-    EXPECT_EQ(S(*back.GetTextAt(0)), "ab");
+    EXPECT_EQ(Str(*back.GetTextAt(0)), "ab");
     EXPECT_TRUE(back.GetTextAt(1)->IsEmpty());
     back.DeleteAll();
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using modeltest::S;
+using modeltest::Str;
 using modeltest::T;
 
 std::string Serialize(const dom::Node* node) {
@@ -33,7 +33,7 @@ std::string ReadBack(const std::string& element) {
     }
     CText text;
     ReadElementText(FindChildElement(parsed->getDocumentElement(), "T"), text);
-    return S(text);
+    return Str(text);
 }
 
 TEST(WriteTextElement, ChoosesTextOrCdataAndKeepsTheBytes) {
@@ -108,7 +108,7 @@ TEST(ReadElementText, LineEndsFollowTheDocumentVersion) {
         ASSERT_TRUE(parsed);
         CText out("old");
         ReadElementText(FindChildElement(parsed->getDocumentElement(), "T"), out);
-        EXPECT_EQ(S(out), c.expected) << c.version;
+        EXPECT_EQ(Str(out), c.expected) << c.version;
     }
     CText out("old");
     ReadElementText(nullptr, out);
@@ -217,12 +217,12 @@ TEST(ActionXml, EveryCommonPartRoundTrips) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(status, kActionOk);
     EXPECT_TRUE(back->IsEqual(&action)) << text;
-    EXPECT_EQ(S(back->GetName()), "Show");
+    EXPECT_EQ(Str(back->GetName()), "Show");
     CText out;
     back->GetResultsOutput(out);
-    EXPECT_EQ(S(out), "<p>\rHello\r</p>");  // bare CR, as the editors keep it
+    EXPECT_EQ(Str(out), "<p>\rHello\r</p>");  // bare CR, as the editors keep it
     back->GetComments(out);
-    EXPECT_EQ(S(out), "line one\r\nline <two> & \"three\"");  // CR LF kept
+    EXPECT_EQ(Str(out), "line one\r\nline <two> & \"three\"");  // CR LF kept
 }
 
 TEST(ActionXml, ClassManglerNamesTheIdsAndReferences) {
@@ -243,10 +243,10 @@ TEST(ActionXml, ClassManglerNamesTheIdsAndReferences) {
     uint16_t status = 1;
     auto back = reader.Read(reader.ActionElements()[0], &status, mangler);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(S(back->GetName()), "Total");
+    EXPECT_EQ(Str(back->GetName()), "Total");
     CText out;
     back->GetResultsOutput(out);
-    EXPECT_EQ(S(out), "r");
+    EXPECT_EQ(Str(out), "r");
 }
 
 TEST(ActionXml, ReaderRules) {
@@ -285,7 +285,7 @@ TEST(ActionXml, ReaderRules) {
         EXPECT_EQ(back->GetPushResults(), c.push);
         CText out;
         back->GetResultsOutput(out);
-        EXPECT_EQ(S(out), c.results);
+        EXPECT_EQ(Str(out), c.results);
     }
 }
 

@@ -67,7 +67,7 @@ std::unique_ptr<TAssignSpecification> ReadAssign(const std::vector<Element>& ele
 std::string Results(TQuerySpecification& spec) {
     CText out;
     spec.GetResultsOutput(out);
-    return S(out);
+    return Str(out);
 }
 
 TEST(AssignAction, ReadingComposesTheAssignmentTags) {
@@ -136,7 +136,7 @@ TEST(AssignAction, ReadsItemsInOrderAndKeepsFieldsInTheirSize) {
     ASSERT_EQ(items.GetCount(), 2u);
     EXPECT_EQ(std::string(items.GetItem(0)->name), longName.substr(0, 255));
     EXPECT_EQ(std::string(items.GetItem(0)->scope), std::string(127, 's'));
-    EXPECT_EQ(S(items.GetItem(0)->value), "a\r\nb");
+    EXPECT_EQ(Str(items.GetItem(0)->value), "a\r\nb");
     EXPECT_STREQ(items.GetItem(1)->scope, "Cookie");
     EXPECT_EQ(std::string(items.GetItem(1)->expiry), std::string(127, '9'));
     EXPECT_EQ(items.GetItem(1)->secure, 0);
@@ -214,7 +214,7 @@ TEST(AssignAction, ItemChunk) {
     ASSERT_EQ(status, 0);
     auto* read = static_cast<TAssignSpecification*>(oldBack.get());
     ASSERT_EQ(read->AssignItems()->GetCount(), 1u);
-    EXPECT_EQ(S(read->AssignItems()->GetItem(0)->value), "a\r\nb");
+    EXPECT_EQ(Str(read->AssignItems()->GetItem(0)->value), "a\r\nb");
     EXPECT_STREQ(read->AssignItems()->GetItem(0)->name, "n");
 }
 
@@ -252,7 +252,7 @@ TEST(AssignAction, DamagedItemChunksAreReadWithinTheirSize) {
             const TAssignItem* item = read->AssignItems()->GetItem(0);
             EXPECT_EQ(std::string(item->name), std::string(255, 'f'));
             EXPECT_EQ(std::string(item->domain), std::string(255, 'f'));
-            EXPECT_EQ(S(item->value), "v");
+            EXPECT_EQ(Str(item->value), "v");
         }
     }
 }
@@ -272,23 +272,23 @@ TEST(AssignAction, PropertyWalkSkipsTheComposedTags) {
 
     CText text;
     spec.GetPropertyText(text, 200, 1);
-    EXPECT_EQ(S(text), "user");
+    EXPECT_EQ(Str(text), "user");
     spec.GetPropertyText(text, 202, 2);
-    EXPECT_EQ(S(text), "2");
+    EXPECT_EQ(Str(text), "2");
     text.AssignString("stale");
     EXPECT_EQ(spec.GetPropertyText(text, 201, 3), 0);
-    EXPECT_EQ(S(text), "");
+    EXPECT_EQ(Str(text), "");
     // A name keeps the whole of its field; a scope keeps 127 characters.
     const std::string longName(200, 'n');
     spec.SetPropertyText(MakeText(longName), 201, 1);
     spec.GetPropertyText(text, 201, 1);
-    EXPECT_EQ(S(text), longName);
+    EXPECT_EQ(Str(text), longName);
     spec.SetPropertyText(MakeText(std::string(300, 'n')), 201, 1);
     spec.GetPropertyText(text, 201, 1);
-    EXPECT_EQ(S(text), std::string(255, 'n'));
+    EXPECT_EQ(Str(text), std::string(255, 'n'));
     spec.SetPropertyText(MakeText(std::string(200, 's')), 200, 2);
     spec.GetPropertyText(text, 200, 2);
-    EXPECT_EQ(S(text), std::string(127, 's'));
+    EXPECT_EQ(Str(text), std::string(127, 's'));
     spec.SetPropertyText(T("new"), 202, 9);  // no such item: nothing happens
     EXPECT_EQ(spec.AssignItems()->GetCount(), 2u);
 
@@ -300,7 +300,7 @@ TEST(AssignAction, PropertyWalkSkipsTheComposedTags) {
     EXPECT_EQ(match.GetPropertyId(), 201);
     spec.ReplaceInProperties(match);
     spec.GetPropertyText(text, 201, 1);
-    EXPECT_EQ(S(text), std::string(85, 'm'));
+    EXPECT_EQ(Str(text), std::string(85, 'm'));
 }
 
 TEST(AssignAction, SummaryCloneAndCompare) {
@@ -310,10 +310,10 @@ TEST(AssignAction, SummaryCloneAndCompare) {
     AddItem(spec, "c", "v", "COOKIE", "5", "/", "a.org", 1);
     CText summary;
     spec.GetSummary(summary);
-    EXPECT_EQ(S(summary), "user$x=1; Default$y=<@VAR z>; COOKIE$c=v");
+    EXPECT_EQ(Str(summary), "user$x=1; Default$y=<@VAR z>; COOKIE$c=v");
     CText prefix, suffix;
     spec.GetTraceLabel(prefix, suffix);
-    EXPECT_EQ(S(prefix), "[Assign Action] ");
+    EXPECT_EQ(Str(prefix), "[Assign Action] ");
 
     std::unique_ptr<TQuerySpecification> copy(spec.Clone(nullptr));
     EXPECT_TRUE(copy->IsEqual(&spec));

@@ -177,6 +177,10 @@ TEST(BlockWalk, ConditionTakesTheElsePathOnlyForZeroOrAFailure) {
         // The expression is prepared before its tags are expanded, then evaluated.
         EXPECT_EQ(request.prepared, std::vector<std::string>{"<@COND>"});
         EXPECT_EQ(request.evaluated, std::vector<std::string>{"expanded"});
+        // A condition is not a text shown: its tags expand with the default options.
+        ASSERT_FALSE(request.expansions.empty());
+        for (const auto& [text, options] : request.expansions)
+            EXPECT_EQ(options.displayText, 0) << text;
         const bool failed = std::string(c.result) == "#error";
         EXPECT_EQ(request.errors.size(), failed ? 1u : 0u);
     }
@@ -315,7 +319,7 @@ TEST(ExpressionRows, ComposeTheExpressionTheBasicViewShows) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(S(ComposeExpressionFromRows(c.rows)), c.composed);
+        EXPECT_EQ(Str(ComposeExpressionFromRows(c.rows)), c.composed);
         EXPECT_FALSE(ExpressionDiffersFromRows(c.rows, T(c.composed)));
         // Equality of the texts ignores the case of letters.
         CText upper(c.composed);
@@ -340,7 +344,7 @@ std::string ChildTexts(const dom::Element* element) {
     for (dom::Element* child = children.First(); child != nullptr; child = children.Next()) {
         CText text;
         ReadElementText(child, text);
-        out += (out.empty() ? "" : " ") + child->getTagName() + "=" + S(text);
+        out += (out.empty() ? "" : " ") + child->getTagName() + "=" + Str(text);
     }
     return out;
 }
@@ -530,7 +534,7 @@ TEST(IfAction, PropertyTextsAndFindAndReplace) {
         SCOPED_TRACE(std::to_string(t.id) + ":" + std::to_string(t.index));
         text.AssignString("unchanged");
         EXPECT_EQ(spec.GetPropertyText(text, t.id, t.index), 0);
-        EXPECT_EQ(S(text), t.text);
+        EXPECT_EQ(Str(text), t.text);
     }
     EXPECT_TRUE(spec.IsValidPropertyId(43, 2));
     EXPECT_FALSE(spec.IsValidPropertyId(43, 3));
@@ -538,7 +542,7 @@ TEST(IfAction, PropertyTextsAndFindAndReplace) {
     EXPECT_FALSE(spec.IsValidPropertyId(45, 0));
     EXPECT_EQ(spec.SetPropertyText(T(std::string(200, 'r').c_str()), 43, 1), 0);
     spec.GetPropertyText(text, 43, 1);
-    EXPECT_EQ(S(text), std::string(127, 'r'));
+    EXPECT_EQ(Str(text), std::string(127, 'r'));
 
     // The expression of an If without rows is found and replaced.
     TIfSpecification bare;
@@ -549,7 +553,7 @@ TEST(IfAction, PropertyTextsAndFindAndReplace) {
     ASSERT_EQ(bare.FindInProperties(match, 0, 0, 0), 0);
     EXPECT_EQ(match.GetPropertyId(), 44);
     bare.ReplaceInProperties(match);
-    EXPECT_EQ(S(bare.GetExpression()), "<@VAR new> > 1");
+    EXPECT_EQ(Str(bare.GetExpression()), "<@VAR new> > 1");
 }
 
 TEST(IfAction, CloneAndCompare) {

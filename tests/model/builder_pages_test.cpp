@@ -16,7 +16,7 @@
 
 namespace {
 
-using modeltest::S;
+using modeltest::Str;
 using modeltest::T;
 
 // A page element written by a test, serialised and parsed back, as a file would hold it.
@@ -129,18 +129,18 @@ TEST(BuilderPages, InputOptionsRoundTripForEveryWayOfEntering) {
         EXPECT_EQ(back.userInput, c.settings.userInput);
         EXPECT_EQ(back.inputType, c.settings.inputType);
         EXPECT_EQ(back.fixedKind, c.settings.fixedKind);
-        EXPECT_EQ(S(back.fixedValue), S(c.settings.fixedValue));
+        EXPECT_EQ(Str(back.fixedValue), Str(c.settings.fixedValue));
         EXPECT_EQ(back.width, c.settings.width);
         EXPECT_EQ(back.maxLength, c.settings.maxLength);
         EXPECT_EQ(back.scrolling, c.settings.scrolling);
         EXPECT_EQ(back.required, c.settings.required);
-        EXPECT_EQ(S(back.defaultValue), S(c.settings.defaultValue));
+        EXPECT_EQ(Str(back.defaultValue), Str(c.settings.defaultValue));
         EXPECT_EQ(back.checked, c.settings.checked);
-        EXPECT_EQ(S(back.checkBoxValue), S(c.settings.checkBoxValue));
+        EXPECT_EQ(Str(back.checkBoxValue), Str(c.settings.checkBoxValue));
         EXPECT_EQ(back.allowMultiple, c.settings.allowMultiple);
         ASSERT_EQ(readEntries.size(), c.entries);
         if (c.entries > 0) {
-            EXPECT_EQ(S(readEntries[1].name), "Two & more");
+            EXPECT_EQ(Str(readEntries[1].name), "Two & more");
             EXPECT_EQ(readEntries[0].selected, 1u);
             EXPECT_EQ(readEntries[1].selected, 0u);
         }
@@ -177,7 +177,7 @@ TEST(BuilderPages, InputOptionsReaderRefusesWhatItDoesNotKnow) {
     std::vector<TListEntry> entries;
     ReadInputOptions(page.Parse(cases[0].inner), box, entries);
     EXPECT_EQ(box.checked, 1u);
-    EXPECT_EQ(S(box.checkBoxValue), "on");
+    EXPECT_EQ(Str(box.checkBoxValue), "on");
 }
 
 TEST(BuilderPages, DisplayOptionsRoundTripAndRefusals) {
@@ -213,8 +213,8 @@ TEST(BuilderPages, DisplayOptionsRoundTripAndRefusals) {
         EXPECT_EQ(back.displayKind, settings.displayKind);
         EXPECT_EQ(back.format, settings.format);
         EXPECT_EQ(back.lineBreaks, settings.lineBreaks);
-        EXPECT_EQ(S(back.imagePath), S(settings.imagePath));
-        EXPECT_EQ(S(back.decimals), S(settings.decimals));
+        EXPECT_EQ(Str(back.imagePath), Str(settings.imagePath));
+        EXPECT_EQ(Str(back.decimals), Str(settings.decimals));
     }
     for (const char* inner :
          {"<DisplayOptions><DisplayNormal/></DisplayOptions>",
@@ -330,8 +330,8 @@ TEST(BuilderPages, JoinCriteriaAndOutputReferences) {
     CText footer("kept");
     EXPECT_EQ(ReadOutputElement(parsed, outputs.ParsedOutputs(), "HeaderOutput", header), 0);
     EXPECT_EQ(ReadOutputElement(parsed, outputs.ParsedOutputs(), "FooterOutput", footer), 0);
-    EXPECT_EQ(S(header), "<b>Found</b>");
-    EXPECT_EQ(S(footer), "kept");
+    EXPECT_EQ(Str(header), "<b>Found</b>");
+    EXPECT_EQ(Str(footer), "kept");
     Page missing;
     EXPECT_EQ(ReadOutputElement(missing.Parse("<HeaderOutput Ref=\"A.Y\"/>"), nullptr,
                                 "HeaderOutput", header),
@@ -360,11 +360,11 @@ TEST(BuilderPages, SummaryAndGroupStep) {
     std::vector<CText> tables = {T("Orders"), T("orders"), T("\"Items\""), T("Orders")};
     CText summary;
     MakeBuilderSummary(CText(), tables, summary);
-    EXPECT_EQ(S(summary), "No DataSource!!!");
+    EXPECT_EQ(Str(summary), "No DataSource!!!");
     MakeBuilderSummary(T("dsn"), {}, summary);
-    EXPECT_EQ(S(summary), "No Tables selected!");
+    EXPECT_EQ(Str(summary), "No Tables selected!");
     MakeBuilderSummary(T("dsn"), tables, summary);
-    EXPECT_EQ(S(summary), "Orders; Items");
+    EXPECT_EQ(Str(summary), "Orders; Items");
 
     TQuerySpecification container;  // stands in for a container below
     struct Container : TQuerySpecification {

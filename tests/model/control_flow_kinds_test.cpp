@@ -1,5 +1,6 @@
-// Every kind of this family through the factory: class, record size, trace label, predicates,
-// element, and the copies that Clone, the XML form and the chunk form make.
+// Every kind of this family through the factory: class, trace label suffix, predicates, element,
+// and the copies that Clone, the XML form and the chunk form make. Record sizes and trace prefixes
+// are the kind table's (action_kind_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -15,44 +16,39 @@ using namespace controlflowtest;
 struct KindCase {
     ActionKind kind;
     const char* element;
-    uint32_t recordSize;
-    const char* tracePrefix;
     bool container, group, loop;
 };
 
 const KindCase kKinds[] = {
-    {kKindContainer, "ContainerAction", 168, "[Results Action] ", true, false, false},
-    {kKindIf, "IfAction", 216, "[If Action] ", false, false, false},
-    {kKindElseIf, "ElseIfAction", 216, "[ElseIf Action] ", false, false, false},
-    {kKindElse, "ElseAction", 168, "[Else Action] ", false, false, false},
-    {kKindWhile, "WhileAction", 212, "[While Loop Action] ", false, false, true},
-    {kKindFor, "ForAction", 236, "[For Loop Action] ", false, false, true},
-    {kKindObjectsLoop, "ObjectsLoopAction", 264, "[Objects Loop Action] ", false, false, true},
-    {kKindBreak, "BreakAction", 188, "[Break Action] ", false, false, false},
-    {kKindGroup, "GroupAction", 168, "[Results Action] ", false, true, false},
-    {kKindBranch, "BranchAction", 224, "[Branch Action] ", false, false, false},
-    {kKindReturn, "ReturnAction", 204, "[Return Action] ", false, false, false},
-    {kKindGoto, "ResultAction", 572, "[Results Action] ", false, false, false},
-    {kKindBranchTrue, "ResultAction", 572, "[Results Action] ", false, false, false},
-    {kKindBranchFalse, "ResultAction", 572, "[Results Action] ", false, false, false},
-    {kKindAssign, "AssignAction", 196, "[Assign Action] ", false, false, false},
-    {kKindMail, "MailAction", 404, "[Mail Action] ", false, false, false},
-    {kKindFile, "FileAction", 168, "[File Action] ", false, false, false},
-    {kKindPresentation, "PresentationAction", 204, "[Presentation Action] ", false, false, false},
+    {kKindContainer, "ContainerAction", true, false, false},
+    {kKindIf, "IfAction", false, false, false},
+    {kKindElseIf, "ElseIfAction", false, false, false},
+    {kKindElse, "ElseAction", false, false, false},
+    {kKindWhile, "WhileAction", false, false, true},
+    {kKindFor, "ForAction", false, false, true},
+    {kKindObjectsLoop, "ObjectsLoopAction", false, false, true},
+    {kKindBreak, "BreakAction", false, false, false},
+    {kKindGroup, "GroupAction", false, true, false},
+    {kKindBranch, "BranchAction", false, false, false},
+    {kKindReturn, "ReturnAction", false, false, false},
+    {kKindGoto, "ResultAction", false, false, false},
+    {kKindBranchTrue, "ResultAction", false, false, false},
+    {kKindBranchFalse, "ResultAction", false, false, false},
+    {kKindAssign, "AssignAction", false, false, false},
+    {kKindMail, "MailAction", false, false, false},
+    {kKindFile, "FileAction", false, false, false},
+    {kKindPresentation, "PresentationAction", false, false, false},
 };
 
-TEST(ControlFlowKinds, FactoryMakesEachKindWithItsTableValues) {
+TEST(ControlFlowKinds, FactoryMakesEachKindOfTheFamily) {
     for (const KindCase& c : kKinds) {
         SCOPED_TRACE(KindToString(c.kind));
         ASSERT_NE(FindActionCreator(c.kind), nullptr);
         std::unique_ptr<TQuerySpecification> spec(CreateSpecificationFromKind(c.kind));
         ASSERT_NE(spec, nullptr);
         EXPECT_EQ(spec->GetKind(), c.kind);
-        EXPECT_EQ(spec->GetRecordSize(), c.recordSize);
-        EXPECT_EQ(spec->GetRecordSize(), FindActionKind(c.kind)->recordSize);
         CText prefix, suffix("stale");
         spec->GetTraceLabel(prefix, suffix);
-        EXPECT_EQ(S(prefix), c.tracePrefix);
         if (c.kind != kKindBranch && c.kind != kKindPresentation) {
             EXPECT_TRUE(suffix.IsEmpty());
         }
@@ -117,7 +113,7 @@ TEST(ControlFlowKinds, SummariesOfNewActions) {
         std::unique_ptr<TQuerySpecification> spec(CreateSpecificationFromKind(c.kind));
         CText summary("untouched");
         spec->GetSummary(summary);
-        EXPECT_EQ(S(summary), c.summary);
+        EXPECT_EQ(Str(summary), c.summary);
     }
 }
 

@@ -33,7 +33,7 @@
 
 namespace controlflowtest {
 
-using modeltest::S;
+using modeltest::Str;
 using modeltest::T;
 
 // Structure errors of the server that the loader's post-load pass reports.
@@ -195,10 +195,9 @@ class WalkRequest : public modeltest::TestRequest {
 public:
     std::map<std::string, std::deque<std::string>> sequences;
 
-    void ExpandMetaTags(CText& text, int32_t limit, int32_t option1, int32_t option2,
-                        int32_t option3, int32_t option4) override {
-        expansions.push_back({S(text), option3});
-        std::string value = S(text);
+    void ExpandMetaTags(CText& text, const TExpandOptions& options) override {
+        expansions.push_back({Str(text), options});
+        std::string value = Str(text);
         for (size_t at = value.find("<@VAR "); at != std::string::npos; at = value.find("<@VAR ")) {
             const size_t close = value.find('>', at);
             if (close == std::string::npos)
@@ -207,22 +206,22 @@ public:
             value.replace(at, close - at + 1, variables[VariableKey(T(name.c_str()), T("local"))]);
         }
         text.AssignText(MakeText(value));
-        TestRequest::ExpandMetaTags(text, limit, option1, option2, option3, option4);
+        TestRequest::ExpandMetaTags(text, options);
     }
     int32_t EvaluateCalc(const CText& decimal, const CText& currency, const CText& thousands,
                          CText& expression) override {
-        auto found = sequences.find(S(expression));
+        auto found = sequences.find(Str(expression));
         if (found == sequences.end() || found->second.empty())
             return TestRequest::EvaluateCalc(decimal, currency, thousands, expression);
-        evaluated.push_back(S(expression));
+        evaluated.push_back(Str(expression));
         expression.AssignText(T(found->second.front().c_str()));
         if (found->second.size() > 1)
             found->second.pop_front();
         return 0;
     }
 
-    // Every text expanded, with its third option.
-    std::vector<std::pair<std::string, int32_t>> expansions;
+    // Every text expanded, with the options it was expanded with.
+    std::vector<std::pair<std::string, TExpandOptions>> expansions;
 };
 
 // --- Records of the chunk format ---
@@ -363,14 +362,14 @@ inline WalkResult Walk(TActionNode* top, IActionRequest* request, int limit = 50
         }
         TQuerySpecification* spec = current->specification;
         if (!spec->IsContainer())
-            result.visited.push_back(S(spec->GetName()));
+            result.visited.push_back(Str(spec->GetName()));
         int32_t returnFlag = 0;
         CText documentName, actionName;
         TActionNode* next =
             spec->Execute(previous, request, &returnFlag, &documentName, &actionName);
         if (spec->GetKind() == kKindBranch) {
             if (!documentName.IsEmpty()) {
-                result.otherFiles.push_back(S(documentName) + ":" + S(actionName) +
+                result.otherFiles.push_back(Str(documentName) + ":" + Str(actionName) +
                                             (returnFlag != 0 ? " with return" : ""));
                 next = current->parent;
             } else if (returnFlag != 0) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using modeltest::S;
+using modeltest::Str;
 using modeltest::T;
 
 class Registration : public ::testing::Environment {
@@ -108,12 +108,12 @@ TEST(ExternalActions, ElementByExternalKind) {
         EXPECT_EQ(read->GetExternalKind(), c.readKind);
         EXPECT_TRUE(read->IsEqual(action.get()));
         ASSERT_EQ(read->Parameters().GetCount(), 2u);
-        EXPECT_EQ(S(read->Parameters().GetRecord(1).second), "a < b");
+        EXPECT_EQ(Str(read->Parameters().GetRecord(1).second), "a < b");
         // A library call passes its parameters by position: their names are not stored.
-        EXPECT_EQ(S(read->Parameters().GetRecord(0).first), c.library ? "" : "n1");
+        EXPECT_EQ(Str(read->Parameters().GetRecord(0).first), c.library ? "" : "n1");
         CText summary;
         read->GetSummary(summary);
-        EXPECT_EQ(S(summary), "/usr/bin/tool <@VAR x>");
+        EXPECT_EQ(Str(summary), "/usr/bin/tool <@VAR x>");
     }
     TUnixQuerySpecification unknown;
     unknown.SetExternalKind(MakeKind("what"));
@@ -124,14 +124,13 @@ TEST(ExternalActions, ElementByExternalKind) {
 TEST(ExternalActions, EventWordsAreFourCharactersLowestByteFirst) {
     TUnixQuerySpecification action;
     EXPECT_EQ(action.GetExternalKind(), kExternalAppleEventDefault);
-    EXPECT_EQ(action.GetRecordSize(), 224u);
     EXPECT_EQ(action.SetPropertyText(T("misc"), 115, 0), 0);
     EXPECT_EQ(action.GetEventClass(),
               uint32_t('m') | uint32_t('i') << 8 | uint32_t('s') << 16 | uint32_t('c') << 24);
     action.SetPropertyText(T("ab"), 116, 0);
     CText text;
     action.GetPropertyText(text, 116, 0);
-    EXPECT_EQ(S(text), "ab  ");
+    EXPECT_EQ(Str(text), "ab  ");
     std::string xml;
     auto back = modeltest::RoundTripXml(action, nullptr, &xml);
     EXPECT_NE(xml.find("<EventClass>" + std::to_string(action.GetEventClass())), std::string::npos);
@@ -187,10 +186,10 @@ TEST(ExternalActions, ParameterChunksInThreeLayouts) {
     EXPECT_EQ(status, 0);
     auto& read = static_cast<TExternalQuerySpecification&>(*back);
     EXPECT_EQ(read.GetExternalKind(), kExternalCommandLine);
-    EXPECT_EQ(S(read.GetTarget()), std::string(63, 't'));
+    EXPECT_EQ(Str(read.GetTarget()), std::string(63, 't'));
     ASSERT_EQ(read.Parameters().GetCount(), 1u);  // the first parameter chunk wins
-    EXPECT_EQ(S(read.Parameters().GetRecord(0).first), "keyword");
-    EXPECT_EQ(S(read.Parameters().GetRecord(0).second), longValue);
+    EXPECT_EQ(Str(read.Parameters().GetRecord(0).first), "keyword");
+    EXPECT_EQ(Str(read.Parameters().GetRecord(0).second), longValue);
 
     struct {
         const char* tag;
@@ -208,7 +207,7 @@ TEST(ExternalActions, ParameterChunksInThreeLayouts) {
                                    c.tag[3] == 'x' ? 76 + 1028 : 76 + 260),
             0);
         ASSERT_EQ(one.Parameters().GetCount(), 1u) << c.tag;
-        EXPECT_EQ(S(one.Parameters().GetRecord(0).first), c.first);
+        EXPECT_EQ(Str(one.Parameters().GetRecord(0).first), c.first);
         EXPECT_EQ(one.Parameters().GetRecord(0).second.GetCharCount(), c.valueLength);
     }
 
@@ -253,7 +252,7 @@ TEST(ExternalActions, DamagedParameterChunkIsRefusedAndChangesNothing) {
     read.SetTarget(T("before"));
     EXPECT_EQ(read.ReadParameterChunk(&file, MakeKind("exev"), at, 76 + 2 * 1056),
               kActionFileFailed);
-    EXPECT_EQ(S(read.GetTarget()), "before");
+    EXPECT_EQ(Str(read.GetTarget()), "before");
     EXPECT_EQ(read.Parameters().GetCount(), 0u);
     EXPECT_EQ(read.ReadParameterChunk(&file, MakeKind("exev"), at, 20), kActionFileFailed);
     EXPECT_EQ(read.ReadChunk(nullptr, MakeKind("exev"), 0, 0), kActionNoFile);
@@ -291,7 +290,7 @@ TEST(ExternalActions, PropertyWalksByExternalKind) {
     EXPECT_FALSE(empty.IsValidPropertyId(118, 0));
     EXPECT_EQ(empty.SetPropertyText(T("x"), 117, 1), 0);
     EXPECT_EQ(empty.SetPropertyText(T("x"), 117, 2), -2);
-    EXPECT_EQ(S(empty.Parameters().GetRecord(0).first), "x");
+    EXPECT_EQ(Str(empty.Parameters().GetRecord(0).first), "x");
 
     TNTQuerySpecification library;
     library.SetParameters(Parameters({{"a", "1"}, {"b", "2"}}));
@@ -299,7 +298,7 @@ TEST(ExternalActions, PropertyWalksByExternalKind) {
     EXPECT_TRUE(library.IsValidPropertyId(119, 2));
     EXPECT_FALSE(library.IsValidPropertyId(119, 3));
     EXPECT_EQ(library.GetPropertyText(text, 119, 2), 0);
-    EXPECT_EQ(S(text), "2");
+    EXPECT_EQ(Str(text), "2");
     EXPECT_EQ(library.GetPropertyText(text, 119, 3), -2);
 }
 
@@ -342,14 +341,14 @@ TEST(LibraryCallAction, ListFollowsTheParameters) {
     auto& library = static_cast<TNTQuerySpecification&>(*read);
     ASSERT_EQ(library.ParameterList().GetCount(), 2u);
     EXPECT_TRUE(library.ParameterList().At(0)->name.IsEmpty());
-    EXPECT_EQ(S(library.ParameterList().At(0)->value), "one");
-    EXPECT_EQ(S(library.ParameterList().At(1)->value), "two");
+    EXPECT_EQ(Str(library.ParameterList().At(0)->value), "one");
+    EXPECT_EQ(Str(library.ParameterList().At(1)->value), "two");
 
     std::unique_ptr<TQuerySpecification> clone(library.Clone(nullptr));
     auto& copy = static_cast<TNTQuerySpecification&>(*clone);
     read.reset();
     ASSERT_EQ(copy.ParameterList().GetCount(), 2u);
-    EXPECT_EQ(S(copy.ParameterList().At(1)->value), "two");
+    EXPECT_EQ(Str(copy.ParameterList().At(1)->value), "two");
     EXPECT_EQ(copy.GetExternalKind(), kExternalLibraryCall);
 }
 
@@ -369,15 +368,15 @@ TEST(LibraryCallAction, EditedParametersSurviveAChunkSave) {
     read.SetPropertyText(T("one"), 119, 1);
     read.SetPropertyText(T("two"), 118, 2);
     ASSERT_EQ(read.ParameterList().GetCount(), 2u);
-    EXPECT_EQ(S(read.ParameterList().At(0)->value), "one");
+    EXPECT_EQ(Str(read.ParameterList().At(0)->value), "one");
     modeltest::MemoryChunkFile again;
     ASSERT_EQ(modeltest::WriteRecordFile(read, again), 0);
     auto saved = modeltest::ReadRecordFile(again);
     auto& result = static_cast<TNTQuerySpecification&>(*saved);
     ASSERT_EQ(result.Parameters().GetCount(), 2u);
-    EXPECT_EQ(S(result.Parameters().GetRecord(0).second), "one");
-    EXPECT_EQ(S(result.Parameters().GetRecord(1).first), "b");
-    EXPECT_EQ(S(result.Parameters().GetRecord(1).second), "two");
+    EXPECT_EQ(Str(result.Parameters().GetRecord(0).second), "one");
+    EXPECT_EQ(Str(result.Parameters().GetRecord(1).first), "b");
+    EXPECT_EQ(Str(result.Parameters().GetRecord(1).second), "two");
     EXPECT_EQ(result.ParameterList().GetCount(), 2u);
     EXPECT_EQ(result.GetExternalKind(), kExternalLibraryCall);
 
@@ -421,11 +420,6 @@ TEST(LibraryCallAction, DataSourceIsTheLibraryAtItsPath) {
     TUnixQuerySpecification command;
     EXPECT_FALSE(command.MatchesDataSource(nullptr, nullptr));
     EXPECT_EQ(command.CreateDataSource(&request), nullptr);
-    CText prefix, suffix;
-    command.GetTraceLabel(prefix, suffix);
-    EXPECT_EQ(S(prefix), "[External Action] ");
-    library.GetTraceLabel(prefix, suffix);
-    EXPECT_EQ(S(prefix), "[DLL External Action] ");
 }
 
 TEST(ParameterList, InsertsAtIndexTruncatesAndDetaches) {
@@ -444,14 +438,14 @@ TEST(ParameterList, InsertsAtIndexTruncatesAndDetaches) {
         ASSERT_EQ(list.GetCount(), 4u);
         std::string order;
         for (auto* node = list.Head(); node != nullptr; node = node->next)
-            order += S(node->data->value);
+            order += Str(node->data->value);
         EXPECT_EQ(order, "abcd");
-        EXPECT_EQ(S(list.Tail()->data->value), "d");
+        EXPECT_EQ(Str(list.Tail()->data->value), "d");
         EXPECT_EQ(list.At(4), nullptr);
 
         Counted* detached = list.Detach(1);
         ASSERT_NE(detached, nullptr);
-        EXPECT_EQ(S(detached->value), "b");
+        EXPECT_EQ(Str(detached->value), "b");
         EXPECT_EQ(deleted, 0);
         delete detached;
         EXPECT_EQ(deleted, 1);
@@ -461,7 +455,7 @@ TEST(ParameterList, InsertsAtIndexTruncatesAndDetaches) {
         EXPECT_EQ(deleted, 2);
         EXPECT_EQ(list.Truncate(1), 1u);
         EXPECT_EQ(deleted, 3);
-        EXPECT_EQ(S(list.At(0)->value), "c");
+        EXPECT_EQ(Str(list.At(0)->value), "c");
     }
     EXPECT_EQ(deleted, 4);
 
@@ -497,7 +491,7 @@ TEST(JavaAction, RoundTripsItsElementAndChunks) {
     EXPECT_TRUE(again->IsEqual(&java));
     auto& read = static_cast<TJavaQuerySpecification&>(*again);
     ASSERT_EQ(read.GetArgumentCount(), 2u);
-    EXPECT_EQ(S(read.GetArgument(1)), "<@VAR x>");
+    EXPECT_EQ(Str(read.GetArgument(1)), "<@VAR x>");
     read.port = "1";
     EXPECT_FALSE(read.IsEqual(&java));
 
@@ -517,7 +511,7 @@ TEST(JavaAction, RoundTripsItsElementAndChunks) {
     EXPECT_EQ(sections[2].first, "push");
     CText summary;
     java.GetSummary(summary);
-    EXPECT_EQ(S(summary), "Java");
+    EXPECT_EQ(Str(summary), "Java");
 }
 
 TEST(JavaAction, TypeMustBeExact) {
@@ -545,7 +539,7 @@ TEST(JavaAction, PropertyWalkAndDataSource) {
     EXPECT_EQ(java.SetPropertyText(T("C"), 123, 3), -2);
     CText text;
     EXPECT_EQ(java.GetPropertyText(text, 123, 2), 0);
-    EXPECT_EQ(S(text), "B");
+    EXPECT_EQ(Str(text), "B");
 
     modeltest::TestDataAccess access;
     modeltest::TestRequest request;
@@ -554,9 +548,6 @@ TEST(JavaAction, PropertyWalkAndDataSource) {
     EXPECT_EQ(access.created, (std::vector<std::string>{"java::"}));
     EXPECT_TRUE(java.MatchesDataSource(source.get(), &request));
     EXPECT_FALSE(java.MatchesDataSource(nullptr, &request));
-    CText prefix, suffix;
-    java.GetTraceLabel(prefix, suffix);
-    EXPECT_EQ(S(prefix), "[Java External Action] ");
 }
 
 }  // namespace

@@ -38,10 +38,9 @@ TEST(FileAction, ANewActionIsAReadOfNothing) {
     EXPECT_TRUE(file.GetPath().IsEmpty() && file.GetData().IsEmpty() &&
                 file.GetFilenameVariable().IsEmpty() && file.GetMacFileType().IsEmpty() &&
                 file.GetMacFileCreator().IsEmpty());
-    EXPECT_EQ(file.GetRecordSize(), 168u);
     CText summary;
     file.GetSummary(summary);
-    EXPECT_EQ(S(summary), "Read: ");
+    EXPECT_EQ(Str(summary), "Read: ");
     modeltest::XmlFileWriter writer;
     dom::Element* element = writer.Write(file);
     EXPECT_EQ(ChildNames(element), "ReadFile");
@@ -50,7 +49,7 @@ TEST(FileAction, ANewActionIsAReadOfNothing) {
     uint16_t status = 1;
     auto back = modeltest::RoundTripXml(file, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(S(static_cast<TFileQuerySpecification*>(back.get())->GetData()), "%0.$");
+    EXPECT_EQ(Str(static_cast<TFileQuerySpecification*>(back.get())->GetData()), "%0.$");
 }
 
 TEST(FileAction, ElementOfEachMode) {
@@ -191,7 +190,7 @@ TEST(FileAction, ReadingRules) {
         EXPECT_EQ(status, c.status);
         auto* file = static_cast<TFileQuerySpecification*>(back.get());
         EXPECT_EQ(file->GetMode(), c.mode);
-        EXPECT_EQ(S(file->GetData()), c.data);
+        EXPECT_EQ(Str(file->GetData()), c.data);
         EXPECT_EQ(file->GetArgumentCount(), c.arguments);
     }
 }
@@ -210,8 +209,8 @@ TEST(FileAction, ChunksKeepEveryArgument) {
     ASSERT_EQ(status, 0);
     auto* read = static_cast<TFileQuerySpecification*>(back.get());
     ASSERT_EQ(read->GetArgumentCount(), 2u);
-    EXPECT_EQ(S(*read->GetArgument(1)), "second");
-    EXPECT_EQ(S(read->GetMacFileType()), "TEXT");
+    EXPECT_EQ(Str(*read->GetArgument(1)), "second");
+    EXPECT_EQ(Str(read->GetMacFileType()), "TEXT");
     // The element writes only the first argument.
     std::string text;
     auto fromXml = modeltest::RoundTripXml(*read, &status, &text);
@@ -225,7 +224,7 @@ TEST(FileAction, ChunksKeepEveryArgument) {
     auto oldBack = modeltest::ReadRecordFile(old, &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(static_cast<TFileQuerySpecification*>(oldBack.get())->GetMode(), 'd');
-    EXPECT_EQ(S(static_cast<TFileQuerySpecification*>(oldBack.get())->GetPath()), "x.txt");
+    EXPECT_EQ(Str(static_cast<TFileQuerySpecification*>(oldBack.get())->GetPath()), "x.txt");
     EXPECT_EQ(file.ReadChunk(nullptr, 0, 0, 0), kActionNoFile);
 }
 
@@ -282,7 +281,7 @@ TEST(FileAction, PropertyWalkFollowsTheMode) {
         EXPECT_EQ(ending, TQuerySpecification::kPropertyEnd);
         CText summary;
         file.GetSummary(summary);
-        EXPECT_EQ(S(summary), c.summary);
+        EXPECT_EQ(Str(summary), c.summary);
     }
     int32_t id = 216, index = 0;
     TFileQuerySpecification file;
@@ -293,24 +292,24 @@ TEST(FileAction, VariablePropertyBelongsToReads) {
     TFileQuerySpecification file;
     CText text("unchanged");
     file.GetPropertyText(text, 214, 0);
-    EXPECT_EQ(S(text), "unchanged");
+    EXPECT_EQ(Str(text), "unchanged");
     file.SetPropertyText(T("first"), 214, 0);
     ASSERT_EQ(file.GetArgumentCount(), 1u);
     file.SetPropertyText(T("renamed"), 214, 0);
     ASSERT_EQ(file.GetArgumentCount(), 1u);
     file.GetPropertyText(text, 214, 0);
-    EXPECT_EQ(S(text), "renamed");
+    EXPECT_EQ(Str(text), "renamed");
 
     file.SetMode('w');
     text.AssignString("unchanged");
     file.GetPropertyText(text, 214, 0);
-    EXPECT_EQ(S(text), "unchanged");
+    EXPECT_EQ(Str(text), "unchanged");
     file.SetPropertyText(T("ignored"), 214, 0);
-    EXPECT_EQ(S(*file.GetArgument(0)), "renamed");
+    EXPECT_EQ(Str(*file.GetArgument(0)), "renamed");
     // Every member keeps its value whatever the mode.
     file.SetPropertyText(T("BINA"), 212, 0);
     file.SetMode('r');
-    EXPECT_EQ(S(file.GetMacFileType()), "BINA");
+    EXPECT_EQ(Str(file.GetMacFileType()), "BINA");
     EXPECT_TRUE(file.IsValidPropertyId(215, 0));
     EXPECT_FALSE(file.IsValidPropertyId(216, 0));
 }
@@ -322,16 +321,13 @@ TEST(FileAction, RunsWithoutADataSource) {
     modeltest::TestDataSource source;
     EXPECT_FALSE(file.MatchesDataSource(&source, &request));
     EXPECT_EQ(file.CreateDataSource(&request), nullptr);
-    CText prefix, suffix;
-    file.GetTraceLabel(prefix, suffix);
-    EXPECT_EQ(S(prefix), "[File Action] ");
     // A Clone appends the arguments after the target's own.
     TFileQuerySpecification target;
     target.AddArgument(T("own"));
     file.AddArgument(T("copied"));
     file.Clone(&target);
     ASSERT_EQ(target.GetArgumentCount(), 2u);
-    EXPECT_EQ(S(*target.GetArgument(1)), "copied");
+    EXPECT_EQ(Str(*target.GetArgument(1)), "copied");
 }
 
 }  // namespace

@@ -139,8 +139,8 @@ TEST(BranchAction, ExecuteHandsItsTargetToTheLoop) {
     // Not validated, so no node of this file.
     EXPECT_EQ(branch.Execute(nullptr, nullptr, &flag, &document, &action), nullptr);
     EXPECT_EQ(flag, 1);
-    EXPECT_EQ(S(document), "other.zaf");
-    EXPECT_EQ(S(action), "start");
+    EXPECT_EQ(Str(document), "other.zaf");
+    EXPECT_EQ(Str(action), "start");
     branch.SetIsReturn(false);
     branch.Execute(nullptr, nullptr, &flag, nullptr, nullptr);
     EXPECT_EQ(flag, 0);
@@ -165,15 +165,15 @@ TEST(BranchAction, TraceLabelAndSummary) {
         branch.SetIsReturn(c.isReturn);
         CText prefix, suffix;
         branch.GetTraceLabel(prefix, suffix);
-        EXPECT_EQ(S(prefix), "[Branch Action] ");
-        EXPECT_EQ(S(suffix), c.suffix);
+        EXPECT_EQ(Str(prefix), "[Branch Action] ");
+        EXPECT_EQ(Str(suffix), c.suffix);
     }
     TBranchSpecification branch;
     branch.SetFullName(T("Orders"));
     branch.SetActionName(T("list"));
     CText summary;
     branch.GetSummary(summary);
-    EXPECT_EQ(S(summary), "Orders: list");
+    EXPECT_EQ(Str(summary), "Orders: list");
 }
 
 TEST(BranchAction, XmlChunksAndProperties) {
@@ -194,7 +194,7 @@ TEST(BranchAction, XmlChunksAndProperties) {
         << text;
     EXPECT_EQ(modeltest::RunXmllint(text), 0);
     // The XML form keeps the document name as it is.
-    EXPECT_EQ(S(static_cast<TBranchSpecification*>(back.get())->GetDocumentName()),
+    EXPECT_EQ(Str(static_cast<TBranchSpecification*>(back.get())->GetDocumentName()),
               "<@APPFILEPATH>/other.zaf");
 
     TBranchSpecification bare;
@@ -212,9 +212,9 @@ TEST(BranchAction, XmlChunksAndProperties) {
     EXPECT_EQ(status, 0);
     // The chunk form drops the slash after the application path tag.
     auto* read = static_cast<TBranchSpecification*>(fromChunks.get());
-    EXPECT_EQ(S(read->GetDocumentName()), "<@APPFILEPATH>other.zaf");
+    EXPECT_EQ(Str(read->GetDocumentName()), "<@APPFILEPATH>other.zaf");
     EXPECT_TRUE(read->GetIsReturn());
-    EXPECT_EQ(S(read->GetActionName()), "target");
+    EXPECT_EQ(Str(read->GetActionName()), "target");
     EXPECT_EQ(read->ReadChunk(nullptr, 0, 0, 0), kActionNoFile);
 
     // The output blocks are never offered: the comments lead to the document name.
@@ -223,9 +223,9 @@ TEST(BranchAction, XmlChunksAndProperties) {
     EXPECT_EQ(ending, TQuerySpecification::kPropertyEnd);
     CText value;
     EXPECT_EQ(branch.GetPropertyText(value, 100, 0), 0);
-    EXPECT_EQ(S(value), "<@APPFILEPATH>/other.zaf");
+    EXPECT_EQ(Str(value), "<@APPFILEPATH>/other.zaf");
     EXPECT_EQ(branch.SetPropertyText(T("x.zaf"), 100, 0), TQuerySpecification::kPropertyNotMine);
-    EXPECT_EQ(S(branch.GetDocumentName()), "x.zaf");
+    EXPECT_EQ(Str(branch.GetDocumentName()), "x.zaf");
     EXPECT_TRUE(branch.IsValidPropertyId(100, 0));
 }
 
@@ -290,7 +290,7 @@ struct CountingRequest : WalkRequest {
     std::vector<std::string> compared;
     int32_t CompareCalc(const CText& decimal, const CText& currency, const CText& thousands,
                         const CText& left, const CText& right) override {
-        compared.push_back(S(left) + "|" + S(right));
+        compared.push_back(Str(left) + "|" + Str(right));
         return WalkRequest::CompareCalc(decimal, currency, thousands, left, right);
     }
 };
@@ -356,9 +356,13 @@ TEST(LegacyBranch, DebugLinesOnlyFromLevelThree) {
     loud.loggingLevel = 3;
     EXPECT_TRUE(node.TestCondition(&loud));
     EXPECT_EQ(loud.debugLines, std::vector<std::string>{"[Branch] Testing \"10\">\"9\""});
-    // Every text is expanded with the third option set.
-    for (const auto& [text, option3] : loud.expansions)
-        EXPECT_EQ(option3, 1) << text;
+    // Every text is expanded whole, as a text shown, without encoding.
+    ASSERT_FALSE(loud.expansions.empty());
+    for (const auto& [text, options] : loud.expansions) {
+        EXPECT_EQ(options.limit, kNoExpandLimit) << text;
+        EXPECT_FALSE(options.early || options.encodeHtml || options.encodeSql) << text;
+        EXPECT_EQ(options.displayText, 1) << text;
+    }
 }
 
 TEST(LegacyBranch, WalkJumpsToTheResolvedTarget) {
@@ -393,7 +397,7 @@ TEST(LegacyBranch, WalkJumpsToTheResolvedTarget) {
     const CText missing("missing");
     jump->SetTargetName(&missing);
     jump->SetTargetName(nullptr);
-    EXPECT_EQ(S(jump->GetTargetName()), "missing");
+    EXPECT_EQ(Str(jump->GetTargetName()), "missing");
     modeltest::TestRequest request;
     EXPECT_EQ(program.Validate(&request), kActionStructureCorrupt);
     ASSERT_EQ(request.errors.size(), 1u);
@@ -418,7 +422,7 @@ TEST(LegacyBranch, ConditionChunks) {
     read->GetCondition(condition);
     EXPECT_STREQ(condition.operatorText, "gthn");
     EXPECT_STREQ(condition.right, "2");
-    EXPECT_EQ(S(read->GetTargetName()), "there");
+    EXPECT_EQ(Str(read->GetTargetName()), "there");
 
     std::vector<uint8_t> old(96, 0);
     std::memcpy(old.data(), "gthn", 4);

@@ -26,7 +26,7 @@ public:
         for (const std::string& name : watched) {
             CText value;
             request->GetVariableText(T(name.c_str()), T("local"), value);
-            line += (line.empty() ? "" : ",") + S(value);
+            line += (line.empty() ? "" : ",") + Str(value);
         }
         seen.push_back(line);
         return TNullSpecification::Execute(previous, request, flag, document, action);
@@ -138,13 +138,13 @@ TEST(ForLoop, ValidationNamesALoopWithoutVariable) {
     auto* named = program.Add<TForSpecification>(program.Top(), "named");
     named->SetLoopVariable(T("n"));
     ASSERT_EQ(program.Validate(), 0);
-    const std::string a = S(first->GetLoopVariable());
-    const std::string b = S(second->GetLoopVariable());
+    const std::string a = Str(first->GetLoopVariable());
+    const std::string b = Str(second->GetLoopVariable());
     ASSERT_EQ(a.rfind("__loop_var", 0), 0u);
     ASSERT_EQ(b.rfind("__loop_var", 0), 0u);
     EXPECT_EQ(std::stoul(b.substr(10)), std::stoul(a.substr(10)) + 1);
     EXPECT_GE(std::stoul(a.substr(10)), 1u);
-    EXPECT_EQ(S(named->GetLoopVariable()), "n");
+    EXPECT_EQ(Str(named->GetLoopVariable()), "n");
 }
 
 struct ObjectsCase {
@@ -360,7 +360,7 @@ TEST(BreakAction, FindsTheLoopItLeaves) {
         }
         ASSERT_EQ(program.Validate(&request), 0);
         ASSERT_NE(brk->GetTargetLoop()->specification, nullptr);
-        EXPECT_EQ(S(brk->GetTargetLoop()->specification->GetName()), c.target);
+        EXPECT_EQ(Str(brk->GetTargetLoop()->specification->GetName()), c.target);
     }
 }
 
@@ -500,11 +500,11 @@ TEST(LoopXml, ReadingRules) {
         EXPECT_EQ(status, c.status);
         auto* loop = static_cast<TForSpecification*>(spec.get());
         EXPECT_EQ(loop->GetDirection(), c.value);
-        EXPECT_EQ(S(loop->GetStart()), "1");
+        EXPECT_EQ(Str(loop->GetStart()), "1");
         // A refused element leaves the common content unread.
         CText comments;
         loop->GetComments(comments);
-        EXPECT_EQ(S(comments), c.status == 0 ? "kept?" : "");
+        EXPECT_EQ(Str(comments), c.status == 0 ? "kept?" : "");
     }
     uint16_t status = 1;
     auto missing = ReadElement("ForAction", {}, {}, &status);
@@ -516,9 +516,9 @@ TEST(LoopXml, ReadingRules) {
         ReadElement("ObjectsLoopAction", {},
                     {{"ObjectScope", "LOCAL"}, {"ItemScope", "local"}, {"ItemName", "x"}}, &status);
     auto* loop = static_cast<TObjectsLoopSpecification*>(each.get());
-    EXPECT_EQ(S(*loop->Member(TObjectsLoopSpecification::kPropertyObjectScope)), "Request");
-    EXPECT_EQ(S(*loop->Member(TObjectsLoopSpecification::kPropertyItemScope)), "Request");
-    EXPECT_EQ(S(*loop->Member(TObjectsLoopSpecification::kPropertyItemName)), "x");
+    EXPECT_EQ(Str(*loop->Member(TObjectsLoopSpecification::kPropertyObjectScope)), "Request");
+    EXPECT_EQ(Str(*loop->Member(TObjectsLoopSpecification::kPropertyItemScope)), "Request");
+    EXPECT_EQ(Str(*loop->Member(TObjectsLoopSpecification::kPropertyItemName)), "x");
 }
 
 TEST(LoopChunks, RecordsRoundTrip) {
@@ -577,10 +577,10 @@ TEST(LoopProperties, WalksAndTexts) {
     EXPECT_EQ(OwnProperties(loop), "44:0");
     CText text;
     loop.GetPropertyText(text, 42, 2);
-    EXPECT_EQ(S(text), "iseq");
+    EXPECT_EQ(Str(text), "iseq");
     EXPECT_EQ(loop.SetPropertyText(T("gthn"), 42, 2), TQuerySpecification::kPropertyNotMine);
     loop.GetPropertyText(text, 42, 2);
-    EXPECT_EQ(S(text), "gthn");
+    EXPECT_EQ(Str(text), "gthn");
     // An expression without rows is offered too.
     TWhileSpecification bare;
     bare.SetExpression(T("x < 3"));
@@ -594,16 +594,16 @@ TEST(LoopProperties, WalksAndTexts) {
     EXPECT_EQ(OwnProperties(count, &ending), "170:0 171:0 172:0 173:0");
     EXPECT_EQ(ending, TQuerySpecification::kPropertyEnd);
     count.GetPropertyText(text, 173, 0);
-    EXPECT_EQ(S(text), "2");
+    EXPECT_EQ(Str(text), "2");
     count.SetPropertyText(T("j"), 170, 0);
-    EXPECT_EQ(S(count.GetLoopVariable()), "j");
+    EXPECT_EQ(Str(count.GetLoopVariable()), "j");
 
     TObjectsLoopSpecification each;
     EXPECT_EQ(OwnProperties(each, &ending), "800:0 801:0 802:0 803:0 804:0 805:0");
     EXPECT_EQ(ending, TQuerySpecification::kPropertyNotMine);
     each.SetPropertyText(T("items"), 803, 0);
     each.GetPropertyText(text, 803, 0);
-    EXPECT_EQ(S(text), "items");
+    EXPECT_EQ(Str(text), "items");
     EXPECT_TRUE(each.IsValidPropertyId(805, 0));
     EXPECT_FALSE(each.IsValidPropertyId(806, 0));
 
@@ -632,7 +632,7 @@ TEST(LoopSummaries, DescribeTheLoop) {
         loop.SetDirection(c.direction);
         CText summary;
         loop.GetSummary(summary);
-        EXPECT_EQ(S(summary), c.summary);
+        EXPECT_EQ(Str(summary), c.summary);
     }
     TObjectsLoopSpecification each;
     *each.Member(TObjectsLoopSpecification::kPropertyObjectScope) = T("app");
@@ -642,11 +642,11 @@ TEST(LoopSummaries, DescribeTheLoop) {
     *each.Member(TObjectsLoopSpecification::kPropertyStart) = T("1");
     CText summary;
     each.GetSummary(summary);
-    EXPECT_EQ(S(summary), "app$list; local$x; Limits:( 1, )");
+    EXPECT_EQ(Str(summary), "app$list; local$x; Limits:( 1, )");
     TWhileSpecification loop;
     loop.SetExpression(T("x<3"));
     loop.GetSummary(summary);
-    EXPECT_EQ(S(summary), "x<3");
+    EXPECT_EQ(Str(summary), "x<3");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 using namespace dbtest;
 using modeltest::MemoryChunkFile;
-using modeltest::S;
+using modeltest::Str;
 using modeltest::T;
 
 std::unique_ptr<TSearchSpecification> Make(ActionKind kind) {
@@ -26,26 +26,22 @@ std::unique_ptr<TSearchSpecification> Make(ActionKind kind) {
 TEST(ModifyActions, Classes) {
     struct Case {
         ActionKind kind;
-        uint32_t recordSize;
         const char* element;
-        const char* trace;
         TGeneratorKind generator;
     };
     const Case cases[] = {
-        {kKindDelete, 676, "DeleteAction", "[Delete Action] ", TGeneratorKind::Delete},
-        {kKindInsert, 704, "InsertAction", "[Insert Action] ", TGeneratorKind::Insert},
-        {kKindUpdate, 704, "UpdateAction", "[Update Action] ", TGeneratorKind::Update},
+        {kKindDelete, "DeleteAction", TGeneratorKind::Delete},
+        {kKindInsert, "InsertAction", TGeneratorKind::Insert},
+        {kKindUpdate, "UpdateAction", TGeneratorKind::Update},
     };
     RecordingDataAccess access;
     for (const Case& c : cases) {
         auto action = Make(c.kind);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->GetKind(), c.kind);
-        EXPECT_EQ(action->GetRecordSize(), c.recordSize);
         CText prefix;
         CText suffix("x");
         action->GetTraceLabel(prefix, suffix);
-        EXPECT_EQ(S(prefix), c.trace);
         EXPECT_TRUE(suffix.IsEmpty());
         EXPECT_EQ(static_cast<TDeleteSpecification*>(action.get())->GetAutoCommit(), 1);
 
@@ -201,17 +197,17 @@ TEST(ModifyActions, ChunkReadingOfOlderRecords) {
     CValueArray values;
     static_cast<TInsertSpecification*>(back.get())->GetValues(values);
     ASSERT_EQ(values.GetCount(), 1u);
-    EXPECT_EQ(S(FieldText(values.At(0).name)), "city");
-    EXPECT_EQ(S(FieldText(values.At(0).value)), std::string(127, 'v'));
-    EXPECT_EQ(S(FieldText(values.At(0).nullValue)), "NULL");
-    EXPECT_EQ(S(FieldText(values.At(0).includeIfEmpty)), "false");
-    EXPECT_EQ(S(FieldText(values.At(0).quoteValue)), "true");
+    EXPECT_EQ(Str(FieldText(values.At(0).name)), "city");
+    EXPECT_EQ(Str(FieldText(values.At(0).value)), std::string(127, 'v'));
+    EXPECT_EQ(Str(FieldText(values.At(0).nullValue)), "NULL");
+    EXPECT_EQ(Str(FieldText(values.At(0).includeIfEmpty)), "false");
+    EXPECT_EQ(Str(FieldText(values.At(0).quoteValue)), "true");
 
     back = modeltest::ReadRecordFile(second, &status);
     ASSERT_EQ(status, kActionOk);
     static_cast<TInsertSpecification*>(back.get())->GetValues(values);
-    EXPECT_EQ(S(FieldText(values.At(0).name)), "name");
-    EXPECT_EQ(S(FieldText(values.At(0).value)), "1234567");
+    EXPECT_EQ(Str(FieldText(values.At(0).name)), "name");
+    EXPECT_EQ(Str(FieldText(values.At(0).value)), "1234567");
     EXPECT_TRUE(FieldIsEmpty(values.At(0).nullValue));
 
     // A failed 'cmit' read leaves the action committing and reports the failure.
@@ -260,14 +256,14 @@ TEST(ModifyActions, ValueWalk) {
     EXPECT_FALSE(insert.IsValidPropertyId(70, 4));
     CText text;
     EXPECT_EQ(insert.GetPropertyText(text, 71, 3), 0);
-    EXPECT_EQ(S(text), "3");
+    EXPECT_EQ(Str(text), "3");
     EXPECT_EQ(insert.SetPropertyText(T("4"), 71, 3), 0);
     EXPECT_EQ(insert.SetPropertyText(T("4"), 71, 4), TQuerySpecification::kPropertyNotMine);
     EXPECT_EQ(insert.SetPropertyText(CText(std::string(128, 'x').c_str()), 70, 1),
               TSearchSpecification::kPropertyTooLong);
     insert.GetValues(values);
-    EXPECT_EQ(S(FieldText(values.At(2).value)), "4");
-    EXPECT_EQ(S(FieldText(values.At(0).name)), "id");
+    EXPECT_EQ(Str(FieldText(values.At(2).value)), "4");
+    EXPECT_EQ(Str(FieldText(values.At(0).name)), "id");
 
     // A Delete (no selected columns) walks its criteria straight after the data-source part.
     TDeleteSpecification deletion;

@@ -13,7 +13,7 @@ using namespace controlflowtest;
 std::string Results(TQuerySpecification& spec) {
     CText out;
     spec.GetResultsOutput(out);
-    return S(out);
+    return Str(out);
 }
 
 TEST(PresentationAction, ElementRoundTrips) {
@@ -35,7 +35,7 @@ TEST(PresentationAction, ElementRoundTrips) {
     EXPECT_NE(text.find("UseOther=\"True\""), std::string::npos) << text;
     EXPECT_EQ(modeltest::RunXmllint(text), 0);
     // The XML form keeps the slash after the application path tag.
-    EXPECT_EQ(S(static_cast<TPresentationSpecification*>(back.get())->GetPagePath()),
+    EXPECT_EQ(Str(static_cast<TPresentationSpecification*>(back.get())->GetPagePath()),
               "<@APPFILEPATH>/pages/done.htm");
 
     modeltest::XmlFileWriter writer;
@@ -57,7 +57,7 @@ TEST(PresentationAction, ChunksDropTheSlashAfterTheApplicationPath) {
     auto back = modeltest::ReadRecordFile(file, &status);
     ASSERT_EQ(status, 0);
     auto* read = static_cast<TPresentationSpecification*>(back.get());
-    EXPECT_EQ(S(read->GetPagePath()), "<@APPFILEPATH>a/<@APPFILEPATH>b.htm");
+    EXPECT_EQ(Str(read->GetPagePath()), "<@APPFILEPATH>a/<@APPFILEPATH>b.htm");
     EXPECT_TRUE(read->GetUseOther());
     EXPECT_EQ(page.ReadChunk(nullptr, 0, 0, 0), kActionNoFile);
 
@@ -68,7 +68,7 @@ TEST(PresentationAction, ChunksDropTheSlashAfterTheApplicationPath) {
     back = modeltest::ReadRecordFile(other, &status);
     read = static_cast<TPresentationSpecification*>(back.get());
     EXPECT_TRUE(read->GetUseOther());
-    EXPECT_EQ(S(read->GetServerPath()), "/srv");
+    EXPECT_EQ(Str(read->GetServerPath()), "/srv");
 }
 
 TEST(PresentationAction, ResultsOutputIncludesThePageOnlyInAServer) {
@@ -107,9 +107,9 @@ TEST(PresentationAction, PropertiesSummaryAndTraceLabel) {
     page.SetPropertyText(T("/srv"), 601, 0);
     CText text;
     EXPECT_EQ(page.GetPropertyText(text, 601, 0), 0);
-    EXPECT_EQ(S(text), "/srv");
+    EXPECT_EQ(Str(text), "/srv");
     page.GetSummary(text);
-    EXPECT_EQ(S(text), "p.htm");
+    EXPECT_EQ(Str(text), "p.htm");
     EXPECT_TRUE(page.IsValidPropertyId(601, 0));
     EXPECT_FALSE(page.IsValidPropertyId(602, 0));
 
@@ -129,15 +129,14 @@ TEST(PresentationAction, PropertiesSummaryAndTraceLabel) {
         labelled.SetServerPath(T(c.server));
         CText prefix, suffix;
         labelled.GetTraceLabel(prefix, suffix);
-        EXPECT_EQ(S(prefix), "[Presentation Action] ");
-        EXPECT_EQ(S(suffix), c.suffix);
+        EXPECT_EQ(Str(prefix), "[Presentation Action] ");
+        EXPECT_EQ(Str(suffix), c.suffix);
     }
 
     std::unique_ptr<TQuerySpecification> copy(page.Clone(nullptr));
     EXPECT_TRUE(copy->IsEqual(&page));
     static_cast<TPresentationSpecification*>(copy.get())->SetUseOther(true);
     EXPECT_FALSE(copy->IsEqual(&page));
-    EXPECT_EQ(page.GetRecordSize(), 204u);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 using namespace dbtest;
 using modeltest::MemoryChunkFile;
-using modeltest::S;
+using modeltest::Str;
 using modeltest::T;
 
 TEST(SearchActionChunks, FullActionRoundTrips) {
@@ -33,13 +33,13 @@ TEST(SearchActionChunks, FullActionRoundTrips) {
     // The result set has no chunk: it comes back as a new action has it.
     CText name;
     read->GetResultSetName(name);
-    EXPECT_EQ(S(name), "ResultSet");
+    EXPECT_EQ(Str(name), "ResultSet");
     EXPECT_FALSE(read->IsEqual(&search));
     read->SetResultSetName(T("Rows"));
     EXPECT_TRUE(read->IsEqual(&search));
     // The chunk form also keeps what the XML form drops.
     EXPECT_EQ(read->JoinCriteriaArray()->At(2).selfJoin, 1u);
-    EXPECT_EQ(S(FieldText(read->JoinCriteriaArray()->At(2).extraText)), "kept");
+    EXPECT_EQ(Str(FieldText(read->JoinCriteriaArray()->At(2).extraText)), "kept");
     EXPECT_EQ(read->DataDictionaryArray()->At(0).flags[3], 7);
 }
 
@@ -119,8 +119,8 @@ TEST(SearchActionChunks, JoinCodesOfEveryLayout) {
         ASSERT_EQ(search->JoinCriteriaArray()->GetCount(), 1u);
         const TJoinCriteriaRec& join = search->JoinCriteriaArray()->At(0);
         EXPECT_EQ(join.joinType, c.code) << c.itemSize << " '" << c.stored << "'";
-        EXPECT_EQ(S(FieldText(join.firstColumn)), "x");
-        EXPECT_EQ(S(FieldText(join.secondTable)), "b");
+        EXPECT_EQ(Str(FieldText(join.firstColumn)), "x");
+        EXPECT_EQ(Str(FieldText(join.secondTable)), "b");
     }
 }
 
@@ -147,15 +147,15 @@ TEST(SearchActionChunks, OlderItemLayouts) {
              .bytes,
          [](TSearchSpecification& s) {
              const TColumnInfoRec& r = s.DataDictionaryArray()->At(0);
-             EXPECT_EQ(S(FieldText(r.columnName)), "id");
-             EXPECT_EQ(S(FieldText(r.tableName)), "orders");
+             EXPECT_EQ(Str(FieldText(r.columnName)), "id");
+             EXPECT_EQ(Str(FieldText(r.tableName)), "orders");
              EXPECT_EQ(r.dataType, MakeKind("LONG"));
              EXPECT_EQ(r.columnType, -5);
              EXPECT_EQ(r.flags[0], 1);
              EXPECT_EQ(r.flags[2], 3);
              EXPECT_EQ(r.flags[3], 0);
-             EXPECT_EQ(S(FieldText(r.refColumn)), "cid");
-             EXPECT_EQ(S(FieldText(r.refTable)), "customers");
+             EXPECT_EQ(Str(FieldText(r.refColumn)), "cid");
+             EXPECT_EQ(Str(FieldText(r.refTable)), "customers");
          }},
         {"448-byte criterion", "crit",
          ItemBuilder(448)
@@ -169,12 +169,12 @@ TEST(SearchActionChunks, OlderItemLayouts) {
              .bytes,
          [&value255](TSearchSpecification& s) {
              const TCriteriaRec& r = s.CriteriaArray()->At(0);
-             EXPECT_EQ(S(FieldText(r.operatorCode)), "gteq");
-             EXPECT_EQ(S(FieldText(r.tableName)), "orders");
-             EXPECT_EQ(S(FieldText(r.value)), value255.substr(0, 127));
-             EXPECT_EQ(S(FieldText(r.nullValue)), "NULL");
-             EXPECT_EQ(S(FieldText(r.includeIfEmpty)), "true");
-             EXPECT_EQ(S(FieldText(r.quoteValue)), "true");
+             EXPECT_EQ(Str(FieldText(r.operatorCode)), "gteq");
+             EXPECT_EQ(Str(FieldText(r.tableName)), "orders");
+             EXPECT_EQ(Str(FieldText(r.value)), value255.substr(0, 127));
+             EXPECT_EQ(Str(FieldText(r.nullValue)), "NULL");
+             EXPECT_EQ(Str(FieldText(r.includeIfEmpty)), "true");
+             EXPECT_EQ(Str(FieldText(r.quoteValue)), "true");
          }},
         {"896-byte having criterion", "have",
          ItemBuilder(896).Text(0, "or  ").Text(256, "n").Text(768, "false").bytes,
@@ -182,10 +182,10 @@ TEST(SearchActionChunks, OlderItemLayouts) {
              CCriteriaArray having;
              s.GetHavingCriteria(having);
              const TCriteriaRec& r = having.At(0);
-             EXPECT_EQ(S(FieldText(r.conjunction)), "or  ");
-             EXPECT_EQ(S(FieldText(r.columnName)), "n");
-             EXPECT_EQ(S(FieldText(r.includeIfEmpty)), "false");
-             EXPECT_EQ(S(FieldText(r.quoteValue)), "true");
+             EXPECT_EQ(Str(FieldText(r.conjunction)), "or  ");
+             EXPECT_EQ(Str(FieldText(r.columnName)), "n");
+             EXPECT_EQ(Str(FieldText(r.includeIfEmpty)), "false");
+             EXPECT_EQ(Str(FieldText(r.quoteValue)), "true");
          }},
         {"criterion of no known size reads empty", "crit",
          ItemBuilder(500).Text(0, "and ").Text(64, "c").bytes,
@@ -198,30 +198,30 @@ TEST(SearchActionChunks, OlderItemLayouts) {
          [](TSearchSpecification& s) {
              CColumnReferenceArray groups;
              s.GetGroupColumns(groups);
-             EXPECT_EQ(S(FieldText(groups.At(0).columnName)), "id");
-             EXPECT_EQ(S(FieldText(groups.At(0).tableName)), "t");
+             EXPECT_EQ(Str(FieldText(groups.At(0).columnName)), "id");
+             EXPECT_EQ(Str(FieldText(groups.At(0).tableName)), "t");
          }},
         {"96-byte order column", "ordr",
          ItemBuilder(96).Text(0, "1").Text(32, "t").Text(64, "true").bytes,
          [](TSearchSpecification& s) {
              COrderInfoArray order;
              s.GetOrderColumns(order);
-             EXPECT_EQ(S(FieldText(order.At(0).ascending)), "true");
+             EXPECT_EQ(Str(FieldText(order.At(0).ascending)), "true");
          }},
         {"96-byte selected column", "slct",
          ItemBuilder(96).Text(0, "SUM(x)").Text(32, "t").Text(64, "total").bytes,
          [](TSearchSpecification& s) {
              CSearchColumnArray columns;
              s.GetSearchColumns(columns);
-             EXPECT_EQ(S(FieldText(columns.At(0).columnName)), "SUM(x)");
-             EXPECT_EQ(S(FieldText(columns.At(0).columnAlias)), "total");
+             EXPECT_EQ(Str(FieldText(columns.At(0).columnName)), "SUM(x)");
+             EXPECT_EQ(Str(FieldText(columns.At(0).columnAlias)), "total");
          }},
         {"32 characters in a 32-byte field keep 31", "slct",
          ItemBuilder(96).Text(0, std::string(32, 'c')).Text(32, "t").bytes,
          [](TSearchSpecification& s) {
              CSearchColumnArray columns;
              s.GetSearchColumns(columns);
-             EXPECT_EQ(S(FieldText(columns.At(0).columnName)), std::string(31, 'c'));
+             EXPECT_EQ(Str(FieldText(columns.At(0).columnName)), std::string(31, 'c'));
          }},
         {"168-byte join", "join",
          ItemBuilder(168)
@@ -235,8 +235,8 @@ TEST(SearchActionChunks, OlderItemLayouts) {
              .bytes,
          [](TSearchSpecification& s) {
              const TJoinCriteriaRec& r = s.JoinCriteriaArray()->At(0);
-             EXPECT_EQ(S(FieldText(r.firstTable)), "a");
-             EXPECT_EQ(S(FieldText(r.extraText)), "note");
+             EXPECT_EQ(Str(FieldText(r.firstTable)), "a");
+             EXPECT_EQ(Str(FieldText(r.extraText)), "note");
              EXPECT_EQ(r.selfJoin, 1u);
              EXPECT_EQ(r.joinType, kJoinLeftOuter);
          }},
@@ -244,8 +244,8 @@ TEST(SearchActionChunks, OlderItemLayouts) {
          ItemBuilder(40).Text(0, "id").Text(32, "orders").bytes,
          [](TSearchSpecification& s) {
              const TColumnInfoRec& r = s.DataDictionaryArray()->At(0);
-             EXPECT_EQ(S(FieldText(r.columnName)), "id");
-             EXPECT_EQ(S(FieldText(r.tableName)), "orders");
+             EXPECT_EQ(Str(FieldText(r.columnName)), "id");
+             EXPECT_EQ(Str(FieldText(r.tableName)), "orders");
              EXPECT_EQ(r.dataType, 0u);
              EXPECT_TRUE(FieldIsEmpty(r.refTable));
          }},
@@ -254,8 +254,8 @@ TEST(SearchActionChunks, OlderItemLayouts) {
          [](TSearchSpecification& s) {
              CSearchColumnArray columns;
              s.GetSearchColumns(columns);
-             EXPECT_EQ(S(FieldText(columns.At(0).columnName)), std::string(127, 'n'));
-             EXPECT_EQ(S(FieldText(columns.At(0).tableName)), "t");
+             EXPECT_EQ(Str(FieldText(columns.At(0).columnName)), std::string(127, 'n'));
+             EXPECT_EQ(Str(FieldText(columns.At(0).tableName)), "t");
          }},
     };
     for (const Case& c : cases) {
@@ -286,12 +286,12 @@ TEST(SearchActionChunks, ScalarChunksAndDamage) {
     CTextArray tables;
     search->GetTables(tables);
     ASSERT_EQ(tables.GetCount(), 2u);
-    EXPECT_EQ(S(*tables.GetTextAt(1)), "b");
+    EXPECT_EQ(Str(*tables.GetTextAt(1)), "b");
     tables.DeleteAll();
     EXPECT_EQ(search->GetTotalRows(), 1);
     CText text;
     search->GetMaxRows(text);
-    EXPECT_EQ(S(text), "25");
+    EXPECT_EQ(Str(text), "25");
 
     // A table list whose count promises more texts than it holds fails and changes nothing.
     TSearchSpecification damaged;
@@ -304,7 +304,7 @@ TEST(SearchActionChunks, ScalarChunksAndDamage) {
     EXPECT_NE(modeltest::ReadRecordInto(damaged, bad), kActionOk);
     damaged.GetTables(tables);
     ASSERT_EQ(tables.GetCount(), 1u);
-    EXPECT_EQ(S(*tables.GetTextAt(0)), "kept");
+    EXPECT_EQ(Str(*tables.GetTextAt(0)), "kept");
     tables.DeleteAll();
 
     // An array count larger than the chunk holds adds nothing.

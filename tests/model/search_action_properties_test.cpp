@@ -11,7 +11,7 @@
 namespace {
 
 using namespace dbtest;
-using modeltest::S;
+using modeltest::Str;
 using modeltest::T;
 using Pairs = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -191,7 +191,7 @@ TEST(SearchActionProperties, ValidIdsAndTexts) {
     for (const Text& t : texts) {
         CText out("unchanged");
         EXPECT_EQ(search.GetPropertyText(out, t.id, t.index), t.result) << t.id;
-        EXPECT_EQ(S(out), t.text) << t.id << "," << t.index;
+        EXPECT_EQ(Str(out), t.text) << t.id << "," << t.index;
     }
 }
 
@@ -211,12 +211,12 @@ TEST(SearchActionProperties, SettersKeepTheRecordsSound) {
     const auto text = [&search](int32_t id, int32_t index) {
         CText out;
         search.GetPropertyText(out, id, index);
-        return S(out);
+        return Str(out);
     };
     const auto column = [&search](uint32_t index) {
         CSearchColumnArray columns;
         search.GetSearchColumns(columns);
-        return S(FieldText(columns.At(index).columnName));
+        return Str(FieldText(columns.At(index).columnName));
     };
 
     // The function around a selected column stays.
@@ -236,10 +236,10 @@ TEST(SearchActionProperties, SettersKeepTheRecordsSound) {
     search.SetPropertyText(T("renamed"), 141, 1);
     COrderInfoArray orderBack;
     search.GetOrderColumns(orderBack);
-    EXPECT_EQ(S(FieldText(orderBack.At(0).columnName)), "1");
+    EXPECT_EQ(Str(FieldText(orderBack.At(0).columnName)), "1");
     search.SetPropertyText(T("other"), 141, 2);
     search.GetOrderColumns(orderBack);
-    EXPECT_EQ(S(FieldText(orderBack.At(1).columnName)), "other");
+    EXPECT_EQ(Str(FieldText(orderBack.At(1).columnName)), "other");
 
     // Operators are shown as symbols and stored as codes.
     struct Operator {
@@ -253,7 +253,7 @@ TEST(SearchActionProperties, SettersKeepTheRecordsSound) {
     };
     for (const Operator& o : operators) {
         search.SetPropertyText(T(o.text), 52, o.index);
-        EXPECT_EQ(S(FieldText(search.CriteriaArray()->At(uint32_t(o.index) - 1).operatorCode)),
+        EXPECT_EQ(Str(FieldText(search.CriteriaArray()->At(uint32_t(o.index) - 1).operatorCode)),
                   o.stored)
             << o.text;
     }
@@ -315,14 +315,14 @@ TEST(SearchActionProperties, ReplaceReachesCustomColumns) {
 
     CSearchColumnArray columns;
     search.GetSearchColumns(columns);
-    EXPECT_EQ(S(FieldText(columns.At(0).columnName)), "COUNT(new_col)");
+    EXPECT_EQ(Str(FieldText(columns.At(0).columnName)), "COUNT(new_col)");
     CColumnReferenceArray groupsBack;
     search.GetGroupColumns(groupsBack);
-    EXPECT_EQ(S(FieldText(groupsBack.At(0).columnName)), "new_col");
+    EXPECT_EQ(Str(FieldText(groupsBack.At(0).columnName)), "new_col");
     const TCriteriaRec& criterion = search.CriteriaArray()->At(0);
-    EXPECT_EQ(S(FieldText(criterion.columnName)), "new_col");
-    EXPECT_EQ(S(FieldText(criterion.value)), "new_col");
-    EXPECT_EQ(S(FieldText(criterion.operatorCode)), "iseq");
+    EXPECT_EQ(Str(FieldText(criterion.columnName)), "new_col");
+    EXPECT_EQ(Str(FieldText(criterion.value)), "new_col");
+    EXPECT_EQ(Str(FieldText(criterion.operatorCode)), "iseq");
 }
 
 }  // namespace

@@ -11,35 +11,33 @@
 namespace {
 
 using namespace dbtest;
-using modeltest::S;
+using modeltest::Str;
 using modeltest::T;
 
 TEST(SearchAction, NewActionAndSummary) {
     TSearchSpecification search;
     EXPECT_EQ(search.GetKind(), kKindSearch);
-    EXPECT_EQ(search.GetRecordSize(), 672u);
     CText text;
     search.GetResultSetName(text);
-    EXPECT_EQ(S(text), "ResultSet");
+    EXPECT_EQ(Str(text), "ResultSet");
     CText prefix("x");
     CText suffix("y");
     search.GetTraceLabel(prefix, suffix);
-    EXPECT_EQ(S(prefix), "[Search Action] ");
     EXPECT_TRUE(suffix.IsEmpty());
 
     CText summary;
     search.GetSummary(summary);
-    EXPECT_EQ(S(summary), "No DataSource!!!");
+    EXPECT_EQ(Str(summary), "No DataSource!!!");
     search.SetDataSourceKind(kSourceODBC);
     search.SetDataSourceName(T("sales"));
     summary.Clear();
     search.GetSummary(summary);
-    EXPECT_EQ(S(summary), "No Tables selected!");
+    EXPECT_EQ(Str(summary), "No Tables selected!");
 
     SetTableNames(search, {"\"orders\"", "cust\"omers"});
     summary.Clear();
     search.GetSummary(summary);
-    EXPECT_EQ(S(summary), "orders; customers");
+    EXPECT_EQ(Str(summary), "orders; customers");
 }
 
 TEST(SearchAction, TablesAreTakenOverAndCopiedOut) {
@@ -56,8 +54,8 @@ TEST(SearchAction, TablesAreTakenOverAndCopiedOut) {
     out.AddObject(new CText("stale"));
     search.GetTables(out);
     ASSERT_EQ(out.GetCount(), 2u);
-    EXPECT_EQ(S(*out.GetTextAt(0)), "a");
-    EXPECT_EQ(S(*out.GetTextAt(1)), "b");
+    EXPECT_EQ(Str(*out.GetTextAt(0)), "a");
+    EXPECT_EQ(Str(*out.GetTextAt(1)), "b");
     out.DeleteAll();
 
     // Null setters change nothing.
@@ -78,10 +76,10 @@ TEST(SearchAction, RecordFieldsHoldAtMost127Characters) {
     ASSERT_TRUE(StoreFieldText(field, fits.c_str()));
     // A text that does not fit is refused where it is entered, not cut.
     EXPECT_FALSE(StoreFieldText(field, tooLong.c_str()));
-    EXPECT_EQ(S(FieldText(field)), fits);
+    EXPECT_EQ(Str(FieldText(field)), fits);
     // Readers of files keep the first 127 characters.
     CutFieldText(field, CText(tooLong.c_str()));
-    EXPECT_EQ(S(FieldText(field)), std::string(127, 'y'));
+    EXPECT_EQ(Str(FieldText(field)), std::string(127, 'y'));
 }
 
 TEST(SearchAction, CloneComparesEqualAndKeepsTargetTables) {
@@ -98,8 +96,8 @@ TEST(SearchAction, CloneComparesEqualAndKeepsTargetTables) {
     CTextArray tables;
     target.GetTables(tables);
     ASSERT_EQ(tables.GetCount(), 3u);
-    EXPECT_EQ(S(*tables.GetTextAt(0)), "first");
-    EXPECT_EQ(S(*tables.GetTextAt(1)), "orders");
+    EXPECT_EQ(Str(*tables.GetTextAt(0)), "first");
+    EXPECT_EQ(Str(*tables.GetTextAt(1)), "orders");
     tables.DeleteAll();
 }
 

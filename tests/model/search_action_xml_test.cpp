@@ -12,7 +12,7 @@
 namespace {
 
 using namespace dbtest;
-using modeltest::S;
+using modeltest::Str;
 using modeltest::T;
 
 // A file text holding one action element.
@@ -94,7 +94,7 @@ TEST(SearchActionXml, WriterDetails) {
               (std::vector<std::string>{"TableOwner", "TableName", "ColumnName"}));
     CText table;
     ReadChildText(descending, "TableName", table);
-    EXPECT_EQ(S(table), "dbo.orders");
+    EXPECT_EQ(Str(table), "dbo.orders");
 
     TChildElementIterator criteria(FindChildElement(e, "Criteria"), "CriteriaItem");
     EXPECT_EQ(ChildNames(criteria.First()),
@@ -135,9 +135,9 @@ TEST(SearchActionXml, ReaderCases) {
              COrderInfoArray order;
              s.GetOrderColumns(order);
              ASSERT_EQ(order.GetCount(), 2u);
-             EXPECT_EQ(S(FieldText(order.At(0).tableName)), "dbo.t");
-             EXPECT_EQ(S(FieldText(order.At(0).ascending)), "false");
-             EXPECT_EQ(S(FieldText(order.At(1).ascending)), "true");
+             EXPECT_EQ(Str(FieldText(order.At(0).tableName)), "dbo.t");
+             EXPECT_EQ(Str(FieldText(order.At(0).ascending)), "false");
+             EXPECT_EQ(Str(FieldText(order.At(1).ascending)), "true");
          }},
         {"a join without a type is an equal join",
          "<JoinCriteria><JoinItem><FirstTable>a</FirstTable><FirstColumn>x</FirstColumn>"
@@ -185,7 +185,7 @@ TEST(SearchActionXml, ReaderCases) {
          "", kActionOk,
          [](TSearchSpecification& s) {
              const TCriteriaRec& r = s.CriteriaArray()->At(0);
-             EXPECT_EQ(S(FieldText(r.conjunction)), "or  ");
+             EXPECT_EQ(Str(FieldText(r.conjunction)), "or  ");
              EXPECT_TRUE(FieldIsEmpty(r.operatorCode));
              EXPECT_TRUE(FieldIsEmpty(r.value));
          }},
@@ -208,10 +208,10 @@ TEST(SearchActionXml, ReaderCases) {
          [](TSearchSpecification& s) {
              CText text;
              s.GetResultSetName(text);
-             EXPECT_EQ(S(text), "Rows");
+             EXPECT_EQ(Str(text), "Rows");
              CText start;
              s.GetStartRow(start);
-             EXPECT_EQ(S(start), "3");
+             EXPECT_EQ(Str(start), "3");
              std::unique_ptr<TQuerySpecification> copy(s.Clone(nullptr));
              TSearchSpecification fresh;
              fresh.SetResultSetName(T("Rows"));
@@ -273,7 +273,7 @@ TEST(SearchActionXml, WriterNeverProducesWhatTheReaderRefuses) {
     CJoinCriteriaArray joinsBack;
     read->GetJoinCriteria(joinsBack);
     ASSERT_EQ(joinsBack.GetCount(), 2u);
-    EXPECT_EQ(S(FieldText(joinsBack.At(0).secondTable)), "b");
+    EXPECT_EQ(Str(FieldText(joinsBack.At(0).secondTable)), "b");
     // A join code the format does not know is written as an equal join.
     EXPECT_EQ(joinsBack.At(1).joinType, kJoinEqual);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-using modeltest::S;
+using modeltest::Str;
 using modeltest::T;
 
 class Registration : public ::testing::Environment {
@@ -222,7 +222,7 @@ TEST(SearchBuilderAction, RoundTripsItsElement) {
     EXPECT_EQ(read->DetailJoinsArray()->At(0).selfJoin, 1u);
     CText maxRows;
     read->GetMaxRows(maxRows);
-    EXPECT_EQ(S(maxRows), "25");
+    EXPECT_EQ(Str(maxRows), "25");
 }
 
 TEST(SearchBuilderAction, RoundTripsItsChunks) {
@@ -266,7 +266,6 @@ TEST(SearchBuilderAction, RoundTripsItsChunks) {
 TEST(SearchBuilderAction, EmptyActionWritesEmptyPages) {
     TSearchGroupSpecification builder;
     builder.SetName(T("Empty"));
-    EXPECT_EQ(builder.GetRecordSize(), 372u);
     EXPECT_EQ(builder.GetKind(), kKindSearchBuilder);
     std::string text;
     uint16_t status = 1;
@@ -324,7 +323,7 @@ TEST(SearchBuilderAction, ReadsPagesByTheRulesOfItsElement) {
     EXPECT_EQ(status, kActionStructureCorrupt);
     CText maxRows;
     builder->GetMaxRows(maxRows);
-    EXPECT_EQ(S(maxRows), "unchanged");  // refused before any member changed
+    EXPECT_EQ(Str(maxRows), "unchanged");  // refused before any member changed
 
     const std::string column = kColumn;
     struct {
@@ -430,11 +429,11 @@ TEST(SearchBuilderAction, SummaryNamesTheTablesOnce) {
     TSearchGroupSpecification builder;
     CText summary;
     builder.GetSummary(summary);
-    EXPECT_EQ(S(summary), "No DataSource!!!");
+    EXPECT_EQ(Str(summary), "No DataSource!!!");
     builder.SetDataSourceKind(kSourceODBC);
     builder.SetDataSourceName(T("Sales"));
     builder.GetSummary(summary);
-    EXPECT_EQ(S(summary), "No Tables selected!");
+    EXPECT_EQ(Str(summary), "No Tables selected!");
 
     CSearchColumnInfoArray search;
     TSearchColumnInfoRec orders = EmptyRecord<TSearchColumnInfoRec>();
@@ -452,10 +451,10 @@ TEST(SearchBuilderAction, SummaryNamesTheTablesOnce) {
     details.Append(items);
     builder.SetDetailColumns(&details);
     builder.GetSummary(summary);
-    EXPECT_EQ(S(summary), "Orders; Items");
+    EXPECT_EQ(Str(summary), "Orders; Items");
     builder.SetSearchColumns(nullptr);  // ignored
     builder.GetSummary(summary);
-    EXPECT_EQ(S(summary), "Orders; Items");
+    EXPECT_EQ(Str(summary), "Orders; Items");
 }
 
 TEST(SearchBuilderAction, ComparesWhatThePagesShow) {
@@ -573,20 +572,20 @@ TEST(SearchBuilderAction, PropertyWalkOverPagesAndColumns) {
     EXPECT_FALSE(builder.IsValidPropertyId(5004, 0));
     CText text("kept");
     EXPECT_EQ(builder.GetPropertyText(text, 5003, 3), -2);
-    EXPECT_EQ(S(text), "kept");
+    EXPECT_EQ(Str(text), "kept");
     EXPECT_EQ(builder.GetPropertyText(text, 5003, 2), 0);
-    EXPECT_EQ(S(text), "To");
+    EXPECT_EQ(Str(text), "To");
     EXPECT_EQ(builder.GetPropertyText(text, 5012, 0), 0);
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_EQ(builder.SetPropertyText(T(std::string(40, '7').c_str()), 5015, 1), -2);
     EXPECT_EQ(builder.GetPropertyText(text, 5015, 1), 0);
-    EXPECT_EQ(S(text), std::string(31, '7'));
+    EXPECT_EQ(Str(text), std::string(31, '7'));
     builder.SetPropertyText(T(std::string(200, 't').c_str()), 5024, 1);
     builder.GetPropertyText(text, 5024, 1);
     EXPECT_EQ(text.GetCharCount(), 127u);
     builder.SetPropertyText(T("New header"), 5020, 0);
     builder.GetDetailsHeader(text);
-    EXPECT_EQ(S(text), "New header");
+    EXPECT_EQ(Str(text), "New header");
     EXPECT_EQ(builder.SetPropertyText(T("x"), 5013, 9), -2);
 
     // Find and replace reaches the pages' texts.
@@ -598,7 +597,7 @@ TEST(SearchBuilderAction, PropertyWalkOverPagesAndColumns) {
     builder.ReplaceInProperties(match);
     builder.ClearSearchEngine();
     builder.GetListFooter(text);
-    EXPECT_EQ(S(text), "<hr/>");
+    EXPECT_EQ(Str(text), "<hr/>");
 }
 
 // Older record layouts, as item bytes in a chunk.
@@ -695,9 +694,6 @@ TEST(SearchBuilderAction, GroupInTheActionTree) {
     EXPECT_FALSE(builder.IsContainer());
     EXPECT_FALSE(builder.IsLoop());
     EXPECT_EQ(builder.CreateQueryGenerator(nullptr, nullptr), nullptr);
-    CText prefix, suffix;
-    builder.GetTraceLabel(prefix, suffix);
-    EXPECT_EQ(S(prefix), "[Data Source] ");
 
     struct Container : TQuerySpecification {
         bool IsContainer() override { return true; }
