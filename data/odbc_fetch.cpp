@@ -1,0 +1,736 @@
+// TODBCDataSource: running statements and reading their results column by column.
+
+#include "data/odbc_data_source.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "data/internal/odbc_shared.h"
+#include "data/literal_formats.h"
+#include "engine/query_thread.h"
+#include "engine/variable.h"
+#include "foundation/log.h"
+#include "model/action_kind.h"
+#include "model/query_specification.h"
+
+using odbc_internal::CountFetchEnded;
+using odbc_internal::CountFetchStarted;
+using odbc_internal::SqlText;
+using odbc_internal::StrOf;
+using odbc_internal::Succeeded;
+
+namespace {
+
+std::atomic<uint32_t> gActiveFetches{0};
+std::atomic<uint32_t> gPeakActiveFetches{0};
+
+constexpr int16_t kSqlTypeDateV3 = 91;
+constexpr int16_t kSqlTypeTimeV3 = 92;
+constexpr int16_t kSqlTypeTimestampV3 = 93;
+
+// The first piece of a character or binary value read by FetchRow.
+constexpr uint32_t kFirstPieceSize = 256;
+
+void RaisePeak(std::atomic<uint32_t>& peak, uint32_t value) {
+    uint32_t seen = peak.load(std::memory_order_relaxed);
+    while (value > seen && !peak.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
+
+bool IsDateType(int16_t sqlType) {
+    return sqlType == SQL_DATE || sqlType == kSqlTypeDateV3;
+}
+
+bool IsTimeType(int16_t sqlType) {
+    return sqlType == SQL_TIME || sqlType == kSqlTypeTimeV3;
+}
+
+bool IsTimestampType(int16_t sqlType) {
+    return sqlType == SQL_TIMESTAMP || sqlType == kSqlTypeTimestampV3;
+}
+
+bool IsNumericType(int16_t sqlType) {
+    return sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL || sqlType == SQL_FLOAT ||
+           sqlType == SQL_REAL || sqlType == SQL_DOUBLE;
+}
+
+bool IsBinaryType(int16_t sqlType) {
+    return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
+}
+
+// Formats a date or timestamp text ("y-m-d" or "y-m-d h:m:s.f") with the shared text formatter
+// in a work buffer, then copies what fits into the caller's buffer.
+uint32_t FormatThroughText(const char* text, uint32_t (*formatter)(char*, uint32_t, const CText&),
+                           char* buffer, uint32_t size, const CText& format) {
+    if (buffer == nullptr || size == 0) {
+        return 0;
+    }
+    char work[256];
+    std::snprintf(work, sizeof work, "%s", text);
+    formatter(work, sizeof work, format);
+    const size_t length = std::min(strnlen(work, sizeof work - 1), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, work, length);
+    buffer[length] = 0;
+    return static_cast<uint32_t>(length) + 1;
+}
+
+uint32_t FormatDateParts(const SQL_DATE_STRUCT& date, char* buffer, uint32_t size,
+                         const CText& format) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d-%d-%d", date.year, date.month, date.day);
+    return FormatThroughText(text, FormatDateText, buffer, size, format);
+}
+
+uint32_t FormatTimeParts(const SQL_TIME_STRUCT& time, char* buffer, uint32_t size,
+                         const CText& format) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d:%d:%d.0", time.hour, time.minute, time.second);
+    return FormatThroughText(text, FormatTimeText, buffer, size, format);
+}
+
+uint32_t FormatTimestampParts(const SQL_TIMESTAMP_STRUCT& stamp, char* buffer, uint32_t size,
+                              const CText& format) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d.0", stamp.year, stamp.month, stamp.day,
+                  stamp.hour, stamp.minute, stamp.second);
+    return FormatThroughText(text, FormatTimestampText, buffer, size, format);
+}
+
+}  // namespace
+
+// ---- Process-wide ----
+
+namespace odbc_internal {
+
+void CountFetchStarted() {
+    RaisePeak(gPeakActiveFetches, gActiveFetches.fetch_add(1) + 1);
+}
+
+void CountFetchEnded() {
+    gActiveFetches.fetch_sub(1);
+}
+
+}  // namespace odbc_internal
+
+uint32_t GetActiveFetchCount() {
+    return gActiveFetches.load();
+}
+
+uint32_t GetPeakActiveFetchCount() {
+    return gPeakActiveFetches.load();
+}
+
+uint32_t FormatDateValue(char* buffer, uint32_t size, const CText& format) {
+    SQL_DATE_STRUCT date;
+    if (buffer == nullptr || size < sizeof date) {
+        return 0;
+    }
+    std::memcpy(&date, buffer, sizeof date);
+    return FormatDateParts(date, buffer, size, format);
+}
+
+uint32_t FormatTimeValue(char* buffer, uint32_t size, const CText& format) {
+    SQL_TIME_STRUCT time;
+    if (buffer == nullptr || size < sizeof time) {
+        return 0;
+    }
+    std::memcpy(&time, buffer, sizeof time);
+    return FormatTimeParts(time, buffer, size, format);
+}
+
+uint32_t FormatTimestampValue(char* buffer, uint32_t size, const CText& format) {
+    SQL_TIMESTAMP_STRUCT stamp;
+    if (buffer == nullptr || size < sizeof stamp) {
+        return 0;
+    }
+    std::memcpy(&stamp, buffer, sizeof stamp);
+    return FormatTimestampParts(stamp, buffer, size, format);
+}
+
+// ---- Statements ----
+
+int16_t TODBCDataSource::BindParameters(SQLHSTMT statement) {
+    const uint32_t count = boundParams_.GetCount();
+    lengthIndicators_.assign(count, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        TBoundParameter* parameter = boundParams_.ParameterAt(i);
+        if (parameter == nullptr) {
+            return kDataSourceGeneralError;
+        }
+        const SQLSMALLINT direction =
+            parameter->direction == TBoundParameter::kInputOutput ? SQL_PARAM_INPUT_OUTPUT
+            : parameter->direction == TBoundParameter::kOutput    ? SQL_PARAM_OUTPUT
+                                                                  : SQL_PARAM_INPUT;
+        SQLSMALLINT sqlType = SQL_VARCHAR;
+        SQLSMALLINT cType = SQL_C_CHAR;
+        switch (parameter->typeCode) {
+            case kColumnText:
+                sqlType = SQL_CHAR;
+                break;
+            case kColumnDouble:
+                sqlType = SQL_FLOAT;
+                break;
+            case kColumnDecimal:
+                sqlType = SQL_NUMERIC;
+                break;
+            case kColumnLong:
+                sqlType = SQL_INTEGER;
+                break;
+            case kColumnDate:
+                sqlType = SQL_DATE;
+                break;
+            case kColumnTime:
+                sqlType = SQL_TIME;
+                break;
+            case kColumnTimestamp:
+                sqlType = SQL_TIMESTAMP;
+                break;
+            case kColumnLongChar:
+                sqlType = SQL_LONGVARCHAR;
+                break;
+            case kColumnWideChar:
+                sqlType = SQL_WCHAR;
+                break;
+            case kColumnWideVarChar:
+                sqlType = SQL_WVARCHAR;
+                break;
+            case kColumnWideLongChar:
+                sqlType = SQL_WLONGVARCHAR;
+                break;
+            case kColumnBinary:
+                sqlType = SQL_BINARY;
+                cType = SQL_C_BINARY;
+                break;
+            case kColumnVarBinary:
+                sqlType = SQL_VARBINARY;
+                cType = SQL_C_BINARY;
+                break;
+            case kColumnLongBinary:
+                sqlType = SQL_LONGVARBINARY;
+                cType = SQL_C_BINARY;
+                break;
+            default:
+                break;
+        }
+        SQLLEN& indicator = lengthIndicators_[i];
+        indicator = static_cast<SQLLEN>(parameter->value.GetCharCount());
+        SQLULEN columnSize = parameter->columnSize;
+        const bool growing = sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR ||
+                             sqlType == SQL_LONGVARBINARY || sqlType == SQL_WLONGVARCHAR;
+        if (growing && static_cast<SQLULEN>(indicator) > columnSize) {
+            columnSize = static_cast<SQLULEN>(indicator);
+        }
+        const SQLRETURN rc = SQLBindParameter(
+            statement, static_cast<SQLUSMALLINT>(i + 1), direction, cType, sqlType, columnSize,
+            static_cast<SQLSMALLINT>(parameter->decimalDigits), parameter->value.GetString(),
+            static_cast<SQLLEN>(parameter->value.GetCapacity()), &indicator);
+        if (!Succeeded(rc)) {
+            return kDataSourceGeneralError;
+        }
+    }
+    return kDataSourceOk;
+}
+
+void TODBCDataSource::ReadOutputParameters() {
+    const uint32_t count = std::min<uint32_t>(boundParams_.GetCount(),
+                                              static_cast<uint32_t>(lengthIndicators_.size()));
+    for (uint32_t i = 0; i < count; ++i) {
+        TBoundParameter* parameter = boundParams_.ParameterAt(i);
+        if (parameter == nullptr || parameter->direction == TBoundParameter::kInput) {
+            continue;
+        }
+        const SQLLEN indicator = lengthIndicators_[i];
+        if (indicator == SQL_NULL_DATA) {
+            parameter->value.Clear();
+            continue;
+        }
+        const uint32_t capacity = parameter->value.GetCapacity();
+        if (indicator < 0 || capacity == 0) {
+            continue;
+        }
+        const size_t length = std::min(static_cast<size_t>(indicator), size_t{capacity} - 1);
+        const std::string returned(parameter->value.GetString(), length);
+        parameter->value.AssignBytes(returned.data(), static_cast<uint32_t>(returned.size()));
+    }
+}
+
+void TODBCDataSource::CloseResult() {
+    if (hstmt_ == SQL_NULL_HSTMT) {
+        return;
+    }
+    SQLFreeStmt(hstmt_, SQL_CLOSE);
+    SQLFreeStmt(hstmt_, SQL_RESET_PARAMS);
+    resultOpen_ = 0;
+}
+
+int16_t TODBCDataSource::Execute(CText* statement) {
+    if (statement == nullptr) {
+        return kODBCNullStatement;
+    }
+    if (hdbc_ == nullptr || hstmt_ == SQL_NULL_HSTMT) {
+        return kODBCNotConnected;
+    }
+    keptErrors_.clear();
+    // Parameters of an earlier statement stay bound until reset, so the cursor and bindings go
+    // even when no result was open.
+    CloseResult();
+    if (BindParameters(hstmt_) != 0) {
+        return kDataSourceGeneralError;
+    }
+    resultOpen_ = 1;
+    executePending_ = false;
+    statementText_.AssignText(*statement);
+    lastStatement_.AssignText(*statement);
+    // The request waits here rather than giving up the server mutex: in this engine a request
+    // holds that mutex only for a serialised transaction, which must stay serialised.
+    const bool notify = request_ != nullptr && notifyRequest_;
+    if (notify) {
+        request_->BeginWait();
+    }
+    const SQLRETURN rc = SQLExecDirect(hstmt_, SqlText(statementText_), SQL_NTS);
+    if (notify) {
+        request_->EndWait();
+    }
+    if (rc == SQL_STILL_EXECUTING) {
+        executePending_ = true;
+        return kDataSourceOk;
+    }
+    // SQL_NO_DATA: a searched update or delete that matched no row.
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) {
+        return kDataSourceGeneralError;
+    }
+    ReadOutputParameters();
+    return kDataSourceOk;
+}
+
+int16_t TODBCDataSource::PollExecution() {
+    if (!executePending_) {
+        return kDataSourceOk;
+    }
+    const SQLRETURN rc = SQLExecDirect(hstmt_, SqlText(statementText_), SQL_NTS);
+    if (rc == SQL_STILL_EXECUTING) {
+        return 1;
+    }
+    executePending_ = false;
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) {
+        return kDataSourceGeneralError;
+    }
+    ReadOutputParameters();
+    return kDataSourceOk;
+}
+
+void TODBCDataSource::RecordAffectedRows(int16_t result) {
+    if (request_ != nullptr) {
+        TQuerySpecification* action = request_->GetCurrentAction();
+        if (action == nullptr || action->GetKind() != kKindSearch) {
+            SQLLEN rows = -1;
+            if (hstmt_ == SQL_NULL_HSTMT || !Succeeded(SQLRowCount(hstmt_, &rows))) {
+                rows = -1;
+            }
+            request_->SetAffectedRows(static_cast<int32_t>(rows));
+        }
+    }
+    TDataSource::RecordAffectedRows(result);
+}
+
+int16_t TODBCDataSource::ExecuteCountQuery(CText* statement) {
+    totalRows_ = -1;
+    if (statement == nullptr) {
+        return kODBCNullStatement;
+    }
+    if (hdbc_ == nullptr || countHstmt_ == SQL_NULL_HSTMT) {
+        return kODBCNotConnected;
+    }
+    if (countStatementState_ == 1) {
+        SQLFreeStmt(countHstmt_, SQL_CLOSE);
+        countStatementState_ = 0;
+    } else if (countStatementState_ == -1 && resultOpen_ != 0) {
+        CloseResult();
+    }
+    if (BindParameters(countHstmt_) != 0) {
+        return kDataSourceGeneralError;
+    }
+    if (countStatementState_ == 0) {
+        countStatementState_ = 1;
+    } else {
+        resultOpen_ = 1;
+    }
+    countStatementText_.AssignText(*statement);
+    countPending_ = false;
+    const bool notify = request_ != nullptr && notifyRequest_;
+    if (notify) {
+        request_->BeginWait();
+    }
+    const SQLRETURN rc = SQLExecDirect(countHstmt_, SqlText(countStatementText_), SQL_NTS);
+    if (notify) {
+        request_->EndWait();
+    }
+    if (rc == SQL_STILL_EXECUTING) {
+        countPending_ = true;
+    }
+    return ReadCountResult();
+}
+
+int16_t TODBCDataSource::ReadCountResult() {
+    if (totalRows_ >= 0) {
+        return kDataSourceOk;
+    }
+    if (countHstmt_ == SQL_NULL_HSTMT) {
+        return kDataSourceGeneralError;
+    }
+    if (countPending_) {
+        const bool notify = request_ != nullptr && notifyRequest_;
+        const SQLRETURN rc = WhileExecuting([&] {
+            if (notify) {
+                request_->BeginWait();
+            }
+            const SQLRETURN again =
+                SQLExecDirect(countHstmt_, SqlText(countStatementText_), SQL_NTS);
+            if (notify) {
+                request_->EndWait();
+            }
+            return again;
+        });
+        if (!Succeeded(rc)) {
+            return kDataSourceGeneralError;
+        }
+        countPending_ = false;
+    }
+    bool read = false;
+    SQLINTEGER value = 0;
+    if (Succeeded(FetchWithWait(countHstmt_))) {
+        SQLLEN indicator = 0;
+        read = Succeeded(WhileExecuting([&] {
+                   return SQLGetData(countHstmt_, 1, SQL_C_LONG, &value, sizeof value, &indicator);
+               })) &&
+               indicator != SQL_NULL_DATA;
+    }
+    totalRows_ = read ? value : -1;
+    countWanted_ = totalRows_ >= 0;
+    return read ? kDataSourceOk : kDataSourceGeneralError;
+}
+
+// ---- Fetching ----
+
+int16_t TODBCDataSource::FetchWithWait(SQLHSTMT statement) {
+    const bool notify = request_ != nullptr && notifyRequest_;
+    SQLRETURN rc;
+    int round = 0;
+    do {
+        if (round++ > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (notify) {
+            request_->BeginWait();
+        }
+        rc = SQLFetch(statement);
+        if (notify) {
+            request_->EndWait();
+        }
+    } while (rc == SQL_STILL_EXECUTING);
+    return rc;
+}
+
+int32_t TODBCDataSource::NumResultCols() {
+    if (resultColumnCount_ >= 0) {
+        return resultColumnCount_;
+    }
+    SQLSMALLINT columns = 0;
+    if (!Succeeded(WhileExecuting([&] { return SQLNumResultCols(hstmt_, &columns); }))) {
+        return -1;
+    }
+    return columns;
+}
+
+void TODBCDataSource::DescribeColumnsIntoHeadings() {
+    columnSqlTypes_.clear();
+    if (resultColumnNames_ == nullptr) {
+        resultColumnNames_ = std::make_unique<CDynamicArray>(kResultColumnNameSize);
+    } else {
+        resultColumnNames_->RemoveAll();
+    }
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(resultColumnCount_); ++c) {
+        SQLCHAR name[kResultColumnNameSize] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = SQL_CHAR;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        if (!Succeeded(WhileExecuting([&] {
+                return SQLDescribeCol(hstmt_, c, name, sizeof name, &nameLength, &type, &size,
+                                      &digits, &nullable);
+            }))) {
+            type = SQL_CHAR;
+            name[0] = 0;
+        }
+        name[sizeof name - 1] = 0;
+        columnSqlTypes_.push_back(type);
+        resultColumnNames_->Add(name);
+        if (result_ == nullptr) {
+            continue;
+        }
+        if (c > result_->GetColumns()) {
+            result_->AddColumn();
+        }
+        const char* text = reinterpret_cast<const char*>(name);
+        const uint32_t length = static_cast<uint32_t>(std::strlen(text));
+        if (result_->SetElement(0, c, length > 0 ? text : nullptr, length) == Array::kOutside) {
+            if (request_ != nullptr) {
+                CText where("row = 0 col = ");
+                where.AppendUnsigned(c);
+                request_->ReportError(kArrayRangeError, &where);
+            }
+            return;
+        }
+    }
+}
+
+void TODBCDataSource::ReadRequestConversions() {
+    dbDecimalChar_ = 0;
+    decimalChar_ = 0;
+    if (request_ == nullptr) {
+        dateFormat_.Clear();
+        timeFormat_.Clear();
+        timestampFormat_.Clear();
+        return;
+    }
+    request_->GetDateFormat(&dateFormat_);
+    request_->GetTimeFormat(&timeFormat_);
+    request_->GetTimestampFormat(&timestampFormat_);
+    CText character;
+    request_->GetDBDecimalChar(&character);
+    dbDecimalChar_ = character.IsEmpty() ? 0 : character.GetString()[0];
+    request_->GetDecimalChar(&character);
+    decimalChar_ = character.IsEmpty() ? 0 : character.GetString()[0];
+}
+
+int16_t TODBCDataSource::FetchResults() {
+    if (hstmt_ == SQL_NULL_HSTMT) {
+        return kODBCNotConnected;
+    }
+    if (executePending_) {
+        const int16_t waited = WaitForExecution();
+        if (waited != 0) {
+            if (waited == kDataSourceGeneralError) {
+                ReportDataSourceErrors();
+            }
+            return waited;
+        }
+    }
+    const bool firstRow = resultColumnCount_ == -1;
+    if (firstRow) {
+        if (!fetchCounted_) {
+            CountFetchStarted();
+            fetchCounted_ = true;
+        }
+        ReadRequestConversions();
+    }
+    int16_t result = kDataSourceOk;
+    // A statement without a result set has no rows: asking the driver for one would be an error
+    // of its own (SQLite answers a function-sequence error, taken for a lost connection).
+    if (firstRow && !IsMosselSQL() && NumResultCols() <= 0) {
+        result = kDataSourceNoData;
+    }
+    if (result == 0) {
+        SQLRETURN rc = SQL_SUCCESS;
+        if (startRow_ > 1) {
+            for (uint32_t skipped = 1; skipped < startRow_ && Succeeded(rc); ++skipped) {
+                rc = FetchWithWait(hstmt_);
+            }
+            startRow_ = 0;
+        }
+        if (Succeeded(rc)) {
+            rc = FetchWithWait(hstmt_);
+        }
+        if (firstRow && Succeeded(rc)) {
+            const int32_t columns = NumResultCols();
+            if (columns < 0) {
+                result = kDataSourceGeneralError;
+            } else {
+                resultColumnCount_ = static_cast<int16_t>(std::min<int32_t>(columns, INT16_MAX));
+                DescribeColumnsIntoHeadings();
+            }
+        }
+        if (result == 0) {
+            if (rc == SQL_NO_DATA) {
+                result = kDataSourceNoData;
+            } else if (!Succeeded(rc)) {
+                result = kDataSourceGeneralError;
+                ReportDataSourceErrors();
+            } else {
+                result = TDataSource::FetchResults();
+            }
+        }
+    }
+    if (result != 0 && fetchCounted_) {
+        CountFetchEnded();
+        fetchCounted_ = false;
+    }
+    currentColumn_ = 0;
+    return result;
+}
+
+bool TODBCDataSource::IsEndOfData() {
+    return resultColumnCount_ == -1 || currentColumn_ >= resultColumnCount_;
+}
+
+bool TODBCDataSource::TakeTruncationNotice() {
+    bool truncated = false;
+    SQLCHAR state[6];
+    SQLINTEGER native = 0;
+    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH];
+    SQLSMALLINT messageLength = 0;
+    while (SQLError(GetODBCEnvironment(), hdbc_, hstmt_, state, &native, message, sizeof message,
+                    &messageLength) == SQL_SUCCESS) {
+        truncated = truncated || std::strcmp(reinterpret_cast<char*>(state), "01004") == 0;
+    }
+    return truncated;
+}
+
+int16_t TODBCDataSource::FetchRow(char* buffer, uint32_t size, int32_t* length) {
+    *length = 0;
+    if (resultColumnCount_ == -1 || hstmt_ == SQL_NULL_HSTMT || buffer == nullptr || size == 0) {
+        return kDataSourceGeneralError;
+    }
+    const SQLUSMALLINT column = static_cast<SQLUSMALLINT>(++currentColumn_);
+    const int16_t sqlType =
+        column <= columnSqlTypes_.size() ? columnSqlTypes_[column - 1] : int16_t{SQL_CHAR};
+
+    SQLLEN indicator = 0;
+    SQLRETURN rc;
+    // Dates arrive as fixed-size structures, read into their own storage so that a small fetch
+    // buffer is never overrun.
+    if (IsDateType(sqlType) || IsTimeType(sqlType) || IsTimestampType(sqlType)) {
+        SQL_TIMESTAMP_STRUCT stamp{};
+        SQL_DATE_STRUCT date{};
+        SQL_TIME_STRUCT time{};
+        if (IsDateType(sqlType)) {
+            rc = WhileExecuting([&] {
+                return SQLGetData(hstmt_, column, SQL_C_DATE, &date, sizeof date, &indicator);
+            });
+        } else if (IsTimeType(sqlType)) {
+            rc = WhileExecuting([&] {
+                return SQLGetData(hstmt_, column, SQL_C_TIME, &time, sizeof time, &indicator);
+            });
+        } else {
+            rc = WhileExecuting([&] {
+                return SQLGetData(hstmt_, column, SQL_C_TIMESTAMP, &stamp, sizeof stamp,
+                                  &indicator);
+            });
+        }
+        if (rc == SQL_NO_DATA) {
+            return kDataSourceNoData;
+        }
+        if (!Succeeded(rc)) {
+            return kDataSourceGeneralError;
+        }
+        if (indicator == SQL_NULL_DATA || indicator == SQL_NO_TOTAL) {
+            return kDataSourceOk;
+        }
+        uint32_t formatted = IsDateType(sqlType) ? FormatDateParts(date, buffer, size, dateFormat_)
+                             : IsTimeType(sqlType)
+                                 ? FormatTimeParts(time, buffer, size, timeFormat_)
+                                 : FormatTimestampParts(stamp, buffer, size, timestampFormat_);
+        *length = static_cast<int32_t>(formatted);
+        return kDataSourceOk;
+    }
+
+    const bool binary = IsBinaryType(sqlType);
+    const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
+    // A short first piece: some drivers pad what they return to the whole buffer, which costs
+    // every value the full item buffer. A longer value is read on into the rest of the buffer.
+    const uint32_t piece = std::min(size, kFirstPieceSize);
+    rc = WhileExecuting(
+        [&] { return SQLGetData(hstmt_, column, cType, buffer, piece, &indicator); });
+    if (rc == SQL_NO_DATA) {
+        return kDataSourceNoData;
+    }
+    if (!Succeeded(rc)) {
+        return kDataSourceGeneralError;
+    }
+    bool truncated = rc == SQL_SUCCESS_WITH_INFO && TakeTruncationNotice();
+    const SQLLEN reported = indicator;
+    if (truncated && piece < size) {
+        // Character data ends each piece with a terminator, binary data does not.
+        const uint32_t got = binary ? piece : piece - 1;
+        SQLLEN rest = 0;
+        rc = WhileExecuting(
+            [&] { return SQLGetData(hstmt_, column, cType, buffer + got, size - got, &rest); });
+        if (!Succeeded(rc) && rc != SQL_NO_DATA) {
+            return kDataSourceGeneralError;
+        }
+        truncated = rc == SQL_SUCCESS_WITH_INFO && TakeTruncationNotice();
+        indicator = rc == SQL_NO_DATA || rest < 0 ? static_cast<SQLLEN>(got)
+                                                  : static_cast<SQLLEN>(got) + rest;
+    }
+    if (truncated) {
+        if (IsLogEnabled()) {
+            LogTimestamp();
+            LogMessage("ERROR",
+                       "Data Truncated, increase ItemBufferSize,  DataSource: %s, Data Length: %d",
+                       StrOf(driverDataSourceName_), static_cast<int>(reported));
+        }
+        indicator = static_cast<SQLLEN>(size) - 1;
+    }
+    if (indicator == SQL_NULL_DATA || indicator == SQL_NO_TOTAL || indicator < 0) {
+        return kDataSourceOk;
+    }
+    size_t valueLength = std::min(static_cast<size_t>(indicator), size_t{size} - 1);
+    buffer[valueLength] = 0;
+    if (!binary && request_ != nullptr) {
+        valueLength = strnlen(buffer, valueLength);
+    }
+    if (IsNumericType(sqlType) && dbDecimalChar_ != 0 && decimalChar_ != 0 &&
+        dbDecimalChar_ != decimalChar_) {
+        std::replace(buffer, buffer + valueLength, dbDecimalChar_, decimalChar_);
+    }
+    *length = static_cast<int32_t>(valueLength) + 1;
+    return kDataSourceOk;
+}
+
+void TODBCDataSource::SetMaxRows(CText* startRow, CText* maxRows) {
+    const uint32_t start = startRow != nullptr ? startRow->ToUInt() : 0;
+    uint32_t maximum = maxRows != nullptr ? maxRows->ToUInt() : 0;
+    if (start > 1 && maximum > 0) {
+        maximum = maximum + start - 1;
+    }
+    startRow_ = start;
+    if (hdbc_ == nullptr || hstmt_ == SQL_NULL_HSTMT) {
+        return;
+    }
+    const SQLRETURN rc = SQLSetStmtOption(hstmt_, SQL_MAX_ROWS, maximum);
+    if (request_ == nullptr || maximum == 0) {
+        return;
+    }
+    bool unsupported = rc == SQL_ERROR;
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        SQLULEN applied = 0;
+        SQLGetStmtOption(hstmt_, SQL_MAX_ROWS, &applied);
+        unsupported = applied == 0;
+    }
+    if (unsupported) {
+        request_->WriteDebugLine(
+            CText("[Warning] The ODBC driver for this data source does not support limiting the "
+                  "number of retrieved rows. All rows matching the criteria will be retrieved."));
+    }
+}
+
+void TODBCDataSource::ResetResults() {
+    resultColumnCount_ = -1;
+    currentColumn_ = 0;
+    if (fetchCounted_) {
+        CountFetchEnded();
+        fetchCounted_ = false;
+    }
+    TDataSource::ResetResults();
+}
+
+void TODBCDataSource::PrepareSearchResults() {
+    // Row 0 comes from the driver's description of the result.
+    headingsPrepared_ = true;
+}
