@@ -27,18 +27,6 @@ uint8_t RotateLeft(uint8_t byte, int bits) {
 
 TDiskFile::~TDiskFile() = default;
 
-uint16_t TDiskFile::Seek(uint32_t, uint32_t) {
-    return kStorageOk;
-}
-
-uint16_t TDiskFile::Read(uint32_t, void*) {
-    return kStorageOk;
-}
-
-uint16_t TDiskFile::Write(uint32_t, const void*) {
-    return kStorageOk;
-}
-
 void TDiskFile::Scramble(int32_t, void*) {}
 
 void TDiskFile::Unscramble(int32_t, void*) {}
@@ -63,11 +51,11 @@ void TDiskFile::GetExtension(CText& out) {
 }
 
 uint16_t TDiskFile::Open(const CText*, int32_t) {
-    return kStorageOk;
+    return kStorageFileFailed;
 }
 
 uint16_t TDiskFile::Flush() {
-    return kStorageOk;
+    return kStorageFileFailed;
 }
 
 uint16_t TDiskFile::Close() {
@@ -75,7 +63,7 @@ uint16_t TDiskFile::Close() {
 }
 
 uint16_t TDiskFile::Delete(const CText*) {
-    return kStorageOk;
+    return kStorageFileFailed;
 }
 
 uint32_t TDiskFile::GetFileStamp(const CText*) {

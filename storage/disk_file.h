@@ -3,8 +3,9 @@
 //
 // TDiskFile holds the shared positioned operations (texts, string lists, 32-bit integers and raw
 // blocks at an absolute offset, each labelled with a chunk tag that never changes what is
-// transferred) on top of three primitives: Seek, Read and Write. TDataFile implements them over a
-// C stdio stream (stream mode) or over the whole file held in memory (memory mode, read-only).
+// transferred) on top of three primitives, Seek, Read and Write, that every kind implements (the
+// class is abstract). TDataFile implements them over a C stdio stream (stream mode) or over the
+// whole file held in memory (memory mode, read-only).
 //
 // Every integer the layer converts is big-endian in the file. Results are 16-bit statuses:
 // 0 success, 0xFFFF failure. A transfer that moves fewer bytes than asked is a failure: no
@@ -37,11 +38,12 @@ public:
     TDiskFile& operator=(const TDiskFile&) = delete;
     ~TDiskFile() override;
 
-    // --- Primitives (the base bodies do nothing and succeed) ---
+    // --- Primitives ---
 
-    virtual uint16_t Seek(uint32_t tag, uint32_t offset);
-    virtual uint16_t Read(uint32_t count, void* buffer);
-    virtual uint16_t Write(uint32_t count, const void* buffer);
+    // No base bodies: a success from them would be a transfer that never happened.
+    virtual uint16_t Seek(uint32_t tag, uint32_t offset) = 0;
+    virtual uint16_t Read(uint32_t count, void* buffer) = 0;
+    virtual uint16_t Write(uint32_t count, const void* buffer) = 0;
     // Byte scrambling of the older run-only chunk files; Unscramble undoes Scramble.
     virtual void Scramble(int32_t count, void* buffer);
     virtual void Unscramble(int32_t count, void* buffer);
@@ -51,6 +53,7 @@ public:
     // The characters after the name's last "."; the whole name when it has none.
     virtual void GetExtension(CText& out);
 
+    // The base bodies of Open, Flush and Delete fail: a kind without them has no file to act on.
     virtual uint16_t Open(const CText* path, int32_t mode);
     virtual uint16_t Flush();
     virtual uint16_t Close();

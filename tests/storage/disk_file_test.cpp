@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "storage/storage_status.h"
@@ -16,6 +17,9 @@ using corvane::test::FromHex;
 using corvane::test::MakeTempDir;
 using corvane::test::ReadFile;
 using corvane::test::WriteFile;
+
+// A kind that could be made without its transfers would answer success for bytes never moved.
+static_assert(std::is_abstract_v<TDiskFile>);
 
 std::string Bytes(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -183,6 +187,53 @@ TEST(RecordFile, OpenModes) {
     TDataFile remover;
     EXPECT_EQ(remover.Delete(&fullName), kStorageOk);
     EXPECT_EQ(remover.Delete(&fullName), kStorageFileFailed);
+}
+
+// A file kind of its own that implements only the transfers, over bytes held here.
+class BytesFile : public TDiskFile {
+public:
+    uint16_t Seek(uint32_t, uint32_t offset) override {
+        if (offset > bytes.size())
+            return kStorageFileFailed;
+        position = offset;
+        return kStorageOk;
+    }
+    uint16_t Read(uint32_t count, void* buffer) override {
+        if (position + count > bytes.size())
+            return kStorageFileFailed;
+        std::memcpy(buffer, bytes.data() + position, count);
+        position += count;
+        return kStorageOk;
+    }
+    uint16_t Write(uint32_t count, const void* buffer) override {
+        bytes.replace(position, count, static_cast<const char*>(buffer), count);
+        position += count;
+        return kStorageOk;
+    }
+    uint32_t GetSize() override { return uint32_t(bytes.size()); }
+
+    std::string bytes;
+    size_t position = 0;
+};
+
+TEST(RecordFile, KindWithoutFileOperationsNeverClaimsThem) {
+    const std::string path = MakeTempDir("kind") + "/kept";
+    ASSERT_TRUE(WriteFile(path, "kept"));
+    CText name(path.c_str());
+    BytesFile file;
+    EXPECT_EQ(file.Open(&name, TDiskFile::kModeCreateUpdate), kStorageFileFailed);
+    EXPECT_EQ(file.Flush(), kStorageFileFailed);
+    EXPECT_EQ(file.Delete(&name), kStorageFileFailed);
+    EXPECT_EQ(ReadFile(path), "kept");
+
+    // The shared operations move their bytes through the kind's transfers.
+    const uint32_t value = 0x0A0B0C0D;
+    ASSERT_EQ(file.WriteInt32(0, 0, nullptr, &value), kStorageOk);
+    EXPECT_EQ(file.bytes, Bytes(FromHex("0A0B0C0D")));
+    uint32_t back = 0;
+    ASSERT_EQ(file.ReadInt32(0, 0, 4, &back), kStorageOk);
+    EXPECT_EQ(back, value);
+    EXPECT_EQ(file.ReadInt32(0, 2, 4, &back), kStorageFileFailed);
 }
 
 TEST(RecordFile, ExtensionOfTheName) {

@@ -62,10 +62,10 @@ TEST(Examples, LoadAndSaveAlikeWithTheKindsThereAre) {
 }
 
 TEST(Examples, ExactRoundTrip) {
-    if (!storagetest::RealKindsMissing().empty()) {
-        GTEST_SKIP() << "action kinds without their class registered in the model: "
-                     << storagetest::RealKindsMissing();
-    }
+    // A kind without its class would load as a bare action, and a byte-exact save of that
+    // would prove nothing about the kind.
+    ASSERT_EQ(storagetest::KindsWithoutClass(), "")
+        << "action kinds without their class registered in the model";
     for (const char* name : {"every_action.zaf", "two_classes.zcf"}) {
         SCOPED_TRACE(name);
         const std::string bytes = Example(name);

@@ -1,13 +1,10 @@
 #pragma once
 // Helpers of the storage tests: real files in the test's temporary folder, a builder for action
-// trees as the editors make them, a one-line dump of a tree, and stand-ins for the block kinds
-// whose classes the model does not register yet.
-//
-// Stand-ins are registered only for kinds without a class of their own, so once the model
-// registers a kind its real class is the one the tests run with. RealKindsMissing() tells which
-// kinds had no class when the tests started; the tests that need every kind skip with that list.
+// trees as the editors make them, a one-line dump of a tree, and a check that every action kind a
+// file can hold has its class registered in the model.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -28,45 +25,6 @@
 
 namespace storagetest {
 
-// A block kind without its class yet: the base action's behaviour under the kind's code, a
-// container where the kind is one, and a structure that always passes.
-template <ActionKind kKind>
-class StandInAction : public TQuerySpecification {
-public:
-    StandInAction() { kind_ = kKind; }
-    TQuerySpecification* Clone(TQuerySpecification* target) override {
-        if (target == nullptr)
-            target = new StandInAction<kKind>;
-        return TQuerySpecification::Clone(target);
-    }
-    bool IsContainer() override { return kKind == kKindContainer; }
-    bool ValidateStructure(IActionFile*) override { return true; }
-};
-
-template <ActionKind kKind>
-TQuerySpecification* MakeStandIn() {
-    return new StandInAction<kKind>;
-}
-
-struct StandInKind {
-    ActionKind kind;
-    TActionCreator creator;
-};
-
-inline const std::vector<StandInKind>& StandInKinds() {
-    static const std::vector<StandInKind> kinds = {
-        {kKindContainer, &MakeStandIn<kKindContainer>},
-        {kKindIf, &MakeStandIn<kKindIf>},
-        {kKindElseIf, &MakeStandIn<kKindElseIf>},
-        {kKindElse, &MakeStandIn<kKindElse>},
-        {kKindGroup, &MakeStandIn<kKindGroup>},
-        {kKindWhile, &MakeStandIn<kKindWhile>},
-        {kKindFor, &MakeStandIn<kKindFor>},
-        {kKindObjectsLoop, &MakeStandIn<kKindObjectsLoop>},
-    };
-    return kinds;
-}
-
 // Every kind a file can hold (the table's kinds with an element of their own).
 inline std::vector<ActionKind> FileActionKinds() {
     uint32_t count = 0;
@@ -84,34 +42,26 @@ inline std::vector<ActionKind> FileActionKinds() {
     return kinds;
 }
 
-// The kinds that had no class of their own when the tests started, as "srch mail ...".
-inline const std::string& RealKindsMissing() {
-    static const std::string missing = [] {
-        std::string list;
-        for (ActionKind kind : FileActionKinds()) {
-            if (FindActionCreator(kind) == nullptr)
-                list += (list.empty() ? "'" : " '") + KindToString(kind) + "'";
-        }
-        for (const StandInKind& standIn : StandInKinds()) {
-            if (FindActionCreator(standIn.kind) == nullptr)
-                RegisterActionClass(standIn.kind, standIn.creator);
-        }
-        return list;
-    }();
-    return missing;
+// The kinds a file can hold, and the container, that have no class registered in the model, as
+// "'srch' 'mail'"; empty when every kind has its class.
+inline std::string KindsWithoutClass() {
+    std::vector<ActionKind> kinds = FileActionKinds();
+    kinds.push_back(kKindContainer);
+    std::string list;
+    for (ActionKind kind : kinds) {
+        if (FindActionCreator(kind) == nullptr)
+            list += (list.empty() ? "'" : " '") + KindToString(kind) + "'";
+    }
+    return list;
 }
 
+// Fails the running test when a kind has lost its class: a tree built or loaded without it holds
+// bare actions, and a test on it would prove nothing about the kind.
 inline void EnsureKinds() {
-    RealKindsMissing();
+    const std::string missing = KindsWithoutClass();
+    if (!missing.empty())
+        ADD_FAILURE() << "action kinds without their class registered in the model: " << missing;
 }
-
-// Registers the stand-ins before the first test of the process runs.
-class KindsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { EnsureKinds(); }
-};
-inline const bool kKindsEnvironmentAdded =
-    (::testing::AddGlobalTestEnvironment(new KindsEnvironment), true);
 
 // --- Files ---
 
@@ -267,10 +217,22 @@ inline std::string DumpParentNames(TActionNode* root) {
     return text;
 }
 
-// The folder of the example files.
+// The folder of the example files. __FILE__ is relative when the compiler was given relative
+// paths (ccache with a base folder does that): it is then relative to the build folder, whose
+// tests/ holds the test programs, not to wherever the test runs.
 inline std::string ExamplesFolder() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/storage/")) + "/examples";
+    const std::string here = __FILE__;
+    std::string source = here.substr(0, here.rfind("/tests/storage/"));
+    if (!source.empty() && source[0] != '/') {
+        char program[4096];
+        const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+        if (length > 0) {
+            const std::string path(program, size_t(length));
+            const std::string testsFolder = path.substr(0, path.rfind('/'));
+            source = testsFolder.substr(0, testsFolder.rfind('/')) + "/" + source;
+        }
+    }
+    return source + "/examples";
 }
 
 }  // namespace storagetest

@@ -365,7 +365,6 @@ TEST(XmlForm, ReaderBuildsContainersForEveryBlock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        storagetest::EnsureKinds();
         TZeltaFile file(0);
         ASSERT_EQ(LoadFromBytes(file, FileWith(c.program, c.actions)), kStorageOk);
         EXPECT_EQ(DumpTree(file.GetActionTree()), c.tree);
