@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "engine/query_thread.h"
+#include "support/blocked_thread.h"
 #include "support/test_server_context.h"
 
 namespace {
 
+using corvane::test::BlocksBeforeGettingThrough;
+using corvane::test::KernelThreadId;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
 
@@ -67,14 +70,15 @@ TEST(ServerThreads, ServerMutexIsReentrant) {
     LockServerGlobal();
     LockServerGlobal();
     UnlockServerGlobal();
+    std::atomic<pid_t> otherId{0};
     std::atomic<bool> taken{false};
-    std::thread other([&taken] {
+    std::thread other([&] {
+        otherId = KernelThreadId();
         LockServerGlobal();
         taken = true;
         UnlockServerGlobal();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(taken.load()) << "still held once";
+    EXPECT_TRUE(BlocksBeforeGettingThrough(otherId, taken)) << "still held once";
     UnlockServerGlobal();
     other.join();
     EXPECT_TRUE(taken.load());

@@ -5,15 +5,96 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/blocked_thread.h"
+
+// Allocations are counted on a thread that asks for it, so a test can see that a destructor
+// frees what the object took. Everything else allocates as it would without this.
 namespace {
+thread_local bool tCountAllocations = false;
+thread_local long tLiveAllocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    for (;;) {
+        if (void* block = std::malloc(size != 0 ? size : 1)) {
+            if (tCountAllocations)
+                ++tLiveAllocations;
+            return block;
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+void operator delete(void* block) noexcept {
+    if (block != nullptr && tCountAllocations)
+        --tLiveAllocations;
+    std::free(block);
+}
+
+// Every form that the replaced deletes release is replaced, so no block from another allocator
+// (a sanitizer's, say) ever reaches free().
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    ::operator delete(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    ::operator delete(block);
+}
+
+namespace {
+
+using corvane::test::BlocksBeforeGettingThrough;
+using corvane::test::KernelThreadId;
+using namespace std::chrono_literals;
+
+constexpr auto kBound = corvane::test::kThreadBound;
+
+// A one-way signal between threads.
+class Signal {
+public:
+    void Set() {
+        {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            m_set = true;
+        }
+        m_changed.notify_all();
+    }
+    // False when the bound passed first.
+    bool WaitFor(std::chrono::milliseconds bound) {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        return m_changed.wait_for(hold, bound, [this] { return m_set; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_set = false;
+};
+
 
 // Collects the debug output of the thread library for the life of the object.
 class DebugCapture {
@@ -134,11 +215,33 @@ TEST(TWin32ThreadTest, TerminateStopsARunningBodyCooperatively) {
     EXPECT_EQ(exitCode, 5);
 }
 
+// What a body that runs until asked to stop leaves behind, read after its thread object is gone.
+struct StopReport {
+    enum Ending { kRunning, kStopped, kGaveUp };
+    TWin32Thread* thread = nullptr;  // set before the thread starts
+    Signal started;
+    std::atomic<int> ending{kRunning};
+};
+
+int32_t RunUntilStopped(uintptr_t argument) {
+    auto* report = reinterpret_cast<StopReport*>(argument);
+    report->started.Set();
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    while (!report->thread->StopRequested() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    report->ending = report->thread->StopRequested() ? StopReport::kStopped : StopReport::kGaveUp;
+    return 0;
+}
+
 TEST(TWin32ThreadTest, DestructorStopsAndJoinsTheThread) {
-    auto* thread = new PollingThread;
+    StopReport report;
+    auto* thread = new TWin32Thread(&RunUntilStopped, reinterpret_cast<uintptr_t>(&report));
+    report.thread = thread;
     thread->Start(0);
-    delete thread;  // must return: the body sees the stop request
-    SUCCEED();
+    EXPECT_TRUE(report.started.WaitFor(kBound));
+    delete thread;
+    // Joined: the body had returned when the destructor did, because it was asked to stop.
+    EXPECT_EQ(report.ending.load(), StopReport::kStopped);
 }
 
 // Needs far more than the 4,000 bytes asked of the thread library.
@@ -296,19 +399,25 @@ TEST(TMutexTest, OwnerMayLockAgainAndOthersCannotUnlock) {
 }
 
 TEST(TMutexTest, OtherThreadWaitsUntilTheOwnerReleasesIt) {
-    TMutex mutex;
-    ASSERT_EQ(mutex.Lock(), 0);
+    struct Shared {
+        TMutex mutex;
+        std::atomic<pid_t> waiterId{0};
+        std::atomic<bool> locked{false};
+    } shared;
+    ASSERT_EQ(shared.mutex.Lock(), 0);
     TWin32Thread waiter(
         [](uintptr_t argument) {
-            auto* m = reinterpret_cast<TMutex*>(argument);
-            const int32_t locked = m->Lock();
-            m->Unlock();
+            auto* s = reinterpret_cast<Shared*>(argument);
+            s->waiterId = KernelThreadId();
+            const int32_t locked = s->mutex.Lock();
+            s->locked = true;
+            s->mutex.Unlock();
             return locked == 0 ? 10 : 11;
         },
-        reinterpret_cast<uintptr_t>(&mutex));
+        reinterpret_cast<uintptr_t>(&shared));
     waiter.Start(0);
-    EXPECT_EQ(waiter.Wait(30), static_cast<int32_t>(WAIT_TIMEOUT));
-    EXPECT_EQ(mutex.Unlock(), 0);
+    EXPECT_TRUE(BlocksBeforeGettingThrough(shared.waiterId, shared.locked));
+    EXPECT_EQ(shared.mutex.Unlock(), 0);
     EXPECT_EQ(waiter.Wait(INFINITE), 0);
     int32_t exitCode = 0;
     ASSERT_TRUE(waiter.GetExitCode(exitCode));
@@ -356,11 +465,17 @@ TEST(TMutexTest, WithoutAMutexEveryOperationFails) {
 }
 
 TEST(TMutexTest, DestructorReleasesAHeldMutex) {
+    // A mutex still held is left alive for its holder; released, it is freed with the object.
+    tLiveAllocations = 0;
+    tCountAllocations = true;
     auto* mutex = new TMutex;
-    mutex->Lock();
-    mutex->Lock();
+    const int32_t first = mutex->Lock();
+    const int32_t second = mutex->Lock();
     delete mutex;
-    SUCCEED();
+    tCountAllocations = false;
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(tLiveAllocations, 0) << "blocks the destroyed mutex left behind";
 }
 
 TEST(TSecurityAttrTest, DefaultsToAnInheritableRecord) {

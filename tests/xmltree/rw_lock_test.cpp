@@ -5,21 +5,23 @@
 #include <functional>
 #include <future>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "support/blocked_thread.h"
 #include "xml_test_util.h"
 #include "xmltree/dom.h"
 
 namespace {
 
+using corvane::test::BlocksBeforeGettingThrough;
+using corvane::test::KernelThreadId;
 using namespace dom;
 using namespace std::chrono_literals;
 
-// Long enough for a thread that is not blocked to get through; used only to show that a thread
-// stays blocked, never to wait for progress.
-constexpr auto kSettle = 50ms;
-// A bound on waiting for a thread that must finish; reaching it means a lost wake-up.
+// A bound on waiting for a thread that must finish or block; reaching it means a lost wake-up,
+// or a thread that neither got through nor waited.
 constexpr auto kLiveness = 20s;
 
 TEST(RWLockTest, ReadersShareAndWriterWaitsForBoth) {
@@ -40,14 +42,15 @@ TEST(RWLockTest, ReadersShareAndWriterWaitsForBoth) {
     secondHeld.get_future().wait();
     EXPECT_TRUE(lock.hasReaders());
 
+    std::atomic<pid_t> writerId{0};
     std::atomic<bool> writerIn{false};
     std::thread writer([&] {
+        writerId = KernelThreadId();
         lock.lockWriter();
         writerIn = true;
         lock.unlockWriter();
     });
-    std::this_thread::sleep_for(kSettle);
-    EXPECT_FALSE(writerIn);
+    EXPECT_TRUE(BlocksBeforeGettingThrough(writerId, writerIn));
     release.set_value();
     r1.join();
     r2.join();
@@ -64,15 +67,17 @@ TEST(RWLockTest, WriterReentersAndReadsWhileOthersWait) {
     lock.lockWriter();
     lock.lockReader();  // the writer itself may read
     lock.unlockReader();
+    std::atomic<pid_t> readerId{0};
     std::atomic<bool> otherRead{false};
     std::thread reader([&] {
+        readerId = KernelThreadId();
         lock.lockReader();
         otherRead = true;
         lock.unlockReader();
     });
     for (int remaining = 3; remaining > 0; --remaining) {
-        std::this_thread::sleep_for(kSettle);
-        EXPECT_FALSE(otherRead) << remaining << " write locks still held";
+        EXPECT_TRUE(BlocksBeforeGettingThrough(readerId, otherRead))
+            << remaining << " write locks still held";
         EXPECT_TRUE(lock.hasWriters());
         lock.unlockWriter();
     }
@@ -243,13 +248,14 @@ TEST_F(DocumentLockTest, EveryOperationReleasesWhatItTook) {
 TEST_F(DocumentLockTest, ExternalWriterLockBlocksReadersOfOtherThreads) {
     root->setAttribute("k", "v");
     doc->lockWriter();
+    std::atomic<pid_t> readerId{0};
     std::atomic<bool> done{false};
     std::thread reader([&] {
+        readerId = KernelThreadId();
         EXPECT_EQ(root->getAttribute("k"), "v");
         done = true;
     });
-    std::this_thread::sleep_for(kSettle);
-    EXPECT_FALSE(done);
+    EXPECT_TRUE(BlocksBeforeGettingThrough(readerId, done));
     // The holder itself reads and writes freely.
     root->setAttribute("k", "v");
     EXPECT_EQ(root->getAttribute("k"), "v");
