@@ -7,12 +7,11 @@
 #include <string>
 
 #include "data/jdbc_data_source.h"
+#include "support/text_string.h"
 
 namespace {
 
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
 
 TEST(JDBCTypeMapTest, CodesAndJavaNumbersMapBothWays) {
     struct ToJava {

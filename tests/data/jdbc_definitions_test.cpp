@@ -5,16 +5,14 @@
 #include <string>
 
 #include "support/corvane_home.h"
+#include "support/text_string.h"
 
 namespace {
 
+using corvane::test::Str;
 using corvane::test::MakeTempDir;
 using corvane::test::ReadFile;
 using corvane::test::WriteFile;
-
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
 
 JDBCObject* MakeDefinition(const char* name, const char* driver, const char* url) {
     auto* definition = new JDBCObject();

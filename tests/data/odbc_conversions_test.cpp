@@ -144,18 +144,18 @@ TEST(ODBCConversions, LiteralsAndDecimalCharacters) {
         CText value(c.value);
         CText inputFormat(c.inputFormat);
         (source.*c.format)(&value, &inputFormat);
-        EXPECT_EQ(corvane::test::TextOf(value), c.literal) << c.value << " " << c.inputFormat;
+        EXPECT_EQ(corvane::test::Str(value), c.literal) << c.value << " " << c.inputFormat;
     }
     CText number("1234.5");
     CText comma(",");
     source.ConvertDecimalChar(&number, &comma);
-    EXPECT_EQ(corvane::test::TextOf(number), "1234,5");
+    EXPECT_EQ(corvane::test::Str(number), "1234,5");
     CText null;
     source.GetNullLiteral(&null);
-    EXPECT_EQ(corvane::test::TextOf(null), "NULL");
+    EXPECT_EQ(corvane::test::Str(null), "NULL");
     CText kind;
     source.GetKindName(&kind);
-    EXPECT_EQ(corvane::test::TextOf(kind), "ODBC");
+    EXPECT_EQ(corvane::test::Str(kind), "ODBC");
     EXPECT_EQ(source.GetKindCode(), kDataSourceKindODBC);
 }
 

@@ -40,7 +40,7 @@ using corvane::test::Query;
 using corvane::test::ReadFile;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
-using corvane::test::TextOf;
+using corvane::test::Str;
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -70,7 +70,7 @@ FetchedResult WindowRun(TDataSource& source, const std::string& sql, const char*
             for (int32_t c = 1; c <= count; ++c) {
                 CText value;
                 EXPECT_EQ(source.GetResultValue(static_cast<uint32_t>(c), &value), 0);
-                values.push_back(TextOf(value));
+                values.push_back(Str(value));
             }
             result.rows.push_back(values);
         }
@@ -88,7 +88,7 @@ std::string Lower(std::string text) {
 
 bool HasState(const std::vector<TErrorRecord>& records, const char* state) {
     for (const TErrorRecord& record : records) {
-        if (TextOf(record.message2) == state) {
+        if (Str(record.message2) == state) {
             return true;
         }
     }
@@ -157,9 +157,9 @@ TEST_P(ODBCSourceTest, SqlWindowWorksInsideTransactions) {
     ASSERT_EQ(window->OpenConnection(0, 0), 0);
     CText text;
     window->GetKindName(&text);
-    EXPECT_EQ(TextOf(text), "ODBC");
+    EXPECT_EQ(Str(text), "ODBC");
     window->GetDisplayName(&text);
-    EXPECT_EQ(TextOf(text).rfind(Postgres() ? "PostgreSQL/" : "SQLite/", 0), 0u) << TextOf(text);
+    EXPECT_EQ(Str(text).rfind(Postgres() ? "PostgreSQL/" : "SQLite/", 0), 0u) << Str(text);
     EXPECT_EQ(ConnectOption(*window, SQL_AUTOCOMMIT), SQL_AUTOCOMMIT_OFF);
 
     FetchedResult none = WindowRun(*window, "insert into win_t values (1, 'one')");
@@ -407,9 +407,9 @@ TEST_P(ODBCSourceTest, BoundParametersAndCountQuery) {
         CText name(names[i]);
         ASSERT_TRUE(source->AddBoundParameter(&id, kColumnLong, 0, 0, 0, nullptr));
         ASSERT_TRUE(source->AddBoundParameter(&name, kColumnVarChar, 0, 0, 0, nullptr));
-        EXPECT_EQ(TextOf(name), "?");
+        EXPECT_EQ(Str(name), "?");
         ASSERT_EQ(
-            Exec(*source, "insert into param_t values (" + TextOf(id) + ", " + TextOf(name) + ")"),
+            Exec(*source, "insert into param_t values (" + Str(id) + ", " + Str(name) + ")"),
             0);
     }
     EXPECT_EQ(Query(*source, "select name from param_t order by id").rows,
@@ -421,7 +421,7 @@ TEST_P(ODBCSourceTest, BoundParametersAndCountQuery) {
     CText value("x");
     EXPECT_FALSE(source->AddBoundParameter(&value, kColumnVarChar, 0, 0, 0, nullptr));
     SetBindParametersSwitch(true);
-    EXPECT_EQ(TextOf(value), "x");
+    EXPECT_EQ(Str(value), "x");
 
     CText count("select count(*) from param_t");
     ASSERT_EQ(source->RunCountQuery(&count), 0);
@@ -640,11 +640,11 @@ TEST_P(ODBCSourceTest, FailedConnectLeavesTheDriverTextsForTheStudio) {
     EXPECT_EQ(source->GetConnectionHandle(), nullptr);
     const auto records = DrainErrors(*source);
     ASSERT_FALSE(records.empty());
-    EXPECT_FALSE(TextOf(records[0].message1).empty());
+    EXPECT_FALSE(Str(records[0].message1).empty());
     if (Postgres()) {
-        EXPECT_NE(TextOf(records[0].message1).find("password authentication failed"),
+        EXPECT_NE(Str(records[0].message1).find("password authentication failed"),
                   std::string::npos)
-            << TextOf(records[0].message1);
+            << Str(records[0].message1);
     }
 
     // With a request the texts go to its error list instead.

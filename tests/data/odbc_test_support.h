@@ -24,6 +24,7 @@
 #include "engine/variable_store.h"
 #include "support/corvane_home.h"
 #include "support/test_postgres.h"
+#include "support/text_string.h"
 
 namespace corvane::test {
 
@@ -135,10 +136,6 @@ struct FetchedResult {
     std::vector<std::string> headings;
     std::vector<std::vector<std::string>> rows;
 };
-
-inline std::string TextOf(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
 
 // A store for the result arrays the tests lend.
 inline VariableHeapStore& ResultStore() {

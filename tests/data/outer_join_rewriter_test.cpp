@@ -1,4 +1,5 @@
 #include "data/outer_join_rewriter.h"
+#include "support/text_string.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 
 namespace {
 
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
 
 // One outer-join record: outer table and column, inner table and column, each "name,alias".
 struct Pair {

@@ -1,4 +1,5 @@
 #include "data/query_generator.h"
+#include "support/text_string.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +7,7 @@
 
 namespace {
 
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
 
 TEST(SplitAtChar, SplitsAtTheFirstOrLastSeparator) {
     const struct {

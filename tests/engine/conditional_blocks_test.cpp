@@ -7,12 +7,11 @@
 #include "engine/server_string_table.h"
 #include "engine/tag_iterator.h"
 #include "engine/vocabulary.h"
+#include "support/text_string.h"
 
 namespace {
 
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
 
 struct BlockCase {
     const char* text;

@@ -11,12 +11,11 @@
 
 #include "engine/date_time.h"
 #include "foundation/md5.h"
+#include "support/text_string.h"
 
 namespace {
 
-std::string Text(const CText& text) {
-    return text.IsEmpty() ? "" : text.GetString();
-}
+using corvane::test::Str;
 
 TEST(LocalePictureTest, TranslatesStrftimeFormatsIntoPictures) {
     struct Case {
@@ -37,7 +36,7 @@ TEST(LocalePictureTest, TranslatesStrftimeFormatsIntoPictures) {
     for (const auto& c : cases) {
         CText picture;
         ConvertToLocalePicture(c.format, picture);
-        EXPECT_EQ(Text(picture), c.datePicture) << c.format;
+        EXPECT_EQ(Str(picture), c.datePicture) << c.format;
     }
 
     const Case timeCases[] = {
@@ -49,7 +48,7 @@ TEST(LocalePictureTest, TranslatesStrftimeFormatsIntoPictures) {
     for (const auto& c : timeCases) {
         CText picture;
         ConvertToTimePicture(c.format, picture);
-        EXPECT_EQ(Text(picture), c.datePicture) << c.format;
+        EXPECT_EQ(Str(picture), c.datePicture) << c.format;
     }
 }
 
@@ -173,7 +172,7 @@ TEST(LocalePictureTest, KeepsConversionsWithoutAPictureLetterLiterally) {
     ASSERT_TRUE(FormatWithLocale(full, picture, out, sizeof out, c));
     EXPECT_STREQ(out, "%j 07 March");
     // The picture is left holding the time pass's picture.
-    EXPECT_EQ(Text(picture), "'%j' '07' 'March");  // a run at the end stays open
+    EXPECT_EQ(Str(picture), "'%j' '07' 'March");  // a run at the end stays open
 
     // Failures: an impossible date, and an output that does not fit.
     full.tm_mday = 31, full.tm_mon = 1;

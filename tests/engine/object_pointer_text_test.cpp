@@ -1,4 +1,5 @@
 #include "engine/object_pointer_text.h"
+#include "support/text_string.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,7 @@
 
 namespace {
 
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
 
 TEST(ObjectPointerText, IsSixteenHexDigitsForEveryPointer) {
     CText text;

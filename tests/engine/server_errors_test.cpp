@@ -10,12 +10,11 @@
 #include "engine/server_string_table.h"
 #include "foundation/log.h"
 #include "metaobj/handler.h"
+#include "support/text_string.h"
 
 namespace {
 
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
 
 std::vector<std::string> gLogged;
 

@@ -10,12 +10,11 @@
 #include "foundation/log.h"
 #include "foundation/server_strings.h"
 #include "support/corvane_home.h"
+#include "support/text_string.h"
 
 namespace {
 
-std::string Str(const CText& t) {
-    return t.GetString() != nullptr ? t.GetString() : "";
-}
+using corvane::test::Str;
 
 // ---------------------------------------------------------------------------------------------
 // CData

@@ -17,18 +17,16 @@
 #include "support/corvane_home.h"
 #include "support/test_postgres.h"
 #include "support/test_server_context.h"
+#include "support/text_string.h"
 
 namespace {
 
+using corvane::test::Str;
 using corvane::test::MakeTempDir;
 using corvane::test::PostgresServer;
 using corvane::test::TestPostgres;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
-
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
 
 std::string Cell(const Array& array, uint32_t row, uint32_t column) {
     const char* bytes = nullptr;

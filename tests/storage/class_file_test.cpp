@@ -7,18 +7,16 @@
 
 #include "model/action_harness.h"
 #include "storage_test_support.h"
+#include "support/text_string.h"
 #include "xmltree/dom.h"
 
 namespace {
 
+using corvane::test::Str;
 using storagetest::DumpTree;
 using storagetest::LoadFromMemory;
 using storagetest::SaveToBytes;
 using storagetest::TreeBuilder;
-
-std::string Text(const CText& text) {
-    return MakeStdString(text);
-}
 
 // A class file around the given Classes content and Actions.
 std::string ClassFile(const std::string& classes, const std::string& actions = "") {
@@ -111,17 +109,17 @@ TEST(ClassFile, MethodsParametersAndVariablesRoundTrip) {
     ASSERT_EQ(back.GetClassList().size(), 2u);
     TClassDef* readCart = back.FindClass(CText("cart"));
     ASSERT_NE(readCart, nullptr);
-    EXPECT_EQ(Text(readCart->constructor.comments), "sets up");
+    EXPECT_EQ(Str(readCart->constructor.comments), "sets up");
     ASSERT_EQ(readCart->GetMethodCount(), 2u);
     TMethodDef* readAdd = readCart->FindMethod(CText("Add"));
-    EXPECT_EQ(Text(readAdd->comments), "adds one item");
-    EXPECT_EQ(Text(readAdd->returnValueName), "count");
+    EXPECT_EQ(Str(readAdd->comments), "adds one item");
+    EXPECT_EQ(Str(readAdd->returnValueName), "count");
     EXPECT_EQ(readAdd->returnValueType, kParamTypeText);
     EXPECT_TRUE(readAdd->useReturnValue);
     ASSERT_EQ(readAdd->GetParameterCount(), 2u);
     EXPECT_EQ(readAdd->GetParameter(0)->type, kParamTypeDocument);
     EXPECT_EQ(readAdd->GetParameter(0)->direction, kParamDirectionInOut);
-    EXPECT_EQ(Text(readAdd->GetParameter(0)->comments), "the item");
+    EXPECT_EQ(Str(readAdd->GetParameter(0)->comments), "the item");
     EXPECT_EQ(readAdd->GetParameter(1)->direction, kParamDirectionOut);
     // An empty return value name is written without name and type and reads back as type Any.
     TMethodDef* readClear = readCart->FindMethod(CText("Clear"));
@@ -252,7 +250,6 @@ TEST(ClassFile, BodiesShareActionsUnderTheirOwnNames) {
     EXPECT_EQ(SaveToBytes(back), bytes);
 
     // Without bodies every name, parameter and variable is read, and no body.
-    storagetest::EnsureKinds();
     const std::string path = storagetest::TempPath("two.zcf");
     ASSERT_TRUE(corvane::test::WriteFile(path, bytes));
     TDataFile in;

@@ -12,6 +12,7 @@
 
 #include "storage/run_only_form.h"
 #include "storage_test_support.h"
+#include "support/outside_tools.h"
 
 namespace {
 
@@ -39,10 +40,8 @@ std::string RunPython(const std::string& program, const std::string& arguments) 
     const std::string script = storagetest::TempPath("check.py");
     if (!corvane::test::WriteFile(script, program))
         return "#failed: script";
-    // The system's interpreter with its cryptography package when there is one.
-    const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
     FILE* pipe = popen(
-        (std::string(python) + " -W ignore '" + script + "' " + arguments + " 2>&1").c_str(), "r");
+        (std::string(corvane::test::kPython) + " -W ignore '" + script + "' " + arguments + " 2>&1").c_str(), "r");
     if (pipe == nullptr)
         return "#failed: popen";
     std::string output;

@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "storage_test_support.h"
+#include "support/text_string.h"
 
 namespace {
 
+using corvane::test::Str;
 using storagetest::DumpTree;
 using storagetest::TreeBuilder;
-
-std::string Text(const CText& text) {
-    return MakeStdString(text);
-}
 
 TEST(ZeltaFile, NewObject) {
     TZeltaFile file(TZeltaFile::kKindApplication);
@@ -40,7 +38,7 @@ TEST(ZeltaFile, HeaderAccessors) {
     file.SetHost(nullptr);
     CText out;
     file.GetHost(out);
-    EXPECT_EQ(Text(out), "db1");
+    EXPECT_EQ(Str(out), "db1");
 
     file.SetASTSignature(CText("sig"));
     file.SetASTSignature(CText());
@@ -91,7 +89,7 @@ TEST(ZeltaFile, HeaderPropertyWalk) {
         EXPECT_TRUE(file.IsValidPropertyId(id));
         CText text;
         ASSERT_EQ(file.GetPropertyText(text, id), TZeltaFile::kPropertyFound);
-        seen += std::to_string(id) + "=" + Text(text) + " ";
+        seen += std::to_string(id) + "=" + Str(text) + " ";
     }
     EXPECT_EQ(seen, "11=T 12=A 13=R 14=C ");
     id = 7;
@@ -99,7 +97,7 @@ TEST(ZeltaFile, HeaderPropertyWalk) {
     EXPECT_EQ(file.SetPropertyText(CText("New"), 11), TZeltaFile::kPropertyFound);
     CText title;
     file.GetTitle(title);
-    EXPECT_EQ(Text(title), "New");
+    EXPECT_EQ(Str(title), "New");
 }
 
 TEST(ZeltaFile, MethodPropertyWalk) {
@@ -121,7 +119,7 @@ TEST(ZeltaFile, MethodPropertyWalk) {
             CText text;
             EXPECT_EQ(file.GetMethodPropertyText(text, id, index, c, m),
                       TZeltaFile::kPropertyFound);
-            seen += "(" + std::to_string(id) + "," + std::to_string(index) + ")" + Text(text) + " ";
+            seen += "(" + std::to_string(id) + "," + std::to_string(index) + ")" + Str(text) + " ";
             if (seen.size() > 1000)
                 break;
         }
@@ -141,18 +139,18 @@ TEST(ZeltaFile, MethodPropertyWalk) {
               TZeltaFile::kPropertyNotMine);
     EXPECT_EQ(file.SetMethodPropertyText(CText("n"), 302, 1, CText("Cart"), CText("Add")),
               TZeltaFile::kPropertyFound);
-    EXPECT_EQ(Text(add->GetParameter(1)->name), "n");
+    EXPECT_EQ(Str(add->GetParameter(1)->name), "n");
 }
 
 TEST(ZeltaFile, ClassLookups) {
     TZeltaFile file(2);
     CText first("untouched");
     file.GetFirstClassName(first);
-    EXPECT_EQ(Text(first), "untouched");
+    EXPECT_EQ(Str(first), "untouched");
     TClassDef* cart = file.AddClass(CText("Cart"));
     file.AddClass(CText("Shelf"));
     file.GetDefaultClass(first);
-    EXPECT_EQ(Text(first), "Cart");
+    EXPECT_EQ(Str(first), "Cart");
     EXPECT_EQ(file.FindClass(CText("SHELF")), &file.GetClassList()[1]);
     EXPECT_EQ(file.FindClass(CText("None")), nullptr);
 
@@ -196,15 +194,14 @@ TEST(ZeltaFile, TypeAndDirectionNames) {
     }
     CText name("keep");
     EXPECT_EQ(FormatParamType(5, name), -1);
-    EXPECT_EQ(Text(name), "keep");
+    EXPECT_EQ(Str(name), "keep");
     EXPECT_EQ(FormatParamType(4, name), 0);
-    EXPECT_EQ(Text(name), "Document");
+    EXPECT_EQ(Str(name), "Document");
     EXPECT_EQ(FormatParamDirection(2, name), 0);
-    EXPECT_EQ(Text(name), "In/Out");
+    EXPECT_EQ(Str(name), "In/Out");
 }
 
 TEST(ZeltaFile, BuildTreeFromTheEditorsOrder) {
-    storagetest::EnsureKinds();
     auto make = [](ActionKind kind, const char* name, const char* parent) {
         TQuerySpecification* action = CreateSpecificationFromKind(kind);
         action->SetName(CText(name));

@@ -13,4 +13,12 @@ inline bool HavePython() {
     return access(kPython, X_OK) == 0;
 }
 
+// Python lines that import the cryptography package's Blowfish, which newer versions of the
+// package keep under "decrepit" and older ones (Debian 12's) under "primitives".
+inline constexpr const char* kPythonImportBlowfish =
+    "try:\n"
+    "    from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish\n"
+    "except ImportError:\n"
+    "    from cryptography.hazmat.primitives.ciphers.algorithms import Blowfish\n";
+
 }  // namespace corvane::test

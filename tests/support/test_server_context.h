@@ -16,12 +16,9 @@
 #include "engine/server_statistics.h"
 #include "engine/variable.h"
 #include "engine/variable_store.h"
+#include "support/text_string.h"
 
 namespace corvane::test {
-
-inline std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
 
 class TestServerContext : public TServerContext {
 public:
