@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/byte_order.h"
+
 namespace {
 
 // Fractional hexadecimal digits of pi, 8 per word: P-array first, then the four S-boxes.
@@ -170,16 +172,6 @@ constexpr uint32_t kPiS[4][256] = {
     },
 };
 
-inline uint32_t LoadBig32(const BYTE* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-inline void StoreBig32(BYTE* p, uint32_t v) {
-    p[0] = BYTE(v >> 24);
-    p[1] = BYTE(v >> 16);
-    p[2] = BYTE(v >> 8);
-    p[3] = BYTE(v);
-}
 
 inline uint32_t Mix(const BlowfishSchedule& k, uint32_t x) {
     return ((k.s[0][x >> 24] + k.s[1][(x >> 16) & 0xFF]) ^ k.s[2][(x >> 8) & 0xFF]) +
@@ -263,30 +255,30 @@ bool CipherBuffer(const BYTE* source, BYTE* destination, size_t length,
         return true;
     if (source == nullptr || destination == nullptr || iv == nullptr)
         return false;
-    uint32_t chainLeft = LoadBig32(iv), chainRight = LoadBig32(iv + 4);
+    uint32_t chainLeft = GetBigEndian32(iv), chainRight = GetBigEndian32(iv + 4);
     if (encrypt) {
         for (size_t at = 0; at < length; at += kBlockSize) {
-            chainLeft ^= LoadBig32(source + at);
-            chainRight ^= LoadBig32(source + at + 4);
+            chainLeft ^= GetBigEndian32(source + at);
+            chainRight ^= GetBigEndian32(source + at + 4);
             Encrypt(chainLeft, chainRight, schedule);
-            StoreBig32(destination + at, chainLeft);
-            StoreBig32(destination + at + 4, chainRight);
+            PutBigEndian32(destination + at, chainLeft);
+            PutBigEndian32(destination + at + 4, chainRight);
         }
     } else {
         for (size_t at = 0; at < length; at += kBlockSize) {
             // Both halves are read before anything is written, so in-place works.
-            const uint32_t cipherLeft = LoadBig32(source + at);
-            const uint32_t cipherRight = LoadBig32(source + at + 4);
+            const uint32_t cipherLeft = GetBigEndian32(source + at);
+            const uint32_t cipherRight = GetBigEndian32(source + at + 4);
             uint32_t l = cipherLeft, r = cipherRight;
             Decrypt(l, r, schedule);
-            StoreBig32(destination + at, l ^ chainLeft);
-            StoreBig32(destination + at + 4, r ^ chainRight);
+            PutBigEndian32(destination + at, l ^ chainLeft);
+            PutBigEndian32(destination + at + 4, r ^ chainRight);
             chainLeft = cipherLeft;
             chainRight = cipherRight;
         }
     }
-    StoreBig32(iv, chainLeft);
-    StoreBig32(iv + 4, chainRight);
+    PutBigEndian32(iv, chainLeft);
+    PutBigEndian32(iv + 4, chainRight);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/byte_order.h"
+
 namespace {
 
 // Integer parts of 2^32 * |sin(i)| for i = 1..64, one per step.
@@ -20,17 +22,6 @@ inline uint32_t RotateLeft(uint32_t x, int n) {
     return (x << n) | (x >> (32 - n));
 }
 
-// Explicit byte assembly keeps the digest right on any host; compilers turn it into one load.
-inline uint32_t LoadLittle32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void StoreLittle32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 // In each step the terms that do not depend on the newest word (b) are summed first, so the
 // dependency chain through b stays as short as possible.
@@ -60,7 +51,7 @@ void Compress(uint32_t state[4], const uint8_t* data, size_t blocks) {
     for (; blocks > 0; --blocks, data += 64) {
         uint32_t x[16];
         for (int i = 0; i < 16; ++i)
-            x[i] = LoadLittle32(data + 4 * i);
+            x[i] = GetLittleEndian32(data + 4 * i);
         const uint32_t a0 = a, b0 = b, c0 = c, d0 = d;
         const uint32_t* t = kSine;
 
@@ -203,9 +194,9 @@ void MD5Final(MD5Context* context) {
     const size_t padding = held < 56 ? 56 - held : 120 - held;
     std::memset(tail, 0, sizeof tail);
     tail[0] = 0x80;
-    StoreLittle32(tail + padding, uint32_t(bits));
-    StoreLittle32(tail + padding + 4, uint32_t(bits >> 32));
+    PutLittleEndian32(tail + padding, uint32_t(bits));
+    PutLittleEndian32(tail + padding + 4, uint32_t(bits >> 32));
     MD5Update(context, tail, padding + 8);
     for (int i = 0; i < 4; ++i)
-        StoreLittle32(context->digest + 4 * i, context->state[i]);
+        PutLittleEndian32(context->digest + 4 * i, context->state[i]);
 }

@@ -1,12 +1,10 @@
 #include "foundation/stream.h"
 
+#include "foundation/byte_order.h"
+
 bool TStream::WriteUInt32(uint32_t value) {
-    const unsigned char bytes[4] = {
-        static_cast<unsigned char>(value),
-        static_cast<unsigned char>(value >> 8),
-        static_cast<unsigned char>(value >> 16),
-        static_cast<unsigned char>(value >> 24),
-    };
+    unsigned char bytes[4];
+    PutLittleEndian32(bytes, value);
     return WriteBytes(bytes, sizeof bytes) == sizeof bytes;
 }
 
@@ -15,7 +13,6 @@ bool TStream::ReadUInt32(uint32_t& value) {
     if (ReadBytes(bytes, sizeof bytes) != sizeof bytes) {
         return false;
     }
-    value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    value = GetLittleEndian32(bytes);
     return true;
 }
