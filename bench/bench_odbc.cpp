@@ -4,7 +4,9 @@
 // repetitions. The run ends in a "fetch ratio: X (spread ...)" line: the median over the
 // repetitions of the data source's time over the bare loop's (goal: at most 1.3). A third
 // benchmark fills a result array of the same size with no driver at all, to show what storing
-// the cells costs on its own.
+// the cells costs on its own. A second pair reads 10,000 rows holding a text of 1,024 accented
+// characters (é, ü, €, ß: UTF-8 in the table, converted to Windows-1252 by the data source) and
+// ends in an "accented fetch ratio" line.
 //
 // The driver manager is pointed at ini files of this run in a temporary folder, which is
 // removed at the end.
@@ -34,6 +36,18 @@ constexpr int kRows = 200000;
 constexpr int kRepetitions = 25;
 constexpr const char* kDsn = "corvane_bench";
 constexpr const char* kSelect = "select id, name, amount, code, note from bench_t";
+constexpr int kAccentedRows = 10000;
+constexpr const char* kAccentedSelect = "select id, text from bench_accented";
+
+// 1,024 characters with a Windows-1252 byte each, none of them ASCII, in UTF-8.
+std::string AccentedText() {
+    const char* pieces[4] = {"\xC3\xA9", "\xC3\xBC", "\xE2\x82\xAC", "\xC3\x9F"};
+    std::string text;
+    for (int i = 0; i < 1024; ++i) {
+        text += pieces[i % 4];
+    }
+    return text;
+}
 
 std::string gFolder;
 
@@ -106,6 +120,22 @@ bool Prepare() {
             return false;
         }
     }
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    SQLExecDirect(stmt, (SQLCHAR*)"create table bench_accented (id integer, text varchar(4096))",
+                  SQL_NTS);
+    SQLPrepare(stmt, (SQLCHAR*)"insert into bench_accented values (?, ?)", SQL_NTS);
+    std::string accented = AccentedText();
+    SQLLEN accentedLength = SQLLEN(accented.size());
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 10, 0, &id, 0, nullptr);
+    SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, accented.size(), 0,
+                     accented.data(), accentedLength, &accentedLength);
+    for (int i = 1; i <= kAccentedRows; ++i) {
+        id = i;
+        if (!SQL_SUCCEEDED(SQLExecute(stmt))) {
+            std::fprintf(stderr, "bench_odbc: accented insert %d failed\n", i);
+            return false;
+        }
+    }
     SQLTransact(env, dbc, SQL_COMMIT);
     SQLFreeStmt(stmt, SQL_DROP);
     SQLDisconnect(dbc);
@@ -115,7 +145,8 @@ bool Prepare() {
 }
 
 // The bare loop: every value of every row read into its column's buffer.
-void BM_BareLoop(benchmark::State& state) {
+void BareLoop(benchmark::State& state, const char* select, int rows, SQLUSMALLINT columns,
+              size_t bufferSize) {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
@@ -126,33 +157,43 @@ void BM_BareLoop(benchmark::State& state) {
         return;
     }
     SQLAllocStmt(dbc, &stmt);
-    std::vector<char> buffers(5 * 256);
+    std::vector<char> buffers(columns * bufferSize);
     for (auto _ : state) {
-        SQLExecDirect(stmt, (SQLCHAR*)kSelect, SQL_NTS);
-        int rows = 0;
+        SQLExecDirect(stmt, (SQLCHAR*)select, SQL_NTS);
+        int fetched = 0;
         while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-            for (SQLUSMALLINT c = 1; c <= 5; ++c) {
+            for (SQLUSMALLINT c = 1; c <= columns; ++c) {
                 SQLLEN length = 0;
-                SQLGetData(stmt, c, SQL_C_CHAR, &buffers[(c - 1) * 256], 256, &length);
+                SQLGetData(stmt, c, SQL_C_CHAR, &buffers[(c - 1) * bufferSize], SQLLEN(bufferSize),
+                           &length);
             }
-            ++rows;
+            ++fetched;
         }
         SQLFreeStmt(stmt, SQL_CLOSE);
-        if (rows != kRows) {
+        if (fetched != rows) {
             state.SkipWithError("wrong row count");
             break;
         }
         benchmark::DoNotOptimize(buffers.data());
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+    state.SetItemsProcessed(int64_t(state.iterations()) * rows);
     SQLFreeStmt(stmt, SQL_DROP);
     SQLDisconnect(dbc);
     SQLFreeConnect(dbc);
     SQLFreeEnv(env);
 }
 
+void BM_BareLoop(benchmark::State& state) {
+    BareLoop(state, kSelect, kRows, 5, 256);
+}
+
+// The bare loop's buffer holds the UTF-8 text whole, as the driver hands it out.
+void BM_BareLoopAccented(benchmark::State& state) {
+    BareLoop(state, kAccentedSelect, kAccentedRows, 2, 4096);
+}
+
 // The data source: execute, then every row into a lent result array.
-void BM_DataSource(benchmark::State& state) {
+void DataSource(benchmark::State& state, const char* select, int rows, uint32_t columns) {
     CText name(kDsn);
     TODBCDataSource source(nullptr, &name, nullptr);
     if (source.OpenConnection(0, 0) != 0) {
@@ -160,14 +201,14 @@ void BM_DataSource(benchmark::State& state) {
         return;
     }
     VariableHeapStore store;
-    CText statement(kSelect);
+    CText statement(select);
     for (auto _ : state) {
         auto array = std::make_unique<Array>("resultSet", "USR@bench", &store, 0, 0);
         source.ExecuteStatement(&statement);
         source.SetResultArray(array.get());
         const int16_t result = source.FetchIntoResult();
         source.SetResultArray(nullptr);
-        if (result != 0 || array->GetRows() != uint32_t(kRows) || array->GetColumns() != 5) {
+        if (result != 0 || array->GetRows() != uint32_t(rows) || array->GetColumns() != columns) {
             state.SkipWithError("fetch failed");
             break;
         }
@@ -177,8 +218,16 @@ void BM_DataSource(benchmark::State& state) {
         array.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+    state.SetItemsProcessed(int64_t(state.iterations()) * rows);
     source.CloseConnection(1);
+}
+
+void BM_DataSource(benchmark::State& state) {
+    DataSource(state, kSelect, kRows, 5);
+}
+
+void BM_DataSourceAccented(benchmark::State& state) {
+    DataSource(state, kAccentedSelect, kAccentedRows, 2);
 }
 
 // For reference: the result array's own cost of holding the same 1,000,000 cells, filled the
@@ -222,6 +271,9 @@ int main(int argc, char** argv) {
     }
     bench::RegisterRounds({{"fetch/bare_loop", BM_BareLoop}, {"fetch/data_source", BM_DataSource}},
                           kRepetitions, 0.2);
+    bench::RegisterRounds({{"accented/bare_loop", BM_BareLoopAccented},
+                           {"accented/data_source", BM_DataSourceAccented}},
+                          kRepetitions, 0.2);
     benchmark::RegisterBenchmark("fetch/array_only", BM_ArrayOnly)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -233,6 +285,7 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("fetch", "fetch/data_source", "fetch/bare_loop", 1.3);
+    reporter.PrintRatio("accented fetch", "accented/data_source", "accented/bare_loop", 1.3);
     benchmark::Shutdown();
     RemoveFolder();
     return 0;

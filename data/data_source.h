@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "data/catalog_records.h"
 #include "data/transaction.h"
@@ -53,6 +54,20 @@ constexpr int16_t kArrayRangeError = -603;
 
 // The default size of the fetch buffer, the largest value one column can deliver.
 constexpr uint32_t kDefaultItemBufferSize = 32767;
+
+// Warning records a fetch leaves (GetLastError without a request, the request's error list with
+// one) when it changed a value: class kErrorClassDBMS, number1 the warning below, number2 the
+// row (from 1), message1 naming column and row, message2 the SQLSTATE-like code. The value is
+// still stored; the fetch answers success.
+//   kFetchWarningValueCut (01004): a value longer than the fetch buffer, cut to the buffer
+//     (whole characters) because the caller did not ask for whole values; message1 gives the
+//     full length.
+//   kFetchWarningStandIn (01S52): a character without a Windows-1252 byte (or a byte sequence
+//     that is not text in the driver's encoding) was stored as '?'.
+// At most kFetchWarningLimit records are left per result; the last of them says so.
+constexpr int32_t kFetchWarningValueCut = 7001;
+constexpr int32_t kFetchWarningStandIn = 7002;
+constexpr uint32_t kFetchWarningLimit = 64;
 
 // One bound parameter of a statement.
 struct TBoundParameter {
@@ -239,6 +254,11 @@ public:
     bool GetTrimBlanks() const { return trimBlanks_; }
     void SetNotifyRequest(bool notify) { notifyRequest_ = notify; }
     bool GetNotifyRequest() const { return notifyRequest_; }
+    // Whole values: a value longer than the fetch buffer is fetched and stored whole instead of
+    // being cut with a warning (the SQL window, result arrays that hold texts). Off by default,
+    // so that the buffer bounds what one value costs.
+    void SetWholeValues(bool whole) { wholeValues_ = whole; }
+    bool GetWholeValues() const { return wholeValues_; }
 
 protected:
     // Polls the pending execution until it is done: at once, then every millisecond, calling the
@@ -282,6 +302,11 @@ protected:
     int32_t lifeSpan_ = -1;
     uint32_t releaseTick_ = 0;
     uint32_t serviceValue_ = 0;
+    bool wholeValues_ = false;
+    // A value longer than the fetch buffer that FetchRow delivered whole: the row loop stores it
+    // from here instead of the buffer (FetchRow's length then counts these bytes).
+    std::string wholeValue_;
+    bool wholeValueHeld_ = false;
 
 private:
     // This source's connection is counted in the open-connection count.

@@ -17,6 +17,7 @@
 #include "engine/server_context.h"
 #include "engine/server_statistics.h"
 #include "engine/variable.h"
+#include "foundation/log.h"
 #include "metaobj/wide_string.h"
 
 namespace {
@@ -62,8 +63,9 @@ jstring NewJavaString(JNIEnv* env, const CText& text) {
 }
 
 // Copies at most `limit` characters of the string into out as Windows-1252 bytes ('?' for a
-// character the code page lacks); the number of bytes written.
-uint32_t CopyJavaString(JNIEnv* env, jstring value, char* out, uint32_t limit) {
+// character the code page lacks, counted in *standIns when given); the number of bytes written.
+uint32_t CopyJavaString(JNIEnv* env, jstring value, char* out, uint32_t limit,
+                        uint32_t* standIns = nullptr) {
     jsize length = env->GetStringLength(value);
     uint32_t take = std::min(static_cast<uint32_t>(std::max<jsize>(length, 0)), limit);
     thread_local std::vector<jchar> units;
@@ -81,6 +83,9 @@ uint32_t CopyJavaString(JNIEnv* env, jstring value, char* out, uint32_t limit) {
             ++i;  // one character outside the code page
         } else if (!MetaObj::Cp1252FromWide(unit, &byte)) {
             byte = '?';
+        }
+        if ((pair || byte == '?') && unit != u'?' && standIns != nullptr) {
+            ++*standIns;
         }
         out[written++] = static_cast<char>(byte);
     }
@@ -707,6 +712,32 @@ int16_t TJDBCDataSource::ExecuteStatement(CText* statement) {
     return result;
 }
 
+namespace {
+
+// Tells of a fetched value that was changed: a warning record on the request (this kind keeps
+// no records of its own for GetLastError), and the log line when the log is open.
+void NoteFetchWarningTo(TQueryThread* request, int32_t number, const char* state, uint32_t row,
+                        uint32_t column, const std::string& what) {
+    const std::string text =
+        "Column " + std::to_string(column) + ", row " + std::to_string(row) + what;
+    if (IsLogEnabled()) {
+        LogTimestamp();
+        LogMessage("ERROR", "JDBC fetch: %s", text.c_str());
+    }
+    if (request == nullptr) {
+        return;
+    }
+    TErrorRecord record;
+    record.errorClass = kErrorClassDBMS;
+    record.number1 = number;
+    record.number2 = static_cast<int32_t>(row);
+    SetErrorText(record.message1, text.c_str());
+    SetErrorText(record.message2, state);
+    request->AddError(record);
+}
+
+}  // namespace
+
 void TJDBCDataSource::StoreFetchedValue(JNIEnv_* env, _jobject* value, uint32_t row,
                                         uint32_t column, int32_t sqlType) {
     uint32_t size = itemBufferSize_ != 0 ? itemBufferSize_ : kDefaultItemBufferSize;
@@ -715,10 +746,31 @@ void TJDBCDataSource::StoreFetchedValue(JNIEnv_* env, _jobject* value, uint32_t 
     }
     char* buffer = itemBuffer_.GetBuffer();
     uint32_t length = 0;
-    if (buffer != nullptr && size > 0) {
-        // A value longer than the buffer is cut, leaving room for the terminator.
-        length = CopyJavaString(env, static_cast<jstring>(value), buffer, size - 1);
+    uint32_t standIns = 0;
+    const jsize total = env->GetStringLength(static_cast<jstring>(value));
+    std::string whole;
+    if (wholeValues_ && size > 0 && total >= 0 && static_cast<uint32_t>(total) > size - 1) {
+        // Asked for whole values: a long one is stored from a copy of its own.
+        whole.resize(static_cast<size_t>(total));
+        length = CopyJavaString(env, static_cast<jstring>(value), whole.data(),
+                                static_cast<uint32_t>(total), &standIns);
+        buffer = whole.data();
+    } else if (buffer != nullptr && size > 0) {
+        // A value longer than the buffer is cut, leaving room for the terminator; every
+        // Windows-1252 byte is one character, so no character is split.
+        length = CopyJavaString(env, static_cast<jstring>(value), buffer, size - 1, &standIns);
         buffer[length] = '\0';
+        if (total >= 0 && static_cast<uint32_t>(total) > size - 1) {
+            NoteFetchWarningTo(request_, kFetchWarningValueCut, "01004", row, column,
+                               ": value of " + std::to_string(total) + " characters cut to " +
+                                   std::to_string(length) +
+                                   "; ask for whole values or increase ItemBufferSize");
+        }
+    }
+    if (standIns > 0) {
+        NoteFetchWarningTo(request_, kFetchWarningStandIn, "01S52", row, column,
+                           ": " + std::to_string(standIns) +
+                               " character(s) without a Windows-1252 byte stored as '?'");
     }
     if (length > 0) {
         switch (sqlType) {

@@ -99,8 +99,12 @@ int32_t TODBCDataSource::GetColumnCatalog(TTableCatalogRec* table, CColumnCatalo
     }
     escape[sizeof escape - 1] = 0;
     const char* owner = table->owner;
-    const std::string tablePattern = EscapeSearchPattern(table->table, escape);
-    const std::string ownerPattern = EscapeSearchPattern(owner, escape);
+    std::string driverTable;
+    std::string driverOwner;
+    DriverText(table->table, strnlen(table->table, sizeof table->table), &driverTable);
+    DriverText(owner, strnlen(owner, sizeof table->owner), &driverOwner);
+    const std::string tablePattern = EscapeSearchPattern(driverTable.c_str(), escape);
+    const std::string ownerPattern = EscapeSearchPattern(driverOwner.c_str(), escape);
     auto ownerArgument = [&](const std::string& text) {
         return owner[0] != 0 ? SqlText(text.c_str()) : nullptr;
     };
@@ -169,8 +173,9 @@ int32_t TODBCDataSource::GetColumnCatalog(TTableCatalogRec* table, CColumnCatalo
     resultOpen_ = 1;
     // Key lookups take names, not patterns.
     rc = WhileExecuting([&] {
-        return SQLPrimaryKeys(hstmt_, nullptr, 0, owner[0] != 0 ? SqlText(owner) : nullptr, SQL_NTS,
-                              SqlText(table->table), SQL_NTS);
+        return SQLPrimaryKeys(hstmt_, nullptr, 0,
+                              owner[0] != 0 ? SqlText(driverOwner.c_str()) : nullptr, SQL_NTS,
+                              SqlText(driverTable.c_str()), SQL_NTS);
     });
     if (!Succeeded(rc) || result_ == nullptr) {
         return count;
@@ -225,9 +230,12 @@ int32_t TODBCDataSource::DescribeResultColumns(CColumnCatalogArray* out) {
             continue;
         }
         name[sizeof name - 1] = 0;
+        std::string columnName;
+        StudioText(reinterpret_cast<const char*>(name),
+                   strnlen(reinterpret_cast<const char*>(name), sizeof name), &columnName);
         TColumnCatalogRec record;
         record.Init();
-        record.SetColumnName(reinterpret_cast<const char*>(name), -1);
+        record.SetColumnName(columnName.c_str(), -1);
         record.typeCode = ::TypeCodeOfSQLType(type);
         record.length = static_cast<int32_t>(std::min<SQLULEN>(size, INT32_MAX));
         record.nullable = nullable != SQL_NO_NULLS ? 1 : 0;

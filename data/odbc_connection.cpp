@@ -11,6 +11,7 @@
 #include "data/odbc_connection_pool.h"
 #include "engine/query_thread.h"
 #include "engine/server_statistics.h"
+#include "foundation/utf8_windows1252.h"
 
 using odbc_internal::CountFetchEnded;
 using odbc_internal::SqlText;
@@ -159,6 +160,7 @@ int16_t TODBCDataSource::Connect(bool inTransaction) {
         return kDataSourceGeneralError;
     }
     resultOpen_ = 0;
+    ChooseTextRoad();
     countHstmt_ = hstmt_;
     countStatementState_ = -1;
     if (concurrentUseLimit_ == 0) {
@@ -293,6 +295,10 @@ bool TODBCDataSource::IsConnectionValid() {
         ForgetRetiredConnection();
         return false;
     }
+    // Records read off a failed statement at once still wait for the caller.
+    if (!keptErrors_.empty()) {
+        return false;
+    }
     SQLCHAR state[6];
     SQLINTEGER native = 0;
     SQLCHAR message[SQL_MAX_MESSAGE_LENGTH];
@@ -337,10 +343,17 @@ void TODBCDataSource::SetInUse(bool inUse, TQueryThread* request) {
 bool TODBCDataSource::ReadDriverError(TErrorRecord* out, char* sqlState) {
     SQLHENV environment = GetODBCEnvironment();
     SQLCHAR state[6] = {};
+    SQLWCHAR wideState[6] = {};
     SQLINTEGER native = 0;
     SQLCHAR message[512] = {};
+    SQLWCHAR wideMessage[512] = {};
     SQLSMALLINT length = 0;
+    const bool wide = wideMessages_;
     auto read = [&](SQLHDBC connection, SQLHSTMT statement) {
+        if (wide) {
+            return SQLErrorW(environment, connection, statement, wideState, &native, wideMessage,
+                             511, &length);
+        }
         return SQLError(environment, connection, statement, state, &native, message, 511, &length);
     };
     SQLRETURN rc = SQL_NO_DATA;
@@ -357,11 +370,28 @@ bool TODBCDataSource::ReadDriverError(TErrorRecord* out, char* sqlState) {
     if (!Succeeded(rc)) {
         return false;
     }
-    message[sizeof message - 1] = 0;
+    // Messages quote the statement and its values, in the driver's encoding.
+    std::string text;
+    if (wide) {
+        size_t units = 0;
+        while (units < 511 && wideMessage[units] != 0) {
+            ++units;
+        }
+        static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+        AppendWindows1252OfUtf16(text, reinterpret_cast<const char16_t*>(wideMessage), units);
+        for (size_t i = 0; i < 5; ++i) {
+            state[i] = wideState[i] < 0x80 ? static_cast<SQLCHAR>(wideState[i]) : '?';
+        }
+        state[5] = 0;
+    } else {
+        message[sizeof message - 1] = 0;
+        StudioText(reinterpret_cast<const char*>(message),
+                   strnlen(reinterpret_cast<const char*>(message), sizeof message), &text);
+    }
     out->errorClass = kErrorClassDBMS;
     out->number1 = native;
     out->number2 = 0;
-    SetErrorText(out->message1, reinterpret_cast<const char*>(message));
+    SetErrorText(out->message1, text.c_str());
     SetErrorText(out->message2, reinterpret_cast<const char*>(state));
     std::memcpy(sqlState, state, 6);
     return true;
@@ -369,7 +399,13 @@ bool TODBCDataSource::ReadDriverError(TErrorRecord* out, char* sqlState) {
 
 bool TODBCDataSource::IsConnectionLoss(const char* sqlState, int32_t nativeError) {
     const std::string state(sqlState);
-    if (state == "08S01") {
+    // Class 08 is a connection exception whatever the driver; 57P01-57P03 are PostgreSQL's
+    // administrator shutdown, crash shutdown and "cannot connect now", after which the session
+    // is gone although the driver still holds its handle.
+    if (state.size() == 5 && state.compare(0, 2, "08") == 0) {
+        return true;
+    }
+    if (state == "57P01" || state == "57P02" || state == "57P03") {
         return true;
     }
     if (state == "S1010" && !IsSQLServer()) {

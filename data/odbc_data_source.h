@@ -10,6 +10,13 @@
 // The login is handed to the driver manager as separate arguments, never formatted into a
 // connection string, so nothing in a user name or password can add connection attributes.
 //
+// Texts cross the driver boundary at one place (DriverText on the way out, StudioText on the
+// way in): statement texts, bound text parameters, catalogue arguments, fetched character
+// values, column names and driver messages. Which road they take is decided per connection
+// from what the driver is known to honour in every locale (see TODBCTextRoad); the wide (W)
+// calls are not used, because through unixODBC they depend on the process locale (psqlODBC)
+// or reach an ANSI driver by their low bytes (SQLite's driver).
+//
 // A data source is used by one thread at a time. The environment handle and the pool are shared
 // by all ODBC data sources; the pool locks itself.
 
@@ -17,12 +24,25 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "data/data_source.h"
 #include "foundation/text.h"
 
 class TODBCConnectionPool;
+
+// How texts cross to the driver of a connection.
+enum class TODBCTextRoad : uint8_t {
+    // Bytes pass unchanged: the driver takes the studio's Windows-1252 bytes as they are (every
+    // driver not known to speak UTF-8, and a PostgreSQL connection whose client encoding is
+    // WIN1252 and cannot be switched).
+    kCodePage,
+    // Converted between Windows-1252 and UTF-8: the SQLite driver (its texts are UTF-8) and
+    // psqlODBC, ANSI or Unicode, with the session's client encoding UTF8 (set at connect when
+    // the driver chose another, such as SQL_ASCII in the C locale).
+    kUtf8,
+};
 
 constexpr uint32_t kDataSourceKindODBC = MakeTypeCode("odbc");
 
@@ -144,6 +164,7 @@ public:
     uint16_t GetConcurrentUseLimit() const { return concurrentUseLimit_; }
     // The code of the last commit or roll back of EndTransaction (0 when it went through).
     int16_t GetLastTransactionResult() const { return lastTransactionResult_; }
+    TODBCTextRoad GetTextRoad() const { return textRoad_; }
 
 private:
     // Calls the driver function again while it answers SQL_STILL_EXECUTING, yielding from the
@@ -158,6 +179,8 @@ private:
     int16_t FetchWithWait(SQLHSTMT statement);
     // Reads the statement's pending records; true when one said the value was truncated.
     bool TakeTruncationNotice();
+    // Whether a character piece read with SQL_SUCCESS_WITH_INFO was cut (the value goes on).
+    bool IsCutPiece(SQLLEN indicator, size_t pieceSize);
     int32_t NumResultCols();
     void DescribeColumnsIntoHeadings();
     void CloseResult();
@@ -180,6 +203,34 @@ private:
     void ForgetRetiredConnection();
     // Reads the request's formats and decimal characters once per result.
     void ReadRequestConversions();
+    // Decides the text road of the new or pooled connection and writes the trace line.
+    void ChooseTextRoad();
+    // Runs a constant statement on a statement of its own and reads the first value of its
+    // first row; false when it failed.
+    bool QueryFirstValue(const char* statement, std::string* value);
+    // The studio's text as the driver takes it, in *scratch: its bytes, or their UTF-8 form.
+    const char* DriverText(const char* bytes, size_t length, std::string* scratch) const;
+    const char* DriverText(const CText& text, std::string* scratch) const;
+    // The driver's text in the studio's code page into *out; answers the characters that
+    // became '?'.
+    size_t StudioText(const char* bytes, size_t length, std::string* out) const;
+    // Turns a character value (driver bytes) into the studio's text in the buffer, or in
+    // wholeValue_ for a long one when whole values are wanted; cut with a warning otherwise.
+    int16_t DeliverText(SQLUSMALLINT column, std::string* value, char* buffer, uint32_t size,
+                        int32_t* length);
+    // Reads the rest of a character value after its first piece onto *value.
+    int16_t ReadRestOfText(SQLUSMALLINT column, std::string* value, SQLLEN firstIndicator);
+    int16_t FetchBinary(SQLUSMALLINT column, char* buffer, uint32_t size, int32_t* length);
+    // The described name of a result column (from 1), empty when unknown.
+    std::string ColumnNameOf(SQLUSMALLINT column) const;
+    // Leaves a fetch warning record (kFetchWarning* of data/data_source.h).
+    void AddFetchWarning(int32_t number, const char* state, const std::string& text);
+    // Leaves the "not connected" record of a call on a closed source.
+    int16_t NotConnected();
+    // A statement call failed: without a request its records are read at once (a lost
+    // connection is closed now, not at the next statement) and kept for GetLastError; with one,
+    // ExecuteStatement and the fetch loop hand them on. Answers -101.
+    int16_t StatementFailed();
 
     CText statementText_;
     CText dbmsName_;
@@ -219,6 +270,19 @@ private:
     bool fetchCounted_ = false;
     int16_t lastTransactionResult_ = 0;
     std::deque<TErrorRecord> keptErrors_;
+    TODBCTextRoad textRoad_ = TODBCTextRoad::kCodePage;
+    // The driver's messages are read through SQLErrorW: psqlODBC's Unicode driver gives them
+    // correctly only there (its narrow calls turn them into the locale's code page, '?' in C).
+    bool wideMessages_ = false;
+    // The statement texts as the driver took them (kept for the asynchronous re-issue).
+    std::string driverStatement_;
+    std::string driverCountStatement_;
+    // The bound parameters' values as the driver takes them, one per parameter.
+    std::vector<std::string> parameterTexts_;
+    // Work room of a fetched character value.
+    std::string fetchedText_;
+    std::string convertedText_;
+    uint32_t fetchWarnings_ = 0;
     // The request's conversions of the current result.
     CText dateFormat_;
     CText timeFormat_;

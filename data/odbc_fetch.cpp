@@ -59,6 +59,15 @@ bool IsNumericType(int16_t sqlType) {
            sqlType == SQL_REAL || sqlType == SQL_DOUBLE;
 }
 
+bool IsPlainAscii(const char* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<uint8_t>(bytes[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsBinaryType(int16_t sqlType) {
     return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
 }
@@ -157,6 +166,7 @@ uint32_t FormatTimestampValue(char* buffer, uint32_t size, const CText& format) 
 int16_t TODBCDataSource::BindParameters(SQLHSTMT statement) {
     const uint32_t count = boundParams_.GetCount();
     lengthIndicators_.assign(count, 0);
+    parameterTexts_.assign(count, std::string());
     for (uint32_t i = 0; i < count; ++i) {
         TBoundParameter* parameter = boundParams_.ParameterAt(i);
         if (parameter == nullptr) {
@@ -217,8 +227,23 @@ int16_t TODBCDataSource::BindParameters(SQLHSTMT statement) {
             default:
                 break;
         }
+        // Character values go in the driver's encoding, from a copy with room for what an
+        // output or in/out parameter may bring back.
+        std::string& text = parameterTexts_[i];
+        void* valueBuffer = parameter->value.GetString();
+        SQLLEN capacity = static_cast<SQLLEN>(parameter->value.GetCapacity());
         SQLLEN& indicator = lengthIndicators_[i];
         indicator = static_cast<SQLLEN>(parameter->value.GetCharCount());
+        if (cType == SQL_C_CHAR) {
+            DriverText(parameter->value, &text);
+            indicator = static_cast<SQLLEN>(text.size());
+            const size_t room = std::max<size_t>(parameter->value.GetCapacity(), 1);
+            // UTF-8 needs up to three bytes for one Windows-1252 byte.
+            text.resize(std::max(text.size(), room * (textRoad_ == TODBCTextRoad::kUtf8 ? 3 : 1)) +
+                        1);
+            valueBuffer = text.data();
+            capacity = static_cast<SQLLEN>(text.size());
+        }
         SQLULEN columnSize = parameter->columnSize;
         const bool growing = sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR ||
                              sqlType == SQL_LONGVARBINARY || sqlType == SQL_WLONGVARCHAR;
@@ -227,8 +252,7 @@ int16_t TODBCDataSource::BindParameters(SQLHSTMT statement) {
         }
         const SQLRETURN rc = SQLBindParameter(
             statement, static_cast<SQLUSMALLINT>(i + 1), direction, cType, sqlType, columnSize,
-            static_cast<SQLSMALLINT>(parameter->decimalDigits), parameter->value.GetString(),
-            static_cast<SQLLEN>(parameter->value.GetCapacity()), &indicator);
+            static_cast<SQLSMALLINT>(parameter->decimalDigits), valueBuffer, capacity, &indicator);
         if (!Succeeded(rc)) {
             return kDataSourceGeneralError;
         }
@@ -249,12 +273,24 @@ void TODBCDataSource::ReadOutputParameters() {
             parameter->value.Clear();
             continue;
         }
-        const uint32_t capacity = parameter->value.GetCapacity();
-        if (indicator < 0 || capacity == 0) {
+        const std::string& text = i < parameterTexts_.size() ? parameterTexts_[i] : std::string();
+        if (indicator < 0) {
             continue;
         }
-        const size_t length = std::min(static_cast<size_t>(indicator), size_t{capacity} - 1);
-        const std::string returned(parameter->value.GetString(), length);
+        if (text.empty()) {
+            // A binary value: the driver wrote into the parameter's own text.
+            const uint32_t capacity = parameter->value.GetCapacity();
+            if (capacity == 0) {
+                continue;
+            }
+            const size_t length = std::min(static_cast<size_t>(indicator), size_t{capacity} - 1);
+            const std::string returned(parameter->value.GetString(), length);
+            parameter->value.AssignBytes(returned.data(), static_cast<uint32_t>(returned.size()));
+            continue;
+        }
+        const size_t length = std::min(static_cast<size_t>(indicator), text.size() - 1);
+        std::string returned;
+        StudioText(text.data(), length, &returned);
         parameter->value.AssignBytes(returned.data(), static_cast<uint32_t>(returned.size()));
     }
 }
@@ -272,10 +308,10 @@ int16_t TODBCDataSource::Execute(CText* statement) {
     if (statement == nullptr) {
         return kODBCNullStatement;
     }
-    if (hdbc_ == nullptr || hstmt_ == SQL_NULL_HSTMT) {
-        return kODBCNotConnected;
-    }
     keptErrors_.clear();
+    if (hdbc_ == nullptr || hstmt_ == SQL_NULL_HSTMT) {
+        return NotConnected();
+    }
     // Parameters of an earlier statement stay bound until reset, so the cursor and bindings go
     // even when no result was open.
     CloseResult();
@@ -286,13 +322,15 @@ int16_t TODBCDataSource::Execute(CText* statement) {
     executePending_ = false;
     statementText_.AssignText(*statement);
     lastStatement_.AssignText(*statement);
+    DriverText(statementText_, &driverStatement_);
     // The request waits here rather than giving up the server mutex: in this engine a request
     // holds that mutex only for a serialised transaction, which must stay serialised.
     const bool notify = request_ != nullptr && notifyRequest_;
     if (notify) {
         request_->BeginWait();
     }
-    const SQLRETURN rc = SQLExecDirect(hstmt_, SqlText(statementText_), SQL_NTS);
+    const SQLRETURN rc = SQLExecDirect(hstmt_, SqlText(driverStatement_.c_str()),
+                                       static_cast<SQLINTEGER>(driverStatement_.size()));
     if (notify) {
         request_->EndWait();
     }
@@ -302,7 +340,7 @@ int16_t TODBCDataSource::Execute(CText* statement) {
     }
     // SQL_NO_DATA: a searched update or delete that matched no row.
     if (!Succeeded(rc) && rc != SQL_NO_DATA) {
-        return kDataSourceGeneralError;
+        return StatementFailed();
     }
     ReadOutputParameters();
     return kDataSourceOk;
@@ -312,13 +350,14 @@ int16_t TODBCDataSource::PollExecution() {
     if (!executePending_) {
         return kDataSourceOk;
     }
-    const SQLRETURN rc = SQLExecDirect(hstmt_, SqlText(statementText_), SQL_NTS);
+    const SQLRETURN rc = SQLExecDirect(hstmt_, SqlText(driverStatement_.c_str()),
+                                       static_cast<SQLINTEGER>(driverStatement_.size()));
     if (rc == SQL_STILL_EXECUTING) {
         return 1;
     }
     executePending_ = false;
     if (!Succeeded(rc) && rc != SQL_NO_DATA) {
-        return kDataSourceGeneralError;
+        return StatementFailed();
     }
     ReadOutputParameters();
     return kDataSourceOk;
@@ -344,7 +383,7 @@ int16_t TODBCDataSource::ExecuteCountQuery(CText* statement) {
         return kODBCNullStatement;
     }
     if (hdbc_ == nullptr || countHstmt_ == SQL_NULL_HSTMT) {
-        return kODBCNotConnected;
+        return NotConnected();
     }
     if (countStatementState_ == 1) {
         SQLFreeStmt(countHstmt_, SQL_CLOSE);
@@ -361,12 +400,14 @@ int16_t TODBCDataSource::ExecuteCountQuery(CText* statement) {
         resultOpen_ = 1;
     }
     countStatementText_.AssignText(*statement);
+    DriverText(countStatementText_, &driverCountStatement_);
     countPending_ = false;
     const bool notify = request_ != nullptr && notifyRequest_;
     if (notify) {
         request_->BeginWait();
     }
-    const SQLRETURN rc = SQLExecDirect(countHstmt_, SqlText(countStatementText_), SQL_NTS);
+    const SQLRETURN rc =
+        SQLExecDirect(countHstmt_, SqlText(driverCountStatement_.c_str()), SQL_NTS);
     if (notify) {
         request_->EndWait();
     }
@@ -390,7 +431,7 @@ int16_t TODBCDataSource::ReadCountResult() {
                 request_->BeginWait();
             }
             const SQLRETURN again =
-                SQLExecDirect(countHstmt_, SqlText(countStatementText_), SQL_NTS);
+                SQLExecDirect(countHstmt_, SqlText(driverCountStatement_.c_str()), SQL_NTS);
             if (notify) {
                 request_->EndWait();
             }
@@ -469,16 +510,22 @@ void TODBCDataSource::DescribeColumnsIntoHeadings() {
             name[0] = 0;
         }
         name[sizeof name - 1] = 0;
+        std::string heading;
+        StudioText(reinterpret_cast<const char*>(name),
+                   strnlen(reinterpret_cast<const char*>(name), sizeof name), &heading);
+        heading.resize(std::min(heading.size(), size_t{kResultColumnNameSize} - 1));
         columnSqlTypes_.push_back(type);
-        resultColumnNames_->Add(name);
+        char stored[kResultColumnNameSize] = {};
+        std::memcpy(stored, heading.data(), heading.size());
+        resultColumnNames_->Add(stored);
         if (result_ == nullptr) {
             continue;
         }
         if (c > result_->GetColumns()) {
             result_->AddColumn();
         }
-        const char* text = reinterpret_cast<const char*>(name);
-        const uint32_t length = static_cast<uint32_t>(std::strlen(text));
+        const char* text = heading.c_str();
+        const uint32_t length = static_cast<uint32_t>(heading.size());
         if (result_->SetElement(0, c, length > 0 ? text : nullptr, length) == Array::kOutside) {
             if (request_ != nullptr) {
                 CText where("row = 0 col = ");
@@ -511,7 +558,7 @@ void TODBCDataSource::ReadRequestConversions() {
 
 int16_t TODBCDataSource::FetchResults() {
     if (hstmt_ == SQL_NULL_HSTMT) {
-        return kODBCNotConnected;
+        return NotConnected();
     }
     if (executePending_) {
         const int16_t waited = WaitForExecution();
@@ -524,6 +571,7 @@ int16_t TODBCDataSource::FetchResults() {
     }
     const bool firstRow = resultColumnCount_ == -1;
     if (firstRow) {
+        fetchWarnings_ = 0;
         if (!fetchCounted_) {
             CountFetchStarted();
             fetchCounted_ = true;
@@ -560,7 +608,7 @@ int16_t TODBCDataSource::FetchResults() {
             if (rc == SQL_NO_DATA) {
                 result = kDataSourceNoData;
             } else if (!Succeeded(rc)) {
-                result = kDataSourceGeneralError;
+                result = StatementFailed();
                 ReportDataSourceErrors();
             } else {
                 result = TDataSource::FetchResults();
@@ -577,6 +625,15 @@ int16_t TODBCDataSource::FetchResults() {
 
 bool TODBCDataSource::IsEndOfData() {
     return resultColumnCount_ == -1 || currentColumn_ >= resultColumnCount_;
+}
+
+bool TODBCDataSource::IsCutPiece(SQLLEN indicator, size_t pieceSize) {
+    // A length that does not fit tells of the cut without asking the driver manager for its
+    // records, which costs more than the piece; only an unknown length needs the records.
+    if (indicator >= 0) {
+        return static_cast<size_t>(indicator) >= pieceSize;
+    }
+    return indicator == SQL_NO_TOTAL || TakeTruncationNotice();
 }
 
 bool TODBCDataSource::TakeTruncationNotice() {
@@ -627,7 +684,7 @@ int16_t TODBCDataSource::FetchRow(char* buffer, uint32_t size, int32_t* length) 
             return kDataSourceNoData;
         }
         if (!Succeeded(rc)) {
-            return kDataSourceGeneralError;
+            return StatementFailed();
         }
         if (indicator == SQL_NULL_DATA || indicator == SQL_NO_TOTAL) {
             return kDataSourceOk;
@@ -640,55 +697,193 @@ int16_t TODBCDataSource::FetchRow(char* buffer, uint32_t size, int32_t* length) 
         return kDataSourceOk;
     }
 
-    const bool binary = IsBinaryType(sqlType);
-    const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
+    if (IsBinaryType(sqlType)) {
+        return FetchBinary(column, buffer, size, length);
+    }
     // A short first piece: some drivers pad what they return to the whole buffer, which costs
-    // every value the full item buffer. A longer value is read on into the rest of the buffer.
+    // every value the full item buffer. A longer value is read on in pieces.
     const uint32_t piece = std::min(size, kFirstPieceSize);
     rc = WhileExecuting(
-        [&] { return SQLGetData(hstmt_, column, cType, buffer, piece, &indicator); });
+        [&] { return SQLGetData(hstmt_, column, SQL_C_CHAR, buffer, piece, &indicator); });
     if (rc == SQL_NO_DATA) {
         return kDataSourceNoData;
     }
     if (!Succeeded(rc)) {
-        return kDataSourceGeneralError;
+        return StatementFailed();
+    }
+    if (indicator == SQL_NULL_DATA) {
+        return kDataSourceOk;
+    }
+    const bool more = rc == SQL_SUCCESS_WITH_INFO && IsCutPiece(indicator, piece);
+    const size_t firstLength =
+        more ? piece - 1
+             : (indicator >= 0 ? std::min(static_cast<size_t>(indicator), size_t{piece} - 1)
+                               : strnlen(buffer, piece - 1));
+    if (!more && (textRoad_ == TODBCTextRoad::kCodePage || IsPlainAscii(buffer, firstLength))) {
+        // The common case costs no copy: a short value that needs no conversion.
+        size_t valueLength = firstLength;
+        buffer[valueLength] = 0;
+        if (request_ != nullptr) {
+            valueLength = strnlen(buffer, valueLength);
+        }
+        if (IsNumericType(sqlType) && dbDecimalChar_ != 0 && decimalChar_ != 0 &&
+            dbDecimalChar_ != decimalChar_) {
+            std::replace(buffer, buffer + valueLength, dbDecimalChar_, decimalChar_);
+        }
+        *length = static_cast<int32_t>(valueLength) + 1;
+        return kDataSourceOk;
+    }
+    fetchedText_.assign(buffer, firstLength);
+    if (more) {
+        const int16_t rest = ReadRestOfText(column, &fetchedText_, indicator);
+        if (rest != 0) {
+            return rest;
+        }
+    }
+    const int16_t delivered = DeliverText(column, &fetchedText_, buffer, size, length);
+    if (delivered != 0 || *length <= 1 || !IsNumericType(sqlType)) {
+        return delivered;
+    }
+    if (dbDecimalChar_ != 0 && decimalChar_ != 0 && dbDecimalChar_ != decimalChar_) {
+        std::replace(buffer, buffer + (*length - 1), dbDecimalChar_, decimalChar_);
+    }
+    return kDataSourceOk;
+}
+
+int16_t TODBCDataSource::ReadRestOfText(SQLUSMALLINT column, std::string* value,
+                                        SQLLEN firstIndicator) {
+    // The driver told the whole length with the first piece when it knew it: read the rest in
+    // one call, else in growing pieces.
+    size_t chunk = firstIndicator > 0 && static_cast<size_t>(firstIndicator) > value->size()
+                       ? static_cast<size_t>(firstIndicator) - value->size() + 1
+                       : size_t{4096};
+    for (;;) {
+        const size_t had = value->size();
+        value->resize(had + chunk);
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = WhileExecuting([&] {
+            return SQLGetData(hstmt_, column, SQL_C_CHAR, value->data() + had,
+                              static_cast<SQLLEN>(chunk), &indicator);
+        });
+        if (rc == SQL_NO_DATA) {
+            value->resize(had);
+            return kDataSourceOk;
+        }
+        if (!Succeeded(rc)) {
+            value->resize(had);
+            return StatementFailed();
+        }
+        const bool truncated = rc == SQL_SUCCESS_WITH_INFO && IsCutPiece(indicator, chunk);
+        if (!truncated) {
+            const size_t got = indicator >= 0 ? std::min(static_cast<size_t>(indicator), chunk - 1)
+                                              : strnlen(value->data() + had, chunk - 1);
+            value->resize(had + got);
+            return kDataSourceOk;
+        }
+        // A full piece ends with the driver's terminator.
+        value->resize(had + chunk - 1);
+        chunk = indicator > 0 && static_cast<size_t>(indicator) >= chunk
+                    ? static_cast<size_t>(indicator) - (chunk - 1) + 1
+                    : chunk * 2;
+    }
+}
+
+int16_t TODBCDataSource::DeliverText(SQLUSMALLINT column, std::string* value, char* buffer,
+                                     uint32_t size, int32_t* length) {
+    const size_t standIns = StudioText(value->data(), value->size(), &convertedText_);
+    const std::string& text = convertedText_;
+    if (standIns > 0) {
+        AddFetchWarning(kFetchWarningStandIn, "01S52",
+                        "Column " + std::to_string(column) + " (" + ColumnNameOf(column) +
+                            "), row " + std::to_string(currentRow_) + ": " +
+                            std::to_string(standIns) +
+                            " character(s) without a Windows-1252 byte stored as '?'");
+    }
+    size_t valueLength = text.size();
+    if (request_ != nullptr) {
+        // A terminator inside the value ends it, as the driver's C string did.
+        valueLength = strnlen(text.c_str(), valueLength);
+    }
+    if (valueLength < size) {
+        std::memcpy(buffer, text.data(), valueLength);
+        buffer[valueLength] = 0;
+        *length = static_cast<int32_t>(valueLength) + 1;
+        return kDataSourceOk;
+    }
+    if (wholeValues_ && valueLength < static_cast<size_t>(INT32_MAX)) {
+        wholeValue_.assign(text.data(), valueLength);
+        wholeValueHeld_ = true;
+        *length = static_cast<int32_t>(valueLength) + 1;
+        return kDataSourceOk;
+    }
+    // Each Windows-1252 byte is one character, so the cut never splits one.
+    const size_t kept = size - 1;
+    std::memcpy(buffer, text.data(), kept);
+    buffer[kept] = 0;
+    *length = static_cast<int32_t>(kept) + 1;
+    AddFetchWarning(kFetchWarningValueCut, "01004",
+                    "Column " + std::to_string(column) + " (" + ColumnNameOf(column) + "), row " +
+                        std::to_string(currentRow_) + ": value of " + std::to_string(valueLength) +
+                        " bytes cut to " + std::to_string(kept) +
+                        "; ask for whole values or increase ItemBufferSize");
+    if (IsLogEnabled()) {
+        LogTimestamp();
+        LogMessage("ERROR",
+                   "Data Truncated, increase ItemBufferSize,  DataSource: %s, Data Length: %d",
+                   StrOf(driverDataSourceName_), static_cast<int>(valueLength));
+    }
+    return kDataSourceOk;
+}
+
+std::string TODBCDataSource::ColumnNameOf(SQLUSMALLINT column) const {
+    if (resultColumnNames_ == nullptr || column == 0 || column > resultColumnNames_->GetCount()) {
+        return std::string();
+    }
+    const char* name = static_cast<const char*>(resultColumnNames_->ElementAt(column - 1));
+    return name != nullptr ? std::string(name, strnlen(name, kResultColumnNameSize))
+                           : std::string();
+}
+
+int16_t TODBCDataSource::FetchBinary(SQLUSMALLINT column, char* buffer, uint32_t size,
+                                     int32_t* length) {
+    SQLLEN indicator = 0;
+    const uint32_t piece = std::min(size, kFirstPieceSize);
+    SQLRETURN rc = WhileExecuting(
+        [&] { return SQLGetData(hstmt_, column, SQL_C_BINARY, buffer, piece, &indicator); });
+    if (rc == SQL_NO_DATA) {
+        return kDataSourceNoData;
+    }
+    if (!Succeeded(rc)) {
+        return StatementFailed();
     }
     bool truncated = rc == SQL_SUCCESS_WITH_INFO && TakeTruncationNotice();
     const SQLLEN reported = indicator;
     if (truncated && piece < size) {
-        // Character data ends each piece with a terminator, binary data does not.
-        const uint32_t got = binary ? piece : piece - 1;
         SQLLEN rest = 0;
-        rc = WhileExecuting(
-            [&] { return SQLGetData(hstmt_, column, cType, buffer + got, size - got, &rest); });
+        rc = WhileExecuting([&] {
+            return SQLGetData(hstmt_, column, SQL_C_BINARY, buffer + piece, size - piece, &rest);
+        });
         if (!Succeeded(rc) && rc != SQL_NO_DATA) {
-            return kDataSourceGeneralError;
+            return StatementFailed();
         }
         truncated = rc == SQL_SUCCESS_WITH_INFO && TakeTruncationNotice();
-        indicator = rc == SQL_NO_DATA || rest < 0 ? static_cast<SQLLEN>(got)
-                                                  : static_cast<SQLLEN>(got) + rest;
+        indicator = rc == SQL_NO_DATA || rest < 0 ? static_cast<SQLLEN>(piece)
+                                                  : static_cast<SQLLEN>(piece) + rest;
     }
     if (truncated) {
-        if (IsLogEnabled()) {
-            LogTimestamp();
-            LogMessage("ERROR",
-                       "Data Truncated, increase ItemBufferSize,  DataSource: %s, Data Length: %d",
-                       StrOf(driverDataSourceName_), static_cast<int>(reported));
-        }
+        AddFetchWarning(kFetchWarningValueCut, "01004",
+                        "Column " + std::to_string(column) + " (" + ColumnNameOf(column) +
+                            "), row " + std::to_string(currentRow_) + ": binary value of " +
+                            (reported >= 0 ? std::to_string(reported) : std::string("unknown")) +
+                            " bytes cut to " + std::to_string(size - 1) +
+                            "; increase ItemBufferSize");
         indicator = static_cast<SQLLEN>(size) - 1;
     }
     if (indicator == SQL_NULL_DATA || indicator == SQL_NO_TOTAL || indicator < 0) {
         return kDataSourceOk;
     }
-    size_t valueLength = std::min(static_cast<size_t>(indicator), size_t{size} - 1);
+    const size_t valueLength = std::min(static_cast<size_t>(indicator), size_t{size} - 1);
     buffer[valueLength] = 0;
-    if (!binary && request_ != nullptr) {
-        valueLength = strnlen(buffer, valueLength);
-    }
-    if (IsNumericType(sqlType) && dbDecimalChar_ != 0 && decimalChar_ != 0 &&
-        dbDecimalChar_ != decimalChar_) {
-        std::replace(buffer, buffer + valueLength, dbDecimalChar_, decimalChar_);
-    }
     *length = static_cast<int32_t>(valueLength) + 1;
     return kDataSourceOk;
 }

@@ -1,5 +1,6 @@
 #include "data/result_array.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -147,18 +148,22 @@ int16_t TDataSource::FetchResults() {
             return fetched;
         }
         uint32_t size = length <= 0 ? 0 : static_cast<uint32_t>(length - 1);
-        // A value never fills more than the buffer less its terminator; a length that claims
-        // more (a truncated value, or a faulty kind) is not believed, so nothing past the
-        // buffer is read.
-        if (size >= itemBufferSize_) {
+        char* value = buffer;
+        if (wholeValueHeld_) {
+            value = wholeValue_.data();
+            size = std::min(size, static_cast<uint32_t>(wholeValue_.size()));
+            wholeValueHeld_ = false;
+        } else if (size >= itemBufferSize_) {
+            // A value never fills more than the buffer less its terminator; a length that
+            // claims more (a faulty kind) is not believed, so nothing past the buffer is read.
             size = itemBufferSize_ > 0 ? itemBufferSize_ - 1 : 0;
         }
         if (request_ != nullptr && trimBlanks_ && record != nullptr &&
             IsCharacterType(record->typeCode)) {
-            while (size > 0 && IsBlank(buffer[size - 1])) {
+            while (size > 0 && IsBlank(value[size - 1])) {
                 --size;
             }
-            if (size < itemBufferSize_) {
+            if (value == buffer && size < itemBufferSize_) {
                 buffer[size] = 0;
             }
         }
@@ -168,7 +173,7 @@ int16_t TDataSource::FetchResults() {
         if (column > result_->GetColumns()) {
             result_->AddColumn();
         }
-        if (result_->SetElement(currentRow_, column, size > 0 ? buffer : nullptr, size) ==
+        if (result_->SetElement(currentRow_, column, size > 0 ? value : nullptr, size) ==
             Array::kOutside) {
             if (request_ != nullptr) {
                 const CText where = RowColumnText(currentRow_, column);

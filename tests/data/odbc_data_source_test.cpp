@@ -38,9 +38,9 @@ using corvane::test::ODBCTestConfig;
 using corvane::test::PostgresServer;
 using corvane::test::Query;
 using corvane::test::ReadFile;
+using corvane::test::Str;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
-using corvane::test::Str;
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -408,9 +408,8 @@ TEST_P(ODBCSourceTest, BoundParametersAndCountQuery) {
         ASSERT_TRUE(source->AddBoundParameter(&id, kColumnLong, 0, 0, 0, nullptr));
         ASSERT_TRUE(source->AddBoundParameter(&name, kColumnVarChar, 0, 0, 0, nullptr));
         EXPECT_EQ(Str(name), "?");
-        ASSERT_EQ(
-            Exec(*source, "insert into param_t values (" + Str(id) + ", " + Str(name) + ")"),
-            0);
+        ASSERT_EQ(Exec(*source, "insert into param_t values (" + Str(id) + ", " + Str(name) + ")"),
+                  0);
     }
     EXPECT_EQ(Query(*source, "select name from param_t order by id").rows,
               (Rows{{"O'Brien"}, {"semi; drop table param_t"}, {"plain"}}));
@@ -712,23 +711,20 @@ TEST_P(ODBCLostConnectionTest, LostConnectionClosesTheSource) {
         SQLHDBC handle = source->GetConnectionHandle();
         ASSERT_EQ(Exec(*admin, "select pg_terminate_backend(" + BackendOf(*source) + ")"), 0);
 
-        // The first statement meets the server's notice of the termination, which is no loss
-        // of its own; the next one finds the link gone.
+        // The server ends the session with 57P01: the first statement finds the loss and
+        // closes the source at once.
         EXPECT_EQ(Exec(*source, "select 1"), kDataSourceGeneralError);
         if (road == nullptr) {
-            EXPECT_FALSE(DrainErrors(*source).empty());
-        }
-        EXPECT_NE(source->GetConnectionHandle(), nullptr);
-        EXPECT_EQ(Exec(*source, "select 1"), kDataSourceGeneralError);
-        if (road == nullptr) {
-            EXPECT_NE(source->GetConnectionHandle(), nullptr) << "nothing read the errors yet";
-            EXPECT_TRUE(HasState(DrainErrors(*source), "08S01"));
+            EXPECT_EQ(source->GetConnectionHandle(), nullptr) << "before anyone read the errors";
+            EXPECT_TRUE(HasState(DrainErrors(*source), "57P01"));
         } else {
-            bool lost = false;
+            bool told = false;
             for (uint32_t i = 0; i < request.GetErrors().GetCount(); ++i) {
-                lost = lost || request.GetErrors().ElementAt(i)->number1 == kODBCConnectionLost;
+                told =
+                    told ||
+                    std::string(request.GetErrors().ElementAt(i)->message2.GetString()) == "57P01";
             }
-            EXPECT_TRUE(lost) << "the loss is reported as the server's own error";
+            EXPECT_TRUE(told) << "the driver's record reached the request";
             request.ClearErrors();
         }
         EXPECT_EQ(source->GetConnectionHandle(), nullptr);

@@ -30,11 +30,13 @@ namespace corvane::test {
 
 constexpr const char* kSqliteDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 constexpr const char* kPostgresDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
+constexpr const char* kPostgresAnsiDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so";
 
 // The data sources of the tests.
 constexpr const char* kSqliteDsn = "corvane_lite";
 constexpr const char* kBadSqliteDsn = "corvane_lite_missing";  // its database cannot be made
 constexpr const char* kPostgresDsn = "corvane_pg";
+constexpr const char* kPostgresAnsiDsn = "corvane_pg_ansi";  // psqlODBC's ANSI driver
 
 class ODBCTestConfig {
 public:
@@ -44,7 +46,8 @@ public:
             std::string made = MakeTempDir("odbc");
             WriteFile(made + "/odbcinst.ini",
                       std::string("[CorvaneSQLite]\nDriver=") + kSqliteDriverPath +
-                          "\n\n[CorvanePostgreSQL]\nDriver=" + kPostgresDriverPath + "\n");
+                          "\n\n[CorvanePostgreSQL]\nDriver=" + kPostgresDriverPath +
+                          "\n\n[CorvanePostgreSQLAnsi]\nDriver=" + kPostgresAnsiDriverPath + "\n");
             WriteFile(made + "/user-odbc.ini", "");
             setenv("ODBCSYSINI", made.c_str(), 1);
             setenv("ODBCINI", (made + "/user-odbc.ini").c_str(), 1);
@@ -55,18 +58,45 @@ public:
 
     static std::string SqliteDatabase() { return Folder() + "/lite.db"; }
 
-    // Writes odbc.ini; the PostgreSQL entry once the server is known.
+    // Writes odbc.ini; the PostgreSQL entries once the server is known.
     static void WriteDataSources(const PostgresServer* server) {
+        if (server != nullptr) {
+            KnownServer() = server;
+        }
+        server = KnownServer();
         std::string ini = std::string("[") + kSqliteDsn +
                           "]\nDriver=CorvaneSQLite\nDatabase=" + SqliteDatabase() + "\n\n[" +
                           kBadSqliteDsn +
                           "]\nDriver=CorvaneSQLite\nDatabase=/nonexistent-folder/none.db\n";
         if (server != nullptr) {
-            ini += std::string("\n[") + kPostgresDsn +
-                   "]\nDriver=CorvanePostgreSQL\nServername=" + server->host +
-                   "\nPort=" + server->port + "\nDatabase=" + server->database + "\n";
+            ini += PostgresSection(kPostgresDsn, "CorvanePostgreSQL", *server) +
+                   PostgresSection(kPostgresAnsiDsn, "CorvanePostgreSQLAnsi", *server);
         }
-        WriteFile(Folder() + "/odbc.ini", ini);
+        WriteFile(Folder() + "/odbc.ini", ini + ExtraSections());
+    }
+
+    // The odbc.ini section of a PostgreSQL data source.
+    static std::string PostgresSection(const std::string& dsn, const std::string& driver,
+                                       const PostgresServer& server) {
+        return "\n[" + dsn + "]\nDriver=" + driver + "\nServername=" + server.host +
+               "\nPort=" + server.port + "\nDatabase=" + server.database + "\n";
+    }
+
+    // Adds a data source section of a test's own (a server of its own) and rewrites odbc.ini.
+    static void AddDataSource(const std::string& section) {
+        EnsureSqlite();
+        ExtraSections() += section;
+        WriteDataSources(nullptr);
+    }
+
+    static const PostgresServer*& KnownServer() {
+        static const PostgresServer* server = nullptr;
+        return server;
+    }
+
+    static std::string& ExtraSections() {
+        static std::string sections;
+        return sections;
     }
 
     // Makes sure the SQLite data sources exist.

@@ -4,11 +4,13 @@
 #include <jni.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "data/jdbc_definitions.h"
+#include "data/text_cases.h"
 #include "engine/java_vm_host.h"
 #include "engine/server_statistics.h"
 #include "engine/variable.h"
@@ -21,9 +23,9 @@
 
 namespace {
 
-using corvane::test::Str;
 using corvane::test::MakeTempDir;
 using corvane::test::PostgresServer;
+using corvane::test::Str;
 using corvane::test::TestPostgres;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
@@ -75,6 +77,84 @@ private:
 int16_t Exec(TDataSource& source, const std::string& sql) {
     CText text(sql.c_str());
     return source.ExecuteStatement(&text);
+}
+
+// The table of texts written from outside (`outside` runs SQL through sqlite3 or psql), read
+// through the data source with whole values and with the default buffer, and the same texts
+// written through our statements read back from outside as UTF-8 (`hexOf` is the SQL
+// expression of a column's UTF-8 bytes in hexadecimal, 'NULL' for a NULL).
+void CheckTextTable(TJDBCDataSource& source, TestRequest& request,
+                    const std::function<std::string(const std::string&)>& outside,
+                    const std::string& hexOf) {
+    using corvane::test::TextCase;
+    using corvane::test::TextCases;
+    std::string sql = "create table texts_in (id integer, v text);\n";
+    for (const TextCase& c : TextCases()) {
+        sql += "insert into texts_in values (" + std::to_string(c.id) + ", " +
+               (c.null ? std::string("NULL") : "'" + c.utf8 + "'") + ");\n";
+    }
+    outside(sql);
+    for (bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole values" : "default buffer");
+        source.SetWholeValues(whole);
+        request.ClearErrors();
+        ASSERT_EQ(Exec(source, "select id, v from texts_in order by id"), 0);
+        Lent result(&source);
+        ASSERT_EQ(source.FetchIntoResult(), 0);
+        ASSERT_EQ(result->GetRows(), TextCases().size());
+        for (size_t i = 0; i < TextCases().size(); ++i) {
+            const TextCase& c = TextCases()[i];
+            const bool cut = !whole && c.windows1252.size() >= kDefaultItemBufferSize;
+            const std::string wanted =
+                cut ? c.windows1252.substr(0, kDefaultItemBufferSize - 1) : c.windows1252;
+            const std::string got = Cell(*result, static_cast<uint32_t>(i + 1), 2);
+            EXPECT_EQ(got.size(), wanted.size()) << c.label;
+            EXPECT_TRUE(got == wanted) << c.label << ": " << corvane::test::Hex(got.substr(0, 64));
+            size_t warnings = 0;
+            for (uint32_t e = 0; e < request.GetErrors().GetCount(); ++e) {
+                const TErrorRecord* record = request.GetErrors().ElementAt(e);
+                if (record->number2 != static_cast<int32_t>(i + 1)) {
+                    continue;
+                }
+                ++warnings;
+                EXPECT_EQ(record->number1, cut ? kFetchWarningValueCut : kFetchWarningStandIn)
+                    << c.label;
+                if (cut) {
+                    EXPECT_NE(std::string(record->message1.GetString())
+                                  .find(std::to_string(c.windows1252.size())),
+                              std::string::npos)
+                        << record->message1.GetString();
+                }
+            }
+            EXPECT_EQ(warnings, (c.standIns > 0 ? 1u : 0u) + (cut ? 1u : 0u)) << c.label;
+        }
+    }
+
+    ASSERT_EQ(Exec(source, "create table texts_out (id integer, v text)"), 0);
+    std::vector<std::string> expected;
+    int id = 0;
+    for (const TextCase& c : TextCases()) {
+        if (c.standIns > 0) {
+            continue;  // the studio cannot hold such a text
+        }
+        CText value(c.windows1252.c_str());
+        const bool bound =
+            !c.null && source.AddBoundParameter(&value, kColumnVarChar, TBoundParameter::kInput, 0,
+                                                0, nullptr);
+        ASSERT_TRUE(bound || c.windows1252.empty()) << c.label;
+        const std::string literal = c.null ? "NULL" : "'" + c.windows1252 + "'";
+        ASSERT_EQ(Exec(source, "insert into texts_out values (" + std::to_string(++id) + ", " +
+                                   (bound ? std::string("?") : literal) + ")"),
+                  0)
+            << c.label;
+        expected.push_back(c.null ? "NULL" : corvane::test::Hex(c.utf8));
+    }
+    const std::string held = outside("select " + hexOf + " from texts_out order by id;\n");
+    std::string wanted;
+    for (const std::string& hex : expected) {
+        wanted += hex + "\n";
+    }
+    EXPECT_TRUE(held == wanted) << held.substr(0, 200);
 }
 
 // The Java heap in use after a full collection.
@@ -408,6 +488,30 @@ TEST_F(JdbcSqliteTest, AFetchedValueIsCutToTheItemBuffer) {
     EXPECT_EQ(Cell(*result, 1, 2), "short");
 }
 
+TEST_F(JdbcSqliteTest, TextsCrossInTheStudiosCodePageBothWays) {
+    using corvane::test::Quoted;
+    CText name("local");
+    TestServerContext server;
+    TestRequest request(&server);
+    TJDBCDataSource source(&request, &name, nullptr);
+    ASSERT_EQ(source.OpenConnection(0, 0), 0);
+    const std::string database = database_;
+    CheckTextTable(
+        source, request,
+        [&](const std::string& sql) {
+            const std::string file = MakeTempDir("sql") + "/script.sql";
+            EXPECT_TRUE(corvane::test::WriteFile(file, sql));
+            std::string output;
+            EXPECT_EQ(
+                corvane::test::RunCommand(
+                    "sqlite3 -bail " + Quoted(database) + " < " + Quoted(file) + " 2>&1", &output),
+                0)
+                << output;
+            return output;
+        },
+        "case when v is null then 'NULL' else lower(hex(v)) end");
+}
+
 TEST_F(JdbcSqliteTest, ALargeResultLeavesNothingInTheJavaHeap) {
     constexpr int kRows = 200000;
     CText name("local");
@@ -627,6 +731,32 @@ TEST_F(JdbcPostgresTest, ReadsTheCatalogueOfUserTablesOrOfEverything) {
     CColumnCatalogArray none;
     EXPECT_EQ(source.GetColumnCatalog(&table, &none), 0);
     EXPECT_EQ(none.GetCount(), 0u);
+}
+
+TEST_F(JdbcPostgresTest, TextsCrossInTheStudiosCodePageBothWays) {
+    using corvane::test::Quoted;
+    CText name("pg");
+    TestRequest request(&context_);
+    TJDBCDataSource source(&request, &name, nullptr);
+    Open(&source);
+    const PostgresServer& server = *server_;
+    CheckTextTable(
+        source, request,
+        [&](const std::string& sql) {
+            const std::string file = MakeTempDir("sql") + "/script.sql";
+            EXPECT_TRUE(corvane::test::WriteFile(file, sql));
+            std::string output;
+            EXPECT_EQ(corvane::test::RunCommand(
+                          "PGPASSWORD=" + Quoted(server.password) +
+                              " PGCLIENTENCODING=UTF8 psql -X -q -A -t -v ON_ERROR_STOP=1 -h " +
+                              server.host + " -p " + server.port + " -U " + server.user + " -d " +
+                              server.database + " -f " + Quoted(file) + " 2>&1",
+                          &output),
+                      0)
+                << output;
+            return output;
+        },
+        "coalesce(encode(convert_to(v, 'UTF8'), 'hex'), 'NULL')");
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// TODBCDataSource: where texts cross to the driver and back, and the records a fetch leaves when
+// it had to change a value.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "data/internal/odbc_shared.h"
+#include "data/literal_formats.h"
+#include "data/odbc_data_source.h"
+#include "engine/query_thread.h"
+#include "foundation/log.h"
+#include "foundation/utf8_windows1252.h"
+
+using odbc_internal::SqlText;
+using odbc_internal::StrOf;
+using odbc_internal::Succeeded;
+
+namespace {
+
+bool IsUtf8EncodingName(const std::string& name) {
+    return AsciiCompareNoCase(name.c_str(), "UTF8") == 0 ||
+           AsciiCompareNoCase(name.c_str(), "UNICODE") == 0;
+}
+
+}  // namespace
+
+bool TODBCDataSource::QueryFirstValue(const char* statement, std::string* value) {
+    SQLHSTMT query = SQL_NULL_HSTMT;
+    if (!Succeeded(SQLAllocStmt(hdbc_, &query))) {
+        return false;
+    }
+    bool read = false;
+    if (Succeeded(SQLExecDirect(query, SqlText(statement), SQL_NTS))) {
+        char text[128] = {};
+        SQLLEN indicator = 0;
+        read = Succeeded(SQLFetch(query)) &&
+               Succeeded(SQLGetData(query, 1, SQL_C_CHAR, text, sizeof text, &indicator)) &&
+               indicator != SQL_NULL_DATA;
+        text[sizeof text - 1] = 0;
+        if (read) {
+            value->assign(text);
+        }
+    }
+    SQLFreeStmt(query, SQL_DROP);
+    return read;
+}
+
+void TODBCDataSource::ChooseTextRoad() {
+    textRoad_ = TODBCTextRoad::kCodePage;
+    char driver[64] = {};
+    SQLSMALLINT driverLength = 0;
+    wideMessages_ =
+        Succeeded(SQLGetInfo(hdbc_, SQL_DRIVER_NAME, driver, sizeof driver - 1, &driverLength)) &&
+        std::strncmp(driver, "psqlodbcw", 9) == 0;
+    const char* why = "the driver is not known to take UTF-8";
+    if (DbmsNameStartsWith(dbmsName_, "SQLite", 6)) {
+        textRoad_ = TODBCTextRoad::kUtf8;
+        why = "the SQLite driver keeps UTF-8";
+    } else if (DbmsNameStartsWith(dbmsName_, "PostgreSQL", 10)) {
+        // psqlODBC leaves the session's client encoding to the process locale (SQL_ASCII in
+        // the C locale, which passes bytes on unchecked): ask for UTF8, which both its drivers
+        // pass through unchanged on the narrow calls.
+        std::string encoding;
+        if (QueryFirstValue("SHOW client_encoding", &encoding) && !IsUtf8EncodingName(encoding)) {
+            SQLHSTMT set = SQL_NULL_HSTMT;
+            if (Succeeded(SQLAllocStmt(hdbc_, &set))) {
+                SQLExecDirect(set, SqlText("SET client_encoding TO 'UTF8'"), SQL_NTS);
+                SQLFreeStmt(set, SQL_DROP);
+            }
+            encoding.clear();
+            QueryFirstValue("SHOW client_encoding", &encoding);
+        }
+        if (IsUtf8EncodingName(encoding)) {
+            textRoad_ = TODBCTextRoad::kUtf8;
+            why = "the session's client encoding is UTF8";
+        } else {
+            why = "the session's client encoding could not be made UTF8";
+        }
+    }
+    const char* road = textRoad_ == TODBCTextRoad::kUtf8 ? "UTF-8" : "Windows-1252 bytes";
+    char line[320];
+    std::snprintf(line, sizeof line, "ODBC data source %s (%s): texts cross as %s; %s",
+                  StrOf(name_), StrOf(dbmsName_), road, why);
+    if (IsLogEnabled()) {
+        LogTimestamp();
+        LogMessage("ODBC", "%s", line);
+    }
+    if (request_ != nullptr) {
+        request_->WriteDebugLine(CText(line));
+    }
+}
+
+const char* TODBCDataSource::DriverText(const char* bytes, size_t length,
+                                        std::string* scratch) const {
+    // Always a copy, so that the caller may keep the text while the studio's one changes.
+    scratch->clear();
+    if (textRoad_ != TODBCTextRoad::kUtf8) {
+        scratch->assign(bytes, length);
+    } else {
+        AppendUtf8OfWindows1252(*scratch, bytes, length);
+    }
+    return scratch->c_str();
+}
+
+const char* TODBCDataSource::DriverText(const CText& text, std::string* scratch) const {
+    return DriverText(StrOf(text), text.GetCharCount(), scratch);
+}
+
+size_t TODBCDataSource::StudioText(const char* bytes, size_t length, std::string* out) const {
+    out->clear();
+    if (textRoad_ != TODBCTextRoad::kUtf8) {
+        out->assign(bytes, length);
+        return 0;
+    }
+    return AppendWindows1252OfUtf8(*out, bytes, length);
+}
+
+void TODBCDataSource::AddFetchWarning(int32_t number, const char* state, const std::string& text) {
+    if (fetchWarnings_ >= kFetchWarningLimit) {
+        return;
+    }
+    ++fetchWarnings_;
+    TErrorRecord record;
+    record.errorClass = kErrorClassDBMS;
+    record.number1 = number;
+    record.number2 = static_cast<int32_t>(currentRow_);
+    std::string message = text;
+    if (fetchWarnings_ == kFetchWarningLimit) {
+        message += " (further changed values of this result are not listed)";
+    }
+    SetErrorText(record.message1, message.c_str());
+    SetErrorText(record.message2, state);
+    if (request_ != nullptr) {
+        request_->AddError(record);
+    } else {
+        keptErrors_.push_back(record);
+    }
+}
+
+int16_t TODBCDataSource::NotConnected() {
+    // With a request ExecuteStatement reports the code itself; without one the caller reads
+    // GetLastError, which must have something to say.
+    if (request_ == nullptr) {
+        TErrorRecord record;
+        GetServerErrorInfo(kODBCNotConnected, &record);
+        if (record.message1.IsEmpty()) {
+            SetErrorText(record.message1, "The data source is not connected.");
+        }
+        keptErrors_.push_back(record);
+    }
+    return kODBCNotConnected;
+}
+
+int16_t TODBCDataSource::StatementFailed() {
+    if (request_ == nullptr) {
+        CollectDriverErrors(true);
+    }
+    return kDataSourceGeneralError;
+}
