@@ -1,8 +1,10 @@
 #include "platform/afx/control_bar.h"
 
+#include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/win_app.h"
@@ -18,6 +20,78 @@ END_MESSAGE_MAP()
 
 int CControlBar::GetCount() const {
     return m_nCount;
+}
+
+CSize CControlBar::CalcFixedLayout(BOOL, BOOL) {
+    QWidget* widget = GetWidget();
+    if (widget == nullptr)
+        return CSize(0, 0);
+    const QSize hint = widget->sizeHint().expandedTo(widget->minimumSize());
+    return CSize(hint.width(), hint.height());
+}
+
+CSize CControlBar::CalcDynamicLayout(int, DWORD dwMode) {
+    return CalcFixedLayout((dwMode & LM_STRETCH) != 0, (dwMode & LM_HORZ) != 0);
+}
+
+BOOL CControlBar::IsFloating() const {
+    QWidget* widget = GetWidget();
+    if (auto* toolBar = qobject_cast<QToolBar*>(widget);
+        toolBar != nullptr && toolBar->isFloating())
+        return TRUE;
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* dock = qobject_cast<QDockWidget*>(w))
+            return dock->isFloating() ? TRUE : FALSE;
+    }
+    return FALSE;
+}
+
+void CControlBar::AttachToFrame(CWnd* pParentWnd) {
+    SetOwner(pParentWnd);
+    m_pDockSite = DYNAMIC_DOWNCAST(CFrameWnd, pParentWnd);
+    if (m_pDockSite == nullptr && pParentWnd != nullptr)
+        m_pDockSite = pParentWnd->GetParentFrame();
+    // The frame lists its bars in the order they were made, hidden ones too.
+    if (m_pDockSite != nullptr)
+        m_pDockSite->AddControlBar(this);
+    // A caption given at creation did not pass WM_SETTEXT.
+    CString title;
+    GetWindowText(title);
+    if (QWidget* widget = GetWidget(); widget != nullptr && !title.IsEmpty())
+        widget->setWindowTitle(title.ToQString());
+}
+
+LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+        case WM_NOTIFY:
+        case WM_DRAWITEM:
+        case WM_MEASUREITEM: {
+            // The controls on a bar talk to the bar; what the bar does not take is the owner's
+            // (the frame routes it as its own command), as if the controls were the frame's.
+            LRESULT result = 0;
+            if (OnWndMsg(message, wParam, lParam, &result))
+                return result;
+            CWnd* owner = GetOwner();
+            if (owner == nullptr || owner == this)
+                return 0;
+            return owner->SendMessage(message, wParam, lParam);
+        }
+        case WM_SETTEXT: {
+            // The title shows on the bar's dock widget or floating caption.
+            const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+            if (QWidget* widget = GetWidget(); widget != nullptr && lParam != 0)
+                widget->setWindowTitle(QStringFromCp1252(reinterpret_cast<LPCSTR>(lParam)));
+            return result;
+        }
+        default:
+            return CWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+void CControlBar::PostNcDestroy() {
+    if (m_bAutoDelete)
+        delete this;
 }
 
 LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
@@ -73,11 +147,11 @@ BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
 BOOL CStatusBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, UINT nID) {
     if (pParentWnd == nullptr)
         return FALSE;
-    m_dwStyle = dwStyle & 0xFFFF0000u;
-    if (!CWnd::CreateEx(0, nullptr, nullptr, (dwStyle & ~0xFFFFu) | WS_CHILD, 0, 0, 0, 0,
-                        pParentWnd->m_hWnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID))))
+    m_dwStyle = BarStyleOf(dwStyle);
+    if (!CWnd::CreateEx(0, nullptr, nullptr, WindowStyleOf(dwStyle), 0, 0, 0, 0, pParentWnd->m_hWnd,
+                        reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID))))
         return FALSE;
-    SetOwner(pParentWnd);
+    AttachToFrame(pParentWnd);
     if (auto* window = qobject_cast<QMainWindow*>(pParentWnd->GetWidget()))
         window->setStatusBar(static_cast<QStatusBar*>(GetWidget()));
     return TRUE;

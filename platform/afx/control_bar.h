@@ -11,17 +11,45 @@
 
 class QLabel;
 
+// Bar styles (CBRS_*): the low word and CBRS_GRIPPER are the bar's own (GetBarStyle); the rest
+// of a Create style is the window's.
+constexpr DWORD CBRS_NOALIGN = 0x0000;
+constexpr DWORD CBRS_FLOATING = 0x0001;
+constexpr DWORD CBRS_SIZE_FIXED = 0x0002;
+constexpr DWORD CBRS_SIZE_DYNAMIC = 0x0004;
+constexpr DWORD CBRS_HIDE_INPLACE = 0x0008;
+constexpr DWORD CBRS_TOOLTIPS = 0x0010;
+constexpr DWORD CBRS_FLYBY = 0x0020;
+constexpr DWORD CBRS_FLOAT_MULTI = 0x0040;
+constexpr DWORD CBRS_BORDER_3D = 0x0080;
+constexpr DWORD CBRS_BORDER_LEFT = 0x0100;
+constexpr DWORD CBRS_BORDER_TOP = 0x0200;
+constexpr DWORD CBRS_BORDER_RIGHT = 0x0400;
+constexpr DWORD CBRS_BORDER_BOTTOM = 0x0800;
+constexpr DWORD CBRS_BORDER_ANY = 0x0F00;
 constexpr DWORD CBRS_ALIGN_LEFT = 0x1000;
 constexpr DWORD CBRS_ALIGN_TOP = 0x2000;
 constexpr DWORD CBRS_ALIGN_RIGHT = 0x4000;
 constexpr DWORD CBRS_ALIGN_BOTTOM = 0x8000;
 constexpr DWORD CBRS_ALIGN_ANY = 0xF000;
-constexpr DWORD CBRS_TOP = CBRS_ALIGN_TOP;
-constexpr DWORD CBRS_BOTTOM = CBRS_ALIGN_BOTTOM;
-constexpr DWORD CBRS_TOOLTIPS = 0x0010;
-constexpr DWORD CBRS_FLYBY = 0x0020;
-constexpr DWORD CBRS_SIZE_DYNAMIC = 0x0040;
 constexpr DWORD CBRS_GRIPPER = 0x00400000;
+constexpr DWORD CBRS_ALL = 0x0040FFFF;
+constexpr DWORD CBRS_LEFT = CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT;
+constexpr DWORD CBRS_TOP = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM;
+constexpr DWORD CBRS_RIGHT = CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT;
+constexpr DWORD CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP;
+constexpr DWORD CBRS_ORIENT_HORZ = CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM;
+constexpr DWORD CBRS_ORIENT_VERT = CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT;
+constexpr DWORD CBRS_ORIENT_ANY = CBRS_ORIENT_HORZ | CBRS_ORIENT_VERT;
+
+// CalcDynamicLayout modes.
+constexpr DWORD LM_STRETCH = 0x01;
+constexpr DWORD LM_HORZ = 0x02;
+constexpr DWORD LM_MRUWIDTH = 0x04;
+constexpr DWORD LM_HORZDOCK = 0x08;
+constexpr DWORD LM_VERTDOCK = 0x10;
+constexpr DWORD LM_LENGTHY = 0x20;
+constexpr DWORD LM_COMMIT = 0x40;
 
 constexpr UINT SBPS_NORMAL = 0x0000;
 constexpr UINT SBPS_NOBORDERS = 0x0100;
@@ -30,18 +58,51 @@ constexpr UINT SBPS_OWNERDRAW = 0x1000;
 constexpr UINT SBPS_DISABLED = 0x04000000;
 constexpr UINT SBPS_STRETCH = 0x08000000;
 
+// The base of the bars a frame lays out around its client area. What the docking side uses:
+// the bar's widget (GetWidget: a QToolBar for toolbars, a plain widget for the others), its
+// window text as title, GetBarStyle, CalcFixedLayout / CalcDynamicLayout for the size it
+// wants, and IsFloating. The owner (the frame that made the bar) receives the bar's commands
+// and notifications and drives its idle command-UI update, also while the bar floats in
+// another parent.
 class CControlBar : public CWnd {
     DECLARE_DYNAMIC(CControlBar)
 public:
     // Updates the bar's elements through the frame's command routing.
     virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
+    // The size of the bar docked along a horizontal (bHorz) or vertical side; bStretch makes
+    // it as long as the frame allows. The default is the widget's size hint.
+    virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
+    // The size for a length along the side (LM_* mode); the default is the fixed layout.
+    virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode);
     DWORD GetBarStyle() const { return m_dwStyle; }
-    void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
+    virtual void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle & CBRS_ALL; }
+    // The sides the bar may dock on (CBRS_ALIGN_*), as the frame's docking reads them.
+    void EnableDocking(DWORD dwDockStyle) {
+        m_dwDockStyle = dwDockStyle & (CBRS_ALIGN_ANY | CBRS_FLOAT_MULTI);
+    }
     BOOL IsVisible() const { return IsWindowVisible(); }
+    // Whether the bar sits in a floating dock widget or is a floating toolbar.
+    BOOL IsFloating() const;
+    // The frame the bar was created in (stays the same while the bar floats).
+    CFrameWnd* GetDockingFrame() const { return m_pDockSite; }
     int GetCount() const;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+    DWORD m_dwDockStyle = 0;
+    CFrameWnd* m_pDockSite = nullptr;
+    // Deletes the object when its window is destroyed (bars made with new by a manager).
+    BOOL m_bAutoDelete = FALSE;
 
 protected:
     CControlBar() = default;
+    // Records the frame and sets it as owner; the Create functions of the bars call it once
+    // the window exists.
+    void AttachToFrame(CWnd* pParentWnd);
+    // What belongs in m_dwStyle of a Create style, and what belongs to the window.
+    static DWORD BarStyleOf(DWORD dwStyle) { return dwStyle & CBRS_ALL; }
+    static DWORD WindowStyleOf(DWORD dwStyle) { return (dwStyle & ~CBRS_ALL) | WS_CHILD; }
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 

@@ -11,6 +11,7 @@
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/afx_res.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/modal_service.h"
 
 namespace {
 
@@ -141,7 +142,9 @@ CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
 HWND CDataExchange::PrepareCtrl(int nIDC) {
     HWND control = m_pDlgWnd ? ::GetDlgItem(m_pDlgWnd->m_hWnd, nIDC) : nullptr;
     if (!control) {
-        // A missing control is a programming error; the exchange stops here.
+        // A missing control is a programming error: said aloud, and the exchange stops here.
+        corvane::modal::ReportFault("data exchange with control " + std::to_string(nIDC) +
+                                    ", which the window does not have");
         AfxThrowNotSupportedException();
     }
     m_hWndLastControl = control;

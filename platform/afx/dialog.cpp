@@ -1,5 +1,6 @@
 #include "platform/afx/dialog.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -13,6 +14,7 @@
 #include "platform/afx/win_app.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/keyboard.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -165,6 +167,13 @@ BOOL CDialog::CreateFromTemplate(const corvane::res::DialogTemplate* t, CWnd* pP
             r.right - r.left, r.bottom - r.top, m_hWnd,
             reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), nullptr, nullptr);
         if (!control) {
+            const std::string className =
+                IS_INTRESOURCE(item.className)
+                    ? "#" + std::to_string(reinterpret_cast<uintptr_t>(item.className))
+                    : std::string(item.className ? item.className : "");
+            corvane::modal::ReportFault("dialog " + std::to_string(GetTemplateID()) + ": control " +
+                                        std::to_string(item.id) + " of class \"" + className +
+                                        "\" could not be made");
             continue;
         }
         if (CWnd* wnd = CWnd::FromHandle(control)) {
@@ -270,11 +279,15 @@ INT_PTR CDialog::RunModal() {
         return IDCANCEL;
     }
     CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+    const std::vector<HWND> disabled =
+        corvane::win::DisableOwnerChain(owner != nullptr ? owner->m_hWnd : nullptr);
     if (!CreateFromTemplate(t, owner, true, false)) {
+        corvane::win::EnableWindows(disabled);
         corvane::modal::SetLastResult(-1);
         return -1;
     }
     if (answer) {
+        KickIdle(t->style);
         const int chosen = answer->callback ? answer->callback(request) : answer->result;
         if (!IsEnded() && ::IsWindow(m_hWnd)) {
             if (chosen == IDOK) {
@@ -292,21 +305,60 @@ INT_PTR CDialog::RunModal() {
             m_nModalResult = IDCANCEL;
         }
     } else if (!IsEnded()) {
-        if (auto* dialog = dynamic_cast<QDialog*>(GetWidget())) {
-            dialog->setModal(true);
-            dialog->exec();
-        }
+        RunModalLoop(t->style);
         if (!IsEnded()) {
             m_nModalResult = IDCANCEL;
         }
     }
     const INT_PTR result = m_nModalResult;
+    // The owners come back before the dialog goes, so the activation can return to them.
+    corvane::win::EnableWindows(disabled);
     if (m_hWnd && ::IsWindow(m_hWnd)) {
         DestroyWindow();
     }
     modal_ = false;
     corvane::modal::SetLastResult(static_cast<int>(result));
     return result;
+}
+
+void CDialog::KickIdle(DWORD templateStyle) {
+    if (templateStyle & DS_NOIDLEMSG) {
+        return;
+    }
+    // A handler that keeps asking gets a few turns here; the real loop gives it more.
+    const HWND self = m_hWnd;
+    for (LONG count = 0; count < 8 && ::IsWindow(self) && !IsEnded(); ++count) {
+        if (!SendMessage(WM_KICKIDLE, MSGF_DIALOGBOX, count)) {
+            break;
+        }
+    }
+}
+
+void CDialog::RunModalLoop(DWORD templateStyle) {
+    const HWND self = m_hWnd;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher == nullptr) {
+        return;
+    }
+    const bool kick = !(templateStyle & DS_NOIDLEMSG);
+    bool idle = true;
+    LONG idleCount = 0;
+    while (!IsEnded() && ::IsWindow(self) && !corvane::win::QuitRequested()) {
+        if (dispatcher->processEvents(QEventLoop::AllEvents)) {
+            idle = true;
+            idleCount = 0;
+            continue;
+        }
+        if (idle && kick) {
+            if (!SendMessage(WM_KICKIDLE, MSGF_DIALOGBOX, idleCount++)) {
+                idle = false;
+            }
+            continue;
+        }
+        dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+        idle = true;
+        idleCount = 0;
+    }
 }
 
 void CDialog::EndDialog(int nResult) {
@@ -434,6 +486,58 @@ void ExpectDialog(UINT templateId, std::function<int(CDialog&)> callback) {
         auto* dialog = static_cast<CDialog*>(r.object);
         return callback(*dialog);
     });
+}
+
+}  // namespace corvane::afx
+
+namespace {
+
+// A dialog run by a dialog procedure: the procedure sees each message first. Commands are
+// its own (IDOK and IDCANCEL end nothing unless it calls EndDialog); what else it leaves gets
+// the default dialog handling.
+class CProcDialog : public CDialog {
+public:
+    CProcDialog(LPCSTR templateName, CWnd* owner, DLGPROC proc, LPARAM initParam)
+        : CDialog(templateName, owner), proc_(proc), initParam_(initParam) {}
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_INITDIALOG) {
+            return proc_(m_hWnd, message, wParam, initParam_);
+        }
+        const INT_PTR handled = proc_(m_hWnd, message, wParam, lParam);
+        if (handled != 0) {
+            return handled;
+        }
+        if (message == WM_COMMAND || !::IsWindow(m_hWnd)) {
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    DLGPROC proc_;
+    LPARAM initParam_;
+};
+
+}  // namespace
+
+namespace corvane::afx {
+
+INT_PTR RunDialogBox(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam) {
+    if (proc == nullptr) {
+        return -1;
+    }
+    CProcDialog dialog(templateName, CWnd::FromHandle(owner), proc, initParam);
+    return dialog.DoModal();
+}
+
+BOOL EndDialogBox(HWND hDlg, INT_PTR result) {
+    auto* dialog = DYNAMIC_DOWNCAST(CDialog, CWnd::FromHandle(hDlg));
+    if (dialog == nullptr) {
+        return FALSE;
+    }
+    dialog->EndDialog(static_cast<int>(result));
+    return TRUE;
 }
 
 }  // namespace corvane::afx

@@ -9,12 +9,20 @@
 // scripted answer is applied: a callback gets the live dialog (Request::object is the
 // CDialog*) and may set controls and end it; an answer of IDOK runs OnOK (DDX back into the
 // members) and IDCANCEL runs OnCancel. A dialog still open after its answer fails the test.
-// Otherwise the dialog runs modally for real (QDialog::exec).
+// Otherwise the dialog runs its own modal loop, which sends WM_KICKIDLE (wParam
+// MSGF_DIALOGBOX, lParam the idle count) whenever the queue runs dry, until the handler answers
+// 0 (never with DS_NOIDLEMSG); a scripted dialog gets its idle turn before the answer.
+// While it runs, the owner and the owner's owners are disabled (their keys and accelerators
+// stay quiet), and enabled again before the dialog is destroyed.
+//
+// A template control of a class the layer cannot make fails loudly (modal_service.h's
+// ReportFault) and is left out.
 //
 // GUI thread only; DoModal called from another thread runs on the GUI thread.
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/afx/afx_string.h"
 #include "platform/afx/gdi_objects.h"
@@ -111,6 +119,8 @@ protected:
 
 private:
     INT_PTR RunModal();
+    void RunModalLoop(DWORD templateStyle);
+    void KickIdle(DWORD templateStyle);
 
     CFont font_;
     int baseX_ = 4;  // dialog base units of font_
@@ -143,4 +153,8 @@ void MapDialogUnits(LPRECT rect, int baseX, int baseY);
 namespace corvane::afx {
 // Queues the answer for the next DoModal of the template: the callback gets the live dialog.
 void ExpectDialog(UINT templateId, std::function<int(CDialog&)> callback);
+
+// DialogBoxParam and EndDialog of the window functions (window_api.h).
+INT_PTR RunDialogBox(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam);
+BOOL EndDialogBox(HWND hDlg, INT_PTR result);
 }  // namespace corvane::afx

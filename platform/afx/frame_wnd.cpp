@@ -1,10 +1,15 @@
 #include "platform/afx/frame_wnd.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QVariant>
+#include <algorithm>
 
 #include "platform/afx/afx_res.h"
 #include "platform/afx/control_bar.h"
@@ -15,6 +20,19 @@
 #include "platform/win32/resources.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
+IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CFrameWnd)
+
+// Where one bar docks and how it floats.
+struct CFrameWnd::DockSite {
+    HWND bar = nullptr;
+    QPointer<QDockWidget> dock;
+    UINT side = 0;  // AFX_IDW_DOCKBAR_* while docked
+    int col = 0;
+    int row = 0;
+    float proportion = 1.0f;
+    int thick = 0;
+    HWND mini = nullptr;  // the mini frame while floating
+};
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
@@ -44,6 +62,8 @@ CFrameWnd::CFrameWnd() = default;
 
 CFrameWnd::~CFrameWnd() {
     delete m_pMenuObject;
+    for (auto& [bar, site] : m_dockSites)
+        delete site;
 }
 
 QMainWindow* CFrameWnd::GetMainWindow() const {
@@ -260,12 +280,338 @@ CWnd* CFrameWnd::GetMessageBar() {
 }
 
 CControlBar* CFrameWnd::GetControlBar(UINT nID) {
+    // A floating bar is no descendant of the frame's window.
+    for (CControlBar* bar : GetControlBars()) {
+        if (bar->GetDlgCtrlID() == static_cast<int>(nID))
+            return bar;
+    }
     return DYNAMIC_DOWNCAST(CControlBar, GetDescendantWindow(static_cast<int>(nID)));
 }
 
 void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL) {
-    if (pBar != nullptr)
-        pBar->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+    if (pBar == nullptr || !::IsWindow(pBar->m_hWnd))
+        return;
+    DockSite* site = FindSite(pBar);
+    if (site != nullptr && site->dock) {
+        // The dock widget carries the visibility; the bar inside stays shown so that a
+        // restored layout showing the dock shows the bar too.
+        if (bShow) {
+            if (QWidget* w = pBar->GetWidget())
+                w->show();
+            if (CWnd* mini = CWnd::FromHandle(site->mini))
+                mini->GetWidget()->show();
+        }
+        site->dock->setVisible(bShow != FALSE);
+        return;
+    }
+    pBar->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+
+namespace {
+
+struct SideInfo {
+    UINT dockBar;
+    DWORD align;
+    Qt::DockWidgetArea dockArea;
+    Qt::ToolBarArea toolArea;
+};
+
+// In the order a bar without a chosen side tries them.
+constexpr SideInfo kSides[] = {
+    {AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP, Qt::TopDockWidgetArea, Qt::TopToolBarArea},
+    {AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_BOTTOM, Qt::BottomDockWidgetArea, Qt::BottomToolBarArea},
+    {AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT, Qt::LeftDockWidgetArea, Qt::LeftToolBarArea},
+    {AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_RIGHT, Qt::RightDockWidgetArea, Qt::RightToolBarArea},
+};
+
+const SideInfo* SideOf(UINT dockBar, DWORD allowed) {
+    for (const SideInfo& side : kSides) {
+        if ((dockBar == 0 || dockBar == side.dockBar) && (allowed & side.align))
+            return &side;
+    }
+    return nullptr;
+}
+
+Qt::DockWidgetAreas AreasOf(DWORD align) {
+    Qt::DockWidgetAreas areas = Qt::NoDockWidgetArea;
+    for (const SideInfo& side : kSides) {
+        if (align & side.align)
+            areas |= side.dockArea;
+    }
+    return areas;
+}
+
+bool IsVerticalSide(UINT dockBar) {
+    return dockBar == AFX_IDW_DOCKBAR_LEFT || dockBar == AFX_IDW_DOCKBAR_RIGHT;
+}
+
+}  // namespace
+
+CFrameWnd::DockSite* CFrameWnd::FindSite(const CControlBar* pBar) const {
+    if (pBar == nullptr)
+        return nullptr;
+    auto it = m_dockSites.find(pBar->m_hWnd);
+    return it == m_dockSites.end() ? nullptr : it->second;
+}
+
+CFrameWnd::DockSite& CFrameWnd::SiteOf(CControlBar* pBar) {
+    DockSite*& site = m_dockSites[pBar->m_hWnd];
+    if (site == nullptr) {
+        site = new DockSite;
+        site->bar = pBar->m_hWnd;
+    }
+    return *site;
+}
+
+void CFrameWnd::EnableDocking(DWORD dwDockStyle) {
+    m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY;
+    for (auto& [bar, site] : m_dockSites) {
+        auto* barWnd = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandle(bar));
+        if (site->dock && barWnd != nullptr)
+            site->dock->setAllowedAreas(AreasOf(barWnd->m_dwDockStyle & m_dwDockStyle));
+    }
+}
+
+void CFrameWnd::AddControlBar(CControlBar* pBar) {
+    if (pBar == nullptr || pBar->m_hWnd == nullptr)
+        return;
+    if (std::find(m_listControlBars.begin(), m_listControlBars.end(), pBar->m_hWnd) ==
+        m_listControlBars.end())
+        m_listControlBars.push_back(pBar->m_hWnd);
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* pBar) {
+    if (pBar == nullptr)
+        return;
+    std::erase(m_listControlBars, pBar->m_hWnd);
+}
+
+std::vector<CControlBar*> CFrameWnd::GetControlBars() const {
+    std::vector<CControlBar*> bars;
+    for (HWND h : m_listControlBars) {
+        if (auto* bar = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandle(h)))
+            bars.push_back(bar);
+    }
+    return bars;
+}
+
+QDockWidget* CFrameWnd::GetDockWidget(const CControlBar* pBar) const {
+    const DockSite* site = FindSite(pBar);
+    return site ? site->dock.data() : nullptr;
+}
+
+BOOL CFrameWnd::IsBarFloating(const CControlBar* pBar) const {
+    const DockSite* site = FindSite(pBar);
+    return site != nullptr && site->dock && site->dock->isFloating();
+}
+
+CMiniDockFrameWnd* CFrameWnd::GetFloatingFrame(const CControlBar* pBar) const {
+    const DockSite* site = FindSite(pBar);
+    return site ? DYNAMIC_DOWNCAST(CMiniDockFrameWnd, CWnd::FromHandle(site->mini)) : nullptr;
+}
+
+UINT CFrameWnd::GetBarDockSide(const CControlBar* pBar) const {
+    const DockSite* site = FindSite(pBar);
+    QMainWindow* window = GetMainWindow();
+    if (site == nullptr || window == nullptr || IsBarFloating(pBar))
+        return 0;
+    // The user and restoreState move bars too: ask the main window where the bar is now.
+    auto* toolBar = qobject_cast<QToolBar*>(pBar->GetWidget());
+    for (const SideInfo& side : kSides) {
+        if (site->dock ? window->dockWidgetArea(site->dock) == side.dockArea
+                       : toolBar != nullptr && window->toolBarArea(toolBar) == side.toolArea)
+            return side.dockBar;
+    }
+    return 0;
+}
+
+QDockWidget* CFrameWnd::EnsureDockWidget(CControlBar* pBar, DockSite& site) {
+    if (site.dock) {
+        // The bar's EnableDocking may have changed since.
+        site.dock->setAllowedAreas(AreasOf(pBar->m_dwDockStyle & m_dwDockStyle));
+        return site.dock;
+    }
+    QMainWindow* window = GetMainWindow();
+    QWidget* barWidget = pBar->GetWidget();
+    if (window == nullptr || barWidget == nullptr)
+        return nullptr;
+    // removeToolBar hides the toolbar: its visibility must be read before.
+    const bool hidden = barWidget->isHidden();
+    if (auto* toolBar = qobject_cast<QToolBar*>(barWidget))
+        window->removeToolBar(toolBar);
+    CString title;
+    pBar->GetWindowText(title);
+    auto* dock = new QDockWidget(title.ToQString(), window);
+    // restoreState finds the dock widgets by name: the bar's id keeps it across instances.
+    dock->setObjectName(QStringLiteral("CorvaneBar%1").arg(pBar->GetDlgCtrlID()));
+    dock->setAllowedAreas(AreasOf(pBar->m_dwDockStyle & m_dwDockStyle));
+    dock->setWidget(barWidget);
+    barWidget->show();
+    dock->setVisible(!hidden);
+    const HWND frame = m_hWnd;
+    const HWND bar = pBar->m_hWnd;
+    QObject::connect(dock, &QDockWidget::topLevelChanged, dock, [frame, bar](bool floating) {
+        auto* self = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandle(frame));
+        auto* barWnd = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandle(bar));
+        if (self != nullptr && barWnd != nullptr)
+            self->OnBarFloatingChanged(barWnd, floating);
+    });
+    site.dock = dock;
+    return dock;
+}
+
+BOOL CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRect) {
+    QMainWindow* window = GetMainWindow();
+    if (pBar == nullptr || !::IsWindow(pBar->m_hWnd) || window == nullptr)
+        return FALSE;
+    DockSite& site = SiteOf(pBar);
+    const SideInfo* side = SideOf(nDockBarID, pBar->m_dwDockStyle & m_dwDockStyle);
+    if (side == nullptr)
+        return FALSE;
+    AddControlBar(pBar);
+    site.side = side->dockBar;
+    QWidget* barWidget = pBar->GetWidget();
+    if (auto* toolBar = qobject_cast<QToolBar*>(barWidget)) {
+        bool hidden = toolBar->isHidden();
+        if (site.dock) {
+            // Leaving the dock widget hides the toolbar; the dock widget held its visibility.
+            hidden = site.dock->isHidden();
+            OnBarFloatingChanged(pBar, false);
+            site.dock->setWidget(nullptr);
+            toolBar->setParent(window);
+            window->removeDockWidget(site.dock);
+            site.dock->deleteLater();
+            site.dock = nullptr;
+        }
+        if (toolBar->objectName().isEmpty())
+            toolBar->setObjectName(QStringLiteral("CorvaneBar%1").arg(pBar->GetDlgCtrlID()));
+        bool rowTaken = false;
+        for (QToolBar* other : window->findChildren<QToolBar*>()) {
+            if (other != toolBar && window->toolBarArea(other) == side->toolArea)
+                rowTaken = true;
+        }
+        if (rowTaken && lpRect == nullptr)
+            window->addToolBarBreak(side->toolArea);
+        window->addToolBar(side->toolArea, toolBar);
+        toolBar->setVisible(!hidden);
+        return TRUE;
+    }
+    QDockWidget* dock = EnsureDockWidget(pBar, site);
+    if (dock == nullptr)
+        return FALSE;
+    window->addDockWidget(side->dockArea, dock);
+    if (dock->isFloating())
+        dock->setFloating(false);
+    OnBarFloatingChanged(pBar, false);
+    return TRUE;
+}
+
+BOOL CFrameWnd::DockControlBarAt(CControlBar* pBar, UINT nDockBarID, int nCol, int nRow,
+                                 float fProportion, int cxThick) {
+    QMainWindow* window = GetMainWindow();
+    if (pBar == nullptr || !::IsWindow(pBar->m_hWnd) || window == nullptr)
+        return FALSE;
+    if (qobject_cast<QToolBar*>(pBar->GetWidget()) != nullptr)
+        return DockControlBar(pBar, nDockBarID, nullptr);
+    DockSite& site = SiteOf(pBar);
+    const SideInfo* side = SideOf(nDockBarID, pBar->m_dwDockStyle & m_dwDockStyle);
+    if (side == nullptr)
+        return FALSE;
+    QDockWidget* dock = EnsureDockWidget(pBar, site);
+    if (dock == nullptr)
+        return FALSE;
+    AddControlBar(pBar);
+    // A bar already docked in the same column of the side is the one the new bar splits.
+    const bool vertical = IsVerticalSide(side->dockBar);
+    QDockWidget* sameColumn = nullptr;
+    for (auto& [h, other] : m_dockSites) {
+        if (other == &site || !other->dock || other->dock->isFloating() ||
+            other->side != side->dockBar || !::IsWindow(h))
+            continue;
+        if (other->col == nCol)
+            sameColumn = other->dock;
+    }
+    if (dock->isFloating())
+        dock->setFloating(false);
+    // A new column spans the side's whole length beside the others; a new row shares its
+    // column's length.
+    if (sameColumn != nullptr)
+        window->splitDockWidget(sameColumn, dock, vertical ? Qt::Vertical : Qt::Horizontal);
+    else
+        window->addDockWidget(side->dockArea, dock, vertical ? Qt::Horizontal : Qt::Vertical);
+    OnBarFloatingChanged(pBar, false);
+    site.side = side->dockBar;
+    site.col = nCol;
+    site.row = nRow;
+    site.proportion = fProportion;
+    site.thick = cxThick;
+    if (cxThick > 0)
+        window->resizeDocks({dock}, {cxThick}, vertical ? Qt::Horizontal : Qt::Vertical);
+    if (sameColumn != nullptr && fProportion > 0.0f && fProportion < 1.0f) {
+        const int length = vertical ? window->height() : window->width();
+        const int share = static_cast<int>(static_cast<float>(length) * fProportion);
+        window->resizeDocks({dock, sameColumn}, {share, length - share},
+                            vertical ? Qt::Vertical : Qt::Horizontal);
+    }
+    return TRUE;
+}
+
+void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD) {
+    QMainWindow* window = GetMainWindow();
+    if (pBar == nullptr || !::IsWindow(pBar->m_hWnd) || window == nullptr)
+        return;
+    DockSite& site = SiteOf(pBar);
+    QDockWidget* dock = EnsureDockWidget(pBar, site);
+    if (dock == nullptr)
+        return;
+    AddControlBar(pBar);
+    // restoreState only knows dock widgets the main window holds, floating ones included.
+    if (window->dockWidgetArea(dock) == Qt::NoDockWidgetArea) {
+        const SideInfo* side = SideOf(site.side, CBRS_ALIGN_ANY);
+        window->addDockWidget(side ? side->dockArea : Qt::RightDockWidgetArea, dock);
+    }
+    const bool hidden = dock->isHidden();
+    dock->setFloating(true);
+    OnBarFloatingChanged(pBar, true);
+    if (QWidget* barWidget = pBar->GetWidget())
+        dock->resize(dock->sizeHint().expandedTo(barWidget->size()));
+    dock->move(point.x, point.y);
+    dock->setVisible(!hidden);
+}
+
+void CFrameWnd::OnBarFloatingChanged(CControlBar* pBar, bool floating) {
+    DockSite* site = FindSite(pBar);
+    if (site == nullptr || !site->dock)
+        return;
+    QDockWidget* dock = site->dock;
+    QWidget* barWidget = pBar->GetWidget();
+    CWnd* mini = CWnd::FromHandle(site->mini);
+    if (floating && mini == nullptr && barWidget != nullptr) {
+        CObject* object =
+            m_pFloatingFrameClass != nullptr ? m_pFloatingFrameClass->CreateObject() : nullptr;
+        auto* frame = dynamic_cast<CMiniDockFrameWnd*>(object);
+        if (frame == nullptr) {
+            delete object;
+            frame = new CMiniDockFrameWnd;
+        }
+        if (!frame->Create(this, pBar, dock)) {
+            if (frame->m_hWnd == nullptr)
+                delete frame;
+            return;
+        }
+        site->mini = frame->m_hWnd;
+        return;
+    }
+    if (!floating && mini != nullptr) {
+        // The bar leaves the mini frame before it goes, or it would be destroyed with it.
+        if (barWidget != nullptr) {
+            barWidget->setParent(dock);
+            dock->setWidget(barWidget);
+            barWidget->show();
+        }
+        site->mini = nullptr;
+        mini->DestroyWindow();
+    }
 }
 
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
@@ -281,7 +627,17 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
+    // Floating bars are outside the frame's window tree, where the idle update goes.
+    std::vector<HWND> minis;
+    for (auto& [bar, site] : m_dockSites) {
+        if (site->mini != nullptr)
+            minis.push_back(site->mini);
+    }
+    for (HWND mini : minis) {
+        if (CWnd* wnd = CWnd::FromHandle(mini))
+            wnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, wParam, 0, TRUE, TRUE);
+    }
     return 0;
 }
 
@@ -353,6 +709,13 @@ void CFrameWnd::OnClose() {
 }
 
 void CFrameWnd::OnDestroy() {
+    // Floating bars are not in the frame's window tree: their mini frames go with the frame.
+    for (auto& [bar, site] : m_dockSites) {
+        if (CWnd* mini = CWnd::FromHandle(site->mini)) {
+            site->mini = nullptr;
+            mini->DestroyWindow();
+        }
+    }
     CWnd::OnDestroy();
 }
 
@@ -438,4 +801,40 @@ void CFrameWnd::RebuildMenuBar() {
     hook(root, current->m_hMenu);
     for (QAction* a : root->actions())
         bar->addAction(a);
+}
+
+BOOL CMiniDockFrameWnd::Create(CFrameWnd* pParent, CControlBar* pBar, QDockWidget* pDock) {
+    if (pParent == nullptr || pBar == nullptr || pDock == nullptr)
+        return FALSE;
+    m_pBar = pBar;
+    m_pDock = pDock;
+    CString title;
+    pBar->GetWindowText(title);
+    if (!CreateEx(0, nullptr, title, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, pParent->m_hWnd, nullptr))
+        return FALSE;
+    QWidget* inner = GetWidget();
+    QWidget* barWidget = pBar->GetWidget();
+    pDock->setWidget(inner);
+    if (barWidget != nullptr) {
+        barWidget->setParent(inner);
+        inner->layout()->addWidget(barWidget);
+        barWidget->show();
+    }
+    inner->show();
+    return TRUE;
+}
+
+QWidget* CMiniDockFrameWnd::CreateWidget(const CREATESTRUCT&, QWidget* parent) {
+    auto* inner = new QWidget(parent);
+    auto* layout = new QVBoxLayout(inner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return inner;
+}
+
+LRESULT CMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
+    // The caption the user sees is the floating dock widget's title.
+    if (message == WM_SETTEXT && m_pDock != nullptr && lParam != 0)
+        m_pDock->setWindowTitle(QStringFromCp1252(reinterpret_cast<LPCSTR>(lParam)));
+    return result;
 }

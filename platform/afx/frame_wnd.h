@@ -10,11 +10,16 @@
 //
 // GUI thread only.
 
+#include <map>
+#include <vector>
+
 #include "platform/afx/view.h"
 #include "platform/afx/wnd.h"
 
 class CControlBar;
 class CDocument;
+class CMiniDockFrameWnd;
+class QDockWidget;
 class QMainWindow;
 class QMenuBar;
 
@@ -57,7 +62,48 @@ public:
     // The control bar with the id (status bar AFX_IDW_STATUS_BAR ...), or null.
     CWnd* GetMessageBar();
     CControlBar* GetControlBar(UINT nID);
+    // Qt lays the frame out lazily, so a delayed show or hide differs from an immediate one
+    // only in when the frame is laid out: the bar's visibility changes at once either way.
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+
+    // Docking. Bars dock in the frame's QMainWindow: toolbars (a QToolBar widget) in its
+    // toolbar areas, every other bar in a QDockWidget. A floating bar sits in a mini frame
+    // (m_pFloatingFrameClass) inside its floating QDockWidget, so that the bar's parent is that
+    // frame while it floats and the main frame while it is docked.
+    // CBRS_ALIGN_* sides on which bars may dock; 0 allows none.
+    void EnableDocking(DWORD dwDockStyle);
+    DWORD GetDockingSides() const { return m_dwDockStyle; }
+    // Docks on the dock bar AFX_IDW_DOCKBAR_* (0: the first side that both the frame and the
+    // bar's EnableDocking allow, in the order top, bottom, left, right); FALSE when they do not
+    // both allow it. A toolbar given a rectangle joins the last row of its side (beside the bar
+    // docked there before); without one it starts a new row.
+    BOOL DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    // Docks in column nCol (across the side), row nRow (along it) of the side. cxThick is the
+    // column's thickness in pixels (width on the left and right sides, height on the top and
+    // bottom), fProportion the share of the side's length the bar takes.
+    BOOL DockControlBarAt(CControlBar* pBar, UINT nDockBarID, int nCol, int nRow, float fProportion,
+                          int cxThick);
+    // Floats the bar with its floating frame's top-left corner at the screen point.
+    void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000);
+    BOOL IsBarFloating(const CControlBar* pBar) const;
+    // The mini frame of a floating bar, null while it is docked.
+    CMiniDockFrameWnd* GetFloatingFrame(const CControlBar* pBar) const;
+    // The side (AFX_IDW_DOCKBAR_*) of a docked bar; 0 while floating or not docked.
+    UINT GetBarDockSide(const CControlBar* pBar) const;
+    // The dock widget carrying a bar (null for a toolbar docked in a toolbar area).
+    QDockWidget* GetDockWidget(const CControlBar* pBar) const;
+    // The frame's control bars, in the order they came to it (docking adds a bar, and a bar
+    // may add itself when created). Destroyed bars drop out.
+    void AddControlBar(CControlBar* pBar);
+    void RemoveControlBar(CControlBar* pBar);
+    std::vector<CControlBar*> GetControlBars() const;
+    // Called when a bar's dock widget floats or docks (by the user, restoreState or a call):
+    // moves the bar into or out of its mini frame.
+    void OnBarFloatingChanged(CControlBar* pBar, bool floating);
+
+    // The class of the mini frames of floating bars (a CMiniDockFrameWnd).
+    CRuntimeClass* m_pFloatingFrameClass = nullptr;
+
     void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle; }
     CString GetTitle() const { return m_strTitle; }
     BOOL IsFrameWnd() const { return TRUE; }
@@ -96,4 +142,31 @@ protected:
 
     CView* m_pViewActive = nullptr;
     CMenu* m_pMenuObject = nullptr;  // the menu loaded for the frame itself
+
+private:
+    struct DockSite;
+    DockSite* FindSite(const CControlBar* pBar) const;
+    DockSite& SiteOf(CControlBar* pBar);
+    QDockWidget* EnsureDockWidget(CControlBar* pBar, DockSite& site);
+
+    DWORD m_dwDockStyle = 0;
+    std::vector<HWND> m_listControlBars;
+    std::map<HWND, DockSite*> m_dockSites;
+};
+
+// The frame a floating bar sits in: a child of the floating dock widget, whose title is the
+// caption the user sees. Its window text and the dock widget's title are kept the same.
+class CMiniDockFrameWnd : public CFrameWnd {
+    DECLARE_DYNCREATE(CMiniDockFrameWnd)
+public:
+    CMiniDockFrameWnd() = default;
+    BOOL Create(CFrameWnd* pParent, CControlBar* pBar, QDockWidget* pDock);
+    CControlBar* GetBar() const { return m_pBar; }
+    QDockWidget* GetDockWidget() const { return m_pDock; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parent) override;
+
+private:
+    CControlBar* m_pBar = nullptr;
+    QDockWidget* m_pDock = nullptr;
 };

@@ -62,8 +62,9 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
     if (CWnd::WalkPreTranslateTree(stop, pMsg))
         return TRUE;
     // A message of another top-level window (a modeless dialog) still gets the main window's
-    // accelerators.
-    if (mainWnd != nullptr && ::IsWindow(pMsg->hwnd)) {
+    // accelerators, unless a modal dialog disabled it.
+    if (mainWnd != nullptr && ::IsWindow(pMsg->hwnd) &&
+        corvane::afx::AcceptsInput(mainWnd->m_hWnd)) {
         CWnd* wnd = CWnd::FromHandle(pMsg->hwnd);
         if (wnd != nullptr && wnd->GetTopLevelParent() != mainWnd)
             return mainWnd->PreTranslateMessage(pMsg);

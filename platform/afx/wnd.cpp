@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "platform/afx/dialog.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/win_app.h"
@@ -102,6 +103,8 @@ constexpr corvane::win::WindowObjectHooks kObjectHooks{
     .createWindow = CreateLayerWindow,
     .preTranslateMessage = PreTranslateQueued,
     .windowEnding = WindowEnding,
+    .dialogBox = corvane::afx::RunDialogBox,
+    .endDialog = corvane::afx::EndDialogBox,
 };
 
 // Registered while the program starts, so that CreateWindowEx works before any CWnd exists.
@@ -113,6 +116,8 @@ constexpr corvane::win::WindowObjectHooks kObjectHooks{
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+    // Destroyed inside a handler, then deleted by its owner before the handler returned.
+    corvane::win::CancelDeferred(this);
     if (m_hWnd == nullptr)
         return;
     WindowRecord* rec = FindRecord(m_hWnd);
@@ -200,17 +205,19 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     } else if (widget->parentWidget() == nullptr && parentWidget != nullptr) {
         widget->setParent(parentWidget);
     }
-    QWidget* client = widget;
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
-        client = area->viewport();
-    m_hWnd = corvane::win::RegisterWindow(this, widget, client);
+    QWidget* client = ChooseClientWidget(widget);
+    m_hWnd = corvane::win::RegisterWindow(this, widget, client ? client : widget);
     WindowRecord* rec = FindRecord(m_hWnd);
     rec->style = style;
     rec->exStyle = cs.dwExStyle;
     rec->className = cs.lpszClass && !IS_INTRESOURCE(cs.lpszClass) ? cs.lpszClass : "";
     WNDCLASS wc{};
-    if (!rec->className.empty() && ::GetClassInfo(nullptr, cs.lpszClass, &wc))
+    if (!rec->className.empty() && ::GetClassInfo(nullptr, cs.lpszClass, &wc)) {
         rec->classProc = wc.lpfnWndProc;
+        rec->classStyle = wc.style;
+        rec->classCursor = wc.hCursor;
+        rec->classBackground = wc.hbrBackground;
+    }
     if (style & WS_CHILD)
         rec->id = static_cast<int>(reinterpret_cast<uintptr_t>(cs.hMenu));
     if (!(style & WS_CHILD) && cs.hwndParent != nullptr)
@@ -228,11 +235,18 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         widget->resize(cs.cx, std::max(0, cs.cy));
     if (style & WS_DISABLED)
         widget->setEnabled(false);
+    else if (widget->isWindow() && !widget->isEnabled())
+        widget->setEnabled(true);  // owned by a disabled window, yet enabled itself
+    if (style & (WS_HSCROLL | WS_VSCROLL))
+        corvane::win::AttachScrollBars(m_hWnd);
     if (!(style & WS_CHILD) || (style & WS_TABSTOP))
         widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus
                                                                     : widget->focusPolicy());
     corvane::win::ConnectControlNotifications(m_hWnd, widget);
     const HWND self = m_hWnd;
+    PreSubclassWindow();
+    if (!::IsWindow(self))
+        return FALSE;
     if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         if (::IsWindow(self))
             DestroyWindow();
@@ -251,6 +265,18 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
     return TRUE;
 }
 
+QWidget* CWnd::ChooseClientWidget(QWidget* widget) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        return area->viewport();
+    return widget;
+}
+
+void CWnd::SetClientWidget(QWidget* client) {
+    corvane::win::SetClientWidget(m_hWnd, client);
+}
+
+void CWnd::PreSubclassWindow() {}
+
 QWidget* CWnd::CreateWidget(const CREATESTRUCT& cs, QWidget* parent) {
     WNDPROC proc = nullptr;
     if (cs.lpszClass == nullptr || IS_INTRESOURCE(cs.lpszClass) || *cs.lpszClass == '\0')
@@ -268,9 +294,12 @@ BOOL CWnd::DestroyWindow() {
 void CWnd::PostNcDestroy() {}
 
 void CWnd::ForgetHandle() {
+    // Each object is free for a new window afterwards: no link to a window object of the
+    // old one may stay (a later DefWindowProc would call into it).
     for (CWnd* w = this; w != nullptr;) {
         CWnd* next = w->m_pSuperWnd;
         w->m_hWnd = nullptr;
+        w->m_pSuperWnd = nullptr;
         w = next;
     }
 }
@@ -282,6 +311,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
     m_pSuperWnd = rec->wnd;
     rec->wnd = this;
     m_hWnd = hWnd;
+    PreSubclassWindow();
     return TRUE;
 }
 
@@ -388,9 +418,13 @@ BOOL CWnd::PreTranslateMessage(MSG*) {
 }
 
 BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
+    const bool input = (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) ||
+                       (pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST);
     for (HWND hWnd = pMsg->hwnd; hWnd != nullptr; hWnd = ::GetParent(hWnd)) {
         CWnd* wnd = FromHandle(hWnd);
-        if (wnd != nullptr && wnd->PreTranslateMessage(pMsg))
+        // The walk reaches owners too: a frame under a modal dialog must not take its keys.
+        const bool skip = input && !corvane::afx::AcceptsInput(hWnd);
+        if (wnd != nullptr && !skip && wnd->PreTranslateMessage(pMsg))
             return TRUE;
         if (hWnd == hWndStop)
             break;
@@ -924,6 +958,58 @@ BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
     return ::KillTimer(m_hWnd, nIDEvent);
 }
 
+HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
+    return reinterpret_cast<HICON>(
+        SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
+}
+
+HICON CWnd::GetIcon(BOOL bBigIcon) const {
+    return reinterpret_cast<HICON>(
+        ::SendMessage(m_hWnd, WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0));
+}
+
+BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw) {
+    if (lpScrollInfo == nullptr || corvane::win::FindRecord(m_hWnd) == nullptr)
+        return FALSE;
+    ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw);
+    return TRUE;
+}
+
+BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask) {
+    if (lpScrollInfo == nullptr)
+        return FALSE;
+    lpScrollInfo->cbSize = sizeof(SCROLLINFO);
+    lpScrollInfo->fMask = nMask;
+    return ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
+}
+
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw) {
+    return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw);
+}
+
+int CWnd::GetScrollPos(int nBar) const {
+    return ::GetScrollPos(m_hWnd, nBar);
+}
+
+void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
+    ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
+}
+
+void CWnd::GetScrollRange(int nBar, int* lpMinPos, int* lpMaxPos) const {
+    ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
+}
+
+int CWnd::GetScrollLimit(int nBar) {
+    SCROLLINFO info{};
+    if (!GetScrollInfo(nBar, &info, SIF_RANGE | SIF_PAGE))
+        return 0;
+    return std::max(info.nMin, info.nMax - std::max(static_cast<int>(info.nPage) - 1, 0));
+}
+
+void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) {
+    ::ShowScrollBar(m_hWnd, static_cast<int>(nBar), bShow);
+}
+
 CMenu* CWnd::GetMenu() const {
     WindowRecord* rec = Record();
     return rec ? rec->menu : nullptr;
@@ -1128,6 +1214,15 @@ BOOL AfxRegisterClass(WNDCLASS* lpWndClass) {
         return TRUE;
     return ::RegisterClass(lpWndClass) != 0;
 }
+
+namespace corvane::afx {
+
+bool AcceptsInput(HWND hWnd) {
+    QWidget* widget = corvane::win::WidgetOf(hWnd);
+    return widget != nullptr && widget->isEnabled();
+}
+
+}  // namespace corvane::afx
 
 CWnd* AfxGetMainWnd() {
     CWinThread* thread = AfxGetThread();

@@ -18,7 +18,13 @@
 // use to delete themselves); the widget is deleted later from the event loop.
 //
 // Painting: the widget that shows the client area is GetClientWidget() (the viewport of
-// scrolling windows); WM_PAINT arrives inside its paint event, so a CPaintDC may paint on it.
+// scrolling windows, the area beside the scroll bars of a plain WS_HSCROLL/WS_VSCROLL window,
+// or what ChooseClientWidget names); WM_ERASEBKGND and then WM_PAINT arrive inside its paint
+// event, so a CPaintDC may paint on it.
+//
+// A window destroyed while a handler runs (its own or any other: a destroy inside a message,
+// a pumping wait) loses its handle at once, but PostNcDestroy and the deletion of its widget
+// wait until no handler is on the stack.
 //
 // GUI thread only.
 
@@ -75,17 +81,25 @@ public:
     // Makes the Qt widget for a new window; each window family overrides it. The default makes
     // the widget of the class named in cs (built-in or registered), else a plain QWidget.
     virtual QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parent);
+    // The widget of the new window's client area; the default is a scroll area's viewport,
+    // else the widget itself.
+    virtual QWidget* ChooseClientWidget(QWidget* widget);
+    // Moves the client area to another widget inside the window (a docking bar's contents).
+    void SetClientWidget(QWidget* client);
     // Refusable by overriding; FALSE when the window does not exist.
     virtual BOOL DestroyWindow();
     virtual void PostNcDestroy();
     // Ties an existing window to this object so this object's map sees its messages first;
     // messages it does not handle go to the window's previous object. UnsubclassWindow
     // undoes it and returns the handle.
+    // Both call PreSubclassWindow once the object is tied to the window (before WM_CREATE
+    // for a window being created).
     BOOL SubclassWindow(HWND hWnd);
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     HWND UnsubclassWindow();
     BOOL Attach(HWND hWndNew) { return SubclassWindow(hWndNew); }
     HWND Detach() { return UnsubclassWindow(); }
+    virtual void PreSubclassWindow();
 
     // Messages.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -188,6 +202,19 @@ public:
     DWORD GetExStyle() const;
     BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
     BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+    // WM_SETICON / WM_GETICON.
+    HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+    HICON GetIcon(BOOL bBigIcon) const;
+
+    // Scroll bars (window_api.h).
+    BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+    BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL);
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+    int GetScrollPos(int nBar) const;
+    void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+    void GetScrollRange(int nBar, int* lpMinPos, int* lpMaxPos) const;
+    int GetScrollLimit(int nBar);
+    void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
 
     // Focus, capture, timers.
     CWnd* SetFocus();
@@ -427,3 +454,9 @@ BOOL AfxRegisterClass(WNDCLASS* lpWndClass);
 
 // The main window of the application (AfxGetApp()->m_pMainWnd), or null.
 CWnd* AfxGetMainWnd();
+
+namespace corvane::afx {
+// Whether user input reaches the window: it and the windows containing it are enabled (a
+// frame under a modal dialog is not; its keys and accelerators must stay quiet).
+bool AcceptsInput(HWND hWnd);
+}  // namespace corvane::afx

@@ -9,6 +9,7 @@
 
 #include "platform/win32/gdi.h"
 #include "platform/win32/internal/gdi_shape.h"
+#include "platform/win32/internal/window_record.h"
 #include "platform/win32/window_api.h"
 
 namespace corvane::gdi {
@@ -95,11 +96,20 @@ void Repaint(Overlay& overlay, HWND hWnd) {
 }  // namespace
 
 QWidget* ClientWidgetOf(HWND hWnd) {
-    QWidget* widget = corvane::win::WidgetOf(hWnd);
-    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(widget)) {
-        return scroll->viewport();
+    corvane::win::WindowRecord* rec = corvane::win::FindRecord(hWnd);
+    return rec != nullptr ? rec->client.data() : nullptr;
+}
+
+void RemoveOverlay(HWND hWnd) {
+    auto it = Overlays().find(hWnd);
+    if (it == Overlays().end()) {
+        return;
     }
-    return widget;
+    if (it->second.layer) {
+        it->second.layer->hide();
+        it->second.layer->deleteLater();
+    }
+    Overlays().erase(it);
 }
 
 std::vector<OverlayShape> OverlayShapes(HWND hWnd) {

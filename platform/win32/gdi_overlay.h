@@ -48,6 +48,8 @@ struct OverlayShape {
 
 std::vector<OverlayShape> OverlayShapes(HWND hWnd);
 void ClearOverlay(HWND hWnd);
+// The window is gone: its shapes and overlay widget go with it.
+void RemoveOverlay(HWND hWnd);
 // The overlay widget (null until something was drawn there, and for the desktop).
 QWidget* OverlayWidget(HWND hWnd);
 

@@ -73,7 +73,10 @@ int ShowRealBox(HWND owner, const char* text, const char* caption, UINT type) {
         box.setDefaultButton(buttons[def].button);
     }
     box.setEscapeButton(buttons.back().button);
+    // As any modal window: the owner chain takes no input while the box is up.
+    const std::vector<HWND> disabled = corvane::win::DisableOwnerChain(owner);
     box.exec();
+    corvane::win::EnableWindows(disabled);
     const auto clicked = box.standardButton(box.clickedButton());
     for (const ButtonSpec& b : buttons) {
         if (b.button == clicked) {

@@ -163,6 +163,8 @@ constexpr UINT WM_HELPHITTEST = 0x0366;
 constexpr UINT WM_EXITHELPMODE = 0x0367;
 constexpr UINT WM_RECALCPARENT = 0x0368;
 constexpr UINT WM_KICKIDLE = 0x036A;
+// WM_KICKIDLE's wParam (and WM_ENTERIDLE's) in a dialog's modal loop.
+constexpr WPARAM MSGF_DIALOGBOX = 0;
 constexpr UINT WM_QUERYCENTERWND = 0x036B;
 constexpr UINT WM_FLOATSTATUS = 0x036D;
 constexpr UINT WM_ACTIVATETOPLEVEL = 0x036E;

@@ -241,6 +241,11 @@ void ReportFailure(const std::string& text) {
     }
 }
 
+void ReportFault(const std::string& text) {
+    qWarning("corvane: %s", text.c_str());
+    ReportFailure(text);
+}
+
 void RunOnGuiThread(const std::function<void()>& fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {

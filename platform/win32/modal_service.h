@@ -110,6 +110,10 @@ void SetLastResult(int result);
 
 // Reports a failure of a scripted run (a dialog that would not close, ...) to the handler.
 void ReportFailure(const std::string& text);
+// A program error the layer cannot carry out (a dialog control of an unknown class, data
+// exchange with a control that is not there): a debug message always, and a failure of the
+// scripted run (a failing test) when scripting.
+void ReportFault(const std::string& text);
 
 // Runs fn on the GUI thread and waits for it (directly when already there).
 void RunOnGuiThread(const std::function<void()>& fn);

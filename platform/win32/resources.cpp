@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -55,6 +56,8 @@ struct Store {
     std::map<std::tuple<HINSTANCE, std::string, UINT>, HICON> imageHandles;
     std::map<HICON, QIcon> icons;
     std::map<HICON, QCursor> cursors;
+    // Icons made from pictures at run time (IconFromImage); only these are ever destroyed.
+    std::set<HICON> madeIcons;
     uintptr_t nextHandle = 0x1000;
 };
 
@@ -439,7 +442,11 @@ HCURSOR GetCursor() {
     return g_currentCursor;
 }
 
-BOOL DestroyIcon(HICON) {
+BOOL DestroyIcon(HICON hIcon) {
+    auto& s = TheStore();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.madeIcons.erase(hIcon) != 0)
+        s.icons.erase(hIcon);
     return TRUE;
 }
 
@@ -448,6 +455,18 @@ HICON CopyIcon(HICON hIcon) {
 }
 
 namespace corvane::win {
+
+HICON IconFromImage(const QImage& image) {
+    if (image.isNull())
+        return nullptr;
+    auto& s = TheStore();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto handle = reinterpret_cast<HICON>(s.nextHandle);
+    s.nextHandle += 4;
+    s.icons[handle] = QIcon(QPixmap::fromImage(image));
+    s.madeIcons.insert(handle);
+    return handle;
+}
 
 QIcon IconOf(HICON hIcon) {
     auto& s = TheStore();

@@ -202,7 +202,7 @@ std::span<const ACCEL> AcceleratorEntries(HACCEL hAccel);
 int TranslateAccelerator(HWND hWnd, HACCEL hAccel, const MSG* msg);
 
 // Icons and cursors of the registered images, and the standard ones (null module). Handles are
-// shared for the life of the program.
+// shared for the life of the program; DestroyIcon frees only icons made by IconFromImage.
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR name);
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR hCursor);
@@ -212,7 +212,10 @@ HICON CopyIcon(HICON hIcon);
 
 class QIcon;
 class QCursor;
+class QImage;
 namespace corvane::win {
+// A new icon of a picture (its alpha is the mask); DestroyIcon frees it. Null for a null image.
+HICON IconFromImage(const QImage& image);
 // The Qt picture of an icon or cursor handle (a null icon / the arrow for unknown handles).
 QIcon IconOf(HICON hIcon);
 QCursor CursorOf(HCURSOR hCursor);

@@ -27,6 +27,7 @@ using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using HANDLE = void*;
+using SIZE_T = size_t;
 
 // Registry key handle: an opaque value checked against the registry layer's handle table.
 struct HKeyHandle;

@@ -3,8 +3,11 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
+#include <QGridLayout>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -12,12 +15,16 @@
 #include <vector>
 
 #include "platform/win32/codepage.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/gdi_overlay.h"
 #include "platform/win32/internal/window_record.h"
+#include "platform/win32/resources.h"
 
 using corvane::win::FindRecord;
 using corvane::win::FindRecordOfWidget;
 using corvane::win::ObjectHooks;
 using corvane::win::ObjectOf;
+using corvane::win::ScrollState;
 using corvane::win::WindowRecord;
 
 namespace {
@@ -69,6 +76,19 @@ QPoint ToQ(POINT p) {
 }
 
 HWND g_locked = nullptr;
+
+// The real mouse grab that goes with the capture.
+void GrabMouse(HWND hwnd) {
+    QWidget* client = Client(hwnd);
+    if (client != nullptr && client->isVisible())
+        client->grabMouse();
+}
+
+void ReleaseGrab(HWND hwnd) {
+    QWidget* client = Client(hwnd);
+    if (client != nullptr && QWidget::mouseGrabber() == client)
+        client->releaseMouse();
+}
 
 // Timers of windows live as QObjects owned by the window record.
 class WindowTimer : public QObject {
@@ -149,8 +169,10 @@ bool DestroyHandle(HWND hwnd) {
     rec->destroying = true;
     // Null when the object let go of the window (Detach): the window still goes, silently.
     CWnd* head = rec->wnd;
-    if (GetCaptureHandle() == hwnd)
+    if (GetCaptureHandle() == hwnd) {
+        ReleaseGrab(hwnd);
         SetCaptureHandle(nullptr);
+    }
     if (g_locked == hwnd)
         g_locked = nullptr;
     if (head != nullptr)
@@ -176,16 +198,19 @@ bool DestroyHandle(HWND hwnd) {
             rec->client->removeEventFilter(rec->bridge);
         QWidget* placed = Placed(widget);
         placed->hide();
-        placed->deleteLater();
+        // A handler of this window may still be on the stack (a destroy inside a message, a
+        // pumping wait): the widget and the object go when no handler runs any more.
+        DeferDelete(placed);
     }
+    corvane::gdi::RemoveOverlay(hwnd);
     CWnd* layerOwned = rec->layerOwned;
     if (head != nullptr)
         hooks->forgetHandle(head);
     ForgetWindow(hwnd);
     if (head != nullptr && head != layerOwned)
-        hooks->postNcDestroy(head);
+        DeferPostNcDestroy(head, false);
     if (layerOwned != nullptr)
-        hooks->deleteObject(layerOwned);
+        DeferPostNcDestroy(layerOwned, true);
     return true;
 }
 
@@ -221,13 +246,45 @@ LRESULT BaseDefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             ::DestroyWindow(hwnd);
             return 0;
         case WM_CONTEXTMENU:
-        case WM_SETCURSOR:
         case WM_MOUSEWHEEL:
             if (rec->style & WS_CHILD) {
                 const HWND parent = ::GetParent(hwnd);
                 if (parent != nullptr)
                     return ::SendMessage(parent, message, wParam, lParam);
             }
+            return 0;
+        case WM_SETCURSOR: {
+            // The parent decides first; else the class cursor of the window under the mouse.
+            if (rec->style & WS_CHILD) {
+                const HWND parent = ::GetParent(hwnd);
+                if (parent != nullptr && ::SendMessage(parent, message, wParam, lParam) != 0)
+                    return TRUE;
+                rec = FindRecord(hwnd);
+                if (rec == nullptr)
+                    return 0;
+            }
+            if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(lParam) == HTCLIENT &&
+                rec->classCursor != nullptr && rec->client) {
+                rec->client->setCursor(corvane::win::CursorOf(rec->classCursor));
+                return TRUE;
+            }
+            return 0;
+        }
+        case WM_SETICON:
+        case WM_GETICON: {
+            const size_t which = wParam == ICON_BIG ? 1 : 0;
+            const HICON previous = rec->icons[which];
+            if (message == WM_GETICON)
+                return reinterpret_cast<LRESULT>(previous != nullptr ? previous
+                                                                     : rec->icons[1 - which]);
+            rec->icons[which] = reinterpret_cast<HICON>(lParam);
+            if (widget != nullptr && widget->isWindow()) {
+                const HICON shown = rec->icons[1] != nullptr ? rec->icons[1] : rec->icons[0];
+                widget->setWindowIcon(shown != nullptr ? corvane::win::IconOf(shown) : QIcon());
+            }
+            return reinterpret_cast<LRESULT>(previous);
+        }
+        case WM_GETMINMAXINFO:
             return 0;
         case WM_MOUSEACTIVATE:
             if (rec->style & WS_CHILD) {
@@ -239,8 +296,20 @@ LRESULT BaseDefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 }
             }
             return MA_ACTIVATE;
-        case WM_ERASEBKGND:
+        case WM_ERASEBKGND: {
+            // The class background, if the class has one (a colour index + 1 names a system
+            // colour); without one the background stays as it was and the answer is 0.
+            HBRUSH brush = rec->classBackground;
+            if (brush == nullptr || wParam == 0)
+                return 0;
+            const auto raw = reinterpret_cast<uintptr_t>(brush);
+            if (raw <= 31)
+                brush = GetSysColorBrush(static_cast<int>(raw) - 1);
+            RECT client{};
+            ::GetClientRect(hwnd, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
             return 1;
+        }
         case WM_SETREDRAW:
             if (widget != nullptr)
                 widget->setUpdatesEnabled(wParam != 0);
@@ -528,8 +597,10 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
         w->move(pos);
     }
-    if (!(flags & SWP_NOSIZE))
+    if (!(flags & SWP_NOSIZE)) {
+        corvane::win::ApplyMinMaxInfo(hWnd);
         w->resize(std::max(0, cx), std::max(0, cy));
+    }
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_TOP) {
             w->raise();
@@ -650,18 +721,31 @@ BOOL EnableWindow(HWND hWnd, BOOL enable) {
     WindowRecord* rec = FindRecord(hWnd);
     if (rec == nullptr || rec->widget.isNull())
         return FALSE;
-    const BOOL wasDisabled = rec->widget->isEnabled() ? FALSE : TRUE;
-    rec->widget->setEnabled(enable != FALSE);
+    const BOOL wasDisabled = IsWindowEnabled(hWnd) ? FALSE : TRUE;
     if (enable)
         rec->style &= ~WS_DISABLED;
     else
         rec->style |= WS_DISABLED;
+    QWidget* widget = rec->widget.data();
+    widget->setEnabled(enable != FALSE);
+    if (!enable) {
+        // Qt disables the windows a widget parents; the system leaves owned windows alone
+        // (a modal dialog stays usable over its disabled owner).
+        for (QWidget* child : widget->findChildren<QWidget*>()) {
+            if (child->isWindow() && !child->isEnabled() &&
+                !child->testAttribute(Qt::WA_ForceDisabled))
+                child->setEnabled(true);
+        }
+    }
+    if ((wasDisabled != FALSE) == (enable != FALSE))
+        SendMessage(hWnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {
+    // Qt's isEnabled() also answers for disabled ancestors; the window's own state is this.
     QWidget* w = Outer(hWnd);
-    return w != nullptr && w->isEnabled();
+    return w != nullptr && !w->testAttribute(Qt::WA_ForceDisabled);
 }
 
 BOOL BringWindowToTop(HWND hWnd) {
@@ -792,7 +876,8 @@ LONG_PTR GetWindowLong(HWND hWnd, int index) {
             DWORD style = rec->style;
             if (rec->widget) {
                 style = rec->widget->isVisible() ? (style | WS_VISIBLE) : (style & ~WS_VISIBLE);
-                style = rec->widget->isEnabled() ? (style & ~WS_DISABLED) : (style | WS_DISABLED);
+                style = rec->widget->testAttribute(Qt::WA_ForceDisabled) ? (style | WS_DISABLED)
+                                                                         : (style & ~WS_DISABLED);
             }
             return static_cast<LONG_PTR>(style);
         }
@@ -871,6 +956,7 @@ LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT message, WPARAM wParam, LPARA
 HWND SetFocus(HWND hWnd) {
     const HWND previous = GetFocus();
     if (hWnd == nullptr) {
+        corvane::win::MoveFocus(nullptr);
         if (QWidget* f = QApplication::focusWidget())
             f->clearFocus();
         return previous;
@@ -880,11 +966,21 @@ HWND SetFocus(HWND hWnd) {
         return nullptr;
     if (w->focusPolicy() == Qt::NoFocus)
         w->setFocusPolicy(Qt::StrongFocus);
+    // The messages go now; Qt's own focus events follow (at once in the active window, on
+    // activation in another) and find the layer's focus already moved.
+    corvane::win::MoveFocus(hWnd);
+    if (!::IsWindow(hWnd))
+        return previous;
+    QWidget* top = w->window();
+    if (top->isVisible() && !top->isActiveWindow())
+        top->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
     return previous;
 }
 
 HWND GetFocus() {
+    if (const HWND focus = corvane::win::FocusHandle())
+        return focus;
     return corvane::win::HandleOfWidget(QApplication::focusWidget());
 }
 
@@ -892,7 +988,10 @@ HWND SetCapture(HWND hWnd) {
     const HWND previous = corvane::win::GetCaptureHandle();
     if (!IsWindow(hWnd))
         return previous;
+    if (previous != nullptr && previous != hWnd)
+        ReleaseGrab(previous);
     corvane::win::SetCaptureHandle(hWnd);
+    GrabMouse(hWnd);
     if (previous != nullptr && previous != hWnd)
         SendMessage(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
     return previous;
@@ -900,6 +999,8 @@ HWND SetCapture(HWND hWnd) {
 
 BOOL ReleaseCapture() {
     const HWND previous = corvane::win::GetCaptureHandle();
+    if (previous != nullptr)
+        ReleaseGrab(previous);
     corvane::win::SetCaptureHandle(nullptr);
     if (previous != nullptr)
         SendMessage(previous, WM_CAPTURECHANGED, 0, 0);
@@ -1032,6 +1133,31 @@ QWidget* WidgetOf(HWND hWnd) {
     return Outer(hWnd);
 }
 
+std::vector<HWND> DisableOwnerChain(HWND owner) {
+    std::vector<HWND> disabled;
+    // Bounded: an owner chain that loops must not hang the program.
+    HWND w = owner;
+    for (int step = 0; w != nullptr && step < 64; ++step) {
+        HWND top = w;
+        for (HWND parent = nullptr;
+             (GetWindowLong(top, GWL_STYLE) & WS_CHILD) && (parent = GetParent(top)) != nullptr;)
+            top = parent;
+        if (IsWindowEnabled(top)) {
+            EnableWindow(top, FALSE);
+            disabled.push_back(top);
+        }
+        w = GetWindow(top, GW_OWNER);
+    }
+    return disabled;
+}
+
+void EnableWindows(const std::vector<HWND>& windows) {
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (IsWindow(*it))
+            EnableWindow(*it, TRUE);
+    }
+}
+
 HWND HandleOfWidget(const QWidget* widget) {
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
         WindowRecord* rec = FindRecordOfWidget(w);
@@ -1042,3 +1168,317 @@ HWND HandleOfWidget(const QWidget* widget) {
 }
 
 }  // namespace corvane::win
+
+namespace {
+
+ScrollState* ScrollOf(HWND hWnd, int bar) {
+    WindowRecord* rec = FindRecord(hWnd);
+    if (rec == nullptr || bar < SB_HORZ || bar > SB_CTL)
+        return nullptr;
+    return &rec->scroll[bar];
+}
+
+// The largest position the program can reach: a page shows the last nPage units.
+int MaxPosition(const ScrollState& s) {
+    const int last = s.page > 0 ? s.max - static_cast<int>(s.page) + 1 : s.max;
+    return std::max(s.min, last);
+}
+
+void ShowState(ScrollState& s, bool disableNoScroll) {
+    QScrollBar* bar = s.bar.data();
+    if (bar == nullptr)
+        return;
+    const QSignalBlocker quiet(bar);
+    bar->setRange(s.min, MaxPosition(s));
+    bar->setPageStep(s.page > 0 ? static_cast<int>(s.page) : 1);
+    bar->setSliderPosition(s.tracking ? s.trackPos : s.pos);
+    bar->setValue(s.tracking ? s.trackPos : s.pos);
+    const bool scrollable =
+        s.max > s.min && (s.page == 0 || static_cast<int>(s.page) <= s.max - s.min);
+    // A control is shown and hidden by its own window state only.
+    if (bar->property("corvaneScrollCtl").toBool()) {
+        bar->setEnabled(scrollable || !disableNoScroll);
+        return;
+    }
+    if (disableNoScroll) {
+        bar->setVisible(s.shown);
+        bar->setEnabled(scrollable);
+    } else {
+        bar->setVisible(s.shown && scrollable);
+        bar->setEnabled(true);
+    }
+}
+
+// Sends what a scroll bar did to its window (or, for a control, to the control's parent).
+void SendScroll(HWND hwnd, int which, UINT code, int pos) {
+    ScrollState* s = ScrollOf(hwnd, which);
+    if (s == nullptr || s->bar.isNull())
+        return;
+    const bool vertical = s->bar->orientation() == Qt::Vertical;
+    const UINT message = vertical ? WM_VSCROLL : WM_HSCROLL;
+    const WPARAM wp = MAKEWPARAM(code, static_cast<WORD>(pos));
+    if (which == SB_CTL) {
+        const HWND parent = GetParent(hwnd);
+        if (parent != nullptr)
+            SendMessage(parent, message, wp, reinterpret_cast<LPARAM>(hwnd));
+        return;
+    }
+    SendMessage(hwnd, message, wp, 0);
+}
+
+// Turns a Qt scroll bar's actions into scroll messages.
+class ScrollBarWatcher : public QObject {
+public:
+    ScrollBarWatcher(HWND hwnd, int which, QScrollBar* bar)
+        : QObject(bar), hwnd_(hwnd), which_(which) {
+        bar->installEventFilter(this);
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this](int action) { Act(action); });
+        connect(bar, &QAbstractSlider::sliderReleased, this, [this]() { Released(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Line and page clicks end with the button; a drag ends in Released. (A control's
+        // own window hands the same release to Qt once more.)
+        if (event->type() == QEvent::MouseButtonRelease && !corvane::win::IsPassingThrough(event)) {
+            ScrollState* s = ScrollOf(hwnd_, which_);
+            if (s != nullptr && !s->tracking && static_cast<QScrollBar*>(watched)->isEnabled())
+                SendScroll(hwnd_, which_, SB_ENDSCROLL, 0);
+        }
+        return false;
+    }
+
+private:
+    void Act(int action) {
+        ScrollState* s = ScrollOf(hwnd_, which_);
+        if (s == nullptr || s->bar.isNull())
+            return;
+        UINT code = 0;
+        switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd:
+                code = SB_LINEDOWN;
+                break;
+            case QAbstractSlider::SliderSingleStepSub:
+                code = SB_LINEUP;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                code = SB_PAGEDOWN;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                code = SB_PAGEUP;
+                break;
+            case QAbstractSlider::SliderToMinimum:
+                code = SB_TOP;
+                break;
+            case QAbstractSlider::SliderToMaximum:
+                code = SB_BOTTOM;
+                break;
+            case QAbstractSlider::SliderMove: {
+                s->tracking = true;
+                s->trackPos = s->bar->sliderPosition();
+                SendScroll(hwnd_, which_, SB_THUMBTRACK, s->trackPos);
+                return;
+            }
+            default:
+                return;
+        }
+        SendScroll(hwnd_, which_, code, 0);
+        // The program moved the bar (SetScrollInfo) or left it: Qt must not move it itself.
+        s = ScrollOf(hwnd_, which_);
+        if (s != nullptr && !s->bar.isNull())
+            s->bar->setSliderPosition(s->pos);
+    }
+
+    void Released() {
+        ScrollState* s = ScrollOf(hwnd_, which_);
+        if (s == nullptr || !s->tracking)
+            return;
+        const int at = s->trackPos;
+        SendScroll(hwnd_, which_, SB_THUMBPOSITION, at);
+        s = ScrollOf(hwnd_, which_);
+        if (s == nullptr)
+            return;
+        s->tracking = false;
+        SendScroll(hwnd_, which_, SB_ENDSCROLL, 0);
+        s = ScrollOf(hwnd_, which_);
+        if (s != nullptr)
+            ShowState(*s, false);
+    }
+
+    HWND hwnd_;
+    int which_;
+};
+
+}  // namespace
+
+namespace corvane::win {
+
+void AttachScrollBars(HWND hwnd) {
+    WindowRecord* rec = FindRecord(hwnd);
+    if (rec == nullptr || rec->widget.isNull() || !(rec->style & (WS_HSCROLL | WS_VSCROLL)))
+        return;
+    QWidget* outer = rec->widget.data();
+    // Controls and scroll areas scroll themselves; only plain windows get the system's bars.
+    if (outer->metaObject() != &QWidget::staticMetaObject || rec->client.data() != outer)
+        return;
+    auto* client = new QWidget(outer);
+    auto* grid = new QGridLayout(outer);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(client, 0, 0);
+    if (rec->style & WS_VSCROLL) {
+        auto* bar = new QScrollBar(Qt::Vertical, outer);
+        grid->addWidget(bar, 0, 1);
+        rec->scroll[SB_VERT].bar = bar;
+        new ScrollBarWatcher(hwnd, SB_VERT, bar);
+        ShowState(rec->scroll[SB_VERT], false);
+    }
+    if (rec->style & WS_HSCROLL) {
+        auto* bar = new QScrollBar(Qt::Horizontal, outer);
+        grid->addWidget(bar, 1, 0);
+        rec->scroll[SB_HORZ].bar = bar;
+        new ScrollBarWatcher(hwnd, SB_HORZ, bar);
+        ShowState(rec->scroll[SB_HORZ], false);
+    }
+    SetClientWidget(hwnd, client);
+}
+
+void AttachScrollBarControl(HWND hwnd, QScrollBar* bar) {
+    WindowRecord* rec = FindRecord(hwnd);
+    if (rec == nullptr || bar == nullptr)
+        return;
+    bar->setProperty("corvaneScrollCtl", true);
+    rec->scroll[SB_CTL].bar = bar;
+    new ScrollBarWatcher(hwnd, SB_CTL, bar);
+    ShowState(rec->scroll[SB_CTL], false);
+}
+
+void ApplyMinMaxInfo(HWND hwnd) {
+    WindowRecord* rec = FindRecord(hwnd);
+    if (rec == nullptr || rec->widget.isNull())
+        return;
+    QWidget* placed = Placed(rec->widget.data());
+    if (!placed->isWindow() && placed == rec->widget.data())
+        return;
+    const QScreen* screen = placed->screen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    MINMAXINFO info{};
+    info.ptMaxSize = POINT{area.width(), area.height()};
+    info.ptMaxPosition = POINT{area.left(), area.top()};
+    info.ptMinTrackSize = POINT{placed->minimumWidth(), placed->minimumHeight()};
+    info.ptMaxTrackSize = POINT{placed->maximumWidth(), placed->maximumHeight()};
+    const MINMAXINFO asked = info;
+    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    if (!IsWindow(hwnd))
+        return;
+    if (info.ptMinTrackSize.x != asked.ptMinTrackSize.x ||
+        info.ptMinTrackSize.y != asked.ptMinTrackSize.y)
+        placed->setMinimumSize(std::max(0, static_cast<int>(info.ptMinTrackSize.x)),
+                               std::max(0, static_cast<int>(info.ptMinTrackSize.y)));
+    if (info.ptMaxTrackSize.x != asked.ptMaxTrackSize.x ||
+        info.ptMaxTrackSize.y != asked.ptMaxTrackSize.y)
+        placed->setMaximumSize(
+            std::clamp(static_cast<int>(info.ptMaxTrackSize.x), 0, QWIDGETSIZE_MAX),
+            std::clamp(static_cast<int>(info.ptMaxTrackSize.y), 0, QWIDGETSIZE_MAX));
+}
+
+}  // namespace corvane::win
+
+int SetScrollInfo(HWND hWnd, int bar, LPCSCROLLINFO info, BOOL) {
+    ScrollState* s = ScrollOf(hWnd, bar);
+    if (s == nullptr || info == nullptr)
+        return 0;
+    if (info->fMask & SIF_RANGE) {
+        s->min = info->nMin;
+        s->max = std::max(info->nMin, info->nMax);
+    }
+    if (info->fMask & SIF_PAGE)
+        s->page = std::min(info->nPage, static_cast<UINT>(s->max - s->min + 1));
+    if (info->fMask & SIF_POS)
+        s->pos = info->nPos;
+    s->pos = std::clamp(s->pos, s->min, MaxPosition(*s));
+    ShowState(*s, (info->fMask & SIF_DISABLENOSCROLL) != 0);
+    return s->pos;
+}
+
+BOOL GetScrollInfo(HWND hWnd, int bar, LPSCROLLINFO info) {
+    ScrollState* s = ScrollOf(hWnd, bar);
+    if (s == nullptr || info == nullptr)
+        return FALSE;
+    if (info->fMask & SIF_RANGE) {
+        info->nMin = s->min;
+        info->nMax = s->max;
+    }
+    if (info->fMask & SIF_PAGE)
+        info->nPage = s->page;
+    if (info->fMask & SIF_POS)
+        info->nPos = s->pos;
+    if (info->fMask & SIF_TRACKPOS)
+        info->nTrackPos = s->tracking ? s->trackPos : s->pos;
+    return TRUE;
+}
+
+int SetScrollPos(HWND hWnd, int bar, int pos, BOOL redraw) {
+    ScrollState* s = ScrollOf(hWnd, bar);
+    if (s == nullptr)
+        return 0;
+    const int previous = s->pos;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, pos, 0};
+    SetScrollInfo(hWnd, bar, &info, redraw);
+    return previous;
+}
+
+int GetScrollPos(HWND hWnd, int bar) {
+    ScrollState* s = ScrollOf(hWnd, bar);
+    return s != nullptr ? s->pos : 0;
+}
+
+BOOL SetScrollRange(HWND hWnd, int bar, int minPos, int maxPos, BOOL redraw) {
+    if (ScrollOf(hWnd, bar) == nullptr)
+        return FALSE;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE, minPos, maxPos, 0, 0, 0};
+    SetScrollInfo(hWnd, bar, &info, redraw);
+    return TRUE;
+}
+
+BOOL GetScrollRange(HWND hWnd, int bar, int* minPos, int* maxPos) {
+    ScrollState* s = ScrollOf(hWnd, bar);
+    if (s == nullptr)
+        return FALSE;
+    if (minPos != nullptr)
+        *minPos = s->min;
+    if (maxPos != nullptr)
+        *maxPos = s->max;
+    return TRUE;
+}
+
+BOOL ShowScrollBar(HWND hWnd, int bar, BOOL show) {
+    const int first = bar == SB_BOTH ? SB_HORZ : bar;
+    const int last = bar == SB_BOTH ? SB_VERT : bar;
+    BOOL any = FALSE;
+    for (int b = first; b <= last; ++b) {
+        ScrollState* s = ScrollOf(hWnd, b);
+        if (s == nullptr || s->bar.isNull())
+            continue;
+        s->shown = show != FALSE;
+        if (b == SB_CTL)
+            s->bar->setVisible(s->shown);
+        else
+            ShowState(*s, false);
+        any = TRUE;
+    }
+    return any;
+}
+
+INT_PTR DialogBoxParam(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam) {
+    const corvane::win::WindowObjectHooks* hooks = ObjectHooks();
+    if (hooks == nullptr || hooks->dialogBox == nullptr)
+        return -1;
+    return hooks->dialogBox(templateName, owner, proc, initParam);
+}
+
+BOOL EndDialog(HWND hDlg, INT_PTR result) {
+    const corvane::win::WindowObjectHooks* hooks = ObjectHooks();
+    if (hooks == nullptr || hooks->endDialog == nullptr || !IsWindow(hDlg))
+        return FALSE;
+    return hooks->endDialog(hDlg, result);
+}

@@ -238,6 +238,9 @@ BOOL ShowWindow(HWND hWnd, int command);
 BOOL IsWindowVisible(HWND hWnd);
 BOOL IsIconic(HWND hWnd);
 BOOL IsZoomed(HWND hWnd);
+// A window's own enabled state, as on the system: disabling a window disables what it contains
+// for input but leaves the children's own state (and the windows it owns) as they were.
+// EnableWindow sends WM_ENABLE when the state changes.
 BOOL EnableWindow(HWND hWnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hWnd);
 BOOL BringWindowToTop(HWND hWnd);
@@ -270,9 +273,11 @@ UINT IsDlgButtonChecked(HWND hDlg, int id);
 BOOL CheckRadioButton(HWND hDlg, int firstId, int lastId, int checkId);
 LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Focus and capture. While a window has the capture, every mouse message goes to it with
-// coordinates relative to its client area; changing or releasing the capture sends
-// WM_CAPTURECHANGED to the window that loses it.
+// Focus and capture. SetFocus sends WM_KILLFOCUS and WM_SETFOCUS before it returns and
+// GetFocus answers the new window at once, also in a window that is not active yet (its
+// top-level window is activated). While a window has the capture (a real mouse grab), every
+// mouse message goes to it with coordinates relative to its client area; changing or releasing
+// the capture sends WM_CAPTURECHANGED to the window that loses it.
 HWND SetFocus(HWND hWnd);
 HWND GetFocus();
 HWND SetCapture(HWND hWnd);
@@ -285,6 +290,52 @@ HWND GetCapture();
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hWnd, UINT_PTR id);
 UINT GetDoubleClickTime();
+
+// Scroll bars of a window made with WS_HSCROLL/WS_VSCROLL (SB_HORZ, SB_VERT) and of a scroll
+// bar control (SB_CTL). Moving a bar sends WM_HSCROLL/WM_VSCROLL (to the parent, with the
+// control's handle, for SB_CTL) and leaves the position to the program: SetScrollInfo moves it.
+// A bar with nothing to scroll hides (or is disabled with SIF_DISABLENOSCROLL).
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+using LPSCROLLINFO = SCROLLINFO*;
+using LPCSCROLLINFO = const SCROLLINFO*;
+constexpr UINT SIF_RANGE = 0x0001;
+constexpr UINT SIF_PAGE = 0x0002;
+constexpr UINT SIF_POS = 0x0004;
+constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
+constexpr UINT SIF_TRACKPOS = 0x0010;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+// Returns the new position.
+int SetScrollInfo(HWND hWnd, int bar, LPCSCROLLINFO info, BOOL redraw);
+BOOL GetScrollInfo(HWND hWnd, int bar, LPSCROLLINFO info);
+// Returns the previous position.
+int SetScrollPos(HWND hWnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hWnd, int bar);
+BOOL SetScrollRange(HWND hWnd, int bar, int minPos, int maxPos, BOOL redraw);
+BOOL GetScrollRange(HWND hWnd, int bar, int* minPos, int* maxPos);
+BOOL ShowScrollBar(HWND hWnd, int bar, BOOL show);
+
+// WM_SETICON / WM_GETICON kinds.
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+
+// Modal dialog from a template of the resources run by a dialog procedure: WM_INITDIALOG
+// carries initParam; the procedure answers TRUE for what it handled and ends the dialog with
+// EndDialog. Returns EndDialog's value, -1 when the dialog could not be made.
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
+                       LPARAM initParam);
+inline INT_PTR DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {
+    return DialogBoxParam(instance, templateName, owner, proc, 0);
+}
+BOOL EndDialog(HWND hDlg, INT_PTR result);
 
 // Cursor position (Qt's global cursor position).
 BOOL GetCursorPos(LPPOINT point);
@@ -307,5 +358,10 @@ HDROP MakeDrop(const std::vector<std::string>& paths, POINT point);
 QWidget* WidgetOf(HWND hWnd);
 // The window whose widget (or one of its ancestors) is the given widget; null when none.
 HWND HandleOfWidget(const QWidget* widget);
+
+// What a modal window does to its owner: disables the owner's top-level window and that
+// window's owners, and returns those it disabled, for EnableWindows to undo (in reverse).
+std::vector<HWND> DisableOwnerChain(HWND owner);
+void EnableWindows(const std::vector<HWND>& windows);
 
 }  // namespace corvane::win

@@ -397,6 +397,8 @@ void ConnectControlNotifications(HWND hwnd, QWidget* widget) {
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
         QObject::connect(text, &QPlainTextEdit::textChanged, text,
                          [hwnd]() { Notify(hwnd, EN_CHANGE); });
+    } else if (auto* bar = qobject_cast<QScrollBar*>(widget)) {
+        AttachScrollBarControl(hwnd, bar);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         QObject::connect(combo, &QComboBox::activated, combo,
                          [hwnd]() { Notify(hwnd, CBN_SELCHANGE); });

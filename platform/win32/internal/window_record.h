@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 #include <map>
 #include <string>
@@ -24,6 +25,19 @@ class QEvent;
 namespace corvane::win {
 
 class EventBridge;
+
+// A scroll bar of a window (WS_HSCROLL/WS_VSCROLL) or a scroll bar control. The program owns
+// the position, as on the system: moving the bar only reports; SetScrollInfo moves it.
+struct ScrollState {
+    QPointer<QScrollBar> bar;
+    int min = 0;
+    int max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    bool tracking = false;
+    bool shown = true;  // ShowScrollBar's choice; hidden anyway while there is nothing to scroll
+};
 
 struct WindowRecord {
     HWND hwnd = nullptr;
@@ -43,6 +57,12 @@ struct WindowRecord {
     bool destroying = false;
     bool redrawOff = false;
     std::map<UINT_PTR, QObject*> timers;
+    // Of the window's class: CS_* style (double clicks need CS_DBLCLKS), cursor and background.
+    UINT classStyle = CS_DBLCLKS;
+    HCURSOR classCursor = nullptr;
+    HBRUSH classBackground = nullptr;
+    HICON icons[2] = {nullptr, nullptr};  // ICON_SMALL, ICON_BIG
+    ScrollState scroll[3];                // SB_HORZ, SB_VERT, SB_CTL
 };
 
 // What the window functions need of the window objects. The class library registers its
@@ -63,6 +83,9 @@ struct WindowObjectHooks {
     BOOL (*preTranslateMessage)(MSG* msg);
     // A window is about to go: the application lets go of it if it is the main window.
     void (*windowEnding)(HWND hwnd);
+    // DialogBoxParam and EndDialog over a dialog object of the class library.
+    INT_PTR (*dialogBox)(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam);
+    BOOL (*endDialog)(HWND hDlg, INT_PTR result);
 };
 void SetWindowObjectHooks(const WindowObjectHooks* hooks);
 // Null until the class library registered them (then no window object exists either).
@@ -80,6 +103,31 @@ CWnd* ObjectOf(HWND hWnd);
 
 // The window procedure call every delivery goes through (spies see it here).
 LRESULT CallWndProc(HWND hwnd, CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Message handlers on the stack. While any runs, a destroyed window's object and widgets are
+// kept (its handler may still use them) and let go when the depth returns to zero.
+class DispatchScope {
+public:
+    DispatchScope();
+    ~DispatchScope();
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+};
+int DispatchDepth();
+// What DestroyHandle hands over: deleted (deleteLater) or called at depth zero, at once when
+// no handler runs.
+void DeferDelete(QObject* object);
+void DeferPostNcDestroy(CWnd* wnd, bool deleteObject);
+// An object deleted by its owner first never gets its deferred call.
+void CancelDeferred(CWnd* wnd);
+
+// Replaces the widget that shows the window's client area (messages, painting, coordinates).
+void SetClientWidget(HWND hwnd, QWidget* client);
+
+// The layer's keyboard focus: moved by SetFocus at once, and by Qt's focus events.
+HWND FocusHandle();
+// Sends WM_KILLFOCUS to the window losing the focus and WM_SETFOCUS to the new one.
+void MoveFocus(HWND to);
 
 // Delivers a queued-style message: pre-translation chain, then the window procedure.
 // Returns true when the pre-translation chain took the message.
@@ -147,6 +195,15 @@ LRESULT BaseDefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 // Destroys a window: WM_DESTROY, children, WM_NCDESTROY, PostNcDestroy.
 bool DestroyHandle(HWND hwnd);
+
+// Gives a plain window made with WS_HSCROLL/WS_VSCROLL its scroll bars (its client area becomes
+// a widget beside them); a scroll bar control reports through SB_CTL.
+void AttachScrollBars(HWND hwnd);
+void AttachScrollBarControl(HWND hwnd, QScrollBar* bar);
+
+// Asks the window for its tracking limits (WM_GETMINMAXINFO) and applies them to the widget
+// the user resizes. For top-level windows and MDI children only.
+void ApplyMinMaxInfo(HWND hwnd);
 
 // Keyboard hooks (keyboard.cpp asks for them).
 void AddKeyboardHook(HOOKPROC proc, HHOOK* handle);

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "platform/win32/codepage.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
+#include "platform/win32/resources.h"
 
 namespace corvane::win {
 namespace {
@@ -46,6 +48,47 @@ thread_local std::vector<MSG> t_currentMessages;
 
 HWND g_capture = nullptr;
 HWND g_lastFocus = nullptr;
+HWND g_focus = nullptr;
+// Activation as the windows were told of it (WM_ACTIVATE's other window, WM_ACTIVATEAPP).
+HWND g_active = nullptr;
+HWND g_lastDeactivated = nullptr;
+HWND g_deactivatedEarly = nullptr;  // told before Qt's own deactivation event came
+bool g_appActive = false;
+
+int g_dispatchDepth = 0;
+struct Deferred {
+    std::vector<QPointer<QObject>> deletes;
+    std::vector<std::pair<CWnd*, bool>> postNcDestroys;  // object, delete it instead
+    bool running = false;
+};
+Deferred& TheDeferred() {
+    static Deferred deferred;
+    return deferred;
+}
+
+void RunDeferred() {
+    Deferred& d = TheDeferred();
+    if (d.running)
+        return;
+    d.running = true;
+    while (!d.deletes.empty() || !d.postNcDestroys.empty()) {
+        auto deletes = std::move(d.deletes);
+        d.deletes.clear();
+        for (QPointer<QObject>& o : deletes) {
+            if (!o.isNull())
+                o->deleteLater();
+        }
+        auto calls = std::move(d.postNcDestroys);
+        d.postNcDestroys.clear();
+        for (auto [wnd, deleteObject] : calls) {
+            if (deleteObject)
+                g_hooks->deleteObject(wnd);
+            else
+                g_hooks->postNcDestroy(wnd);
+        }
+    }
+    d.running = false;
+}
 // The widget a key event was first delivered to (Qt hands an unhandled key to the parents).
 const QEvent* g_keyEvent = nullptr;
 QObject* g_keyReceiver = nullptr;
@@ -141,6 +184,15 @@ Delivery Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, QObject*
     d.defaulted = frame.defaulted;
     d.passed = frame.passedToQt;
     return d;
+}
+
+// WM_ACTIVATEAPP goes to every top-level window of the program.
+void BroadcastActivateApp(bool active) {
+    for (HWND h : AllWindows()) {
+        WindowRecord* r = FindRecord(h);
+        if (r != nullptr && !(r->style & WS_CHILD) && r->widget && r->widget->isWindow())
+            ::SendMessage(h, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+    }
 }
 
 HWND TopLevelHandle(HWND hwnd) {
@@ -354,9 +406,12 @@ void ForgetWindow(HWND hWnd) {
     }
     if (g_capture == hWnd)
         g_capture = nullptr;
+    if (g_focus == hWnd)
+        g_focus = nullptr;
+    if (g_active == hWnd)
+        g_active = nullptr;
     // The bridge may be inside its own event filter right now.
-    if (rec->bridge != nullptr)
-        rec->bridge->deleteLater();
+    DeferDelete(rec->bridge);
     delete rec;
 }
 
@@ -377,7 +432,93 @@ std::vector<HWND> AllWindows() {
     return out;
 }
 
+DispatchScope::DispatchScope() {
+    ++g_dispatchDepth;
+}
+
+DispatchScope::~DispatchScope() {
+    if (--g_dispatchDepth == 0)
+        RunDeferred();
+}
+
+int DispatchDepth() {
+    return g_dispatchDepth;
+}
+
+void DeferDelete(QObject* object) {
+    if (object == nullptr)
+        return;
+    if (g_dispatchDepth == 0) {
+        object->deleteLater();
+        return;
+    }
+    TheDeferred().deletes.emplace_back(object);
+}
+
+void DeferPostNcDestroy(CWnd* wnd, bool deleteObject) {
+    if (g_dispatchDepth == 0 && !TheDeferred().running) {
+        if (deleteObject)
+            g_hooks->deleteObject(wnd);
+        else
+            g_hooks->postNcDestroy(wnd);
+        return;
+    }
+    TheDeferred().postNcDestroys.emplace_back(wnd, deleteObject);
+}
+
+void CancelDeferred(CWnd* wnd) {
+    auto& calls = TheDeferred().postNcDestroys;
+    calls.erase(
+        std::remove_if(calls.begin(), calls.end(), [wnd](const auto& c) { return c.first == wnd; }),
+        calls.end());
+}
+
+void SetClientWidget(HWND hwnd, QWidget* client) {
+    WindowRecord* rec = FindRecord(hwnd);
+    if (rec == nullptr || rec->widget.isNull())
+        return;
+    if (client == nullptr)
+        client = rec->widget;
+    QWidget* old = rec->client.data();
+    if (old == client)
+        return;
+    Table& table = TheTable();
+    {
+        std::lock_guard<std::mutex> guard(table.lock);
+        if (old != nullptr && old != rec->widget.data())
+            table.byWidget.erase(old);
+        table.byWidget[client] = rec;
+    }
+    if (old != nullptr && old != rec->widget.data())
+        old->removeEventFilter(rec->bridge);
+    rec->client = client;
+    if (client != rec->widget.data()) {
+        client->installEventFilter(rec->bridge);
+        client->setAttribute(Qt::WA_NoMousePropagation);
+    }
+    client->setMouseTracking(true);
+}
+
+HWND FocusHandle() {
+    return ::IsWindow(g_focus) ? g_focus : nullptr;
+}
+
+void MoveFocus(HWND to) {
+    const HWND from = FocusHandle();
+    if (from == to)
+        return;
+    g_focus = to;
+    if (from != nullptr) {
+        g_lastFocus = from;
+        ::SendMessage(from, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
+    }
+    // A WM_KILLFOCUS handler may have moved the focus elsewhere already.
+    if (to != nullptr && g_focus == to && ::IsWindow(to))
+        ::SendMessage(to, WM_SETFOCUS, reinterpret_cast<WPARAM>(from), 0);
+}
+
 LRESULT CallWndProc(HWND hwnd, CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    DispatchScope scope;
     MSG msg{hwnd, message, wParam, lParam, Now(), POINT{0, 0}};
     corvane::win::MessageSpy::Record(msg);
     t_currentMessages.push_back(msg);
@@ -392,6 +533,7 @@ const MSG* CurrentMessage() {
 }
 
 bool PreTranslateAndDispatch(MSG* msg, LRESULT* result) {
+    DispatchScope scope;
     *result = 0;
     if (msg->hwnd != nullptr && !::IsWindow(msg->hwnd))
         return true;
@@ -455,6 +597,7 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
     WindowRecord* rec = FindRecord(hwnd_);
     if (rec == nullptr || rec->destroying)
         return false;
+    DispatchScope scope;
     const bool isClient = watched == rec->client.data();
     const bool isOuter = watched == rec->widget.data();
     const QEvent::Type t = event->type();
@@ -466,9 +609,15 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
             auto* me = static_cast<QMouseEvent*>(event);
             if (g_capture != nullptr && g_capture != hwnd_)
                 return false;  // the application filter redirected it
-            const UINT message = MouseMessage(me);
+            // Outside the client widget (a caption, a scroll bar) is no client input.
+            if (!isClient && g_capture == nullptr)
+                return false;
+            UINT message = MouseMessage(me);
             if (message == 0)
                 return false;
+            // Without CS_DBLCLKS the second click is a plain button down.
+            if (t == QEvent::MouseButtonDblClick && !(rec->classStyle & CS_DBLCLKS))
+                message -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
             const QPoint global = me->globalPosition().toPoint();
             const QPoint local = rec->client ? rec->client->mapFromGlobal(global) : QPoint();
             if (t != QEvent::MouseButtonRelease && t != QEvent::MouseMove) {
@@ -477,6 +626,14 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
                                                  MAKELPARAM(HTCLIENT, message));
                 if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT)
                     return true;
+                if (FindRecord(hwnd_) == nullptr)
+                    return true;
+            }
+            if (t != QEvent::MouseButtonRelease && g_capture == nullptr) {
+                // The system asks for the cursor before each move and click, never while
+                // a window has the capture.
+                ::SendMessage(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_),
+                              MAKELPARAM(HTCLIENT, message));
                 if (FindRecord(hwnd_) == nullptr)
                     return true;
             }
@@ -537,6 +694,11 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Paint: {
             if (!isClient)
                 return false;
+            // One painter serves the erase and the paint (Qt allows one per widget at a time).
+            corvane::gdi::PaintScope paint(rec->client);
+            ::SendMessage(hwnd_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint.dc()), 0);
+            if (FindRecord(hwnd_) == nullptr)
+                return true;
             const Delivery d =
                 Deliver(hwnd_, WM_PAINT, 0, 0, watched, event, false, false, QPoint());
             return d.passed || !d.defaulted;
@@ -553,15 +715,32 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         case QEvent::FocusIn: {
-            static_cast<void>(isOuter);
+            // SetFocus told both windows already; Qt follows later when the window activates.
+            if (FocusHandle() == hwnd_)
+                return false;
             HWND previous = LastFocus();
-            SetLastFocus(hwnd_);
+            if (const HWND stale = FocusHandle()) {
+                // Qt moved the focus without a focus-out the old window saw.
+                g_focus = nullptr;
+                g_lastFocus = stale;
+                previous = stale;
+                ::SendMessage(stale, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd_), 0);
+                if (FindRecord(hwnd_) == nullptr)
+                    return true;
+            }
+            g_focus = hwnd_;
             const Delivery d = Deliver(hwnd_, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0,
                                        watched, event, false, false, QPoint());
             return d.passed;
         }
         case QEvent::FocusOut: {
-            const HWND next = corvane::win::HandleOfWidget(QApplication::focusWidget());
+            if (FocusHandle() != hwnd_)
+                return false;
+            HWND next = corvane::win::HandleOfWidget(QApplication::focusWidget());
+            if (next == hwnd_)
+                next = nullptr;
+            g_focus = nullptr;
+            g_lastFocus = hwnd_;
             const Delivery d = Deliver(hwnd_, WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0,
                                        watched, event, false, false, QPoint());
             return d.passed;
@@ -594,6 +773,11 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Hide: {
             if (!isOuter || event->spontaneous())
                 return false;
+            if (t == QEvent::Show) {
+                ApplyMinMaxInfo(hwnd_);
+                if (FindRecord(hwnd_) == nullptr)
+                    return false;
+            }
             const Delivery d = Deliver(hwnd_, WM_SHOWWINDOW, t == QEvent::Show ? TRUE : FALSE, 0,
                                        watched, event, false, false, QPoint());
             return d.passed;
@@ -602,9 +786,60 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowDeactivate: {
             if (!isOuter || !rec->widget->isWindow())
                 return false;
+            const WORD minimized = rec->widget->isMinimized() ? 1 : 0;
+            if (t == QEvent::WindowActivate) {
+                if (g_active == hwnd_)
+                    return false;
+                // The window losing the activation, whichever of the two events Qt sent first;
+                // none when the program itself was inactive.
+                HWND other = nullptr;
+                if (g_appActive) {
+                    if (::IsWindow(g_active))
+                        other = g_active;
+                    else if (::IsWindow(g_lastDeactivated) && g_lastDeactivated != hwnd_)
+                        other = g_lastDeactivated;
+                }
+                g_lastDeactivated = nullptr;
+                if (other != nullptr && other == g_active) {
+                    // Qt activates the new window first; the system tells the old one first.
+                    g_active = nullptr;
+                    g_deactivatedEarly = other;
+                    WindowRecord* old = FindRecord(other);
+                    const WORD oldMinimized = old && old->widget && old->widget->isMinimized();
+                    ::SendMessage(other, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, oldMinimized),
+                                  reinterpret_cast<LPARAM>(hwnd_));
+                    if (FindRecord(hwnd_) == nullptr)
+                        return false;
+                }
+                g_active = hwnd_;
+                if (!g_appActive) {
+                    g_appActive = true;
+                    BroadcastActivateApp(true);
+                    if (FindRecord(hwnd_) == nullptr)
+                        return false;
+                }
+                const Delivery d = Deliver(hwnd_, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized),
+                                           reinterpret_cast<LPARAM>(other), watched, event, false,
+                                           false, QPoint());
+                return d.passed;
+            }
+            if (g_deactivatedEarly == hwnd_) {
+                g_deactivatedEarly = nullptr;
+                return false;
+            }
+            HWND other = corvane::win::HandleOfWidget(QApplication::activeWindow());
+            if (other == hwnd_)
+                other = nullptr;
+            if (g_active == hwnd_)
+                g_active = nullptr;
+            g_lastDeactivated = hwnd_;
             const Delivery d =
-                Deliver(hwnd_, WM_ACTIVATE, t == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE,
-                        0, watched, event, false, false, QPoint());
+                Deliver(hwnd_, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, minimized),
+                        reinterpret_cast<LPARAM>(other), watched, event, false, false, QPoint());
+            if (QApplication::activeWindow() == nullptr && g_appActive) {
+                g_appActive = false;
+                BroadcastActivateApp(false);
+            }
             return d.passed;
         }
         case QEvent::Close: {
@@ -645,10 +880,19 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         case QEvent::EnabledChange: {
+            // Only the window's own state counts (a disabled parent changes no child's);
+            // EnableWindow records it first and sends WM_ENABLE itself.
             if (!isOuter)
                 return false;
-            Deliver(hwnd_, WM_ENABLE, rec->widget->isEnabled() ? TRUE : FALSE, 0, watched, event,
-                    false, false, QPoint());
+            const bool own = !rec->widget->testAttribute(Qt::WA_ForceDisabled);
+            if (own == !(rec->style & WS_DISABLED))
+                return false;
+            if (own)
+                rec->style &= ~WS_DISABLED;
+            else
+                rec->style |= WS_DISABLED;
+            Deliver(hwnd_, WM_ENABLE, own ? TRUE : FALSE, 0, watched, event, false, false,
+                    QPoint());
             return false;
         }
         default:
