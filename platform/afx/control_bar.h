@@ -90,6 +90,15 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override;
 
+    // Show and hide states the program keeps on a bar: tempHide marks a bar the program hid
+    // for now and will show again itself, unlike a bar the user closed.
+    enum StateFlags : UINT {
+        delayHide = 0x0001,
+        delayShow = 0x0002,
+        tempHide = 0x0004,
+    };
+    UINT m_nStateFlags = 0;
+
     DWORD m_dwDockStyle = 0;
     CFrameWnd* m_pDockSite = nullptr;
     // Deletes the object when its window is destroyed (bars made with new by a manager).

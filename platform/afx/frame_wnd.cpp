@@ -619,10 +619,15 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
     if (bar == nullptr)
         return 0;
     CString text;
-    if (lParam != 0)
+    if (lParam != 0) {
         text = reinterpret_cast<LPCSTR>(lParam);
-    else if (wParam != 0)
+    } else if (wParam != 0) {
+        // A command's string is its prompt, then "\n" and its tool tip: only the prompt shows.
         text = LoadText(static_cast<UINT>(wParam));
+        const int tip = text.Find('\n');
+        if (tip >= 0)
+            text = text.Left(tip);
+    }
     bar->SetPaneText(0, text);
     return 0;
 }

@@ -17,3 +17,27 @@ BOOL SECControlBar::Create(CWnd* pParentWnd, LPCSTR lpszWindowName, DWORD dwStyl
 }
 
 void SECControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
+
+BEGIN_MESSAGE_MAP(SECControlBar, CControlBar)
+    ON_COMMAND(SECControlBar::kCommandAllowDocking, &SECControlBar::OnAllowDocking)
+    ON_UPDATE_COMMAND_UI(SECControlBar::kCommandAllowDocking, &SECControlBar::OnUpdateAllowDocking)
+    ON_COMMAND(SECControlBar::kCommandHide, &SECControlBar::OnHide)
+END_MESSAGE_MAP()
+
+void SECControlBar::OnAllowDocking() {
+    const bool docks = (m_dwDockStyle & CBRS_ALIGN_ANY) != 0;
+    EnableDocking(docks ? 0 : CBRS_ALIGN_ANY);
+    CFrameWnd* frame = GetDockingFrame();
+    if (docks && frame != nullptr && !IsFloating())
+        frame->FloatControlBar(this, CPoint(0, 0), CBRS_ALIGN_TOP);
+}
+
+void SECControlBar::OnUpdateAllowDocking(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck((m_dwDockStyle & CBRS_ALIGN_ANY) != 0 ? 1 : 0);
+}
+
+void SECControlBar::OnHide() {
+    CFrameWnd* frame = GetDockingFrame();
+    if (frame != nullptr)
+        frame->ShowControlBar(this, FALSE, FALSE);
+}

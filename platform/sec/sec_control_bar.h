@@ -1,8 +1,9 @@
 #pragma once
 // The toolkit's docking control bar: a CControlBar that docks in a QDockWidget of its frame
 // (CFrameWnd's docking), floats in a SECMiniDockFrameWnd, and keeps the toolkit's extended
-// bar style and the show/hide state flags the studio sets on it (tempHide: hidden for now,
-// to be shown again by the program rather than by the user).
+// bar style. The lowest bit of that style asks for the standard bar context menu, whose two
+// commands, "Allow Docking" and "Hide", the bar handles itself (views add the items to their
+// own menus and let the commands reach the bar).
 //
 // GUI thread only.
 
@@ -14,11 +15,10 @@ class SECControlBar : public CControlBar {
 public:
     SECControlBar() = default;
 
-    enum StateFlags : UINT {
-        delayHide = 0x0001,
-        delayShow = 0x0002,
-        tempHide = 0x0004,
-    };
+    // The extended-style bit of the standard context menu and that menu's commands.
+    static constexpr DWORD kExStyleContextMenu = 0x0001;
+    static constexpr UINT kCommandAllowDocking = 43040;
+    static constexpr UINT kCommandHide = 43041;
 
     // A child of the frame with the caption, bar style (CBRS_*) and extended bar style.
     virtual BOOL Create(CWnd* pParentWnd, LPCSTR lpszWindowName,
@@ -32,9 +32,14 @@ public:
 
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
-    UINT m_nStateFlags = 0;
-
 protected:
+    // "Allow Docking" switches between docking on any side and floating only; "Hide" hides the
+    // bar through its frame.
+    void OnAllowDocking();
+    void OnUpdateAllowDocking(CCmdUI* pCmdUI);
+    void OnHide();
+    DECLARE_MESSAGE_MAP()
+
     DWORD m_dwExStyle = 0;
 };
 

@@ -372,6 +372,18 @@ TEST_F(ToolBarTest, FlyByHelpShowsThePromptWhileTheMouseIsOverAButton) {
     }
 }
 
+// A command's string given by id shows only its prompt: the tool tip after "\n" stays out of
+// the status bar, as does nothing of a string without one.
+TEST_F(ToolBarTest, MessageStringByIdShowsOnlyThePrompt) {
+    CBarFrame* frame = MakeFrame(CBRS_TOP);
+    frame->SendMessage(WM_SETMESSAGESTRING, kCmdNew, 0);
+    EXPECT_EQ(frame->status.GetPaneText(0), "Create a file");
+    frame->SendMessage(WM_SETMESSAGESTRING, kCmdSave, 0);
+    EXPECT_EQ(frame->status.GetPaneText(0), "Save the file");
+    frame->DestroyWindow();
+    frame_ = nullptr;
+}
+
 // The toolbar control of a pane: check buttons toggle, a check group keeps exactly one button
 // down, and every click reaches the parent as WM_COMMAND from the control.
 class CPane : public CWnd {

@@ -83,6 +83,40 @@ TEST_F(DockingTest, BarFloatsInAMiniFrameAndDocksBack) {
     EXPECT_TRUE(frame->DestroyWindow());
 }
 
+// The standard bar context menu's commands reach the bar: "Hide" hides it through its frame
+// (the frame's state, not just the widget), "Allow Docking" is checked while any side is allowed
+// and, switched off, floats the bar; switched on again, the bar may dock back.
+TEST_F(DockingTest, StandardContextMenuCommandsActOnTheBar) {
+    auto* frame = new SecTestFrame;
+    ASSERT_TRUE(frame->Build());
+    QApplication::processEvents();
+    SECControlBar& bar = frame->workspace;
+    bar.m_dwDockStyle = CBRS_ALIGN_ANY;
+
+    struct Probe : CCmdUI {
+        int checked = -1;
+        void SetCheck(int nCheck) override { checked = nCheck; }
+    } probe;
+    probe.m_nID = SECControlBar::kCommandAllowDocking;
+    ASSERT_TRUE(bar.OnCmdMsg(probe.m_nID, CN_UPDATE_COMMAND_UI, &probe, nullptr));
+    EXPECT_EQ(probe.checked, 1);
+
+    bar.SendMessage(WM_COMMAND, SECControlBar::kCommandAllowDocking, 0);
+    EXPECT_EQ(bar.m_dwDockStyle & CBRS_ALIGN_ANY, 0u);
+    EXPECT_TRUE(bar.IsFloating());
+    ASSERT_TRUE(bar.OnCmdMsg(probe.m_nID, CN_UPDATE_COMMAND_UI, &probe, nullptr));
+    EXPECT_EQ(probe.checked, 0);
+
+    bar.SendMessage(WM_COMMAND, SECControlBar::kCommandAllowDocking, 0);
+    EXPECT_EQ(bar.m_dwDockStyle & CBRS_ALIGN_ANY, CBRS_ALIGN_ANY);
+    ASSERT_TRUE(frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_RIGHT));
+    EXPECT_FALSE(bar.IsFloating());
+
+    bar.SendMessage(WM_COMMAND, SECControlBar::kCommandHide, 0);
+    EXPECT_FALSE(bar.IsWindowVisible());
+    EXPECT_TRUE(frame->DestroyWindow());
+}
+
 // A floating bar belongs to the frame: destroying the frame destroys it and its mini frame.
 TEST_F(DockingTest, FloatingBarGoesWithItsFrame) {
     auto* frame = new SecTestFrame;
