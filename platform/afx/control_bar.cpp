@@ -297,3 +297,18 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
             state.DoUpdate(pTarget, bDisableIfNoHndler && state.m_nID < 0xE700);
     }
 }
+
+void CControlBar::PlaceOnStyleSide(CWnd* pParentWnd) {
+    auto* window = qobject_cast<QMainWindow*>(pParentWnd->GetWidget());
+    auto* toolBar = qobject_cast<QToolBar*>(GetWidget());
+    if (window == nullptr || toolBar == nullptr)
+        return;
+    Qt::ToolBarArea area = Qt::TopToolBarArea;
+    if (m_dwStyle & CBRS_ALIGN_BOTTOM)
+        area = Qt::BottomToolBarArea;
+    else if (m_dwStyle & CBRS_ALIGN_LEFT)
+        area = Qt::LeftToolBarArea;
+    else if (m_dwStyle & CBRS_ALIGN_RIGHT)
+        area = Qt::RightToolBarArea;
+    window->addToolBar(area, toolBar);
+}

@@ -109,6 +109,9 @@ protected:
     // Records the frame and sets it as owner; the Create functions of the bars call it once
     // the window exists.
     void AttachToFrame(CWnd* pParentWnd);
+    // Puts a bar whose widget is a QToolBar in its frame's toolbar area on the side its bar
+    // style names (top when none), until the frame docks it elsewhere.
+    void PlaceOnStyleSide(CWnd* pParentWnd);
     // What belongs in m_dwStyle of a Create style, and what belongs to the window.
     static DWORD BarStyleOf(DWORD dwStyle) { return dwStyle & CBRS_ALL; }
     static DWORD WindowStyleOf(DWORD dwStyle) { return (dwStyle & ~CBRS_ALL) | WS_CHILD; }

@@ -165,16 +165,7 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, 
     }
     if (panel_ != nullptr)
         panel_->setFixedSize(m_sizeDefault.cx, m_sizeDefault.cy);
-    if (auto* window = qobject_cast<QMainWindow*>(pParentWnd->GetWidget())) {
-        Qt::ToolBarArea area = Qt::TopToolBarArea;
-        if (m_dwStyle & CBRS_ALIGN_BOTTOM)
-            area = Qt::BottomToolBarArea;
-        else if (m_dwStyle & CBRS_ALIGN_LEFT)
-            area = Qt::LeftToolBarArea;
-        else if (m_dwStyle & CBRS_ALIGN_RIGHT)
-            area = Qt::RightToolBarArea;
-        window->addToolBar(area, static_cast<QToolBar*>(GetWidget()));
-    }
+    PlaceOnStyleSide(pParentWnd);
     if (visible)
         ShowWindow(SW_SHOWNOACTIVATE);
     return TRUE;

@@ -709,17 +709,7 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRec
     row_->flat = (dwCtrlStyle & TBSTYLE_FLAT) != 0 || dwCtrlStyle == 0;
     AttachToFrame(pParentWnd);
     SetBarStyle(m_dwStyle);
-    // Until a frame docks it elsewhere, the bar sits on the side its style names.
-    if (auto* window = qobject_cast<QMainWindow*>(pParentWnd->GetWidget())) {
-        Qt::ToolBarArea area = Qt::TopToolBarArea;
-        if (m_dwStyle & CBRS_ALIGN_BOTTOM)
-            area = Qt::BottomToolBarArea;
-        else if (m_dwStyle & CBRS_ALIGN_LEFT)
-            area = Qt::LeftToolBarArea;
-        else if (m_dwStyle & CBRS_ALIGN_RIGHT)
-            area = Qt::RightToolBarArea;
-        window->addToolBar(area, static_cast<QToolBar*>(GetWidget()));
-    }
+    PlaceOnStyleSide(pParentWnd);
     if (dwStyle & WS_VISIBLE)
         GetWidget()->show();
     return TRUE;
