@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,17 @@ inline QApplication* GuiApp() {
     static char* argv[] = {name, nullptr};
     // Lives until the process ends: windows and GDI tables may outlive any one test.
     return new QApplication(argc, argv);
+}
+
+// A left click as the user makes it: press and release at the point, through the event filters.
+inline void ClickAt(QWidget* target, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF global = target->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                        Qt::NoButton, modifiers);
+    QCoreApplication::sendEvent(target, &release);
 }
 
 // Fixture of tests that make windows or meet modal windows.

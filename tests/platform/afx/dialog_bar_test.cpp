@@ -61,14 +61,7 @@ END_MESSAGE_MAP()
 
 void Click(CWnd* control) {
     QWidget* widget = control->GetWidget();
-    const QPointF local(widget->rect().center());
-    const QPointF global(widget->mapToGlobal(widget->rect().center()));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
+    corvane::test::ClickAt(widget, widget->rect().center());
 }
 
 class DialogBarTest : public corvane::test::GuiTest {

@@ -12,18 +12,8 @@
 
 namespace {
 
+using corvane::test::ClickAt;
 using corvane::test::GuiTest;
-
-// A left click as the user makes it (press and release through the event filters).
-void ClickAt(QWidget* target, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const QPointF global = target->mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
-                      modifiers);
-    QCoreApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
-                        Qt::NoButton, modifiers);
-    QCoreApplication::sendEvent(target, &release);
-}
 
 // The parent: records TCN_* codes and may refuse a change.
 class TabParent : public CWnd {

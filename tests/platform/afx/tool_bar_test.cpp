@@ -28,6 +28,8 @@
 
 namespace {
 
+using corvane::test::ClickAt;
+
 constexpr UINT kBarId = 9301;  // toolbar resource and its bitmap
 constexpr UINT kCmdNew = 9311;
 constexpr UINT kCmdOpen = 9312;
@@ -67,18 +69,6 @@ void RegisterToolBarResources() {
                                 std::span(reinterpret_cast<const unsigned char*>(png.constData()),
                                           static_cast<size_t>(png.size())));
     corvane::res::RegisterStrings(kStrings);
-}
-
-// A left click as the window system delivers it: press and release at the point.
-void Click(QWidget* widget, QPoint pos) {
-    const QPointF local(pos);
-    const QPointF global(widget->mapToGlobal(pos));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
 }
 
 class CBarFrame : public CFrameWnd {
@@ -258,7 +248,7 @@ TEST_F(ToolBarTest, IdleUpdateDecidesWhichClicksBecomeCommands) {
         EXPECT_FALSE(frame->bar.ButtonWidget(3)->isEnabled());
 
         QToolButton* button = frame->bar.ButtonWidget(c.clicked);
-        Click(button, button->rect().center());
+        ClickAt(button, button->rect().center());
         const UINT id = frame->bar.GetItemID(c.clicked);
         if (c.commandSent) {
             ASSERT_EQ(frame->commands.size(), 1u);
@@ -447,7 +437,7 @@ TEST_F(ToolBarTest, ToolBarControlChecksGroupsAndTellsItsParent) {
             ASSERT_TRUE(ctrl.GetItemRect(ctrl.CommandToIndex(static_cast<UINT>(id)), &r));
             QWidget* target = ctrl.GetWidget()->childAt(r.CenterPoint().x, r.CenterPoint().y);
             ASSERT_NE(target, nullptr);
-            Click(target, target->rect().center());
+            ClickAt(target, target->rect().center());
         }
         for (int id : ids) {
             const bool expected = std::find(c.checked.begin(), c.checked.end(),

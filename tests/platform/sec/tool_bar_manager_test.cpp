@@ -19,17 +19,8 @@
 namespace {
 
 using namespace corvane::sectest;
+using corvane::test::ClickAt;
 using corvane::test::GuiTest;
-
-void ClickAt(QWidget* target, QPoint at, Qt::KeyboardModifiers modifiers) {
-    const QPointF global = target->mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
-                      modifiers);
-    QCoreApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
-                        Qt::NoButton, modifiers);
-    QCoreApplication::sendEvent(target, &release);
-}
 
 void ClickButton(SECCustomToolBar* bar, UINT id, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QAction* action = bar->GetButtonAction(bar->CommandToIndex(id));
