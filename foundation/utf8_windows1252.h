@@ -1,19 +1,68 @@
 #pragma once
 // UTF-8 (and UTF-16) to and from the studio's code page, Windows-1252, for the boundaries where
-// texts leave the program in those forms (database drivers that speak them).
+// texts leave the program in those forms (database drivers that speak them), and the one UTF-8
+// decoder, which the XML reader shares.
 //
 // Every Windows-1252 byte has a code point (foundation/windows1252.h), so the way out is
 // lossless. The way in is not: a character without a Windows-1252 byte, and a sequence that is
 // not UTF-8, become one '?' each, and the caller is told how many there were, so that no change
 // goes unreported.
 //
-// Header-only, thread-safe (pure functions).
+// Header-only, so that the shared library xmltree uses it without linking foundation.
+// Thread-safe (pure functions).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "foundation/windows1252.h"
+
+// What DecodeUtf8 answers for bytes that are not UTF-8.
+inline constexpr char32_t kInvalidUtf8 = 0xFFFFFFFF;
+
+// The code point of the UTF-8 sequence at the start of `bytes` (length > 0), and in `taken` how
+// many bytes it used. Not UTF-8 (a stray or missing continuation byte, a sequence cut off at the
+// end, an overlong form, a surrogate, beyond U+10FFFF) answers kInvalidUtf8, with `taken` the
+// lead byte and the continuation bytes that were there, so that a reader goes on after them.
+inline char32_t DecodeUtf8(const char* bytes, size_t length, size_t* taken) {
+    const uint8_t lead = static_cast<uint8_t>(bytes[0]);
+    *taken = 1;
+    if (lead < 0x80) {
+        return lead;
+    }
+    size_t extra = 0;
+    char32_t codePoint = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        codePoint = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        codePoint = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        codePoint = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return kInvalidUtf8;
+    }
+    for (size_t k = 1; k <= extra; ++k) {
+        if (k >= length) {
+            return kInvalidUtf8;
+        }
+        const uint8_t next = static_cast<uint8_t>(bytes[k]);
+        if ((next & 0xC0) != 0x80) {
+            return kInvalidUtf8;
+        }
+        codePoint = (codePoint << 6) | (next & 0x3F);
+        ++*taken;
+    }
+    const bool valid = codePoint >= least && codePoint <= 0x10FFFF &&
+                       !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+    return valid ? codePoint : kInvalidUtf8;
+}
 
 // Appends the UTF-8 form of Windows-1252 bytes.
 inline void AppendUtf8OfWindows1252(std::string& out, const char* bytes, size_t length) {
@@ -59,41 +108,11 @@ inline size_t AppendWindows1252OfUtf8(std::string& out, const char* bytes, size_
                 continue;
             }
         }
-        size_t extra = 0;
-        char32_t codePoint = 0;
-        char32_t least = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            codePoint = lead & 0x1F;
-            least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            codePoint = lead & 0x0F;
-            least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            codePoint = lead & 0x07;
-            least = 0x10000;
-        }
-        size_t taken = 1;
-        bool whole = extra != 0;
-        while (whole && taken <= extra) {
-            if (i + taken >= length) {
-                whole = false;
-                break;
-            }
-            const uint8_t next = static_cast<uint8_t>(bytes[i + taken]);
-            if ((next & 0xC0) != 0x80) {
-                whole = false;
-                break;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-            ++taken;
-        }
+        size_t taken = 0;
+        const char32_t codePoint = DecodeUtf8(bytes + i, length - i, &taken);
         i += taken;
-        const bool valid = whole && codePoint >= least && codePoint <= 0x10FFFF &&
-                           !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
-        const int32_t byte = valid ? UnicodeToWindows1252(codePoint) : -1;
+        const int32_t byte =
+            codePoint != kInvalidUtf8 ? UnicodeToWindows1252(codePoint) : -1;
         if (byte < 0) {
             out += '?';
             ++standIns;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/windows1252.h"
+#include "foundation/utf8_windows1252.h"
 
 namespace dom::internal {
 
@@ -42,42 +42,15 @@ bool appendWindows1252(std::string& out, const char* text, size_t length, uint32
             ++i;
             continue;
         }
-        // The lead byte tells the sequence length (up to six bytes in the original UTF-8).
-        size_t extra = 0;
-        uint32_t codePoint = 0;
-        if (lead >= 0xFC && lead <= 0xFD) {
-            extra = 5;
-            codePoint = lead & 0x01;
-        } else if (lead >= 0xF8) {
-            extra = 4;
-            codePoint = lead & 0x03;
-        } else if (lead >= 0xF0) {
-            extra = 3;
-            codePoint = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            extra = 2;
-            codePoint = lead & 0x0F;
-        } else if (lead >= 0xC0) {
-            extra = 1;
-            codePoint = lead & 0x1F;
-        } else {
-            extra = 6;  // a continuation byte cannot start a character
-        }
-        if (extra > 5 || i + extra >= length) {
+        // Expat hands over only well-formed UTF-8; a broken sequence is refused all the same.
+        size_t taken = 0;
+        const char32_t codePoint = DecodeUtf8(text + i, length - i, &taken);
+        if (codePoint == kInvalidUtf8) {
             out.resize(start + written);
             unmappable = 0xFFFFFFFF;
             return false;
         }
-        for (size_t k = 1; k <= extra; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                out.resize(start + written);
-                unmappable = 0xFFFFFFFF;
-                return false;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        i += extra + 1;
+        i += taken;
         // The files declare ISO-8859-1, so U+0080-U+009F keep their bytes here although the
         // code page's table gives those bytes to other characters.
         if (codePoint <= 0xFF) {
