@@ -654,3 +654,14 @@ void TDataSource::ReportDataSourceErrors() {
         request_->AddError(record);
     }
 }
+
+TErrorRecord MakeFetchWarning(int32_t number, const char* state, uint32_t row,
+                              const std::string& text) {
+    TErrorRecord record;
+    record.errorClass = kErrorClassDBMS;
+    record.number1 = number;
+    record.number2 = static_cast<int32_t>(row);
+    SetErrorText(record.message1, text.c_str());
+    SetErrorText(record.message2, state);
+    return record;
+}

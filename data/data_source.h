@@ -69,6 +69,10 @@ constexpr int32_t kFetchWarningValueCut = 7001;
 constexpr int32_t kFetchWarningStandIn = 7002;
 constexpr uint32_t kFetchWarningLimit = 64;
 
+// The record of one fetch warning as described above.
+TErrorRecord MakeFetchWarning(int32_t number, const char* state, uint32_t row,
+                              const std::string& text);
+
 // One bound parameter of a statement.
 struct TBoundParameter {
     // Directions.

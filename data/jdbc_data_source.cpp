@@ -724,16 +724,9 @@ void NoteFetchWarningTo(TQueryThread* request, int32_t number, const char* state
         LogTimestamp();
         LogMessage("ERROR", "JDBC fetch: %s", text.c_str());
     }
-    if (request == nullptr) {
-        return;
+    if (request != nullptr) {
+        request->AddError(MakeFetchWarning(number, state, row, text));
     }
-    TErrorRecord record;
-    record.errorClass = kErrorClassDBMS;
-    record.number1 = number;
-    record.number2 = static_cast<int32_t>(row);
-    SetErrorText(record.message1, text.c_str());
-    SetErrorText(record.message2, state);
-    request->AddError(record);
 }
 
 }  // namespace

@@ -121,16 +121,11 @@ void TODBCDataSource::AddFetchWarning(int32_t number, const char* state, const s
         return;
     }
     ++fetchWarnings_;
-    TErrorRecord record;
-    record.errorClass = kErrorClassDBMS;
-    record.number1 = number;
-    record.number2 = static_cast<int32_t>(currentRow_);
     std::string message = text;
     if (fetchWarnings_ == kFetchWarningLimit) {
         message += " (further changed values of this result are not listed)";
     }
-    SetErrorText(record.message1, message.c_str());
-    SetErrorText(record.message2, state);
+    const TErrorRecord record = MakeFetchWarning(number, state, currentRow_, message);
     if (request_ != nullptr) {
         request_->AddError(record);
     } else {
