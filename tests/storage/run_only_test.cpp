@@ -35,13 +35,15 @@ void Fill(TZeltaFile& file) {
     file.SetComments(CText("not for the eyes of users"));
 }
 
-// Runs a python3 program with the arguments; its standard output, or "#failed: ..." on failure.
+// Runs a python3 program, with Blowfish imported, on the arguments; its standard output, or
+// "#failed: ..." on failure.
 std::string RunPython(const std::string& program, const std::string& arguments) {
     const std::string script = storagetest::TempPath("check.py");
-    if (!corvane::test::WriteFile(script, program))
+    if (!corvane::test::WriteFile(script, corvane::test::kPythonImportBlowfish + program))
         return "#failed: script";
-    FILE* pipe = popen(
-        (std::string(corvane::test::kPython) + " -W ignore '" + script + "' " + arguments + " 2>&1").c_str(), "r");
+    const std::string command = std::string(corvane::test::kPython) + " -W ignore '" + script +
+                                "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return "#failed: popen";
     std::string output;
@@ -188,10 +190,6 @@ TEST(RunOnlyForm, AnyFailedWriteFailsTheSave) {
 
 const char kDecipherProgram[] = R"(
 import hashlib, sys
-try:
-    from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish
-except ImportError:
-    from cryptography.hazmat.primitives.ciphers.algorithms import Blowfish
 from cryptography.hazmat.primitives.ciphers import Cipher, modes
 
 data = open(sys.argv[1], 'rb').read()
@@ -224,10 +222,6 @@ TEST(RunOnlyForm, IndependentBlowfishAndMd5DecipherTheFile) {
 
 const char kProtectProgram[] = R"(
 import hashlib, sys
-try:
-    from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish
-except ImportError:
-    from cryptography.hazmat.primitives.ciphers.algorithms import Blowfish
 from cryptography.hazmat.primitives.ciphers import Cipher, modes
 
 plain = open(sys.argv[1], 'rb').read()
