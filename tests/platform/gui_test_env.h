@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -38,6 +41,19 @@ inline void ClickAt(QWidget* target, QPoint at, Qt::KeyboardModifiers modifiers 
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
                         Qt::NoButton, modifiers);
     QCoreApplication::sendEvent(target, &release);
+}
+
+// Runs the event loop until the condition holds or the time is up; whether it holds.
+template <typename Condition>
+bool WaitFor(Condition done, int milliseconds = 2000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
 }
 
 // Fixture of tests that make windows or meet modal windows.

@@ -32,21 +32,10 @@
 namespace {
 
 using corvane::test::GuiTest;
+using corvane::test::WaitFor;
 using corvane::win::MessageSpy;
 
 constexpr UINT UM_PROBE = WM_USER + 300;
-
-template <typename Condition>
-bool WaitFor(Condition done, int milliseconds = 2000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
 
 void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;

@@ -29,6 +29,7 @@
 namespace {
 
 using corvane::test::GuiTest;
+using corvane::test::WaitFor;
 
 constexpr UINT UM_FIRST = WM_USER + 100;
 constexpr UINT UM_SECOND = WM_USER + 101;
@@ -150,19 +151,6 @@ BEGIN_MESSAGE_MAP(CReflectingWnd, CLogWnd)
 ON_NOTIFY_REFLECT_EX(NM_CLICK, &CReflectingWnd::OnReflectedClick)
 ON_CONTROL_REFLECT(BN_CLICKED, &CReflectingWnd::OnReflectedCommand)
 END_MESSAGE_MAP()
-
-// Runs the event loop until the condition holds or the time is up.
-template <typename Condition>
-bool WaitFor(Condition done, int milliseconds = 2000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
 
 class WindowMessagesTest : public GuiTest {
 protected:
