@@ -312,3 +312,14 @@ void CControlBar::PlaceOnStyleSide(CWnd* pParentWnd) {
         area = Qt::RightToolBarArea;
     window->addToolBar(area, toolBar);
 }
+
+CString corvane::afx::CommandStringPart(UINT id, bool tip) {
+    const char* text = corvane::res::FindString(id);
+    if (text == nullptr)
+        return CString();
+    const CString all(text);
+    const int newline = all.Find('\n');
+    if (tip)
+        return newline < 0 ? CString() : all.Mid(newline + 1);
+    return newline < 0 ? all : all.Left(newline);
+}

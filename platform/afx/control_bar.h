@@ -160,3 +160,11 @@ private:
     void ApplyPane(int index);
     std::vector<Pane> m_panes;
 };
+
+namespace corvane::afx {
+
+// The part of a command's string resource before the "\n" (the prompt the status bar shows) or
+// after it (the tool tip); empty when the command has no string or no such part.
+CString CommandStringPart(UINT id, bool tip);
+
+}  // namespace corvane::afx

@@ -622,11 +622,7 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
     if (lParam != 0) {
         text = reinterpret_cast<LPCSTR>(lParam);
     } else if (wParam != 0) {
-        // A command's string is its prompt, then "\n" and its tool tip: only the prompt shows.
-        text = LoadText(static_cast<UINT>(wParam));
-        const int tip = text.Find('\n');
-        if (tip >= 0)
-            text = text.Left(tip);
+        text = corvane::afx::CommandStringPart(static_cast<UINT>(wParam), false);
     }
     bar->SetPaneText(0, text);
     return 0;

@@ -29,17 +29,6 @@ namespace {
 // The width of a separator whose width was left to the bar.
 constexpr int kDefaultSeparator = 8;
 
-// The part of a command's string before (prompt) or after (tip) the '\n'.
-CString CommandText(UINT id, bool tip) {
-    const char* text = corvane::res::FindString(id);
-    if (text == nullptr)
-        return CString();
-    const CString all(text);
-    const int newline = all.Find('\n');
-    if (tip)
-        return newline < 0 ? CString() : all.Mid(newline + 1);
-    return newline < 0 ? all : all.Left(newline);
-}
 
 }  // namespace
 
@@ -335,7 +324,7 @@ private:
         const QPointer<QToolButton> guard(button);
         CString text = RequestToolText(target, self ? self() : nullptr, id, 0);
         if (text.IsEmpty() && tipsFromStrings)
-            text = CommandText(id, true);
+            text = CommandStringPart(id, true);
         if (guard.isNull())
             return true;
         if (text.IsEmpty())
@@ -356,7 +345,7 @@ private:
             frame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
             return;
         }
-        const CString prompt = CommandText(id, false);
+        const CString prompt = CommandStringPart(id, false);
         frame->SendMessage(WM_SETMESSAGESTRING, 0,
                            reinterpret_cast<LPARAM>(static_cast<LPCSTR>(prompt)));
     }

@@ -38,17 +38,6 @@ constexpr UINT kMenuBarTitle = 20619;
 // are created.
 constexpr DWORD kManagedBarStyle = 0x50002804;
 
-// "fly-by text\ntip" of a command's prompt string.
-CString PromptPart(UINT id, int part) {
-    const char* text = corvane::res::FindString(id);
-    if (text == nullptr)
-        return CString();
-    const CString full(text);
-    const int nl = full.Find('\n');
-    if (part == 0)
-        return nl < 0 ? full : full.Left(nl);
-    return nl < 0 ? CString() : full.Mid(nl + 1);
-}
 
 }  // namespace
 
@@ -176,14 +165,14 @@ BOOL SECCustomToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
             m_buttons.push_back({0, toolBar->addSeparator()});
             continue;
         }
-        QAction* action = toolBar->addAction(PromptPart(id, 1).ToQString());
+        QAction* action = toolBar->addAction(corvane::afx::CommandStringPart(id, true).ToQString());
         if (images != nullptr) {
             const QPixmap picture = images->Find(id);
             if (!picture.isNull())
                 action->setIcon(QIcon(picture));
         }
         if (m_dwStyle & CBRS_TOOLTIPS)
-            action->setToolTip(PromptPart(id, 1).ToQString());
+            action->setToolTip(corvane::afx::CommandStringPart(id, true).ToQString());
         QObject::connect(action, &QAction::triggered, toolBar, [self, id]() {
             CWnd* bar = CWnd::FromHandle(self);
             CWnd* owner = bar ? bar->GetOwner() : nullptr;
@@ -206,7 +195,7 @@ void SECCustomToolBar::ShowFlyBy(UINT nID) {
     if (!(m_dwStyle & CBRS_FLYBY))
         return;
     CWnd* owner = GetOwner();
-    const CString text = PromptPart(nID, 0);
+    const CString text = corvane::afx::CommandStringPart(nID, false);
     if (owner != nullptr)
         owner->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
 }
