@@ -222,12 +222,18 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         rec->id = static_cast<int>(reinterpret_cast<uintptr_t>(cs.hMenu));
     if (!(style & WS_CHILD) && cs.hwndParent != nullptr)
         rec->owner = cs.hwndParent;
+    corvane::win::AttachControl(rec, cs);
     if (cs.lpszName != nullptr) {
-        if (widget->isWindow())
+        if (widget->isWindow()) {
             widget->setWindowTitle(QStringFromCp1252(cs.lpszName));
-        else
-            corvane::win::WidgetDefaultProc(rec, WM_SETTEXT, 0,
-                                            reinterpret_cast<LPARAM>(cs.lpszName), nullptr);
+        } else {
+            // The text a window is made with is no change to report.
+            rec->quiet = true;
+            const auto text = reinterpret_cast<LPARAM>(cs.lpszName);
+            if (!corvane::win::CallControlProcedure(rec, WM_SETTEXT, 0, text, nullptr))
+                corvane::win::WidgetDefaultProc(rec, WM_SETTEXT, 0, text, nullptr);
+            rec->quiet = false;
+        }
     }
     if (cs.x != CW_USEDEFAULT && cs.cx != CW_USEDEFAULT)
         widget->setGeometry(cs.x, cs.y, std::max(0, cs.cx), std::max(0, cs.cy));
@@ -242,7 +248,6 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     if (!(style & WS_CHILD) || (style & WS_TABSTOP))
         widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus
                                                                     : widget->focusPolicy());
-    corvane::win::ConnectControlNotifications(m_hWnd, widget);
     const HWND self = m_hWnd;
     PreSubclassWindow();
     if (!::IsWindow(self))

@@ -218,6 +218,15 @@ LRESULT BaseDefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     WindowRecord* rec = FindRecord(hwnd);
     if (rec == nullptr)
         return 0;
+    if (rec->control != nullptr) {
+        // A control answers its messages, also the input it handles itself.
+        LRESULT answer = 0;
+        if (CallControlProcedure(rec, message, wParam, lParam, &answer))
+            return answer;
+        rec = FindRecord(hwnd);
+        if (rec == nullptr)
+            return 0;
+    }
     EventFrame* frame = CurrentEventFrame();
     if (frame != nullptr && frame->event != nullptr && frame->msg.hwnd == hwnd &&
         frame->msg.message == message) {

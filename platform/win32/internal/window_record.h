@@ -12,9 +12,11 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/win32/internal/control_class.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/window_api.h"
 
@@ -52,6 +54,9 @@ struct WindowRecord {
     int id = 0;
     LONG_PTR userData = 0;
     WNDPROC classProc = nullptr;  // procedure of a registered class
+    const ControlClass* control = nullptr;  // a control class of the layer
+    std::unique_ptr<ControlState> controlState;
+    bool quiet = false;  // the control sends no notifications (while it is being made)
     std::string className;
     CMenu* menu = nullptr;
     bool destroying = false;
@@ -163,11 +168,11 @@ bool IsPassingThrough(const QEvent* event);
 
 // Builds the widget of a built-in or registered window class; null when the class is unknown.
 QWidget* CreateClassWidget(const CREATESTRUCT& cs, QWidget* parent, WNDPROC* classProc);
-// The default procedure of the built-in classes and plain widgets (texts, checks, combos).
+// The default procedure of plain widgets and of what a control procedure leaves (texts).
 bool WidgetDefaultProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam,
                        LRESULT* result);
-// Wires the Qt signals of built-in controls to their notifications.
-void ConnectControlNotifications(HWND hwnd, QWidget* widget);
+// Gives a new window of a control class its control (state, signals); before WM_CREATE.
+void AttachControl(WindowRecord* rec, const CREATESTRUCT& cs);
 
 // Installs the application-wide filter (key state, capture, hooks) once a QApplication exists.
 void EnsureApplicationFilter();
