@@ -15,6 +15,7 @@
 
 #include "platform/afx/afx_string.h"
 #include "platform/afx/wnd.h"
+#include "platform/win32/common_controls.h"
 
 class QObject;
 
@@ -56,8 +57,6 @@ constexpr DWORD TTDT_RESHOW = 1;
 constexpr DWORD TTDT_AUTOPOP = 2;
 constexpr DWORD TTDT_INITIAL = 3;
 
-#define LPSTR_TEXTCALLBACK (reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1)))
-#define LPSTR_TEXTCALLBACKA LPSTR_TEXTCALLBACK
 
 // The TTN_NEEDTEXT request. The answer is lpszText: szText (the default), another text that
 // lives on, or MAKEINTRESOURCE(id) of a string of hinst. uFlags has TTF_IDISHWND when

@@ -35,6 +35,7 @@
 #include "platform/afx/cmd_target.h"
 #include "platform/win32/window_api.h"
 
+class CBitmap;
 class CDC;
 class CFont;
 class CFrameWnd;
@@ -42,6 +43,7 @@ class CMenu;
 class CScrollBar;
 class CDataExchange;
 struct CCreateContext;
+struct TOOLINFO;
 class QWidget;
 
 namespace corvane::win {
@@ -223,6 +225,25 @@ public:
     static CWnd* GetCapture();
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer);
     BOOL KillTimer(UINT_PTR nIDEvent);
+
+    // The caret of a window that draws its own text: one per thread, owned by the window that
+    // made it last, hidden until shown (ShowCaret and HideCaret nest), drawn blinking over the
+    // client area at the caret position (client coordinates).
+    void CreateSolidCaret(int nWidth, int nHeight);
+    void CreateGrayCaret(int nWidth, int nHeight);
+    void CreateCaret(CBitmap* pBitmap);
+    void ShowCaret();
+    void HideCaret();
+    static void SetCaretPos(POINT point);
+    static CPoint GetCaretPos();
+
+    // Tool tips for areas of this window: while enabled, the layer asks OnToolHitTest where the
+    // mouse rests and shows the tip of the tool it names (TTN_NEEDTEXT for LPSTR_TEXTCALLBACK).
+    BOOL EnableToolTips(BOOL bEnable = TRUE);
+    // The tool under the point (client coordinates) filled into pTI, its id; -1 for none. The
+    // default finds a child window with a control id.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const;
+    static void CancelToolTips(BOOL bKeys = FALSE);
 
     // Files dropped on the window arrive as WM_DROPFILES.
     void DragAcceptFiles(BOOL bAccept = TRUE) { ::DragAcceptFiles(m_hWnd, bAccept); }
