@@ -15,6 +15,7 @@
 #include "platform/afx/afx_string.h"
 #include "platform/afx/gdi_objects.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/gdi_state.h"
 
 class CWnd;
 
@@ -151,6 +152,40 @@ public:
         return ::PatBlt(m_hDC, x, y, width, height, rop);
     }
     BOOL BitBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, DWORD rop);
+    BOOL DrawState(CPoint pt, CSize size, HBITMAP hBitmap, UINT nFlags, HBRUSH hBrush = nullptr) {
+        return ::DrawState(m_hDC, hBrush, nullptr, reinterpret_cast<LPARAM>(hBitmap), 0, pt.x, pt.y,
+                           size.cx, size.cy, nFlags | DST_BITMAP);
+    }
+    BOOL DrawState(CPoint pt, CSize size, CBitmap* pBitmap, UINT nFlags, CBrush* pBrush = nullptr) {
+        return DrawState(pt, size, static_cast<HBITMAP>(pBitmap->GetSafeHandle()), nFlags,
+                         pBrush ? static_cast<HBRUSH>(pBrush->GetSafeHandle()) : nullptr);
+    }
+    BOOL DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, HBRUSH hBrush = nullptr) {
+        return ::DrawState(m_hDC, hBrush, nullptr, reinterpret_cast<LPARAM>(hIcon), 0, pt.x, pt.y,
+                           size.cx, size.cy, nFlags | DST_ICON);
+    }
+    BOOL DrawState(CPoint pt, CSize size, LPCSTR lpszText, UINT nFlags, BOOL bPrefixText = TRUE,
+                   int nTextLen = 0, HBRUSH hBrush = nullptr) {
+        return ::DrawState(m_hDC, hBrush, nullptr, reinterpret_cast<LPARAM>(lpszText),
+                           static_cast<WPARAM>(nTextLen), pt.x, pt.y, size.cx, size.cy,
+                           nFlags | (bPrefixText ? DST_PREFIXTEXT : DST_TEXT));
+    }
+    BOOL DrawState(CPoint pt, CSize size, const CString& str, UINT nFlags, BOOL bPrefixText = TRUE,
+                   int nTextLen = 0, HBRUSH hBrush = nullptr) {
+        return DrawState(pt, size, str.GetString(), nFlags, bPrefixText,
+                         nTextLen != 0 ? nTextLen : str.GetLength(), hBrush);
+    }
+    BOOL DrawState(CPoint pt, CSize size, DRAWSTATEPROC lpDrawProc, LPARAM lData, UINT nFlags,
+                   HBRUSH hBrush = nullptr) {
+        return ::DrawState(m_hDC, hBrush, lpDrawProc, lData, 0, pt.x, pt.y, size.cx, size.cy,
+                           nFlags | DST_COMPLEX);
+    }
+    // Regions are not supported: pRgnUpdate must be null.
+    BOOL ScrollDC(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, void* pRgnUpdate,
+                  LPRECT lpRectUpdate) {
+        return ::ScrollDC(m_hDC, dx, dy, lpRectScroll, lpRectClip, static_cast<HRGN>(pRgnUpdate),
+                          lpRectUpdate);
+    }
     BOOL StretchBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, int srcWidth,
                     int srcHeight, DWORD rop);
 

@@ -1,109 +1,33 @@
 #include "platform/afx/tab_ctrl.h"
 
-#include <QIcon>
-#include <QPixmap>
-#include <QTabBar>
-#include <algorithm>
-#include <cstring>
+#include <QImage>
 
 #include "platform/afx/image_list.h"
-#include "platform/win32/codepage.h"
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 
 namespace {
 
-// Item data beside the Qt tab: the image index and lParam.
-struct TabData {
-    int image = -1;
-    LPARAM param = 0;
-};
-
-TabData DataOf(const QTabBar* bar, int index) {
-    const QVariantList v = bar->tabData(index).toList();
-    TabData d;
-    if (v.size() == 2) {
-        d.image = v[0].toInt();
-        d.param = static_cast<LPARAM>(v[1].toLongLong());
-    }
-    return d;
+// The controls show the pictures of the class library's image lists.
+QImage ImageOfList(HIMAGELIST list, int index) {
+    CImageList* images = CImageList::FromHandle(list);
+    return images != nullptr ? images->ImageAt(index) : QImage();
 }
 
-void SetDataOf(QTabBar* bar, int index, const TabData& d) {
-    bar->setTabData(index, QVariantList{d.image, static_cast<qlonglong>(d.param)});
-}
+const bool kImageListReader = [] {
+    corvane::win::SetImageListReader(&ImageOfList);
+    return true;
+}();
 
 }  // namespace
 
-QWidget* CTabCtrl::CreateWidget(const CREATESTRUCT&, QWidget* parent) {
-    auto* bar = new QTabBar(parent);
-    bar->setExpanding(false);
-    bar->setDrawBase(true);
-    return bar;
-}
-
-QTabBar* CTabCtrl::Bar() const {
-    return qobject_cast<QTabBar*>(GetWidget());
-}
-
 BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    if (!CWnd::Create(nullptr, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID))
-        return FALSE;
-    const HWND self = m_hWnd;
-    QObject::connect(Bar(), &QTabBar::currentChanged, Bar(), [self](int index) {
-        auto* ctrl = DYNAMIC_DOWNCAST(CTabCtrl, CWnd::FromHandle(self));
-        if (ctrl != nullptr && !ctrl->m_bProgrammatic)
-            ctrl->OnUserSelect(index);
-    });
-    return TRUE;
-}
-
-void CTabCtrl::OnUserSelect(int nItem) {
-    QTabBar* bar = Bar();
-    if (nItem == m_nSelected || bar == nullptr)
-        return;
-    CWnd* parent = GetParent();
-    NMHDR nm{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), static_cast<UINT>(TCN_SELCHANGING)};
-    const HWND self = m_hWnd;
-    if (parent != nullptr &&
-        parent->SendMessage(WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm)) != 0) {
-        // Refused: the old tab stays.
-        if (::IsWindow(self)) {
-            m_bProgrammatic = true;
-            bar->setCurrentIndex(m_nSelected);
-            m_bProgrammatic = false;
-        }
-        return;
-    }
-    if (!::IsWindow(self))
-        return;
-    m_nSelected = nItem;
-    nm.code = static_cast<UINT>(TCN_SELCHANGE);
-    if (parent != nullptr)
-        parent->SendMessage(WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
+    return CWnd::Create(WC_TABCONTROL, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
 }
 
 int CTabCtrl::InsertItem(int nItem, const TCITEM* pTabCtrlItem) {
-    QTabBar* bar = Bar();
-    if (bar == nullptr || pTabCtrlItem == nullptr || nItem < 0)
-        return -1;
-    nItem = std::min(nItem, bar->count());
-    const QString text = (pTabCtrlItem->mask & TCIF_TEXT) != 0
-                             ? QStringFromCp1252(pTabCtrlItem->pszText)
-                             : QString();
-    m_bProgrammatic = true;
-    const int index = bar->insertTab(nItem, text);
-    m_bProgrammatic = false;
-    TabData d;
-    if (pTabCtrlItem->mask & TCIF_IMAGE)
-        d.image = pTabCtrlItem->iImage;
-    if (pTabCtrlItem->mask & TCIF_PARAM)
-        d.param = pTabCtrlItem->lParam;
-    SetDataOf(bar, index, d);
-    ShowImage(index);
-    // The first item becomes the selection; a selection after the new item moves along.
-    m_nSelected = bar->currentIndex();
-    return index;
+    return static_cast<int>(SendMessage(TCM_INSERTITEM, static_cast<WPARAM>(nItem),
+                                        reinterpret_cast<LPARAM>(pTabCtrlItem)));
 }
 
 int CTabCtrl::InsertItem(int nItem, LPCSTR lpszItem) {
@@ -115,179 +39,128 @@ int CTabCtrl::InsertItem(int nItem, LPCSTR lpszItem, int nImage) {
 }
 
 int CTabCtrl::InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, int nImage, LPARAM lParam) {
+    return InsertItem(nMask, nItem, lpszItem, nImage, lParam, 0, 0);
+}
+
+int CTabCtrl::InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, int nImage, LPARAM lParam,
+                         DWORD dwState, DWORD dwStateMask) {
     TCITEM item{};
     item.mask = nMask;
     item.pszText = const_cast<LPSTR>(lpszItem);
     item.iImage = nImage;
     item.lParam = lParam;
+    item.dwState = dwState;
+    item.dwStateMask = dwStateMask;
     return InsertItem(nItem, &item);
 }
 
 BOOL CTabCtrl::GetItem(int nItem, TCITEM* pTabCtrlItem) const {
-    QTabBar* bar = Bar();
-    if (bar == nullptr || pTabCtrlItem == nullptr || nItem < 0 || nItem >= bar->count())
-        return FALSE;
-    const TabData d = DataOf(bar, nItem);
-    if (pTabCtrlItem->mask & TCIF_TEXT) {
-        if (pTabCtrlItem->pszText == nullptr || pTabCtrlItem->cchTextMax <= 0)
-            return FALSE;
-        const std::string text = Cp1252FromQString(bar->tabText(nItem));
-        const size_t n = std::min(text.size(), static_cast<size_t>(pTabCtrlItem->cchTextMax - 1));
-        std::memcpy(pTabCtrlItem->pszText, text.data(), n);
-        pTabCtrlItem->pszText[n] = '\0';
-    }
-    if (pTabCtrlItem->mask & TCIF_IMAGE)
-        pTabCtrlItem->iImage = d.image;
-    if (pTabCtrlItem->mask & TCIF_PARAM)
-        pTabCtrlItem->lParam = d.param;
-    return TRUE;
+    return static_cast<BOOL>(::SendMessage(m_hWnd, TCM_GETITEM, static_cast<WPARAM>(nItem),
+                                           reinterpret_cast<LPARAM>(pTabCtrlItem)));
 }
 
 BOOL CTabCtrl::SetItem(int nItem, const TCITEM* pTabCtrlItem) {
-    QTabBar* bar = Bar();
-    if (bar == nullptr || pTabCtrlItem == nullptr || nItem < 0 || nItem >= bar->count())
-        return FALSE;
-    TabData d = DataOf(bar, nItem);
-    if (pTabCtrlItem->mask & TCIF_TEXT)
-        bar->setTabText(nItem, QStringFromCp1252(pTabCtrlItem->pszText));
-    if (pTabCtrlItem->mask & TCIF_IMAGE)
-        d.image = pTabCtrlItem->iImage;
-    if (pTabCtrlItem->mask & TCIF_PARAM)
-        d.param = pTabCtrlItem->lParam;
-    SetDataOf(bar, nItem, d);
-    ShowImage(nItem);
-    return TRUE;
+    return static_cast<BOOL>(SendMessage(TCM_SETITEM, static_cast<WPARAM>(nItem),
+                                         reinterpret_cast<LPARAM>(pTabCtrlItem)));
+}
+
+BOOL CTabCtrl::SetItemState(int nItem, DWORD dwMask, DWORD dwState) {
+    TCITEM item{};
+    item.mask = TCIF_STATE;
+    item.dwState = dwState;
+    item.dwStateMask = dwMask;
+    return SetItem(nItem, &item);
+}
+
+DWORD CTabCtrl::GetItemState(int nItem, DWORD dwMask) const {
+    TCITEM item{};
+    item.mask = TCIF_STATE;
+    item.dwStateMask = dwMask;
+    return GetItem(nItem, &item) ? item.dwState : 0;
+}
+
+BOOL CTabCtrl::HighlightItem(int idItem, BOOL fHighlight) {
+    return static_cast<BOOL>(
+        SendMessage(TCM_HIGHLIGHTITEM, static_cast<WPARAM>(idItem), MAKELPARAM(fHighlight, 0)));
 }
 
 BOOL CTabCtrl::DeleteItem(int nItem) {
-    QTabBar* bar = Bar();
-    if (bar == nullptr || nItem < 0 || nItem >= bar->count())
-        return FALSE;
-    m_bProgrammatic = true;
-    bar->removeTab(nItem);
-    m_bProgrammatic = false;
-    // As on Windows, deleting the selected item leaves no selection.
-    if (nItem == m_nSelected) {
-        m_nSelected = -1;
-    } else if (nItem < m_nSelected) {
-        --m_nSelected;
-    }
-    return TRUE;
+    return static_cast<BOOL>(SendMessage(TCM_DELETEITEM, static_cast<WPARAM>(nItem)));
 }
 
 BOOL CTabCtrl::DeleteAllItems() {
-    QTabBar* bar = Bar();
-    if (bar == nullptr)
-        return FALSE;
-    m_bProgrammatic = true;
-    while (bar->count() > 0)
-        bar->removeTab(0);
-    m_bProgrammatic = false;
-    m_nSelected = -1;
-    return TRUE;
+    return static_cast<BOOL>(SendMessage(TCM_DELETEALLITEMS));
 }
 
 int CTabCtrl::GetItemCount() const {
-    QTabBar* bar = Bar();
-    return bar ? bar->count() : 0;
+    return static_cast<int>(::SendMessage(m_hWnd, TCM_GETITEMCOUNT, 0, 0));
 }
 
 int CTabCtrl::SetCurSel(int nItem) {
-    QTabBar* bar = Bar();
-    if (bar == nullptr || nItem < 0 || nItem >= bar->count())
-        return -1;
-    const int previous = m_nSelected;
-    m_bProgrammatic = true;
-    bar->setCurrentIndex(nItem);
-    m_bProgrammatic = false;
-    m_nSelected = nItem;
-    return previous;
+    return static_cast<int>(SendMessage(TCM_SETCURSEL, static_cast<WPARAM>(nItem)));
 }
 
 int CTabCtrl::GetCurSel() const {
-    return m_nSelected;
+    return static_cast<int>(::SendMessage(m_hWnd, TCM_GETCURSEL, 0, 0));
+}
+
+void CTabCtrl::SetCurFocus(int nItem) {
+    SendMessage(TCM_SETCURFOCUS, static_cast<WPARAM>(nItem));
+}
+
+int CTabCtrl::GetCurFocus() const {
+    return static_cast<int>(::SendMessage(m_hWnd, TCM_GETCURFOCUS, 0, 0));
+}
+
+void CTabCtrl::DeselectAll(BOOL fExcludeFocus) {
+    SendMessage(TCM_DESELECTALL, static_cast<WPARAM>(fExcludeFocus));
 }
 
 BOOL CTabCtrl::GetItemRect(int nItem, LPRECT lpRect) const {
-    QTabBar* bar = Bar();
-    if (bar == nullptr || lpRect == nullptr || nItem < 0 || nItem >= bar->count())
-        return FALSE;
-    const QRect r = bar->tabRect(nItem);
-    *lpRect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    return TRUE;
+    return static_cast<BOOL>(::SendMessage(m_hWnd, TCM_GETITEMRECT, static_cast<WPARAM>(nItem),
+                                           reinterpret_cast<LPARAM>(lpRect)));
+}
+
+int CTabCtrl::HitTest(TCHITTESTINFO* pHitTestInfo) const {
+    return static_cast<int>(
+        ::SendMessage(m_hWnd, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(pHitTestInfo)));
+}
+
+int CTabCtrl::GetRowCount() const {
+    return static_cast<int>(::SendMessage(m_hWnd, TCM_GETROWCOUNT, 0, 0));
 }
 
 void CTabCtrl::AdjustRect(BOOL bLarger, LPRECT lpRect) const {
-    QTabBar* bar = Bar();
-    if (bar == nullptr || lpRect == nullptr)
-        return;
-    // The strip sits above the display area; a thin frame goes around it.
-    const int strip = bar->sizeHint().height();
-    constexpr int kFrame = 2;
-    const int sign = bLarger ? -1 : 1;
-    lpRect->left += sign * kFrame;
-    lpRect->right -= sign * kFrame;
-    lpRect->top += sign * (strip + kFrame);
-    lpRect->bottom -= sign * kFrame;
+    ::SendMessage(m_hWnd, TCM_ADJUSTRECT, static_cast<WPARAM>(bLarger),
+                  reinterpret_cast<LPARAM>(lpRect));
+}
+
+CSize CTabCtrl::SetItemSize(CSize size) {
+    const auto old =
+        static_cast<DWORD>(SendMessage(TCM_SETITEMSIZE, 0, MAKELPARAM(size.cx, size.cy)));
+    return CSize(LOWORD(old), HIWORD(old));
+}
+
+void CTabCtrl::SetPadding(CSize size) {
+    SendMessage(TCM_SETPADDING, 0, MAKELPARAM(size.cx, size.cy));
+}
+
+int CTabCtrl::SetMinTabWidth(int cx) {
+    return static_cast<int>(SendMessage(TCM_SETMINTABWIDTH, 0, cx));
 }
 
 CImageList* CTabCtrl::SetImageList(CImageList* pImageList) {
-    CImageList* old = m_pImageList;
-    m_pImageList = pImageList;
-    for (int i = 0; i < GetItemCount(); ++i)
-        ShowImage(i);
-    return old;
+    const LRESULT old =
+        SendMessage(TCM_SETIMAGELIST, 0,
+                    reinterpret_cast<LPARAM>(pImageList ? pImageList->GetSafeHandle() : nullptr));
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(old));
 }
 
-void CTabCtrl::ShowImage(int nItem) {
-    QTabBar* bar = Bar();
-    if (bar == nullptr)
-        return;
-    const TabData d = DataOf(bar, nItem);
-    QIcon icon;
-    if (m_pImageList != nullptr && d.image >= 0) {
-        const QImage image = m_pImageList->ImageAt(d.image);
-        if (!image.isNull()) {
-            icon = QIcon(QPixmap::fromImage(image));
-            bar->setIconSize(image.size());
-        }
-    }
-    bar->setTabIcon(nItem, icon);
+CImageList* CTabCtrl::GetImageList() const {
+    return CImageList::FromHandle(
+        reinterpret_cast<HIMAGELIST>(::SendMessage(m_hWnd, TCM_GETIMAGELIST, 0, 0)));
 }
 
-LRESULT CTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    const int item = static_cast<int>(wParam);
-    switch (message) {
-        case TCM_GETITEMCOUNT:
-            return GetItemCount();
-        case TCM_GETITEM:
-            return GetItem(item, reinterpret_cast<TCITEM*>(lParam));
-        case TCM_SETITEM:
-            return SetItem(item, reinterpret_cast<const TCITEM*>(lParam));
-        case TCM_INSERTITEM:
-            return InsertItem(item, reinterpret_cast<const TCITEM*>(lParam));
-        case TCM_DELETEITEM:
-            return DeleteItem(item);
-        case TCM_DELETEALLITEMS:
-            return DeleteAllItems();
-        case TCM_GETITEMRECT:
-            return GetItemRect(item, reinterpret_cast<LPRECT>(lParam));
-        case TCM_GETCURSEL:
-            return GetCurSel();
-        case TCM_SETCURSEL:
-            return SetCurSel(item);
-        case TCM_ADJUSTRECT:
-            AdjustRect(static_cast<BOOL>(wParam), reinterpret_cast<LPRECT>(lParam));
-            return 0;
-        case TCM_SETIMAGELIST: {
-            CImageList* old = m_pImageList;
-            SetImageList(CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(lParam)));
-            return reinterpret_cast<LRESULT>(old ? old->GetSafeHandle() : nullptr);
-        }
-        case TCM_GETIMAGELIST:
-            return reinterpret_cast<LRESULT>(m_pImageList ? m_pImageList->GetSafeHandle()
-                                                          : nullptr);
-        default:
-            return CWnd::WindowProc(message, wParam, lParam);
-    }
+void CTabCtrl::RemoveImage(int nImage) {
+    SendMessage(TCM_REMOVEIMAGE, static_cast<WPARAM>(nImage));
 }

@@ -21,6 +21,7 @@
 #include "platform/afx/menu.h"
 #include "platform/afx/win_app.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/common_controls.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/message_box.h"
 
@@ -378,13 +379,26 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         return FALSE;
     }
     // Owner-draw and colour messages are the child's business first.
-    if (message == WM_DRAWITEM || message == WM_MEASUREITEM ||
+    if (message == WM_DRAWITEM || message == WM_MEASUREITEM || message == WM_COMPAREITEM ||
+        message == WM_DELETEITEM ||
         (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)) {
         HWND child = nullptr;
-        if (message == WM_DRAWITEM && lParam != 0)
+        if (message == WM_DRAWITEM && lParam != 0) {
             child = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)->hwndItem;
-        else if (message >= WM_CTLCOLORMSGBOX)
+        } else if (message == WM_MEASUREITEM && lParam != 0) {
+            // The record names no window, only the control id (menus measure themselves).
+            const auto* measure = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
+            if (measure->CtlType != ODT_MENU) {
+                const CWnd* item = GetDescendantWindow(static_cast<int>(measure->CtlID));
+                child = item != nullptr ? item->m_hWnd : nullptr;
+            }
+        } else if (message == WM_COMPAREITEM && lParam != 0) {
+            child = reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam)->hwndItem;
+        } else if (message == WM_DELETEITEM && lParam != 0) {
+            child = reinterpret_cast<const DELETEITEMSTRUCT*>(lParam)->hwndItem;
+        } else if (message >= WM_CTLCOLORMSGBOX) {
             child = reinterpret_cast<HWND>(lParam);
+        }
         if (child != nullptr && child != m_hWnd && ReflectLastMsg(child, &result)) {
             if (pResult)
                 *pResult = result;

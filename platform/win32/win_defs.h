@@ -163,6 +163,13 @@ struct MEASUREITEMSTRUCT {
 };
 using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
 
+// WM_STYLECHANGING (styleNew may be changed) and WM_STYLECHANGED; wParam GWL_STYLE/GWL_EXSTYLE.
+struct STYLESTRUCT {
+    DWORD styleOld;
+    DWORD styleNew;
+};
+using LPSTYLESTRUCT = STYLESTRUCT*;
+
 struct WINDOWPOS {
     HWND hwnd;
     HWND hwndInsertAfter;

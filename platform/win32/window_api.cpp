@@ -910,11 +910,25 @@ LONG_PTR SetWindowLong(HWND hWnd, int index, LONG_PTR value) {
     LONG_PTR old = GetWindowLong(hWnd, index);
     switch (index) {
         case GWL_STYLE:
-            rec->style = static_cast<DWORD>(value);
+        case GWL_EXSTYLE: {
+            // The window may amend the new style first, and learns of the change after, as
+            // controls whose behaviour follows their style (word wrap, selection modes) must.
+            STYLESTRUCT change{rec->style, static_cast<DWORD>(value)};
+            if (index == GWL_EXSTYLE)
+                change.styleOld = rec->exStyle;
+            SendMessage(hWnd, WM_STYLECHANGING, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(&change));
+            rec = FindRecord(hWnd);
+            if (rec == nullptr)
+                return 0;
+            (index == GWL_STYLE ? rec->style : rec->exStyle) = change.styleNew;
+            SendMessage(hWnd, WM_STYLECHANGED, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(&change));
+            rec = FindRecord(hWnd);
+            if (rec == nullptr)
+                return old;
             break;
-        case GWL_EXSTYLE:
-            rec->exStyle = static_cast<DWORD>(value);
-            break;
+        }
         case GWL_USERDATA:
             rec->userData = value;
             break;

@@ -115,13 +115,9 @@ constexpr int GWL_ID = -12;
 constexpr int GWLP_USERDATA = GWL_USERDATA;
 constexpr int GWLP_ID = GWL_ID;
 
-// Built-in window classes and their styles. Each makes the matching Qt widget:
-// "EDIT" QLineEdit (QPlainTextEdit with ES_MULTILINE), "BUTTON" QPushButton/QCheckBox/
-// QRadioButton/QGroupBox by BS_ type, "STATIC" QLabel, "COMBOBOX" QComboBox, "LISTBOX"
-// QListWidget. Their default window procedure answers WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH,
-// BM_GETCHECK/BM_SETCHECK/BM_CLICK and CB_ADDSTRING/GETCOUNT/GETCURSEL/SETCURSEL/GETLBTEXT/
-// GETLBTEXTLEN/SELECTSTRING/FINDSTRINGEXACT, and they notify their parent with BN_CLICKED,
-// EN_CHANGE (also for programmatic changes) and CBN_SELCHANGE (user choices only).
+// Styles of the built-in control classes. The controls themselves ("Edit", "Button", "Static",
+// "ComboBox", "ListBox", "SysListView32", "SysTreeView32", ...) are control classes of the layer
+// (internal/control_class.h); their messages and notifications are in their own headers.
 constexpr DWORD ES_LEFT = 0x0000;
 constexpr DWORD ES_CENTER = 0x0001;
 constexpr DWORD ES_RIGHT = 0x0002;

@@ -10,6 +10,9 @@ namespace corvane::gdi {
 
 namespace {
 
+// (S & P) | (~S & D): the pattern where the source is white, the destination elsewhere.
+constexpr DWORD kMaskedPattern = 0x00E20746;
+
 // Raster operations that are their own inverse when applied twice.
 bool IsXorRop(DWORD rop) {
     return rop == PATINVERT || rop == DSTINVERT || rop == SRCINVERT;
@@ -240,6 +243,21 @@ void Render(QPainter& p, const Shape& s) {
             p.fillRect(s.rect, s.rop == DSTINVERT ? QBrush(Qt::white) : s.brush);
             break;
         case ShapeKind::kImage:
+            if (s.rop == kMaskedPattern) {
+                // No composition mode reads the pattern through a mask: paint the pattern over
+                // where the source is white (a mask's source is black or white).
+                QImage through(s.image.size(), QImage::Format_ARGB32);
+                for (int y = 0; y < through.height(); ++y) {
+                    for (int x = 0; x < through.width(); ++x) {
+                        const bool white = qGray(s.image.pixel(x, y)) >= 128;
+                        const QRgb paint = 0xFF000000u | PatternPixel(s.brush, s.rect.left() + x,
+                                                                      s.rect.top() + y);
+                        through.setPixel(x, y, white ? paint : 0u);
+                    }
+                }
+                p.drawImage(s.rect.topLeft(), through);
+                break;
+            }
             p.setCompositionMode(ModeOfRop3(s.rop));
             p.drawImage(s.rect.topLeft(), s.image);
             break;

@@ -5,10 +5,14 @@
 
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTest>
 #include <vector>
 
+#include "platform/afx/dialog.h"
+#include "platform/afx/image_list.h"
 #include "platform/afx/tab_ctrl.h"
 #include "platform/gui_test_env.h"
+#include "platform/win32/resources.h"
 
 namespace {
 
@@ -19,6 +23,7 @@ using corvane::test::GuiTest;
 class TabParent : public CWnd {
 public:
     std::vector<int> codes;
+    std::vector<int> selectionSeen;  // the control's selection as each notification arrived
     bool refuse = false;
 
 protected:
@@ -26,6 +31,7 @@ protected:
         const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
         const int code = static_cast<int>(nm->code);
         codes.push_back(code);
+        selectionSeen.push_back(static_cast<int>(::SendMessage(nm->hwndFrom, TCM_GETCURSEL, 0, 0)));
         *pResult = (code == TCN_SELCHANGING && refuse) ? 1 : 0;
         return TRUE;
     }
@@ -46,10 +52,8 @@ public:
         parent.DestroyWindow();
         GuiTest::TearDown();
     }
-    void Click(int index) {
-        QTabBar* bar = qobject_cast<QTabBar*>(tabs.GetWidget());
-        ClickAt(bar, bar->tabRect(index).center());
-    }
+    QTabBar* Bar() { return qobject_cast<QTabBar*>(tabs.GetWidget()); }
+    void Click(int index) { ClickAt(Bar(), Bar()->tabRect(index).center()); }
     TabParent parent;
     CTabCtrl tabs;
 };
@@ -116,6 +120,36 @@ TEST_F(TabCtrlTest, OnlyTheUsersChoiceIsNotified) {
          2,
          {}},
         {"selected item deleted", [](TabCtrlTest& t) { t.tabs.DeleteItem(2); }, false, -1, {}},
+        // Qt still shows a current tab (the one after the deleted); it is no selection.
+        {"click on the tab Qt shows as current",
+         [](TabCtrlTest& t) {
+             EXPECT_EQ(t.Bar()->currentIndex(), 2);
+             t.Click(2);
+         },
+         false,
+         2,
+         {TCN_SELCHANGING, TCN_SELCHANGE}},
+        {"arrow key",
+         [](TabCtrlTest& t) { QTest::keyClick(t.Bar(), Qt::Key_Left); },
+         false,
+         1,
+         {TCN_SELCHANGING, TCN_SELCHANGE}},
+        {"refused arrow key",
+         [](TabCtrlTest& t) { QTest::keyClick(t.Bar(), Qt::Key_Left); },
+         true,
+         1,
+         {TCN_SELCHANGING}},
+        {"TCM_SETCURFOCUS picks as the user does",
+         [](TabCtrlTest& t) { t.tabs.SetCurFocus(2); },
+         false,
+         2,
+         {TCN_SELCHANGING, TCN_SELCHANGE}},
+        {"SetCurSel out of range",
+         [](TabCtrlTest& t) { EXPECT_EQ(t.tabs.SetCurSel(7), -1); },
+         false,
+         2,
+         {}},
+        {"DeleteAllItems", [](TabCtrlTest& t) { t.tabs.DeleteAllItems(); }, false, -1, {}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -125,7 +159,126 @@ TEST_F(TabCtrlTest, OnlyTheUsersChoiceIsNotified) {
         EXPECT_EQ(parent.codes, s.codes);
         EXPECT_EQ(tabs.GetCurSel(), s.selectedAfter);
         EXPECT_EQ(tabs.SendMessage(TCM_GETCURSEL), s.selectedAfter);
+        if (s.selectedAfter >= 0) {
+            EXPECT_EQ(Bar()->currentIndex(), s.selectedAfter);  // Qt shows the selection
+        }
     }
+}
+
+// While the parent decides on TCN_SELCHANGING the old tab is still the selection (property
+// sheets hide the old page then); by TCN_SELCHANGE it is the new one.
+TEST_F(TabCtrlTest, TheParentSeesTheOldSelectionWhileAsked) {
+    Click(2);
+    EXPECT_EQ(parent.codes, (std::vector<int>{TCN_SELCHANGING, TCN_SELCHANGE}));
+    EXPECT_EQ(parent.selectionSeen, (std::vector<int>{0, 2}));
+}
+
+// A subclass that swallows the button press keeps the click from the control, as on Windows.
+TEST_F(TabCtrlTest, ASubclassMayKeepTheClick) {
+    class CNoClicks : public CTabCtrl {
+    protected:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_LBUTTONDOWN)
+                return 0;
+            return CTabCtrl::WindowProc(message, wParam, lParam);
+        }
+    } swallowing;
+    ASSERT_TRUE(swallowing.SubclassWindow(tabs.GetSafeHwnd()));
+    Click(1);
+    EXPECT_TRUE(parent.codes.empty());
+    EXPECT_EQ(swallowing.GetCurSel(), 0);
+    swallowing.UnsubclassWindow();
+}
+
+constexpr UINT kTabDialog = 9801;
+constexpr UINT kTabId = 1300;
+const corvane::res::DialogItemTemplate kTabItems[] = {
+    {WC_TABCONTROL, kTabId, "", 4, 4, 200, 80, WS_CHILD | WS_VISIBLE | TCS_FIXEDWIDTH, 0},
+};
+const corvane::res::DialogTemplate kTabTemplate{0, 0,      220,     100, WS_POPUP | WS_CAPTION,
+                                                0, "Tabs", nullptr, 0,   kTabItems};
+
+class CTabDialog : public CDialog {
+public:
+    CTabDialog() : CDialog(kTabDialog) {}
+    std::vector<int> codes;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+        codes.push_back(static_cast<int>(reinterpret_cast<NMHDR*>(lParam)->code));
+        return CDialog::OnNotify(wParam, lParam, pResult);
+    }
+};
+
+// A tab control of a dialog template, worked through the wrapper cast from GetDlgItem: items,
+// states, images of an image list, hit tests, fixed item sizes and the user's picks.
+TEST_F(TabCtrlTest, TemplateControlThroughACastWrapper) {
+    corvane::res::RegisterDialog(kTabDialog, &kTabTemplate);
+    CTabDialog dialog;
+    ASSERT_TRUE(dialog.Create(kTabDialog));
+    dialog.ShowWindow(SW_SHOW);
+    auto* tabs = static_cast<CTabCtrl*>(dialog.GetDlgItem(kTabId));
+    ASSERT_NE(tabs, nullptr);
+    auto* bar = qobject_cast<QTabBar*>(tabs->GetWidget());
+    ASSERT_NE(bar, nullptr);
+
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 3, 1));
+    ASSERT_TRUE(images.SetImageCount(3));
+    EXPECT_EQ(tabs->SetImageList(&images), nullptr);
+    EXPECT_EQ(tabs->GetImageList()->GetSafeHandle(), images.GetSafeHandle());
+    EXPECT_EQ(tabs->InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, 0, "Alpha", 0, 10), 0);
+    EXPECT_EQ(tabs->InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, 9, "Beta", 2, 20), 1);
+    EXPECT_EQ(tabs->InsertItem(1, "Gamma"), 1);  // between them, without an image
+    EXPECT_EQ(tabs->GetItemCount(), 3);
+    EXPECT_FALSE(bar->tabIcon(0).isNull());
+    EXPECT_TRUE(bar->tabIcon(1).isNull());
+    EXPECT_FALSE(bar->tabIcon(2).isNull());
+
+    // Removing an image drops it from its item and renumbers the ones after it.
+    tabs->RemoveImage(0);
+    TCITEM item{};
+    item.mask = TCIF_IMAGE | TCIF_PARAM;
+    ASSERT_TRUE(tabs->GetItem(0, &item));
+    EXPECT_EQ(item.iImage, -1);
+    EXPECT_EQ(item.lParam, 10);
+    EXPECT_TRUE(bar->tabIcon(0).isNull());
+    ASSERT_TRUE(tabs->GetItem(2, &item));
+    EXPECT_EQ(item.iImage, 1);
+    EXPECT_EQ(item.lParam, 20);
+
+    // States: only the masked bits change and are read.
+    EXPECT_TRUE(tabs->SetItemState(1, TCIS_HIGHLIGHTED, TCIS_HIGHLIGHTED | TCIS_BUTTONPRESSED));
+    EXPECT_EQ(tabs->GetItemState(1, TCIS_HIGHLIGHTED | TCIS_BUTTONPRESSED), TCIS_HIGHLIGHTED);
+    EXPECT_TRUE(tabs->HighlightItem(1, FALSE));
+    EXPECT_EQ(tabs->GetItemState(1, TCIS_HIGHLIGHTED), 0u);
+    EXPECT_FALSE(tabs->HighlightItem(5));
+
+    // Fixed-width items take the width asked for; hit tests find them.
+    tabs->SetItemSize(CSize(70, 0));
+    for (int i = 0; i < 3; ++i) {
+        CRect rect;
+        ASSERT_TRUE(tabs->GetItemRect(i, &rect));
+        EXPECT_EQ(rect.Width(), 70) << i;
+    }
+    CRect second;
+    ASSERT_TRUE(tabs->GetItemRect(1, &second));
+    TCHITTESTINFO hit{{second.CenterPoint().x, second.CenterPoint().y}, 0};
+    EXPECT_EQ(tabs->HitTest(&hit), 1);
+    EXPECT_EQ(hit.flags, TCHT_ONITEMLABEL);
+    hit.pt = POINT{second.left + 2000, second.top};
+    EXPECT_EQ(tabs->HitTest(&hit), -1);
+    EXPECT_EQ(hit.flags, TCHT_NOWHERE);
+    EXPECT_EQ(tabs->GetRowCount(), 1);
+
+    // The dialog hears of the user's pick, not of the program's.
+    tabs->SetCurSel(1);
+    EXPECT_TRUE(dialog.codes.empty());
+    ClickAt(bar, bar->tabRect(2).center());
+    EXPECT_EQ(dialog.codes, (std::vector<int>{TCN_SELCHANGING, TCN_SELCHANGE}));
+    EXPECT_EQ(tabs->GetCurSel(), 2);
+    EXPECT_EQ(tabs->GetCurFocus(), 2);
+    tabs->SetImageList(nullptr);
+    EXPECT_TRUE(bar->tabIcon(2).isNull());
+    dialog.DestroyWindow();
 }
 
 }  // namespace

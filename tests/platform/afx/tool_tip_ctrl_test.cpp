@@ -9,10 +9,12 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/afx/tool_tip_ctrl.h"
 #include "platform/afx/wnd.h"
 #include "platform/gui_test_env.h"
+#include "platform/win32/codepage.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 
@@ -208,6 +210,193 @@ TEST_F(ToolTipCtrlTest, WindowToolCoversTheWholeWindow) {
         tip_.Pop();
     }
     child.DestroyWindow();
+}
+
+// The raw TTM_* messages on a control made by CreateWindowEx and worked through a cast wrapper:
+// tools kept as copies, read back, changed, found and enumerated; bad requests refused.
+TEST_F(ToolTipCtrlTest, ToolsThroughTheMessages) {
+    const HWND hwnd = ::CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
+                                       0, 0, pane_.GetSafeHwnd(), nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    auto* tips = static_cast<CToolTipCtrl*>(CWnd::FromHandle(hwnd));
+    EXPECT_EQ(tips->GetToolCount(), 0);
+
+    char text[] = "Area text";
+    TOOLINFO ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = pane_.GetSafeHwnd();
+    ti.uId = 42;
+    ti.rect = RECT{100, 0, 150, 20};
+    ti.lpszText = text;
+    ti.lParam = 0x5150;
+    ASSERT_TRUE(::SendMessage(hwnd, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    text[0] = 'X';  // the control keeps its own copy
+
+    char buffer[80] = {};
+    TOOLINFO read{};
+    read.cbSize = sizeof read;
+    read.hwnd = ti.hwnd;
+    read.uId = 42;
+    read.lpszText = buffer;
+    ASSERT_TRUE(::SendMessage(hwnd, TTM_GETTOOLINFO, 0, reinterpret_cast<LPARAM>(&read)));
+    EXPECT_STREQ(buffer, "Area text");
+    EXPECT_EQ(read.rect.left, 100);
+    EXPECT_EQ(read.lParam, 0x5150);
+    EXPECT_TRUE(tips->ShowTipAt(&pane_, CPoint(120, 10)));
+    EXPECT_EQ(tips->GetShownText(), "Area text");
+
+    // TTM_GETTEXT cuts to the buffer it is told of.
+    char small[5] = {};
+    read.lpszText = small;
+    EXPECT_EQ(::SendMessage(hwnd, TTM_GETTEXT, sizeof small, reinterpret_cast<LPARAM>(&read)), 4);
+    EXPECT_STREQ(small, "Area");
+
+    // The tool moves; hit tests find it at its new place only.
+    ti.rect = RECT{0, 80, 40, 100};
+    ::SendMessage(hwnd, TTM_NEWTOOLRECT, 0, reinterpret_cast<LPARAM>(&ti));
+    TOOLINFO found{};
+    found.cbSize = sizeof found;
+    EXPECT_FALSE(tips->HitTest(&pane_, CPoint(120, 10), &found));
+    ASSERT_TRUE(tips->HitTest(&pane_, CPoint(10, 90), &found));
+    EXPECT_EQ(found.uId, 42u);
+
+    // A second tool through the wrapper; both are enumerated in order.
+    ASSERT_TRUE(tips->AddTool(&pane_, "Second", CRect(0, 0, 10, 10), 43));
+    TOOLINFO each{};
+    each.cbSize = sizeof each;
+    std::vector<UINT_PTR> ids;
+    for (WPARAM i = 0; ::SendMessage(hwnd, TTM_ENUMTOOLS, i, reinterpret_cast<LPARAM>(&each)); ++i)
+        ids.push_back(each.uId);
+    EXPECT_EQ(ids, (std::vector<UINT_PTR>{42, 43}));
+
+    // TTM_SETTOOLINFO replaces what the tool says; a callback tool reads back as one.
+    ti.lpszText = LPSTR_TEXTCALLBACK;
+    ::SendMessage(hwnd, TTM_SETTOOLINFO, 0, reinterpret_cast<LPARAM>(&ti));
+    read.lpszText = buffer;
+    ASSERT_TRUE(::SendMessage(hwnd, TTM_GETTOOLINFO, 0, reinterpret_cast<LPARAM>(&read)));
+    EXPECT_EQ(read.lpszText, LPSTR_TEXTCALLBACK);
+
+    // Refused: no size, no window, an unknown tool.
+    TOOLINFO bad = ti;
+    bad.cbSize = 0;
+    EXPECT_FALSE(::SendMessage(hwnd, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&bad)));
+    bad = ti;
+    bad.hwnd = nullptr;
+    EXPECT_FALSE(::SendMessage(hwnd, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&bad)));
+    EXPECT_FALSE(::SendMessage(hwnd, TTM_ADDTOOL, 0, 0));
+    bad = ti;
+    bad.uId = 99;
+    EXPECT_FALSE(::SendMessage(hwnd, TTM_GETTOOLINFO, 0, reinterpret_cast<LPARAM>(&bad)));
+    EXPECT_EQ(tips->GetToolCount(), 2);
+
+    // Widths and delays are kept; the automatic delay sets the others from the initial one.
+    EXPECT_EQ(tips->SetMaxTipWidth(300), -1);
+    EXPECT_EQ(tips->GetMaxTipWidth(), 300);
+    tips->SetDelayTime(200);
+    EXPECT_EQ(tips->GetDelayTime(TTDT_INITIAL), 200);
+    EXPECT_EQ(tips->GetDelayTime(TTDT_AUTOPOP), 2000);
+    tips->SetDelayTime(TTDT_AUTOPOP, -1);
+    EXPECT_EQ(tips->GetDelayTime(TTDT_AUTOPOP), 5000);
+
+    ::SendMessage(hwnd, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_EQ(tips->GetToolCount(), 1);
+    ::DestroyWindow(hwnd);
+}
+
+// Who is asked for a callback text, in which form, and in what order: the A form first, the
+// wide form when it got no answer, then the window's parent.
+TEST_F(ToolTipCtrlTest, CallbackTextsAskTheWideFormAndThenTheParent) {
+    struct Asked {
+        HWND hwnd;
+        UINT code;
+    };
+    static std::vector<Asked> asked;
+    // Answers only what its mode says.
+    class CAnswering : public CWnd {
+    public:
+        enum Mode { kNothing, kNarrow, kWideBuffer, kWidePointer, kWideString } mode = kNothing;
+        BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT*) override {
+            auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+            if (hdr->code != TTN_NEEDTEXTA && hdr->code != TTN_NEEDTEXTW)
+                return FALSE;
+            asked.push_back({m_hWnd, hdr->code});
+            static const char16_t kWide[] = u"Gr\u00f6\u00dfe \u20ac";
+            if (mode == kNarrow && hdr->code == TTN_NEEDTEXTA) {
+                std::strcpy(reinterpret_cast<TOOLTIPTEXTA*>(hdr)->szText, "Narrow");
+            } else if (hdr->code == TTN_NEEDTEXTW) {
+                auto* tip = reinterpret_cast<TOOLTIPTEXTW*>(hdr);
+                if (mode == kWideBuffer)
+                    std::copy(std::begin(kWide), std::end(kWide), tip->szText);
+                else if (mode == kWidePointer)
+                    tip->lpszText = const_cast<char16_t*>(kWide);
+                else if (mode == kWideString)
+                    tip->lpszText = reinterpret_cast<LPWSTR>(MAKEINTRESOURCE(kTipString));
+            }
+            return TRUE;
+        }
+    };
+    CAnswering outer;
+    CAnswering inner;
+    ASSERT_TRUE(
+        outer.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 70, 100, 110), &pane_, 80));
+    ASSERT_TRUE(
+        inner.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 40), &outer, 81));
+    ASSERT_TRUE(tip_.AddTool(&inner));
+    const HWND in = inner.GetSafeHwnd();
+    const HWND out = outer.GetSafeHwnd();
+    const std::string euro = Cp1252FromQString(QString::fromUtf16(u"Gr\u00f6\u00dfe \u20ac"));
+
+    struct Case {
+        const char* name;
+        CAnswering::Mode innerMode;
+        CAnswering::Mode outerMode;
+        std::string text;
+        std::vector<std::pair<HWND, UINT>> asked;
+    };
+    const Case cases[] = {
+        {"narrow answer",
+         CAnswering::kNarrow,
+         CAnswering::kNothing,
+         "Narrow",
+         {{in, TTN_NEEDTEXTA}}},
+        {"wide buffer",
+         CAnswering::kWideBuffer,
+         CAnswering::kNothing,
+         euro,
+         {{in, TTN_NEEDTEXTA}, {in, TTN_NEEDTEXTW}}},
+        {"wide pointer",
+         CAnswering::kWidePointer,
+         CAnswering::kNothing,
+         euro,
+         {{in, TTN_NEEDTEXTA}, {in, TTN_NEEDTEXTW}}},
+        {"wide string id",
+         CAnswering::kWideString,
+         CAnswering::kNothing,
+         "From the table",
+         {{in, TTN_NEEDTEXTA}, {in, TTN_NEEDTEXTW}}},
+        {"the parent answers",
+         CAnswering::kNothing,
+         CAnswering::kNarrow,
+         "Narrow",
+         {{in, TTN_NEEDTEXTA}, {in, TTN_NEEDTEXTW}, {out, TTN_NEEDTEXTA}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        inner.mode = c.innerMode;
+        outer.mode = c.outerMode;
+        CString text;
+        tip_.GetText(text, &inner);
+        EXPECT_EQ(std::string(text), c.text);
+        std::vector<std::pair<HWND, UINT>> seen;
+        for (const Asked& a : asked)
+            seen.emplace_back(a.hwnd, a.code);
+        // The pane (CTipPane) may be asked after both; only the order up to the answer counts.
+        seen.resize(std::min(seen.size(), c.asked.size()));
+        EXPECT_EQ(seen, c.asked);
+    }
+    inner.DestroyWindow();
+    outer.DestroyWindow();
 }
 
 }  // namespace

@@ -1,0 +1,438 @@
+#include "platform/win32/tree_model.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace corvane::win {
+namespace {
+
+// lstrcmpi's order for the bytes the layer keeps: ASCII letters without case.
+int CompareNoCase(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool IsSpecial(HTREEITEM h) {
+    return h == TVI_ROOT || h == TVI_FIRST || h == TVI_LAST || h == TVI_SORT;
+}
+
+}  // namespace
+
+TreeModel::TreeModel() = default;
+TreeModel::~TreeModel() = default;
+
+TreeItem* TreeModel::Find(HTREEITEM handle) const {
+    if (handle == nullptr || IsSpecial(handle))
+        return nullptr;
+    auto it = items_.find(reinterpret_cast<uintptr_t>(handle));
+    return it == items_.end() ? nullptr : it->second.get();
+}
+
+TreeItem* TreeModel::NewItem(const TreeItemFields& fields) {
+    auto item = std::make_unique<TreeItem>();
+    item->handle = reinterpret_cast<HTREEITEM>(nextHandle_);
+    nextHandle_ += 0x10;
+    item->text = fields.text;
+    item->textCallback = fields.textCallback;
+    item->image = fields.image;
+    item->selectedImage = fields.selectedImage;
+    // Selection and drop highlight are the control's; an insertion cannot set them.
+    const UINT kept = ~(TVIS_SELECTED | TVIS_DROPHILITED);
+    item->state = fields.state & fields.stateMask & kept;
+    item->param = fields.param;
+    item->childrenFlag = fields.childrenFlag;
+    TreeItem* raw = item.get();
+    items_.emplace(reinterpret_cast<uintptr_t>(raw->handle), std::move(item));
+    return raw;
+}
+
+int TreeModel::SortedPosition(const std::vector<TreeItem*>& siblings,
+                              const std::string& text) const {
+    // After the items that sort equal, so equal texts keep their insertion order.
+    int pos = 0;
+    for (const TreeItem* s : siblings) {
+        if (CompareNoCase(text, s->textCallback ? std::string() : s->text) < 0)
+            break;
+        ++pos;
+    }
+    return pos;
+}
+
+void TreeModel::Renumber(std::vector<TreeItem*>& siblings, size_t from) {
+    for (size_t i = from; i < siblings.size(); ++i)
+        siblings[i]->indexInParent = static_cast<int>(i);
+}
+
+TreeItem* TreeModel::Insert(HTREEITEM parentHandle, HTREEITEM after,
+                            const TreeItemFields& fields) {
+    TreeItem* parent = nullptr;
+    if (parentHandle != nullptr && parentHandle != TVI_ROOT) {
+        parent = Find(parentHandle);
+        if (parent == nullptr)
+            return nullptr;
+    }
+    std::vector<TreeItem*>& siblings = parent ? parent->children : top_;
+    int pos = static_cast<int>(siblings.size());
+    if (after == TVI_FIRST) {
+        pos = 0;
+    } else if (after == TVI_SORT) {
+        pos = SortedPosition(siblings, fields.textCallback ? std::string() : fields.text);
+    } else if (after != TVI_LAST) {
+        const TreeItem* prev = Find(after);
+        if (prev != nullptr && prev->parent == parent)
+            pos = prev->indexInParent + 1;
+    }
+    if (observer_)
+        observer_->AboutToInsert(parent, pos, pos);
+    TreeItem* item = NewItem(fields);
+    item->parent = parent;
+    item->depth = parent ? parent->depth + 1 : 0;
+    siblings.insert(siblings.begin() + pos, item);
+    Renumber(siblings, static_cast<size_t>(pos));
+    rowsDirty_ = true;
+    if (observer_)
+        observer_->Inserted();
+    return item;
+}
+
+void TreeModel::FreeSubtree(TreeItem* item, const std::function<void(TreeItem*)>& onDelete) {
+    for (TreeItem* child : item->children)
+        FreeSubtree(child, onDelete);
+    item->children.clear();
+    items_.erase(reinterpret_cast<uintptr_t>(item->handle));
+}
+
+void TreeModel::RemoveItem(TreeItem* item, const std::function<void(TreeItem*)>& onDelete) {
+    // Tell first, children before parents, while the whole subtree is still in place.
+    std::function<void(TreeItem*)> tell = [&](TreeItem* t) {
+        for (TreeItem* child : t->children)
+            tell(child);
+        if (onDelete)
+            onDelete(t);
+    };
+    tell(item);
+    TreeItem* parent = item->parent;
+    std::vector<TreeItem*>& siblings = parent ? parent->children : top_;
+    const int pos = item->indexInParent;
+    if (observer_)
+        observer_->AboutToRemove(parent, pos, pos);
+    siblings.erase(siblings.begin() + pos);
+    Renumber(siblings, static_cast<size_t>(pos));
+    FreeSubtree(item, onDelete);
+    rowsDirty_ = true;
+    if (observer_)
+        observer_->Removed();
+}
+
+void TreeModel::Delete(TreeItem* item, const std::function<void(TreeItem*)>& onDelete) {
+    if (item == nullptr || Find(item->handle) != item)
+        return;
+    RemoveItem(item, onDelete);
+}
+
+void TreeModel::DeleteChildren(TreeItem* item, const std::function<void(TreeItem*)>& onDelete) {
+    if (item == nullptr)
+        return;
+    while (!item->children.empty())
+        RemoveItem(item->children.back(), onDelete);
+}
+
+void TreeModel::DeleteAll(const std::function<void(TreeItem*)>& onDelete) {
+    if (onDelete) {
+        std::function<void(TreeItem*)> tell = [&](TreeItem* t) {
+            for (TreeItem* child : t->children)
+                tell(child);
+            onDelete(t);
+        };
+        for (TreeItem* t : std::vector<TreeItem*>(top_))
+            tell(t);
+    }
+    if (top_.empty())
+        return;
+    if (observer_)
+        observer_->AboutToRemove(nullptr, 0, static_cast<int>(top_.size()) - 1);
+    top_.clear();
+    items_.clear();
+    rowsDirty_ = true;
+    if (observer_)
+        observer_->Removed();
+}
+
+TreeItem* TreeModel::FirstChild(const TreeItem* item) const {
+    const auto& c = ChildrenOf(item);
+    return c.empty() ? nullptr : c.front();
+}
+
+TreeItem* TreeModel::NextSibling(const TreeItem* item) const {
+    if (item == nullptr)
+        return nullptr;
+    const auto& s = ChildrenOf(item->parent);
+    const size_t next = static_cast<size_t>(item->indexInParent) + 1;
+    return next < s.size() ? s[next] : nullptr;
+}
+
+TreeItem* TreeModel::PrevSibling(const TreeItem* item) const {
+    if (item == nullptr || item->indexInParent == 0)
+        return nullptr;
+    return ChildrenOf(item->parent)[static_cast<size_t>(item->indexInParent) - 1];
+}
+
+bool TreeModel::HasChildren(const TreeItem* item) const {
+    if (item == nullptr)
+        return false;
+    switch (item->childrenFlag) {
+        case ChildrenFlag::kNone:
+            return false;
+        case ChildrenFlag::kSome:
+            return true;
+        case ChildrenFlag::kCallback:
+            return askChildren_ ? askChildren_(item) : true;
+        case ChildrenFlag::kAuto:
+            break;
+    }
+    return !item->children.empty();
+}
+
+bool TreeModel::IsDisabled(const TreeItem* item) const {
+    for (; item != nullptr; item = item->parent) {
+        if (item->disabledMark)
+            return true;
+    }
+    return false;
+}
+
+bool TreeModel::IsInBranch(const TreeItem* a, const TreeItem* b) {
+    for (; a != nullptr; a = a->parent) {
+        if (a == b)
+            return true;
+    }
+    return false;
+}
+
+bool TreeModel::Before(const TreeItem* a, const TreeItem* b) {
+    if (a == b || a == nullptr || b == nullptr)
+        return false;
+    // Bring both to the same depth; an ancestor comes before its descendants.
+    const TreeItem* x = a;
+    const TreeItem* y = b;
+    while (x->depth > y->depth)
+        x = x->parent;
+    while (y->depth > x->depth)
+        y = y->parent;
+    if (x == y)
+        return a->depth < b->depth;
+    while (x->parent != y->parent) {
+        x = x->parent;
+        y = y->parent;
+    }
+    return x->indexInParent < y->indexInParent;
+}
+
+TreeModel::ExpandChange TreeModel::Decide(const TreeItem* item, UINT code) const {
+    if (item == nullptr)
+        return ExpandChange::kNone;
+    const bool expanded = item->expanded();
+    UINT action = code & 0x3;
+    if (action == TVE_TOGGLE)
+        action = expanded ? TVE_COLLAPSE : TVE_EXPAND;
+    if (action == TVE_EXPAND)
+        return !expanded && HasChildren(item) ? ExpandChange::kExpand : ExpandChange::kNone;
+    if (action == TVE_COLLAPSE)
+        return expanded ? ExpandChange::kCollapse : ExpandChange::kNone;
+    return ExpandChange::kNone;
+}
+
+void TreeModel::SetExpanded(TreeItem* item, bool expanded) {
+    if (item == nullptr || item->expanded() == expanded)
+        return;
+    if (expanded)
+        item->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    else
+        item->state &= ~TVIS_EXPANDED;
+    rowsDirty_ = true;
+}
+
+void TreeModel::RebuildRows() const {
+    rows_.clear();
+    ++rowStamp_;
+    std::vector<TreeItem*> stack(top_.rbegin(), top_.rend());
+    while (!stack.empty()) {
+        TreeItem* item = stack.back();
+        stack.pop_back();
+        item->row = static_cast<int>(rows_.size());
+        item->rowStamp = rowStamp_;
+        rows_.push_back(item);
+        if (item->expanded())
+            stack.insert(stack.end(), item->children.rbegin(), item->children.rend());
+    }
+    rowsDirty_ = false;
+}
+
+const std::vector<TreeItem*>& TreeModel::VisibleRows() const {
+    if (rowsDirty_)
+        RebuildRows();
+    return rows_;
+}
+
+int TreeModel::RowOf(const TreeItem* item) const {
+    if (item == nullptr)
+        return -1;
+    if (rowsDirty_) {
+        // Cheap answer without a rebuild: shown when every ancestor is expanded.
+        for (const TreeItem* p = item->parent; p != nullptr; p = p->parent) {
+            if (!p->expanded())
+                return -1;
+        }
+        VisibleRows();
+    }
+    return item->rowStamp == rowStamp_ ? item->row : -1;
+}
+
+TreeItem* TreeModel::NextVisible(const TreeItem* item) const {
+    const int row = RowOf(item);
+    const auto& rows = VisibleRows();
+    if (row < 0 || static_cast<size_t>(row) + 1 >= rows.size())
+        return nullptr;
+    return rows[static_cast<size_t>(row) + 1];
+}
+
+TreeItem* TreeModel::PrevVisible(const TreeItem* item) const {
+    const int row = RowOf(item);
+    if (row <= 0)
+        return nullptr;
+    return VisibleRows()[static_cast<size_t>(row) - 1];
+}
+
+TreeItem* TreeModel::LastVisible() const {
+    const auto& rows = VisibleRows();
+    return rows.empty() ? nullptr : rows.back();
+}
+
+void TreeModel::SortLevel(TreeItem* parent, bool recurse,
+                          const std::function<int(const TreeItem*, const TreeItem*)>& compare) {
+    std::vector<TreeItem*>& c = parent ? parent->children : top_;
+    if (c.size() > 1) {
+        if (observer_)
+            observer_->AboutToReorder(parent);
+        std::stable_sort(c.begin(), c.end(),
+                         [&](const TreeItem* a, const TreeItem* b) { return compare(a, b) < 0; });
+        Renumber(c, 0);
+        rowsDirty_ = true;
+        if (observer_)
+            observer_->Reordered(parent);
+    }
+    if (recurse) {
+        for (TreeItem* child : std::vector<TreeItem*>(c))
+            SortLevel(child, true, compare);
+    }
+}
+
+void TreeModel::SortChildren(TreeItem* parent, bool recurse,
+                             const std::function<int(const TreeItem*, const TreeItem*)>& compare) {
+    SortLevel(parent, recurse, compare);
+}
+
+bool TreeModel::MoveBefore(TreeItem* item, TreeItem* sibling) {
+    if (item == nullptr || item == sibling)
+        return false;
+    if (sibling != nullptr && sibling->parent != item->parent)
+        return false;
+    std::vector<TreeItem*>& c = item->parent ? item->parent->children : top_;
+    if (observer_)
+        observer_->AboutToReorder(item->parent);
+    c.erase(c.begin() + item->indexInParent);
+    auto at = sibling ? std::find(c.begin(), c.end(), sibling) : c.end();
+    c.insert(at, item);
+    Renumber(c, 0);
+    rowsDirty_ = true;
+    if (observer_)
+        observer_->Reordered(item->parent);
+    return true;
+}
+
+bool TreeModel::ShowsButton(const TreeItem* item, const TreeMetrics& m) const {
+    return m.hasButtons && (item->depth > 0 || m.linesAtRoot) && HasChildren(item);
+}
+
+int TreeModel::ContentLeft(const TreeItem* item, const TreeMetrics& m) const {
+    return (item->depth + (m.linesAtRoot ? 1 : 0)) * m.indent - m.hscroll;
+}
+
+bool TreeModel::ItemRect(const TreeItem* item, TreePart part, const TreeMetrics& m,
+                         RECT* rect) const {
+    const int row = RowOf(item);
+    if (row < 0 || rect == nullptr)
+        return false;
+    const int top = (row - m.firstVisible) * m.itemHeight;
+    const int bottom = top + m.itemHeight;
+    int x = ContentLeft(item, m);
+    auto set = [&](int left, int right) {
+        *rect = RECT{left, top, right, bottom};
+        return true;
+    };
+    switch (part) {
+        case TreePart::kRow:
+            return set(0, m.clientWidth);
+        case TreePart::kButton:
+            return set(x - m.indent, x);
+        default:
+            break;
+    }
+    const int stateW = item->stateImage() != 0 ? m.stateImageWidth : 0;
+    if (part == TreePart::kStateIcon)
+        return set(x, x + stateW);
+    x += stateW;
+    if (part == TreePart::kIcon)
+        return set(x, x + m.imageWidth);
+    x += m.imageWidth;
+    const int width = m.textWidth ? m.textWidth(item) : 0;
+    return set(x, x + width + 2 * kTreeLabelPadding);
+}
+
+UINT TreeModel::HitTest(POINT pt, const TreeMetrics& m, TreeItem** itemOut) const {
+    if (itemOut != nullptr)
+        *itemOut = nullptr;
+    UINT outside = 0;
+    if (pt.x < 0)
+        outside |= TVHT_TOLEFT;
+    else if (pt.x >= m.clientWidth)
+        outside |= TVHT_TORIGHT;
+    if (pt.y < 0)
+        outside |= TVHT_ABOVE;
+    else if (pt.y >= m.clientHeight)
+        outside |= TVHT_BELOW;
+    if (outside != 0)
+        return outside;
+    const auto& rows = VisibleRows();
+    const int row = m.firstVisible + (m.itemHeight > 0 ? pt.y / m.itemHeight : 0);
+    if (row < 0 || static_cast<size_t>(row) >= rows.size())
+        return TVHT_NOWHERE;
+    TreeItem* item = rows[static_cast<size_t>(row)];
+    if (itemOut != nullptr)
+        *itemOut = item;
+    const int left = ContentLeft(item, m);
+    if (pt.x < left) {
+        if (pt.x >= left - m.indent && ShowsButton(item, m))
+            return TVHT_ONITEMBUTTON;
+        return TVHT_ONITEMINDENT;
+    }
+    RECT r{};
+    ItemRect(item, TreePart::kStateIcon, m, &r);
+    if (pt.x < r.right)
+        return TVHT_ONITEMSTATEICON;
+    ItemRect(item, TreePart::kIcon, m, &r);
+    if (pt.x < r.right)
+        return TVHT_ONITEMICON;
+    ItemRect(item, TreePart::kLabel, m, &r);
+    if (pt.x < r.right)
+        return TVHT_ONITEMLABEL;
+    return TVHT_ONITEMRIGHT;
+}
+
+}  // namespace corvane::win
