@@ -4,7 +4,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -18,6 +17,7 @@
 
 #include "platform/win32/codepage.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/internal/type_ahead.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/list_box_control.h"
@@ -29,7 +29,6 @@ namespace {
 // The check box column of a check list box.
 constexpr int kCheckBoxWidth = 16;
 // Typed characters within this time make one prefix.
-constexpr qint64 kTypeAheadMs = 1000;
 
 class ListBoxWidget : public QAbstractScrollArea {
 public:
@@ -59,8 +58,7 @@ struct ListBoxState : ControlState {
     bool pressed = false;   // between a button down the list took and its button up
     bool tracking = false;  // the selection follows the mouse while pressed
     bool pressChanged = false;
-    std::string typed;
-    qint64 typedAt = 0;
+    TypeAhead typed;
 };
 
 ListBoxState* State(HWND hwnd) {
@@ -452,14 +450,10 @@ bool Char(WindowRecord* rec, WPARAM ch) {
     ListBoxState* st = State(hwnd);
     if (st == nullptr || ch < 0x20 || !HasStrings(rec->style))
         return false;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const bool more = now - st->typedAt < kTypeAheadMs && !st->typed.empty();
-    st->typed = (more ? st->typed : std::string()) + static_cast<char>(ch);
-    st->typedAt = now;
-    // A new prefix looks past the caret; a longer one may stay on it.
+    const std::string& prefix = st->typed.Add(static_cast<char>(ch));
     const int caret = st->model.Caret();
-    const int from = more ? caret - 1 : caret;
-    const int found = st->model.FindPrefix(from < -1 ? -1 : from, st->typed);
+    const int from = st->typed.Continues() ? caret - 1 : caret;
+    const int found = st->model.FindPrefix(from < -1 ? -1 : from, prefix);
     if (found < 0)
         return true;
     AfterUserChange(hwnd, st->model.MoveTo(found, false, false));

@@ -7,7 +7,6 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,6 +27,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/drag.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/internal/type_ahead.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/list_view_control.h"
@@ -146,8 +146,7 @@ struct ListViewState : ControlState {
     bool collapseOnUp = false;  // a plain click on a selected item keeps the others until up
     bool editOnUp = false;
     // Type-ahead search.
-    std::string typed;
-    qint64 typedAt = 0;
+    TypeAhead typed;
 };
 
 ListViewState* StateOfList(HWND hwnd) {
@@ -1106,15 +1105,11 @@ bool KeyPressed(ListViewState* st, UINT vk) {
 bool CharTyped(ListViewState* st, UINT ch) {
     if (ch < 0x20 || ch == 0x7F || KeyDown(VK_CONTROL))
         return false;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const bool again = now - st->typedAt < 1000;
-    st->typed = again ? st->typed + static_cast<char>(ch) : std::string(1, static_cast<char>(ch));
-    st->typedAt = now;
     LVFINDINFO find{};
     find.flags = LVFI_PARTIAL | LVFI_WRAP;
-    find.psz = st->typed.c_str();
+    find.psz = st->typed.Add(static_cast<char>(ch)).c_str();
     const int focus = st->model.FocusItem();
-    const int start = again ? focus - 1 : focus;
+    const int start = st->typed.Continues() ? focus - 1 : focus;
     const HWND hwnd = st->hwnd;
     const int found = st->model.Find(start < -1 ? -1 : start, find, [hwnd](int i) {
         ListViewState* s = StateOfList(hwnd);

@@ -5,7 +5,6 @@
 // drag and drop and tool tips stay off.
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QImage>
@@ -27,6 +26,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/drag.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/internal/type_ahead.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/tree_model.h"
@@ -38,7 +38,6 @@ namespace {
 
 constexpr int kDefaultIndent = 19;
 constexpr int kAutoExpandMs = 1000;
-constexpr int kTypeAheadMs = 1000;
 constexpr int kDispInfoBuffer = 260;
 constexpr COLORREF kDefaultColor = static_cast<COLORREF>(-1);
 constexpr LRESULT kDlgCodes = 0x0001 /* DLGC_WANTARROWS */ | 0x0080 /* DLGC_WANTCHARS */;
@@ -85,8 +84,7 @@ struct TreeState : ControlState {
     POINT pressPt{};
     TreeItem* pressItem = nullptr;
     // Type-ahead search.
-    std::string typed;
-    QElapsedTimer typedClock;
+    TypeAhead typed;
     QPointer<QTimer> autoExpand;
 };
 
@@ -2175,21 +2173,18 @@ bool Char(HWND hwnd, UINT ch) {
         default:
             break;
     }
-    if (ch < ' ' || (ch == ' ' && st->typed.empty()))
+    if (ch < ' ' || (ch == ' ' && st->typed.Empty()))
         return ch >= ' ';
-    // Type-ahead: the typed prefix within a second finds the next row that starts with it.
-    if (!st->typedClock.isValid() || st->typedClock.elapsed() > kTypeAheadMs)
-        st->typed.clear();
-    st->typedClock.restart();
-    st->typed.push_back(static_cast<char>(ch));
+    // Type-ahead: the typed prefix finds the next row that starts with it.
+    st->typed.Add(static_cast<char>(ch));
     const auto& rows = st->model.VisibleRows();
     if (rows.empty())
         return true;
-    const QString prefix = QStringFromCp1252(st->typed.c_str());
+    const QString prefix = QStringFromCp1252(st->typed.Prefix());
     const int start = caret ? st->model.RowOf(caret) : -1;
     const int n = static_cast<int>(rows.size());
     // A first letter moves on from the caret; a longer prefix may stay on it.
-    const int from = st->typed.size() == 1 ? start + 1 : std::max(start, 0);
+    const int from = st->typed.Continues() ? std::max(start, 0) : start + 1;
     for (int i = 0; i < n; ++i) {
         TreeItem* item = rows[static_cast<size_t>((from + i) % n)];
         if (QStringFromCp1252(TextOf(st, item).c_str()).startsWith(prefix, Qt::CaseInsensitive)) {
