@@ -2,6 +2,13 @@
 
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 
+// Template-made controls of the class get this object.
+namespace {
+const corvane::afx::ControlWrapperRegistrar kCComboBoxWrapper("ComboBox", [] {
+    return static_cast<CWnd*>(new CComboBox);
+});
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CComboBox, CWnd)
 END_MESSAGE_MAP()
 
@@ -90,13 +97,11 @@ int CComboBox::SetCurSel(int nSelect) {
 }
 
 int CComboBox::FindString(int nStartAfter, LPCSTR lpszString) const {
-    return static_cast<int>(
-        ::SendMessage(m_hWnd, CB_FINDSTRING, W(nStartAfter), L(lpszString)));
+    return static_cast<int>(::SendMessage(m_hWnd, CB_FINDSTRING, W(nStartAfter), L(lpszString)));
 }
 
 int CComboBox::FindStringExact(int nIndexStart, LPCSTR lpszFind) const {
-    return static_cast<int>(
-        ::SendMessage(m_hWnd, CB_FINDSTRINGEXACT, W(nIndexStart), L(lpszFind)));
+    return static_cast<int>(::SendMessage(m_hWnd, CB_FINDSTRINGEXACT, W(nIndexStart), L(lpszFind)));
 }
 
 int CComboBox::SelectString(int nStartAfter, LPCSTR lpszString) {
@@ -108,10 +113,10 @@ DWORD CComboBox::GetEditSel() const {
 }
 
 BOOL CComboBox::SetEditSel(int nStartChar, int nEndChar) {
-    return static_cast<BOOL>(SendMessage(
-        CB_SETEDITSEL, 0,
-        MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(nStartChar)),
-                   static_cast<WORD>(static_cast<SHORT>(nEndChar)))));
+    return static_cast<BOOL>(
+        SendMessage(CB_SETEDITSEL, 0,
+                    MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(nStartChar)),
+                               static_cast<WORD>(static_cast<SHORT>(nEndChar)))));
 }
 
 BOOL CComboBox::LimitText(int nMaxChars) {
@@ -178,4 +183,3 @@ BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     }
     return TRUE;
 }
-

@@ -6,6 +6,13 @@
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 
+// Template-made controls of the class get this object.
+namespace {
+const corvane::afx::ControlWrapperRegistrar kCEditWrapper("Edit", [] {
+    return static_cast<CWnd*>(new CEdit);
+});
+}  // namespace
+
 BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create("EDIT", nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
 }
@@ -45,8 +52,8 @@ int CEdit::GetLineCount() const {
 }
 
 int CEdit::LineFromChar(int nIndex) const {
-    return static_cast<int>(
-        ::SendMessage(m_hWnd, EM_LINEFROMCHAR, static_cast<WPARAM>(static_cast<intptr_t>(nIndex)), 0));
+    return static_cast<int>(::SendMessage(m_hWnd, EM_LINEFROMCHAR,
+                                          static_cast<WPARAM>(static_cast<intptr_t>(nIndex)), 0));
 }
 
 int CEdit::LineIndex(int nLine) const {
@@ -55,8 +62,8 @@ int CEdit::LineIndex(int nLine) const {
 }
 
 int CEdit::LineLength(int nIndex) const {
-    return static_cast<int>(
-        ::SendMessage(m_hWnd, EM_LINELENGTH, static_cast<WPARAM>(static_cast<intptr_t>(nIndex)), 0));
+    return static_cast<int>(::SendMessage(m_hWnd, EM_LINELENGTH,
+                                          static_cast<WPARAM>(static_cast<intptr_t>(nIndex)), 0));
 }
 
 int CEdit::GetLine(int nIndex, LPSTR lpszBuffer) const {
@@ -161,7 +168,8 @@ void CEdit::Paste() {
 }
 
 BOOL CEdit::SetReadOnly(BOOL bReadOnly) {
-    return static_cast<BOOL>(::SendMessage(m_hWnd, EM_SETREADONLY, static_cast<WPARAM>(bReadOnly), 0));
+    return static_cast<BOOL>(
+        ::SendMessage(m_hWnd, EM_SETREADONLY, static_cast<WPARAM>(bReadOnly), 0));
 }
 
 void CEdit::SetPasswordChar(char ch) {

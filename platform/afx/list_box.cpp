@@ -6,6 +6,13 @@
 #include "platform/win32/gdi.h"
 
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
+
+// Template-made controls of the class get this object.
+namespace {
+const corvane::afx::ControlWrapperRegistrar kCListBoxWrapper("ListBox", [] {
+    return static_cast<CWnd*>(new CListBox);
+});
+}  // namespace
 IMPLEMENT_DYNAMIC(CCheckListBox, CListBox)
 
 BEGIN_MESSAGE_MAP(CListBox, CWnd)
@@ -112,8 +119,8 @@ int CListBox::GetSelCount() const {
 }
 
 int CListBox::GetSelItems(int nMaxItems, LPINT rgIndex) const {
-    return static_cast<int>(::SendMessage(m_hWnd, LB_GETSELITEMS, W(nMaxItems),
-                                          reinterpret_cast<LPARAM>(rgIndex)));
+    return static_cast<int>(
+        ::SendMessage(m_hWnd, LB_GETSELITEMS, W(nMaxItems), reinterpret_cast<LPARAM>(rgIndex)));
 }
 
 int CListBox::SelItemRange(BOOL bSelect, int nFirstItem, int nLastItem) {
@@ -146,8 +153,7 @@ int CListBox::FindString(int nStartAfter, LPCSTR lpszItem) const {
 }
 
 int CListBox::FindStringExact(int nIndexStart, LPCSTR lpszFind) const {
-    return static_cast<int>(
-        ::SendMessage(m_hWnd, LB_FINDSTRINGEXACT, W(nIndexStart), L(lpszFind)));
+    return static_cast<int>(::SendMessage(m_hWnd, LB_FINDSTRINGEXACT, W(nIndexStart), L(lpszFind)));
 }
 
 int CListBox::SelectString(int nStartAfter, LPCSTR lpszItem) {
@@ -172,13 +178,12 @@ int CListBox::GetItemHeight(int nIndex) const {
 }
 
 int CListBox::SetItemHeight(int nIndex, UINT cyItemHeight) {
-    return static_cast<int>(
-        SendMessage(LB_SETITEMHEIGHT, W(nIndex), MAKELPARAM(cyItemHeight, 0)));
+    return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, W(nIndex), MAKELPARAM(cyItemHeight, 0)));
 }
 
 UINT CListBox::ItemFromPoint(CPoint pt, BOOL& bOutside) const {
-    const auto answer = static_cast<DWORD>(
-        ::SendMessage(m_hWnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(pt.x, pt.y)));
+    const auto answer =
+        static_cast<DWORD>(::SendMessage(m_hWnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(pt.x, pt.y)));
     bOutside = HIWORD(answer) != 0 ? TRUE : FALSE;
     return LOWORD(answer) == 0xFFFF ? static_cast<UINT>(-1) : LOWORD(answer);
 }
@@ -200,8 +205,7 @@ void CListBox::SetTabStops() {
 }
 
 BOOL CListBox::SetTabStops(const int& cxEachStop) {
-    return static_cast<BOOL>(
-        SendMessage(LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&cxEachStop)));
+    return static_cast<BOOL>(SendMessage(LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&cxEachStop)));
 }
 
 BOOL CListBox::SetTabStops(int nTabStops, LPINT rgTabStops) {
@@ -333,7 +337,7 @@ void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
         CString text;
         GetText(index, text);
         dc->SetBkMode(TRANSPARENT);
-        dc->SetTextColor(::GetSysColor(!enabled  ? COLOR_GRAYTEXT
+        dc->SetTextColor(::GetSysColor(!enabled   ? COLOR_GRAYTEXT
                                        : selected ? COLOR_HIGHLIGHTTEXT
                                                   : COLOR_WINDOWTEXT));
         RECT rc = dis->rcItem;

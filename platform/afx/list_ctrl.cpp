@@ -9,6 +9,13 @@
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
+// Template-made controls of the class get this object.
+namespace {
+const corvane::afx::ControlWrapperRegistrar kCListCtrlWrapper(WC_LISTVIEW, [] {
+    return static_cast<CWnd*>(new CListCtrl);
+});
+}  // namespace
+
 namespace {
 
 template <class T>
@@ -272,8 +279,8 @@ int CListCtrl::FindItem(LVFINDINFO* pFindInfo, int nStart) const {
 }
 
 BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
-    return static_cast<BOOL>(
-        SendMessage(LVM_SORTITEMS, static_cast<WPARAM>(dwData), reinterpret_cast<LPARAM>(pfnCompare)));
+    return static_cast<BOOL>(SendMessage(LVM_SORTITEMS, static_cast<WPARAM>(dwData),
+                                         reinterpret_cast<LPARAM>(pfnCompare)));
 }
 
 int CListCtrl::GetTopIndex() const {
@@ -381,8 +388,8 @@ CEdit* CListCtrl::EditLabel(int nItem) {
 }
 
 CEdit* CListCtrl::GetEditControl() const {
-    return static_cast<CEdit*>(CWnd::FromHandle(
-        reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETEDITCONTROL, 0, 0))));
+    return static_cast<CEdit*>(
+        CWnd::FromHandle(reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETEDITCONTROL, 0, 0))));
 }
 
 CImageList* CListCtrl::CreateDragImage(int nItem, LPPOINT lpPoint) {

@@ -2,6 +2,13 @@
 
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 
+// Template-made controls of the class get this object.
+namespace {
+const corvane::afx::ControlWrapperRegistrar kCProgressCtrlWrapper(PROGRESS_CLASS, [] {
+    return static_cast<CWnd*>(new CProgressCtrl);
+});
+}  // namespace
+
 BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create(PROGRESS_CLASS, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
 }

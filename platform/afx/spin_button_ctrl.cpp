@@ -2,6 +2,13 @@
 
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 
+// Template-made controls of the class get this object.
+namespace {
+const corvane::afx::ControlWrapperRegistrar kCSpinButtonCtrlWrapper(UPDOWN_CLASS, [] {
+    return static_cast<CWnd*>(new CSpinButtonCtrl);
+});
+}  // namespace
+
 BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create(UPDOWN_CLASS, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
 }

@@ -6,6 +6,13 @@
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 
+// Template-made controls of the class get this object.
+namespace {
+const corvane::afx::ControlWrapperRegistrar kCTabCtrlWrapper(WC_TABCONTROL, [] {
+    return static_cast<CWnd*>(new CTabCtrl);
+});
+}  // namespace
+
 namespace {
 
 // The controls show the pictures of the class library's image lists.

@@ -4,6 +4,13 @@
 
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 
+// Template-made controls of the class get this object.
+namespace {
+const corvane::afx::ControlWrapperRegistrar kCToolTipCtrlWrapper(TOOLTIPS_CLASS, [] {
+    return static_cast<CWnd*>(new CToolTipCtrl);
+});
+}  // namespace
+
 namespace corvane::afx {
 
 CString RequestToolText(HWND hwndAsk, HWND hwndFrom, UINT_PTR id, UINT flags) {

@@ -8,6 +8,13 @@
 
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
+// Template-made controls of the class get this object.
+namespace {
+const corvane::afx::ControlWrapperRegistrar kCTreeCtrlWrapper(WC_TREEVIEW, [] {
+    return static_cast<CWnd*>(new CTreeCtrl);
+});
+}  // namespace
+
 namespace {
 
 HTREEITEM AsItem(LRESULT r) {
@@ -48,10 +55,10 @@ HTREEITEM CTreeCtrl::InsertItem(LPCSTR lpszItem, HTREEITEM hParent, HTREEITEM hI
     return InsertItem(TVIF_TEXT, lpszItem, 0, 0, 0, 0, 0, hParent, hInsertAfter);
 }
 
-HTREEITEM CTreeCtrl::InsertItem(LPCSTR lpszItem, int nImage, int nSelectedImage,
-                                HTREEITEM hParent, HTREEITEM hInsertAfter) {
-    return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, lpszItem, nImage,
-                      nSelectedImage, 0, 0, 0, hParent, hInsertAfter);
+HTREEITEM CTreeCtrl::InsertItem(LPCSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent,
+                                HTREEITEM hInsertAfter) {
+    return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, lpszItem, nImage, nSelectedImage,
+                      0, 0, 0, hParent, hInsertAfter);
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) {
@@ -70,8 +77,8 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) cons
     if (lpRect == nullptr)
         return FALSE;
     *reinterpret_cast<HTREEITEM*>(lpRect) = hItem;
-    return static_cast<BOOL>(Send(TVM_GETITEMRECT, static_cast<WPARAM>(bTextOnly),
-                                  reinterpret_cast<LPARAM>(lpRect)));
+    return static_cast<BOOL>(
+        Send(TVM_GETITEMRECT, static_cast<WPARAM>(bTextOnly), reinterpret_cast<LPARAM>(lpRect)));
 }
 
 UINT CTreeCtrl::GetCount() const {
@@ -255,8 +262,7 @@ CEdit* CTreeCtrl::EditLabel(HTREEITEM hItem) {
 }
 
 CEdit* CTreeCtrl::GetEditControl() const {
-    return static_cast<CEdit*>(
-        CWnd::FromHandle(reinterpret_cast<HWND>(Send(TVM_GETEDITCONTROL))));
+    return static_cast<CEdit*>(CWnd::FromHandle(reinterpret_cast<HWND>(Send(TVM_GETEDITCONTROL))));
 }
 
 BOOL CTreeCtrl::EndEditLabelNow(BOOL bCancel) {

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/afx/dialog.h"
@@ -67,8 +69,25 @@ void DeleteLayerObject(CWnd* wnd) {
     delete wnd;
 }
 
+struct WrapperTable {
+    std::mutex lock;
+    std::map<std::string, corvane::afx::ControlWrapperFactory> makers;
+};
+
+WrapperTable& Wrappers() {
+    static WrapperTable table;
+    return table;
+}
+
+std::string LowerName(LPCSTR name) {
+    std::string key(name);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return key;
+}
+
 HWND CreateLayerWindow(const CREATESTRUCT& cs) {
-    auto* wnd = new CWnd;
+    CWnd* wnd = corvane::afx::NewControlObject(cs.lpszClass);
     if (!wnd->CreateEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
                        cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.lpCreateParams)) {
         delete wnd;
@@ -532,7 +551,8 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 
 BOOL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
     CWnd* child = FromHandle(hWndChild);
-    if (child == nullptr)
+    WindowRecord* rec = FindRecord(hWndChild);
+    if (child == nullptr || rec == nullptr || child == rec->layerOwned)
         return FALSE;
     return child->SendChildNotifyLastMsg(pResult);
 }
@@ -1247,3 +1267,25 @@ CWnd* AfxGetMainWnd() {
     CWinThread* thread = AfxGetThread();
     return thread ? thread->GetMainWnd() : nullptr;
 }
+
+namespace corvane::afx {
+
+ControlWrapperRegistrar::ControlWrapperRegistrar(const char* className,
+                                                 ControlWrapperFactory make) {
+    WrapperTable& table = Wrappers();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.makers.emplace(LowerName(className), make);
+}
+
+CWnd* NewControlObject(LPCSTR className) {
+    if (className != nullptr && !IS_INTRESOURCE(className)) {
+        WrapperTable& table = Wrappers();
+        std::lock_guard<std::mutex> guard(table.lock);
+        auto it = table.makers.find(LowerName(className));
+        if (it != table.makers.end())
+            return it->second();
+    }
+    return new CWnd;
+}
+
+}  // namespace corvane::afx

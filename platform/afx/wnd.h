@@ -477,6 +477,17 @@ BOOL AfxRegisterClass(WNDCLASS* lpWndClass);
 CWnd* AfxGetMainWnd();
 
 namespace corvane::afx {
+// The object the layer makes for a window of a control class created without one (a dialog
+// template's control, CreateWindowEx): an object of the class's wrapper (CListBox for
+// "ListBox", ...), so that casting what GetDlgItem answers to that wrapper is sound. Such
+// objects see no reflected notifications (the parent keeps WM_DRAWITEM and the like), as the
+// class library's temporary objects. Classes without a wrapper get a plain CWnd.
+using ControlWrapperFactory = CWnd* (*)();
+struct ControlWrapperRegistrar {
+    ControlWrapperRegistrar(const char* className, ControlWrapperFactory make);
+};
+CWnd* NewControlObject(LPCSTR className);
+
 // Whether user input reaches the window: it and the windows containing it are enabled (a
 // frame under a modal dialog is not; its keys and accelerators must stay quiet).
 bool AcceptsInput(HWND hWnd);

@@ -2,6 +2,13 @@
 
 IMPLEMENT_DYNAMIC(SECTreeCtrl, CTreeCtrl)
 
+// Template-made controls of the class get this object.
+namespace {
+const corvane::afx::ControlWrapperRegistrar kSECTreeCtrlWrapper(WC_SECTREE, [] {
+    return static_cast<CWnd*>(new SECTreeCtrl);
+});
+}  // namespace
+
 BEGIN_MESSAGE_MAP(SECTreeCtrl, CTreeCtrl)
 ON_MESSAGE(TVXM_DRAWCELL, &SECTreeCtrl::OnDrawCellMessage)
 END_MESSAGE_MAP()

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/afx/edit_ctrl.h"
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/wnd.h"
 #include "platform/afx/image_list.h"
@@ -634,7 +635,7 @@ QLineEdit* LineEditOf(HWND edit) {
 
 // The list's hold on its label editor: Enter keeps the text, Escape drops it, and losing the
 // focus keeps it. Goes with the edit window.
-class LabelEditor : public CWnd {
+class LabelEditor : public CEdit {
 public:
     explicit LabelEditor(HWND list) : list_(list) {}
 
@@ -646,9 +647,9 @@ public:
             return 0;
         }
         if (message == WM_GETDLGCODE)
-            return CWnd::WindowProc(message, wParam, lParam) | kWantAllKeys;
+            return CEdit::WindowProc(message, wParam, lParam) | kWantAllKeys;
         const HWND self = m_hWnd;
-        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
         if (message == WM_KILLFOCUS && ::IsWindow(self) && IsMine())
             EndLabelEdit(list_, true);
         return result;
