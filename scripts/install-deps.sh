@@ -17,7 +17,7 @@ test_packages=(
   # FTP deployment and mail
   python3-pyftpdlib vsftpd python3-aiosmtpd
   # independent references the tests check against; scripts run by /usr/bin/python3
-  python3 python3-cryptography libxml2-utils sqlite3 locales
+  python3 python3-cryptography libxml2-utils sqlite3 locales poppler-utils
 )
 
 case "${1:-build}" in
