@@ -10,11 +10,16 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+
+#include "foundation/paths.h"
 
 namespace {
 
-const char* NameOrEmpty(const char* name) {
-    return name ? name : "";
+// The file system's form of a stored name; "" for one only Windows could resolve.
+std::string NativeOf(const char* name) {
+    return name ? ToNativePath(name) : std::string();
 }
 
 // Index of the name after the last separator; both separators count, as stored paths use '\'.
@@ -99,7 +104,13 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error) {
         Report(error, CFileException::badPath, 3, fileName);
         return FALSE;
     }
-    const int fd = ::open(fileName, OpenFlagsToPosix(openFlags), 0666);
+    const std::string native = ToNativePath(fileName);
+    if (native.empty()) {
+        // A drive letter or a network share: not found, nothing guessed.
+        Report(error, CFileException::fileNotFound, 2, fileName);
+        return FALSE;
+    }
+    const int fd = ::open(native.c_str(), OpenFlagsToPosix(openFlags), 0666);
     if (fd < 0) {
         ReportErrno(error, errno, fileName);
         return FALSE;
@@ -256,20 +267,19 @@ BOOL CFile::GetStatus(CFileStatus& status) const {
 
 BOOL CFile::GetStatus(const char* fileName, CFileStatus& status) {
     struct stat st {};
-    if (!fileName || ::stat(fileName, &st) != 0) {
+    const std::string native = NativeOf(fileName);
+    if (native.empty() || ::stat(native.c_str(), &st) != 0) {
         return FALSE;
     }
-    char* full = realpath(fileName, nullptr);
-    const std::string_view fullName = full ? std::string_view(full) : std::string_view(fileName);
-    const bool fits = fullName.size() < sizeof status.m_szFullName;
-    if (fits) {
-        std::memcpy(status.m_szFullName, fullName.data(), fullName.size());
-        status.m_szFullName[fullName.size()] = 0;
-    }
+    char* full = realpath(native.c_str(), nullptr);
+    // The full name in the program's code page; a folder on the way that it cannot name makes
+    // the status unknown rather than wrong.
+    const std::optional<std::string> fullName = StoredNameOf(full ? full : native.c_str());
     std::free(full);
-    if (!fits) {
+    if (!fullName || fullName->size() >= sizeof status.m_szFullName) {
         return FALSE;
     }
+    std::memcpy(status.m_szFullName, fullName->c_str(), fullName->size() + 1);
     status.m_ctime = CTime(st.st_ctime);
     status.m_mtime = CTime(st.st_mtime);
     status.m_atime = CTime(st.st_atime);
@@ -282,7 +292,7 @@ BOOL CFile::GetStatus(const char* fileName, CFileStatus& status) {
     if (S_ISDIR(st.st_mode)) {
         attribute |= directory;
     }
-    const CString path(fullName.empty() ? fileName : status.m_szFullName);
+    const CString path(status.m_szFullName);
     const int start = NameStart(path);
     if (start < path.GetLength() && path[start] == '.') {
         attribute |= hidden;
@@ -292,17 +302,52 @@ BOOL CFile::GetStatus(const char* fileName, CFileStatus& status) {
 }
 
 void CFile::Rename(const char* oldName, const char* newName) {
-    if (::rename(NameOrEmpty(oldName), NameOrEmpty(newName)) != 0) {
+    const std::string from = NativeOf(oldName);
+    const std::string to = NativeOf(newName);
+    if (from.empty() || to.empty()) {
+        CFileException::ThrowErrno(ENOENT, oldName);
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
         CFileException::ThrowErrno(errno, oldName);
     }
 }
 
 void CFile::Remove(const char* fileName) {
+    const std::string native = NativeOf(fileName);
+    if (native.empty()) {
+        CFileException::ThrowErrno(ENOENT, fileName);
+    }
     struct stat st {};
-    if (fileName && ::lstat(fileName, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         CFileException::ThrowErrno(EISDIR, fileName);
     }
-    if (::unlink(NameOrEmpty(fileName)) != 0) {
+    if (::unlink(native.c_str()) != 0) {
+        CFileException::ThrowErrno(errno, fileName);
+    }
+}
+
+void CFile::SetStatus(const char* fileName, const CFileStatus& status) {
+    const std::string native = NativeOf(fileName);
+    struct stat st {};
+    if (native.empty() || ::stat(native.c_str(), &st) != 0) {
+        CFileException::ThrowErrno(native.empty() ? ENOENT : errno, fileName);
+    }
+    // Zero times are left as they are; the creation time cannot be set here.
+    const struct timespec times[2] = {
+        {status.m_atime.GetTime(), status.m_atime.GetTime() != 0 ? 0 : UTIME_OMIT},
+        {status.m_mtime.GetTime(), status.m_mtime.GetTime() != 0 ? 0 : UTIME_OMIT},
+    };
+    if (::utimensat(AT_FDCWD, native.c_str(), times, 0) != 0) {
+        CFileException::ThrowErrno(errno, fileName);
+    }
+    // Read-only is the one attribute the mode holds; the owner's write bit comes back on clearing.
+    mode_t mode = st.st_mode & 07777;
+    if (status.m_attribute & readOnly) {
+        mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    } else if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        mode |= S_IWUSR;
+    }
+    if (mode != (st.st_mode & 07777) && ::chmod(native.c_str(), mode) != 0) {
         CFileException::ThrowErrno(errno, fileName);
     }
 }

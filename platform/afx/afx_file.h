@@ -3,7 +3,9 @@
 // disk, LF in memory), CMemFile (a growable block of memory). Failures throw a new
 // CFileException (the catcher deletes it); Open reports into an optional exception instead.
 //
-// Paths are native paths, byte for byte; stored paths are converted by the caller first.
+// Names are the program's texts (Windows-1252, '\' or '/' separators) and reach the disk through
+// the foundation path helper as UTF-8; a drive-letter or network path is not found. GetFilePath
+// answers the name as given; CFileStatus::m_szFullName is the real path in the code page.
 // Share modes are advisory locks (flock): shareExclusive takes an exclusive lock and
 // shareDenyWrite / shareDenyRead a shared one, so a second open that asks for a conflicting
 // share mode fails with sharingViolation; shareDenyNone and shareCompat take none.
@@ -99,6 +101,9 @@ public:
     // False when the file does not exist. Read-only means no write bit in the mode.
     static BOOL GetStatus(const char* fileName, CFileStatus& status);
     static void Rename(const char* oldName, const char* newName);
+    // Sets the read-only attribute (the write bits) and the non-zero access and write times;
+    // throws when the file is missing or cannot be changed.
+    static void SetStatus(const char* fileName, const CFileStatus& status);
     // Removes a file (a folder is refused with accessDenied).
     static void Remove(const char* fileName);
 

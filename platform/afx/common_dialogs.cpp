@@ -5,15 +5,21 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "foundation/paths.h"
 #include "platform/afx/win_app.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/modal_service.h"
+#include "platform/win32/printing.h"
 
 IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
 IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
@@ -55,6 +61,24 @@ QString QtFilter(LPCSTR filter) {
 std::string NameOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The chosen native paths as the program's texts ('/' kept); false when a name has a character
+// the code page lacks, which is refused rather than replaced by a look-alike.
+bool ToStoredForm(std::vector<std::string>& paths) {
+    for (std::string& path : paths) {
+        std::optional<std::string> stored = StoredNameOf(path);
+        if (!stored) {
+            return false;
+        }
+        path = std::move(*stored);
+    }
+    return true;
+}
+
+// A stored path given to the Qt dialog; drive-letter paths mean nothing here.
+QString DialogPath(LPCSTR stored) {
+    return QString::fromStdString(ToNativePath(stored));
 }
 
 // Writes the choice into the caller's buffers; false (with the error set) when they are short.
@@ -145,10 +169,10 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool open) {
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
         }
         if (ofn->lpstrInitialDir) {
-            dialog.setDirectory(QString::fromUtf8(ofn->lpstrInitialDir));
+            dialog.setDirectory(DialogPath(ofn->lpstrInitialDir));
         }
         if (ofn->lpstrFile && *ofn->lpstrFile) {
-            dialog.selectFile(QString::fromUtf8(ofn->lpstrFile));
+            dialog.selectFile(DialogPath(ofn->lpstrFile));
         }
         const QString filter = QtFilter(ofn->lpstrFilter);
         if (!filter.isEmpty()) {
@@ -159,15 +183,31 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool open) {
                 dialog.selectNameFilter(names.at(index));
             }
         }
-        const bool accepted = dialog.exec() == QDialog::Accepted;
-        corvane::modal::SetLastResult(accepted ? IDOK : IDCANCEL);
-        if (accepted) {
+        bool accepted = false;
+        while (!accepted && dialog.exec() == QDialog::Accepted) {
+            paths.clear();
             for (const QString& file : dialog.selectedFiles()) {
                 paths.push_back(file.toUtf8().toStdString());
             }
+            std::vector<std::string> stored = paths;
+            accepted = ToStoredForm(stored);
+            if (!accepted) {
+                // The user can still pick another name; the program cannot hold this one.
+                QMessageBox::warning(&dialog, dialog.windowTitle(),
+                                     QObject::tr("A chosen name has characters this program "
+                                                 "cannot store. Choose or type another name."));
+            }
         }
+        if (!accepted) {
+            paths.clear();
+        }
+        corvane::modal::SetLastResult(accepted ? IDOK : IDCANCEL);
     });
     if (!paths.empty()) {
+        if (!ToStoredForm(paths)) {
+            tLastError = FNERR_INVALIDFILENAME;
+            return FALSE;
+        }
         ok = StoreChoice(ofn, std::move(paths)) ? TRUE : FALSE;
     }
     return ok;
@@ -408,7 +448,65 @@ INT_PTR CFontDialog::DoModal() {
 
 CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
     : CCommonDialog(pParentWnd), m_bPrintSetupOnly(bPrintSetupOnly) {
-    m_pd.Flags = dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : 0);
+    // The print dialog hands back a DC; setup only, it does not.
+    m_pd.Flags = (dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : PD_RETURNDC)) & ~PD_RETURNIC;
+}
+
+namespace {
+
+// A printer with the settings of another (QPrinter cannot be copied).
+std::unique_ptr<QPrinter> CopyOfPrinter(const QPrinter& chosen) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(chosen.outputFormat());
+    if (chosen.outputFormat() == QPrinter::NativeFormat) {
+        printer->setPrinterName(chosen.printerName());
+    }
+    printer->setOutputFileName(chosen.outputFileName());
+    printer->setResolution(chosen.resolution());
+    printer->setPageLayout(chosen.pageLayout());
+    printer->setCopyCount(chosen.copyCount());
+    printer->setColorMode(chosen.colorMode());
+    printer->setDuplex(chosen.duplex());
+    return printer;
+}
+
+// A real print dialog; fills the dialog's choice and answers IDOK or IDCANCEL.
+int RunPrintDialog(PRINTDLG& pd, QWidget* owner, std::shared_ptr<QPrinter>& chosen) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), owner);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, (pd.Flags & PD_NOSELECTION) == 0);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, (pd.Flags & PD_NOPAGENUMS) == 0);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, (pd.Flags & PD_HIDEPRINTTOFILE) == 0);
+    if (pd.nMaxPage > 0) {
+        dialog.setMinMax(pd.nMinPage, pd.nMaxPage);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return IDCANCEL;
+    }
+    pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION);
+    if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
+        pd.Flags |= PD_PAGENUMS;
+        pd.nFromPage = static_cast<WORD>(dialog.fromPage());
+        pd.nToPage = static_cast<WORD>(dialog.toPage());
+    } else if (dialog.printRange() == QAbstractPrintDialog::Selection) {
+        pd.Flags |= PD_SELECTION;
+    }
+    pd.nCopies = static_cast<WORD>(std::max(1, printer->copyCount()));
+    chosen = std::move(printer);
+    return IDOK;
+}
+
+}  // namespace
+
+HDC CPrintDialog::CreatePrinterDC() {
+    HDC dc = nullptr;
+    if (chosen_) {
+        dc = corvane::win::CreatePrinterDC(CopyOfPrinter(*chosen_));
+    } else if (!m_strOutput.IsEmpty()) {
+        dc = corvane::win::CreatePdfPrinterDC(m_strOutput.GetString());
+    }
+    m_pd.hDC = dc;
+    return dc;
 }
 
 INT_PTR CPrintDialog::DoModal() {
@@ -419,15 +517,28 @@ INT_PTR CPrintDialog::DoModal() {
     request.cancelResult = IDCANCEL;
     request.object = this;
     int result = IDCANCEL;
+    m_pd.hDC = nullptr;
     corvane::modal::RunOnGuiThread([&] {
         if (auto answer = corvane::modal::Consult(request)) {
             result =
                 answer->callback && answer->matched ? answer->callback(request) : answer->result;
             if (result == IDOK && !answer->paths.empty()) {
                 m_strOutput = answer->paths.front().c_str();
+                chosen_.reset();
+            }
+        } else {
+            result = RunPrintDialog(
+                m_pd, OwnerWidget(m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr), chosen_);
+            if (result == IDOK) {
+                m_strOutput = chosen_->outputFormat() == QPrinter::PdfFormat
+                                  ? chosen_->outputFileName().toUtf8().constData()
+                                  : chosen_->printerName().toUtf8().constData();
             }
         }
         corvane::modal::SetLastResult(result);
     });
+    if (result == IDOK && (m_pd.Flags & PD_RETURNDC)) {
+        CreatePrinterDC();
+    }
     return result;
 }

@@ -2,18 +2,22 @@
 // The common dialogs: file open/save, colour, font and print. Each runs through the modal
 // service (platform/win32/modal_service.h): a test answers with paths, a colour, a font or a
 // print target; otherwise the Qt dialog is shown (QFileDialog, QColorDialog, QFontDialog).
-// The print dialog has no real window in this layer yet: unanswered, it is cancelled.
+// The print dialog's answer is a printer: a scripted answer's first path is a PDF file (a
+// printer of printing.h writing it); a real run shows QPrintDialog and prints to its choice.
 //
 // Paths are native file-system paths (UTF-8 bytes), as CFile takes them.
 //
 // GUI thread only.
 
+#include <memory>
 #include <string>
 
 #include "platform/afx/afx_collections.h"
 #include "platform/afx/afx_string.h"
 #include "platform/afx/dialog.h"
 #include "platform/win32/gdi.h"
+
+class QPrinter;
 
 // ---------------------------------------------------------------------------------------------
 // Win32 structures and calls
@@ -67,7 +71,9 @@ using LPOPENFILENAME = OPENFILENAME*;
 
 // The chosen file goes to lpstrFile: one full path, or with OFN_ALLOWMULTISELECT and several
 // files the folder, a NUL, each name and a NUL, then a final NUL. A buffer that cannot hold it
-// fails with FNERR_BUFFERTOOSMALL, its first two bytes holding the size needed.
+// fails with FNERR_BUFFERTOOSMALL, its first two bytes holding the size needed. Paths come back
+// in the program's code page with '/' separators; a chosen name it cannot hold fails with
+// FNERR_INVALIDFILENAME.
 BOOL GetOpenFileName(LPOPENFILENAME ofn);
 BOOL GetSaveFileName(LPOPENFILENAME ofn);
 inline BOOL GetOpenFileNameA(LPOPENFILENAME ofn) {
@@ -123,6 +129,8 @@ constexpr DWORD PD_COLLATE = 0x00000010;
 constexpr DWORD PD_PRINTTOFILE = 0x00000020;
 constexpr DWORD PD_PRINTSETUP = 0x00000040;
 constexpr DWORD PD_RETURNDC = 0x00000100;
+constexpr DWORD PD_RETURNIC = 0x00000200;
+constexpr DWORD PD_RETURNDEFAULT = 0x00000400;
 constexpr DWORD PD_USEDEVMODECOPIES = 0x00040000;
 constexpr DWORD PD_HIDEPRINTTOFILE = 0x00100000;
 
@@ -230,10 +238,15 @@ public:
                                           PD_HIDEPRINTTOFILE | PD_NOSELECTION,
                           CWnd* pParentWnd = nullptr);
 
-    // A scripted answer's first path is the file the job prints to (a PDF).
+    // A scripted answer's first path is the file the job prints to (a PDF); an IDOK without a
+    // path keeps the previous choice (none: no DC). On IDOK with PD_RETURNDC (set unless setup
+    // only) m_pd.hDC receives a new printer DC.
     INT_PTR DoModal() override;
-    // No printer device contexts yet: null.
-    HDC GetPrinterDC() const { return m_pd.hDC; }
+    // The DC made by DoModal (null when cancelled or setup only); the caller deletes it.
+    HDC GetPrinterDC() const { return (m_pd.Flags & PD_RETURNDC) ? m_pd.hDC : nullptr; }
+    // A new DC on the printer chosen (null before a choice), also stored in m_pd.hDC; DCs
+    // obtained before are the caller's to delete.
+    HDC CreatePrinterDC();
     int GetCopies() const { return m_pd.nCopies; }
     BOOL PrintAll() const { return !PrintRange() && !PrintSelection(); }
     BOOL PrintRange() const { return (m_pd.Flags & PD_PAGENUMS) != 0; }
@@ -247,4 +260,8 @@ public:
     PRINTDLG m_pd;
     BOOL m_bPrintSetupOnly;
     CString m_strOutput;
+
+private:
+    // The printer a real dialog chose; null for a scripted (PDF) answer.
+    std::shared_ptr<QPrinter> chosen_;
 };

@@ -303,6 +303,12 @@ int CDC::GetTextFace(CString& name) const {
     return n;
 }
 
+int CDC::StartDoc(LPCSTR docName) {
+    DOCINFO info;
+    info.lpszDocName = docName;
+    return ::StartDoc(m_hDC, &info);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Window DCs
 

@@ -16,6 +16,7 @@
 #include "platform/afx/gdi_objects.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_state.h"
+#include "platform/win32/printing.h"
 
 class CWnd;
 
@@ -85,6 +86,14 @@ public:
     void LPtoDP(LPSIZE size) const;
     int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC, index); }
     BOOL IsPrinting() const { return FALSE; }
+
+    // Print jobs on a printer DC (printing.h); SP_ERROR on any other DC.
+    int StartDoc(LPDOCINFO info) { return ::StartDoc(m_hDC, info); }
+    int StartDoc(LPCSTR docName);
+    int StartPage() { return ::StartPage(m_hDC); }
+    int EndPage() { return ::EndPage(m_hDC); }
+    int EndDoc() { return ::EndDoc(m_hDC); }
+    int AbortDoc() { return ::AbortDoc(m_hDC); }
 
     int IntersectClipRect(int left, int top, int right, int bottom) {
         return ::IntersectClipRect(m_hDC, left, top, right, bottom);

@@ -1,5 +1,6 @@
 // Device contexts: the DC table, the targets DCs draw on, coordinates and mapping modes,
-// saved states and clipping.
+// saved states and clipping. DCs of an output device (the printer) draw through the device
+// and scale by its resolution.
 
 #include "platform/win32/gdi.h"
 
@@ -16,6 +17,7 @@
 
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/internal/gdi_tables.h"
+#include "platform/win32/internal/printing_device.h"
 #include "platform/win32/window_api.h"
 
 using corvane::gdi::DcState;
@@ -27,6 +29,7 @@ using corvane::gdi::GdiObject;
 using corvane::gdi::kDpi;
 using corvane::gdi::Objects;
 using corvane::gdi::ObjType;
+using corvane::gdi::OutputDevice;
 using corvane::gdi::Shape;
 using corvane::gdi::Target;
 using corvane::gdi::TargetImage;
@@ -43,6 +46,33 @@ struct DcTable {
 DcTable& Dcs() {
     static DcTable table;
     return table;
+}
+
+// The output devices of device DCs, by DC. Never destroyed: a printer DC left alive at exit
+// must not end its job after Qt has gone.
+std::map<const DeviceContext*, std::unique_ptr<OutputDevice>>& Devices() {
+    static auto* devices = new std::map<const DeviceContext*, std::unique_ptr<OutputDevice>>;
+    return *devices;
+}
+
+OutputDevice* DeviceOfDc(const DeviceContext& dc) {
+    auto& devices = Devices();
+    if (devices.empty()) {
+        return nullptr;
+    }
+    auto it = devices.find(&dc);
+    return it == devices.end() ? nullptr : it->second.get();
+}
+
+// The resolution a DC state maps to: a state lives inside its DC, so a device DC is found by
+// the address of its state.
+int DpiOf(const DcState& s) {
+    for (const auto& [dc, device] : Devices()) {
+        if (&dc->state == &s) {
+            return device->Dpi();
+        }
+    }
+    return kDpi;
 }
 
 // Widgets inside a paint event, with the painter all their DCs share.
@@ -145,25 +175,26 @@ DeviceContext* FindDc(HDC dc) {
 QTransform TransformOf(const DcState& s) {
     double sx = 1.0;
     double sy = 1.0;
+    const double dpi = s.mapMode == MM_TEXT ? kDpi : DpiOf(s);
     switch (s.mapMode) {
         case MM_LOMETRIC:
-            sx = kDpi / 254.0;
+            sx = dpi / 254.0;
             sy = -sx;
             break;
         case MM_HIMETRIC:
-            sx = kDpi / 2540.0;
+            sx = dpi / 2540.0;
             sy = -sx;
             break;
         case MM_LOENGLISH:
-            sx = kDpi / 100.0;
+            sx = dpi / 100.0;
             sy = -sx;
             break;
         case MM_HIENGLISH:
-            sx = kDpi / 1000.0;
+            sx = dpi / 1000.0;
             sy = -sx;
             break;
         case MM_TWIPS:
-            sx = kDpi / 1440.0;
+            sx = dpi / 1440.0;
             sy = -sx;
             break;
         default:
@@ -258,6 +289,13 @@ QBrush BrushOf(const DeviceContext& dc) {
 QFont FontOfDc(const DeviceContext& dc) {
     const GdiObject* font = FindOf(dc.state.font, ObjType::kFont);
     QFont q = font ? font->qfont : corvane::gdi::FontOf(corvane::gdi::DefaultGuiFont());
+    if (const OutputDevice* device = DeviceOfDc(dc); device && (!font || font->stock)) {
+        // A device's default fonts keep their physical size in every mapping mode, as a
+        // printer's do: their screen pixels become the device's.
+        q.setPixelSize(std::max(
+            1, static_cast<int>(std::lround(q.pixelSize() * double(device->Dpi()) / kDpi))));
+        return q;
+    }
     if (dc.state.mapMode != MM_TEXT) {
         q.setPixelSize(
             std::max(1, static_cast<int>(std::lround(q.pixelSize() * ScaleOf(dc.state)))));
@@ -281,6 +319,10 @@ void Emit(DeviceContext& dc, Shape shape) {
     if (dc.state.clip) {
         shape.clip = shape.clip.isNull() ? *dc.state.clip : shape.clip.intersected(*dc.state.clip);
     }
+    if (OutputDevice* device = DeviceOfDc(dc)) {
+        device->Draw(dc, shape);
+        return;
+    }
     switch (dc.target) {
         case Target::kInfo:
             return;
@@ -303,6 +345,20 @@ void Emit(DeviceContext& dc, Shape shape) {
             return;
         }
     }
+}
+
+HDC CreateDeviceDc(std::unique_ptr<OutputDevice> device) {
+    if (!device) {
+        return nullptr;
+    }
+    HDC dc = NewDc(Target::kInfo, nullptr, nullptr);
+    Devices()[FindDc(dc)] = std::move(device);
+    return dc;
+}
+
+OutputDevice* DeviceOf(HDC dc) {
+    const DeviceContext* d = FindDc(dc);
+    return d ? DeviceOfDc(*d) : nullptr;
 }
 
 }  // namespace corvane::gdi
@@ -358,6 +414,12 @@ BOOL DeleteDC(HDC dc) {
     // The 1x1 bitmap made by CreateCompatibleDC goes with the DC.
     HGDIOBJ ownBitmap = d->defaultBitmap;
     ReleaseSelections(*d);
+    if (auto device = Devices().find(d); device != Devices().end()) {
+        // Taken out first: the device may not reach its DC while closing.
+        std::unique_ptr<OutputDevice> closing = std::move(device->second);
+        Devices().erase(device);
+        closing->Closing(dc);
+    }
     Dcs().dcs.erase(reinterpret_cast<uintptr_t>(dc));
     if (ownBitmap) {
         Objects().objects.erase(reinterpret_cast<uintptr_t>(ownBitmap));
@@ -556,6 +618,9 @@ int GetDeviceCaps(HDC dc, int index) {
     const DeviceContext* d = FindDc(dc);
     if (!d) {
         return 0;
+    }
+    if (const OutputDevice* device = DeviceOfDc(*d)) {
+        return device->Caps(index);
     }
     QSize size(1024, 768);
     if (d->target == Target::kMemory) {

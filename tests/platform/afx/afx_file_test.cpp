@@ -7,6 +7,9 @@
 
 #include "platform/afx/afx_archive.h"
 #include "platform/afx/afx_collections.h"
+#include "platform/afx/common_dialogs.h"
+#include "platform/gui_test_env.h"
+#include "platform/win32/modal_service.h"
 #include "support/corvane_home.h"
 
 namespace {
@@ -155,6 +158,124 @@ TEST(CFile, StatusRenameAndRemove) {
     EXPECT_EQ(CauseOf([&] { CFile::Remove(dir.c_str()); }), CFileException::accessDenied);
     CFile::Remove(moved.c_str());
     EXPECT_EQ(CauseOf([&] { CFile::Remove(moved.c_str()); }), CFileException::fileNotFound);
+}
+
+// The program names files in Windows-1252 with either separator; the disk has UTF-8 names.
+TEST(CFile, CodePageNamesReachUtf8NamesOnDisk) {
+    const std::string dir = MakeTempDir();
+    const std::string stored = dir + "\\r\xE9sum\xE9.txt";
+    {
+        CFile f(stored.c_str(), CFile::modeCreate | CFile::modeWrite);
+        f.Write("line\n", 5);
+        EXPECT_EQ(f.GetFilePath(), stored.c_str());
+        EXPECT_EQ(f.GetFileName(), "r\xE9sum\xE9.txt");
+    }
+    EXPECT_EQ(ReadFile(dir + "/r\xC3\xA9sum\xC3\xA9.txt"), "line\n");
+    {
+        CStdioFile f((dir + "/r\xE9sum\xE9.txt").c_str(), CFile::modeRead);
+        CString line;
+        ASSERT_TRUE(f.ReadString(line));
+        EXPECT_EQ(line, "line");
+    }
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(stored.c_str(), status));
+    const std::string full = status.m_szFullName;
+    EXPECT_EQ(full.substr(full.size() - 11), "/r\xE9sum\xE9.txt");
+    EXPECT_EQ(status.m_size, 5u);
+
+    const std::string euro = dir + "/\x80.txt";
+    CFile::Rename(stored.c_str(), euro.c_str());
+    EXPECT_EQ(ReadFile(dir + "/\xE2\x82\xAC.txt"), "line\n");
+    CFile::Remove(euro.c_str());
+    EXPECT_FALSE(CFile::GetStatus(euro.c_str(), status));
+
+    // Names that cannot reach a file: a drive letter, and bytes that name another file than
+    // the Latin-1 name on disk. A folder the code page cannot name has no status.
+    ASSERT_TRUE(WriteFile(dir + "/\xE9.bin", "latin-1 name"));
+    ASSERT_EQ(mkdir((dir + "/\xE4\xB8\xAD").c_str(), 0777), 0);
+    ASSERT_TRUE(WriteFile(dir + "/\xE4\xB8\xAD/in.txt", "x"));
+    for (const std::string& name : {std::string("C:\\x.txt"), dir + "/\xE9.bin"}) {
+        CFile f;
+        CFileException error;
+        EXPECT_FALSE(f.Open(name.c_str(), CFile::modeRead, &error)) << name;
+        EXPECT_EQ(error.m_cause, CFileException::fileNotFound) << name;
+        EXPECT_EQ(error.m_strFileName, name.c_str());
+        EXPECT_EQ(CauseOf([&] { CFile::Remove(name.c_str()); }), CFileException::fileNotFound);
+    }
+    EXPECT_FALSE(CFile::GetStatus((dir + "/\xE4\xB8\xAD/../\xE4\xB8\xAD/in.txt").c_str(), status));
+}
+
+TEST(CFile, SetStatusSetsReadOnlyAndTimes) {
+    const std::string dir = MakeTempDir();
+    const std::string path = dir + "/st\xE4tus.txt";
+    { CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite); }
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(path.c_str(), status));
+    const CTime written(2001, 2, 3, 4, 5, 6);
+    const CTime accessed(1999, 12, 31, 23, 59, 58);
+    status.m_mtime = written;
+    status.m_atime = accessed;
+    status.m_attribute |= CFile::readOnly;
+    CFile::SetStatus(path.c_str(), status);
+
+    struct stat st {};
+    ASSERT_EQ(stat((dir + "/st\xC3\xA4tus.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    EXPECT_EQ(st.st_mtime, written.GetTime());
+    EXPECT_EQ(st.st_atime, accessed.GetTime());
+    CFileStatus back;
+    ASSERT_TRUE(CFile::GetStatus(path.c_str(), back));
+    EXPECT_EQ(back.m_attribute & CFile::readOnly, CFile::readOnly);
+    EXPECT_EQ(back.m_mtime.GetTime(), written.GetTime());
+
+    // Zero times stay as they are; clearing read-only gives the owner the write bit back.
+    status.m_mtime = CTime();
+    status.m_atime = CTime();
+    status.m_attribute = CFile::normal;
+    CFile::SetStatus(path.c_str(), status);
+    ASSERT_EQ(stat((dir + "/st\xC3\xA4tus.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0200, 0200u);
+    EXPECT_EQ(st.st_mtime, written.GetTime());
+
+    EXPECT_EQ(CauseOf([&] { CFile::SetStatus((dir + "/none").c_str(), status); }),
+              CFileException::fileNotFound);
+}
+
+class CFileDialogNames : public corvane::test::GuiTest {};
+
+// The chosen files come back as the program's texts and open as they are; a name the code page
+// cannot hold is refused, never replaced by a look-alike.
+TEST_F(CFileDialogNames, ChosenNamesComeBackInTheCodePage) {
+    const std::string dir = MakeTempDir();
+    ASSERT_TRUE(WriteFile(dir + "/caf\xC3\xA9.txt", "coffee"));
+    ASSERT_TRUE(WriteFile(dir + "/\xE2\x82\xAC.txt", "euro"));
+
+    CFileDialog open(TRUE, "txt", nullptr, OFN_FILEMUSTEXIST);
+    corvane::modal::ExpectFileDialog({dir + "/caf\xC3\xA9.txt"});
+    ASSERT_EQ(open.DoModal(), IDOK);
+    EXPECT_EQ(open.GetPathName(), (dir + "/caf\xE9.txt").c_str());
+    EXPECT_EQ(open.GetFileName(), "caf\xE9.txt");
+    CFile chosen(open.GetPathName(), CFile::modeRead);
+    char bytes[16] = {};
+    EXPECT_EQ(chosen.Read(bytes, sizeof bytes), 6u);
+    EXPECT_STREQ(bytes, "coffee");
+
+    char names[512] = {};
+    CFileDialog several(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT);
+    several.m_ofn.lpstrFile = names;
+    several.m_ofn.nMaxFile = sizeof names;
+    corvane::modal::ExpectFileDialog({dir + "/caf\xC3\xA9.txt", dir + "/\xE2\x82\xAC.txt"});
+    ASSERT_EQ(several.DoModal(), IDOK);
+    std::vector<std::string> chosenNames;
+    for (POSITION pos = several.GetStartPosition(); pos;) {
+        chosenNames.emplace_back(several.GetNextPathName(pos).GetString());
+    }
+    EXPECT_EQ(chosenNames, (std::vector<std::string>{dir + "/caf\xE9.txt", dir + "/\x80.txt"}));
+
+    CFileDialog save(FALSE);
+    corvane::modal::ExpectFileDialog({dir + "/\xE4\xB8\xAD.txt"});
+    EXPECT_EQ(save.DoModal(), IDCANCEL);
+    EXPECT_EQ(CommDlgExtendedError(), FNERR_INVALIDFILENAME);
 }
 
 TEST(CStdioFile, TextModeKeepsCrLfOnDiskAndLfInMemory) {

@@ -130,10 +130,10 @@ TEST_F(OleClipboardTest, TextGoesOnTheClipboardAndComesBackAsBlockAndFile) {
 struct DropCall {
     std::string what;
     DWORD keys = 0;
-    CPoint point;
+    CPoint point{0, 0};
     DROPEFFECT effect = DROPEFFECT_NONE;
-    std::string text;  // CF_TEXT bytes offered
-    std::vector<std::string> files;
+    std::string text{};  // CF_TEXT bytes offered
+    std::vector<std::string> files{};
 };
 
 // Records each step; copies with Ctrl and moves without, on text or files only.

@@ -35,7 +35,10 @@ int ByText(const ListBoxItem& a, const ListBoxItem& b) {
 
 TEST(ListBoxModelTest, SortedInsertionIgnoresCaseAndKeepsEqualsInArrivalOrder) {
     ListBoxModel m;
-    for (const char* t : {"pear", "Apple", "banana", "apple", "\xC9clair", "Zebra"}) {
+    for (const char* t : {"pear", "Apple", "banana", "apple",
+                          "\xC9"
+                          "clair",
+                          "Zebra"}) {
         ListBoxItem item{t};
         item.data = static_cast<ULONG_PTR>(m.Count());
         m.InsertSorted(item, ByText);
@@ -45,7 +48,8 @@ TEST(ListBoxModelTest, SortedInsertionIgnoresCaseAndKeepsEqualsInArrivalOrder) {
         order.push_back(m.Item(i).text);
     // É (0xC9) folds to é (0xE9), after the ASCII letters.
     EXPECT_EQ(order, (std::vector<std::string>{"Apple", "apple", "banana", "pear", "Zebra",
-                                               "\xC9clair"}));
+                                               "\xC9"
+                                               "clair"}));
     EXPECT_EQ(m.Item(0).data, 1u);
     EXPECT_EQ(m.Item(1).data, 3u);
 }
@@ -86,24 +90,69 @@ TEST(ListBoxModelTest, ClicksFollowTheSelectionStyle) {
         bool lastChanged;
     };
     const Case cases[] = {
-        {"single: a click replaces", ListSelection::kSingle, {{1, 0, 0}, {3, 0, 0}}, {3}, 3, 3,
+        {"single: a click replaces",
+         ListSelection::kSingle,
+         {{1, 0, 0}, {3, 0, 0}},
+         {3},
+         3,
+         3,
          true},
-        {"single: modifiers change nothing", ListSelection::kSingle, {{1, 0, 0}, {3, 1, 1}}, {3},
-         3, 3, true},
-        {"single: the same item again", ListSelection::kSingle, {{2, 0, 0}, {2, 0, 0}}, {2}, 2,
-         2, false},
-        {"multiple: clicks toggle", ListSelection::kMultiple, {{1, 0, 0}, {3, 0, 0}, {1, 0, 0}},
-         {3}, 1, 1, true},
-        {"extended: plain click selects one", ListSelection::kExtended,
-         {{1, 0, 0}, {3, 0, 0}}, {3}, 3, 3, true},
-        {"extended: ctrl toggles", ListSelection::kExtended, {{1, 0, 0}, {3, 0, 1}}, {1, 3}, 3,
-         3, true},
-        {"extended: shift extends from the anchor", ListSelection::kExtended,
-         {{3, 0, 0}, {1, 1, 0}}, {1, 2, 3}, 1, 3, true},
-        {"extended: shift again moves the far end", ListSelection::kExtended,
-         {{3, 0, 0}, {1, 1, 0}, {4, 1, 0}}, {3, 4}, 4, 3, true},
-        {"extended: ctrl+shift adds a range", ListSelection::kExtended,
-         {{0, 0, 0}, {3, 0, 1}, {4, 1, 1}}, {0, 3, 4}, 4, 3, true},
+        {"single: modifiers change nothing",
+         ListSelection::kSingle,
+         {{1, 0, 0}, {3, 1, 1}},
+         {3},
+         3,
+         3,
+         true},
+        {"single: the same item again",
+         ListSelection::kSingle,
+         {{2, 0, 0}, {2, 0, 0}},
+         {2},
+         2,
+         2,
+         false},
+        {"multiple: clicks toggle",
+         ListSelection::kMultiple,
+         {{1, 0, 0}, {3, 0, 0}, {1, 0, 0}},
+         {3},
+         1,
+         1,
+         true},
+        {"extended: plain click selects one",
+         ListSelection::kExtended,
+         {{1, 0, 0}, {3, 0, 0}},
+         {3},
+         3,
+         3,
+         true},
+        {"extended: ctrl toggles",
+         ListSelection::kExtended,
+         {{1, 0, 0}, {3, 0, 1}},
+         {1, 3},
+         3,
+         3,
+         true},
+        {"extended: shift extends from the anchor",
+         ListSelection::kExtended,
+         {{3, 0, 0}, {1, 1, 0}},
+         {1, 2, 3},
+         1,
+         3,
+         true},
+        {"extended: shift again moves the far end",
+         ListSelection::kExtended,
+         {{3, 0, 0}, {1, 1, 0}, {4, 1, 0}},
+         {3, 4},
+         4,
+         3,
+         true},
+        {"extended: ctrl+shift adds a range",
+         ListSelection::kExtended,
+         {{0, 0, 0}, {3, 0, 1}, {4, 1, 1}},
+         {0, 3, 4},
+         4,
+         3,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,28 +182,68 @@ TEST(ListBoxModelTest, KeysMoveTheCaretAndTheSelectionByStyle) {
         int caret;
     };
     const Case cases[] = {
-        {"single: down from nothing selects the first", ListSelection::kSingle, -1,
-         {{VK_DOWN, 0, 0}}, {0}, 0},
-        {"single: down, down", ListSelection::kSingle, 1, {{VK_DOWN, 0, 0}, {VK_DOWN, 0, 0}},
-         {3}, 3},
+        {"single: down from nothing selects the first",
+         ListSelection::kSingle,
+         -1,
+         {{VK_DOWN, 0, 0}},
+         {0},
+         0},
+        {"single: down, down",
+         ListSelection::kSingle,
+         1,
+         {{VK_DOWN, 0, 0}, {VK_DOWN, 0, 0}},
+         {3},
+         3},
         {"single: up stops at the top", ListSelection::kSingle, 0, {{VK_UP, 0, 0}}, {0}, 0},
-        {"single: end and page up by a page less one", ListSelection::kSingle, 0,
-         {{VK_END, 0, 0}, {VK_PRIOR, 0, 0}}, {7}, 7},
+        {"single: end and page up by a page less one",
+         ListSelection::kSingle,
+         0,
+         {{VK_END, 0, 0}, {VK_PRIOR, 0, 0}},
+         {7},
+         7},
         {"single: space does nothing", ListSelection::kSingle, 2, {{VK_SPACE, 0, 0}}, {2}, 2},
-        {"multiple: arrows move the caret only", ListSelection::kMultiple, 1,
-         {{VK_DOWN, 0, 0}, {VK_DOWN, 0, 0}}, {1}, 3},
-        {"multiple: space toggles the caret item", ListSelection::kMultiple, 1,
-         {{VK_DOWN, 0, 0}, {VK_SPACE, 0, 0}}, {1, 2}, 2},
-        {"extended: shift+down extends", ListSelection::kExtended, 1,
-         {{VK_DOWN, 1, 0}, {VK_DOWN, 1, 0}}, {1, 2, 3}, 3},
-        {"extended: ctrl+down moves the caret only", ListSelection::kExtended, 1,
-         {{VK_DOWN, 0, 1}, {VK_DOWN, 0, 1}}, {1}, 3},
-        {"extended: ctrl+space adds the caret item", ListSelection::kExtended, 1,
-         {{VK_DOWN, 0, 1}, {VK_DOWN, 0, 1}, {VK_SPACE, 0, 1}}, {1, 3}, 3},
-        {"extended: plain down collapses to one", ListSelection::kExtended, 1,
-         {{VK_DOWN, 1, 0}, {VK_DOWN, 0, 0}}, {3}, 3},
-        {"extended: shift+home selects to the top", ListSelection::kExtended, 2,
-         {{VK_HOME, 1, 0}}, {0, 1, 2}, 0},
+        {"multiple: arrows move the caret only",
+         ListSelection::kMultiple,
+         1,
+         {{VK_DOWN, 0, 0}, {VK_DOWN, 0, 0}},
+         {1},
+         3},
+        {"multiple: space toggles the caret item",
+         ListSelection::kMultiple,
+         1,
+         {{VK_DOWN, 0, 0}, {VK_SPACE, 0, 0}},
+         {1, 2},
+         2},
+        {"extended: shift+down extends",
+         ListSelection::kExtended,
+         1,
+         {{VK_DOWN, 1, 0}, {VK_DOWN, 1, 0}},
+         {1, 2, 3},
+         3},
+        {"extended: ctrl+down moves the caret only",
+         ListSelection::kExtended,
+         1,
+         {{VK_DOWN, 0, 1}, {VK_DOWN, 0, 1}},
+         {1},
+         3},
+        {"extended: ctrl+space adds the caret item",
+         ListSelection::kExtended,
+         1,
+         {{VK_DOWN, 0, 1}, {VK_DOWN, 0, 1}, {VK_SPACE, 0, 1}},
+         {1, 3},
+         3},
+        {"extended: plain down collapses to one",
+         ListSelection::kExtended,
+         1,
+         {{VK_DOWN, 1, 0}, {VK_DOWN, 0, 0}},
+         {3},
+         3},
+        {"extended: shift+home selects to the top",
+         ListSelection::kExtended,
+         2,
+         {{VK_HOME, 1, 0}},
+         {0, 1, 2},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,9 +308,9 @@ TEST(ListBoxModelTest, SearchIgnoresCaseStartsAfterTheIndexAndWraps) {
         int exact;
     };
     const Case cases[] = {
-        {-1, "alpha", 0, 0},   {0, "alpha", 2, 0},  {2, "ALPHA", 0, 0},  {1, "gam", 3, -1},
-        {3, "gamma", 3, 3},    {-1, "x", -1, -1},   {-1, "", 0, -1},     {7, "beta", 1, 1},
-        {-1, "\xC9T", 4, -1},  {-1, "alphabet", 2, 2},
+        {-1, "alpha", 0, 0},  {0, "alpha", 2, 0},     {2, "ALPHA", 0, 0}, {1, "gam", 3, -1},
+        {3, "gamma", 3, 3},   {-1, "x", -1, -1},      {-1, "", 0, -1},    {7, "beta", 1, 1},
+        {-1, "\xC9T", 4, -1}, {-1, "alphabet", 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " after " + std::to_string(c.start));
@@ -263,9 +352,8 @@ TEST_F(ListBoxGeometryTest, HitTestGivesTheNearestItemAndWhetherThePointMissed) 
         bool outside;
     };
     const Case cases[] = {
-        {5, 0, 2, false},  {5, 9, 2, false},   {5, 10, 3, false},  {5, 34, 5, false},
-        {-1, 5, 2, true},  {50, 5, 2, true},   {5, -1, 1, true},   {5, -25, 0, true},
-        {5, 35, 5, true},  {5, 90, 7, true},
+        {5, 0, 2, false}, {5, 9, 2, false}, {5, 10, 3, false}, {5, 34, 5, false}, {-1, 5, 2, true},
+        {50, 5, 2, true}, {5, -1, 1, true}, {5, -25, 0, true}, {5, 35, 5, true},  {5, 90, 7, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));

@@ -244,8 +244,9 @@ TEST_F(ListViewGeometryTest, HitTestScrolledAndReordered) {
         const LVHITTESTINFO hit = model.HitTest(m, c.pt);
         EXPECT_EQ(hit.iItem, c.item) << c.pt.x << "," << c.pt.y;
         EXPECT_EQ(hit.flags, c.flags) << c.pt.x << "," << c.pt.y;
-        if (c.item >= 0)
+        if (c.item >= 0) {
             EXPECT_EQ(hit.iSubItem, c.subItem) << c.pt.x << "," << c.pt.y;
+        }
     }
     // Below the last row.
     m.topIndex = 8;
