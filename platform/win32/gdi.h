@@ -294,6 +294,7 @@ constexpr int MM_HIMETRIC = 3;
 constexpr int MM_LOENGLISH = 4;
 constexpr int MM_HIENGLISH = 5;
 constexpr int MM_TWIPS = 6;
+constexpr int TECHNOLOGY = 2;
 constexpr int HORZSIZE = 4;
 constexpr int VERTSIZE = 6;
 constexpr int HORZRES = 8;
@@ -307,6 +308,9 @@ constexpr int LOGPIXELSY = 90;
 constexpr int RC_BITBLT = 0x0001;
 constexpr int RC_PALETTE = 0x0100;
 constexpr int RC_STRETCHBLT = 0x0800;
+constexpr int DT_PLOTTER = 0;
+constexpr int DT_RASDISPLAY = 1;
+constexpr int DT_RASPRINTER = 2;
 
 // DrawEdge.
 constexpr UINT BDR_RAISEDOUTER = 0x0001;

@@ -48,31 +48,8 @@ DcTable& Dcs() {
     return table;
 }
 
-// The output devices of device DCs, by DC. Never destroyed: a printer DC left alive at exit
-// must not end its job after Qt has gone.
-std::map<const DeviceContext*, std::unique_ptr<OutputDevice>>& Devices() {
-    static auto* devices = new std::map<const DeviceContext*, std::unique_ptr<OutputDevice>>;
-    return *devices;
-}
-
 OutputDevice* DeviceOfDc(const DeviceContext& dc) {
-    auto& devices = Devices();
-    if (devices.empty()) {
-        return nullptr;
-    }
-    auto it = devices.find(&dc);
-    return it == devices.end() ? nullptr : it->second.get();
-}
-
-// The resolution a DC state maps to: a state lives inside its DC, so a device DC is found by
-// the address of its state.
-int DpiOf(const DcState& s) {
-    for (const auto& [dc, device] : Devices()) {
-        if (&dc->state == &s) {
-            return device->Dpi();
-        }
-    }
-    return kDpi;
+    return dc.device;
 }
 
 // Widgets inside a paint event, with the painter all their DCs share.
@@ -175,7 +152,7 @@ DeviceContext* FindDc(HDC dc) {
 QTransform TransformOf(const DcState& s) {
     double sx = 1.0;
     double sy = 1.0;
-    const double dpi = s.mapMode == MM_TEXT ? kDpi : DpiOf(s);
+    const double dpi = s.mapMode == MM_TEXT ? kDpi : s.dpi;
     switch (s.mapMode) {
         case MM_LOMETRIC:
             sx = dpi / 254.0;
@@ -352,7 +329,9 @@ HDC CreateDeviceDc(std::unique_ptr<OutputDevice> device) {
         return nullptr;
     }
     HDC dc = NewDc(Target::kInfo, nullptr, nullptr);
-    Devices()[FindDc(dc)] = std::move(device);
+    DeviceContext* d = FindDc(dc);
+    d->state.dpi = device->Dpi();
+    d->device = device.release();
     return dc;
 }
 
@@ -414,10 +393,10 @@ BOOL DeleteDC(HDC dc) {
     // The 1x1 bitmap made by CreateCompatibleDC goes with the DC.
     HGDIOBJ ownBitmap = d->defaultBitmap;
     ReleaseSelections(*d);
-    if (auto device = Devices().find(d); device != Devices().end()) {
+    if (d->device != nullptr) {
         // Taken out first: the device may not reach its DC while closing.
-        std::unique_ptr<OutputDevice> closing = std::move(device->second);
-        Devices().erase(device);
+        std::unique_ptr<OutputDevice> closing(d->device);
+        d->device = nullptr;
         closing->Closing(dc);
     }
     Dcs().dcs.erase(reinterpret_cast<uintptr_t>(dc));
@@ -651,6 +630,8 @@ int GetDeviceCaps(HDC dc, int index) {
             return -1;
         case RASTERCAPS:
             return RC_BITBLT | RC_STRETCHBLT;
+        case TECHNOLOGY:
+            return DT_RASDISPLAY;
         default:
             return 0;
     }

@@ -50,14 +50,10 @@ constexpr int SP_OUTOFMEMORY = -5;
 
 // GetDeviceCaps indexes and answers beyond those of gdi.h.
 constexpr int DRIVERVERSION = 0;
-constexpr int TECHNOLOGY = 2;
 constexpr int PHYSICALWIDTH = 110;
 constexpr int PHYSICALHEIGHT = 111;
 constexpr int PHYSICALOFFSETX = 112;
 constexpr int PHYSICALOFFSETY = 113;
-constexpr int DT_PLOTTER = 0;
-constexpr int DT_RASDISPLAY = 1;
-constexpr int DT_RASPRINTER = 2;
 constexpr int RC_BANDING = 0x0002;
 constexpr int RC_SCALING = 0x0004;
 constexpr int RC_BITMAP64 = 0x0008;

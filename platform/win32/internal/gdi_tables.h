@@ -61,6 +61,8 @@ void* Add(std::unique_ptr<GdiObject> object);
 
 enum class Target { kWidget, kOverlay, kMemory, kInfo };
 
+class OutputDevice;
+
 struct DcState {
     HGDIOBJ pen = nullptr;
     HGDIOBJ brush = nullptr;
@@ -76,6 +78,7 @@ struct DcState {
     POINT viewportOrg{0, 0};
     POINT current{0, 0};
     std::optional<QRect> clip;  // device coordinates
+    int dpi = kDpi;             // device pixels per inch: the printer's on a printer DC
 };
 
 struct DeviceContext {
@@ -85,6 +88,9 @@ struct DeviceContext {
     HGDIOBJ defaultBitmap = nullptr;  // kMemory: the 1x1 bitmap it was made with
     DcState state;
     std::vector<DcState> saved;
+    // The output device of a device DC (the printer), owned: DeleteDC closes it. A DC left alive
+    // at exit keeps it, so no job ends after Qt has gone.
+    OutputDevice* device = nullptr;
 };
 
 DeviceContext* FindDc(HDC dc);
