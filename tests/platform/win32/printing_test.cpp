@@ -127,9 +127,9 @@ TEST_F(PrintingTest, PdfPrinterAnswersItsDeviceCaps) {
     EXPECT_NE(GetDeviceCaps(dc, RASTERCAPS) & RC_BITBLT, 0);
     EXPECT_EQ(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE, 0);
     // What tells a printer from the screen.
-    HDC memory = CreateCompatibleDC(nullptr);
-    EXPECT_EQ(GetDeviceCaps(memory, TECHNOLOGY), DT_RASDISPLAY);
-    DeleteDC(memory);
+    HDC screenLike = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screenLike, TECHNOLOGY), DT_RASDISPLAY);
+    DeleteDC(screenLike);
     // The clip box is the printable area.
     RECT box{};
     EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
