@@ -33,6 +33,7 @@
 #include "platform/win32/edit_control.h"
 #include "platform/win32/edit_text.h"
 #include "platform/win32/global_memory.h"
+#include "platform/win32/internal/control_input.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
@@ -55,8 +56,8 @@ public:
     int limit = kDefaultLimit;
     bool modified = false;
     EditUndo undo;
-    QString shown;         // the text as last reported: changes are measured against it
-    bool typing = false;   // a typed character is going in
+    QString shown;        // the text as last reported: changes are measured against it
+    bool typing = false;  // a typed character is going in
     UINT passwordChar = 0;
     std::vector<int> tabStops;  // dialog units
     bool hasFormatRect = false;
@@ -218,8 +219,8 @@ void ApplyTabStops(EditState* s) {
         return;
     QPlainTextEdit* edit = s->multi;
     const QFontMetrics fm(edit->font());
-    const int base = EditText::BaseUnitX(
-        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")));
+    const int base = EditText::BaseUnitX(fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")));
     const std::vector<int> px = EditText::TabStopPixels(s->tabStops, base);
     QTextOption option = edit->document()->defaultTextOption();
     QList<QTextOption::Tab> tabs;
@@ -254,9 +255,9 @@ void ApplyStyle(WindowRecord* rec, EditState* s) {
         if (e->lineWrapMode() != mode)
             e->setLineWrapMode(mode);
         e->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                          : Qt::ScrollBarAlwaysOff);
+                                                           : Qt::ScrollBarAlwaysOff);
         e->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                            : Qt::ScrollBarAlwaysOff);
+                                                             : Qt::ScrollBarAlwaysOff);
         QTextOption option = e->document()->defaultTextOption();
         option.setAlignment((style & ES_RIGHT)    ? Qt::AlignRight
                             : (style & ES_CENTER) ? Qt::AlignHCenter
@@ -276,45 +277,15 @@ void ApplyStyle(WindowRecord* rec, EditState* s) {
     }
 }
 
-// The clipboard's text (CF_TEXT), or nothing.
-std::optional<std::string> ClipboardText(HWND owner) {
-    if (!OpenClipboard(owner))
-        return std::nullopt;
-    std::optional<std::string> text;
-    if (HANDLE block = GetClipboardData(CF_TEXT)) {
-        if (const auto* bytes = static_cast<const char*>(GlobalLock(block))) {
-            text = std::string(bytes);
-            GlobalUnlock(block);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
-void PutOnClipboard(HWND owner, const std::string& bytes) {
-    if (!OpenClipboard(owner))
-        return;
-    EmptyClipboard();
-    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1)) {
-        if (auto* out = static_cast<char*>(GlobalLock(block))) {
-            std::memcpy(out, bytes.data(), bytes.size());
-            out[bytes.size()] = '\0';
-            GlobalUnlock(block);
-            SetClipboardData(CF_TEXT, block);
-        }
-    }
-    CloseClipboard();
-}
-
 void CopySelection(HWND hwnd, EditState* s) {
     const EditText model = Model(s);
     const EditSelection sel = Selection(s, model);
     if (sel.Start() == sel.End())
         return;
-    const QString text = EditText(model.QtText().mid(model.ToQt(sel.Start()),
-                                                    model.ToQt(sel.End()) -
-                                                        model.ToQt(sel.Start())))
-                             .ToWindows();
+    const QString text =
+        EditText(model.QtText().mid(model.ToQt(sel.Start()),
+                                    model.ToQt(sel.End()) - model.ToQt(sel.Start())))
+            .ToWindows();
     PutOnClipboard(hwnd, Cp1252FromQString(text));
 }
 
@@ -391,20 +362,6 @@ void SendDefaultButton(HWND hwnd) {
 bool InDialog(HWND hwnd) {
     const HWND parent = ::GetParent(hwnd);
     return parent != nullptr && HIWORD(::SendMessage(parent, kGetDefId, 0, 0)) == kHasDefId;
-}
-
-bool KeyDown(UINT vk) {
-    return (GetKeyState(static_cast<int>(vk)) & 0x8000) != 0;
-}
-
-// The QKeyEvent being translated into this message, if any.
-const QKeyEvent* KeyEventOf(HWND hwnd, UINT message) {
-    const EventFrame* frame = CurrentEventFrame();
-    if (frame == nullptr || frame->event == nullptr || frame->msg.hwnd != hwnd ||
-        frame->msg.message != message)
-        return nullptr;
-    const QEvent::Type t = frame->event->type();
-    return t == QEvent::KeyPress ? static_cast<const QKeyEvent*>(frame->event) : nullptr;
 }
 
 bool OnKeyDown(HWND hwnd, WindowRecord* rec, EditState* s, UINT vk) {
@@ -538,15 +495,6 @@ bool OnChar(HWND hwnd, WindowRecord* rec, EditState* s, WPARAM wParam) {
     return true;
 }
 
-void PassFocusEvent(HWND hwnd, UINT message) {
-    EventFrame* frame = CurrentEventFrame();
-    if (frame != nullptr && frame->event != nullptr && frame->msg.hwnd == hwnd &&
-        frame->msg.message == message) {
-        frame->defaulted = true;
-        PassEventToQt(frame);
-    }
-}
-
 void ShowContextMenu(HWND hwnd, WindowRecord* rec, EditState* s, LPARAM lParam) {
     const EditText model = Model(s);
     const EditSelection sel = Selection(s, model);
@@ -636,8 +584,7 @@ void AttachEdit(WindowRecord* rec, const CREATESTRUCT&) {
     ApplyTabStops(s);
 }
 
-bool EditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam,
-                   LRESULT* result) {
+bool EditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     EditState* s = StateOfRec(rec);
     if (s == nullptr || (!s->line && !s->multi))
         return false;
@@ -736,8 +683,8 @@ bool EditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
         case EM_SETPASSWORDCHAR:
             if (!multi) {
                 s->passwordChar = static_cast<UINT>(wParam & 0xFF);
-                rec->style = s->passwordChar ? (rec->style | ES_PASSWORD)
-                                             : (rec->style & ~ES_PASSWORD);
+                rec->style =
+                    s->passwordChar ? (rec->style | ES_PASSWORD) : (rec->style & ~ES_PASSWORD);
                 ApplyStyle(rec, s);
             }
             return true;
@@ -758,8 +705,8 @@ bool EditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
         case EM_SETSEL: {
             const EditText model = Model(s);
             const EditSelection sel = EditText::ResolveSetSel(
-                static_cast<int>(static_cast<intptr_t>(wParam)),
-                static_cast<int>(lParam), model.Length(), Selection(s, model));
+                static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam),
+                model.Length(), Selection(s, model));
             Select(s, model, sel);
             return true;
         }
@@ -850,8 +797,7 @@ bool EditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
         case EM_GETFIRSTVISIBLELINE: {
             const EditText model = Model(s);
             if (QPlainTextEdit* e = s->multi) {
-                r = model.LineFromChar(
-                    model.FromQt(e->cursorForPosition(QPoint(0, 0)).position()));
+                r = model.LineFromChar(model.FromQt(e->cursorForPosition(QPoint(0, 0)).position()));
             } else {
                 r = s->line->cursorPositionAt(s->line->contentsRect().topLeft() + QPoint(2, 2));
             }
@@ -885,8 +831,7 @@ bool EditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
                     const ProgrammaticChange quiet(s->line);
                     s->line->setCursorPosition(index);
                     // The cursor rectangle is wider than the caret, centred on it.
-                    const QRect caret =
-                        s->line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+                    const QRect caret = s->line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
                     at = QPoint(caret.center().x(), caret.top());
                 }
                 SelectQt(s, keep);

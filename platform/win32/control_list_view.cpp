@@ -23,11 +23,12 @@
 
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/gdi_objects.h"
-#include "platform/afx/wnd.h"
 #include "platform/afx/image_list.h"
+#include "platform/afx/wnd.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/drag.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/internal/control_input.h"
 #include "platform/win32/internal/type_ahead.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
@@ -189,8 +190,12 @@ int RowHeight(ListViewState* st) {
         if (!st->measured) {
             st->measured = true;
             WindowRecord* rec = FindRecord(st->hwnd);
-            MEASUREITEMSTRUCT mis{ODT_LISTVIEW, rec ? static_cast<UINT>(rec->id) : 0, 0, 0,
-                                  static_cast<UINT>(height), 0};
+            MEASUREITEMSTRUCT mis{ODT_LISTVIEW,
+                                  rec ? static_cast<UINT>(rec->id) : 0,
+                                  0,
+                                  0,
+                                  static_cast<UINT>(height),
+                                  0};
             const HWND parent = ::GetParent(st->hwnd);
             if (parent != nullptr && rec != nullptr && !rec->quiet)
                 ::SendMessage(parent, WM_MEASUREITEM, static_cast<WPARAM>(rec->id),
@@ -388,8 +393,8 @@ int AutoWidth(ListViewState* st, int column, bool useHeader) {
     width += 4 * kMargin;
     if (column == 0) {
         width += IconWidth(st->images[LVSIL_SMALL]);
-        width += (st->exStyle & LVS_EX_CHECKBOXES) ? kCheckBoxWidth
-                                                   : IconWidth(st->images[LVSIL_STATE]);
+        width +=
+            (st->exStyle & LVS_EX_CHECKBOXES) ? kCheckBoxWidth : IconWidth(st->images[LVSIL_STATE]);
     }
     if (useHeader) {
         width = std::max(width, StringWidth(st, st->model.Column(column)->text) + 6 * kMargin);
@@ -420,8 +425,8 @@ bool ReadColumn(ListViewState* st, int index, LVCOLUMN* col) {
         col->iImage = c->image;
     if (col->mask & LVCF_ORDER) {
         const auto& order = st->model.ColumnOrder();
-        col->iOrder = static_cast<int>(std::find(order.begin(), order.end(), index) -
-                                       order.begin());
+        col->iOrder =
+            static_cast<int>(std::find(order.begin(), order.end(), index) - order.begin());
     }
     return true;
 }
@@ -798,9 +803,9 @@ HWND HeaderWindow(ListViewState* st) {
     if (view == nullptr)
         return nullptr;
     const DWORD style = WS_CHILD | (view->isHeaderHidden() ? 0 : WS_VISIBLE);
-    st->header = ::CreateWindowEx(0, WC_HEADER, nullptr, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, st->hwnd, nullptr, nullptr,
-                                  view->header());
+    st->header =
+        ::CreateWindowEx(0, WC_HEADER, nullptr, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, st->hwnd, nullptr, nullptr, view->header());
     return st->header;
 }
 
@@ -877,10 +882,6 @@ const ControlClass kHeaderClass{WC_HEADER, CreateHeader, nullptr, HeaderProcedur
 const ControlClassRegistrar kRegisterHeader(&kHeaderClass);
 
 // ---- Input ----
-
-bool KeyDown(UINT vk) {
-    return (::GetKeyState(static_cast<int>(vk)) & 0x8000) != 0;
-}
 
 void SendItemActivate(ListViewState* st, UINT code, int item, int subItem, POINT pt) {
     NMITEMACTIVATE nm{};
@@ -1073,9 +1074,8 @@ bool KeyPressed(ListViewState* st, UINT vk) {
             return true;
         case VK_SPACE:
             if (focus >= 0) {
-                const ListViewSelect mode = !single && KeyDown(VK_CONTROL)
-                                                ? ListViewSelect::kToggle
-                                                : ListViewSelect::kOnly;
+                const ListViewSelect mode = !single && KeyDown(VK_CONTROL) ? ListViewSelect::kToggle
+                                                                           : ListViewSelect::kOnly;
                 RunChanges(st, st->model.PlanSelection(-1, focus, mode, single));
             }
             return true;
@@ -1434,8 +1434,7 @@ bool ListViewProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lP
         }
         case LVM_GETITEMRECT: {
             auto* rect = reinterpret_cast<RECT*>(lParam);
-            r = rect != nullptr &&
-                st->model.ItemRect(Metrics(st), index, rect->left, rect);
+            r = rect != nullptr && st->model.ItemRect(Metrics(st), index, rect->left, rect);
             return true;
         }
         case LVM_GETSUBITEMRECT: {
@@ -1606,8 +1605,7 @@ bool ListViewProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-const ControlClass kListViewClass{WC_LISTVIEW, CreateListView, AttachListView,
-                                  ListViewProcedure};
+const ControlClass kListViewClass{WC_LISTVIEW, CreateListView, AttachListView, ListViewProcedure};
 const ControlClassRegistrar kRegisterListView(&kListViewClass);
 
 // ---- Painting ----
@@ -1713,8 +1711,8 @@ void PaintRow(ListViewState* st, QPainter* painter, QWidget* viewport, int row) 
                 const int stateImage = static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12);
                 if (st->exStyle & LVS_EX_CHECKBOXES) {
                     QStyleOptionButton box;
-                    box.rect = QRect(stateRect.left() + 1, stateRect.top() + (cell.height() - 13) / 2,
-                                     13, 13);
+                    box.rect = QRect(stateRect.left() + 1,
+                                     stateRect.top() + (cell.height() - 13) / 2, 13, 13);
                     box.state = QStyle::State_Enabled |
                                 (stateImage == 2 ? QStyle::State_On : QStyle::State_Off);
                     viewport->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter,
@@ -1739,7 +1737,8 @@ void PaintRow(ListViewState* st, QPainter* painter, QWidget* viewport, int row) 
         }
         painter->setPen(lit && (column == 0 || fullRow) ? litText
                                                         : corvane::gdi::ColorOf(st->text));
-        painter->drawText(textRect, static_cast<int>(AlignmentOf(column == 0 ? LVCFMT_LEFT : c->fmt)),
+        painter->drawText(textRect,
+                          static_cast<int>(AlignmentOf(column == 0 ? LVCFMT_LEFT : c->fmt)),
                           fm.elidedText(text, Qt::ElideRight, textRect.width()));
         painter->restore();
     }
@@ -1785,8 +1784,7 @@ QVariant ListViewItemModel::data(const QModelIndex& index, int role) const {
     return QVariant();
 }
 
-QVariant ListViewItemModel::headerData(int section, Qt::Orientation orientation,
-                                       int role) const {
+QVariant ListViewItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
     ListViewState* st = StateOfList(hwnd_);
     const ListViewColumn* c = st ? st->model.Column(section) : nullptr;
     if (orientation != Qt::Horizontal || c == nullptr)

@@ -36,6 +36,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/global_memory.h"
+#include "platform/win32/internal/control_input.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
@@ -163,7 +164,7 @@ void CheckSelection(HWND hwnd, RichEditState* s) {
         return;
     SELCHANGE change{};
     change.chrg = CHARRANGE{now.Min(), now.Max()};
-    change.seltyp = now.Min() == now.Max() ? SEL_EMPTY
+    change.seltyp = now.Min() == now.Max()      ? SEL_EMPTY
                     : now.Max() - now.Min() > 1 ? static_cast<WORD>(SEL_TEXT | SEL_MULTICHAR)
                                                 : SEL_TEXT;
     NotifyParent(hwnd, EN_SELCHANGE, &change.nmhdr);
@@ -360,8 +361,8 @@ void ApplyPalette(WindowRecord* rec, RichEditState* s) {
             if (group == QPalette::Inactive && keep)
                 brush = standard.brush(QPalette::Active, role);
             if (s->selectionHidden)
-                brush = palette.brush(group, role == QPalette::Highlight ? QPalette::Base
-                                                                          : QPalette::Text);
+                brush = palette.brush(
+                    group, role == QPalette::Highlight ? QPalette::Base : QPalette::Text);
             palette.setBrush(group, role, brush);
         }
     }
@@ -390,9 +391,8 @@ void ApplyTabs(RichEditState* s) {
         tabs.append(QTextOption::Tab(px, QTextOption::LeftTab));
     }
     option.setTabs(tabs);
-    option.setTabStopDistance(first > 0 ? first
-                                        : std::max(1, RichEditText::TwipsToPixels(
-                                                          kDefaultTabTwips, dpi)));
+    option.setTabStopDistance(
+        first > 0 ? first : std::max(1, RichEditText::TwipsToPixels(kDefaultTabTwips, dpi)));
     option.setAlignment(s->alignment == PFA_RIGHT    ? Qt::AlignRight
                         : s->alignment == PFA_CENTER ? Qt::AlignHCenter
                                                      : Qt::AlignLeft);
@@ -563,36 +563,11 @@ LRESULT GetCharFormat(RichEditState* s, WPARAM flags, LPARAM lParam) {
     return written.dwMask;
 }
 
-// The clipboard's text (CF_TEXT), or nothing.
-std::optional<std::string> ClipboardText(HWND owner) {
-    if (!OpenClipboard(owner))
-        return std::nullopt;
-    std::optional<std::string> text;
-    if (HANDLE block = GetClipboardData(CF_TEXT)) {
-        if (const auto* bytes = static_cast<const char*>(GlobalLock(block))) {
-            text = std::string(bytes);
-            GlobalUnlock(block);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
 void CopySelection(HWND hwnd, RichEditState* s) {
     const RichSelection sel = Selection(s);
-    if (sel.Min() == sel.Max() || !OpenClipboard(hwnd))
+    if (sel.Min() == sel.Max())
         return;
-    const std::string bytes = RichEditText::ToWindowsCrLf(QtRange(s, sel.Min(), sel.Max()));
-    EmptyClipboard();
-    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1)) {
-        if (auto* out = static_cast<char*>(GlobalLock(block))) {
-            std::memcpy(out, bytes.data(), bytes.size());
-            out[bytes.size()] = '\0';
-            GlobalUnlock(block);
-            SetClipboardData(CF_TEXT, block);
-        }
-    }
-    CloseClipboard();
+    PutOnClipboard(hwnd, RichEditText::ToWindowsCrLf(QtRange(s, sel.Min(), sel.Max())));
 }
 
 void Paste(HWND hwnd, RichEditState* s) {
@@ -625,19 +600,6 @@ bool UndoRedo(HWND hwnd, RichEditState* s, bool redo) {
     CheckSelection(hwnd, s);
     NotifyChange(hwnd);
     return true;
-}
-
-bool KeyDown(UINT vk) {
-    return (GetKeyState(static_cast<int>(vk)) & 0x8000) != 0;
-}
-
-const QKeyEvent* KeyEventOf(HWND hwnd, UINT message) {
-    const EventFrame* frame = CurrentEventFrame();
-    if (frame == nullptr || frame->event == nullptr || frame->msg.hwnd != hwnd ||
-        frame->msg.message != message)
-        return nullptr;
-    return frame->event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(frame->event)
-                                                    : nullptr;
 }
 
 bool OnKeyDown(HWND hwnd, RichEditState* s, UINT vk) {
@@ -723,7 +685,8 @@ bool OnChar(HWND hwnd, WindowRecord* rec, RichEditState* s, WPARAM wParam) {
             }
             QTextCursor c = s->edit->textCursor();
             const LONG from = c.hasSelection() ? c.selectionStart() : std::max(0, c.position() - 1);
-            if (ProtectionRefuses(hwnd, s, from, c.hasSelection() ? c.selectionEnd() : c.position()))
+            if (ProtectionRefuses(hwnd, s, from,
+                                  c.hasSelection() ? c.selectionEnd() : c.position()))
                 return true;
             c.deletePreviousChar();
             s->edit->setTextCursor(c);
@@ -759,15 +722,6 @@ bool OnChar(HWND hwnd, WindowRecord* rec, RichEditState* s, WPARAM wParam) {
     return true;
 }
 
-void PassFocusEvent(HWND hwnd, UINT message) {
-    EventFrame* frame = CurrentEventFrame();
-    if (frame != nullptr && frame->event != nullptr && frame->msg.hwnd == hwnd &&
-        frame->msg.message == message) {
-        frame->defaulted = true;
-        PassEventToQt(frame);
-    }
-}
-
 LRESULT StreamOut(RichEditState* s, WPARAM format, EDITSTREAM* es) {
     if (es == nullptr || es->pfnCallback == nullptr || (format & SF_RTF))
         return 0;
@@ -798,8 +752,8 @@ LRESULT StreamIn(HWND hwnd, RichEditState* s, WPARAM format, EDITSTREAM* es) {
     es->dwError = 0;
     for (;;) {
         LONG read = 0;
-        es->dwError = es->pfnCallback(es->dwCookie, buffer.data(),
-                                      static_cast<LONG>(buffer.size()), &read);
+        es->dwError =
+            es->pfnCallback(es->dwCookie, buffer.data(), static_cast<LONG>(buffer.size()), &read);
         if (es->dwError != 0 || read <= 0)
             break;
         bytes.append(reinterpret_cast<const char*>(buffer.data()),
@@ -943,8 +897,9 @@ bool RichEditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lP
     LRESULT& r = *result;
     switch (message) {
         case WM_SETTEXT:
-            SetText(hwnd, s, RichEditText::FromWindows(
-                                 lParam != 0 ? reinterpret_cast<const char*>(lParam) : ""));
+            SetText(hwnd, s,
+                    RichEditText::FromWindows(lParam != 0 ? reinterpret_cast<const char*>(lParam)
+                                                          : ""));
             r = TRUE;
             return true;
         case WM_GETTEXT:
@@ -1025,9 +980,9 @@ bool RichEditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lP
             return true;
         case EM_LIMITTEXT:
         case EM_EXLIMITTEXT: {
-            const auto limit = static_cast<intptr_t>(message == EM_LIMITTEXT ? wParam
-                                                                             : lParam);
-            s->limit = limit <= 0 ? kZeroLimit : static_cast<LONG>(std::min<intptr_t>(limit, 0x7FFFFFFE));
+            const auto limit = static_cast<intptr_t>(message == EM_LIMITTEXT ? wParam : lParam);
+            s->limit =
+                limit <= 0 ? kZeroLimit : static_cast<LONG>(std::min<intptr_t>(limit, 0x7FFFFFFE));
             return true;
         }
         case EM_GETLIMITTEXT:
@@ -1066,8 +1021,8 @@ bool RichEditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lP
                     break;
             }
             s->options = options & ~ECO_READONLY;
-            rec->style = (options & ECO_READONLY) ? (rec->style | ES_READONLY)
-                                                  : (rec->style & ~ES_READONLY);
+            rec->style =
+                (options & ECO_READONLY) ? (rec->style | ES_READONLY) : (rec->style & ~ES_READONLY);
             ApplyStyle(rec, s);
             r = options;
             return true;
@@ -1145,8 +1100,8 @@ bool RichEditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lP
             }
             const LONG length = Length(s);
             const LONG from = std::clamp<LONG>(range->chrg.cpMin, 0, length);
-            const LONG to = range->chrg.cpMax < 0 ? length
-                                                  : std::clamp<LONG>(range->chrg.cpMax, from, length);
+            const LONG to =
+                range->chrg.cpMax < 0 ? length : std::clamp<LONG>(range->chrg.cpMax, from, length);
             const std::string bytes = RichEditText::ToWindows(QtRange(s, from, to));
             std::memcpy(range->lpstrText, bytes.data(), bytes.size());
             range->lpstrText[bytes.size()] = '\0';
@@ -1167,8 +1122,8 @@ bool RichEditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lP
             return true;
         }
         case EM_REPLACESEL: {
-            const QString text = RichEditText::FromWindows(
-                lParam != 0 ? reinterpret_cast<const char*>(lParam) : "");
+            const QString text =
+                RichEditText::FromWindows(lParam != 0 ? reinterpret_cast<const char*>(lParam) : "");
             const bool changes = !text.isEmpty() || s->edit->textCursor().hasSelection();
             ProgramReplace(s, text, wParam != 0);
             if (changes)
@@ -1256,8 +1211,7 @@ bool RichEditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lP
             return true;
         case EM_CHARFROMPOS: {
             const auto* at = reinterpret_cast<const POINTL*>(lParam);
-            r = at == nullptr ? -1
-                              : s->edit->cursorForPosition(QPoint(at->x, at->y)).position();
+            r = at == nullptr ? -1 : s->edit->cursorForPosition(QPoint(at->x, at->y)).position();
             return true;
         }
         case EM_POSFROMCHAR: {

@@ -1,0 +1,64 @@
+#include "platform/win32/internal/control_input.h"
+
+#include <QKeyEvent>
+#include <cstring>
+
+#include "platform/win32/clipboard.h"
+#include "platform/win32/global_memory.h"
+#include "platform/win32/internal/window_record.h"
+#include "platform/win32/keyboard.h"
+
+namespace corvane::win {
+
+bool KeyDown(UINT vk) {
+    return (::GetKeyState(static_cast<int>(vk)) & 0x8000) != 0;
+}
+
+const QKeyEvent* KeyEventOf(HWND hwnd, UINT message) {
+    const EventFrame* frame = CurrentEventFrame();
+    if (frame == nullptr || frame->event == nullptr || frame->msg.hwnd != hwnd ||
+        frame->msg.message != message)
+        return nullptr;
+    return frame->event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(frame->event)
+                                                    : nullptr;
+}
+
+void PassFocusEvent(HWND hwnd, UINT message) {
+    EventFrame* frame = CurrentEventFrame();
+    if (frame != nullptr && frame->event != nullptr && frame->msg.hwnd == hwnd &&
+        frame->msg.message == message) {
+        frame->defaulted = true;
+        PassEventToQt(frame);
+    }
+}
+
+std::optional<std::string> ClipboardText(HWND owner) {
+    if (!::OpenClipboard(owner))
+        return std::nullopt;
+    std::optional<std::string> text;
+    if (HANDLE block = ::GetClipboardData(CF_TEXT)) {
+        if (const auto* bytes = static_cast<const char*>(::GlobalLock(block))) {
+            text = std::string(bytes);
+            ::GlobalUnlock(block);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+void PutOnClipboard(HWND owner, const std::string& bytes) {
+    if (!::OpenClipboard(owner))
+        return;
+    ::EmptyClipboard();
+    if (HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1)) {
+        if (auto* out = static_cast<char*>(::GlobalLock(block))) {
+            std::memcpy(out, bytes.data(), bytes.size());
+            out[bytes.size()] = '\0';
+            ::GlobalUnlock(block);
+            ::SetClipboardData(CF_TEXT, block);
+        }
+    }
+    ::CloseClipboard();
+}
+
+}  // namespace corvane::win

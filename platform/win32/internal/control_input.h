@@ -1,0 +1,30 @@
+#pragma once
+// What the text controls share of input and the clipboard: the key state, the Qt key event
+// behind a message being handled, focus events handed on to the widget, and CF_TEXT on the
+// layer's clipboard.
+//
+// GUI thread only.
+
+#include <optional>
+#include <string>
+
+#include "platform/win32/window_api.h"
+
+class QKeyEvent;
+
+namespace corvane::win {
+
+// Whether the key is held now (the layer's key state table).
+bool KeyDown(UINT vk);
+// The Qt key press being translated into this message for this window; null when the message
+// was sent by the program.
+const QKeyEvent* KeyEventOf(HWND hwnd, UINT message);
+// Lets the widget see the focus event behind WM_SETFOCUS / WM_KILLFOCUS (caret, selection
+// highlight) when the message comes from Qt.
+void PassFocusEvent(HWND hwnd, UINT message);
+// CF_TEXT on the clipboard (empty optional when it cannot be opened or holds none).
+std::optional<std::string> ClipboardText(HWND owner);
+// Replaces the clipboard's contents with CF_TEXT bytes.
+void PutOnClipboard(HWND owner, const std::string& bytes);
+
+}  // namespace corvane::win
