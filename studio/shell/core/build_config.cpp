@@ -1,0 +1,1 @@
+#include "studio/shell/core/build_config.h"
