@@ -1,0 +1,128 @@
+#pragma once
+// The studio's in-process notifications between windows. A window registers for the codes it
+// cares about; a broadcast of a code then delivers BroadcastMessage (wParam the code, lParam
+// the datum) to every window registered for it. The service knows nothing of what the codes
+// mean: senders and listeners share the vocabulary below.
+//
+// Registrations hold window handles, not window objects, so a window destroyed without
+// unregistering is simply skipped. User-interface thread only (no lock).
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/afx/afx_object.h"
+#include "platform/win32/win_defs.h"
+
+class CWnd;
+
+// The private window message of a broadcast; the listener's result is ignored.
+constexpr UINT BroadcastMessage = 0x073D;  // WM_USER + 829
+
+// The codes in use, by family: 0x10xx project, workspace and source control; 0x17B3 editor
+// view setting; 0x185x progress of long operations; 0x20xx current workspace item; 0x60xx
+// actions and data sources; 0x61xx sites; 0x70xx documents; 0x90xx class-file editing.
+enum BroadcastCode : UINT {
+    kBroadcastProjectItemOpened = 0x1001,
+    kBroadcastProjectItemsAdded = 0x1002,
+    kBroadcastProjectItemLabelEdited = 0x1003,
+    kBroadcastProjectItemChanged = 0x1004,
+    kBroadcastProjectItemsDeleted = 0x1005,
+    kBroadcastProjectSelectionChanged = 0x1006,
+    kBroadcastProjectItemRenamed = 0x1007,
+    kBroadcastProjectCreated = 0x1010,
+    kBroadcastProjectOpened = 0x1011,
+    kBroadcastProjectClosing = 0x1012,
+    kBroadcastProject1013 = 0x1013,
+    kBroadcastProjectSignatureModified = 0x1014,
+    kBroadcastProjectSaved = 0x1015,
+    kBroadcastProjectFiles1016 = 0x1016,
+    kBroadcastProjectFiles1017 = 0x1017,
+    kBroadcastSiteApplied = 0x1018,
+    kBroadcastAddedToSourceControl = 0x1019,
+    kBroadcastActionTree1020 = 0x1020,
+    kBroadcastPropertiesCommand = 0x1021,
+    kBroadcastSourceControlOpened = 0x1030,
+    kBroadcastSourceControlClosed = 0x1031,
+    kBroadcastSourceControlRefresh = 0x1032,
+    kBroadcastSourceControlGotLatest = 0x1033,
+    kBroadcastSourceControlCheckedIn = 0x1034,
+    kBroadcastSourceControlCheckedOut = 0x1035,
+    kBroadcastSourceControlUndoneCheckOut = 0x1036,
+    kBroadcastSourceControlAdded = 0x1037,
+    kBroadcastSourceControlRemoved = 0x1038,
+    kBroadcastObjectView1050 = 0x1050,
+    kBroadcastObjectRemoved = 0x1051,
+    kBroadcastObjectView1052 = 0x1052,
+    kBroadcastObjectView1054 = 0x1054,
+    kBroadcastObjectView1055 = 0x1055,
+    kBroadcastDataSourceProperties = 0x1070,
+    kBroadcastDataSourceSelectionChanged = 0x1071,
+    kBroadcastActionEditor1101 = 0x1101,
+    kBroadcastActionEditor1102 = 0x1102,
+    kBroadcastWordWrap = 0x17B3,
+    kBroadcastProgressStart = 0x1850,
+    kBroadcastProgressStep = 0x1851,
+    kBroadcastProgressTransferComplete = 0x1852,
+    kBroadcastProgressText = 0x1853,
+    kBroadcastProgressComplete = 0x1854,
+    kBroadcastProgressReset = 0x1855,
+    kBroadcastProgressFinish = 0x1856,
+    kBroadcastProjectViewActive = 0x2001,
+    kBroadcastObjectViewActive = 0x2002,
+    kBroadcastDataSourceViewActive = 0x2003,
+    kBroadcastWorkspaceViewActive = 0x2004,
+    kBroadcastEditorFocused = 0x2005,
+    kBroadcastCurrentItem2006 = 0x2006,
+    kBroadcastActionEditorActive = 0x2007,
+    kBroadcastShowWorkspace = 0x2011,
+    kBroadcastDataSourceUndefined = 0x6000,
+    kBroadcastDataSourceDefined = 0x6001,
+    kBroadcastActionCurrent = 0x6002,
+    kBroadcastActionPropertiesChanged = 0x6003,
+    kBroadcastActionSelectedByName = 0x6004,
+    kBroadcastWorkspace6005 = 0x6005,
+    kBroadcastDataSourceSet = 0x6006,
+    kBroadcastActionWrittenBack = 0x6007,
+    kBroadcastSiteChosen = 0x6100,
+    kBroadcastSiteCommand = 0x6101,
+    kBroadcastApplicationFileOpening = 0x7000,
+    kBroadcastApplicationFileOpened = 0x7001,
+    kBroadcastFilePropertiesApplied = 0x7002,
+    kBroadcastDocumentSaved = 0x7003,
+    kBroadcastDocumentClosed = 0x7004,
+    kBroadcastProjectCommand7005 = 0x7005,
+    kBroadcastDebugFlagToggled = 0x7006,
+    kBroadcastClassFile9002 = 0x9002,
+    kBroadcastMethodRenamed = 0x9003,
+    kBroadcastMethodDeleted = 0x9004,
+    kBroadcastMethodSelectionChanged = 0x9005,
+};
+
+class CBroadcastNotify : public CObject {
+public:
+    CBroadcastNotify() = default;
+    CBroadcastNotify(const CBroadcastNotify&) = delete;
+    CBroadcastNotify& operator=(const CBroadcastNotify&) = delete;
+    ~CBroadcastNotify() override = default;
+
+    // A handle already registered for the code is not added again; null does nothing.
+    void Register(CWnd* window, UINT code);
+    // Every code of a zero-terminated array; nothing for a null window or array.
+    void RegisterCodes(CWnd* window, const UINT* codes);
+    // Removes the window's handle from every code (the null handle for a null window).
+    void Unregister(CWnd* window);
+    // Delivers the code to its listeners in registration order, leaving out `exclude`. A
+    // listener served earlier may unregister a later one, which then gets nothing. With `post`
+    // the datum must outlive this call.
+    void Broadcast(UINT code, LPARAM data, BOOL post, CWnd* exclude = nullptr);
+
+    // Delivers BroadcastMessage to one window whatever its registrations; nothing when the
+    // window is null or no longer exists.
+    static void SendToWindow(CWnd* window, UINT code, LPARAM data, BOOL post);
+
+    // Whether the window's handle is registered for the code.
+    bool IsRegistered(CWnd* window, UINT code) const;
+
+private:
+    std::unordered_map<UINT, std::vector<HWND>> m_listeners;
+};
