@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/hex_digits.h"
 #include "foundation/paths.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/win32/file_api.h"
@@ -60,20 +61,13 @@ std::optional<std::string> CreateUniqueFile(const std::string& prefix, const std
 }
 
 std::string PercentDecoded(const std::string& text) {
-    const auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     std::string decoded;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 &&
-            hex(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+        const int high =
+            i + 2 < text.size() ? HexValue(static_cast<unsigned char>(text[i + 1])) : -1;
+        const int low = high >= 0 ? HexValue(static_cast<unsigned char>(text[i + 2])) : -1;
+        if (text[i] == '%' && low >= 0) {
+            decoded += static_cast<char>(high * 16 + low);
             i += 2;
         } else {
             decoded += text[i];
