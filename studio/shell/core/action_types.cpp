@@ -8,26 +8,6 @@
 
 namespace {
 
-struct KindType {
-    DWORD code;
-    int type;
-};
-
-constexpr KindType kKindTypes[] = {
-    {ActionKindCode("srch"), 1},  {ActionKindCode("insr"), 2},  {ActionKindCode("updt"), 3},
-    {ActionKindCode("dele"), 4},  {ActionKindCode("cust"), 5},  {ActionKindCode("bgnt"), 6},
-    {ActionKindCode("endt"), 7},  {ActionKindCode("null"), 8},  {ActionKindCode("pres"), 9},
-    {ActionKindCode("mail"), 10}, {ActionKindCode("flvt"), 11}, {ActionKindCode("scrp"), 12},
-    {ActionKindCode("adll"), 13}, {ActionKindCode("aevt"), 13}, {ActionKindCode("jvvt"), 13},
-    {ActionKindCode("cobj"), 14}, {ActionKindCode("calm"), 15}, {ActionKindCode("asgn"), 16},
-    {ActionKindCode("grop"), 17}, {ActionKindCode("if  "), 18}, {ActionKindCode("elif"), 19},
-    {ActionKindCode("else"), 20}, {ActionKindCode("whil"), 21}, {ActionKindCode("forl"), 22},
-    {ActionKindCode("oblp"), 23}, {ActionKindCode("brek"), 24}, {ActionKindCode("bran"), 25},
-    {ActionKindCode("stop"), 26}, {ActionKindCode("sgrp"), 27}, {ActionKindCode("igrp"), 28},
-};
-
-constexpr int kResultsType = 8;
-
 const corvane::res::StringEntry kTypeNames[] = {
     {IDS_TYPENAME_NONE, "None"},
     {IDS_TYPENAME_INT, "Int"},
@@ -44,14 +24,6 @@ const corvane::res::StringEntry kTypeNames[] = {
 };
 
 }  // namespace
-
-int GetActionTypeOfKind(DWORD kindCode) {
-    for (const KindType& entry : kKindTypes) {
-        if (entry.code == kindCode)
-            return entry.type;
-    }
-    return kResultsType;
-}
 
 void RegisterObjectTypeNames() {
     corvane::res::RegisterStrings(kTypeNames);

@@ -5,20 +5,12 @@
 #include <cstdint>
 
 #include "metaobj/type_desc.h"
+#include "model/action_kind.h"
 #include "platform/afx/afx_string.h"
 #include "platform/win32/win_defs.h"
 
-// The action type of a four-character kind code (first character in the most significant
-// byte); every unknown code is the Results type.
-int GetActionTypeOfKind(DWORD kindCode);
-
-// Makes a kind code from its four characters, "if  " keeping its two blanks.
-constexpr DWORD ActionKindCode(const char (&code)[5]) {
-    return (static_cast<DWORD>(static_cast<unsigned char>(code[0])) << 24) |
-           (static_cast<DWORD>(static_cast<unsigned char>(code[1])) << 16) |
-           (static_cast<DWORD>(static_cast<unsigned char>(code[2])) << 8) |
-           static_cast<DWORD>(static_cast<unsigned char>(code[3]));
-}
+// The action type of a kind code is the action model's (model/action_kind.h:
+// GetActionTypeOfKind, MakeKind).
 
 // String-table ids of the type names.
 constexpr UINT IDS_TYPENAME_NONE = 1500;

@@ -27,7 +27,7 @@ TEST(ActionTypesTest, KindCodesGiveTheirActionTypes) {
     }
     EXPECT_EQ(GetActionTypeOfKind(0), 8);
     // The first character is the most significant byte.
-    EXPECT_EQ(ActionKindCode("srch"), 0x73726368u);
+    EXPECT_EQ(MakeKind("srch"), 0x73726368u);
     EXPECT_EQ(GetActionTypeOfKind(0x73726368u), 1);
 }
 
