@@ -658,23 +658,10 @@ bool OnChar(HWND hwnd, WindowRecord* rec, RichEditState* s, WPARAM wParam) {
     if (key != nullptr && CurrentEventFrame()->deferDefault)
         return true;
     const auto byte = static_cast<uint8_t>(wParam & 0xFF);
+    if (SendEditCommandOfChar(hwnd, byte))
+        return true;
     const bool readOnly = IsReadOnly(rec);
     switch (byte) {
-        case 0x01:
-            ::SendMessage(hwnd, EM_SETSEL, 0, -1);
-            return true;
-        case 0x03:
-            ::SendMessage(hwnd, WM_COPY, 0, 0);
-            return true;
-        case 0x16:
-            ::SendMessage(hwnd, WM_PASTE, 0, 0);
-            return true;
-        case 0x18:
-            ::SendMessage(hwnd, WM_CUT, 0, 0);
-            return true;
-        case 0x1A:
-            ::SendMessage(hwnd, WM_UNDO, 0, 0);
-            return true;
         case 0x19:
             ::SendMessage(hwnd, EM_REDO, 0, 0);
             return true;

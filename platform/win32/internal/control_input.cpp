@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/win32/clipboard.h"
+#include "platform/win32/edit_control.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
@@ -29,6 +30,28 @@ void PassFocusEvent(HWND hwnd, UINT message) {
         frame->msg.message == message) {
         frame->defaulted = true;
         PassEventToQt(frame);
+    }
+}
+
+bool SendEditCommandOfChar(HWND hwnd, uint8_t byte) {
+    switch (byte) {
+        case 0x01:
+            ::SendMessage(hwnd, EM_SETSEL, 0, -1);
+            return true;
+        case 0x03:
+            ::SendMessage(hwnd, WM_COPY, 0, 0);
+            return true;
+        case 0x16:
+            ::SendMessage(hwnd, WM_PASTE, 0, 0);
+            return true;
+        case 0x18:
+            ::SendMessage(hwnd, WM_CUT, 0, 0);
+            return true;
+        case 0x1A:
+            ::SendMessage(hwnd, WM_UNDO, 0, 0);
+            return true;
+        default:
+            return false;
     }
 }
 

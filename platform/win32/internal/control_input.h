@@ -5,6 +5,7 @@
 //
 // GUI thread only.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,9 @@ const QKeyEvent* KeyEventOf(HWND hwnd, UINT message);
 // Lets the widget see the focus event behind WM_SETFOCUS / WM_KILLFOCUS (caret, selection
 // highlight) when the message comes from Qt.
 void PassFocusEvent(HWND hwnd, UINT message);
+// Ctrl+A, C, V, X and Z typed into a text control arrive as control characters: sends the edit
+// message each stands for (select all, copy, paste, cut, undo). False for any other byte.
+bool SendEditCommandOfChar(HWND hwnd, uint8_t byte);
 // CF_TEXT on the clipboard (empty optional when it cannot be opened or holds none).
 std::optional<std::string> ClipboardText(HWND owner);
 // Replaces the clipboard's contents with CF_TEXT bytes.
