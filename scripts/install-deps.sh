@@ -18,6 +18,8 @@ test_packages=(
   python3-pyftpdlib vsftpd python3-aiosmtpd
   # independent references the tests check against; scripts run by /usr/bin/python3
   python3 python3-cryptography libxml2-utils sqlite3 locales poppler-utils
+  # the desktop entry and file types are checked with the desktop's own tools
+  desktop-file-utils shared-mime-info
 )
 
 case "${1:-build}" in
