@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -77,13 +76,6 @@ struct WrapperTable {
 WrapperTable& Wrappers() {
     static WrapperTable table;
     return table;
-}
-
-std::string LowerName(LPCSTR name) {
-    std::string key(name);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return key;
 }
 
 HWND CreateLayerWindow(const CREATESTRUCT& cs) {
@@ -1274,14 +1266,14 @@ ControlWrapperRegistrar::ControlWrapperRegistrar(const char* className,
                                                  ControlWrapperFactory make) {
     WrapperTable& table = Wrappers();
     std::lock_guard<std::mutex> guard(table.lock);
-    table.makers.emplace(LowerName(className), make);
+    table.makers.emplace(corvane::win::ClassNameKey(className), make);
 }
 
 CWnd* NewControlObject(LPCSTR className) {
     if (className != nullptr && !IS_INTRESOURCE(className)) {
         WrapperTable& table = Wrappers();
         std::lock_guard<std::mutex> guard(table.lock);
-        auto it = table.makers.find(LowerName(className));
+        auto it = table.makers.find(corvane::win::ClassNameKey(className));
         if (it != table.makers.end())
             return it->second();
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/utf8_windows1252.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/gdi.h"
 
@@ -56,43 +57,6 @@ QString NormaliseBreaks(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
-}
-
-// The length of a valid UTF-8 sequence at s[i] (its code point in *cp), or 0.
-int Utf8Sequence(std::string_view s, size_t i, char32_t* cp) {
-    const auto b0 = static_cast<uint8_t>(s[i]);
-    int n = 0;
-    char32_t v = 0;
-    if (b0 < 0x80) {
-        *cp = b0;
-        return 1;
-    }
-    if ((b0 & 0xE0) == 0xC0) {
-        n = 2;
-        v = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        n = 3;
-        v = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        n = 4;
-        v = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + static_cast<size_t>(n) > s.size())
-        return 0;
-    for (int k = 1; k < n; ++k) {
-        const auto b = static_cast<uint8_t>(s[i + static_cast<size_t>(k)]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        v = (v << 6) | (b & 0x3F);
-    }
-    // Overlong forms, surrogates and values past the last plane are not valid.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (v < kLeast[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
-        return 0;
-    *cp = v;
-    return n;
 }
 
 DWORD EffectsOfMask(DWORD mask) {
@@ -150,9 +114,10 @@ QString RichEditText::FromUtf8(std::string_view utf8) {
     QString out;
     out.reserve(static_cast<qsizetype>(utf8.size()));
     for (size_t i = 0; i < utf8.size();) {
-        char32_t cp = 0;
-        const int n = Utf8Sequence(utf8, i, &cp);
-        if (n == 0) {
+        size_t taken = 0;
+        const char32_t cp = DecodeUtf8(utf8.data() + i, utf8.size() - i, &taken);
+        if (cp == kInvalidUtf8) {
+            // Not UTF-8 there: the byte is the code page's.
             out.append(QChar(Cp1252ToUnicode(static_cast<uint8_t>(utf8[i]))));
             ++i;
             continue;
@@ -163,7 +128,7 @@ QString RichEditText::FromUtf8(std::string_view utf8) {
         } else {
             out.append(QChar(static_cast<char16_t>(cp)));
         }
-        i += static_cast<size_t>(n);
+        i += taken;
     }
     return NormaliseBreaks(std::move(out));
 }

@@ -8,8 +8,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVariant>
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -22,13 +20,6 @@
 using corvane::win::WindowRecord;
 
 namespace {
-
-std::string Lower(const char* text) {
-    std::string s(text ? text : "");
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 struct ClassTable {
     std::mutex lock;
@@ -104,7 +95,7 @@ ATOM RegisterClass(const WNDCLASS* wc) {
         return 0;
     ClassTable& table = Classes();
     std::lock_guard<std::mutex> guard(table.lock);
-    const std::string key = Lower(wc->lpszClassName);
+    const std::string key = corvane::win::ClassNameKey(wc->lpszClassName);
     auto it = table.classes.find(key);
     if (it != table.classes.end()) {
         // The class library registers its classes again and again; same procedure is fine.
@@ -121,13 +112,13 @@ ATOM RegisterClass(const WNDCLASS* wc) {
 BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
     ClassTable& table = Classes();
     std::lock_guard<std::mutex> guard(table.lock);
-    return table.classes.erase(Lower(className)) > 0 ? TRUE : FALSE;
+    return table.classes.erase(corvane::win::ClassNameKey(className ? className : "")) > 0 ? TRUE : FALSE;
 }
 
 BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* wc) {
     ClassTable& table = Classes();
     std::lock_guard<std::mutex> guard(table.lock);
-    auto it = table.classes.find(Lower(className));
+    auto it = table.classes.find(corvane::win::ClassNameKey(className ? className : ""));
     if (it == table.classes.end())
         return FALSE;
     if (wc != nullptr)
@@ -141,7 +132,7 @@ QWidget* CreateClassWidget(const CREATESTRUCT& cs, QWidget* parent, WNDPROC* cla
     *classProc = nullptr;
     if (cs.lpszClass == nullptr || IS_INTRESOURCE(cs.lpszClass))
         return nullptr;
-    const std::string name = Lower(cs.lpszClass);
+    const std::string name = ClassNameKey(cs.lpszClass);
     if (const ControlClass* control = FindControlClass(name))
         return control->createWidget(cs, parent);
     ClassTable& table = Classes();

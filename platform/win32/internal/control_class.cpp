@@ -16,13 +16,6 @@
 namespace corvane::win {
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string s(text);
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 struct Registry {
     std::mutex lock;
     std::map<std::string, const ControlClass*> classes;
@@ -35,12 +28,19 @@ Registry& TheRegistry() {
 
 }  // namespace
 
+std::string ClassNameKey(std::string_view name) {
+    std::string key(name);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return key;
+}
+
 void RegisterControlClass(const ControlClass* cls) {
     if (cls == nullptr || cls->name == nullptr)
         return;
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    registry.classes.emplace(Lower(cls->name), cls);
+    registry.classes.emplace(ClassNameKey(cls->name), cls);
 }
 
 const ControlClass* FindControlClass(std::string_view name) {
@@ -48,7 +48,7 @@ const ControlClass* FindControlClass(std::string_view name) {
         return nullptr;
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    auto it = registry.classes.find(Lower(name));
+    auto it = registry.classes.find(ClassNameKey(name));
     return it == registry.classes.end() ? nullptr : it->second;
 }
 

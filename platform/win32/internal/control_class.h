@@ -49,6 +49,9 @@ struct ControlClass {
                       LRESULT* result);
 };
 
+// The key a class name is found by: window class names compare ignoring ASCII case.
+std::string ClassNameKey(std::string_view name);
+
 // Registers a class; a second class of the same name replaces nothing and is ignored.
 void RegisterControlClass(const ControlClass* cls);
 // The class of that name (ASCII case ignored), or null.
