@@ -333,3 +333,7 @@ uint32_t GetPeakActiveStatementCount();
 // its generators place values into the statement text).
 bool GetBindParametersSwitch();
 void SetBindParametersSwitch(bool on);
+
+// The studio's exit: the shared pool of ODBC connections forgets its records (the driver
+// connections themselves are left to the process's end).
+void ForgetPooledOdbcConnections();

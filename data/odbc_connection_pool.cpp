@@ -1,5 +1,7 @@
 #include "data/odbc_connection_pool.h"
 
+#include "data/data_source.h"
+
 #include <algorithm>
 
 namespace {
@@ -25,6 +27,10 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 TODBCConnectionPool* GetODBCConnectionPool() {
     static TODBCConnectionPool pool;
     return &pool;
+}
+
+void ForgetPooledOdbcConnections() {
+    GetODBCConnectionPool()->RemoveAll();
 }
 
 bool TODBCConnectionPool::SameLogin(const TODBCPooledConnection& record, const CText& name,

@@ -109,7 +109,7 @@ public:
     BOOL IsFrameWnd() const { return TRUE; }
 
     // Menu bar: shows the frame's current menu (SetMenu / OnUpdateFrameMenu).
-    void RebuildMenuBar();
+    virtual void RebuildMenuBar();
     // Runs the command-UI update for the items of a popup (what opening it does).
     void UpdateMenuCommandUI(CMenu* pPopupMenu);
     QMainWindow* GetMainWindow() const;

@@ -43,6 +43,12 @@ void SECFrameWnd::EnableMenuBar(BOOL bEnable) {
     SetMenuBarEnabled(m_pMenuBar, bEnable);
 }
 
+void SECFrameWnd::RebuildMenuBar() {
+    CFrameWnd::RebuildMenuBar();
+    if (m_pMenuBar != nullptr && m_pMenuBar->m_hWnd != nullptr)
+        m_pMenuBar->RefreshFromMenu();
+}
+
 SECMDIFrameWnd::SECMDIFrameWnd() {
     m_pFloatingFrameClass = RUNTIME_CLASS(SECMiniDockFrameWnd);
 }
@@ -58,6 +64,12 @@ void SECMDIFrameWnd::DockControlBarEx(CControlBar* pBar, UINT nDockBarID, int nC
 
 void SECMDIFrameWnd::EnableMenuBar(BOOL bEnable) {
     SetMenuBarEnabled(m_pMenuBar, bEnable);
+}
+
+void SECMDIFrameWnd::RebuildMenuBar() {
+    CMDIFrameWnd::RebuildMenuBar();
+    if (m_pMenuBar != nullptr && m_pMenuBar->m_hWnd != nullptr)
+        m_pMenuBar->RefreshFromMenu();
 }
 
 SECMDIChildWnd::SECMDIChildWnd() {

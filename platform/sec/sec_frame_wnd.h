@@ -22,6 +22,8 @@ public:
     // The toolkit menu bar the toolbar manager creates, once the frame asked for one.
     SECMenuBar* GetMenuBar() const { return m_pMenuBar; }
     void EnableMenuBar(BOOL bEnable = TRUE);
+    // The toolkit menu bar follows every change of the frame's menu.
+    void RebuildMenuBar() override;
 
 protected:
     SECMenuBar* m_pMenuBar = nullptr;
@@ -36,6 +38,8 @@ public:
                           float fPctWidth = 1.0f, int nHeight = 150);
     SECMenuBar* GetMenuBar() const { return m_pMenuBar; }
     void EnableMenuBar(BOOL bEnable = TRUE);
+    // The toolkit menu bar follows every change of the frame's menu.
+    void RebuildMenuBar() override;
 
 protected:
     SECMenuBar* m_pMenuBar = nullptr;

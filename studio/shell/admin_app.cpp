@@ -1,0 +1,219 @@
+#include "studio/shell/admin_app.h"
+
+#include <memory>
+#include <string>
+
+#include "data/data_source.h"
+#include "engine/class_file_handler.h"
+#include "engine/java_vm_host.h"
+#include "engine/tag_iterator.h"
+#include "engine/vocabulary.h"
+#include "model/engine_seams.h"
+#include "platform/afx/common_dialogs.h"
+#include "platform/afx/document.h"
+#include "platform/afx/ole_data.h"
+#include "platform/afx/wnd.h"
+#include "platform/registry/locations.h"
+#include "platform/sec/sec_workspace_manager.h"
+#include "platform/win32/crash_handler.h"
+#include "platform/win32/resources.h"
+#include "platform/win32/window_api.h"
+#include "studio/shell/action_doc_template.h"
+#include "studio/shell/core/action_types.h"
+#include "studio/shell/core/debug_console.h"
+#include "studio/shell/core/preferences_file.h"
+#include "studio/shell/core/registry_profile.h"
+#include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/shell_menus.h"
+#include "studio/shell/main_frame.h"
+#include "studio/shell/program_files.h"
+#include "studio/shell/shell_resources.h"
+
+IMPLEMENT_DYNAMIC(CAdminApplication, CWinApp)
+
+namespace {
+
+// The tip of the day comes once per run, right after the splash screen has gone.
+bool g_startupTipPending = true;
+
+// Unhandled faults end up in the platform's crash handler, which writes the crash record to the
+// data folder and ends the process with the fault's code; a dialog cannot be run safely from
+// inside a fatal signal, so this only lets the handler go on.
+LONG StudioExceptionFilter(EXCEPTION_POINTERS*) {
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// The class-file handler's chooser: the open-file dialog on class files.
+std::vector<std::string> ChooseClassFiles(HANDLE parent, bool multiple) {
+    DWORD flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    if (multiple)
+        flags |= OFN_ALLOWMULTISELECT;
+    CFileDialog dialog(TRUE, "zcf", nullptr, flags,
+                       "Corvane Class Files (*.zcf)|*.zcf|All Files (*.*)|*.*||",
+                       CWnd::FromHandle(static_cast<HWND>(parent)));
+    std::vector<std::string> paths;
+    if (dialog.DoModal() != IDOK)
+        return paths;
+    for (POSITION pos = dialog.GetStartPosition(); pos != nullptr;)
+        paths.emplace_back(static_cast<LPCSTR>(dialog.GetNextPathName(pos)));
+    return paths;
+}
+
+CString LoadText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+}  // namespace
+
+CAdminApplication* AfxGetAdminApp() {
+    CWinApp* app = AfxGetApp();
+    return app != nullptr && app->IsKindOf(RUNTIME_CLASS(CAdminApplication))
+               ? static_cast<CAdminApplication*>(app)
+               : nullptr;
+}
+
+void CAdminApplication::ResetStartupTip() {
+    g_startupTipPending = true;
+}
+
+CAdminApplication::CAdminApplication() : CWinApp(nullptr), m_htmlPlacementRect(20, 20, 410, 420) {
+    if (corvane::shell::Services().createObjectStore)
+        m_pObjectStore = corvane::shell::Services().createObjectStore();
+    if (corvane::shell::Services().createSplash)
+        m_pSplash = corvane::shell::Services().createSplash();
+}
+
+CAdminApplication::~CAdminApplication() {
+    // The build output template is the last action-window template: deleted once, there.
+    for (INT_PTR i = 0; i < m_actionWindowTemplates.GetSize(); ++i)
+        delete m_actionWindowTemplates[i];
+    m_actionWindowTemplates.RemoveAll();
+    for (INT_PTR i = 0; i < m_textFrameTemplates.GetSize(); ++i)
+        delete m_textFrameTemplates[i];
+    m_textFrameTemplates.RemoveAll();
+    delete m_pQueryToolTemplate;
+    delete m_pHtmlPageTemplate;
+    if (m_pObjectStore)
+        m_pObjectStore->ReleaseItems();
+}
+
+BOOL CAdminApplication::InitInstance() {
+    SetUnhandledExceptionFilter(&StudioExceptionFilter);
+
+    OpenDebugConsole("Zelta.log", 80, 25);
+    AfxOleInit();
+
+    // The resources and the handlers the program itself holds.
+    RegisterRegistryStrings();
+    RegisterShellResources();
+    RegisterObjectTypeNames();
+    RegisterContextMenus();
+    // The engine's and the handlers' hooks into the studio.
+    InstallJavaVMHost();
+    SetTagValueQuoter(&QuoteTagValue);
+    SetClassFileChooser(&ChooseClassFiles);
+
+    // The object cache's size limit from the machine's configuration.
+    const CString configurationKey = LoadText(IDS_REG_CONFIGURATION_KEY);
+    const int slash = configurationKey.ReverseFind('\\');
+    {
+        CSystemRegistryProfile machine(configurationKey.Left(slash));
+        DWORD limit = 2048;
+        machine.GetDword(configurationKey.Mid(slash + 1), "CacheSize", 2048, &limit);
+        m_nCacheSizeLimit = limit;
+        if (m_pObjectStore)
+            m_pObjectStore->SetCacheSizeLimit(limit);
+    }
+
+    m_strCacheIndexPath = UserDataFilePath("\\Cache\\Index.dat");
+    if (m_pObjectStore)
+        m_pObjectStore->SetIndexPath(m_strCacheIndexPath);
+
+    InitObjectHandlers();
+    LoadHandlerList();
+    if (m_pObjectStore)
+        m_pObjectStore->LoadFromCache();
+
+    corvane::shell::WorkspaceManager().SetRegistryKey(configurationKey + "\\Workspace Manager\\");
+
+    // "SOFTWARE\" is cut off the configuration key; the class library adds "Software\" again.
+    SetRegistryKey(static_cast<LPCSTR>(configurationKey.Mid(9)));
+    SetProfileName("Profile");
+    LoadStdProfileSettings(4);
+
+    auto* pMainFrame = new CMainFrame;
+    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, 0x00CF8000, nullptr, nullptr)) {
+        delete pMainFrame;
+        return FALSE;
+    }
+    m_pMainWnd = pMainFrame;
+    // The frame's menu is merged once it is the main window, as every later merge does.
+    PrepareMenus();
+    BuildAddObjectMenu();
+    pMainFrame->DragAcceptFiles(TRUE);
+    pMainFrame->ShowWindow(pMainFrame->IsIconic() ? SW_RESTORE : SW_SHOW);
+
+    if (m_pSplash)
+        m_pSplash->Show(3000);
+
+    CreateDocumentTemplates();
+
+    {
+        CPreferencesFile preferences;
+        preferences.MigrateOldPreferencesFile();
+    }
+
+    // From here on the data sources keep the values in the SQL text.
+    SetBindParametersSwitch(false);
+    ServerVocabulary();
+    return TRUE;
+}
+
+BOOL CAdminApplication::OnIdle(LONG lCount) {
+    BOOL bMore = CWinApp::OnIdle(lCount);
+    if (m_pSplash && m_pSplash->HasWindow())
+        m_pSplash->OnIdleCheck(&bMore);
+    if (g_startupTipPending) {
+        bMore = TRUE;
+        const bool splashOpen = m_pSplash && m_pSplash->HasWindow();
+        if (!splashOpen && m_pMainWnd != nullptr && m_pMainWnd->m_hWnd != nullptr) {
+            g_startupTipPending = false;
+            m_pMainWnd->PostMessage(WM_SHOW_STARTUP_TIP, 0, 0);
+        }
+    }
+    return bMore;
+}
+
+BOOL CAdminApplication::PreTranslateMessage(MSG* pMsg) {
+    if (!::IsWindow(pMsg->hwnd))
+        return FALSE;
+    const BOOL result = CWinApp::PreTranslateMessage(pMsg);
+    if (m_pSplash)
+        m_pSplash->FilterMessage(pMsg);
+    return result;
+}
+
+int CAdminApplication::ExitInstance() {
+    ForgetPooledOdbcConnections();
+    FreeServerVocabulary();
+    return CWinApp::ExitInstance();
+}
+
+void CAdminApplication::AddToRecentFileList(LPCSTR lpszPathName) {
+    if (lpszPathName != nullptr && *lpszPathName != '\0')
+        CWinApp::AddToRecentFileList(lpszPathName);
+}
+
+void CAdminApplication::OpenFileList(CStringList* pList) {
+    CStringList* pFiles = pList != nullptr ? pList : &m_pendingOpenFiles;
+    // Taken out first: opening a file may queue more.
+    CStringList files;
+    while (!pFiles->IsEmpty())
+        files.AddTail(pFiles->RemoveHead());
+    m_bOpeningSeveral = files.GetCount() > 1;
+    for (POSITION pos = files.GetHeadPosition(); pos != nullptr;)
+        OpenDocumentFile(files.GetNext(pos));
+    m_bOpeningSeveral = FALSE;
+}

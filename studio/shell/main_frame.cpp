@@ -1,0 +1,506 @@
+#include "studio/shell/main_frame.h"
+
+#include <QDockWidget>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/afx/afx_message_box.h"
+#include "platform/afx/document.h"
+#include "platform/afx/ole_data.h"
+#include "platform/afx/view.h"
+#include "platform/sec/sec_tool_bar_manager.h"
+#include "platform/sec/sec_workspace_manager.h"
+#include "platform/win32/file_api.h"
+#include "platform/win32/window_api.h"
+#include "studio/shell/admin_app.h"
+#include "studio/shell/core/broadcast.h"
+#include "studio/shell/core/registry_profile.h"
+#include "studio/shell/core/registry_strings.h"
+#include "studio/shell/program_files.h"
+#include "studio/shell/shell_resources.h"
+#include "studio/shell/toolbar_manager.h"
+
+using corvane::shell::Services;
+
+namespace corvane::shell {
+SECWorkspaceManager& WorkspaceManager() {
+    static SECWorkspaceManager manager;
+    return manager;
+}
+}  // namespace corvane::shell
+
+namespace {
+
+// The property window floats at a fixed place the first time it is shown in a run.
+bool g_propertyWindowFirstShow = true;
+
+constexpr UINT_PTR kDdeTimerId = 676;
+constexpr UINT kDdeTimerMilliseconds = 500;
+
+// Status bar panes: the message pane, a blank pane, CAP, NUM, SCRL, OVR.
+constexpr UINT kIndicators[] = {ID_SEPARATOR,      ID_INDICATOR_BLANK, ID_INDICATOR_CAPS,
+                                ID_INDICATOR_NUM,  ID_INDICATOR_SCRL,  ID_INDICATOR_OVR};
+
+// Whether a bar is shown as far as it is concerned, as a bar's visible style says: a bar of a
+// frame that is not shown yet still counts as visible.
+bool IsBarShown(CFrameWnd* pFrame, CControlBar* pBar) {
+    QWidget* widget = pFrame->GetDockWidget(pBar);
+    if (widget == nullptr)
+        widget = pBar->GetWidget();
+    return widget != nullptr && !widget->isHidden();
+}
+
+bool IsFileDocument(const CObject* pDoc) {
+    using corvane::shell::IsKindOfClass;
+    return IsKindOfClass(pDoc, "CZAFDocument") || IsKindOfClass(pDoc, "CZCFDocument") ||
+           IsKindOfClass(pDoc, "CTextEditDocument");
+}
+
+CView* FirstViewOf(CDocument* pDoc) {
+    POSITION pos = pDoc->GetFirstViewPosition();
+    return pos != nullptr ? pDoc->GetNextView(pos) : nullptr;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CMainFrame, SECMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, SECMDIFrameWnd)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_WM_ACTIVATEAPP()
+ON_WM_TIMER()
+ON_WM_DROPFILES()
+ON_MESSAGE(BroadcastMessage, &CMainFrame::OnBroadcast)
+ON_MESSAGE(WM_SHOW_STARTUP_TIP, &CMainFrame::ShowTipOfDay)
+END_MESSAGE_MAP()
+
+void CMainFrame::ResetPropertyWindowFirstShow() {
+    g_propertyWindowFirstShow = true;
+}
+
+CMainFrame::CMainFrame() {
+    if (Services().createHtmlToolsCache)
+        m_pHtmlTools = Services().createHtmlToolsCache();
+    m_pToolBarManager = new CToolBarManager(this);
+}
+
+CMainFrame::~CMainFrame() {
+    delete m_pToolBarManager;
+    m_pToolBarManager = nullptr;
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    cs.style |= WS_HSCROLL | WS_VSCROLL;
+    return SECMDIFrameWnd::PreCreateWindow(cs);
+}
+
+// --- Command routing -------------------------------------------------------------------------
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    const BOOL bWorkspaceFocus = SendCommandToFocusedWorkspaceView(FALSE, 0, 0);
+    if (CAdminApplication* pApp = AfxGetAdminApp()) {
+        CPtrList documents;
+        if (pApp->GetOpenDocuments(&documents, FALSE, TRUE) == 0 && CWnd::GetFocus() == nullptr)
+            BringWindowToTop();
+    }
+    if (bWorkspaceFocus && m_pWorkspace != nullptr &&
+        m_pWorkspace->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return SECMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMainFrame::SendCommandToFocusedWorkspaceView(BOOL bSend, WPARAM wParam, LPARAM lParam) {
+    CWnd* pFocus = CWnd::GetFocus();
+    if (pFocus == nullptr)
+        return FALSE;
+    CWnd* pWnd = pFocus->GetOwner();
+    if (pWnd == nullptr)
+        pWnd = pFocus->GetParent();
+    while (pWnd != nullptr && !corvane::shell::IsKindOfClass(pWnd, "CWorkspaceView"))
+        pWnd = pWnd->GetParent();
+    if (pWnd == nullptr)
+        return FALSE;
+    if (bSend)
+        pWnd->SendMessage(WM_COMMAND, wParam, lParam);
+    return TRUE;
+}
+
+// --- Bars --------------------------------------------------------------------------------------
+
+BOOL CMainFrame::CreateStatusBar() {
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR))
+        return FALSE;
+    if (!m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
+        return FALSE;
+    UINT nID = 0;
+    UINT nStyle = 0;
+    int cxWidth = 0;
+    m_wndStatusBar.GetPaneInfo(0, nID, nStyle, cxWidth);
+    m_wndStatusBar.SetPaneInfo(0, nID, SBPS_STRETCH, cxWidth);
+    return TRUE;
+}
+
+BOOL CMainFrame::CreateWorkspaceBar() {
+    if (!Services().createWorkspaceWindow)
+        return TRUE;  // a studio without the workspace library has no workspace window
+    m_pWorkspace.reset(Services().createWorkspaceWindow());
+    if (m_pWorkspace == nullptr)
+        return FALSE;
+    constexpr DWORD kStyle =
+        WS_VISIBLE | CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT | CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC;
+    if (!m_pWorkspace->Create(this, "Workspace", kStyle, 0x0F31, kWorkspaceBarId))
+        return FALSE;
+    m_pWorkspace->EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBarEx(m_pWorkspace.get(), AFX_IDW_DOCKBAR_RIGHT, 0, 0, 0.95f, 180);
+    ShowControlBar(m_pWorkspace.get(), TRUE, TRUE);
+    return TRUE;
+}
+
+BOOL CMainFrame::CreatePropertyBar() {
+    if (!Services().createPropertyWindow)
+        return TRUE;
+    m_pProperties.reset(Services().createPropertyWindow());
+    if (m_pProperties == nullptr)
+        return FALSE;
+    constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM |
+                             CBRS_TOOLTIPS | CBRS_SIZE_FIXED;
+    if (!m_pProperties->Create(this, kPropertyBarId, kStyle, kPropertyBarId))
+        return FALSE;
+    CString title;
+    title.LoadString(IDS_PROPERTIES_TITLE);
+    m_pProperties->SetWindowText(title);
+    m_pProperties->EnableDocking(0);
+    if (IsBarShown(this, m_pProperties.get()))
+        ShowDockingWindow(m_pProperties.get(), FALSE);
+    return TRUE;
+}
+
+BOOL CMainFrame::IsPropertyWindowVisible() const {
+    return m_pProperties != nullptr && m_pProperties->m_hWnd != nullptr &&
+           IsBarShown(const_cast<CMainFrame*>(this), m_pProperties.get());
+}
+
+void CMainFrame::ShowDockingWindow(CControlBar* pBar, BOOL bShow) {
+    if (pBar == nullptr || pBar->m_hWnd == nullptr)
+        return;
+    if (!bShow) {
+        if (IsBarShown(this, pBar)) {
+            pBar->m_nStateFlags |= CControlBar::tempHide;
+            ShowControlBar(pBar, FALSE, FALSE);
+        }
+        return;
+    }
+    if (!IsBarShown(this, pBar) || (pBar->m_nStateFlags & CControlBar::tempHide) != 0) {
+        pBar->m_nStateFlags &= ~CControlBar::tempHide;
+        ShowControlBar(pBar, TRUE, FALSE);
+        UpdateWindow();
+    }
+}
+
+void CMainFrame::ShowPropertyWindow(BOOL bShow) {
+    if (m_pProperties == nullptr)
+        return;
+    if (bShow && g_propertyWindowFirstShow && m_pProperties->m_hWnd != nullptr) {
+        FloatControlBar(m_pProperties.get(), CPoint(100, 100), CBRS_ALIGN_TOP);
+        g_propertyWindowFirstShow = false;
+    }
+    ShowDockingWindow(m_pProperties.get(), bShow);
+}
+
+void CMainFrame::SetPropertyWindowTitle(int, LPCSTR* ppText) {
+    if (m_pProperties == nullptr || ppText == nullptr || *ppText == nullptr)
+        return;
+    m_pProperties->SetCaption(*ppText);
+}
+
+SECCustomToolBar* CMainFrame::GetToolBarByKind(int kind) {
+    UINT titleId = 0;
+    switch (kind) {
+    case kToolBarStandard: titleId = IDS_TOOLBAR_TITLE; break;
+    case kToolBarAttributes: titleId = IDS_ATTRIBUTES_TITLE; break;
+    case kToolBarActions: titleId = IDS_ACTIONS_TITLE; break;
+    case kToolBarHtml: titleId = IDS_HTML_TITLE; break;
+    default: return nullptr;
+    }
+    CString title;
+    title.LoadString(titleId);
+    for (CControlBar* pBar : GetControlBars()) {
+        auto* pToolBar = dynamic_cast<SECCustomToolBar*>(pBar);
+        if (pToolBar == nullptr)
+            continue;
+        CString text;
+        pToolBar->GetWindowText(text);
+        if (text == title)
+            return pToolBar;
+    }
+    return nullptr;
+}
+
+void CMainFrame::GetFreeClientRect(CRect* pRect) {
+    GetClientRect(pRect);
+    if (m_pWorkspace != nullptr && m_pWorkspace->m_hWnd != nullptr &&
+        !IsBarFloating(m_pWorkspace.get()) && m_pWorkspace->IsWindowVisible()) {
+        CRect bar;
+        m_pWorkspace->GetWindowRect(&bar);
+        const DWORD style = m_pWorkspace->GetBarStyle();
+        if ((style & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0)
+            pRect->bottom -= bar.Height();
+        else
+            pRect->right -= bar.Width();
+    }
+    pRect->OffsetRect(-pRect->left, -pRect->top);
+}
+
+// --- Messages ----------------------------------------------------------------------------------
+
+void CMainFrame::StartDdeTimer() {
+    if (m_nDdeTimer != 0)
+        KillTimer(kDdeTimerId);
+    m_nDdeTimer = SetTimer(kDdeTimerId, kDdeTimerMilliseconds, nullptr);
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != kDdeTimerId)
+        return;
+    KillTimer(kDdeTimerId);
+    m_nDdeTimer = 0;
+    CWinApp* pApp = AfxGetApp();
+    CWnd* pMain = AfxGetMainWnd();
+    if (pApp == nullptr || pMain == nullptr)
+        return;
+    int nShow = pApp->m_nCmdShow;
+    if (nShow == -1 || nShow == SW_SHOWNORMAL)
+        nShow = pMain->IsIconic() ? SW_RESTORE : SW_SHOW;
+    pMain->ShowWindow(nShow);
+    if (nShow != SW_MINIMIZE)
+        pMain->SetForegroundWindow();
+    if (!AfxOleGetUserCtrl())
+        AfxOleSetUserCtrl(TRUE);
+    pApp->m_nCmdShow = -1;
+    if (CAdminApplication* pAdmin = AfxGetAdminApp())
+        pAdmin->OpenFileList(nullptr);
+}
+
+void CMainFrame::OnDropFiles(HDROP hDropInfo) {
+    if (IsIconic())
+        ShowWindow(SW_RESTORE);
+    SetActiveWindow();
+    // Each name is read whole: a fixed buffer would cut a long path into another file's.
+    CStringList files;
+    const UINT count = ::DragQueryFile(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = ::DragQueryFile(hDropInfo, i, nullptr, 0);
+        std::vector<char> name(length + 1, '\0');
+        ::DragQueryFile(hDropInfo, i, name.data(), length + 1);
+        files.AddTail(CString(name.data()));
+    }
+    ::DragFinish(hDropInfo);
+    if (CAdminApplication* pApp = AfxGetAdminApp())
+        pApp->OpenFileList(&files);
+}
+
+LRESULT CMainFrame::OnBroadcast(WPARAM wParam, LPARAM) {
+    if (wParam != kProjectShownBroadcast || m_pWorkspace == nullptr)
+        return 0;
+    if (!m_pWorkspace->HasViewTab(corvane::shell::kWorkspaceProjectView))
+        return 0;
+    if (!m_pWorkspace->IsWindowVisible())
+        ShowControlBar(m_pWorkspace.get(), TRUE, FALSE);
+    m_pWorkspace->ActivateViewTab(corvane::shell::kWorkspaceProjectView);
+    return 0;
+}
+
+LRESULT CMainFrame::ShowTipOfDay(WPARAM wParam, LPARAM) {
+    CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
+    DWORD showTips = 1;
+    DWORD nextTip = 1;
+    profile.GetDword("GeneralOptions", "ShowTipOfDay", 1, &showTips);
+    profile.GetDword("GeneralOptions", "NextTip", 1, &nextTip);
+    if (showTips == 0 && wParam == 0)
+        return 0;
+    if (!Services().showTipOfDay)
+        return 0;
+    corvane::shell::TipOfDayRequest request;
+    request.strTipFile = ProgramFilePath("tod.tip");
+    request.nNextTip = static_cast<int>(nextTip);
+    request.bShowAtStartup = showTips != 0;
+    request.pParent = this;
+    corvane::shell::TipOfDayResult result;
+    if (!Services().showTipOfDay(request, &result))
+        return 0;
+    profile.SetDword("GeneralOptions", "ShowTipOfDay", result.bShowAtStartup ? 1 : 0);
+    profile.SetDword("GeneralOptions", "NextTip", static_cast<DWORD>(result.nLastTipShown + 1));
+    return 0;
+}
+
+// --- Find and replace --------------------------------------------------------------------------
+
+void CMainFrame::ShowFindDialog(int a, CWnd* pTarget, int b) {
+    if (IsProjectEmpty() && a == 0 && pTarget == nullptr && b == 0)
+        return;
+    if (m_pFindDialog == nullptr) {
+        if (m_pReplaceDialog != nullptr && m_pReplaceDialog->GetWindow() != nullptr)
+            m_pReplaceDialog->GetWindow()->SendMessage(WM_CLOSE);
+        if (Services().createFindDialog)
+            m_pFindDialog = Services().createFindDialog(this);
+        return;
+    }
+    if (CWnd* pWnd = m_pFindDialog->GetWindow())
+        pWnd->SetActiveWindow();
+    m_pFindDialog->RefreshScope();
+}
+
+void CMainFrame::ShowReplaceDialog(int a, CWnd* pTarget, int b) {
+    if (IsProjectEmpty() && a == 0 && pTarget == nullptr && b == 0)
+        return;
+    if (m_pReplaceDialog == nullptr) {
+        if (m_pFindDialog != nullptr && m_pFindDialog->GetWindow() != nullptr)
+            m_pFindDialog->GetWindow()->SendMessage(WM_CLOSE);
+        if (Services().createReplaceDialog)
+            m_pReplaceDialog = Services().createReplaceDialog(this);
+        return;
+    }
+    if (CWnd* pWnd = m_pReplaceDialog->GetWindow())
+        pWnd->SetActiveWindow();
+    m_pReplaceDialog->RefreshScope();
+}
+
+void CMainFrame::ForgetSearchTarget(CWnd* pWnd) {
+    if (m_pFindDialog != nullptr)
+        m_pFindDialog->ForgetTarget(pWnd);
+    if (m_pReplaceDialog != nullptr)
+        m_pReplaceDialog->ForgetTarget(pWnd);
+}
+
+// --- Project and documents ---------------------------------------------------------------------
+
+BOOL CMainFrame::IsProjectEmpty() {
+    return m_pWorkspace == nullptr || m_pWorkspace->IsProjectEmpty();
+}
+
+void CMainFrame::SendCommandToProjectView(UINT nID) {
+    if (m_pWorkspace == nullptr || m_pWorkspace->GetProjectPath().IsEmpty())
+        return;
+    if (CWnd* pView = m_pWorkspace->GetView(corvane::shell::kWorkspaceProjectView))
+        pView->SendMessage(WM_COMMAND, nID, 0);
+}
+
+BOOL CMainFrame::CloseSourceControlProject() {
+    if (m_pSourceControl == nullptr)
+        return TRUE;
+    const int result = m_pSourceControl->CloseProject();
+    if (result < 0 && result != -25) {
+        CString text;
+        if (m_pSourceControl->GetErrorText(result, text) && !text.IsEmpty())
+            AfxMessageBox(text, MB_ICONSTOP);
+        else
+            AfxMessageBox(IDS_SCC_ERROR, MB_ICONSTOP);
+        return FALSE;
+    }
+    if (result >= 0) {
+        if (CAdminApplication* pApp = AfxGetAdminApp())
+            pApp->GetBroadcast().Broadcast(kSourceControlClosedBroadcast, 0, FALSE);
+    }
+    return TRUE;
+}
+
+void CMainFrame::CollectFileDocuments(CPtrList* pList) {
+    pList->RemoveAll();
+    CAdminApplication* pApp = AfxGetAdminApp();
+    if (pApp == nullptr)
+        return;
+    CPtrList all;
+    pApp->GetOpenDocuments(&all, FALSE, FALSE);
+    for (POSITION pos = all.GetHeadPosition(); pos != nullptr;) {
+        void* pDoc = all.GetNext(pos);
+        if (IsFileDocument(static_cast<CDocument*>(pDoc)))
+            pList->AddTail(pDoc);
+    }
+}
+
+int CMainFrame::AddOpenFilesToProject() {
+    if (m_pWorkspace == nullptr ||
+        m_pWorkspace->GetView(corvane::shell::kWorkspaceProjectView) == nullptr)
+        return 0;
+    CAdminApplication* pApp = AfxGetAdminApp();
+    if (pApp == nullptr)
+        return 0;
+    CPtrList open;
+    if (pApp->GetOpenDocuments(&open, FALSE, TRUE) > 0 &&
+        AfxMessageBox(IDS_ADD_OPEN_FILES, MB_YESNO | MB_ICONINFORMATION) == IDNO)
+        return 0;
+    CPtrList documents;
+    CollectFileDocuments(&documents);
+    int added = 0;
+    for (POSITION pos = documents.GetHeadPosition(); pos != nullptr;) {
+        auto* pDoc = static_cast<CDocument*>(documents.GetNext(pos));
+        const CString path = pDoc->GetPathName();
+        const DWORD attributes = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(path);
+        const bool readOnlyFile = attributes != INVALID_FILE_ATTRIBUTES &&
+                                  (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        if (readOnlyFile || pDoc->DoFileSave()) {
+            if (m_pWorkspace->AddFileToProject(pDoc->GetPathName()))
+                ++added;
+        }
+    }
+    return added;
+}
+
+void CMainFrame::OfferToAddFileToProject(LPCSTR lpszPath) {
+    if (m_pWorkspace == nullptr || !m_pWorkspace->HasViewTab(corvane::shell::kWorkspaceProjectView))
+        return;
+    if (AfxMessageBox(IDS_ADD_FILE_TO_PROJECT, MB_YESNO | MB_ICONINFORMATION) != IDYES)
+        return;
+    if (m_pWorkspace->AddFileToProject(lpszPath))
+        m_pWorkspace->SaveProject();
+}
+
+void CMainFrame::SaveAllDocuments() {
+    CPtrList documents;
+    CollectFileDocuments(&documents);
+    for (POSITION pos = documents.GetHeadPosition(); pos != nullptr;)
+        static_cast<CDocument*>(documents.GetNext(pos))->DoFileSave();
+}
+
+BOOL CMainFrame::CloseAllDocuments() {
+    CAdminApplication* pApp = AfxGetAdminApp();
+    if (pApp == nullptr)
+        return TRUE;
+    CPtrList documents;
+    pApp->GetOpenDocuments(&documents, FALSE, TRUE);
+    // Each close may take other documents with it, so the frames are collected first.
+    std::vector<HWND> frames;
+    for (POSITION pos = documents.GetHeadPosition(); pos != nullptr;) {
+        CView* pView = FirstViewOf(static_cast<CDocument*>(documents.GetNext(pos)));
+        CFrameWnd* pFrame = pView != nullptr ? pView->GetParentFrame() : nullptr;
+        if (pFrame != nullptr)
+            frames.push_back(pFrame->GetSafeHwnd());
+    }
+    for (HWND hFrame : frames) {
+        if (::IsWindow(hFrame))
+            ::SendMessage(hFrame, WM_CLOSE, 0, 0);
+    }
+    return pApp->GetOpenDocuments(&documents, FALSE, TRUE) == 0;
+}
+
+void CMainFrame::InsertTextInActiveView(LPCSTR lpszText) {
+    CFrameWnd* pFrame = GetActiveFrame();
+    CView* pView = pFrame != nullptr ? pFrame->GetActiveView() : nullptr;
+    if (pView == nullptr)
+        return;
+    using corvane::shell::IsKindOfClass;
+    if (IsKindOfClass(pView, "CHTMLView") || IsKindOfClass(pView, "CTextEditView")) {
+        if (auto* pTarget = dynamic_cast<corvane::shell::CTextInsertTarget*>(pView))
+            pTarget->InsertText(lpszText);
+        pView->SetFocus();
+    } else if (IsKindOfClass(pView, "CEmailBody")) {
+        pView->SetFocus();
+        CWnd* pFocus = CWnd::GetFocus();
+        if (pFocus != nullptr && IsKindOfClass(pFocus, "CSmartEdit")) {
+            if (auto* pTarget = dynamic_cast<corvane::shell::CTextInsertTarget*>(pFocus))
+                pTarget->InsertText(lpszText);
+        }
+    }
+}

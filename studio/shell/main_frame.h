@@ -1,0 +1,143 @@
+#pragma once
+// The studio's one top-level window: an MDI frame with the status bar, the four toolbars and
+// the menu bar, the docking workspace window and the floating properties window. It decides
+// where a command goes first (the workspace view that has the focus, then the active editor),
+// opens dropped files, keeps the docking layout per login name and the word-wrap option, and
+// offers the operations editors and dialogs reach through AfxGetMainWnd().
+//
+// GUI thread only.
+
+#include <memory>
+
+#include "platform/afx/afx_collections.h"
+#include "platform/sec/sec_frame_wnd.h"
+#include "studio/shell/shell_services.h"
+
+class CFixedToolbar;
+class CSourceControl;
+class CToolBarManager;
+class CView;
+class SECCustomToolBar;
+class SECWorkspaceManager;
+
+namespace corvane::shell {
+// The docking kit's one workspace manager (the saved bar layouts).
+SECWorkspaceManager& WorkspaceManager();
+}  // namespace corvane::shell
+
+// Toolbar kinds of GetToolBarByKind.
+enum ToolBarKind : int {
+    kToolBarStandard = 1,
+    kToolBarAttributes = 2,
+    kToolBarActions = 3,
+    kToolBarHtml = 4,
+};
+
+constexpr UINT kWorkspaceBarId = 0xE704;
+constexpr UINT kPropertyBarId = 387;
+constexpr UINT kActionsBarId = 0xE804;
+constexpr UINT kAttributesBarId = 0xE805;
+constexpr UINT kHtmlBarId = 0xE806;
+constexpr UINT kMenuBarId = 0xE8FF;
+constexpr UINT kProjectShownBroadcast = 8209;
+constexpr UINT kWordWrapBroadcast = 6067;
+constexpr UINT kSourceControlClosedBroadcast = 4145;
+
+class CMainFrame : public SECMDIFrameWnd {
+    DECLARE_DYNAMIC(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+    // Every menu change rebuilds the Object > Add popup of the menu now shown.
+    void OnUpdateFrameMenu(HMENU hMenuAlt) override;
+
+    // TRUE when the focus lies inside a workspace view; with bSend the view gets WM_COMMAND.
+    BOOL SendCommandToFocusedWorkspaceView(BOOL bSend, WPARAM wParam, LPARAM lParam);
+
+    BOOL CreateStatusBar();
+    BOOL CreateWorkspaceBar();
+    BOOL CreatePropertyBar();
+    BOOL DefineToolBars();
+    void LoadHtmlTools();
+    void SaveUserWorkspace();
+
+    BOOL IsPropertyWindowVisible() const;
+    void ShowPropertyWindow(BOOL bShow);
+    void SetPropertyWindowTitle(int unused, LPCSTR* ppText);
+    void ShowDockingWindow(CControlBar* pBar, BOOL bShow);
+
+    void ShowFindDialog(int a, CWnd* pTarget, int b);
+    void ShowReplaceDialog(int a, CWnd* pTarget, int b);
+    void OnFindDialogClosed() { m_pFindDialog = nullptr; }
+    void OnReplaceDialogClosed() { m_pReplaceDialog = nullptr; }
+    void ForgetSearchTarget(CWnd* pWnd);
+
+    BOOL IsProjectEmpty();
+    void SendCommandToProjectView(UINT nID);
+    void StartDdeTimer();
+    void ForgetBuildOutputView() { m_pBuildOutputView = nullptr; }
+    BOOL CloseSourceControlProject();
+    int AddOpenFilesToProject();
+    void OfferToAddFileToProject(LPCSTR lpszPath);
+    void SaveAllDocuments();
+    BOOL CloseAllDocuments();
+    SECCustomToolBar* GetToolBarByKind(int kind);
+    void GetFreeClientRect(CRect* pRect);
+    void InsertTextInActiveView(LPCSTR lpszText);
+
+    corvane::shell::CWorkspaceWindowBase* GetWorkspaceWindow() const { return m_pWorkspace.get(); }
+    corvane::shell::CPropertyWindowBase* GetPropertyWindow() const { return m_pProperties.get(); }
+    corvane::shell::CSourceControlClient* GetSourceControl() const { return m_pSourceControl.get(); }
+    corvane::shell::CHtmlToolsCacheBase* GetHtmlTools() const { return m_pHtmlTools.get(); }
+    CToolBarManager* GetToolBarManager() const { return m_pToolBarManager; }
+    SECStatusBar& GetStatusBar() { return m_wndStatusBar; }
+    BOOL IsWordWrap() const { return m_bWordWrap; }
+    void SetWordWrap(BOOL bWordWrap) { m_bWordWrap = bWordWrap; }
+    BOOL IsInsertMode() const { return m_bInsertMode; }
+    UINT GetSelectedActionTool() const { return m_nSelectedActionTool; }
+    UINT_PTR GetDdeTimer() const { return m_nDdeTimer; }
+
+    CString m_strLastFind;
+    CString m_strLastReplace;
+    BOOL m_bCheckOutsideChanges = TRUE;
+
+    // The property window has not been shown since the program started; tests start anew.
+    static void ResetPropertyWindowFirstShow();
+
+protected:
+    // The login name the docking layout is kept under; FALSE when it cannot be had.
+    virtual BOOL GetLoginName(CString& name);
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnClose();
+    void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnDropFiles(HDROP hDropInfo);
+    LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
+    LRESULT ShowTipOfDay(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    SECStatusBar m_wndStatusBar;
+    std::unique_ptr<corvane::shell::CWorkspaceWindowBase> m_pWorkspace;
+    std::unique_ptr<corvane::shell::CPropertyWindowBase> m_pProperties;
+    std::unique_ptr<corvane::shell::CSourceControlClient> m_pSourceControl;
+    UINT_PTR m_nDdeTimer = 0;
+    UINT m_nSelectedActionTool = 32820;
+    BOOL m_bWordWrap = FALSE;
+    BOOL m_bInsertMode = TRUE;
+    corvane::shell::CSearchDialog* m_pFindDialog = nullptr;
+    corvane::shell::CSearchDialog* m_pReplaceDialog = nullptr;
+    CView* m_pBuildOutputView = nullptr;
+    std::unique_ptr<corvane::shell::CHtmlToolsCacheBase> m_pHtmlTools;
+    CToolBarManager* m_pToolBarManager = nullptr;
+
+    // The studio documents whose frame the class test picks (application, class and text
+    // files), in template and document order.
+    void CollectFileDocuments(CPtrList* pList);
+};

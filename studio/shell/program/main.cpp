@@ -1,0 +1,64 @@
+// The studio program: the one application object and the entry point.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/afx/wnd.h"
+#include "platform/afx/win_app.h"
+#include "studio/shell/admin_app.h"
+#include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/sample_data_source.h"
+#include "studio/shell/program_files.h"
+
+#ifndef CORVANE_STUDIO_VERSION
+#define CORVANE_STUDIO_VERSION "unknown"
+#endif
+
+namespace {
+
+bool HasValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// With CORVANE_STARTUP_PROBE set the program ends at the first idle moment after its main
+// window shows: start-up can then be timed from outside.
+class CStudioApplication : public CAdminApplication {
+public:
+    BOOL OnIdle(LONG lCount) override {
+        const BOOL more = CAdminApplication::OnIdle(lCount);
+        if (m_bProbe && m_pMainWnd != nullptr && m_pMainWnd->m_hWnd != nullptr &&
+            m_pMainWnd->IsWindowVisible()) {
+            m_bProbe = false;
+            m_pMainWnd->PostMessage(WM_CLOSE);
+        }
+        return more;
+    }
+
+private:
+    bool m_bProbe = HasValue("CORVANE_STARTUP_PROBE");
+};
+
+CStudioApplication theApp;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Corvane Studio %s\n", CORVANE_STUDIO_VERSION);
+        return 0;
+    }
+    if (!HasValue("DISPLAY") && !HasValue("WAYLAND_DISPLAY") && !HasValue("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr,
+                     "corvane-studio: no graphical display is available (set DISPLAY or "
+                     "WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen).\n");
+        return 1;
+    }
+    // What an installer would leave behind: the configuration folder the handlers are listed
+    // in, and the examples' data source; made on the first start and kept from then on.
+    RegisterRegistryStrings();
+    EnsureConfigurationDirectory();
+    EnsureSampleDataSource();
+    return AfxWinMain(argc, argv);
+}

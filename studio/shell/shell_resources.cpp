@@ -1,0 +1,84 @@
+#include "studio/shell/shell_resources.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include "platform/win32/resources.h"
+
+namespace corvane::shell {
+
+// The tables of the other resource files of the program.
+void RegisterShellStrings();
+void RegisterShellMenus();
+
+namespace {
+
+// The standard toolbar's buttons; the Actions and Attributes bars take their pictures from here
+// too, so the strip holds them after the standard buttons.
+const UINT kMainToolBarButtons[] = {
+    57600, 33179, 33126, 57601, 57603, 33148, 0,                                  //
+    57643, 57644, 57635, 57634, 57637, 57632, 33064, 57670, 0,                    //
+    32772, 32774, 32773, 0,                                                       //
+    32820, 32821, 32822, 32823, 32824, 32825, 32827, 32826, 32828, 32829, 32830,  //
+    32831, 32832, 32833, 32834, 32835, 32836, 32837, 32838, 32839, 32840, 32841,  //
+    32842, 32843, 32844, 32845, 32846, 32847, 32848,                              //
+};
+
+const UINT kHtmlToolBarButtons[] = {
+    33251, 33252, 33253, 33254, 0,                              //
+    33255, 33256, 33257, 33258, 33259, 33260, 33261, 33262, 0,  //
+    33263, 33264, 33265, 33266, 33267, 0,                       //
+    33268, 33269, 33270, 33271, 0,                              //
+    33272, 33273, 33274,                                        //
+};
+
+const corvane::res::ToolBarTemplate kMainToolBar = {16, 15, kMainToolBarButtons};
+const corvane::res::ToolBarTemplate kHtmlToolBar = {16, 15, kHtmlToolBarButtons};
+
+QByteArray Png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+std::span<const unsigned char> Bytes(const QByteArray& bytes) {
+    return {reinterpret_cast<const unsigned char*>(bytes.constData()),
+            static_cast<size_t>(bytes.size())};
+}
+
+// The encoded pictures, painted on first use and kept for the rest of the run, since the
+// resource table refers to them; a second registration hands over the same bytes.
+struct Pictures {
+    QByteArray mainStrip;
+    QByteArray htmlStrip;
+    QByteArray icon;
+};
+
+const Pictures& ThePictures() {
+    static const Pictures* pictures = new Pictures{
+        Png(PaintButtonStrip(kMainToolBarButtons)),
+        Png(PaintButtonStrip(kHtmlToolBarButtons)),
+        Png(PaintProgramIcon()),
+    };
+    return *pictures;
+}
+
+}  // namespace
+
+}  // namespace corvane::shell
+
+void RegisterShellResources() {
+    using corvane::res::ImageKind;
+    corvane::shell::RegisterShellStrings();
+    corvane::shell::RegisterShellMenus();
+    corvane::res::RegisterToolBar(IDR_MAINFRAME, &corvane::shell::kMainToolBar);
+    corvane::res::RegisterToolBar(IDR_HTML_TOOLBAR, &corvane::shell::kHtmlToolBar);
+    const corvane::shell::Pictures& pictures = corvane::shell::ThePictures();
+    using corvane::shell::Bytes;
+    corvane::res::RegisterImage(ImageKind::kBitmap, IDR_MAINFRAME, Bytes(pictures.mainStrip));
+    corvane::res::RegisterImage(ImageKind::kBitmap, IDR_HTML_TOOLBAR, Bytes(pictures.htmlStrip));
+    corvane::res::RegisterImage(ImageKind::kIcon, IDR_MAINFRAME, Bytes(pictures.icon));
+}

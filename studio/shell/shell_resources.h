@@ -1,0 +1,105 @@
+#pragma once
+// The studio program's own resources: the main menu and the menus of the editors with their own
+// frame menus, the accelerator tables, the string table (document strings, prompts, messages),
+// the two toolbars with their button strips and the program icon.
+//
+// RegisterShellResources puts all of it into the program's module. The program calls it once at
+// start-up, after the QGuiApplication exists (the button strips and the icon are painted then,
+// once per process); calling it again registers the same tables again. GUI thread only.
+
+#include <span>
+
+#include "platform/win32/win_defs.h"
+
+class QImage;
+
+// Menu, accelerators, toolbar, button strip and icon of the main frame; its string is the
+// program's name.
+constexpr UINT IDR_MAINFRAME = 100;
+// The HTML toolbar and its button strip.
+constexpr UINT IDR_HTML_TOOLBAR = 237;
+// Editors whose frames carry their own menu and accelerators (the main ones with their own
+// Attributes popup, or with the SQL popup for the query tool).
+constexpr UINT IDR_SEARCH_BUILDER = 105;
+constexpr UINT IDR_RECORD_BUILDER = 112;
+constexpr UINT IDR_SQL_QUERY = 116;
+
+// Document templates (their document strings).
+constexpr UINT IDR_APPLICATION_FILE = 102;
+constexpr UINT IDR_CLASS_FILE = 104;
+constexpr UINT IDR_TEXT_FILE = 404;
+constexpr UINT IDR_METHOD_DEFINITION = 774;
+constexpr UINT IDR_HTML_WINDOW = 106;
+constexpr UINT IDR_BUILD_OUTPUT = 911;
+
+// Texts found by id.
+constexpr UINT IDS_OBJECT_MENU = 2057;          // "&Object"
+constexpr UINT IDS_ADD_MENU = 2058;             // "&Add"
+constexpr UINT IDS_HELP_FOLDER = 2128;          // "help"
+constexpr UINT IDS_OBJECT_PATH_SECTION = 2145;  // "ObjectPath"
+constexpr UINT IDS_HELP_TOPIC_INDEX = 4256;
+constexpr UINT IDS_HELP_CSS_REFERENCE = 4257;
+constexpr UINT IDS_HELP_HTML_REFERENCE = 4258;
+constexpr UINT IDS_HELP_TOPIC_JAVASCRIPT = 4265;
+constexpr UINT IDS_HELP_TOPIC_PROGRAMMER = 4501;
+constexpr UINT IDS_HELP_TOPIC_STUDIO = 4502;
+constexpr UINT IDS_SCC_ERROR = 12004;
+constexpr UINT IDS_SCC_REMOVE_QUESTION = 12202;
+constexpr UINT IDS_SCC_RECONNECT_QUESTION = 12205;
+constexpr UINT IDS_SCC_RECONNECT_FAILED = 12208;
+constexpr UINT IDS_SCC_PROJECT_READ_ONLY = 12209;
+constexpr UINT IDS_MENU_BAR_TITLE = 20619;
+constexpr UINT IDS_FILE_CHANGED_OUTSIDE = 32776;
+constexpr UINT IDS_NO_OBJECT_PLUGINS = 33172;
+constexpr UINT IDS_COMPILER_FILE_MISSING = 33174;
+constexpr UINT IDS_JAVA_VM_ERROR = 33176;
+constexpr UINT IDS_PRODUCT_WEB_SITE = 33182;
+constexpr UINT IDS_ONLY_DATA_ACTIONS = 61356;
+constexpr UINT IDS_ADD_FILE_TO_PROJECT = 61358;
+constexpr UINT IDS_ADD_OPEN_FILES = 61366;
+constexpr UINT IDS_HTML_TITLE = 61374;
+constexpr UINT IDS_ATTRIBUTES_TITLE = 63650;
+constexpr UINT IDS_ACTIONS_TITLE = 63651;
+constexpr UINT IDS_TOOLBAR_TITLE = 63672;
+constexpr UINT IDS_PREFERENCES_CAPTION = 63847;
+constexpr UINT IDS_OBJECT_HANDLERS_KEY = 63884;
+constexpr UINT IDS_SQL_QUERY_TITLE = 63953;
+constexpr UINT IDS_HELP_FAILED = 64017;
+constexpr UINT IDS_WEB_LINK_FAILED = 64018;
+constexpr UINT IDS_PROPERTIES_TITLE = 64031;
+constexpr UINT IDS_CONVERT_TITLE = 64100;
+constexpr UINT IDS_CONVERT_FILTER = 64101;
+constexpr UINT IDS_CONVERT_TOO_MANY = 64102;
+constexpr UINT IDS_CONVERT_BACKUP_EXISTS = 64103;
+constexpr UINT IDS_CONVERT_DONE = 64105;
+constexpr UINT IDS_CONVERT_NO_MEMORY = 64106;
+constexpr UINT IDS_CONVERT_CANNOT_OPEN = 64107;
+constexpr UINT IDS_CONVERT_FAILED = 64108;
+constexpr UINT IDS_CONVERT_CANNOT_WRITE = 64109;
+constexpr UINT IDS_GENERAL_OPTIONS = 64164;
+constexpr UINT IDS_SHOW_HELP_DIALOG_VALUE = 64167;
+
+// Status-bar pane sized by its prompt (25 blanks).
+constexpr UINT ID_INDICATOR_BLANK = 59142;
+
+// The items of Object > Add, one per object handler, and the Add... command.
+constexpr UINT ID_ADD_OBJECT_FIRST = 33149;
+constexpr UINT ID_ADD_OBJECT_LAST = 33158;
+constexpr UINT ID_OBJECT_ADD = 33159;
+
+// Posted once to the main frame after the splash screen has gone.
+constexpr UINT WM_SHOW_STARTUP_TIP = 0x17B2;
+// The main frame's timer that opens the files queued by DDE.
+constexpr UINT IDT_DDE = 676;
+
+void RegisterShellResources();
+
+namespace corvane::shell {
+
+// The button strip of a toolbar resource: one 16x15 cell per button (separators take none) on
+// the transparent light grey. Painted on every call; RegisterShellResources keeps its own copy.
+QImage PaintButtonStrip(std::span<const UINT> commands);
+// The 32x32 program icon (transparent around the picture).
+QImage PaintProgramIcon();
+
+}  // namespace corvane::shell

@@ -1,0 +1,217 @@
+#pragma once
+// What the shell needs of the studio's other window libraries. Those libraries sit below the
+// shell and cannot be called by it directly in both directions, so each one fills its entries
+// here at start-up (and tests fill them with their own windows). An entry left empty means the
+// service is not there: the main frame then lacks that bar, a command that needs it does
+// nothing, and a document template whose classes are missing is not made.
+//
+// Classes that the shell only tests for or creates by name (views, frames and documents of the
+// templates, the workspace views, the editor views) are found through their run-time classes
+// (CRuntimeClass::FromName), so they need no entry here.
+//
+// GUI thread only.
+
+#include <functional>
+#include <memory>
+
+#include "platform/afx/afx_string.h"
+#include "platform/sec/sec_control_bar.h"
+#include "platform/sec/sec_dialog_bar.h"
+
+class CActionItem;
+class CFixedToolbar;
+class CFrameWnd;
+class CWnd;
+class CZeltaActionDocument;
+struct MSG;
+
+namespace corvane::shell {
+
+// The kinds of the workspace window's tabs.
+enum WorkspaceViewKind : int {
+    kWorkspaceProjectView = 1,
+    kWorkspaceDataSourceView = 2,
+    kWorkspaceSnippetView = 3,
+    kWorkspaceObjectView = 4,
+};
+
+// The docking workspace window with its project, data-source, snippet and object tabs, and the
+// project operations the main frame asks of its project view and document.
+class CWorkspaceWindowBase : public SECControlBar {
+public:
+    // The view of a tab, or null (the project view only while its window exists).
+    virtual CWnd* GetView(int kind) = 0;
+    virtual void ActivateViewTab(int kind) = 0;
+    virtual BOOL HasViewTab(int kind) = 0;
+    // Brings the next tab (the previous one when backwards) to the front, wrapping around.
+    virtual void CycleTab(BOOL backwards) = 0;
+    virtual void ShowProjectTab(BOOL show) = 0;
+    // TRUE when the project tab was shown and is now taken off.
+    virtual BOOL RemoveProjectTab() = 0;
+
+    // TRUE without a project view or document, without a project path, or when none of the
+    // project's top-level folders holds an item.
+    virtual BOOL IsProjectEmpty() = 0;
+    // The path of the open project file; empty when no project with a path is open.
+    virtual CString GetProjectPath() = 0;
+    // Adds a file to the project's default folder; non-zero on success.
+    virtual BOOL AddFileToProject(LPCSTR lpszPath) = 0;
+    // Writes the project file; the project document's result code (0 success).
+    virtual int SaveProject() = 0;
+    // Closes the project as the project view does (the user may refuse); FALSE when refused.
+    virtual BOOL CloseProject() = 0;
+};
+
+// The floating properties window (a dialog bar on template 387).
+class CPropertyWindowBase : public SECDialogBar {
+public:
+    virtual CString GetCaption() const = 0;
+    // Stores the text and shows it on the bar, its parent and its parent frame, when it differs
+    // from the stored caption and the window exists.
+    virtual void SetCaption(LPCSTR lpszText) = 0;
+    // Lets the active page update the states of its controls.
+    virtual void Refresh() = 0;
+};
+
+// The source-control client of the main frame. Results are the provider's codes: 0 or more
+// success, 2 cancelled, negative errors.
+class CSourceControlClient {
+public:
+    virtual ~CSourceControlClient() = default;
+    virtual int Connect() = 0;
+    virtual int Disconnect() = 0;
+    virtual int Uninitialize(int flag) = 0;
+    virtual int CloseProject() = 0;
+    // The server's text for a result code; FALSE when there is none.
+    virtual BOOL GetErrorText(int code, CString& text) = 0;
+    virtual BOOL HasServer() const = 0;
+    virtual BOOL IsProjectOpen() const = 0;
+    virtual DWORD GetCapabilities() const = 0;
+};
+
+// The object cache and the object container the application owns.
+class CObjectStore {
+public:
+    virtual ~CObjectStore() = default;
+    virtual void SetCacheSizeLimit(DWORD limit) = 0;
+    // Where the cache keeps its index file.
+    virtual void SetIndexPath(LPCSTR lpszPath) = 0;
+    // Fills the container from the cache; TRUE on success.
+    virtual BOOL LoadFromCache() = 0;
+    // Frees every item of the container's root folder.
+    virtual void ReleaseItems() = 0;
+};
+
+// The splash screen shown at start-up.
+class CSplashScreen {
+public:
+    virtual ~CSplashScreen() = default;
+    // Shows the splash over the main window (not while it is minimised) for at least the time.
+    virtual void Show(UINT nMinimumMilliseconds) = 0;
+    virtual BOOL HasWindow() const = 0;
+    // Closes the splash once its time has passed; otherwise sets *pMore to TRUE.
+    virtual void OnIdleCheck(BOOL* pMore) = 0;
+    // Closes the splash on a key press or a mouse button press.
+    virtual void FilterMessage(const MSG* pMsg) = 0;
+};
+
+// What the tip-of-the-day dialog is given and gives back.
+struct TipOfDayRequest {
+    CString strTipFile;
+    int nNextTip = 1;
+    BOOL bShowAtStartup = TRUE;
+    CWnd* pParent = nullptr;
+};
+struct TipOfDayResult {
+    BOOL bShowAtStartup = TRUE;
+    int nLastTipShown = 0;
+};
+
+// The modeless find and replace dialogs.
+class CSearchDialog {
+public:
+    virtual ~CSearchDialog() = default;
+    virtual CWnd* GetWindow() = 0;
+    // Takes the search scope from the main frame's active view.
+    virtual void RefreshScope() = 0;
+    // Forgets the search target when it is the window.
+    virtual void ForgetTarget(CWnd* pWnd) = 0;
+};
+
+// The HTML tools palette's definitions.
+class CHtmlToolsCacheBase {
+public:
+    virtual ~CHtmlToolsCacheBase() = default;
+    virtual void SetPath(LPCSTR lpszPath) = 0;
+    virtual BOOL Load() = 0;
+    virtual int GetToolCount() const = 0;
+    // The text of the tool at the index; empty outside the range.
+    virtual CString GetToolText(int index) const = 0;
+};
+
+// Views that take text at the caret (the HTML and text views, the smart edit).
+class CTextInsertTarget {
+public:
+    virtual ~CTextInsertTarget() = default;
+    virtual void InsertText(LPCSTR lpszText) = 0;
+};
+
+// An action editor view and its document.
+class CActionEditorView {
+public:
+    virtual ~CActionEditorView() = default;
+    // Binds the view to an action item and the file's item list and loads it.
+    virtual void SetAction(CActionItem* pItem, void* pItemList) = 0;
+    // Lets the editor's document set its command flags from the action type.
+    virtual void UpdateCommandFlags(int actionType) = 0;
+};
+class CActionEditorDocument {
+public:
+    virtual ~CActionEditorDocument() = default;
+    virtual void SetItem(CActionItem* pItem, void* pItemList) = 0;
+};
+
+// The frame of a Results, No Results or Error HTML page window.
+class CHtmlPageFrame {
+public:
+    virtual ~CHtmlPageFrame() = default;
+    // Shows the page of the item; the frame records itself in the item when there is one.
+    virtual void AttachPage(int pageKind, CZeltaActionDocument* pDocument, CActionItem* pItem,
+                            LPARAM extra) = 0;
+};
+
+// The SQL query tool's window.
+class CQueryToolWindow {
+public:
+    virtual ~CQueryToolWindow() = default;
+    // Loads the SQL of a data action; any other action is refused with a message.
+    virtual BOOL TakeAction(CActionItem* pItem) = 0;
+};
+
+struct ShellServices {
+    std::function<CWorkspaceWindowBase*()> createWorkspaceWindow;
+    std::function<CPropertyWindowBase*()> createPropertyWindow;
+    std::function<std::unique_ptr<CSourceControlClient>()> createSourceControl;
+    std::function<std::unique_ptr<CObjectStore>()> createObjectStore;
+    std::function<std::unique_ptr<CSplashScreen>()> createSplash;
+    // Runs the tip dialog modally; FALSE when it could not be shown.
+    std::function<BOOL(const TipOfDayRequest&, TipOfDayResult*)> showTipOfDay;
+    std::function<CSearchDialog*(CFrameWnd* parent)> createFindDialog;
+    std::function<CSearchDialog*(CFrameWnd* parent)> createReplaceDialog;
+    std::function<std::unique_ptr<CHtmlToolsCacheBase>()> createHtmlToolsCache;
+    // The Actions bar; a plain fixed toolbar when empty.
+    std::function<CFixedToolbar*()> createActionsPalette;
+    // The action type (1 to 28) of an action item.
+    std::function<int(const CActionItem*)> actionTypeOf;
+};
+
+// The one set of services of the process.
+ShellServices& Services();
+
+// Whether the object's class is, or derives from, the registered class of that name; FALSE when
+// no class of that name is linked into the program.
+BOOL IsKindOfClass(const CObject* pObject, LPCSTR lpszClassName);
+// Whether a document belongs to an editor window rather than to a file.
+BOOL IsActionWindowDocument(const CObject* pDocument);
+
+}  // namespace corvane::shell

@@ -1,0 +1,300 @@
+#pragma once
+// Windows of the studio's other libraries, as the shell's tests stand them in: classes under the
+// run-time class names the shell looks up (documents, frames and views of the templates, the
+// workspace view) and the services the shell is given at start-up. Each records what the shell
+// asked of it in one event log, so tests can check order. Include from one test file only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/afx/document.h"
+#include "platform/afx/edit_ctrl.h"
+#include "platform/afx/mdi_wnd.h"
+#include "platform/afx/view.h"
+#include "platform/win32/resources.h"
+#include "studio/shell/shell_services.h"
+
+namespace shell_doubles {
+
+inline std::vector<std::string>& Events() {
+    static std::vector<std::string> events;
+    return events;
+}
+inline void Log(std::string event) {
+    Events().push_back(std::move(event));
+}
+inline bool Logged(const std::string& event) {
+    for (const std::string& e : Events())
+        if (e == event)
+            return true;
+    return false;
+}
+// Position of the first event that starts with the prefix; -1 when none.
+inline int IndexOf(const std::string& prefix) {
+    for (size_t i = 0; i < Events().size(); ++i)
+        if (Events()[i].rfind(prefix, 0) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace shell_doubles
+
+// A run-time class under a name of the studio's (the C++ class has a name of the tests').
+#define SHELL_DOUBLE_CLASS(cls, name, base)                                                 \
+public:                                                                                     \
+    static CObject* CreateObject() { return new cls; }                                      \
+    static CRuntimeClass* GetThisClass() {                                                  \
+        static CRuntimeClass rc = {name,          static_cast<int>(sizeof(cls)), 0xFFFF,    \
+                                   &cls::CreateObject, &base::GetThisClass,     nullptr};   \
+        return &rc;                                                                         \
+    }                                                                                       \
+    CRuntimeClass* GetRuntimeClass() const override { return GetThisClass(); }
+
+#define SHELL_DOUBLE_REGISTER(cls) static const AFX_CLASSINIT _double_init_##cls(cls::GetThisClass());
+
+// --- Documents ----------------------------------------------------------------------------------
+
+class DoubleZeltaDocument : public CDocument {
+    SHELL_DOUBLE_CLASS(DoubleZeltaDocument, "CZeltaDocument", CDocument)
+    BOOL OnOpenDocument(LPCSTR lpszPathName) override {
+        shell_doubles::Log(std::string("open ") + lpszPathName);
+        return TRUE;
+    }
+};
+SHELL_DOUBLE_REGISTER(DoubleZeltaDocument)
+
+#define SHELL_DOUBLE_DOCUMENT(cls, name)                           \
+    class cls : public DoubleZeltaDocument {                       \
+        SHELL_DOUBLE_CLASS(cls, name, DoubleZeltaDocument)         \
+    };                                                             \
+    SHELL_DOUBLE_REGISTER(cls)
+
+SHELL_DOUBLE_DOCUMENT(DoubleZafDocument, "CZAFDocument")
+SHELL_DOUBLE_DOCUMENT(DoubleZcfDocument, "CZCFDocument")
+SHELL_DOUBLE_DOCUMENT(DoubleTextDocument, "CTextEditDocument")
+SHELL_DOUBLE_DOCUMENT(DoubleMethodDocument, "CMethodDefinitionDoc")
+SHELL_DOUBLE_DOCUMENT(DoubleSearchBuilderDocument, "TSearchBuilder")
+SHELL_DOUBLE_DOCUMENT(DoubleRecordBuilderDocument, "CRecordBuilderDocument")
+SHELL_DOUBLE_DOCUMENT(DoubleQueryDocument, "CSQLQueryDocument")
+
+class DoubleActionWindowDoc : public DoubleZeltaDocument,
+                              public corvane::shell::CActionEditorDocument {
+    SHELL_DOUBLE_CLASS(DoubleActionWindowDoc, "CActionWindowDoc", DoubleZeltaDocument)
+    void SetItem(CActionItem* pItem, void*) override {
+        shell_doubles::Log(pItem ? "doc item" : "doc no item");
+    }
+};
+SHELL_DOUBLE_REGISTER(DoubleActionWindowDoc)
+
+// --- Frames -------------------------------------------------------------------------------------
+
+#define SHELL_DOUBLE_FRAME(cls, name)                    \
+    class cls : public CMDIChildWnd {                    \
+        SHELL_DOUBLE_CLASS(cls, name, CMDIChildWnd)      \
+    };                                                   \
+    SHELL_DOUBLE_REGISTER(cls)
+
+SHELL_DOUBLE_FRAME(DoubleQueryDocFrame, "CMDIChildQueryDocWnd")
+SHELL_DOUBLE_FRAME(DoubleTextEditFrame, "CMDIChildTextEditWnd")
+SHELL_DOUBLE_FRAME(DoubleZcfFrame, "CMDIChildZCFDocWnd")
+SHELL_DOUBLE_FRAME(DoubleMethodFrame, "CMethodDefMDIChild")
+SHELL_DOUBLE_FRAME(DoubleActionFrame, "CMDIChildActionWnd")
+SHELL_DOUBLE_FRAME(DoubleSearchBuilderFrame, "CMDIChildSearchBuilderWnd")
+SHELL_DOUBLE_FRAME(DoubleRecordFrame, "CRecordChildWnd")
+
+class DoubleHtmlFrame : public CMDIChildWnd, public corvane::shell::CHtmlPageFrame {
+    SHELL_DOUBLE_CLASS(DoubleHtmlFrame, "CMDIChildHTMLWnd", CMDIChildWnd)
+    void AttachPage(int pageKind, CZeltaActionDocument*, CActionItem*, LPARAM) override {
+        shell_doubles::Log("html page " + std::to_string(pageKind));
+    }
+};
+SHELL_DOUBLE_REGISTER(DoubleHtmlFrame)
+
+class DoubleQueryWindow : public CMDIChildWnd, public corvane::shell::CQueryToolWindow {
+    SHELL_DOUBLE_CLASS(DoubleQueryWindow, "CSQLQueryWindow", CMDIChildWnd)
+    BOOL TakeAction(CActionItem*) override {
+        shell_doubles::Log("query takes action");
+        return TRUE;
+    }
+};
+SHELL_DOUBLE_REGISTER(DoubleQueryWindow)
+
+// --- Views --------------------------------------------------------------------------------------
+
+class DoubleView : public CView {
+    SHELL_DOUBLE_CLASS(DoubleView, "DoubleView", CView)
+    void OnDraw(CDC*) override {}
+};
+SHELL_DOUBLE_REGISTER(DoubleView)
+
+class DoubleEditorView : public DoubleView, public corvane::shell::CActionEditorView {
+    SHELL_DOUBLE_CLASS(DoubleEditorView, "DoubleEditorView", DoubleView)
+    void SetAction(CActionItem* pItem, void*) override {
+        shell_doubles::Log(pItem ? "view action" : "view no action");
+    }
+    void UpdateCommandFlags(int actionType) override {
+        shell_doubles::Log("flags " + std::to_string(actionType));
+    }
+};
+SHELL_DOUBLE_REGISTER(DoubleEditorView)
+
+#define SHELL_DOUBLE_VIEW(cls, name, base)   \
+    class cls : public base {                \
+        SHELL_DOUBLE_CLASS(cls, name, base)  \
+    };                                       \
+    SHELL_DOUBLE_REGISTER(cls)
+
+SHELL_DOUBLE_VIEW(DoubleBranchView, "CBranchActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleSearchView, "CSearchActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleDeleteView, "CDeleteActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleInsertView, "CInsertActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleUpdateView, "CUpdateActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleCustomSqlView, "CCustomSQLActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleExternalView, "CExternalActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleEmailView, "CEmailSplitter", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleSearchBuilderView, "CSearchBuilderView", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleRecordBuilderView, "CRecordBuilderWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleScriptView, "CScriptActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleBeginTransView, "CBeginTransActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleEndTransView, "CEndTransActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleFileView, "CFileActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleWhileView, "CWhileLoopActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleForView, "CForLoopActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleIfElseView, "CIfElseActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleAssignView, "CAssignActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleCallMethodView, "CCallMethodView", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleCreateObjectView, "CCreateObjectView", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoublePresentationView, "CPresentationActionWindow", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleObjectsLoopView, "CObjectsLoopAction", DoubleEditorView)
+SHELL_DOUBLE_VIEW(DoubleCompileView, "CCompileView", DoubleView)
+SHELL_DOUBLE_VIEW(DoubleZafActionsView, "CZAFActionsWindow", DoubleView)
+SHELL_DOUBLE_VIEW(DoubleTextEditView, "CTextEditView", DoubleView)
+SHELL_DOUBLE_VIEW(DoubleZcfView, "CZCFView", DoubleView)
+SHELL_DOUBLE_VIEW(DoubleMethodParamsView, "CZCFMethodParamsView", DoubleView)
+SHELL_DOUBLE_VIEW(DoubleHtmlView, "CHTMLView", DoubleView)
+SHELL_DOUBLE_VIEW(DoubleQueryResultsView, "CSQLQueryResultsView", DoubleView)
+SHELL_DOUBLE_VIEW(DoubleMetaHtmlView, "CMetaHTMLView", DoubleView)
+SHELL_DOUBLE_VIEW(DoublePropertyView, "CPropertyWindow", DoubleView)
+SHELL_DOUBLE_VIEW(DoubleMethodBrowseView, "CZCFMethodBrowseView", DoubleView)
+SHELL_DOUBLE_VIEW(DoubleNullView, "CNULLActionWindow", DoubleView)
+
+// --- The workspace window -----------------------------------------------------------------------
+
+// A workspace view: an edit control inside it takes the focus in the routing tests.
+class DoubleWorkspaceView : public CWnd {
+    SHELL_DOUBLE_CLASS(DoubleWorkspaceView, "CWorkspaceView", CWnd)
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override {
+        if (nCode == CN_COMMAND && pExtra == nullptr && pHandlerInfo == nullptr && nID == 40001) {
+            shell_doubles::Log("workspace command");
+            return TRUE;
+        }
+        return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+    CEdit edit;
+};
+SHELL_DOUBLE_REGISTER(DoubleWorkspaceView)
+
+class DoubleWorkspaceWindow : public corvane::shell::CWorkspaceWindowBase {
+public:
+    BOOL Create(CWnd* pParentWnd, LPCSTR lpszWindowName, DWORD dwStyle, DWORD dwExStyle,
+                UINT nID) override {
+        shell_doubles::Log("workspace create");
+        if (!corvane::shell::CWorkspaceWindowBase::Create(pParentWnd, lpszWindowName, dwStyle,
+                                                          dwExStyle, nID))
+            return FALSE;
+        if (!view.CWnd::Create(nullptr, "project", WS_CHILD | WS_VISIBLE, CRect(0, 0, 150, 300),
+                               this, 1))
+            return FALSE;
+        return view.edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(4, 4, 140, 28), &view, 2);
+    }
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override {
+        if (view.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+        return corvane::shell::CWorkspaceWindowBase::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+    CSize CalcFixedLayout(BOOL, BOOL) override { return CSize(180, 300); }
+    CWnd* GetView(int kind) override {
+        return kind == corvane::shell::kWorkspaceProjectView && projectTab ? &view : nullptr;
+    }
+    void ActivateViewTab(int kind) override { shell_doubles::Log("tab " + std::to_string(kind)); }
+    BOOL HasViewTab(int kind) override {
+        return kind == corvane::shell::kWorkspaceProjectView ? projectTab : TRUE;
+    }
+    void CycleTab(BOOL) override {}
+    void ShowProjectTab(BOOL show) override { projectTab = show; }
+    BOOL RemoveProjectTab() override {
+        const BOOL was = projectTab;
+        projectTab = FALSE;
+        return was;
+    }
+    BOOL IsProjectEmpty() override { return !projectTab; }
+    CString GetProjectPath() override { return projectTab ? "/tmp/p.zep" : ""; }
+    BOOL AddFileToProject(LPCSTR) override { return TRUE; }
+    int SaveProject() override { return 0; }
+    BOOL CloseProject() override {
+        shell_doubles::Log("project closed");
+        return TRUE;
+    }
+
+    DoubleWorkspaceView view;
+    BOOL projectTab = FALSE;
+};
+
+// --- Start-up services ---------------------------------------------------------------------------
+
+class DoubleObjectStore : public corvane::shell::CObjectStore {
+public:
+    void SetCacheSizeLimit(DWORD limit) override {
+        shell_doubles::Log("cache limit " + std::to_string(limit));
+    }
+    void SetIndexPath(LPCSTR) override { shell_doubles::Log("cache index"); }
+    BOOL LoadFromCache() override {
+        shell_doubles::Log("cache load");
+        return TRUE;
+    }
+    void ReleaseItems() override { shell_doubles::Log("cache release"); }
+};
+
+// Closes when told to, as the real one does once its time has passed.
+class DoubleSplash : public corvane::shell::CSplashScreen {
+public:
+    static inline bool timeUp = false;
+    void Show(UINT ms) override {
+        shell_doubles::Log("splash " + std::to_string(ms));
+        open = true;
+    }
+    BOOL HasWindow() const override { return open; }
+    void OnIdleCheck(BOOL* pMore) override {
+        if (timeUp) {
+            open = false;
+            shell_doubles::Log("splash closed");
+        } else {
+            *pMore = TRUE;
+        }
+    }
+    void FilterMessage(const MSG* pMsg) override {
+        if (open && pMsg->message == WM_KEYDOWN) {
+            open = false;
+            shell_doubles::Log("splash closed by key");
+        }
+    }
+    bool open = false;
+};
+
+inline void InstallShellDoubles() {
+    using corvane::shell::Services;
+    Services() = {};
+    shell_doubles::Events().clear();
+    DoubleSplash::timeUp = false;
+    Services().createWorkspaceWindow = [] { return new DoubleWorkspaceWindow; };
+    Services().createObjectStore = [] { return std::make_unique<DoubleObjectStore>(); };
+    Services().createSplash = [] { return std::make_unique<DoubleSplash>(); };
+    Services().showTipOfDay = [](const corvane::shell::TipOfDayRequest& request,
+                                 corvane::shell::TipOfDayResult* result) {
+        shell_doubles::Log("tip " + std::to_string(request.nNextTip));
+        result->bShowAtStartup = request.bShowAtStartup;
+        result->nLastTipShown = request.nNextTip;
+        return TRUE;
+    };
+}
