@@ -102,7 +102,10 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     const BOOL bWorkspaceFocus = SendCommandToFocusedWorkspaceView(FALSE, 0, 0);
     if (CAdminApplication* pApp = AfxGetAdminApp()) {
         CPtrList documents;
-        if (pApp->GetOpenDocuments(&documents, FALSE, TRUE) == 0 && CWnd::GetFocus() == nullptr)
+        // Only while the studio is the active program: a window manager raises a background
+        // window over the user's other programs, and idle updates route commands all the time.
+        if (pApp->GetOpenDocuments(&documents, FALSE, TRUE) == 0 && CWnd::GetFocus() == nullptr &&
+            ::GetActiveWindow() != nullptr)
             BringWindowToTop();
     }
     if (bWorkspaceFocus && m_pWorkspace != nullptr &&

@@ -241,8 +241,9 @@ TEST_F(ShellStartup, CreatesAllFiftyFiveTemplates) {
     for (INT_PTR i = 0; i < app->GetActionWindowTemplates().GetSize(); ++i) {
         CMultiDocTemplate* t = app->GetActionWindowTemplates()[i];
         EXPECT_EQ(t->IsKindOf(RUNTIME_CLASS(CActionDocTemplate)), i != 9) << i;
-        if (i != 9)
+        if (i != 9) {
             EXPECT_NE(t->m_hMenuShared, nullptr) << i;
+        }
     }
 }
 
