@@ -59,12 +59,6 @@ std::vector<std::string> ChooseClassFiles(HANDLE parent, bool multiple) {
     return paths;
 }
 
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 }  // namespace
 
 CAdminApplication* AfxGetAdminApp() {
@@ -116,7 +110,7 @@ BOOL CAdminApplication::InitInstance() {
     SetClassFileChooser(&ChooseClassFiles);
 
     // The object cache's size limit from the machine's configuration.
-    const CString configurationKey = LoadText(IDS_REG_CONFIGURATION_KEY);
+    const CString configurationKey = CString(MAKEINTRESOURCE(IDS_REG_CONFIGURATION_KEY));
     const int slash = configurationKey.ReverseFind('\\');
     {
         CSystemRegistryProfile machine(configurationKey.Left(slash));

@@ -128,8 +128,8 @@ private:
 
     // The templates of the frames that hold them, made from class names; null when a class
     // is not linked into the program.
-    CActionDocTemplate* MakeActionTemplate(UINT nIDResource, UINT nIDMenu, LPCSTR doc,
-                                           LPCSTR frame, LPCSTR view);
+    CActionDocTemplate* MakeActionTemplate(UINT nIDResource, UINT nIDMenu, LPCSTR doc, LPCSTR frame,
+                                           LPCSTR view);
     CMultiDocTemplate* MakePlainTemplate(UINT nIDResource, LPCSTR doc, LPCSTR frame, LPCSTR view);
 };
 

@@ -28,16 +28,16 @@ struct EditorRow {
 
 // Rows 0-21 of the action-window templates (row 8 and 9 are the two builders, made apart).
 constexpr EditorRow kEditors[] = {
-    {107, "CBranchActionWindow"},     {108, "CSearchActionWindow"},
-    {109, "CDeleteActionWindow"},     {110, "CInsertActionWindow"},
-    {111, "CUpdateActionWindow"},     {113, "CCustomSQLActionWindow"},
-    {115, "CExternalActionWindow"},   {400, "CEmailSplitter"},
-    {105, "CSearchBuilderView"},      {112, "CRecordBuilderWindow"},
-    {401, "CScriptActionWindow"},     {141, "CBeginTransActionWindow"},
-    {142, "CEndTransActionWindow"},   {143, "CFileActionWindow"},
-    {402, "CWhileLoopActionWindow"},  {403, "CForLoopActionWindow"},
-    {144, "CIfElseActionWindow"},     {146, "CAssignActionWindow"},
-    {724, "CCallMethodView"},         {730, "CCreateObjectView"},
+    {107, "CBranchActionWindow"},       {108, "CSearchActionWindow"},
+    {109, "CDeleteActionWindow"},       {110, "CInsertActionWindow"},
+    {111, "CUpdateActionWindow"},       {113, "CCustomSQLActionWindow"},
+    {115, "CExternalActionWindow"},     {400, "CEmailSplitter"},
+    {105, "CSearchBuilderView"},        {112, "CRecordBuilderWindow"},
+    {401, "CScriptActionWindow"},       {141, "CBeginTransActionWindow"},
+    {142, "CEndTransActionWindow"},     {143, "CFileActionWindow"},
+    {402, "CWhileLoopActionWindow"},    {403, "CForLoopActionWindow"},
+    {144, "CIfElseActionWindow"},       {146, "CAssignActionWindow"},
+    {724, "CCallMethodView"},           {730, "CCreateObjectView"},
     {123, "CPresentationActionWindow"}, {769, "CObjectsLoopAction"},
 };
 constexpr int kSearchBuilderRow = 8;
@@ -82,8 +82,8 @@ CActionDocTemplate* CAdminApplication::MakeActionTemplate(UINT nIDResource, UINT
     return new CActionDocTemplate(nIDResource, nIDMenu, pDoc, pFrame, pView);
 }
 
-CMultiDocTemplate* CAdminApplication::MakePlainTemplate(UINT nIDResource, LPCSTR doc,
-                                                        LPCSTR frame, LPCSTR view) {
+CMultiDocTemplate* CAdminApplication::MakePlainTemplate(UINT nIDResource, LPCSTR doc, LPCSTR frame,
+                                                        LPCSTR view) {
     CRuntimeClass* pDoc = ClassNamed(doc);
     CRuntimeClass* pFrame = ClassNamed(frame);
     CRuntimeClass* pView = ClassNamed(view);
@@ -125,9 +125,8 @@ void CAdminApplication::CreateDocumentTemplates() {
             AddActionWindowTemplate(MakePlainTemplate(editor.resource, "CRecordBuilderDocument",
                                                       "CRecordChildWnd", editor.view));
         } else {
-            AddActionWindowTemplate(MakeActionTemplate(editor.resource, kMainMenu,
-                                                       "CActionWindowDoc", "CMDIChildActionWnd",
-                                                       editor.view));
+            AddActionWindowTemplate(MakeActionTemplate(
+                editor.resource, kMainMenu, "CActionWindowDoc", "CMDIChildActionWnd", editor.view));
         }
     }
 
@@ -149,9 +148,8 @@ void CAdminApplication::CreateDocumentTemplates() {
             AddTextFrameTemplate(MakePlainTemplate(editor.resource, "CRecordBuilderDocument",
                                                    "CRecordChildWnd", editor.view));
         } else {
-            AddTextFrameTemplate(MakeActionTemplate(editor.resource, kMainMenu,
-                                                    "CActionWindowDoc", "CMDIChildTextEditWnd",
-                                                    editor.view));
+            AddTextFrameTemplate(MakeActionTemplate(editor.resource, kMainMenu, "CActionWindowDoc",
+                                                    "CMDIChildTextEditWnd", editor.view));
         }
     }
     AddTextFrameTemplate(
@@ -188,34 +186,60 @@ CDocTemplate* CAdminApplication::GetRegisteredTemplate(int position) const {
 
 int CAdminApplication::TextFrameIndexOfActionType(int actionType) {
     switch (actionType) {
-    case -1: return 23;
-    case 1: return 1;
-    case 2: return 3;
-    case 3: return 4;
-    case 4: return 2;
-    case 5: return 5;
-    case 6: return 11;
-    case 7: return 12;
-    case 9: return 20;
-    case 10: return 7;
-    case 11: return 13;
-    case 12: return 10;
-    case 13: return 6;
-    case 14: return 19;
-    case 15: return 18;
-    case 16: return 17;
-    case 18:
-    case 19:
-    case 20: return 16;
-    case 21: return 14;
-    case 22: return 15;
-    case 23: return 21;
-    case 25: return 0;
-    case 27: return 8;
-    case 28: return 9;
-    case 29: return 22;
-    case 30: return 24;
-    default: return 25;  // the empty editor
+        case -1:
+            return 23;
+        case 1:
+            return 1;
+        case 2:
+            return 3;
+        case 3:
+            return 4;
+        case 4:
+            return 2;
+        case 5:
+            return 5;
+        case 6:
+            return 11;
+        case 7:
+            return 12;
+        case 9:
+            return 20;
+        case 10:
+            return 7;
+        case 11:
+            return 13;
+        case 12:
+            return 10;
+        case 13:
+            return 6;
+        case 14:
+            return 19;
+        case 15:
+            return 18;
+        case 16:
+            return 17;
+        case 18:
+        case 19:
+        case 20:
+            return 16;
+        case 21:
+            return 14;
+        case 22:
+            return 15;
+        case 23:
+            return 21;
+        case 25:
+            return 0;
+        case 27:
+            return 8;
+        case 28:
+            return 9;
+        case 29:
+            return 22;
+        case 30:
+            return 24;
+        default:
+            return 25;  // the empty editor
     }
 }
 
@@ -232,8 +256,7 @@ int CAdminApplication::ActionWindowIndexOfResource(UINT nIDResource) {
     return -1;
 }
 
-CView* CAdminApplication::OpenActionEditor(UINT nIDResource, CActionItem* pItem,
-                                           void* pItemList) {
+CView* CAdminApplication::OpenActionEditor(UINT nIDResource, CActionItem* pItem, void* pItemList) {
     if (ActionWindowIndexOfResource(nIDResource) < 0)
         return nullptr;
     // Searched by id rather than taken by row: an editor whose classes are not in the program
@@ -281,8 +304,7 @@ void CAdminApplication::OpenQueryTool() {
     if (m_pQueryToolTemplate == nullptr || FirstDocument(m_pQueryToolTemplate) != nullptr)
         return;
     m_pQueryToolTemplate->OpenDocumentFile(nullptr, TRUE);
-    if (CDocument* pDoc = FirstDocument(m_pQueryToolTemplate))
-        {
+    if (CDocument* pDoc = FirstDocument(m_pQueryToolTemplate)) {
         CString title;
         title.LoadString(IDS_SQL_QUERY_TITLE);
         pDoc->SetTitle(title);

@@ -39,8 +39,8 @@ constexpr UINT_PTR kDdeTimerId = 676;
 constexpr UINT kDdeTimerMilliseconds = 500;
 
 // Status bar panes: the message pane, a blank pane, CAP, NUM, SCRL, OVR.
-constexpr UINT kIndicators[] = {ID_SEPARATOR,      ID_INDICATOR_BLANK, ID_INDICATOR_CAPS,
-                                ID_INDICATOR_NUM,  ID_INDICATOR_SCRL,  ID_INDICATOR_OVR};
+constexpr UINT kIndicators[] = {ID_SEPARATOR,     ID_INDICATOR_BLANK, ID_INDICATOR_CAPS,
+                                ID_INDICATOR_NUM, ID_INDICATOR_SCRL,  ID_INDICATOR_OVR};
 
 // Whether a bar is shown as far as it is concerned, as a bar's visible style says: a bar of a
 // frame that is not shown yet still counts as visible.
@@ -221,11 +221,20 @@ void CMainFrame::SetPropertyWindowTitle(int, LPCSTR* ppText) {
 SECCustomToolBar* CMainFrame::GetToolBarByKind(int kind) {
     UINT titleId = 0;
     switch (kind) {
-    case kToolBarStandard: titleId = IDS_TOOLBAR_TITLE; break;
-    case kToolBarAttributes: titleId = IDS_ATTRIBUTES_TITLE; break;
-    case kToolBarActions: titleId = IDS_ACTIONS_TITLE; break;
-    case kToolBarHtml: titleId = IDS_HTML_TITLE; break;
-    default: return nullptr;
+        case kToolBarStandard:
+            titleId = IDS_TOOLBAR_TITLE;
+            break;
+        case kToolBarAttributes:
+            titleId = IDS_ATTRIBUTES_TITLE;
+            break;
+        case kToolBarActions:
+            titleId = IDS_ACTIONS_TITLE;
+            break;
+        case kToolBarHtml:
+            titleId = IDS_HTML_TITLE;
+            break;
+        default:
+            return nullptr;
     }
     CString title;
     title.LoadString(titleId);
@@ -440,9 +449,10 @@ int CMainFrame::AddOpenFilesToProject() {
     for (POSITION pos = documents.GetHeadPosition(); pos != nullptr;) {
         auto* pDoc = static_cast<CDocument*>(documents.GetNext(pos));
         const CString path = pDoc->GetPathName();
-        const DWORD attributes = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(path);
-        const bool readOnlyFile = attributes != INVALID_FILE_ATTRIBUTES &&
-                                  (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        const DWORD attributes =
+            path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(path);
+        const bool readOnlyFile =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
         if (readOnlyFile || pDoc->DoFileSave()) {
             if (m_pWorkspace->AddFileToProject(pDoc->GetPathName()))
                 ++added;

@@ -92,7 +92,9 @@ public:
 
     corvane::shell::CWorkspaceWindowBase* GetWorkspaceWindow() const { return m_pWorkspace.get(); }
     corvane::shell::CPropertyWindowBase* GetPropertyWindow() const { return m_pProperties.get(); }
-    corvane::shell::CSourceControlClient* GetSourceControl() const { return m_pSourceControl.get(); }
+    corvane::shell::CSourceControlClient* GetSourceControl() const {
+        return m_pSourceControl.get();
+    }
     corvane::shell::CHtmlToolsCacheBase* GetHtmlTools() const { return m_pHtmlTools.get(); }
     CToolBarManager* GetToolBarManager() const { return m_pToolBarManager; }
     SECStatusBar& GetStatusBar() { return m_wndStatusBar; }

@@ -24,7 +24,7 @@ HKEY OpenConfigurationKey() {
     HKEY key = nullptr;
     DWORD disposition = 0;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                       &disposition) != ERROR_SUCCESS)
+                        &disposition) != ERROR_SUCCESS)
         return nullptr;
     return key;
 }
@@ -42,7 +42,8 @@ BOOL CMainFrame::GetLoginName(CString& name) {
 
 BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
                            CCreateContext* pContext) {
-    const BOOL result = SECMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
+    const BOOL result =
+        SECMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
     CString login;
     if (!result || !GetLoginName(login))
         return result;
@@ -86,7 +87,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         DWORD size = sizeof value;
         DWORD type = 0;
         if (RegQueryValueExA(key, "WordWrap", nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                            &size) == ERROR_SUCCESS &&
+                             &size) == ERROR_SUCCESS &&
             type == REG_DWORD && value != 0)
             m_bWordWrap = TRUE;
         RegCloseKey(key);
@@ -147,7 +148,7 @@ void CMainFrame::OnClose() {
     if (HKEY key = OpenConfigurationKey()) {
         const DWORD value = m_bWordWrap ? 1 : 0;
         RegSetValueExA(key, "WordWrap", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                      sizeof value);
+                       sizeof value);
         RegCloseKey(key);
     }
     if (m_pSourceControl != nullptr) {

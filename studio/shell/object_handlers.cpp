@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kMaxAddObjectHandlers = 10;
 
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 // The popup of a menu whose item text is exactly the text (ampersand and case included).
 CMenu* FindSubMenu(CMenu* pMenu, const CString& text) {
     if (pMenu == nullptr)
@@ -46,7 +40,7 @@ BOOL CAdminApplication::InitObjectHandlers() {
         return FALSE;
     environment.AddRegistryObjectPaths();
     environment.m_instance = reinterpret_cast<uintptr_t>(AfxGetInstanceHandle());
-    environment.m_settingsKey = CWideString(LoadText(IDS_OBJECT_HANDLERS_KEY));
+    environment.m_settingsKey = CWideString(CString(MAKEINTRESOURCE(IDS_OBJECT_HANDLERS_KEY)));
     return MetaObj::SetHandlerEnvironment(&environment) ? TRUE : FALSE;
 }
 
@@ -63,8 +57,9 @@ void CAdminApplication::LoadHandlerList() {
 void CAdminApplication::BuildAddObjectMenu() {
     if (m_handlerList.IsEmpty() || m_pMainWnd == nullptr)
         return;
-    CMenu* pObjectMenu = FindSubMenu(m_pMainWnd->GetMenu(), LoadText(IDS_OBJECT_MENU));
-    CMenu* pAddMenu = FindSubMenu(pObjectMenu, LoadText(IDS_ADD_MENU));
+    CMenu* pObjectMenu =
+        FindSubMenu(m_pMainWnd->GetMenu(), CString(MAKEINTRESOURCE(IDS_OBJECT_MENU)));
+    CMenu* pAddMenu = FindSubMenu(pObjectMenu, CString(MAKEINTRESOURCE(IDS_ADD_MENU)));
     if (pAddMenu == nullptr)
         return;
     while (pAddMenu->GetMenuItemCount() > 0)
@@ -72,8 +67,8 @@ void CAdminApplication::BuildAddObjectMenu() {
     int position = 0;
     for (POSITION pos = m_handlerList.GetHeadPosition();
          pos != nullptr && position < kMaxAddObjectHandlers; ++position) {
-        const auto* info = static_cast<const MetaObj::CMetaObjectHandlerEnumInfo*>(
-            m_handlerList.GetNext(pos));
+        const auto* info =
+            static_cast<const MetaObj::CMetaObjectHandlerEnumInfo*>(m_handlerList.GetNext(pos));
         if (info == nullptr)
             continue;
         CString text = "&";

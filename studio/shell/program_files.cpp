@@ -7,9 +7,9 @@
 #include "foundation/paths.h"
 #include "platform/registry/locations.h"
 #include "platform/registry/registry.h"
+#include "platform/win32/file_api.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/registry_values.h"
-#include "platform/win32/file_api.h"
 
 namespace {
 

@@ -14,11 +14,13 @@
 #include <functional>
 #include <memory>
 
+#include "platform/afx/afx_collections.h"
 #include "platform/afx/afx_string.h"
 #include "platform/sec/sec_control_bar.h"
 #include "platform/sec/sec_dialog_bar.h"
 
 class CActionItem;
+class TBuildConfig;
 class CFixedToolbar;
 class CFrameWnd;
 class CWnd;
@@ -188,6 +190,9 @@ public:
     virtual BOOL TakeAction(CActionItem* pItem) = 0;
 };
 
+// The dialogs behind the HTML tools that build their markup.
+enum class HtmlToolDialog { kMixFrameSet, kFrameSet, kFontColor, kHeading };
+
 struct ShellServices {
     std::function<CWorkspaceWindowBase*()> createWorkspaceWindow;
     std::function<CPropertyWindowBase*()> createPropertyWindow;
@@ -203,6 +208,23 @@ struct ShellServices {
     std::function<CFixedToolbar*()> createActionsPalette;
     // The action type (1 to 28) of an action item.
     std::function<int(const CActionItem*)> actionTypeOf;
+
+    // The modal dialogs of the options-and-dialogs library; the parent may be null.
+    // "File Open Failed": the paths that could not be opened or converted.
+    std::function<void(const CStringList& paths, CWnd* parent)> showConversionFailed;
+    // The notice that files of an older format (its code) will be converted when saved.
+    std::function<void(DWORD formatCode, CWnd* parent)> showConversionNotice;
+    std::function<void(CWnd* parent)> runDefineSites;
+    // The preferences sheet; TRUE when the user applied new options.
+    std::function<BOOL(CWnd* parent)> runOptions;
+    // "Help Information" for a help page; the dialog's result, and its don't-show-again box.
+    std::function<int(LPCSTR pagePath, CWnd* parent, BOOL* dontShowAgain)> runHelpInfo;
+    // The HTML tools' dialogs; TRUE with the HTML built when the user chose OK.
+    std::function<BOOL(HtmlToolDialog kind, int layout, CString* html)> runHtmlToolDialog;
+    // The tables of a query that take part in no join.
+    std::function<void(const CStringArray& tables)> showNotJoinedTables;
+    // The syntax-check or compile options; TRUE with the record filled after OK.
+    std::function<BOOL(BOOL compile, TBuildConfig* config, CWnd* parent)> runBuildOptions;
 };
 
 // The one set of services of the process.

@@ -10,24 +10,17 @@ IMPLEMENT_DYNAMIC(CToolBarManager, CFixedToolbarManager)
 
 namespace {
 
-constexpr UINT kStandardButtons[] = {57600, 33179, 33126, 57601, 57603, 33148, 0,     57643,
-                                     57644, 57635, 57634, 57637, 57632, 33064, 0,     57670};
+constexpr UINT kStandardButtons[] = {57600, 33179, 33126, 57601, 57603, 33148, 0, 57643,
+                                     57644, 57635, 57634, 57637, 57632, 33064, 0, 57670};
 // Select, then the action kinds in palette order.
 constexpr UINT kActionButtons[] = {32820, 32821, 32822, 32823, 32824, 32825, 32826, 32827,
                                    32828, 32829, 32830, 32831, 32832, 32833, 32834, 32835,
                                    32836, 32837, 32838, 32839, 32840, 32841, 32842, 32843,
                                    32844, 32845, 32846, 32847, 32848};
 constexpr UINT kAttributeButtons[] = {32772, 32774, 32773};
-constexpr UINT kHtmlButtons[] = {33251, 33252, 33253, 33254, 0,     33255, 33256, 33257,
-                                 33258, 33259, 33260, 33261, 33262, 0,     33263, 33264,
-                                 33265, 33266, 33267, 0,     33268, 33269, 33270, 33271,
-                                 0,     33272, 33273, 33274};
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
+constexpr UINT kHtmlButtons[] = {
+    33251, 33252, 33253, 33254, 0, 33255, 33256, 33257, 33258, 33259, 33260, 33261, 33262, 0, 33263,
+    33264, 33265, 33266, 33267, 0, 33268, 33269, 33270, 33271, 0,     33272, 33273, 33274};
 
 }  // namespace
 
@@ -36,7 +29,7 @@ CToolBarManager::CToolBarManager(CFrameWnd* pFrameWnd) : CFixedToolbarManager(pF
 CToolBarManager::~CToolBarManager() = default;
 
 SECCustomToolBar* CToolBarManager::CreateToolBarObject(const SECToolBarDefinition& def) {
-    if (def.strTitle == LoadText(IDS_ACTIONS_TITLE) &&
+    if (def.strTitle == CString(MAKEINTRESOURCE(IDS_ACTIONS_TITLE)) &&
         corvane::shell::Services().createActionsPalette)
         return corvane::shell::Services().createActionsPalette();
     return new CFixedToolbar;
@@ -45,16 +38,16 @@ SECCustomToolBar* CToolBarManager::CreateToolBarObject(const SECToolBarDefinitio
 void CToolBarManager::DefineStudioToolBars() {
     LoadToolBarResource(IDR_MAINFRAME);
     LoadToolBarResource(IDR_HTML_TOOLBAR);
-    DefineDefaultToolBar(AFX_IDW_TOOLBAR, LoadText(IDS_TOOLBAR_TITLE),
+    DefineDefaultToolBar(AFX_IDW_TOOLBAR, CString(MAKEINTRESOURCE(IDS_TOOLBAR_TITLE)),
                          static_cast<UINT>(std::size(kStandardButtons)), kStandardButtons,
                          CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP);
-    DefineDefaultToolBar(0xE804, LoadText(IDS_ACTIONS_TITLE),
+    DefineDefaultToolBar(0xE804, CString(MAKEINTRESOURCE(IDS_ACTIONS_TITLE)),
                          static_cast<UINT>(std::size(kActionButtons)), kActionButtons,
                          CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_LEFT);
-    DefineDefaultToolBar(0xE805, LoadText(IDS_ATTRIBUTES_TITLE),
+    DefineDefaultToolBar(0xE805, CString(MAKEINTRESOURCE(IDS_ATTRIBUTES_TITLE)),
                          static_cast<UINT>(std::size(kAttributeButtons)), kAttributeButtons,
                          CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP, AFX_IDW_TOOLBAR);
-    DefineDefaultToolBar(0xE806, LoadText(IDS_HTML_TITLE),
+    DefineDefaultToolBar(0xE806, CString(MAKEINTRESOURCE(IDS_HTML_TITLE)),
                          static_cast<UINT>(std::size(kHtmlButtons)), kHtmlButtons, CBRS_ALIGN_ANY,
                          AFX_IDW_DOCKBAR_TOP);
     EnableCoolLook(TRUE, 0x300);

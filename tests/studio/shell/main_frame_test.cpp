@@ -14,19 +14,19 @@
 #include "data/data_source.h"
 #include "engine/vocabulary.h"
 #include "platform/afx/menu.h"
+#include "platform/gui_test_env.h"
 #include "platform/registry/locations.h"
 #include "platform/registry/registry.h"
 #include "platform/sec/sec_tool_bar_manager.h"
 #include "platform/sec/sec_workspace_manager.h"
-#include "platform/gui_test_env.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window_api.h"
 #include "studio/shell/action_doc_template.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
+#include "studio/shell/shell_doubles.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/toolbar_manager.h"
-#include "studio/shell/shell_doubles.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ void WriteConfigurationDword(HKEY root, const char* name, DWORD value) {
     HKEY handle = nullptr;
     ASSERT_EQ(RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(handle, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                   sizeof value);
+    RegSetValueExA(handle, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     RegCloseKey(handle);
 }
 
@@ -120,8 +119,12 @@ TEST_F(ShellStartup, RunsItsStepsInOrderAndBuildsTheFrame) {
 
     // Status bar: message pane (stretching), blank pane, CAP, NUM, SCRL, OVR.
     SECStatusBar& status = frame->GetStatusBar();
-    const UINT panes[] = {0, ID_INDICATOR_BLANK, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
-                          ID_INDICATOR_SCRL, ID_INDICATOR_OVR};
+    const UINT panes[] = {0,
+                          ID_INDICATOR_BLANK,
+                          ID_INDICATOR_CAPS,
+                          ID_INDICATOR_NUM,
+                          ID_INDICATOR_SCRL,
+                          ID_INDICATOR_OVR};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(status.GetItemID(i), panes[i]) << i;
     EXPECT_EQ(status.GetPaneStyle(0) & SBPS_STRETCH, SBPS_STRETCH);
@@ -224,14 +227,13 @@ TEST_F(ShellStartup, CreatesAllFiftyFiveTemplates) {
     const struct {
         int type;
         const char* view;
-    } lookups[] = {{-1, "CPropertyWindow"},      {1, "CSearchActionWindow"},
-                   {4, "CDeleteActionWindow"},   {10, "CEmailSplitter"},
-                   {19, "CIfElseActionWindow"},  {23, "CObjectsLoopAction"},
-                   {25, "CBranchActionWindow"},  {27, "CSearchBuilderView"},
-                   {28, "CRecordBuilderWindow"}, {29, "CMetaHTMLView"},
-                   {30, "CZCFMethodBrowseView"}, {8, "CNULLActionWindow"},
-                   {17, "CNULLActionWindow"},    {24, "CNULLActionWindow"},
-                   {26, "CNULLActionWindow"},    {99, "CNULLActionWindow"}};
+    } lookups[] = {
+        {-1, "CPropertyWindow"},     {1, "CSearchActionWindow"},   {4, "CDeleteActionWindow"},
+        {10, "CEmailSplitter"},      {19, "CIfElseActionWindow"},  {23, "CObjectsLoopAction"},
+        {25, "CBranchActionWindow"}, {27, "CSearchBuilderView"},   {28, "CRecordBuilderWindow"},
+        {29, "CMetaHTMLView"},       {30, "CZCFMethodBrowseView"}, {8, "CNULLActionWindow"},
+        {17, "CNULLActionWindow"},   {24, "CNULLActionWindow"},    {26, "CNULLActionWindow"},
+        {99, "CNULLActionWindow"}};
     for (const auto& lookup : lookups) {
         CMultiDocTemplate* t = app->GetTextFrameTemplateForActionType(lookup.type);
         ASSERT_NE(t, nullptr) << lookup.type;
@@ -432,8 +434,8 @@ TEST_F(ShellLayout, EachLoginNameKeepsItsOwnLayout) {
 }
 
 TEST_F(ShellStartup, PropertyWindowStartsHiddenAndFirstFloatsAtItsPlace) {
-    static const corvane::res::DialogTemplate kBar = {0, 0, 120, 60, WS_CHILD, 0, "Properties",
-                                                      nullptr, 8, {}};
+    static const corvane::res::DialogTemplate kBar = {
+        0, 0, 120, 60, WS_CHILD, 0, "Properties", nullptr, 8, {}};
     corvane::res::RegisterDialog(387, &kBar);
     class Properties : public corvane::shell::CPropertyWindowBase {
     public:
@@ -501,9 +503,9 @@ TEST(ActionDocTemplate, SharesTheSecondResourcesMenuAndOwnsItsCopy) {
     EXPECT_TRUE(plain.GetDocString(name, CDocTemplate::filterExt));
     EXPECT_STREQ(name, ".zaf");
 
-    auto first = std::make_unique<CActionDocTemplate>(102, IDR_MAINFRAME, RUNTIME_CLASS(CDocument),
-                                                      RUNTIME_CLASS(CMDIChildWnd),
-                                                      RUNTIME_CLASS(CView));
+    auto first =
+        std::make_unique<CActionDocTemplate>(102, IDR_MAINFRAME, RUNTIME_CLASS(CDocument),
+                                             RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView));
     CActionDocTemplate second(104, IDR_MAINFRAME, RUNTIME_CLASS(CDocument),
                               RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView));
     first->LoadTemplate();

@@ -41,17 +41,26 @@ inline int IndexOf(const std::string& prefix) {
 }  // namespace shell_doubles
 
 // A run-time class under a name of the studio's (the C++ class has a name of the tests').
-#define SHELL_DOUBLE_CLASS(cls, name, base)                                                 \
-public:                                                                                     \
-    static CObject* CreateObject() { return new cls; }                                      \
-    static CRuntimeClass* GetThisClass() {                                                  \
-        static CRuntimeClass rc = {name,          static_cast<int>(sizeof(cls)), 0xFFFF,    \
-                                   &cls::CreateObject, &base::GetThisClass,     nullptr};   \
-        return &rc;                                                                         \
-    }                                                                                       \
-    CRuntimeClass* GetRuntimeClass() const override { return GetThisClass(); }
+#define SHELL_DOUBLE_CLASS(cls, name, base)                       \
+public:                                                           \
+    static CObject* CreateObject() {                              \
+        return new cls;                                           \
+    }                                                             \
+    static CRuntimeClass* GetThisClass() {                        \
+        static CRuntimeClass rc = {name,                          \
+                                   static_cast<int>(sizeof(cls)), \
+                                   0xFFFF,                        \
+                                   &cls::CreateObject,            \
+                                   &base::GetThisClass,           \
+                                   nullptr};                      \
+        return &rc;                                               \
+    }                                                             \
+    CRuntimeClass* GetRuntimeClass() const override {             \
+        return GetThisClass();                                    \
+    }
 
-#define SHELL_DOUBLE_REGISTER(cls) static const AFX_CLASSINIT _double_init_##cls(cls::GetThisClass());
+#define SHELL_DOUBLE_REGISTER(cls) \
+    static const AFX_CLASSINIT _double_init_##cls(cls::GetThisClass());
 
 // --- Documents ----------------------------------------------------------------------------------
 
@@ -64,10 +73,10 @@ class DoubleZeltaDocument : public CDocument {
 };
 SHELL_DOUBLE_REGISTER(DoubleZeltaDocument)
 
-#define SHELL_DOUBLE_DOCUMENT(cls, name)                           \
-    class cls : public DoubleZeltaDocument {                       \
-        SHELL_DOUBLE_CLASS(cls, name, DoubleZeltaDocument)         \
-    };                                                             \
+#define SHELL_DOUBLE_DOCUMENT(cls, name)                   \
+    class cls : public DoubleZeltaDocument {               \
+        SHELL_DOUBLE_CLASS(cls, name, DoubleZeltaDocument) \
+    };                                                     \
     SHELL_DOUBLE_REGISTER(cls)
 
 SHELL_DOUBLE_DOCUMENT(DoubleZafDocument, "CZAFDocument")
@@ -89,10 +98,10 @@ SHELL_DOUBLE_REGISTER(DoubleActionWindowDoc)
 
 // --- Frames -------------------------------------------------------------------------------------
 
-#define SHELL_DOUBLE_FRAME(cls, name)                    \
-    class cls : public CMDIChildWnd {                    \
-        SHELL_DOUBLE_CLASS(cls, name, CMDIChildWnd)      \
-    };                                                   \
+#define SHELL_DOUBLE_FRAME(cls, name)               \
+    class cls : public CMDIChildWnd {               \
+        SHELL_DOUBLE_CLASS(cls, name, CMDIChildWnd) \
+    };                                              \
     SHELL_DOUBLE_REGISTER(cls)
 
 SHELL_DOUBLE_FRAME(DoubleQueryDocFrame, "CMDIChildQueryDocWnd")
@@ -139,10 +148,10 @@ class DoubleEditorView : public DoubleView, public corvane::shell::CActionEditor
 };
 SHELL_DOUBLE_REGISTER(DoubleEditorView)
 
-#define SHELL_DOUBLE_VIEW(cls, name, base)   \
-    class cls : public base {                \
-        SHELL_DOUBLE_CLASS(cls, name, base)  \
-    };                                       \
+#define SHELL_DOUBLE_VIEW(cls, name, base)  \
+    class cls : public base {               \
+        SHELL_DOUBLE_CLASS(cls, name, base) \
+    };                                      \
     SHELL_DOUBLE_REGISTER(cls)
 
 SHELL_DOUBLE_VIEW(DoubleBranchView, "CBranchActionWindow", DoubleEditorView)
