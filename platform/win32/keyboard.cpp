@@ -152,8 +152,26 @@ void SetKeyDown(UINT virtKey, bool down) {
     }
 }
 
+namespace {
+// The modifiers the last input event reported; -1 when none was seen since the table was reset.
+int g_lastModifiers = -1;
+}  // namespace
+
+void SyncModifierKeys(bool shift, bool control, bool alt, UINT except) {
+    const int now = (shift ? 1 : 0) | (control ? 2 : 0) | (alt ? 4 : 0);
+    const int changed = g_lastModifiers < 0 ? 7 : (now ^ g_lastModifiers);
+    g_lastModifiers = now;
+    if (except != VK_SHIFT && (changed & 1))
+        SetKeyDown(VK_SHIFT, shift);
+    if (except != VK_CONTROL && (changed & 2))
+        SetKeyDown(VK_CONTROL, control);
+    if (except != VK_MENU && (changed & 4))
+        SetKeyDown(VK_MENU, alt);
+}
+
 void ResetKeyState() {
     Table().fill(0);
+    g_lastModifiers = -1;
 }
 
 }  // namespace corvane::win

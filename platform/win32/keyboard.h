@@ -110,6 +110,10 @@ UINT VirtualKeyFromQt(int qtKey);
 int QtKeyFromVirtualKey(UINT virtKey);
 // Marks a key down or up in the table (the event translation calls this; tests may too).
 void SetKeyDown(UINT virtKey, bool down);
+// Takes Shift, Ctrl and Alt from an input event (not the key `except`, which the event itself
+// is about). Only a modifier that changed since the last event is written, so a state the
+// program set with SetKeyboardState holds until that key really changes, as on the system.
+void SyncModifierKeys(bool shift, bool control, bool alt, UINT except);
 // Forgets every key and button (tests start from a clean table).
 void ResetKeyState();
 

@@ -234,12 +234,9 @@ UINT VirtualKeyOf(const QKeyEvent* ke) {
 }
 
 void SyncModifiers(Qt::KeyboardModifiers modifiers, UINT except) {
-    if (except != VK_SHIFT)
-        corvane::win::SetKeyDown(VK_SHIFT, (modifiers & Qt::ShiftModifier) != 0);
-    if (except != VK_CONTROL)
-        corvane::win::SetKeyDown(VK_CONTROL, (modifiers & Qt::ControlModifier) != 0);
-    if (except != VK_MENU)
-        corvane::win::SetKeyDown(VK_MENU, (modifiers & Qt::AltModifier) != 0);
+    corvane::win::SyncModifierKeys((modifiers & Qt::ShiftModifier) != 0,
+                                   (modifiers & Qt::ControlModifier) != 0,
+                                   (modifiers & Qt::AltModifier) != 0, except);
 }
 
 class ApplicationFilter : public QObject {

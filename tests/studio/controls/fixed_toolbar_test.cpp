@@ -147,9 +147,8 @@ protected:
 
 // With Alt (and Shift) held, the toolkit's bar picks the pressed button up and runs nothing; the
 // fixed bar forgets Alt alone (also its toggle bit) before the toolkit looks, so the press is a
-// plain press at the same point and the release runs the command. Alt is read once the press is
-// handled: the layer takes the modifier keys afresh from every later mouse event, so a release
-// with Alt still held marks it down again.
+// plain press at the same point and the release runs the command. Alt stays up for the thread
+// after the click, although the key is still held, until Alt itself changes.
 TEST_F(FixedToolbarTest, AltPressClicksTheButtonAndForgetsAlt) {
     struct Case {
         const char* name;
@@ -182,6 +181,7 @@ TEST_F(FixedToolbarTest, AltPressClicksTheButtonAndForgetsAlt) {
         EXPECT_LT(GetKeyState(VK_SHIFT), 0);
 
         QTest::mouseRelease(button, Qt::LeftButton, held, button->rect().center());
+        EXPECT_EQ(GetKeyState(VK_MENU), c.altAfterPress);
         EXPECT_EQ(frame->commands, c.commands);
         EXPECT_EQ(bar->GetDraggedButton(), -1);
         // The button keeps its place.
