@@ -19,7 +19,7 @@ test_packages=(
   # independent references the tests check against; scripts run by /usr/bin/python3
   python3 python3-cryptography libxml2-utils sqlite3 locales poppler-utils
   # the desktop entry and file types are checked with the desktop's own tools
-  desktop-file-utils shared-mime-info
+  desktop-file-utils shared-mime-info xdg-utils
 )
 
 case "${1:-build}" in

@@ -250,7 +250,7 @@ BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
 ON_WM_MDIACTIVATE()
 END_MESSAGE_MAP()
 
-QWidget* CMDIChildWnd::CreateWidget(const CREATESTRUCT&, QWidget* parent) {
+QWidget* CMDIChildWnd::CreateWidget(const CREATESTRUCT& cs, QWidget* parent) {
     QMdiArea* area = nullptr;
     for (QWidget* w = parent; w != nullptr && area == nullptr; w = w->parentWidget())
         area = qobject_cast<QMdiArea*>(w);
@@ -260,7 +260,11 @@ QWidget* CMDIChildWnd::CreateWidget(const CREATESTRUCT&, QWidget* parent) {
     inner->setWindowFlags(Qt::Widget);
     QMdiSubWindow* sub = area->addSubWindow(inner);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->resize(400, 300);
+    // A frame's PreCreateWindow may choose its place and size (MDI-client coordinates).
+    const bool sized = cs.cx != CW_USEDEFAULT && cs.cx > 0 && cs.cy != CW_USEDEFAULT && cs.cy > 0;
+    sub->resize(sized ? cs.cx : 400, sized ? cs.cy : 300);
+    if (cs.x != CW_USEDEFAULT && cs.y != CW_USEDEFAULT)
+        sub->move(cs.x, cs.y);
     return inner;
 }
 

@@ -390,6 +390,16 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hWnd, UINT message, WPARAM wParam, LPA
     return proc ? proc(hWnd, message, wParam, lParam) : 0;
 }
 
+int GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+    WindowRecord* rec = FindRecord(hWnd);
+    if (rec == nullptr || lpClassName == nullptr || nMaxCount <= 0)
+        return 0;
+    const size_t n = std::min(rec->className.size(), static_cast<size_t>(nMaxCount - 1));
+    std::memcpy(lpClassName, rec->className.data(), n);
+    lpClassName[n] = '\0';
+    return static_cast<int>(n);
+}
+
 BOOL IsWindow(HWND hWnd) {
     return hWnd != nullptr && FindRecord(hWnd) != nullptr;
 }
@@ -608,6 +618,12 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (!(flags & SWP_NOSIZE)) {
         corvane::win::ApplyMinMaxInfo(hWnd);
+        // A window's size includes its frame, as GetWindowRect reports it; Qt sizes the inside.
+        if (w->isWindow()) {
+            const QSize frame = w->frameGeometry().size() - w->geometry().size();
+            cx -= frame.width();
+            cy -= frame.height();
+        }
         w->resize(std::max(0, cx), std::max(0, cy));
     }
     if (!(flags & SWP_NOZORDER)) {

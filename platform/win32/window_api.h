@@ -198,6 +198,9 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hWnd, UINT message, WPARAM wParam, LPA
 
 // Tree.
 BOOL IsWindow(HWND hWnd);
+// The window's class name (as it was created: "Edit", "ListBox", a registered name ...), cut
+// to the buffer with its terminator; the length copied, 0 for an unknown window or no room.
+int GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount);
 HWND GetParent(HWND hWnd);
 HWND SetParent(HWND hWnd, HWND newParent);
 HWND GetWindow(HWND hWnd, UINT relation);

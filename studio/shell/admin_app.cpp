@@ -1,5 +1,6 @@
 #include "studio/shell/admin_app.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/afx/document.h"
 #include "platform/afx/ole_data.h"
 #include "platform/afx/wnd.h"
+#include "platform/dde/instance_channel.h"
 #include "platform/registry/locations.h"
 #include "platform/sec/sec_workspace_manager.h"
 #include "platform/win32/crash_handler.h"
@@ -25,11 +27,54 @@
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/shell_menus.h"
+#include "studio/shell/help_links.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/program_files.h"
+#include "studio/shell/program_version.h"
+#include "studio/shell/shell_registration.h"
 #include "studio/shell/shell_resources.h"
 
 IMPLEMENT_DYNAMIC(CAdminApplication, CWinApp)
+
+BEGIN_MESSAGE_MAP(CAdminApplication, CWinApp)
+ON_COMMAND(ID_APP_ABOUT, &CAdminApplication::OnAppAbout)
+ON_COMMAND(57670, &CAdminApplication::OnHelpIndex)
+ON_COMMAND(915, &CAdminApplication::OnHelpProgrammerGuide)
+ON_COMMAND(916, &CAdminApplication::OnHelpStudioGuide)
+ON_COMMAND(33114, &CAdminApplication::OnHelpJavascript)
+ON_COMMAND(33236, &CAdminApplication::OnHelpHtmlReference)
+ON_COMMAND(33237, &CAdminApplication::OnHelpCssReference)
+ON_COMMAND(33233, &CAdminApplication::OnHelpWebSite)
+ON_COMMAND_RANGE(5000, 5025, &CAdminApplication::OnExtraWebLink)
+END_MESSAGE_MAP()
+
+void CAdminApplication::OnAppAbout() {
+    ShowAboutBox();
+}
+void CAdminApplication::OnHelpIndex() {
+    ShowLocalHelpPage(IDS_HELP_TOPIC_INDEX);
+}
+void CAdminApplication::OnHelpProgrammerGuide() {
+    ShowLocalHelpPage(IDS_HELP_TOPIC_PROGRAMMER);
+}
+void CAdminApplication::OnHelpStudioGuide() {
+    ShowLocalHelpPage(IDS_HELP_TOPIC_STUDIO);
+}
+void CAdminApplication::OnHelpJavascript() {
+    ShowLocalHelpPage(IDS_HELP_TOPIC_JAVASCRIPT);
+}
+void CAdminApplication::OnHelpHtmlReference() {
+    OpenWebLink(IDS_HELP_HTML_REFERENCE);
+}
+void CAdminApplication::OnHelpCssReference() {
+    OpenWebLink(IDS_HELP_CSS_REFERENCE);
+}
+void CAdminApplication::OnHelpWebSite() {
+    OpenWebLink(IDS_PRODUCT_WEB_SITE);
+}
+void CAdminApplication::OnExtraWebLink(UINT nID) {
+    OpenExtraWebLink(m_webLinks, nID);
+}
 
 namespace {
 
@@ -102,6 +147,7 @@ BOOL CAdminApplication::InitInstance() {
     // The resources and the handlers the program itself holds.
     RegisterRegistryStrings();
     RegisterShellResources();
+    RegisterStudioVersion();
     RegisterObjectTypeNames();
     RegisterContextMenus();
     // The engine's and the handlers' hooks into the studio.
@@ -154,6 +200,11 @@ BOOL CAdminApplication::InitInstance() {
 
     CreateDocumentTemplates();
 
+    // The open command of the shell: from now on the queued and incoming ones are delivered.
+    EnableShellOpen();
+    RegisterShellDdeCommands();
+    corvane::dde::InstanceChannel::EnableDelivery();
+
     {
         CPreferencesFile preferences;
         preferences.MigrateOldPreferencesFile();
@@ -162,6 +213,8 @@ BOOL CAdminApplication::InitInstance() {
     // From here on the data sources keep the values in the SQL text.
     SetBindParametersSwitch(false);
     ServerVocabulary();
+    RegisterFileExtensions();
+    RegisterDesktopIntegration();
     return TRUE;
 }
 
@@ -198,6 +251,21 @@ int CAdminApplication::ExitInstance() {
 void CAdminApplication::AddToRecentFileList(LPCSTR lpszPathName) {
     if (lpszPathName != nullptr && *lpszPathName != '\0')
         CWinApp::AddToRecentFileList(lpszPathName);
+}
+
+BOOL CAdminApplication::OnDDECommand(LPSTR lpszCommand) {
+    static constexpr char kOpenPrefix[] = "[open(\"";
+    constexpr size_t kPrefixLength = sizeof kOpenPrefix - 1;
+    if (lpszCommand == nullptr || std::strncmp(lpszCommand, kOpenPrefix, kPrefixLength) != 0)
+        return FALSE;
+    const char* path = lpszCommand + kPrefixLength;
+    const char* quote = std::strchr(path, '"');
+    if (quote == nullptr)
+        return FALSE;
+    m_pendingOpenFiles.AddTail(CString(path, static_cast<int>(quote - path)));
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+        pFrame->StartDdeTimer();
+    return TRUE;
 }
 
 void CAdminApplication::OpenFileList(CStringList* pList) {

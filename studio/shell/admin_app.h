@@ -42,6 +42,9 @@ public:
     int ExitInstance() override;
     // An empty path leaves the recent-file list as it is.
     void AddToRecentFileList(LPCSTR lpszPathName) override;
+    // The shell's open command [open("path")]: queues the path and restarts the main frame's
+    // timer, so files sent together open in one batch. FALSE for any other command.
+    BOOL OnDDECommand(LPSTR lpszCommand) override;
 
     // Object handlers (start-up) and the Object > Add popup of the main menu.
     BOOL InitObjectHandlers();
@@ -109,6 +112,18 @@ public:
 
     // The start-up tip goes once per process; tests start a new run with it.
     static void ResetStartupTip();
+
+protected:
+    void OnAppAbout();
+    void OnHelpIndex();
+    void OnHelpProgrammerGuide();
+    void OnHelpStudioGuide();
+    void OnHelpJavascript();
+    void OnHelpHtmlReference();
+    void OnHelpCssReference();
+    void OnHelpWebSite();
+    void OnExtraWebLink(UINT nID);
+    DECLARE_MESSAGE_MAP()
 
 private:
     BOOL m_bSuppressDependencyCheck = FALSE;

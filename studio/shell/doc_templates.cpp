@@ -9,6 +9,7 @@
 #include "platform/win32/window_api.h"
 #include "studio/shell/action_doc_template.h"
 #include "studio/shell/admin_app.h"
+#include "studio/shell/child_frames.h"
 #include "studio/shell/shell_resources.h"
 
 using corvane::shell::CActionEditorDocument;
@@ -93,6 +94,7 @@ CMultiDocTemplate* CAdminApplication::MakePlainTemplate(UINT nIDResource, LPCSTR
 }
 
 void CAdminApplication::CreateDocumentTemplates() {
+    LinkShellFrameClasses();
     // The four file kinds, registered so that File > New and File > Open offer them. A kind
     // whose classes are missing is left out; the others keep their positions.
     struct FileKind {

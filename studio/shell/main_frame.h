@@ -111,6 +111,78 @@ public:
     // The property window has not been shown since the program started; tests start anew.
     static void ResetPropertyWindowFirstShow();
 
+    // Status bar text (null: "Ready"), and the find and replace strings (their first line).
+    void SetStatusText(LPCSTR lpszText, int pane);
+    void SetStatusText(UINT nID, int pane);
+    void SetFindString(LPCSTR lpszText);
+    void SetReplaceString(LPCSTR lpszText);
+    // The Actions bar's entry of the selected palette command; null for Select or no bar.
+    corvane::shell::CPaletteEntry* GetSelectedPaletteEntry();
+    // The toolbar kind a View toggle command shows and hides; 0 for any other command.
+    static int ToolBarKindOfCommand(UINT nID);
+
+    // Commands (public so the tests can drive them the way the menus do).
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnEditCut();
+    void OnUpdateEditCut(CCmdUI* pCmdUI);
+    void OnEditCopy();
+    void OnUpdateEditCopy(CCmdUI* pCmdUI);
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    void OnEditDelete();
+    void OnUpdateEditDelete(CCmdUI* pCmdUI);
+    void OnEditSelectAll();
+    void OnUpdateEditSelectAll(CCmdUI* pCmdUI);
+    void OnEditInsert();
+    void OnUpdateIndicatorOvr(CCmdUI* pCmdUI);
+    void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
+    void OnEditGoto();
+    void OnUpdateEditGoto(CCmdUI* pCmdUI);
+    void OnRename();
+    void OnUpdateRename(CCmdUI* pCmdUI);
+    void OnEditFind();
+    void OnEditReplace();
+    void OnUpdateEditFind(CCmdUI* pCmdUI);
+    void OnSnippetNew(UINT nID);
+    void OnSnippetCommand(UINT nID);
+    void OnUpdateSnippetCommand(CCmdUI* pCmdUI);
+    void OnDataSourceCommand(UINT nID);
+    void OnUpdateDataSourceCommand(CCmdUI* pCmdUI);
+    void OnAddObjects(UINT nID);
+    void OnUpdateAddObjects(CCmdUI* pCmdUI);
+    void OnViewWorkspace();
+    void OnUpdateViewWorkspace(CCmdUI* pCmdUI);
+    void OnToggleToolBar(UINT nID);
+    void OnUpdateToggleToolBar(CCmdUI* pCmdUI);
+    void OnCycleWorkspace();
+    void OnCycleWorkspaceBack();
+    void OnUpdateCycleWorkspace(CCmdUI* pCmdUI);
+    void OnViewProperties();
+    void OnUpdateViewProperties(CCmdUI* pCmdUI);
+    void OnViewWordWrap();
+    void OnUpdateViewWordWrap(CCmdUI* pCmdUI);
+    void OnPaletteTool(UINT nID);
+    void OnUpdatePaletteTool(CCmdUI* pCmdUI);
+    void OnHtmlTool(UINT nID);
+    void OnWindowSqlQuery();
+    void OnUpdateWindowSqlQuery(CCmdUI* pCmdUI);
+    void OnWindowCascade();
+    void OnWindowCloseAll();
+    void OnUpdateWindowCloseAll(CCmdUI* pCmdUI);
+    void OnFileSaveAll();
+    void OnUpdateFileSaveAll(CCmdUI* pCmdUI);
+    void OnProjectClose();
+    void OnUpdateProjectClose(CCmdUI* pCmdUI);
+    void OnProjectViewCommand(UINT nID);
+    void OnUpdateProjectViewCommand(CCmdUI* pCmdUI);
+    void OnUpdateSourceControlCommand(CCmdUI* pCmdUI);
+    void OnSccRefreshStatus();
+    void OnUpdateSccRefreshStatus(CCmdUI* pCmdUI);
+    void OnDefineSites();
+    void OnPreferences();
+    void OnHelpTipOfDay();
+
 protected:
     // The login name the docking layout is kept under; FALSE when it cannot be had.
     virtual BOOL GetLoginName(CString& name);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/afx/afx_collections.h"
+#include "platform/afx/afx_geometry.h"
 #include "platform/afx/afx_string.h"
 #include "platform/sec/sec_control_bar.h"
 #include "platform/sec/sec_dialog_bar.h"
@@ -62,6 +63,64 @@ public:
     virtual int SaveProject() = 0;
     // Closes the project as the project view does (the user may refuse); FALSE when refused.
     virtual BOOL CloseProject() = 0;
+    // The local paths of the project tree's selected items: files only, or files and folders.
+    virtual int CollectSelectedPaths(BOOL bIncludeFolders, CStringList& paths) = 0;
+    // Whether the project tree's selected item is its root.
+    virtual BOOL IsRootSelected() = 0;
+};
+
+// The snippet tab's view: its commands (new snippet, new folder, rename, insert, copy, delete,
+// edit) and their enabling tests.
+class CSnippetCommands {
+public:
+    virtual ~CSnippetCommands() = default;
+    virtual void OnSnippetCommand(UINT nID) = 0;
+    virtual BOOL IsSnippetCommandEnabled(UINT nID) = 0;
+};
+
+// The data-source tab's view.
+class CDataSourceCommands {
+public:
+    virtual ~CDataSourceCommands() = default;
+    virtual void DoCommand(UINT nID) = 0;
+    virtual BOOL IsCommandEnabled(UINT nID) = 0;
+    virtual BOOL IsPrimaryKeyChecked() = 0;
+};
+
+// The objects tab's view.
+class CObjectCommands {
+public:
+    virtual ~CObjectCommands() = default;
+    virtual BOOL CanAddObjects() = 0;
+};
+
+// A view of the workspace window that may have its selection deleted.
+class CDeletableSelection {
+public:
+    virtual ~CDeletableSelection() = default;
+    virtual BOOL CanDeleteSelection() = 0;
+};
+
+// A list control that says whether its selected rows may be deleted.
+class CGridRowsDeletable {
+public:
+    virtual ~CGridRowsDeletable() = default;
+    virtual BOOL CanDeleteRows() const = 0;
+};
+
+// The Actions bar's entries, by palette index 0 to 27; null outside the range.
+struct CPaletteEntry;
+class CActionsPaletteEntries {
+public:
+    virtual ~CActionsPaletteEntries() = default;
+    virtual CPaletteEntry* GetPaletteEntry(int index) = 0;
+};
+
+// A text document that edits a snippet writes its text back before its frame closes.
+class CSnippetTextDocument {
+public:
+    virtual ~CSnippetTextDocument() = default;
+    virtual void WriteBackSnippet() = 0;
 };
 
 // The floating properties window (a dialog bar on template 387).
@@ -89,6 +148,15 @@ public:
     virtual BOOL HasServer() const = 0;
     virtual BOOL IsProjectOpen() const = 0;
     virtual DWORD GetCapabilities() const = 0;
+    // Status tests from the client's status cache.
+    virtual BOOL AnyControlledNoneDeleted(const CStringList& paths) = 0;
+    virtual BOOL CanCheckOut(LPCSTR path) = 0;
+    // The mask when every file has those status bits, else 0.
+    virtual DWORD AllFilesHaveStatus(const CStringList& paths, DWORD mask) = 0;
+    virtual BOOL AnyCheckedOutByUser(const CStringList& paths) = 0;
+    virtual BOOL IsControlled(LPCSTR path) = 0;
+    // Refreshes the status cache for the files, or for every cached file with null.
+    virtual int RefreshStatus(const CStringList* paths) = 0;
 };
 
 // The object cache and the object container the application owns.
@@ -208,6 +276,9 @@ struct ShellServices {
     std::function<CFixedToolbar*()> createActionsPalette;
     // The action type (1 to 28) of an action item.
     std::function<int(const CActionItem*)> actionTypeOf;
+    // The last rectangle of the editor frame of the action document's selected item (MDI-client
+    // coordinates); FALSE when there is no selected item or its rectangle is empty.
+    std::function<BOOL(CZeltaActionDocument*, CRect*)> selectedItemEditorRect;
 
     // The modal dialogs of the options-and-dialogs library; the parent may be null.
     // "File Open Failed": the paths that could not be opened or converted.

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
+#include "platform/dde/instance_channel.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/sample_data_source.h"
@@ -60,5 +63,32 @@ int main(int argc, char** argv) {
     RegisterRegistryStrings();
     EnsureConfigurationDirectory();
     EnsureSampleDataSource();
-    return AfxWinMain(argc, argv);
+
+    // One studio per user: files given to a second start go to the running one.
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-')
+            files.emplace_back(argv[i]);
+    }
+    const corvane::dde::StartResult start = corvane::dde::InstanceChannel::Start(files);
+    switch (start.kind) {
+        case corvane::dde::StartResult::kHandedOver:
+            return 0;
+        case corvane::dde::StartResult::kRefused:
+            std::fprintf(stderr,
+                         "corvane-studio: the file name \"%s\" cannot be passed to the studio (it "
+                         "holds a quote or a line break, or a character the studio cannot keep).\n",
+                         start.text.c_str());
+            return 1;
+        case corvane::dde::StartResult::kFailed:
+            std::fprintf(stderr, "corvane-studio: files cannot be passed to this studio: %s\n",
+                         start.text.c_str());
+            break;
+        case corvane::dde::StartResult::kFirst:
+        case corvane::dde::StartResult::kAlone:
+            break;
+    }
+    const int code = AfxWinMain(argc, argv);
+    corvane::dde::InstanceChannel::Stop();
+    return code;
 }

@@ -592,8 +592,11 @@ TEST_F(WindowMechanicsTest, TrackingLimitsComeFromGetMinMaxInfoAndMayChange) {
     wnd.MoveWindow(10, 10, 50, 50);
     EXPECT_EQ(wnd.GetWidget()->size(), QSize(220, 160));
     wnd.minTrack = POINT{60, 40};
+    // The size given is the window's with its frame, as GetWindowRect reads it back.
     wnd.MoveWindow(10, 10, 100, 80);
-    EXPECT_EQ(wnd.GetWidget()->size(), QSize(100, 80));
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    EXPECT_EQ(QSize(rect.Width(), rect.Height()), QSize(100, 80));
     wnd.DestroyWindow();
 }
 

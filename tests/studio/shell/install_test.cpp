@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "studio/shell/child_process.h"
 #include "support/corvane_home.h"
 
 extern char** environ;
@@ -26,190 +27,22 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::test::Environment;
+using corvane::test::kStartLimit;
+using corvane::test::Outcome;
 using corvane::test::ReadFile;
+using corvane::test::RunChild;
 
 // The built program's folder holds the program and the archive it puts on the class path.
 constexpr const char* kProgramName = "corvane-studio";
 constexpr const char* kJarName = "cvjdbc50.jar";
 constexpr const char* kProgramDir = "lib/corvane-studio";
-constexpr auto kStartLimit = std::chrono::seconds(60);
 
 // This file lies in tests/studio/shell/ of the source tree.
 fs::path SourceDir() {
     const std::string here = __FILE__;
     const size_t cut = here.rfind("tests/studio/shell/");
     return cut == std::string::npos ? fs::path() : fs::path(here.substr(0, cut));
-}
-
-// A child's environment, built from a copy of this process's so that one variable can be taken
-// out or changed without touching the test's own.
-class Environment {
-public:
-    static Environment Inherited() {
-        Environment env;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
-            const size_t equals = text.find('=');
-            if (equals != std::string::npos)
-                env.values_[text.substr(0, equals)] = text.substr(equals + 1);
-        }
-        return env;
-    }
-    // What `env -i` leaves: nothing, above all no LD_LIBRARY_PATH. The sanitizers' options are
-    // kept so that a sanitizer build reads its suppressions in the child as well.
-    static Environment Clean() {
-        Environment env;
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-            if (const char* value = std::getenv(name))
-                env.values_[name] = value;
-        }
-        return env;
-    }
-
-    Environment& Set(const std::string& name, const std::string& value) {
-        values_[name] = value;
-        return *this;
-    }
-    Environment& Unset(const std::string& name) {
-        values_.erase(name);
-        return *this;
-    }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> entries;
-        for (const auto& [name, value] : values_)
-            entries.push_back(name + "=" + value);
-        return entries;
-    }
-
-private:
-    std::map<std::string, std::string> values_;
-};
-
-struct Outcome {
-    std::string failure;  // why the child could not be started or waited for; empty when it ran
-    bool timedOut = false;
-    int exitCode = -1;  // -1 when it did not exit by itself
-    int signal = 0;     // the signal that ended it, 0 when none
-    std::string out;
-    std::string err;
-
-    bool ExitedWith(int code) const { return failure.empty() && !timedOut && exitCode == code; }
-};
-
-std::ostream& operator<<(std::ostream& stream, const Outcome& outcome) {
-    if (!outcome.failure.empty())
-        return stream << outcome.failure;
-    if (outcome.timedOut)
-        stream << "killed after " << kStartLimit.count() << " s; ";
-    else if (outcome.signal != 0)
-        stream << "ended by signal " << outcome.signal << " (" << strsignal(outcome.signal)
-               << "); ";
-    else
-        stream << "exit code " << outcome.exitCode << "; ";
-    return stream << "stdout: [" << outcome.out << "] stderr: [" << outcome.err << "]";
-}
-
-// Runs the program (an absolute path) with the arguments and environment, stdin on /dev/null,
-// collecting what it prints; after kStartLimit the child is killed and reported as timed out.
-Outcome RunChild(const std::vector<std::string>& argv, const Environment& environment) {
-    Outcome outcome;
-    int outPipe[2];
-    int errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0) {
-        outcome.failure = std::string("pipe: ") + std::strerror(errno);
-        return outcome;
-    }
-    if (pipe2(errPipe, O_CLOEXEC) != 0) {
-        outcome.failure = std::string("pipe: ") + std::strerror(errno);
-        close(outPipe[0]);
-        close(outPipe[1]);
-        return outcome;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    const std::vector<std::string> entries = environment.Entries();
-    std::vector<char*> env;
-    for (const std::string& entry : entries)
-        env.push_back(const_cast<char*>(entry.c_str()));
-    env.push_back(nullptr);
-
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
-    if (spawned != 0) {
-        outcome.failure = "cannot start " + argv[0] + ": " + std::strerror(spawned);
-        close(outPipe[0]);
-        close(errPipe[0]);
-        return outcome;
-    }
-
-    // Both pipes are drained together: a child that fills one while we wait on the other would
-    // never end.
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&outcome.out, &outcome.err};
-    int open = 2;
-    while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            outcome.timedOut = true;
-            kill(pid, SIGKILL);
-            break;
-        }
-        const int ready = poll(fds, 2, static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR)
-            break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
-                continue;
-            char buffer[4096];
-            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-            if (got > 0) {
-                sinks[i]->append(buffer, static_cast<size_t>(got));
-            } else if (got == 0 || errno != EINTR) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    for (const pollfd& fd : fds) {
-        if (fd.fd >= 0)
-            close(fd.fd);
-    }
-    // The pipes close when the child exits; a grandchild holding them open counts as the child
-    // still running, so the wait is bounded the same way.
-    int status = 0;
-    while (true) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if (done < 0 && errno != EINTR) {
-            outcome.failure = std::string("waitpid: ") + std::strerror(errno);
-            return outcome;
-        }
-        if (!outcome.timedOut && std::chrono::steady_clock::now() > deadline) {
-            outcome.timedOut = true;
-            kill(pid, SIGKILL);
-        }
-        usleep(10000);
-    }
-    if (WIFEXITED(status))
-        outcome.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        outcome.signal = WTERMSIG(status);
-    return outcome;
 }
 
 // The tool's full path from this process's PATH; empty when it is not installed.

@@ -24,7 +24,7 @@
 #include "studio/shell/action_doc_template.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
-#include "studio/shell/shell_doubles.h"
+#include "studio/shell/shell_fixture.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/toolbar_manager.h"
 
@@ -70,37 +70,6 @@ DWORD ReadConfigurationDword(const char* name) {
     RegCloseKey(handle);
     return value;
 }
-
-class ShellStartup : public corvane::test::GuiTest {
-protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        InstallShellDoubles();
-        CAdminApplication::ResetStartupTip();
-        CMainFrame::ResetPropertyWindowFirstShow();
-        RegisterRegistryStrings();
-        RegisterShellResources();
-        app = std::make_unique<CAdminApplication>();
-    }
-    void TearDown() override {
-        if (CWnd* main = app->m_pMainWnd; main != nullptr && ::IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        app->m_pMainWnd = nullptr;
-        app->ExitInstance();
-        app.reset();
-        corvane::shell::Services() = {};
-        GuiTest::TearDown();
-    }
-
-    // The whole start-up; no handlers.ini is installed, so the warning comes once.
-    CMainFrame* Start() {
-        corvane::modal::ExpectMessageBox("No external object plugins", IDOK);
-        EXPECT_TRUE(app->InitInstance());
-        return dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-    }
-
-    std::unique_ptr<CAdminApplication> app;
-};
 
 TEST_F(ShellStartup, RunsItsStepsInOrderAndBuildsTheFrame) {
     SetBindParametersSwitch(true);

@@ -105,10 +105,8 @@ SHELL_DOUBLE_REGISTER(DoubleActionWindowDoc)
     SHELL_DOUBLE_REGISTER(cls)
 
 SHELL_DOUBLE_FRAME(DoubleQueryDocFrame, "CMDIChildQueryDocWnd")
-SHELL_DOUBLE_FRAME(DoubleTextEditFrame, "CMDIChildTextEditWnd")
 SHELL_DOUBLE_FRAME(DoubleZcfFrame, "CMDIChildZCFDocWnd")
 SHELL_DOUBLE_FRAME(DoubleMethodFrame, "CMethodDefMDIChild")
-SHELL_DOUBLE_FRAME(DoubleActionFrame, "CMDIChildActionWnd")
 SHELL_DOUBLE_FRAME(DoubleSearchBuilderFrame, "CMDIChildSearchBuilderWnd")
 SHELL_DOUBLE_FRAME(DoubleRecordFrame, "CRecordChildWnd")
 
@@ -178,7 +176,6 @@ SHELL_DOUBLE_VIEW(DoublePresentationView, "CPresentationActionWindow", DoubleEdi
 SHELL_DOUBLE_VIEW(DoubleObjectsLoopView, "CObjectsLoopAction", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleCompileView, "CCompileView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleZafActionsView, "CZAFActionsWindow", DoubleView)
-SHELL_DOUBLE_VIEW(DoubleTextEditView, "CTextEditView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleZcfView, "CZCFView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleMethodParamsView, "CZCFMethodParamsView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleHtmlView, "CHTMLView", DoubleView)
@@ -187,6 +184,14 @@ SHELL_DOUBLE_VIEW(DoubleMetaHtmlView, "CMetaHTMLView", DoubleView)
 SHELL_DOUBLE_VIEW(DoublePropertyView, "CPropertyWindow", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleMethodBrowseView, "CZCFMethodBrowseView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleNullView, "CNULLActionWindow", DoubleView)
+
+class DoubleTextEditView : public DoubleView, public corvane::shell::CTextInsertTarget {
+    SHELL_DOUBLE_CLASS(DoubleTextEditView, "CTextEditView", DoubleView)
+    void InsertText(LPCSTR lpszText) override {
+        shell_doubles::Log(std::string("insert ") + lpszText);
+    }
+};
+SHELL_DOUBLE_REGISTER(DoubleTextEditView)
 
 // --- The workspace window -----------------------------------------------------------------------
 
@@ -245,6 +250,18 @@ public:
         shell_doubles::Log("project closed");
         return TRUE;
     }
+    int CollectSelectedPaths(BOOL bIncludeFolders, CStringList& paths) override {
+        paths.RemoveAll();
+        for (POSITION pos = selectedPaths.GetHeadPosition(); pos != nullptr;) {
+            const CString path = selectedPaths.GetNext(pos);
+            if (bIncludeFolders || path.Right(1) != "\\")
+                paths.AddTail(path);
+        }
+        return static_cast<int>(paths.GetCount());
+    }
+    BOOL IsRootSelected() override { return rootSelected; }
+    CStringList selectedPaths;  // folders end in a backslash
+    BOOL rootSelected = FALSE;
 
     DoubleWorkspaceView view;
     BOOL projectTab = FALSE;

@@ -1,0 +1,114 @@
+#include "studio/shell/child_frames.h"
+
+#include "platform/afx/document.h"
+#include "platform/afx/view.h"
+#include "studio/shell/admin_app.h"
+#include "studio/shell/core/dialog_layout.h"
+#include "studio/shell/shell_services.h"
+
+IMPLEMENT_DYNCREATE(CMDIChildActionWnd, SECMDIChildWnd)
+IMPLEMENT_DYNCREATE(CMDIChildTextEditWnd, SECMDIChildWnd)
+
+void LinkShellFrameClasses() {
+    static const CRuntimeClass* const classes[] = {RUNTIME_CLASS(CMDIChildActionWnd),
+                                                   RUNTIME_CLASS(CMDIChildTextEditWnd)};
+    (void)classes;
+}
+
+void SendCloseMessage(CWnd* pWnd) {
+    if (pWnd != nullptr && pWnd->m_hWnd != nullptr)
+        pWnd->SendMessage(WM_CLOSE);
+}
+
+void RefreshMenusOnActivation() {
+    CAdminApplication* pApp = AfxGetAdminApp();
+    if (pApp == nullptr || pApp->m_pMainWnd == nullptr || pApp->m_pMainWnd->GetMenu() == nullptr)
+        return;
+    pApp->PrepareMenus();
+    pApp->BuildAddObjectMenu();
+}
+
+// --- The editor frame ------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CMDIChildActionWnd, SECMDIChildWnd)
+ON_WM_GETMINMAXINFO()
+ON_WM_MDIACTIVATE()
+ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+BOOL CMDIChildActionWnd::PreCreateWindow(CREATESTRUCT& cs) {
+    m_bUseDefaultSize = TRUE;
+    CAdminApplication* pApp = AfxGetAdminApp();
+    const auto& rememberedRect = corvane::shell::Services().selectedItemEditorRect;
+    CRect rect;
+    if (pApp != nullptr && pApp->m_pActiveActionDocument != nullptr && rememberedRect &&
+        rememberedRect(pApp->m_pActiveActionDocument, &rect) && !rect.IsRectEmpty()) {
+        cs.x = rect.left;
+        cs.y = rect.top;
+        cs.cx = rect.Width();
+        cs.cy = rect.Height();
+        m_bUseDefaultSize = FALSE;
+    }
+    if (m_bUseDefaultSize)
+        SetDefaultSize(cs);
+    return SECMDIChildWnd::PreCreateWindow(cs);
+}
+
+void CMDIChildActionWnd::SetDefaultSize(CREATESTRUCT& cs) {
+    const bool large = IsLargeDialogFont() != FALSE;
+    cs.cx = large ? 525 : 420;
+    cs.cy = large ? 512 : 410;
+}
+
+void CMDIChildActionWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
+    lpMMI->ptMinTrackSize.x = m_nMinTrackWidth;
+    lpMMI->ptMinTrackSize.y = m_nMinTrackHeight;
+    if (m_nMaxTrackWidth > 0)
+        lpMMI->ptMaxTrackSize.x = m_nMaxTrackWidth;
+    if (m_nMaxTrackHeight > 0)
+        lpMMI->ptMaxTrackSize.y = m_nMaxTrackHeight;
+    SECMDIChildWnd::OnGetMinMaxInfo(lpMMI);
+}
+
+void CMDIChildActionWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) {
+    SECMDIChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    RefreshMenusOnActivation();
+}
+
+void CMDIChildActionWnd::OnClose() {
+    CView* pView = GetActiveView();
+    if (CWnd* pEditor = pView != nullptr ? FindParentActionWindow(pView) : nullptr) {
+        if (pEditor->SendMessage(kEditorLeaveRequest) == 0)
+            return;
+    }
+    SECMDIChildWnd::OnClose();
+}
+
+// --- The text frame --------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CMDIChildTextEditWnd, SECMDIChildWnd)
+ON_WM_GETMINMAXINFO()
+ON_WM_MDIACTIVATE()
+ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+void CMDIChildTextEditWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
+    lpMMI->ptMinTrackSize.x = m_nMinTrackWidth;
+    lpMMI->ptMinTrackSize.y = m_nMinTrackHeight;
+    SECMDIChildWnd::OnGetMinMaxInfo(lpMMI);
+}
+
+void CMDIChildTextEditWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) {
+    SECMDIChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    RefreshMenusOnActivation();
+}
+
+void CMDIChildTextEditWnd::OnClose() {
+    CView* pView = GetActiveView();
+    CDocument* pDoc = pView != nullptr ? pView->GetDocument() : nullptr;
+    if (corvane::shell::IsKindOfClass(pDoc, "CTextEditDocument")) {
+        if (auto* snippetDoc = dynamic_cast<corvane::shell::CSnippetTextDocument*>(pDoc))
+            snippetDoc->WriteBackSnippet();
+    }
+    SECMDIChildWnd::OnClose();
+}

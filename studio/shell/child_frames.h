@@ -1,0 +1,59 @@
+#pragma once
+// The studio's two general MDI child frames: the frame of an action's editor window and the
+// frame of text files, the build output and the second set of editor windows. Both refresh the
+// main menu's Object > Add popup on activation and keep a minimum size; the editor frame opens
+// where the action's editor was last, or at its default size, and lets its editor refuse to be
+// left.
+//
+// GUI thread only.
+
+#include "platform/sec/sec_frame_wnd.h"
+
+// The editor's leave request: 0 refuses the close.
+constexpr UINT kEditorLeaveRequest = 0x18B4;
+
+class CMDIChildActionWnd : public SECMDIChildWnd {
+    DECLARE_DYNCREATE(CMDIChildActionWnd)
+public:
+    CMDIChildActionWnd() = default;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // 420 x 410, or 525 x 512 with large dialog fonts; the position is left to the default.
+    virtual void SetDefaultSize(CREATESTRUCT& cs);
+
+    BOOL m_bUseDefaultSize = TRUE;
+    int m_nMinTrackWidth = 200;
+    int m_nMinTrackHeight = 100;
+    int m_nMaxTrackWidth = 0;
+    int m_nMaxTrackHeight = 0;
+
+protected:
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+    void OnClose();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CMDIChildTextEditWnd : public SECMDIChildWnd {
+    DECLARE_DYNCREATE(CMDIChildTextEditWnd)
+public:
+    CMDIChildTextEditWnd() = default;
+
+    int m_nMinTrackWidth = 80;
+    int m_nMinTrackHeight = 60;
+
+protected:
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+    void OnClose();
+    DECLARE_MESSAGE_MAP()
+};
+
+// Keeps the frames' run-time classes in the program (the templates find frames by class name,
+// and a static library's object file nobody calls into would be left out of the link).
+void LinkShellFrameClasses();
+
+// Sends WM_CLOSE at once (an editor or HTML frame about to be opened again).
+void SendCloseMessage(CWnd* pWnd);
+// The main menu's refresh that every child frame runs when it is activated or deactivated.
+void RefreshMenusOnActivation();
