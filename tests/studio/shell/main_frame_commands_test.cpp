@@ -12,6 +12,9 @@
 
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/list_box.h"
+#include "platform/afx/list_ctrl.h"
+#include "platform/sec/sec_tree_ctrl.h"
+#include "platform/win32/common_controls.h"
 #include "platform/sec/sec_tool_bar_manager.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/edit_control.h"
@@ -395,6 +398,245 @@ TEST_F(ShellCommands, AnEditorThatRefusesToBeLeftKeepsItsFrame) {
     RefusingEditor::refuse = false;
     editorFrame->SendMessage(WM_CLOSE);
     EXPECT_FALSE(::IsWindow(hFrame));
+}
+
+}  // namespace
+
+namespace {
+
+// A source-control client whose files carry the status bits the tests give them.
+class StatusClient : public corvane::shell::CSourceControlClient {
+public:
+    int Connect() override { return 0; }
+    int Disconnect() override { return 0; }
+    int Uninitialize(int) override { return 0; }
+    int CloseProject() override { return 0; }
+    BOOL GetErrorText(int, CString&) override { return FALSE; }
+    BOOL HasServer() const override { return server; }
+    BOOL IsProjectOpen() const override { return projectOpen; }
+    DWORD GetCapabilities() const override { return capabilities; }
+    BOOL AnyControlledNoneDeleted(const CStringList& paths) override {
+        bool any = false;
+        for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;) {
+            const DWORD s = Status(paths.GetNext(pos));
+            if (s & 0x40)
+                return FALSE;
+            any = any || (s & 0x1) != 0;
+        }
+        return any;
+    }
+    BOOL CanCheckOut(LPCSTR path) override {
+        const DWORD s = Status(path);
+        return (s & 0x1) != 0 && (s & 0x40) == 0 && (s & 0xA) == 0;
+    }
+    DWORD AllFilesHaveStatus(const CStringList& paths, DWORD mask) override {
+        for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;) {
+            if ((Status(paths.GetNext(pos)) & mask) != mask)
+                return 0;
+        }
+        return mask;
+    }
+    BOOL AnyCheckedOutByUser(const CStringList& paths) override {
+        for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;) {
+            if (Status(paths.GetNext(pos)) & 0x1000)
+                return TRUE;
+        }
+        return FALSE;
+    }
+    BOOL IsControlled(LPCSTR path) override {
+        const DWORD s = Status(path);
+        return (s & 0x1) != 0 && (s & 0x40) == 0;
+    }
+    int RefreshStatus(const CStringList*) override {
+        shell_doubles::Log("status refreshed");
+        return 0;
+    }
+    DWORD Status(const CString& path) const {
+        void* value = nullptr;
+        return statuses.Lookup(path, value) ? static_cast<DWORD>(reinterpret_cast<uintptr_t>(value))
+                                            : 0;
+    }
+
+    static inline BOOL server = TRUE;
+    static inline BOOL projectOpen = FALSE;
+    static inline DWORD capabilities = 0;
+    static inline CMapStringToPtr statuses;
+};
+
+class ShellSourceControl : public ShellStartup {
+protected:
+    void SetUp() override {
+        ShellStartup::SetUp();
+        StatusClient::server = TRUE;
+        StatusClient::projectOpen = FALSE;
+        StatusClient::capabilities = 0;
+        StatusClient::statuses.RemoveAll();
+        corvane::shell::Services().createSourceControl = [] {
+            return std::make_unique<StatusClient>();
+        };
+        frame = Start();
+        ASSERT_NE(frame, nullptr);
+        workspace = static_cast<DoubleWorkspaceWindow*>(frame->GetWorkspaceWindow());
+    }
+    void Select(std::initializer_list<std::pair<const char*, DWORD>> files) {
+        workspace->selectedPaths.RemoveAll();
+        StatusClient::statuses.RemoveAll();
+        for (const auto& [path, status] : files) {
+            workspace->selectedPaths.AddTail(path);
+            StatusClient::statuses.SetAt(path, reinterpret_cast<void*>(uintptr_t{status}));
+        }
+    }
+    CMainFrame* frame = nullptr;
+    DoubleWorkspaceWindow* workspace = nullptr;
+};
+
+TEST_F(ShellSourceControl, CommandsFollowTheSelectedFilesStatus) {
+    // Without a project tab nothing is enabled.
+    Select({{"/p/a.zaf", 0x1}});
+    StatusClient::projectOpen = TRUE;
+    for (UINT id = ID_SCC_GET_LATEST; id <= ID_SCC_REMOVE; ++id)
+        EXPECT_EQ(Update(frame, id).enabled, false) << id;
+    workspace->projectTab = TRUE;
+
+    // Status bits: 0x1 controlled, 0x2 checked out, 0x4 by another user, 0x40 deleted,
+    // 0x1000 checked out by this user. Folders end in a backslash.
+    const struct {
+        const char* name;
+        std::initializer_list<std::pair<const char*, DWORD>> files;
+        DWORD capabilities;
+        bool get, checkOut, checkIn, undo, remove;
+    } cases[] = {
+        {"one controlled file", {{"/p/a.zaf", 0x1}}, 0, true, true, false, false, false},
+        {"removal offered", {{"/p/a.zaf", 0x1}}, 0x1, true, true, false, false, true},
+        {"checked out by me", {{"/p/a.zaf", 0x1003}}, 0x1, true, false, true, true, true},
+        {"a deleted file", {{"/p/a.zaf", 0x1}, {"/p/b.zaf", 0x41}}, 0x1, false, true, false,
+         false, false},
+        {"all out by others", {{"/p/a.zaf", 0x7}}, 0, true, false, false, false, false},
+        {"a folder only", {{"/p/folder\\", 0x1000}}, 0, false, false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.files);
+        StatusClient::capabilities = c.capabilities;
+        EXPECT_EQ(Update(frame, ID_SCC_GET_LATEST).enabled, c.get);
+        EXPECT_EQ(Update(frame, ID_SCC_CHECK_OUT).enabled, c.checkOut);
+        EXPECT_EQ(Update(frame, ID_SCC_CHECK_IN).enabled, c.checkIn);
+        EXPECT_EQ(Update(frame, ID_SCC_UNDO_CHECK_OUT).enabled, c.undo);
+        EXPECT_EQ(Update(frame, ID_SCC_REMOVE).enabled, c.remove);
+    }
+
+    // Add: files not yet controlled while a project is open; the project's root with a server
+    // object while none is.
+    Select({{"/p/a.zaf", 0x1}, {"/p/new.zaf", 0}});
+    EXPECT_EQ(Update(frame, ID_SCC_ADD).enabled, true);
+    Select({{"/p/a.zaf", 0x1}});
+    EXPECT_EQ(Update(frame, ID_SCC_ADD).enabled, false);
+    StatusClient::projectOpen = FALSE;
+    EXPECT_EQ(Update(frame, ID_SCC_ADD).enabled, false);
+    workspace->rootSelected = TRUE;
+    EXPECT_EQ(Update(frame, ID_SCC_ADD).enabled, true);
+    EXPECT_EQ(Update(frame, ID_SCC_GET_LATEST).enabled, false);
+
+    EXPECT_EQ(Update(frame, ID_SCC_REFRESH_STATUS).enabled, false);
+    StatusClient::projectOpen = TRUE;
+    EXPECT_EQ(Update(frame, ID_SCC_REFRESH_STATUS).enabled, true);
+    frame->ShowControlBar(workspace, FALSE, FALSE);
+    frame->SendMessage(WM_COMMAND, ID_SCC_REFRESH_STATUS);
+    EXPECT_TRUE(Logged("status refreshed"));
+    EXPECT_TRUE(Logged("tab 1"));
+    EXPECT_TRUE(workspace->IsWindowVisible());
+}
+
+TEST_F(ShellStartup, FindFollowsTheFocusAndTheOpenDocuments) {
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    auto* workspace = static_cast<DoubleWorkspaceWindow*>(frame->GetWorkspaceWindow());
+    // No document, focus outside the workspace: the docked workspace takes the focus; enabled
+    // only with a project that holds files.
+    frame->SetFocus();
+    corvane::test::WaitFor([&] { return CWnd::GetFocus() == frame; }, 500);
+    EXPECT_EQ(Update(frame, ID_EDIT_FIND_TEXT).enabled, false);
+    EXPECT_EQ(CWnd::GetFocus(), workspace);
+    workspace->projectTab = TRUE;
+    frame->SetFocus();
+    EXPECT_EQ(Update(frame, ID_EDIT_REPLACE_TEXT).enabled, true);
+
+    // With a file open and the focus outside the workspace: only the query window finds (the
+    // editors' and the query tool's own documents do not count as open files).
+    ASSERT_NE(app->GetRegisteredTemplate(1)->OpenDocumentFile(nullptr, TRUE), nullptr);
+    frame->SetFocus();
+    corvane::test::WaitFor([&] { return CWnd::GetFocus() == frame; }, 500);
+    EXPECT_EQ(Update(frame, ID_EDIT_FIND_TEXT).enabled, false);
+    app->OpenQueryTool();
+    frame->SetFocus();
+    corvane::test::WaitFor([&] { return CWnd::GetFocus() == frame; }, 500);
+    EXPECT_EQ(Update(frame, ID_EDIT_FIND_TEXT).enabled, true);
+
+    // The focus in a workspace view: the project decides.
+    workspace->view.edit.SetFocus();
+    ASSERT_TRUE(corvane::test::WaitFor(
+        [&] { return CWnd::GetFocus() == static_cast<CWnd*>(&workspace->view.edit); }));
+    EXPECT_EQ(Update(frame, ID_EDIT_FIND_TEXT).enabled, true);
+    workspace->projectTab = FALSE;
+    EXPECT_EQ(Update(frame, ID_EDIT_FIND_TEXT).enabled, false);
+}
+
+// A workspace view whose tree selection may be deleted, and who hears Edit > Delete.
+class DeletingView : public DoubleWorkspaceView, public corvane::shell::CDeletableSelection {
+    SHELL_DOUBLE_CLASS(DeletingView, "DeletingView", DoubleWorkspaceView)
+    BOOL CanDeleteSelection() override { return deletable; }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == ID_EDIT_CLEAR)
+            shell_doubles::Log("view deletes");
+        return DoubleWorkspaceView::OnCommand(wParam, lParam);
+    }
+    BOOL deletable = TRUE;
+};
+SHELL_DOUBLE_REGISTER(DeletingView)
+
+class DeleteRequests : public CListCtrl {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == 6030)
+            shell_doubles::Log("list delete request");
+        return CListCtrl::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(ShellCommands, DeleteGoesToTheFocusedTreeOrListAsItsKindWants) {
+    DeletingView view;
+    ASSERT_TRUE(view.CreateEx(0, nullptr, "view", WS_CHILD | WS_VISIBLE, 0, 0, 200, 200,
+                              host.m_hWnd, nullptr));
+    SECTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 150, 150), &view, 21));
+    HTREEITEM item = tree.InsertItem("snippets");
+    Focus(&tree);
+    EXPECT_EQ(Update(frame, ID_EDIT_CLEAR).enabled, false);  // nothing selected
+    tree.SelectItem(item);
+    EXPECT_EQ(Update(frame, ID_EDIT_CLEAR).enabled, true);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_CLEAR);
+    EXPECT_TRUE(Logged("view deletes"));
+    view.deletable = FALSE;
+    EXPECT_EQ(Update(frame, ID_EDIT_CLEAR).enabled, false);
+
+    DeleteRequests listCtrl;
+    ASSERT_TRUE(listCtrl.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 150, 100), &host,
+                                22));
+    listCtrl.InsertColumn(0, "name");
+    listCtrl.InsertItem(0, "row");
+    Focus(&listCtrl);
+    EXPECT_EQ(Update(frame, ID_EDIT_CLEAR).enabled, false);
+    listCtrl.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(Update(frame, ID_EDIT_CLEAR).enabled, true);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_CLEAR);
+    EXPECT_TRUE(Logged("list delete request"));
+
+    // Undo follows the edit's own answer.
+    Focus(&edit);
+    edit.EmptyUndoBuffer();
+    EXPECT_EQ(Update(frame, ID_EDIT_UNDO).enabled, false);
+    edit.ReplaceSel("typed", TRUE);
+    EXPECT_EQ(Update(frame, ID_EDIT_UNDO).enabled, true);
 }
 
 }  // namespace
