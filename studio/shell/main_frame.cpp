@@ -426,34 +426,32 @@ LRESULT CMainFrame::ShowTipOfDay(WPARAM wParam, LPARAM) {
 
 // --- Find and replace --------------------------------------------------------------------------
 
-void CMainFrame::ShowFindDialog(int a, CWnd* pTarget, int b) {
-    if (IsProjectEmpty() && a == 0 && pTarget == nullptr && b == 0)
+void CMainFrame::ShowSearchDialog(
+    corvane::shell::CSearchDialog*& pDialog, corvane::shell::CSearchDialog* pOther,
+    const std::function<corvane::shell::CSearchDialog*(CFrameWnd*)>& create, bool bAsked) {
+    if (IsProjectEmpty() && !bAsked)
         return;
-    if (m_pFindDialog == nullptr) {
-        if (m_pReplaceDialog != nullptr && m_pReplaceDialog->GetWindow() != nullptr)
-            m_pReplaceDialog->GetWindow()->SendMessage(WM_CLOSE);
-        if (Services().createFindDialog)
-            m_pFindDialog = Services().createFindDialog(this);
+    if (pDialog == nullptr) {
+        // The two dialogs exclude each other.
+        if (pOther != nullptr && pOther->GetWindow() != nullptr)
+            pOther->GetWindow()->SendMessage(WM_CLOSE);
+        if (create)
+            pDialog = create(this);
         return;
     }
-    if (CWnd* pWnd = m_pFindDialog->GetWindow())
+    if (CWnd* pWnd = pDialog->GetWindow())
         pWnd->SetActiveWindow();
-    m_pFindDialog->RefreshScope();
+    pDialog->RefreshScope();
+}
+
+void CMainFrame::ShowFindDialog(int a, CWnd* pTarget, int b) {
+    ShowSearchDialog(m_pFindDialog, m_pReplaceDialog, Services().createFindDialog,
+                     a != 0 || pTarget != nullptr || b != 0);
 }
 
 void CMainFrame::ShowReplaceDialog(int a, CWnd* pTarget, int b) {
-    if (IsProjectEmpty() && a == 0 && pTarget == nullptr && b == 0)
-        return;
-    if (m_pReplaceDialog == nullptr) {
-        if (m_pFindDialog != nullptr && m_pFindDialog->GetWindow() != nullptr)
-            m_pFindDialog->GetWindow()->SendMessage(WM_CLOSE);
-        if (Services().createReplaceDialog)
-            m_pReplaceDialog = Services().createReplaceDialog(this);
-        return;
-    }
-    if (CWnd* pWnd = m_pReplaceDialog->GetWindow())
-        pWnd->SetActiveWindow();
-    m_pReplaceDialog->RefreshScope();
+    ShowSearchDialog(m_pReplaceDialog, m_pFindDialog, Services().createReplaceDialog,
+                     a != 0 || pTarget != nullptr || b != 0);
 }
 
 void CMainFrame::ForgetSearchTarget(CWnd* pWnd) {

@@ -7,6 +7,7 @@
 //
 // GUI thread only.
 
+#include <functional>
 #include <memory>
 
 #include "platform/afx/afx_collections.h"
@@ -210,6 +211,13 @@ private:
     CView* m_pBuildOutputView = nullptr;
     std::unique_ptr<corvane::shell::CHtmlToolsCacheBase> m_pHtmlTools;
     CToolBarManager* m_pToolBarManager = nullptr;
+
+    // Opens the find or replace dialog, or brings it forward and refreshes its scope; without a
+    // request from a window (bAsked) only when the project holds files.
+    void ShowSearchDialog(corvane::shell::CSearchDialog*& pDialog,
+                          corvane::shell::CSearchDialog* pOther,
+                          const std::function<corvane::shell::CSearchDialog*(CFrameWnd*)>& create,
+                          bool bAsked);
 
     // The studio documents whose frame the class test picks (application, class and text
     // files), in template and document order.

@@ -640,3 +640,61 @@ TEST_F(ShellCommands, DeleteGoesToTheFocusedTreeOrListAsItsKindWants) {
 }
 
 }  // namespace
+
+namespace {
+
+// A find or replace dialog: a window that logs its close and its scope refreshes.
+class SearchDialog : public corvane::shell::CSearchDialog {
+public:
+    class Window : public CWnd {
+    public:
+        explicit Window(std::string name) : name_(std::move(name)) {}
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_CLOSE)
+                shell_doubles::Log(name_ + " closed");
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+
+    private:
+        std::string name_;
+    };
+    SearchDialog(const char* name, CFrameWnd* parent) : name_(name), window_(name) {
+        window_.CreateEx(0, nullptr, name, WS_CHILD, 0, 0, 10, 10, parent->m_hWnd, nullptr);
+        shell_doubles::Log(name_ + " opened");
+    }
+    CWnd* GetWindow() override { return &window_; }
+    void RefreshScope() override { shell_doubles::Log(name_ + " refreshed"); }
+    void ForgetTarget(CWnd*) override {}
+
+private:
+    std::string name_;
+    Window window_;
+};
+
+TEST_F(ShellCommands, FindAndReplaceDialogsExcludeEachOther) {
+    std::vector<std::unique_ptr<SearchDialog>> dialogs;
+    corvane::shell::Services().createFindDialog = [&](CFrameWnd* parent) {
+        dialogs.push_back(std::make_unique<SearchDialog>("find", parent));
+        return dialogs.back().get();
+    };
+    corvane::shell::Services().createReplaceDialog = [&](CFrameWnd* parent) {
+        dialogs.push_back(std::make_unique<SearchDialog>("replace", parent));
+        return dialogs.back().get();
+    };
+    // Without a project and without a window asking, nothing opens.
+    frame->ShowFindDialog(0, nullptr, 0);
+    EXPECT_FALSE(Logged("find opened"));
+    frame->ShowFindDialog(0, &edit, 0);
+    EXPECT_TRUE(Logged("find opened"));
+    frame->ShowFindDialog(0, &edit, 0);
+    EXPECT_TRUE(Logged("find refreshed"));
+    frame->ShowReplaceDialog(0, &edit, 0);
+    EXPECT_TRUE(Logged("find closed"));
+    EXPECT_TRUE(Logged("replace opened"));
+    frame->OnReplaceDialogClosed();
+    frame->OnFindDialogClosed();
+    corvane::shell::Services().createFindDialog = nullptr;
+    corvane::shell::Services().createReplaceDialog = nullptr;
+}
+
+}  // namespace
