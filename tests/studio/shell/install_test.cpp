@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "studio/shell/child_process.h"
+#include "support/child_process.h"
 #include "support/corvane_home.h"
 
 extern char** environ;

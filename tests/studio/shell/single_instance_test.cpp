@@ -9,7 +9,7 @@
 #include "foundation/paths.h"
 #include "platform/dde/instance_channel.h"
 #include "platform/registry/locations.h"
-#include "studio/shell/child_process.h"
+#include "support/child_process.h"
 #include "studio/shell/shell_fixture.h"
 
 namespace {
