@@ -1,9 +1,11 @@
 #include "engine/query_thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "engine/calc_evaluator.h"
 #include "engine/encoders.h"
@@ -159,17 +161,24 @@ void TQueryThread::ExpandMetaTags(CText* text, const TExpandOptions& options) {
     const bool early = options.early;
     const bool encodeHtml = options.encodeHtml;
     const bool encodeSql = options.encodeSql;
-    uint32_t limit = options.limit;
+    // In the text's own positions: the text is not changed by the replacements, so the limit
+    // stays where the caller put it.
+    const uint32_t limit = options.limit;
     // Shared by every tag of this expansion: a handler's change holds for the tags after it.
     int32_t displayText = options.displayText;
+    // The expanded text is assembled here rather than by replacing each tag in the text: a
+    // replacement in place moves the whole rest of the page, which makes a page with many tags
+    // cost the square of its size. The text keeps the page as written up to each tag, so the
+    // handlers still read and change the text from their tag on.
+    std::string assembled;
+    uint32_t copied = 0;  // text before this offset is in `assembled`
     CText output;
     CText fallbackEncoding;
     CTextLocal<63> encoding;
     CTagIterator tags(text);
     const TagHandlerMap& map = GetTagHandlerMap();
     while (tags.Next()) {
-        const uint32_t start = tags.GetPosition();
-        if (limit != kNoExpandLimit && start >= limit) {
+        if (limit != kNoExpandLimit && tags.GetPosition() >= limit) {
             break;
         }
         bool tagHtml = encodeHtml;
@@ -189,6 +198,12 @@ void TQueryThread::ExpandMetaTags(CText* text, const TExpandOptions& options) {
             text->Clear();
             return;
         }
+        // A handler that cut the text before its tag dropped what was expanded before it.
+        const uint32_t start = tags.GetPosition();
+        if (start < copied) {
+            assembled.clear();
+            copied = 0;
+        }
         if (!replace) {
             continue;
         }
@@ -207,13 +222,18 @@ void TQueryThread::ExpandMetaTags(CText* text, const TExpandOptions& options) {
         if (!output.IsEmpty()) {
             EncodeOutput(this, &output, encoding, early, displayText, tagHtml, tagSql);
         }
-        const uint32_t tagLength = tags.GetTagLength();
-        ReplaceTag(&tags, output);
-        if (limit != kNoExpandLimit) {
-            const int64_t moved = static_cast<int64_t>(limit) + output.GetCharCount() - tagLength;
-            limit = moved < 0 ? 0 : static_cast<uint32_t>(moved);
-        }
+        const uint32_t end = std::min(start + tags.GetTagLength(), text->GetCharCount());
+        assembled.append(TextOrEmpty(*text) + copied, start - copied);
+        assembled.append(TextOrEmpty(output), output.GetCharCount());
+        copied = end;
+        tags.Reset(end);
     }
+    if (copied == 0) {
+        return;  // nothing was replaced: the text is the result
+    }
+    copied = std::min(copied, text->GetCharCount());
+    assembled.append(TextOrEmpty(*text) + copied, text->GetCharCount() - copied);
+    text->AssignBytes(assembled.data(), static_cast<uint32_t>(assembled.size()));
 }
 
 void TQueryThread::ExpandPlain(CText* text) {
@@ -383,7 +403,9 @@ void TQueryThread::WriteDebugLine(const CText& line) {
     }
     const bool debugging = IsDebugging();
     if (serverContext_ != nullptr) {
-        serverContext_->AppendLogRecord(&pendingLog_, line, CText(), this);
+        CText record;
+        serverContext_->FormatLogLine(&record, line, CText(), this);
+        pendingLog_.AppendText(record);
         if (debugging || GetLoggingLevel() > 1) {
             serverContext_->WriteLog(pendingLog_);
             pendingLog_.Clear();
@@ -820,19 +842,18 @@ int32_t TQueryThread::MapObjectStatusToError(uint32_t status) {
 }
 
 void TQueryThread::ResolveAppFilePath(CText& path) {
-    if (path.IsEmpty() || path.GetString()[0] == '/') {
+    if (path.IsEmpty() || serverContext_ == nullptr) {
         return;
     }
-    CText resolved;
-    ::GetVariableText(this, "absolutePathPrefix", "", &resolved, 0);
-    CText folder;
-    GetCurrentFileFolder(&folder);
-    resolved.AppendText(folder);
-    if (!resolved.IsEmpty() && resolved.GetString()[resolved.GetCharCount() - 1] != '/') {
-        resolved.AppendChar('/');
+    CText relative;
+    if (path.GetString()[0] != '/') {
+        GetCurrentFileFolder(&relative);
+        if (!relative.IsEmpty() && relative.GetString()[relative.GetCharCount() - 1] != '/') {
+            relative.AppendChar('/');
+        }
     }
-    resolved.AppendText(path);
-    path.AssignText(resolved);
+    relative.AppendText(path);
+    serverContext_->ResolveAppFilePath(this, relative, &path);
 }
 
 bool TQueryThread::GetServerServiceValue(uint32_t& value) {
@@ -843,26 +864,7 @@ Variable* TQueryThread::GetObjectByReference(const CText& text) {
     if (text.IsEmpty() || serverContext_ == nullptr) {
         return nullptr;
     }
-    CText copy(text);
-    CTagIterator tags(&copy);
-    if (!tags.FindTag(CText("@__REF"))) {
-        return nullptr;
-    }
-    CText name;
-    CText userRef;
-    tags.GetAttribute("name", 0, &name, true);
-    tags.GetAttribute("userRef", 0, &userRef, true);
-    if (name.IsEmpty()) {
-        return nullptr;
-    }
-    for (VariableStore* store : {serverContext_->sharedStore, serverContext_->requestStore}) {
-        Variable* found = nullptr;
-        if (store != nullptr &&
-            store->GetVariable(name.GetString(), TextOrEmpty(userRef), &found)) {
-            return found;
-        }
-    }
-    return nullptr;
+    return serverContext_->ResolveValueReference(text);
 }
 
 // --- Loops, results and names ---
@@ -913,8 +915,8 @@ void TQueryThread::GetActionResultColumn(const CText& actionName, int32_t column
     CText name("__");
     name.AppendText(actionName);
     Variable* found = nullptr;
-    if (!serverContext_->requestStore->GetVariable(name.GetString(), TextOrEmpty(localKey_),
-                                                   &found)) {
+    if (!serverContext_->GetStoredVariable(serverContext_->requestStore, name.GetString(),
+                                           TextOrEmpty(localKey_), &found)) {
         return;
     }
     std::unique_ptr<Variable> copy(found);

@@ -105,7 +105,8 @@ public:
                          CText& expression) override;
     int32_t CompareCalc(const CText& decimal, const CText& currency, const CText& thousands,
                         const CText& left, const CText& right) override;
-    // 0; -10 (reported) for an empty name; -2 when there is no such scalar.
+    // 0; -10 (reported) for an empty name; -2 when there is no such variable. Arrays, documents
+    // and objects give their reference text.
     int32_t GetVariableText(const CText& name, const CText& scope, CText& out) override;
     // An empty name reports -10.
     void AssignVariable(const CText& name, const CText& scope, const CText& value) override;
@@ -116,8 +117,9 @@ public:
                              const CText& scope) override;
     int32_t MapObjectStatusToError(uint32_t status) override;
     void SetInLoop(bool inLoop) override { inLoop_ = inLoop; }
-    // A relative path is taken from the running application file's folder, after the
-    // "absolutePathPrefix" configuration value; an absolute path stays.
+    // A relative path is taken from the running application file's folder; the path is then
+    // kept below the "absolutePathPrefix" setting (TServerContext::ResolveAppFilePath), and a
+    // path that leads outside it becomes empty.
     void ResolveAppFilePath(CText& path) override;
     bool GetServerServiceValue(uint32_t& value) override;
 
@@ -193,7 +195,7 @@ public:
 
     // The variable that the first "@__REF" tag of the text names (its name and userRef
     // attributes), looked up in the shared store and then the request store; a copy the caller
-    // deletes, or null.
+    // deletes, or null (TServerContext::ResolveValueReference).
     Variable* GetObjectByReference(const CText& text);
     void SetUserKeyExpressions(const CText& userKeyExpr, const CText& altUserKeyExpr);
     void SetPathPrefix(const CText& prefix) { pathPrefix_.AssignText(prefix); }

@@ -9,6 +9,7 @@
 #include "engine/server_statistics.h"
 #include "engine/variable.h"
 #include "engine/variable_store.h"
+#include "model/engine_seams.h"
 
 namespace {
 
@@ -19,6 +20,30 @@ std::atomic<TServerContext*> gServerContext{nullptr};
 TServerContext::TServerContext() = default;
 
 TServerContext::~TServerContext() = default;
+
+bool TServerContext::CheckConfigurationValue(TQueryThread*, const CText&, CText*) {
+    return true;
+}
+
+bool TServerContext::ApplyConfigurationValue(TQueryThread*, const CText&, CText*) {
+    return true;
+}
+
+std::recursive_mutex& TServerContext::LockOf(const VariableStore* store) {
+    return store != nullptr && store == requestStore ? requestLock_ : sharedLock_;
+}
+
+bool TServerContext::GetStoredVariable(VariableStore* store, const char* name, const char* key,
+                                       Variable** out) {
+    if (out != nullptr) {
+        *out = nullptr;
+    }
+    if (store == nullptr || name == nullptr) {
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> lock(LockOf(store));
+    return store->GetVariable(name, key != nullptr ? key : "", out);
+}
 
 TDataSourceStats* TServerContext::FindDataSourceStats(const CText& name, const CText& user,
                                                       const CText& password,
@@ -46,11 +71,37 @@ uint32_t TServerContext::GetStatusValue(int32_t index) const {
     return statistics->values[index];
 }
 
-void TServerContext::AppendLogRecord(CText* out, const CText& line, const CText& userText,
-                                     TQueryThread* request) {
+namespace {
+
+// NumAFRead, AvgAFReadTime and AvgAFSize of the status record.
+constexpr int32_t kStatFilesRead = 12;
+constexpr int32_t kStatAverageReadTime = 13;
+constexpr int32_t kStatAverageFileSize = 14;
+
+// Appends the text with tabs, carriage returns and line feeds as blanks, so that a field cannot
+// add fields or records of its own.
+void AppendLogField(CText* out, const CText& field) {
+    if (field.IsEmpty()) {
+        return;
+    }
+    CText clean(field);
+    char* bytes = clean.GetString();
+    for (uint32_t i = 0; i < clean.GetCharCount(); ++i) {
+        if (bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n') {
+            bytes[i] = ' ';
+        }
+    }
+    out->AppendText(clean);
+}
+
+}  // namespace
+
+void TServerContext::FormatLogLine(CText* out, const CText& message, const CText& userText,
+                                   TQueryThread* request) {
     if (out == nullptr) {
         return;
     }
+    out->Clear();
     char stamp[64] = {};
     const std::time_t now = std::time(nullptr);
     struct tm local {};
@@ -61,15 +112,15 @@ void TServerContext::AppendLogRecord(CText* out, const CText& line, const CText&
     if (request != nullptr) {
         CText client;
         request->GetCgiVariable(kCgiClientIp, &client);
-        out->AppendText(client);
+        AppendLogField(out, client);
     }
     out->AppendChar('\t');
     if (request != nullptr) {
         CText userKey;
         request->GetUserKey(&userKey);
-        out->AppendText(userKey);
-    } else if (!userText.IsEmpty()) {
-        out->AppendText(userText);
+        AppendLogField(out, userKey);
+    } else {
+        AppendLogField(out, userText);
     }
     out->AppendChar('\t');
     if (request != nullptr) {
@@ -89,8 +140,19 @@ void TServerContext::AppendLogRecord(CText* out, const CText& line, const CText&
         out->AppendString(digits);
     }
     out->AppendString("\t\t");
-    out->AppendText(line);
+    AppendLogField(out, message);
     out->AppendChar('\n');
+}
+
+void UpdateLoadAverages(TServerStatistics* record, uint32_t size, uint32_t elapsed) {
+    if (record == nullptr || record->values == nullptr) {
+        return;
+    }
+    uint32_t* values = record->values;
+    const uint32_t n = values[kStatFilesRead];
+    values[kStatFilesRead] = n + 1;
+    values[kStatAverageReadTime] = (values[kStatAverageReadTime] * n + elapsed) / (n + 1);
+    values[kStatAverageFileSize] = (values[kStatAverageFileSize] * n + size) / (n + 1);
 }
 
 Variable* TServerContext::DetachLocalVariable(TQueryThread* request, const char* name) {
@@ -99,6 +161,7 @@ Variable* TServerContext::DetachLocalVariable(TQueryThread* request, const char*
     }
     CText key;
     request->GetScopeKey(kScopeLocal, &key);
+    std::lock_guard<std::recursive_mutex> lock(requestLock_);
     return requestStore->DetachVariable(name, key.IsEmpty() ? "" : key.GetString());
 }
 
@@ -113,6 +176,7 @@ bool TServerContext::AttachLocalVariable(TQueryThread* request, Variable* variab
     CText key;
     request->GetScopeKey(kScopeLocal, &key);
     variable->SetUserRef(key.IsEmpty() ? "" : key.GetString());
+    std::lock_guard<std::recursive_mutex> lock(requestLock_);
     return requestStore->AttachVariable(variable);
 }
 
@@ -121,6 +185,7 @@ TServerContext* GetServerContext() {
 }
 
 TServerContext* SetServerContext(TServerContext* context) {
+    SetServerModeProbe([] { return gServerContext.load() != nullptr; });
     return gServerContext.exchange(context);
 }
 

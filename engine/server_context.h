@@ -1,13 +1,17 @@
 #pragma once
 // The application server's context as the engine's request code reaches it: configuration
-// values, logging, the two variable stores, the status record and the data-source statistics.
+// values, logging, the two variable stores with the scope rules, the status record and the
+// data-source statistics.
 //
 // One context serves every request thread. The server program derives from TServerContext and
-// implements the pure virtual operations (its caches, its connection pool, its configuration and
-// log); the members with bodies here are the engine's own. The studio never creates a context:
-// GetServerContext answers null there, and every caller treats null as the absence of a server.
+// implements the virtual operations (its caches, its connection pool, its configuration checks
+// and log); the members with bodies here are the engine's own. The studio never creates a
+// context: GetServerContext answers null there, and every caller treats null as the absence of a
+// server.
 //
-// The statistics list has its own lock; the stores have none (their owner serialises the calls).
+// Thread-safe: the stores have no lock of their own, so the context holds one lock per store
+// around each store call (never across two calls: a variable can change between an existence
+// test and an assignment). The statistics list has its own lock.
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +25,7 @@ class TDataSourceStats;
 class TExternalExecutor;
 class TQueryThread;
 class Variable;
+class VariableAttributes;
 class VariableStore;
 namespace MetaObj {
 class CMetaObjectItem;
@@ -40,17 +45,11 @@ public:
 
     // --- Operations of the server program ---
 
-    // The value of a variable as text, looked up by name and scope (an empty scope is the
-    // default scope) with the variable privileges applied: 0, or -2 and the empty text when there
-    // is no such scalar. The request may be null.
-    virtual int32_t LookupVariableText(TQueryThread* request, const char* name, const char* scope,
-                                       CText* out, int32_t flag) = 0;
-    // A copy of the variable (the caller deletes it), or null.
-    virtual Variable* FindVariable(TQueryThread* request, const char* name, const char* scope) = 0;
-    // Stores the text as the variable's value; 0 on success, else the error number (which the
-    // context has reported on the request).
-    virtual int16_t AssignVariableText(TQueryThread* request, const char* name, const char* scope,
-                                       const CText& value) = 0;
+    // Asked before a system-scope value is stored; may rewrite the text. False refuses it. The
+    // plain context accepts every value.
+    virtual bool CheckConfigurationValue(TQueryThread* request, const CText& name, CText* value);
+    // Told after a system-scope value was stored. The plain context applies nothing.
+    virtual bool ApplyConfigurationValue(TQueryThread* request, const CText& name, CText* value);
     // Stores an object collection's element as the variable's value through the object value
     // conversions; the caller keeps the item.
     virtual void StoreItemInVariable(TQueryThread* request, MetaObj::CMetaObjectItem* item,
@@ -81,7 +80,97 @@ public:
     // The worker of the external DLL data sources, or null.
     virtual TExternalExecutor* GetExternalExecutor() = 0;
 
-    // --- The engine's members ---
+    // --- Scopes, lookup and assignment (variable_scopes.cpp) ---
+    //
+    // Results are 0 or a negative error number, which is reported on the request when there is
+    // one. The request may be null (configuration reading, schedule runs): then only the
+    // system scope, explicit custom scopes and the shared store's keys are reachable. Scope
+    // texts passed by pointer hold the store's user key afterwards.
+
+    // The store of the scope (and of the name's "scope$" part), with the scope text turned into
+    // the key; null when the scope has none. code receives the scope code (0 when no scope was
+    // given, 100 for a custom scope).
+    VariableStore* SelectScopeStore(TQueryThread* request, const CText& name, CText* scope,
+                                    int32_t* code);
+    // Searches the request's scopes in their fixed order (method, instance, local, user, cookie,
+    // application, domain) and, when variable is given, the system scope last. The store where
+    // the name was found, with scope holding its key, or null with an empty scope.
+    VariableStore* SearchScopes(TQueryThread* request, const CText& name, CText* scope,
+                                Variable** variable);
+    // Looks the variable up by name and scope (an empty scope: the "scope$" part of the name,
+    // else the search order). 0 whether found or not; -9 when the scope has no store. A found
+    // variable is a copy the caller deletes. code may be null (it then starts as 100).
+    int32_t FindVariable(TQueryThread* request, const CText& name, CText* scope,
+                         VariableStore** store, Variable** variable, int32_t* code);
+    // A copy of the variable (the caller deletes it), or null.
+    Variable* FindVariable(TQueryThread* request, const char* name, const char* scope);
+    // A scalar's bytes: into the buffer of that capacity (-2 when they do not fit with their
+    // terminating NUL), or into a text. -2 for no variable or an array; flags may be null.
+    int32_t GetVariableBytes(TQueryThread* request, const CText& name, const CText& scope,
+                             char* buffer, uint32_t capacity, uint32_t* length, uint32_t* flags);
+    int32_t GetVariableBytes(TQueryThread* request, const CText& name, const CText& scope,
+                             CText* out, uint32_t* flags);
+    // The variable as text with the privileges of the configuration password applied; arrays,
+    // documents and object references give their reference text. -2 when there is no variable.
+    int32_t ReadVariableText(TQueryThread* request, const CText& name, CText* scope, CText* out,
+                             int32_t* code, uint32_t* flags);
+    // ReadVariableText with an unknown code.
+    int32_t LookupVariableText(TQueryThread* request, const char* name, const char* scope,
+                               CText* out, int32_t flag);
+    // True when the request's user-scope "configPasswd" equals the system one (ASCII case
+    // ignored). An empty or missing system password makes nobody administrator.
+    bool IsAdministrator(TQueryThread* request);
+    // The store of the "DefaultScope" setting (local, then system, else "user").
+    VariableStore* SelectDefaultStore(TQueryThread* request, CText* scope, int32_t* code);
+    // Stores a copy of the value under the name and scope with every assignment rule applied.
+    // storeStatus (optional) receives the store's result.
+    int32_t StoreVariable(TQueryThread* request, const CText& name, const CText& scope,
+                          const Variable* value, int32_t* storeStatus);
+    // Assigns a text: a value reference assigns the referenced variable (a document selection
+    // or an object reference as a new value), any other text a scalar with the attributes.
+    int32_t AssignVariable(TQueryThread* request, const CText& name, const CText& scope,
+                           const CText& value, const VariableAttributes* attributes);
+    int16_t AssignVariableText(TQueryThread* request, const char* name, const char* scope,
+                               const CText& value);
+    int32_t AssignBytes(TQueryThread* request, const CText& name, const CText& scope,
+                        const void* bytes, uint32_t length, const VariableAttributes* attributes);
+    // Removes the variable, or every variable of the scope's key when the name is empty; the
+    // system scope cannot be purged (-608 reported).
+    void PurgeVariables(TQueryThread* request, const CText& name, const CText& scope);
+    // 0 when the "CustomScopeSwitch" setting is on; else -25. The scope is lower-cased.
+    int32_t CheckCustomScopes(TQueryThread* request, CText* scope, const CText& name);
+    // The file path of an application file's path: joined to the "absolutePathPrefix" setting
+    // and kept inside it. The empty text when the path leads outside the prefix.
+    void ResolveAppFilePath(TQueryThread* request, const CText& path, CText* out);
+    bool ValidateSystemValue(TQueryThread* request, const CText& name, Variable* value);
+    bool ApplySystemValue(TQueryThread* request, const CText& name, Variable* value);
+    // Maps a store result to a status (reporting it when there is a request).
+    int32_t ReportAssignResult(TQueryThread* request, int32_t storeStatus, const CText& name,
+                               const Variable* value);
+    // The destination becomes a new, live reference to the object the source refers to; -8
+    // when the source names no live object.
+    int32_t CopyObjectReference(TQueryThread* request, const Variable& source,
+                                Variable* destination);
+    // The destination becomes a new document of the nodes that the reference text's ELEMENT
+    // specifier selects in the source's live document (its root element without one); -8 when
+    // the source holds no live document, -903 when nothing is selected.
+    int32_t CopyDocumentSelection(TQueryThread* request, const Variable& source,
+                                  const CText& valueText, Variable* destination);
+    // A copy of the variable that the first "@__REF" tag of the text names (its name and
+    // userRef), from the shared store and then the request store; null when there is none.
+    Variable* ResolveValueReference(const CText& text);
+    // Stores a scalar under "system" in the request store (configuration loading).
+    void SetSystemVariable(const char* name, const CText& value);
+
+    // --- Store access for the request's own keys (each call under the store's lock) ---
+
+    bool GetStoredVariable(VariableStore* store, const char* name, const char* key, Variable** out);
+    // The local-scope variable of the request taken out of the request store and put back
+    // (the request's local key); null / false when there is nothing to take or put.
+    Variable* DetachLocalVariable(TQueryThread* request, const char* name);
+    bool AttachLocalVariable(TQueryThread* request, Variable* variable);
+
+    // --- Statistics and log ---
 
     // The statistics record of (name, user, password, kind), compared ignoring ASCII case;
     // created and kept when none matches. The context owns the records.
@@ -89,39 +178,55 @@ public:
                                           const CText& password, const CText& kindName);
     uint32_t CountDataSourceStats();
 
-    // Appends one log record to out: "%d/%m/%Y\t%H:%M:%S\t" of the local time, the request's
-    // client address, its user key (without a request: userText), its number, the server's
-    // active-request count, the request's elapsed milliseconds, each followed by a tab, then a
-    // second tab, the line and a line feed. Fields the request cannot fill stay empty.
-    void AppendLogRecord(CText* out, const CText& line, const CText& userText,
-                         TQueryThread* request);
-
-    // The local-scope variable of the request taken out of the request store and put back
-    // (the request's local key); null / false when there is nothing to take or put.
-    Variable* DetachLocalVariable(TQueryThread* request, const char* name);
-    bool AttachLocalVariable(TQueryThread* request, Variable* variable);
+    // One log record: "%d/%m/%Y\t%H:%M:%S\t" of the local time, the request's client address,
+    // its user key (without a request: userText), its number, the server's active-request count,
+    // the request's elapsed milliseconds, each followed by a tab, then a second tab, the message
+    // and a line feed. Fields the request cannot fill stay empty. Tabs, carriage returns and line
+    // feeds inside the fields become blanks: request data cannot forge fields or records.
+    void FormatLogLine(CText* out, const CText& message, const CText& userText,
+                       TQueryThread* request);
 
     // The value at the index of the status record; 0 without one.
     uint32_t GetStatusValue(int32_t index) const;
 
     // --- Fields the server program fills ---
 
-    int32_t loggingLevel = 0;          // 0 to 4
-    bool transactionBlocking = false;  // requests hold the server mutex for their transactions
-    uint32_t dataSourceLife = 0;       // minutes; 0 when not configured
+    int32_t loggingLevel = 0;            // 0 to 4
+    bool transactionBlocking = false;    // requests hold the server mutex for their transactions
+    bool cachingEnabled = false;         // "cache"
+    bool includeCachingEnabled = false;  // "cacheIncludeFiles"
+    bool extendedArray = false;          // "EXTENDEDARRAY"; once on, stays on
+    bool applicationsEnabled = false;
+    uint32_t cacheLimit = 0;  // bytes; 0 no limit
+    uint32_t cachedBytes = 0;
+    uint32_t dataSourceLife = 0;  // minutes; 0 when not configured
     uint32_t itemBufferSize = 32767;
+    uint32_t randomSeed = 0;  // advanced by every request without a lock
     VariableStore* sharedStore = nullptr;
     VariableStore* requestStore = nullptr;
     TServerStatistics* statistics = nullptr;  // may be null, and so may its values
 
 private:
+    std::recursive_mutex& LockOf(const VariableStore* store);
+    // Fills a scalar of the value with the bytes of a system setting, runs the check or apply
+    // operation, and writes a rewritten text back.
+    bool PassSystemValue(TQueryThread* request, const CText& name, Variable* value, bool apply);
+
+    // Recursive: a store's removal callbacks may call back into the context.
+    std::recursive_mutex sharedLock_;
+    std::recursive_mutex requestLock_;
     std::mutex statsLock_;
     std::vector<std::unique_ptr<TDataSourceStats>> dataSourceStats_;
 };
 
+// Folds one application-file read into the status record's load averages (NumAFRead,
+// AvgAFReadTime, AvgAFSize), in unsigned 32-bit arithmetic. A null record changes nothing.
+void UpdateLoadAverages(TServerStatistics* record, uint32_t size, uint32_t elapsed);
+
 // The running server's context; null in the studio.
 TServerContext* GetServerContext();
-// Publishes the context (null withdraws it); returns the one before.
+// Publishes the context (null withdraws it) and lets the model ask whether a server runs;
+// returns the one before.
 TServerContext* SetServerContext(TServerContext* context);
 
 // A variable's value as text through the request's server context (the running one without a

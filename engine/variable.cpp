@@ -1,8 +1,14 @@
 #include "engine/variable.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
+
+#include "engine/variable_dump.h"
+#include "foundation/cipher_block_file.h"
 
 VariableAttributes::~VariableAttributes() = default;
 
@@ -16,6 +22,14 @@ VariableAttributes* VariableAttributes::CreateEmpty() const {
 
 VariableAttributes* VariableAttributes::Clone() const {
     return new VariableAttributes;
+}
+
+bool VariableAttributes::Serialize(CipherBlockFile&) const {
+    return true;
+}
+
+bool VariableAttributes::Deserialize(VariableDumpReader&) {
+    return true;
 }
 
 ValueData& ValueData::operator=(const ValueData& other) {
@@ -80,6 +94,25 @@ bool EqualsNoCase(const char* bytes, uint32_t length, const char* name, size_t n
            AsciiCompareNoCaseN(bytes, name, nameLength) == 0;
 }
 
+// An empty text may have no buffer at all.
+const char* TextOrEmpty(const CText& text) {
+    return text.IsEmpty() ? "" : text.GetString();
+}
+
+bool WriteLineFeed(CipherBlockFile& file) {
+    return file.WriteBytes("\n", 1);
+}
+
+bool WriteCounted(CipherBlockFile& file, const char* bytes, uint32_t length) {
+    if (length > INT32_MAX) {
+        return false;
+    }
+    return file.WriteInt(static_cast<int32_t>(length)) && WriteLineFeed(file) &&
+           file.WriteBytes(bytes, length);
+}
+
+const char kRuleLine[] = "----------------------------------------\n";
+
 }  // namespace
 
 Variable::Variable(const char* name, const char* userRef, VariableStore* store)
@@ -131,6 +164,17 @@ void Variable::SetAttributes(const VariableAttributes* attributes) {
     }
 }
 
+void Variable::DumpToText(FILE*) const {}
+
+bool Variable::Serialize(CipherBlockFile& file) const {
+    return file.WriteInt(GetKind()) && WriteLineFeed(file) &&
+           file.WriteBytes(TextOrEmpty(name_), name_.GetCharCount()) && WriteLineFeed(file);
+}
+
+bool Variable::Deserialize(VariableDumpReader&) {
+    return true;
+}
+
 void Variable::SetReleaseCallback(ReleaseCallback callback, uintptr_t context) {
     releaseCallback_ = callback;
     releaseContext_ = context;
@@ -153,6 +197,11 @@ Scalar::Scalar(const char* name, const char* userRef, VariableStore* store, cons
 
 Scalar::Scalar(const Scalar& other) : Variable(other) {
     value_.Share(other.value_);
+}
+
+Scalar::Scalar(const Array& array, uint32_t row, uint32_t column)
+    : Variable(array.Name().GetString(), array.UserRef().GetString(), array.GetStore()) {
+    AssignElement(array, row, column);
 }
 
 Scalar::~Scalar() = default;
@@ -185,6 +234,37 @@ void Scalar::AssignValue(const Scalar& other) {
     if (&other != this) {
         SetValue(other.GetData(), other.GetLength());
     }
+}
+
+void Scalar::AssignElement(const Array& array, uint32_t row, uint32_t column) {
+    SetValue(array.GetElementData(row, column), array.GetElementLength(row, column));
+}
+
+void Scalar::DumpToText(FILE* out) const {
+    const char* data = GetData();
+    std::fputs(kRuleLine, out);
+    std::fprintf(out, "Name: %s\n", TextOrEmpty(name_));
+    std::fprintf(out, "UserRef: %s\n", TextOrEmpty(userRef_));
+    std::fprintf(out, "Data: %.*s\n", static_cast<int>(GetLength()), data != nullptr ? data : "");
+    std::fprintf(out, "DataLen: %" PRIu32 "\n", GetLength());
+    std::fputs(kRuleLine, out);
+}
+
+bool Scalar::Serialize(CipherBlockFile& file) const {
+    return Variable::Serialize(file) && file.WriteUnsigned(flags_) && WriteLineFeed(file) &&
+           (!attributes_ || attributes_->Serialize(file)) &&
+           WriteCounted(file, GetData(), GetLength());
+}
+
+bool Scalar::Deserialize(VariableDumpReader& reader) {
+    uint32_t length = 0;
+    std::string bytes;
+    if (!reader.ReadUnsigned(flags_) || (attributes_ && !attributes_->Deserialize(reader)) ||
+        !reader.ReadLength(length) || !reader.ReadBytes(bytes, length)) {
+        return false;
+    }
+    SetValue(bytes.data(), length);
+    return true;
 }
 
 // One cell: its bytes (followed by a NUL) and how many of them the value uses. A short value
@@ -347,6 +427,34 @@ Array::Array(const char* name, const char* userRef, VariableStore* store, uint32
 Array::Array(const Array& other)
     : Variable(other), rows_(other.rows_), columns_(other.columns_), table_(other.table_) {}
 
+Array::Array(const Array& array, int32_t row, int32_t column)
+    : Variable(array.Name().GetString(), array.UserRef().GetString(), array.GetStore()),
+      table_(std::make_shared<ArrayTable>()) {
+    const bool wholeRows = row < 0;
+    const bool wholeColumns = column < 0;
+    if (row == -1 && column == -1) {
+        rows_ = array.rows_;
+        columns_ = array.columns_;
+        table_ = array.table_;
+        return;
+    }
+    table_->cells.resize(1);
+    Resize(wholeRows ? array.rows_ : 1, wholeColumns ? array.columns_ : 1);
+    if (!wholeColumns && static_cast<uint32_t>(column) <= array.columns_) {
+        for (uint32_t r = 0; r <= rows_; ++r) {
+            const uint32_t from = wholeRows ? r : (r == 0 ? 0 : static_cast<uint32_t>(row));
+            SetElement(r, 0, array.GetElementData(from, 0), array.GetElementLength(from, 0));
+            SetElement(r, 1, array.GetElementData(from, column),
+                       array.GetElementLength(from, column));
+        }
+    } else if (!wholeRows && static_cast<uint32_t>(row) <= array.rows_) {
+        for (uint32_t c = 0; c <= columns_; ++c) {
+            SetElement(0, c, array.GetElementData(0, c), array.GetElementLength(0, c));
+            SetElement(1, c, array.GetElementData(row, c), array.GetElementLength(row, c));
+        }
+    }
+}
+
 Array::~Array() = default;
 
 ArrayTable& Array::MakeUnique() {
@@ -484,4 +592,275 @@ uint32_t Array::FindColumnByName(const char* name) const {
         }
     }
     return 0;
+}
+
+bool Array::CopyFrom(const Array& other, int32_t row, int32_t column) {
+    if (&other == this) {
+        return true;
+    }
+    if (row == 0 && column >= 0 && static_cast<uint32_t>(column) <= other.columns_ &&
+        rows_ == other.rows_) {
+        for (uint32_t r = 0; r <= rows_; ++r) {
+            SetElement(r, 0, other.GetElementData(r, 0), other.GetElementLength(r, 0));
+            SetElement(r, 1, other.GetElementData(r, column), other.GetElementLength(r, column));
+        }
+    } else if (column == 0 && row >= 0 && static_cast<uint32_t>(row) <= other.rows_ &&
+               columns_ == other.columns_) {
+        for (uint32_t c = 0; c <= columns_; ++c) {
+            SetElement(0, c, other.GetElementData(0, c), other.GetElementLength(0, c));
+            SetElement(1, c, other.GetElementData(row, c), other.GetElementLength(row, c));
+        }
+    } else if (row == -1 && column == -1 && rows_ == other.rows_ && columns_ == other.columns_) {
+        table_ = other.table_;
+    }
+    return true;
+}
+
+namespace {
+
+// The entity that stands for a byte in page text, or null for a byte written as it is.
+const char* EntityFor(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '>':
+            return "&gt;";
+        case '<':
+            return "&lt;";
+        case '"':
+            return "&quot;";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+bool Array::FormatText(CText& out, const char* rowPrefix, const char* rowSuffix,
+                       const char* cellPrefix, const char* cellSuffix, bool raw) const {
+    out.Clear();
+    const std::string_view rowBefore = rowPrefix != nullptr ? rowPrefix : "";
+    const std::string_view rowAfter = rowSuffix != nullptr ? rowSuffix : "";
+    const std::string_view cellBefore = cellPrefix != nullptr ? cellPrefix : "";
+    const std::string_view cellAfter = cellSuffix != nullptr ? cellSuffix : "";
+    // The whole length first, so the text is assembled in one allocation.
+    uint64_t total = 0;
+    for (uint32_t r = 1; r <= rows_; ++r) {
+        total += rowBefore.size() + rowAfter.size();
+        for (uint32_t c = 1; c <= columns_; ++c) {
+            total += cellBefore.size() + cellAfter.size();
+            const char* bytes = GetElementData(r, c);
+            const uint32_t length = GetElementLength(r, c);
+            for (uint32_t i = 0; i < length; ++i) {
+                const char* entity = raw ? nullptr : EntityFor(bytes[i]);
+                total += entity != nullptr ? std::strlen(entity) : 1;
+            }
+        }
+    }
+    if (total >= UINT32_MAX - 1) {
+        return false;
+    }
+    std::string text;
+    try {
+        text.reserve(total);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (uint32_t r = 1; r <= rows_; ++r) {
+        text.append(rowBefore);
+        for (uint32_t c = 1; c <= columns_; ++c) {
+            text.append(cellBefore);
+            const char* bytes = GetElementData(r, c);
+            const uint32_t length = GetElementLength(r, c);
+            for (uint32_t i = 0; i < length; ++i) {
+                const char* entity = raw ? nullptr : EntityFor(bytes[i]);
+                if (entity != nullptr) {
+                    text.append(entity);
+                } else {
+                    text.push_back(bytes[i]);
+                }
+            }
+            text.append(cellAfter);
+        }
+        text.append(rowAfter);
+    }
+    return out.AssignBytes(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+void Array::DumpToText(FILE* out) const {
+    std::fputs(kRuleLine, out);
+    std::fprintf(out, "Name: %s\n", TextOrEmpty(name_));
+    std::fprintf(out, "UserRef: %s\n", TextOrEmpty(userRef_));
+    for (uint32_t r = 1; r <= rows_; ++r) {
+        for (uint32_t c = 1; c <= columns_; ++c) {
+            std::fputs("\t------------------------------------\n", out);
+            std::fprintf(out, "\tArray Element: %" PRIu32 ", %" PRIu32 "\n", r, c);
+            const char* bytes = GetElementData(r, c);
+            if (bytes == nullptr) {
+                std::fputs("\tNULL Data!\n", out);
+                continue;
+            }
+            const uint32_t length = GetElementLength(r, c);
+            std::fprintf(out, "\tData: %.*s\n", static_cast<int>(length), bytes);
+            std::fprintf(out, "\tDataLen: %" PRIu32 "\n", length);
+        }
+    }
+    std::fputs(kRuleLine, out);
+}
+
+bool Array::Serialize(CipherBlockFile& file) const {
+    if (rows_ > INT32_MAX || columns_ > INT32_MAX) {
+        return false;
+    }
+    if (!Variable::Serialize(file) || !file.WriteInt(static_cast<int32_t>(rows_)) ||
+        !WriteLineFeed(file) || !file.WriteInt(static_cast<int32_t>(columns_)) ||
+        !WriteLineFeed(file) || !file.WriteUnsigned(flags_) || !WriteLineFeed(file) ||
+        (attributes_ && !attributes_->Serialize(file))) {
+        return false;
+    }
+    for (uint32_t r = 0; r <= rows_; ++r) {
+        for (uint32_t c = 0; c <= columns_; ++c) {
+            if (!WriteCounted(file, GetElementData(r, c), GetElementLength(r, c))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Array::Deserialize(VariableDumpReader& reader) {
+    return Deserialize(reader, rows_, columns_);
+}
+
+bool Array::Deserialize(VariableDumpReader& reader, uint32_t rows, uint32_t columns) {
+    // Every cell takes at least its length and line feed ("0\n"), so dimensions the rest of the
+    // stream cannot hold are refused before the table is made.
+    const uint64_t cells = (uint64_t{rows} + 1) * (uint64_t{columns} + 1);
+    if (rows > INT32_MAX || columns > INT32_MAX || cells > INT32_MAX ||
+        cells > reader.Available() / 2) {
+        return false;
+    }
+    if (!reader.ReadUnsigned(flags_) || (attributes_ && !attributes_->Deserialize(reader))) {
+        return false;
+    }
+    if (rows != rows_ || columns != columns_) {
+        Resize(rows, columns);
+    }
+    std::string bytes;
+    for (uint32_t r = 0; r <= rows_; ++r) {
+        for (uint32_t c = 0; c <= columns_; ++c) {
+            uint32_t length = 0;
+            if (!reader.ReadLength(length) || !reader.ReadBytes(bytes, length)) {
+                return false;
+            }
+            SetElement(r, c, bytes.data(), length);
+        }
+    }
+    return true;
+}
+
+void SplitNameIndex(const char* text, CText& name, CText& index) {
+    name.Clear();
+    index.Clear();
+    if (text == nullptr) {
+        return;
+    }
+    const char* open = std::strchr(text, '[');
+    const char* close = open != nullptr ? std::strchr(open + 1, ']') : nullptr;
+    if (open == nullptr || close == nullptr) {
+        name.AssignString(text);
+        return;
+    }
+    name.AssignBytes(text, static_cast<uint32_t>(open - text));
+    index.AssignBytes(open + 1, static_cast<uint32_t>(close - open - 1));
+}
+
+void SplitNameIndex(const char* text, char* name, uint32_t nameSize, char* index,
+                    uint32_t indexSize) {
+    CText nameText;
+    CText indexText;
+    SplitNameIndex(text, nameText, indexText);
+    if (name != nullptr) {
+        CopyTerminated(nameText, name, nameSize);
+    }
+    if (index != nullptr) {
+        CopyTerminated(indexText, index, indexSize);
+    }
+}
+
+namespace {
+
+// One part of an index: blanks before it, blanks after it and every tab dropped.
+std::string CleanIndexPart(const char* begin, const char* end) {
+    while (begin < end && (*begin == ' ' || *begin == '\t')) {
+        ++begin;
+    }
+    std::string part;
+    part.reserve(static_cast<size_t>(end - begin));
+    for (const char* p = begin; p < end; ++p) {
+        if (*p != '\t') {
+            part.push_back(*p);
+        }
+    }
+    while (!part.empty() && part.back() == ' ') {
+        part.pop_back();
+    }
+    return part;
+}
+
+// Reads one part into `out`: -1 for "*", the number, or the row (column) of that name in the
+// array. False for a number beyond 31 bits.
+bool ReadIndexPart(const std::string& part, const Array* array, bool isRow, int32_t* out) {
+    if (part == "*") {
+        return true;
+    }
+    size_t digits = 0;
+    uint64_t value = 0;
+    bool tooLarge = false;
+    while (digits < part.size() && part[digits] >= '0' && part[digits] <= '9') {
+        value = value * 10 + static_cast<uint64_t>(part[digits] - '0');
+        tooLarge = tooLarge || value > INT32_MAX;
+        if (tooLarge) {
+            value = INT32_MAX;  // stays bounded however many digits follow
+        }
+        ++digits;
+    }
+    const bool isName = digits < part.size();
+    if (isName && array != nullptr) {
+        const uint32_t found =
+            isRow ? array->FindRowByName(part.c_str()) : array->FindColumnByName(part.c_str());
+        if (found > INT32_MAX) {
+            return false;
+        }
+        *out = static_cast<int32_t>(found);
+        return true;
+    }
+    if (tooLarge) {
+        return false;
+    }
+    *out = static_cast<int32_t>(value);
+    return true;
+}
+
+}  // namespace
+
+bool ParseRowColumn(const char* text, const Array* array, int32_t* row, int32_t* column) {
+    int32_t rowValue = -1;
+    int32_t columnValue = -1;
+    bool done = false;
+    const char* comma = text != nullptr ? std::strchr(text, ',') : nullptr;
+    if (comma != nullptr) {
+        const std::string rowPart = CleanIndexPart(text, comma);
+        const std::string columnPart =
+            CleanIndexPart(comma + 1, comma + 1 + std::strlen(comma + 1));
+        done = ReadIndexPart(rowPart, array, true, &rowValue) &&
+               ReadIndexPart(columnPart, array, false, &columnValue);
+    }
+    if (row != nullptr) {
+        *row = rowValue;
+    }
+    if (column != nullptr) {
+        *column = columnValue;
+    }
+    return done;
 }

@@ -8,11 +8,14 @@
 // sharing of values is counted atomically.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "foundation/text.h"
 
+class CipherBlockFile;
+class VariableDumpReader;
 class VariableStore;
 
 // Extra attributes a variable can carry (cookie attributes and the like). Copied by Clone.
@@ -24,6 +27,9 @@ public:
     virtual VariableAttributes* AssignFrom(const VariableAttributes& other);
     virtual VariableAttributes* CreateEmpty() const;
     virtual VariableAttributes* Clone() const;
+    // The attributes' own record in a variable dump; the kinds of this system have none.
+    virtual bool Serialize(CipherBlockFile& file) const;
+    virtual bool Deserialize(VariableDumpReader& reader);
 };
 
 // The bytes of one value: owned, with one NUL byte after them that the length does not count;
@@ -96,6 +102,14 @@ public:
     virtual void SetUserRef(const char* userRef);
     // A new variable of the same class with the same contents (values shared).
     virtual Variable* Copy() const = 0;
+    // A readable listing of the variable, for diagnosis.
+    virtual void DumpToText(FILE* out = stdout) const;
+    // The variable's record in a variable dump: kind and name here, the rest in the subclasses.
+    // False when the file refuses a write.
+    virtual bool Serialize(CipherBlockFile& file) const;
+    // Reads what Serialize wrote after the kind and name (and an array's dimensions). False when
+    // a field is missing or out of range; the variable may then hold part of the record.
+    virtual bool Deserialize(VariableDumpReader& reader);
 
     const CText& Name() const { return name_; }
     const CText& UserRef() const { return userRef_; }
@@ -122,12 +136,17 @@ protected:
     uintptr_t releaseContext_ = 0;
 };
 
+class Array;
+
 class Scalar : public Variable {
 public:
     Scalar(const char* name, const char* userRef, VariableStore* store);
     Scalar(const char* name, const char* userRef, VariableStore* store, const void* bytes,
            uint32_t length);
     Scalar(const Scalar& other);
+    // The name, user reference and store of the array with a copy of the cell's bytes (no value
+    // when the cell is outside the table).
+    Scalar(const Array& array, uint32_t row, uint32_t column);
 
     int32_t GetKind() const override { return kKindScalar; }
     ~Scalar() override;
@@ -139,6 +158,11 @@ public:
     const char* GetData() const;
     void SetValue(const void* bytes, uint32_t length);
     void AssignValue(const Scalar& other);
+    // Takes the bytes of the array's cell (none outside the table).
+    void AssignElement(const Array& array, uint32_t row, uint32_t column);
+    void DumpToText(FILE* out = stdout) const override;
+    bool Serialize(CipherBlockFile& file) const override;
+    bool Deserialize(VariableDumpReader& reader) override;
 
 private:
     SharedValue value_;
@@ -158,6 +182,11 @@ public:
     Array(const char* name, const char* userRef, VariableStore* store, uint32_t rows,
           uint32_t columns);
     Array(const Array& other);
+    // A slice of the array, its cells shared: a column with the row names when 0 <= column <=
+    // columns (row ignored), else a row with the column headings when 0 <= row <= rows, else
+    // with row and column both -1 the whole array. Without any of these it is empty. The name,
+    // user reference and store are the array's.
+    Array(const Array& array, int32_t row, int32_t column);
 
     int32_t GetKind() const override { return kKindArray; }
     ~Array() override;
@@ -185,6 +214,24 @@ public:
     // 0xFFFFFFFF for a null name. FindColumnByName does the same over the heading row.
     uint32_t FindRowByName(const char* name) const;
     uint32_t FindColumnByName(const char* name) const;
+    // Copies a column (row 0, 0 <= column: cells (r, 0) and (r, column) of the other become
+    // (r, 0) and (r, 1), when this array has the other's rows), a row (column 0, 0 <= row:
+    // cells (0, c) and (row, c) become (0, c) and (1, c), when it has the other's columns), or
+    // with -1 and -1 every cell when the dimensions agree. Anything else copies nothing. True.
+    bool CopyFrom(const Array& other, int32_t row, int32_t column);
+    // The data cells (headings left out) as text: for each row the row prefix, for each cell
+    // the cell prefix, the bytes and the cell suffix, then the row suffix. Unless raw, the
+    // bytes & < > " are written as entities. Null affixes count as empty. False when the text
+    // cannot be had (out is then empty).
+    bool FormatText(CText& out, const char* rowPrefix, const char* rowSuffix,
+                    const char* cellPrefix, const char* cellSuffix, bool raw) const;
+    void DumpToText(FILE* out = stdout) const override;
+    bool Serialize(CipherBlockFile& file) const override;
+    // Reads the flags, the attributes' record and the cells of the array's dimensions.
+    bool Deserialize(VariableDumpReader& reader) override;
+    // Deserialize of a rows x columns record into this array, which takes those dimensions.
+    // Dimensions that the rest of the stream cannot hold fail before the table is made.
+    bool Deserialize(VariableDumpReader& reader, uint32_t rows, uint32_t columns);
 
 private:
     bool Inside(uint32_t row, uint32_t column) const { return row <= rows_ && column <= columns_; }
@@ -196,3 +243,16 @@ private:
     // rows_ + 1 rows of columns_ + 1 cells, row after row; never null.
     std::shared_ptr<ArrayTable> table_;
 };
+
+// Splits "name[index]" at the first "[" and the first "]" after it. Without both the whole text
+// is the name and the index is empty; a null text gives two empty texts. The buffer form cuts
+// each part to its buffer (size - 1 bytes and a NUL).
+void SplitNameIndex(const char* text, char* name, uint32_t nameSize, char* index,
+                    uint32_t indexSize);
+void SplitNameIndex(const char* text, CText& name, CText& index);
+
+// Reads an index "row,column": each part a decimal number, "*" (-1, the whole row or column) or,
+// with an array given, a row or column name (0 when no row or column has it). Blanks before and
+// after a part and every tab are dropped. Both outputs start at -1. False for a null or empty
+// text, one without a comma, and a number that does not fit 31 bits. Parts of any length are read.
+bool ParseRowColumn(const char* text, const Array* array, int32_t* row, int32_t* column);

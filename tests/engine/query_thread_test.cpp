@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -84,6 +85,32 @@ bool TestTags(bool early, CText* output, CTagIterator* tags, bool* html, int32_t
     if (name == "@EMPTY") {
         return true;
     }
+    // Handlers that read or change the text around their tag.
+    if (name == "@PEEK") {
+        // The three characters after the tag, as the page has them.
+        const CText& text = *tags->GetText();
+        const uint32_t after = tags->GetPosition() + tags->GetTagLength();
+        output->AssignBytes(text.GetString() + after, std::min(3u, text.GetCharCount() - after));
+        return true;
+    }
+    if (name == "@CUT") {
+        tags->TruncateAfterTag();
+        output->AssignString("end");
+        return true;
+    }
+    if (name == "@DROP") {
+        tags->DiscardBefore();
+        output->AssignString("D");
+        return true;
+    }
+    if (name == "@BLOCK") {
+        CText content;
+        tags->GetBlockContent(&content);
+        output->AssignString("[");
+        output->AppendText(content);
+        output->AppendString("]");
+        return true;
+    }
     return false;
 }
 
@@ -141,6 +168,33 @@ TEST_F(RequestTest, ExpansionReplacesTagsAndEncodesTheirOutput) {
     for (const auto& c : cases) {
         EXPECT_EQ(Expand(c.text, c.html, c.sql), c.expected) << c.text;
     }
+}
+
+TEST_F(RequestTest, HandlersSeeAndChangeTheTextAfterTheirTag) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"a<@ECHO VALUE=1>b<@ECHO VALUE=2>c", "a1b2c"},
+        {"<@PEEK>xyz<@ECHO VALUE=1>", "xyzxyz1"},
+        {"<@ECHO VALUE=1><@PEEK><@ECHO VALUE=2>", "1<@E2"},
+        {"a<@ECHO VALUE=1>b<@CUT>c<@ECHO VALUE=2>", "a1bend"},
+        {"a<@ECHO VALUE=1>b<@DROP>c<@ECHO VALUE=2>", "Dc2"},
+        {"x<@BLOCK><@ECHO VALUE=1></@BLOCK>y<@ECHO VALUE=2>", "x[<@ECHO VALUE=1>]y2"},
+        {"<@UNKNOWN><@ECHO VALUE=1><@UNKNOWN>", "<@UNKNOWN>1<@UNKNOWN>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Expand(c.text), c.expected) << c.text;
+    }
+
+    // Many tags in one page: each is replaced once, in order.
+    std::string page;
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        page += "<p><@ECHO VALUE=" + std::to_string(i) + "></p>";
+        expected += "<p>" + std::to_string(i) + "</p>";
+    }
+    EXPECT_EQ(Expand(page.c_str()), expected);
 }
 
 TEST_F(RequestTest, ExpansionLimitMovesWithEachReplacement) {
@@ -559,7 +613,7 @@ TEST_F(RequestTest, LogRecordHoldsTheRequestsFields) {
     server.block[3] = 3;
     request.SetTimer(CText("ELAPSED"), 10000 - 250);
     CText record;
-    server.AppendLogRecord(&record, CText("message"), CText("fallback"), &request);
+    server.FormatLogLine(&record, CText("message"), CText("fallback"), &request);
     std::vector<std::string> fields;
     std::stringstream stream(Str(record));
     std::string field;
@@ -578,7 +632,7 @@ TEST_F(RequestTest, LogRecordHoldsTheRequestsFields) {
     EXPECT_EQ(fields[8], "message\n");
 
     CText bare;
-    server.AppendLogRecord(&bare, CText("m"), CText("fallback"), nullptr);
+    server.FormatLogLine(&bare, CText("m"), CText("fallback"), nullptr);
     const std::string text = Str(bare);
     EXPECT_EQ(text.substr(20), "\tfallback\t\t3\t\t\tm\n") << "empty fields keep their tabs";
 }
@@ -588,8 +642,8 @@ TEST_F(RequestTest, ObjectVariablesHoldCheckedReferenceTexts) {
     CText reference;
     FormatObjectPointerText(&facade, &reference);
     auto store = [this](const char* name, const CText& text, uint32_t flags) {
-        server.shared.SetScalar(nullptr, name, TestServerContext::kSystemKey, text.GetString(),
-                                text.GetCharCount(), flags, nullptr);
+        server.local.SetScalar(nullptr, name, "system", text.GetString(), text.GetCharCount(),
+                               flags, nullptr);
     };
     store("obj", reference, Variable::kObjectReference | Variable::kHasReleaseCallback);
     store("plain", reference, 0);
@@ -655,7 +709,10 @@ TEST_F(RequestTest, ServicesTheActionsAskFor) {
     EXPECT_EQ(Str(path), "/srv/apps/shop/data/list.txt");
     CText absolute("/etc/list.txt");
     seam.ResolveAppFilePath(absolute);
-    EXPECT_EQ(Str(absolute), "/etc/list.txt");
+    EXPECT_EQ(Str(absolute), "/srv/etc/list.txt") << "an absolute path stays below the prefix";
+    CText climbing("../../../etc/passwd");
+    seam.ResolveAppFilePath(climbing);
+    EXPECT_EQ(Str(climbing), "") << "a path that climbs out of the prefix names no file";
     request.SetFileStack(nullptr);
 
     request.SetDecimalChar(CText(","));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +101,204 @@ TEST(Array, FindsRowsAndColumnsByNameIgnoringCase) {
     EXPECT_EQ(array.FindColumnByName("pric"), 0u);
     EXPECT_EQ(array.FindRowByName("SMITH"), 2u);
     EXPECT_EQ(array.FindRowByName(nullptr), 0xFFFFFFFFu);
+}
+
+// A 3 x 2 result set: column headings Name and Price, rows named after people.
+Array PriceList() {
+    Array array("list", "USR@k", nullptr, 3, 2);
+    const char* cells[4][3] = {
+        {"", "Name", "Price"}, {"Smith", "pen", "2"}, {"Jones", "ink", "5"}, {"Brown", "nib", "1"}};
+    for (uint32_t r = 0; r <= 3; ++r) {
+        for (uint32_t c = 0; c <= 2; ++c) {
+            array.SetElement(r, c, cells[r][c], static_cast<uint32_t>(std::strlen(cells[r][c])));
+        }
+    }
+    return array;
+}
+
+TEST(ParseRowColumn, ReadsNumbersStarsAndNames) {
+    const Array list = PriceList();
+    const std::string longName(5000, 'n');
+    const std::string longNumber(5000, '7');
+    const std::string longBlanks = std::string(3000, ' ') + "2" + std::string(3000, ' ');
+    struct Case {
+        std::string text;
+        bool withArray;
+        bool parsed;
+        int32_t row;
+        int32_t column;
+    };
+    const Case cases[] = {
+        {"2,3", false, true, 2, 3},
+        {"*,Price", true, true, -1, 2},
+        {"Smith,*", true, true, 1, -1},
+        {"smith,2", true, true, 1, 2},
+        {"Nobody,2", true, true, 0, 2},  // an unknown name is the heading row
+        {"*,*", false, true, -1, -1},
+        {" 2 ,\t3\t ", false, true, 2, 3},
+        {"\t1\t2,3", false, true, 12, 3},  // every tab goes
+        {"12abc,1", true, true, 0, 1},     // characters after the digits make a name
+        {"Smith,1", false, true, 0, 1},    // without an array a name reads as its digits
+        {",3", false, true, 0, 3},
+        {"2147483647,0", false, true, 2147483647, 0},
+        {"2147483648,0", false, false, -1, -1},
+        {"2", false, false, -1, -1},
+        {"", false, false, -1, -1},
+        {longName + ",1", true, true, 0, 1},
+        {"1," + longName, true, true, 1, 0},
+        {longNumber + ",1", false, false, -1, -1},
+        {longBlanks + "," + longBlanks, false, true, 2, 2},
+    };
+    for (const Case& c : cases) {
+        int32_t row = 99;
+        int32_t column = 99;
+        EXPECT_EQ(ParseRowColumn(c.text.c_str(), c.withArray ? &list : nullptr, &row, &column),
+                  c.parsed)
+            << c.text.substr(0, 40);
+        if (c.parsed) {
+            EXPECT_EQ(row, c.row) << c.text.substr(0, 40);
+            EXPECT_EQ(column, c.column) << c.text.substr(0, 40);
+        }
+    }
+    int32_t row = 0;
+    int32_t column = 0;
+    EXPECT_FALSE(ParseRowColumn(nullptr, &list, &row, &column));
+    EXPECT_EQ(row, -1);
+    EXPECT_EQ(column, -1);
+}
+
+TEST(SplitNameIndex, SplitsAtTheFirstBracketsAndCutsToTheBuffers) {
+    struct Case {
+        const char* text;
+        uint32_t size;
+        const char* name;
+        const char* index;
+    };
+    const Case cases[] = {
+        {"x[2,3]", 40, "x", "2,3"},
+        {"price[*,Price]tail", 40, "price", "*,Price"},
+        {"x", 40, "x", ""},
+        {"x[2,3", 40, "x[2,3", ""},
+        {"x]1[", 40, "x]1[", ""},
+        {"x[]", 40, "x", ""},
+        {"abcdefgh[123456789]", 5, "abcd", "1234"},
+        {nullptr, 40, "", ""},
+    };
+    for (const Case& c : cases) {
+        char name[40];
+        char index[40];
+        SplitNameIndex(c.text, name, c.size, index, c.size);
+        EXPECT_STREQ(name, c.name) << (c.text != nullptr ? c.text : "null");
+        EXPECT_STREQ(index, c.index) << (c.text != nullptr ? c.text : "null");
+    }
+    CText name;
+    CText index;
+    const std::string longName(300, 'q');
+    SplitNameIndex((longName + "[1,1]").c_str(), name, index);
+    EXPECT_EQ(name.GetCharCount(), 300u) << "the text form keeps every character";
+    EXPECT_STREQ(index.GetString(), "1,1");
+}
+
+TEST(Array, SlicesTakeAColumnOrARowWithItsNames) {
+    const Array list = PriceList();
+    const Array column(list, -1, 2);
+    ASSERT_EQ(column.GetRows(), 3u);
+    ASSERT_EQ(column.GetColumns(), 1u);
+    EXPECT_EQ(Cell(column, 0, 1), "Price");
+    EXPECT_EQ(Cell(column, 2, 0), "Jones");
+    EXPECT_EQ(Cell(column, 2, 1), "5");
+    EXPECT_EQ(column.Name(), list.Name());
+
+    const Array row(list, 1, -1);
+    ASSERT_EQ(row.GetRows(), 1u);
+    ASSERT_EQ(row.GetColumns(), 2u);
+    EXPECT_EQ(Cell(row, 0, 2), "Price");
+    EXPECT_EQ(Cell(row, 1, 0), "Smith");
+    EXPECT_EQ(Cell(row, 1, 1), "pen");
+
+    Array whole(list, -1, -1);
+    EXPECT_EQ(whole.GetRows(), 3u);
+    EXPECT_EQ(Cell(whole, 3, 2), "1");
+    whole.SetElement(3, 2, "9", 1);
+    EXPECT_EQ(Cell(list, 3, 2), "1") << "a slice writes its own cells";
+
+    const Array nothing(list, 7, 9);
+    EXPECT_EQ(Cell(nothing, 1, 1), "<null>") << "outside the array the slice is empty";
+
+    const Scalar cell(list, 2, 2);
+    EXPECT_EQ(Value(&cell), "5");
+    EXPECT_EQ(cell.UserRef(), list.UserRef());
+    const Scalar outside(list, 4, 0);
+    EXPECT_EQ(outside.GetData(), nullptr);
+}
+
+TEST(Array, CopyFromTakesAColumnARowOrTheWhole) {
+    const Array list = PriceList();
+    Array column("c", "U", nullptr, 3, 1);
+    column.CopyFrom(list, 0, 1);
+    EXPECT_EQ(Cell(column, 0, 1), "Name");
+    EXPECT_EQ(Cell(column, 3, 0), "Brown");
+    EXPECT_EQ(Cell(column, 3, 1), "nib");
+
+    Array row("r", "U", nullptr, 1, 2);
+    row.CopyFrom(list, 2, 0);
+    EXPECT_EQ(Cell(row, 0, 1), "Name");
+    EXPECT_EQ(Cell(row, 1, 0), "Jones");
+    EXPECT_EQ(Cell(row, 1, 2), "5");
+
+    Array same("s", "U", nullptr, 3, 2);
+    same.CopyFrom(list, -1, -1);
+    EXPECT_EQ(Cell(same, 1, 1), "pen");
+
+    Array shorter("t", "U", nullptr, 2, 1);
+    shorter.CopyFrom(list, 0, 1);
+    EXPECT_EQ(Cell(shorter, 1, 1), "<null>") << "a column of another height copies nothing";
+    Array wider("w", "U", nullptr, 3, 3);
+    wider.CopyFrom(list, -1, -1);
+    EXPECT_EQ(Cell(wider, 1, 1), "<null>") << "other dimensions copy nothing";
+}
+
+TEST(Array, FormatTextWritesDataCellsEscapedUnlessRaw) {
+    Array array("a", "U", nullptr, 2, 2);
+    array.SetElement(0, 1, "head", 4);
+    array.SetElement(1, 0, "name", 4);
+    array.SetElement(1, 1, "a<b", 3);
+    array.SetElement(1, 2, "\"&>", 3);
+    array.SetElement(2, 2, "z", 1);
+    CText text;
+    ASSERT_TRUE(array.FormatText(text, "<tr>", "</tr>", "<td>", "</td>", false));
+    EXPECT_STREQ(text.GetString(),
+                 "<tr><td>a&lt;b</td><td>&quot;&amp;&gt;</td></tr><tr><td></td><td>z</td></tr>");
+    ASSERT_TRUE(array.FormatText(text, nullptr, "\n", nullptr, ";", true));
+    EXPECT_STREQ(text.GetString(), "a<b;\"&>;\n;z;\n");
+    Array empty("e", "U", nullptr, 0, 3);
+    ASSERT_TRUE(empty.FormatText(text, "<tr>", "</tr>", "<td>", "</td>", false));
+    EXPECT_TRUE(text.IsEmpty());
+}
+
+std::string Listing(const Variable& variable) {
+    FILE* file = std::tmpfile();
+    variable.DumpToText(file);
+    std::string text(static_cast<size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
+}
+
+TEST(Variable, DumpToTextListsTheValue) {
+    const std::string rule = "----------------------------------------\n";
+    EXPECT_EQ(Listing(Scalar("x", "USR@k", nullptr, "ab", 2)),
+              rule + "Name: x\nUserRef: USR@k\nData: ab\nDataLen: 2\n" + rule);
+    Array array("a", "K", nullptr, 1, 2);
+    array.SetElement(0, 1, "heading", 7);
+    array.SetElement(1, 2, "v", 1);
+    EXPECT_EQ(Listing(array), rule + "Name: a\nUserRef: K\n" +
+                                  "\t------------------------------------\n"
+                                  "\tArray Element: 1, 1\n\tNULL Data!\n"
+                                  "\t------------------------------------\n"
+                                  "\tArray Element: 1, 2\n\tData: v\n\tDataLen: 1\n" +
+                                  rule);
 }
 
 struct Released {

@@ -1,9 +1,9 @@
 #pragma once
 // A server context for tests: it stands in for the server program, which is not part of this
-// system. Variables live in two real heap stores; configuration values are plain variables of
-// the shared store under "SYS@" (the system and default scopes) and, for the application scope,
-// under the request's application key. Log records, cache flushes, headers and given-back data
-// sources are recorded for the tests to read.
+// system. Variables live in two real heap stores and go through the engine's scope rules;
+// configuration values are system variables (key "system" of the request store), application
+// values live under an application key of the shared store. Log records, cache flushes, headers
+// and given-back data sources are recorded for the tests to read.
 
 #include <cstring>
 #include <memory>
@@ -22,8 +22,6 @@ namespace corvane::test {
 
 class TestServerContext : public TServerContext {
 public:
-    static constexpr const char* kSystemKey = "SYS@";
-
     TestServerContext() {
         sharedStore = &shared;
         requestStore = &local;
@@ -31,57 +29,20 @@ public:
         stats.values = block;
     }
 
-    // A configuration value of the system scope (and so of the default scope).
-    void SetConfig(const char* name, const char* value) {
-        shared.SetScalar(nullptr, name, kSystemKey, value, static_cast<uint32_t>(strlen(value)), 0,
-                         nullptr);
-    }
+    // A configuration value: a system variable, as the server's configuration loading files it.
+    void SetConfig(const char* name, const char* value) { SetSystemVariable(name, CText(value)); }
     void SetApplicationValue(const char* appKey, const char* name, const char* value) {
         shared.SetScalar(nullptr, name, appKey, value, static_cast<uint32_t>(strlen(value)), 0,
                          nullptr);
     }
 
-    // The store and key a scope name stands for: "application" is the request's application
-    // key, "local" the request store under its local key, anything else the system values.
-    std::pair<VariableStore*, std::string> Place(TQueryThread* request, const char* scope) {
-        if (scope != nullptr && request != nullptr) {
-            if (AsciiCompareNoCase(scope, "application") == 0) {
-                CText appKey;
-                request->GetScopeKey(kScopeApplication, &appKey);
-                return {&shared, Str(appKey)};
-            }
-            if (AsciiCompareNoCase(scope, "local") == 0) {
-                CText localKey;
-                request->GetScopeKey(kScopeLocal, &localKey);
-                return {&local, Str(localKey)};
-            }
-        }
-        return {&shared, kSystemKey};
+    bool CheckConfigurationValue(TQueryThread*, const CText& name, CText* value) override {
+        checkedValues.emplace_back(Str(name), Str(*value));
+        return !refuseConfiguration;
     }
-
-    int32_t LookupVariableText(TQueryThread* request, const char* name, const char* scope,
-                               CText* out, int32_t) override {
-        out->Clear();
-        std::unique_ptr<Variable> found(FindVariable(request, name, scope));
-        if (!found || found->GetKind() != Variable::kKindScalar) {
-            return -2;
-        }
-        const auto* scalar = static_cast<Scalar*>(found.get());
-        out->AssignBytes(scalar->GetData(), scalar->GetLength());
-        return 0;
-    }
-    Variable* FindVariable(TQueryThread* request, const char* name, const char* scope) override {
-        auto [store, key] = Place(request, scope);
-        Variable* found = nullptr;
-        store->GetVariable(name, key.c_str(), &found);
-        return found;
-    }
-    int16_t AssignVariableText(TQueryThread* request, const char* name, const char* scope,
-                               const CText& value) override {
-        auto [store, key] = Place(request, scope);
-        store->SetScalar(nullptr, name, key.c_str(), value.GetString(), value.GetCharCount(), 0,
-                         nullptr);
-        return 0;
+    bool ApplyConfigurationValue(TQueryThread*, const CText& name, CText* value) override {
+        appliedValues.emplace_back(Str(name), Str(*value));
+        return true;
     }
     void StoreItemInVariable(TQueryThread*, MetaObj::CMetaObjectItem*, const char* name,
                              const char*) override {
@@ -120,6 +81,9 @@ public:
     TServerStatistics stats;
     uint32_t block[kServerStatCount] = {};
 
+    std::vector<std::pair<std::string, std::string>> checkedValues;
+    std::vector<std::pair<std::string, std::string>> appliedValues;
+    bool refuseConfiguration = false;
     std::vector<std::string> log;
     std::vector<std::string> storedItems;
     uint32_t serviceValue = 0;
