@@ -1,5 +1,7 @@
 #include "storage/disk_file.h"
 
+#include "foundation/byte_rotation.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +18,6 @@ namespace {
 
 // Stands in for the buffer of an empty transfer, which may have none.
 const uint8_t kNoBytes[1] = {0};
-
-uint8_t RotateLeft(uint8_t byte, int bits) {
-    return uint8_t((byte << bits) | (byte >> (8 - bits)));
-}
 
 }  // namespace
 
@@ -304,15 +302,13 @@ uint16_t TDataFile::Write(uint32_t count, const void* buffer) {
 }
 
 void TDataFile::Scramble(int32_t count, void* buffer) {
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    for (int32_t i = 0; i < count; ++i)
-        bytes[i] = RotateLeft(bytes[i], kScrambleBits);
+    if (count > 0)
+        RotateBytesForward(buffer, size_t(count));
 }
 
 void TDataFile::Unscramble(int32_t count, void* buffer) {
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    for (int32_t i = 0; i < count; ++i)
-        bytes[i] = RotateLeft(bytes[i], 8 - kScrambleBits);
+    if (count > 0)
+        RotateBytesBack(buffer, size_t(count));
 }
 
 uint16_t TDataFile::Open(const CText* path, int32_t mode) {

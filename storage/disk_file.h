@@ -110,7 +110,7 @@ public:
     uint16_t Seek(uint32_t tag, uint32_t offset) override;
     uint16_t Read(uint32_t count, void* buffer) override;
     uint16_t Write(uint32_t count, const void* buffer) override;
-    // Each byte rotated within its 8 bits by kScrambleBits places.
+    // Each byte rotated within its 8 bits (foundation/byte_rotation.h).
     void Scramble(int32_t count, void* buffer) override;
     void Unscramble(int32_t count, void* buffer) override;
     // Mode 1 reads the whole file into memory (read-only from then on); 2 "wb", 3 "ab",
@@ -132,7 +132,6 @@ public:
     const uint8_t* GetMemoryBytes() const { return inMemory_ ? buffer_ : nullptr; }
     bool IsOpen() const { return inMemory_ || stream_ != nullptr; }
 
-    static constexpr int kScrambleBits = 3;
 
 private:
     FILE* stream_ = nullptr;

@@ -1,4 +1,5 @@
 #include "storage/disk_file.h"
+#include "foundation/byte_rotation.h"
 
 #include <gtest/gtest.h>
 
@@ -270,7 +271,7 @@ TEST(RecordFile, ScrambledBytesAreRotatedOnDiskAndRestoredOnRead) {
     EXPECT_NE(uint8_t(stored[2]), 0x01);
     for (size_t i = 0; i < sizeof plain; ++i) {
         const auto s = uint8_t(stored[i]);
-        const int bits = TDataFile::kScrambleBits;
+        const int bits = kByteRotationBits;
         EXPECT_EQ(uint8_t((s >> bits) | (s << (8 - bits))), plain[i]) << i;
     }
 }
