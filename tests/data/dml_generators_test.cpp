@@ -1,0 +1,667 @@
+// The INSERT, UPDATE and DELETE texts of the data-changing generators, byte for byte; the
+// statements run on SQLite and PostgreSQL through unixODBC and read back with sqlite3 and psql;
+// refused statements, commits after the statement and the End Transaction generator.
+
+#include "data/dml_generators.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/server_string_table.h"
+#include "engine/tag_iterator.h"
+#include "model/modify_actions.h"
+#include "model/transaction_actions.h"
+#include "odbc_test_support.h"
+#include "search_action_builder.h"
+#include "support/corvane_home.h"
+#include "support/test_server_context.h"
+#include "text_cases.h"
+
+namespace {
+
+using corvane::test::CriterionText;
+using corvane::test::DbmsDataSource;
+using corvane::test::Exec;
+using corvane::test::kPostgresDriver;
+using corvane::test::kPostgresDsn;
+using corvane::test::kSqliteDriver;
+using corvane::test::kSqliteDsn;
+using corvane::test::MakeCriterion;
+using corvane::test::MakeSource;
+using corvane::test::ODBCDriver;
+using corvane::test::ODBCLogin;
+using corvane::test::ODBCTestConfig;
+using corvane::test::PostgresServer;
+using corvane::test::Quoted;
+using corvane::test::RunCommand;
+using corvane::test::Str;
+using corvane::test::TestRequest;
+using corvane::test::TestServerContext;
+
+constexpr uint32_t kKindDAM = MakeTypeCode("dam ");
+
+struct ValueText {
+    const char* name;
+    const char* value = "";
+    const char* quote = "false";
+    const char* nullValue = "false";
+};
+
+struct CatalogEntry {
+    const char* table;
+    const char* column;
+    uint32_t type;
+};
+
+enum class Statement { kInsert, kUpdate, kDelete };
+
+// The action of the statement kind, put together field by field.
+struct ActionParts {
+    Statement statement;
+    std::vector<const char*> tables;
+    std::vector<ValueText> values;
+    std::vector<CriterionText> criteria;
+    std::vector<CatalogEntry> catalog;
+};
+
+std::unique_ptr<TDeleteSpecification> MakeAction(const ActionParts& parts) {
+    std::unique_ptr<TDeleteSpecification> action;
+    switch (parts.statement) {
+        case Statement::kInsert:
+            action = std::make_unique<TInsertSpecification>();
+            break;
+        case Statement::kUpdate:
+            action = std::make_unique<TUpdateSpecification>();
+            break;
+        case Statement::kDelete:
+            action = std::make_unique<TDeleteSpecification>();
+            break;
+    }
+    CTextArray tables;
+    for (const char* name : parts.tables) {
+        tables.AddObject(new CText(name));
+    }
+    action->SetTables(&tables);
+    tables.RemoveAllObjects();
+    for (const CatalogEntry& entry : parts.catalog) {
+        TColumnInfoRec record = EmptyRecord<TColumnInfoRec>();
+        CutFieldText(record.tableName, CText(entry.table));
+        CutFieldText(record.columnName, CText(entry.column));
+        record.dataType = entry.type;
+        action->DataDictionaryArray()->Append(record);
+    }
+    for (const CriterionText& criterion : parts.criteria) {
+        action->CriteriaArray()->Append(MakeCriterion(criterion));
+    }
+    if (auto* insert = dynamic_cast<TInsertSpecification*>(action.get())) {
+        CValueArray values;
+        for (const ValueText& v : parts.values) {
+            TValueRec record = EmptyRecord<TValueRec>();
+            CutFieldText(record.name, CText(v.name));
+            CutFieldText(record.value, CText(v.value));
+            CutFieldText(record.quoteValue, CText(v.quote));
+            CutFieldText(record.nullValue, CText(v.nullValue));
+            CutFieldText(record.includeIfEmpty, CText("false"));
+            values.Append(record);
+        }
+        insert->SetValues(&values);
+    }
+    return action;
+}
+
+TGeneratorKind KindOf(Statement statement) {
+    switch (statement) {
+        case Statement::kInsert:
+            return TGeneratorKind::Insert;
+        case Statement::kUpdate:
+            return TGeneratorKind::Update;
+        case Statement::kDelete:
+            break;
+    }
+    return TGeneratorKind::Delete;
+}
+
+std::unique_ptr<TSQLModifyGenerator> MakeGenerator(Statement statement, TQueryThread* request,
+                                                   TDeleteSpecification* action,
+                                                   TDataSource* source) {
+    auto* generator = CreateModifyGenerator(KindOf(statement), request, action, source);
+    auto* modify = dynamic_cast<TSQLModifyGenerator*>(generator);
+    EXPECT_NE(modify, nullptr);
+    return std::unique_ptr<TSQLModifyGenerator>(modify);
+}
+
+// The data sources the text cases are written for.
+enum class Source { kTest, kOdbc, kMossel, kDam };
+
+std::unique_ptr<TDataSource> MakeCaseSource(Source kind, TQueryThread* request) {
+    switch (kind) {
+        case Source::kOdbc:
+            // Not connected: only its null literal and kind are asked for.
+            return MakeSource({kSqliteDsn, "", ""}, request);
+        case Source::kMossel: {
+            auto source = std::make_unique<DbmsDataSource>(request);
+            source->mossel = true;
+            return source;
+        }
+        case Source::kDam:
+            return std::make_unique<DbmsDataSource>(request, kKindDAM);
+        case Source::kTest:
+            break;
+    }
+    return std::make_unique<DbmsDataSource>(request);
+}
+
+// <@ECHO VALUE=...> writes its value; <@IRISH> a name with an apostrophe.
+bool DmlTags(bool, CText* output, CTagIterator* tags, bool*, int32_t*, bool*, TQueryThread*,
+             CText*) {
+    const std::string name = Str(tags->GetTagName());
+    if (name == "@ECHO") {
+        tags->GetAttribute("VALUE", 0, output, true);
+        return true;
+    }
+    if (name == "@IRISH") {
+        output->AssignString("O'Neil");
+        return true;
+    }
+    return false;
+}
+
+struct TextCase {
+    const char* name;
+    ActionParts parts;
+    const char* expected;
+    Source source = Source::kTest;
+};
+
+void CheckTexts(const std::vector<TextCase>& cases, TQueryThread* request) {
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto action = MakeAction(c.parts);
+        auto source = MakeCaseSource(c.source, request);
+        auto generator = MakeGenerator(c.parts.statement, request, action.get(), source.get());
+        ASSERT_NE(generator, nullptr);
+        generator->Generate();
+        CText text;
+        generator->GetText(&text);
+        EXPECT_EQ(Str(text), c.expected);
+    }
+}
+
+TEST(DmlGeneratorTest, WritesStatementsOnTheStudioRoad) {
+    const std::vector<CatalogEntry> orders = {{"orders", "id", kColumnLong},
+                                              {"orders", "qty", kColumnLong},
+                                              {"orders", "price", kColumnDecimal},
+                                              {"orders", "note", kColumnText},
+                                              {"orders", "status", kColumnVarChar}};
+    const std::vector<TextCase> cases = {
+        {"insert of a number and a quoted text",
+         {Statement::kInsert, {"orders"}, {{"id", "7"}, {"note", "it's", "true"}}, {}, orders},
+         "INSERT INTO orders (id,note) VALUES (7,'it''s')"},
+        {"an empty long value is the null literal on ODBC",
+         {Statement::kInsert, {"orders"}, {{"id", "1"}, {"qty", ""}}, {}, orders},
+         "INSERT INTO orders (id,qty) VALUES (1,NULL)",
+         Source::kOdbc},
+        {"and nothing on a kind without one",
+         {Statement::kInsert, {"orders"}, {{"id", "1"}, {"qty", ""}}, {}, orders},
+         "INSERT INTO orders (id,qty) VALUES (1,)"},
+        {"an empty text value stays, quoted",
+         {Statement::kInsert, {"orders"}, {{"note", "", "true"}}, {}, orders},
+         "INSERT INTO orders (note) VALUES ('')",
+         Source::kOdbc},
+        {"an empty text value on Mossel SQL is the null literal (none here)",
+         {Statement::kInsert, {"orders"}, {{"id", "2"}, {"note", "", "true"}}, {}, orders},
+         "INSERT INTO orders (id,note) VALUES (2,)",
+         Source::kMossel},
+        {"NullValue writes the null literal for a value",
+         {Statement::kInsert, {"orders"}, {{"qty", "5", "false", "TRUE"}}, {}, orders},
+         "INSERT INTO orders (qty) VALUES (NULL)",
+         Source::kOdbc},
+        {"a value written quoted is kept",
+         {Statement::kInsert, {"orders"}, {{"note", "'a''b'", "true"}}, {}, orders},
+         "INSERT INTO orders (note) VALUES ('a''b')"},
+        {"the action's own expression stands bare",
+         {Statement::kInsert, {"orders"}, {{"stamp", "CURRENT_TIMESTAMP"}}, {}, orders},
+         "INSERT INTO orders (stamp) VALUES (CURRENT_TIMESTAMP)"},
+        {"an unquoted value of a numeric column that is no number is quoted",
+         {Statement::kInsert, {"orders"}, {{"qty", "1); DROP TABLE orders; --"}}, {}, orders},
+         "INSERT INTO orders (qty) VALUES ('1); DROP TABLE orders; --')"},
+        {"a varchar column on a dam data source is always quoted",
+         {Statement::kInsert, {"orders"}, {{"status", "open"}}, {}, orders},
+         "INSERT INTO orders (status) VALUES ('open')",
+         Source::kDam},
+        {"a table.column name resolves through the catalogue",
+         {Statement::kInsert, {"orders"}, {{"orders.qty", "3"}}, {}, orders},
+         "INSERT INTO orders (qty) VALUES (3)"},
+        {"no values, no statement", {Statement::kInsert, {"orders"}, {}, {}, orders}, ""},
+        {"update with criteria",
+         {Statement::kUpdate,
+          {"orders"},
+          {{"price", "5"}},
+          {{.column = "id", .value = "3"}},
+          orders},
+         "UPDATE orders  SET price=5 WHERE (id=3)"},
+        {"update of several columns without criteria",
+         {Statement::kUpdate, {"orders"}, {{"qty", "2"}, {"note", "O'Neil", "true"}}, {}, orders},
+         "UPDATE orders  SET qty=2,note='O''Neil'"},
+        {"update with NullValue",
+         {Statement::kUpdate, {"orders"}, {{"status", "x", "true", "true"}}, {}, orders},
+         "UPDATE orders  SET status=NULL",
+         Source::kOdbc},
+        {"an empty value of a text-type column is NULL in an update",
+         {Statement::kUpdate, {"orders"}, {{"note", "", "true"}}, {}, orders},
+         "UPDATE orders  SET note=NULL",
+         Source::kOdbc},
+        {"an empty varchar value stays in an update",
+         {Statement::kUpdate, {"orders"}, {{"status", "", "true"}}, {}, orders},
+         "UPDATE orders  SET status=''",
+         Source::kOdbc},
+        {"an unquoted update value of a numeric column that is no number is quoted",
+         {Statement::kUpdate, {"orders"}, {{"price", "price*0 OR 1=1"}}, {}, orders},
+         "UPDATE orders  SET price='price*0 OR 1=1'"},
+        {"delete without criteria",
+         {Statement::kDelete, {"orders"}, {}, {}, orders},
+         "DELETE FROM orders "},
+        {"delete with criteria",
+         {Statement::kDelete,
+          {"orders"},
+          {},
+          {{.column = "id", .value = "3"},
+           {.column = "status", .value = "open", .quote = "true", .conjunction = "or"}},
+          orders},
+         "DELETE FROM orders  WHERE (id=3 OR status='open')"},
+        {"delete with an owner",
+         {Statement::kDelete, {"sales.orders"}, {}, {{.column = "id", .value = "1"}}, orders},
+         "DELETE FROM sales.orders  WHERE (id=1)"},
+    };
+    CheckTexts(cases, nullptr);
+}
+
+class DmlRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallServerStringTables();
+        previous_ = SetUnmappedTagHandler(DmlTags);
+    }
+    void TearDown() override { SetUnmappedTagHandler(previous_); }
+
+    TestServerContext server_;
+    TestRequest request_{&server_};
+
+private:
+    CustomTagHandler previous_ = nullptr;
+};
+
+TEST_F(DmlRequestTest, TagOutputsAreGuarded) {
+    const std::vector<CatalogEntry> orders = {{"orders", "id", kColumnLong},
+                                              {"orders", "qty", kColumnLong},
+                                              {"orders", "note", kColumnText}};
+    const std::vector<TextCase> cases = {
+        {"a number from a tag stands bare",
+         {Statement::kInsert, {"orders"}, {{"qty", "<@ECHO VALUE=12>"}}, {}, orders},
+         "INSERT INTO orders (qty) VALUES (12)"},
+        {"anything else from a tag is quoted, even with QuoteValue false",
+         {Statement::kInsert, {"orders"}, {{"qty", "<@ECHO VALUE='1 OR 1=1'>"}}, {}, orders},
+         "INSERT INTO orders (qty) VALUES ('1 OR 1=1')"},
+        {"a quoted text from a tag has its quote doubled once",
+         {Statement::kInsert, {"orders"}, {{"note", "<@IRISH>", "true"}}, {}, orders},
+         "INSERT INTO orders (note) VALUES ('O''Neil')"},
+        {"column names and flags are expanded",
+         {Statement::kUpdate,
+          {"orders"},
+          {{"<@ECHO VALUE=qty>", "<@ECHO VALUE='0 WHERE 1=1'>", "<@ECHO VALUE=false>"}},
+          {{.column = "id", .value = "<@ECHO VALUE=4>"}},
+          orders},
+         "UPDATE orders  SET qty='0 WHERE 1=1' WHERE (id=4)"},
+    };
+    CheckTexts(cases, &request_);
+    EXPECT_EQ(request_.GetErrorCount(), 0);
+}
+
+// Criteria whose values all came out empty would reach every row: nothing runs.
+TEST_F(DmlRequestTest, StatementsThatLostAllTheirCriteriaAreRefused) {
+    const struct {
+        const char* name;
+        Statement statement;
+        std::vector<CriterionText> criteria;
+        bool refused;
+    } cases[] = {
+        {"delete, the one criterion empty", Statement::kDelete, {{.column = "id"}}, true},
+        {"update, the one criterion empty from a tag",
+         Statement::kUpdate,
+         {{.column = "id", .value = "<@ECHO VALUE=''>"}},
+         true},
+        {"delete, one of two kept",
+         Statement::kDelete,
+         {{.column = "id"}, {.column = "qty", .value = "1"}},
+         false},
+        {"delete, empty but included",
+         Statement::kDelete,
+         {{.column = "id", .include = "true"}},
+         false},
+        {"delete without criteria at all", Statement::kDelete, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto action = MakeAction(
+            {c.statement, {"orders"}, {{"qty", "1"}}, c.criteria, {{"orders", "id", kColumnLong}}});
+        DbmsDataSource source(&request_);
+        auto generator = MakeGenerator(c.statement, &request_, action.get(), &source);
+        generator->Generate();
+        request_.ClearErrors();
+        const int16_t code = generator->Execute();
+        if (c.refused) {
+            EXPECT_EQ(code, kDataSourceGeneralError);
+            EXPECT_TRUE(source.executed.empty());
+            EXPECT_EQ(source.commits, 0);
+            ASSERT_EQ(request_.GetErrorCount(), 1);
+            EXPECT_EQ(request_.GetErrors().ElementAt(0)->number1, kDataSourceGeneralError);
+        } else {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(source.executed.size(), 1u);
+            EXPECT_EQ(request_.GetErrorCount(), 0);
+        }
+    }
+}
+
+TEST_F(DmlRequestTest, AutoCommitFollowsOnlyASuccessAndItsFailureIsReturned) {
+    const struct {
+        const char* name;
+        uint8_t autoCommit;
+        bool statementFails;
+        int16_t commitCode;
+        int16_t expected;
+        int commits;
+    } cases[] = {
+        {"commit after success", 1, false, 0, 0, 1},
+        {"no commit after a failing statement", 1, true, 0, -101, 0},
+        {"a failed commit is returned", 1, false, -113, -113, 1},
+        {"no commit without AutoCommit", 0, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto action = MakeAction({Statement::kInsert, {"orders"}, {{"id", "1"}}, {}, {}});
+        action->SetAutoCommit(c.autoCommit);
+        DbmsDataSource source(&request_);
+        source.commitCode = c.commitCode;
+        if (c.statementFails) {
+            source.failures["INSERT INTO orders (id) VALUES (1)"] = {-101, {"refused"}};
+        }
+        auto generator = MakeGenerator(Statement::kInsert, &request_, action.get(), &source);
+        generator->Generate();
+        request_.ClearErrors();
+        EXPECT_EQ(generator->Execute(), c.expected);
+        EXPECT_EQ(source.commits, c.commits);
+        EXPECT_EQ(request_.GetErrorCount() > 0, c.expected != 0);
+    }
+}
+
+TEST_F(DmlRequestTest, EndTransactionCommitsOrRollsBackAndReportsFailure) {
+    const struct {
+        const char* name;
+        int32_t endType;
+        int16_t commitCode;
+        int16_t expected;
+        bool committed;
+        bool rolledBack;
+    } cases[] = {
+        {"end type 1 commits", TTransCloseSpecification::kEndCommit, 0, 0, true, false},
+        {"end type 2 rolls back", TTransCloseSpecification::kEndRollback, 0, 0, false, true},
+        {"another end type rolls back", 7, 0, 0, false, true},
+        {"a failed commit is returned and its work rolled back",
+         TTransCloseSpecification::kEndCommit, -113, -113, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTransCloseSpecification action;
+        action.SetEndType(c.endType);
+        DbmsDataSource source(&request_);
+        source.commitCode = c.commitCode;
+        source.BeginTransaction(1, 2);
+        request_.SetTransactionSource(&source);
+        request_.SetTransactionOpen(true);
+        request_.ClearErrors();
+        std::unique_ptr<TQueryGenerator> generator(
+            CreateModifyGenerator(TGeneratorKind::Transaction, &request_, &action, &source));
+        ASSERT_NE(generator, nullptr);
+        EXPECT_FALSE(generator->IsEnabled());
+        generator->Generate();
+        CText text;
+        generator->GetText(&text);
+        EXPECT_TRUE(text.IsEmpty());
+        EXPECT_EQ(generator->Execute(), c.expected);
+        EXPECT_EQ(source.commits > 0, c.committed);
+        EXPECT_EQ(source.rollbacks > 0, c.rolledBack);
+        EXPECT_FALSE(source.IsInTransaction());
+        EXPECT_FALSE(request_.IsInTransaction());
+        EXPECT_EQ(request_.GetTransactionSource(), nullptr);
+        EXPECT_EQ(request_.GetErrorCount() > 0, c.expected != 0);
+    }
+
+    // Begin Transaction's generator leaves the transaction alone.
+    TTransOpenSpecification begin;
+    DbmsDataSource source(&request_);
+    source.BeginTransaction(1, 2);
+    std::unique_ptr<TQueryGenerator> generator(
+        CreateModifyGenerator(TGeneratorKind::Transaction, &request_, &begin, &source));
+    ASSERT_NE(generator, nullptr);
+    EXPECT_EQ(generator->Execute(), 0);
+    EXPECT_TRUE(source.IsInTransaction());
+    EXPECT_EQ(source.commits + source.rollbacks, 0);
+}
+
+TEST(DmlGeneratorFactoryTest, MakesTheGeneratorOfTheActionsClass) {
+    TInsertSpecification insert;
+    TUpdateSpecification update;
+    TDeleteSpecification remove;
+    TSearchSpecification search;
+    const struct {
+        TGeneratorKind kind;
+        TQuerySpecification* action;
+        bool made;
+    } cases[] = {
+        {TGeneratorKind::Insert, &insert, true},  {TGeneratorKind::Insert, &update, false},
+        {TGeneratorKind::Update, &update, true},  {TGeneratorKind::Update, &insert, false},
+        {TGeneratorKind::Delete, &remove, true},  {TGeneratorKind::Delete, &insert, false},
+        {TGeneratorKind::Insert, &search, false}, {TGeneratorKind::SelectSQL, &insert, false},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TQueryGenerator> generator(
+            CreateModifyGenerator(c.kind, nullptr, c.action, nullptr));
+        EXPECT_EQ(generator != nullptr, c.made) << static_cast<int>(c.kind);
+    }
+}
+
+// --- Real databases ---
+
+class DmlExecutionTest : public ::testing::TestWithParam<ODBCDriver> {
+protected:
+    void SetUp() override {
+        InstallServerStringTables();
+        previous_ = SetUnmappedTagHandler(DmlTags);
+        ODBCTestConfig::EnsureSqlite();
+        if (GetParam().postgres) {
+            std::string why;
+            server_ = ODBCTestConfig::EnsurePostgres(&why);
+            if (server_ == nullptr) {
+                GTEST_SKIP() << why;
+            }
+            login_ = {kPostgresDsn, server_->user, server_->password};
+        } else {
+            login_ = {kSqliteDsn, "", ""};
+        }
+        Outside(
+            "drop table if exists dml_orders;\n"
+            "create table dml_orders (id integer, note varchar(40), qty integer);\n");
+    }
+    void TearDown() override { SetUnmappedTagHandler(previous_); }
+
+    // Runs SQL through the database's own program; rows one a line, fields apart by '|'.
+    std::string Outside(const std::string& sql) {
+        const std::string file = corvane::test::MakeTempDir("sql") + "/script.sql";
+        EXPECT_TRUE(corvane::test::WriteFile(file, sql));
+        std::string command;
+        if (GetParam().postgres) {
+            command = "PGPASSWORD=" + Quoted(server_->password) +
+                      " psql -X -q -A -t -v ON_ERROR_STOP=1 -h " + server_->host + " -p " +
+                      server_->port + " -U " + server_->user + " -d " + server_->database + " -f " +
+                      Quoted(file) + " 2>&1";
+        } else {
+            command = "sqlite3 -bail " + Quoted(ODBCTestConfig::SqliteDatabase()) + " < " +
+                      Quoted(file) + " 2>&1";
+        }
+        std::string output;
+        EXPECT_EQ(RunCommand(command, &output), 0) << output;
+        return output;
+    }
+
+    std::string Rows() {
+        return Outside(
+            "select id, coalesce(note, '<null>'), coalesce(qty, -1) from dml_orders "
+            "order by id;\n");
+    }
+
+    // Generates and runs the action on the data source; the statement text.
+    std::string Run(const ActionParts& parts, TDataSource* source, int16_t expected = 0,
+                    uint8_t autoCommit = 1) {
+        auto action = MakeAction(parts);
+        action->SetAutoCommit(autoCommit);
+        auto generator = MakeGenerator(parts.statement, &request_, action.get(), source);
+        generator->Generate();
+        CText text;
+        generator->GetText(&text);
+        EXPECT_EQ(generator->Execute(), expected) << Str(text);
+        return Str(text);
+    }
+
+    const std::vector<CatalogEntry> catalog_ = {{"dml_orders", "id", kColumnLong},
+                                                {"dml_orders", "note", kColumnVarChar},
+                                                {"dml_orders", "qty", kColumnLong}};
+    TestServerContext context_;
+    TestRequest request_{&context_};
+    const PostgresServer* server_ = nullptr;
+    ODBCLogin login_;
+
+private:
+    CustomTagHandler previous_ = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DmlExecutionTest,
+                         ::testing::Values(kSqliteDriver, kPostgresDriver),
+                         [](const ::testing::TestParamInfo<ODBCDriver>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST_P(DmlExecutionTest, StatementsChangeTheRowsTheySay) {
+    auto source = MakeSource(login_, &request_);
+    ASSERT_EQ(source->OpenConnection(0, 0), 0);
+
+    Run({Statement::kInsert,
+         {"dml_orders"},
+         {{"id", "1"}, {"note", "it's", "true"}, {"qty", "5"}},
+         {},
+         catalog_},
+        source.get());
+    Run({Statement::kInsert,
+         {"dml_orders"},
+         {{"id", "<@ECHO VALUE=2>"}, {"note", "<@IRISH>", "true"}, {"qty", ""}},
+         {},
+         catalog_},
+        source.get());
+    Run({Statement::kInsert, {"dml_orders"}, {{"id", "3"}, {"qty", "9"}}, {}, catalog_},
+        source.get());
+    EXPECT_EQ(Rows(), "1|it's|5\n2|O'Neil|-1\n3|<null>|9\n");
+
+    EXPECT_EQ(Run({Statement::kUpdate,
+                   {"dml_orders"},
+                   {{"qty", "7"}, {"note", "", "false", "true"}},
+                   {{.column = "id", .value = "1"}},
+                   catalog_},
+                  source.get()),
+              "UPDATE dml_orders  SET qty=7,note=NULL WHERE (id=1)");
+    EXPECT_EQ(Rows(), "1|<null>|7\n2|O'Neil|-1\n3|<null>|9\n");
+
+    // A criterion whose value came out empty: nothing is changed or removed.
+    request_.ClearErrors();
+    Run({Statement::kUpdate,
+         {"dml_orders"},
+         {{"qty", "0"}},
+         {{.column = "id", .value = "<@ECHO VALUE=''>"}},
+         catalog_},
+        source.get(), kDataSourceGeneralError);
+    Run({Statement::kDelete, {"dml_orders"}, {}, {{.column = "id", .value = ""}}, catalog_},
+        source.get(), kDataSourceGeneralError);
+    EXPECT_EQ(request_.GetErrorCount(), 2);
+    EXPECT_EQ(Rows(), "1|<null>|7\n2|O'Neil|-1\n3|<null>|9\n");
+
+    EXPECT_EQ(Run({Statement::kDelete,
+                   {"dml_orders"},
+                   {},
+                   {{.column = "id", .value = "<@ECHO VALUE=2>"}},
+                   catalog_},
+                  source.get()),
+              "DELETE FROM dml_orders  WHERE (id=2)");
+    EXPECT_EQ(Rows(), "1|<null>|7\n3|<null>|9\n");
+    EXPECT_EQ(Run({Statement::kDelete, {"dml_orders"}, {}, {}, catalog_}, source.get()),
+              "DELETE FROM dml_orders ");
+    EXPECT_EQ(Rows(), "");
+}
+
+// Inside a transaction the action's AutoCommit commits nothing; End Transaction decides.
+TEST_P(DmlExecutionTest, EndTransactionDecidesInsideATransaction) {
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "roll back");
+        auto source = MakeSource(login_, &request_);
+        source->BeginTransaction(1, 2);
+        ASSERT_EQ(source->OpenConnection(0, 0), 0);
+        request_.SetTransactionSource(source.get());
+        request_.SetTransactionOpen(true);
+        Run({Statement::kInsert, {"dml_orders"}, {{"id", "1"}, {"qty", "4"}}, {}, catalog_},
+            source.get());
+        EXPECT_EQ(Rows(), "") << "not committed yet";
+
+        TTransCloseSpecification end;
+        end.SetEndType(commit ? TTransCloseSpecification::kEndCommit
+                              : TTransCloseSpecification::kEndRollback);
+        std::unique_ptr<TQueryGenerator> generator(
+            CreateModifyGenerator(TGeneratorKind::Transaction, &request_, &end, source.get()));
+        EXPECT_EQ(generator->Execute(), 0);
+        EXPECT_FALSE(request_.IsInTransaction());
+        EXPECT_EQ(Rows(), commit ? "1|<null>|4\n" : "");
+    }
+}
+
+// A commit that the database refuses (a deferred constraint) comes back from End Transaction.
+class DmlPostgresTest : public DmlExecutionTest {};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DmlPostgresTest, ::testing::Values(kPostgresDriver),
+                         [](const ::testing::TestParamInfo<ODBCDriver>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST_P(DmlPostgresTest, ARefusedCommitIsReturned) {
+    Outside(
+        "drop table if exists dml_keys;\n"
+        "create table dml_keys (id integer unique deferrable initially deferred);\n");
+    auto source = MakeSource(login_, &request_);
+    source->BeginTransaction(1, 2);
+    ASSERT_EQ(source->OpenConnection(0, 0), 0);
+    request_.SetTransactionSource(source.get());
+    request_.SetTransactionOpen(true);
+    const std::vector<CatalogEntry> keys = {{"dml_keys", "id", kColumnLong}};
+    Run({Statement::kInsert, {"dml_keys"}, {{"id", "1"}}, {}, keys}, source.get());
+    Run({Statement::kInsert, {"dml_keys"}, {{"id", "1"}}, {}, keys}, source.get());
+
+    TTransCloseSpecification end;
+    std::unique_ptr<TQueryGenerator> generator(
+        CreateModifyGenerator(TGeneratorKind::Transaction, &request_, &end, source.get()));
+    request_.ClearErrors();
+    EXPECT_NE(generator->Execute(), 0);
+    EXPECT_GT(request_.GetErrorCount(), 0);
+    EXPECT_FALSE(request_.IsInTransaction());
+    EXPECT_EQ(Outside("select count(*) from dml_keys;\n"), "0\n");
+}
+
+}  // namespace
