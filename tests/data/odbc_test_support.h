@@ -25,6 +25,7 @@
 #include "support/corvane_home.h"
 #include "support/test_postgres.h"
 #include "support/text_string.h"
+#include "text_cases.h"
 
 namespace corvane::test {
 
@@ -229,6 +230,29 @@ inline std::vector<TErrorRecord> DrainErrors(TDataSource& source) {
         record = TErrorRecord();
     }
     return records;
+}
+
+// Runs SQL through the database's own program: psql on the server, or sqlite3 on the test
+// database when there is no server. Its output: rows one a line, fields apart by '|'. A failing
+// script fails the calling test. utf8Client asks psql for UTF-8 texts.
+inline std::string RunSqlOutside(const PostgresServer* server, const std::string& sql,
+                                 bool utf8Client = false) {
+    const std::string file = MakeTempDir("sql") + "/script.sql";
+    EXPECT_TRUE(WriteFile(file, sql));
+    std::string command;
+    if (server != nullptr) {
+        command = "PGPASSWORD=" + Quoted(server->password) +
+                  (utf8Client ? " PGCLIENTENCODING=UTF8" : "") +
+                  " psql -X -q -A -t -v ON_ERROR_STOP=1 -h " + server->host + " -p " +
+                  server->port + " -U " + server->user + " -d " + server->database + " -f " +
+                  Quoted(file) + " 2>&1";
+    } else {
+        command = "sqlite3 -bail " + Quoted(ODBCTestConfig::SqliteDatabase()) + " < " +
+                  Quoted(file) + " 2>&1";
+    }
+    std::string output;
+    EXPECT_EQ(RunCommand(command, &output), 0) << output;
+    return output;
 }
 
 }  // namespace corvane::test

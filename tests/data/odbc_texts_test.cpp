@@ -159,24 +159,9 @@ protected:
         }
     }
 
-    // Runs SQL (UTF-8) through the database's own program; its output, rows one a line and
-    // fields apart by '|'.
+    // Runs SQL through the database's own program; rows one a line, fields apart by '|'.
     std::string Outside(const std::string& sql) {
-        const std::string file = MakeTempDir("sql") + "/script.sql";
-        EXPECT_TRUE(WriteFile(file, sql));
-        std::string command;
-        if (GetParam().postgres) {
-            command = "PGPASSWORD=" + Quoted(server_->password) +
-                      " PGCLIENTENCODING=UTF8 psql -X -q -A -t -v ON_ERROR_STOP=1 -h " +
-                      server_->host + " -p " + server_->port + " -U " + server_->user + " -d " +
-                      server_->database + " -f " + Quoted(file) + " 2>&1";
-        } else {
-            command = "sqlite3 -bail " + Quoted(ODBCTestConfig::SqliteDatabase()) + " < " +
-                      Quoted(file) + " 2>&1";
-        }
-        std::string output;
-        EXPECT_EQ(RunCommand(command, &output), 0) << output;
-        return output;
+        return RunSqlOutside(GetParam().postgres ? server_ : nullptr, sql, true);
     }
 
     // The table written from outside with the texts of the table of cases.
