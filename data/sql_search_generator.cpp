@@ -7,6 +7,7 @@
 
 #include "data/catalog_records.h"
 #include "data/data_source.h"
+#include "data/result_array.h"
 #include "engine/calc_evaluator.h"
 #include "engine/query_thread.h"
 #include "engine/variable.h"
@@ -66,6 +67,32 @@ std::string QuoteText(const std::string& text, char quote) {
     return quoted;
 }
 
+// The heading row of a Search result comes from the action's selected columns.
+bool ReadSelectedColumns(TQuerySpecification* action, std::vector<TSearchColumnRef>* out) {
+    auto* search = dynamic_cast<TSearchSpecification*>(action);
+    if (search == nullptr || out == nullptr) {
+        return false;
+    }
+    CSearchColumnArray columns;
+    search->GetSearchColumns(columns);
+    out->clear();
+    for (uint32_t i = 0; i < columns.GetCount(); ++i) {
+        const TSearchColumnRec& record = columns.At(i);
+        out->push_back({FieldText(record.columnName), FieldText(record.tableName),
+                        FieldText(record.columnAlias)});
+    }
+    return !out->empty();
+}
+
+// Installed with the SQL generators: any program that can run a Search has its reader. A reader
+// installed before (a test's own) is kept.
+[[maybe_unused]] const bool kSelectedColumnsReaderInstalled = [] {
+    if (GetSearchColumnReader() == nullptr) {
+        SetSearchColumnReader(ReadSelectedColumns);
+    }
+    return true;
+}();
+
 }  // namespace
 
 // --- TSQLQueryGenerator ---
@@ -84,6 +111,9 @@ void TSQLQueryGenerator::Generate() {
 }
 
 int16_t TSQLQueryGenerator::Execute() {
+    if (request_ != nullptr) {
+        request_->SetLastStatement(statement_);
+    }
     if (dataSource_ == nullptr) {
         return kDataSourceGeneralError;
     }

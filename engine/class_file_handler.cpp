@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
-#include <random>
 
+#include "engine/scopes.h"
 #include "engine/server_string_table.h"
 #include "foundation/paths.h"
 #include "metaobj/items.h"
@@ -92,27 +92,11 @@ bool TypeOfKind(int32_t kind, bool forResult, CTypeDesc& type) {
     return true;
 }
 
-// Each number gathers its 32 bits one at a time.
-uint32_t RandomWord(std::mt19937& generator) {
-    uint32_t word = 0;
-    for (int bit = 0; bit < 32; ++bit)
-        word = (word << 1) | (generator() & 1u);
-    return word;
-}
-
 void MakeScopeName(CText& out) {
-    static std::mutex lock;
-    static std::mt19937 generator{std::random_device{}()};
-    uint32_t first = 0;
-    uint32_t second = 0;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        first = RandomWord(generator);
-        second = RandomWord(generator);
-    }
-    char text[48];
-    std::snprintf(text, sizeof text, "ZZZ@%08X%08X%X", first, second, unsigned(std::time(nullptr)));
-    out.AssignString(text);
+    CText suffix;
+    MakeInstanceKeySuffix(&suffix);
+    out.AssignString(kInstanceKeyPrefix);
+    out.AppendText(suffix);
 }
 
 // A class file on the disk, read with its bodies; null when it cannot be read.

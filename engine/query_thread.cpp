@@ -23,6 +23,9 @@ namespace {
 
 std::atomic<CustomTagHandler> gUnmappedTagHandler{nullptr};
 
+// Nested expansions a request may have open at once.
+constexpr int32_t kMaxExpandDepth = 100;
+
 // The room of the texts built in fixed buffers: 255 bytes, 254 characters.
 constexpr uint32_t kLineRoom = 254;
 
@@ -158,6 +161,27 @@ void TQueryThread::ExpandMetaTags(CText* text, const TExpandOptions& options) {
     if (text == nullptr || text->IsEmpty()) {
         return;
     }
+    // Handlers and METAHTML outputs expand again from inside an expansion; a value that expands
+    // to itself would recurse until the stack ran out. Past the bound the request gets one error
+    // and every open expansion empties its text, as stopOnError does, so that a value that
+    // doubles itself costs no more than one that repeats.
+    if (expandTooDeep_ || expandDepth_ >= kMaxExpandDepth) {
+        if (!expandTooDeep_) {
+            expandTooDeep_ = true;
+            ReportError(-20);
+        }
+        text->Clear();
+        return;
+    }
+    struct DepthGuard {
+        TQueryThread* request;
+        explicit DepthGuard(TQueryThread* r) : request(r) { ++request->expandDepth_; }
+        ~DepthGuard() {
+            if (--request->expandDepth_ == 0) {
+                request->expandTooDeep_ = false;
+            }
+        }
+    } depthGuard(this);
     const bool early = options.early;
     const bool encodeHtml = options.encodeHtml;
     const bool encodeSql = options.encodeSql;
@@ -194,7 +218,7 @@ void TQueryThread::ExpandMetaTags(CText* text, const TExpandOptions& options) {
         call.request = this;
         const bool replace = DispatchTag(map, call, encodeHtml, encodeSql,
                                          gUnmappedTagHandler.load(), &fallbackEncoding);
-        if (stopOnError_ && GetErrorCount() > 0) {
+        if ((stopOnError_ && GetErrorCount() > 0) || expandTooDeep_) {
             text->Clear();
             return;
         }
@@ -221,6 +245,10 @@ void TQueryThread::ExpandMetaTags(CText* text, const TExpandOptions& options) {
         }
         if (!output.IsEmpty()) {
             EncodeOutput(this, &output, encoding, early, displayText, tagHtml, tagSql);
+            if (expandTooDeep_) {
+                text->Clear();
+                return;
+            }
         }
         const uint32_t end = std::min(start + tags.GetTagLength(), text->GetCharCount());
         assembled.append(TextOrEmpty(*text) + copied, start - copied);
@@ -864,7 +892,7 @@ Variable* TQueryThread::GetObjectByReference(const CText& text) {
     if (text.IsEmpty() || serverContext_ == nullptr) {
         return nullptr;
     }
-    return serverContext_->ResolveValueReference(text);
+    return serverContext_->ResolveValueReference(this, text);
 }
 
 // --- Loops, results and names ---

@@ -129,8 +129,15 @@ public:
     // handlers' output, encoded as each tag's ENCODING attribute (or the two defaults of the
     // options) asks. An output is not scanned again unless its tag asks for METAHTML. With
     // stopOnError set, the first tag after which the request holds an error empties the whole
-    // text. A null text is left alone.
+    // text. A null text is left alone. Expansions nested past a fixed depth (a value that expands
+    // to itself) report -20 once and empty the text of every expansion still open.
     void ExpandMetaTags(CText* text, const TExpandOptions& options);
+    // The @IF family's block evaluator. The text begins with an @IF, @IFEQUAL or @IFEMPTY tag
+    // (with TRUE or FALSE it is the one-tag form). On true the text has become the chosen
+    // branch, expanded with the options' early flag and encodings, and *blockLength (when not
+    // null) the length of the opening tag through its closer. False, and nothing changed, when
+    // the text begins with no opener or the block is not closed.
+    bool EvaluateConditional(CText* text, uint32_t* blockLength, const TExpandOptions& options);
 
     // --- Errors ---
 
@@ -241,6 +248,9 @@ public:
     void NextGeneratedName(CText* out);
     void SetAffectedRows(int32_t rows) { affectedRows_ = rows; }
     int32_t GetAffectedRows() const { return affectedRows_; }
+    // The text of the last SQL statement a generator of this request sent.
+    void SetLastStatement(const CText& text) { lastStatement_.AssignText(text); }
+    const CText& GetLastStatement() const { return lastStatement_; }
     void SetResultSource(IDataSource* source) { resultSource_ = source; }
     IDataSource* GetResultSource() const { return resultSource_; }
     void SetCurrentGenerator(TQueryGenerator* generator) { currentGenerator_ = generator; }
@@ -313,6 +323,7 @@ private:
     bool headerSent_ = false;
     bool inLoop_ = false;
     int32_t affectedRows_ = 0;
+    CText lastStatement_;
     CText decimalChar_;
     CText currencyChar_;
     CText thousandsChar_;
@@ -347,6 +358,8 @@ private:
     void* currentObject_ = nullptr;
     int32_t nameCounter_ = 0;
     int32_t requestNumber_ = 0;
+    int32_t expandDepth_ = 0;
+    bool expandTooDeep_ = false;  // set at the depth bound; unwinds every open expansion
 };
 
 // The handler for tag names without an entry in the handler map (the custom tags); none until

@@ -214,3 +214,36 @@ int32_t GetDebugModeSetting(TQueryThread* request) {
     }
     return 0;
 }
+
+bool TServerContext::LoadApplications(const CText& path, const CText& defaultPassword) {
+    std::lock_guard<std::recursive_mutex> lock(sharedLock_);
+    return applications.LoadApplications(path, sharedStore, defaultPassword);
+}
+
+std::shared_ptr<ICustomTagPackages> TServerContext::FindTagDefinition(
+    const CText& tagName, const CText& applicationName) const {
+    if (!applicationName.IsEmpty()) {
+        ApplicationRecord record;
+        if (applications.FindApplicationByName(applicationName, &record) &&
+            record.customTags != nullptr && record.customTags->DefinesTag(tagName)) {
+            return record.customTags;
+        }
+    }
+    return globalTags != nullptr && globalTags->DefinesTag(tagName) ? globalTags : nullptr;
+}
+
+std::shared_ptr<ICustomTagPackages> TServerContext::GetTagPackageAt(uint32_t index) const {
+    return index == 0 ? globalTags : applications.GetApplicationCustomTagsAt(index - 1);
+}
+
+std::shared_ptr<ICustomTagPackages> TServerContext::FindApplicationPackage(
+    const CText& name) const {
+    ApplicationRecord record;
+    return applications.FindApplicationByName(name, &record) ? record.customTags : nullptr;
+}
+
+bool TServerContext::HasApplicationKey(const CText& name, const CText& key) const {
+    ApplicationRecord record;
+    return applications.FindApplicationByName(name, &record) && !key.IsEmpty() &&
+           AsciiCompareNoCase(record.key.GetString(), key.GetString()) == 0;
+}

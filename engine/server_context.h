@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/application_registry.h"
 #include "foundation/text.h"
 
 class IDataSource;
@@ -137,6 +138,8 @@ public:
     // Removes the variable, or every variable of the scope's key when the name is empty; the
     // system scope cannot be purged (-608 reported).
     void PurgeVariables(TQueryThread* request, const CText& name, const CText& scope);
+    // True when the "CustomScopeSwitch" setting is on; nothing is reported.
+    bool AreCustomScopesOn(TQueryThread* request);
     // 0 when the "CustomScopeSwitch" setting is on; else -25. The scope is lower-cased.
     int32_t CheckCustomScopes(TQueryThread* request, CText* scope, const CText& name);
     // The file path of an application file's path: joined to the "absolutePathPrefix" setting
@@ -158,7 +161,15 @@ public:
                                   const CText& valueText, Variable* destination);
     // A copy of the variable that the first "@__REF" tag of the text names (its name and
     // userRef), from the shared store and then the request store; null when there is none.
+    // A reference text is page data, so it reaches only arrays, documents and objects under a
+    // key the request may address (MayAddressKey): never a scalar such as a password.
+    Variable* ResolveValueReference(TQueryThread* request, const CText& text);
+    // The form for callers that hold no request: the calling thread's registered request is
+    // checked as above; on a thread with none (in-process tools) only the kind is checked.
     Variable* ResolveValueReference(const CText& text);
+    // The request's own scope keys, "system", and custom scope keys (no "@") while custom
+    // scopes are switched on. Another user's or application's key is not addressable.
+    bool MayAddressKey(TQueryThread* request, const CText& key);
     // Stores a scalar under "system" in the request store (configuration loading).
     void SetSystemVariable(const char* name, const CText& value);
 
@@ -169,6 +180,22 @@ public:
     // (the request's local key); null / false when there is nothing to take or put.
     Variable* DetachLocalVariable(TQueryThread* request, const char* name);
     bool AttachLocalVariable(TQueryThread* request, Variable* variable);
+
+    // --- Applications and their custom-tag packages ---
+
+    // ApplicationRegistry::LoadApplications into the shared store, under that store's lock.
+    bool LoadApplications(const CText& path, const CText& defaultPassword);
+
+    // The package that defines the tag: the named application's when its packages define it,
+    // else the global package when that does; null otherwise.
+    std::shared_ptr<ICustomTagPackages> FindTagDefinition(const CText& tagName,
+                                                          const CText& applicationName) const;
+    // 0 the global package; n the packages of the registry's n-th application; null past them.
+    std::shared_ptr<ICustomTagPackages> GetTagPackageAt(uint32_t index) const;
+    // Null for an empty or unknown name.
+    std::shared_ptr<ICustomTagPackages> FindApplicationPackage(const CText& name) const;
+    // True when the named application exists and its key equals the text.
+    bool HasApplicationKey(const CText& name, const CText& key) const;
 
     // --- Statistics and log ---
 
@@ -196,8 +223,7 @@ public:
     bool cachingEnabled = false;         // "cache"
     bool includeCachingEnabled = false;  // "cacheIncludeFiles"
     bool extendedArray = false;          // "EXTENDEDARRAY"; once on, stays on
-    bool applicationsEnabled = false;
-    uint32_t cacheLimit = 0;  // bytes; 0 no limit
+    uint32_t cacheLimit = 0;             // bytes; 0 no limit
     uint32_t cachedBytes = 0;
     uint32_t dataSourceLife = 0;  // minutes; 0 when not configured
     uint32_t itemBufferSize = 32767;
@@ -205,9 +231,16 @@ public:
     VariableStore* sharedStore = nullptr;
     VariableStore* requestStore = nullptr;
     TServerStatistics* statistics = nullptr;  // may be null, and so may its values
+    // The server program loads it and switches it on from its configuration.
+    ApplicationRegistry applications;
+    // The custom-tag packages every application shares; null until the tag layer loads them.
+    std::shared_ptr<ICustomTagPackages> globalTags;
 
 private:
     std::recursive_mutex& LockOf(const VariableStore* store);
+    // An array, document or object under the name and key, shared store first; null for none
+    // and for any other kind.
+    Variable* FindReferenceable(const CText& name, const CText& userRef);
     // Fills a scalar of the value with the bytes of a system setting, runs the check or apply
     // operation, and writes a rewritten text back.
     bool PassSystemValue(TQueryThread* request, const CText& name, Variable* value, bool apply);

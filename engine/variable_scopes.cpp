@@ -14,6 +14,7 @@
 #include "engine/query_thread.h"
 #include "engine/scopes.h"
 #include "engine/server_context.h"
+#include "engine/server_threads.h"
 #include "engine/tag_iterator.h"
 #include "engine/variable.h"
 #include "engine/variable_store.h"
@@ -441,6 +442,17 @@ int32_t TServerContext::StoreVariable(TQueryThread* request, const CText& name, 
         std::lock_guard<std::recursive_mutex> lock(LockOf(store));
         store->SetUserTimeout(Chars(key), minutes.ToUInt() * kClockUnitsPerMinute);
     }
+    // Only the request's own application is written to the file: a custom scope spelled like
+    // another application's key must not reach that application's stanza.
+    if (IsApplicationKey(key) &&
+        (request == nullptr || request->GetScopeIdOfKey(key) == kScopeApplication)) {
+        if (const Scalar* scalar = AsScalar(value);
+            scalar != nullptr && (scalar->GetFlags() & kReferenceFlags) == 0) {
+            CText text;
+            text.AssignBytes(scalar->GetData(), scalar->GetLength());
+            applications.RecordVariable(plainName, key, text);
+        }
+    }
     return 0;
 }
 
@@ -512,29 +524,74 @@ bool TServerContext::ApplySystemValue(TQueryThread* request, const CText& name, 
     return PassSystemValue(request, name, value, true);
 }
 
-Variable* TServerContext::ResolveValueReference(const CText& text) {
+namespace {
+
+// The name and userRef of the text's first "@__REF" tag; false when it has none or no name.
+bool ReadReferenceTag(const CText& text, CText* name, CText* userRef) {
     if (!IsObjectReference(text)) {
-        return nullptr;
+        return false;
     }
     CText copy(text);
     CTagIterator tags(&copy);
     if (!tags.FindTag(CText("@__REF"))) {
-        return nullptr;
+        return false;
     }
+    tags.GetAttribute("name", 0, name, true);
+    tags.GetAttribute("userRef", 0, userRef, true);
+    return !name->IsEmpty();
+}
+
+bool IsReferenceable(const Variable& variable) {
+    return variable.GetKind() == Variable::kKindArray ||
+           (variable.GetFlags() & kReferenceFlags) != 0;
+}
+
+}  // namespace
+
+bool TServerContext::MayAddressKey(TQueryThread* request, const CText& key) {
+    if (key.IsEmpty()) {
+        return false;
+    }
+    if (EqualsNoCase(key, kSystemKey)) {
+        return true;
+    }
+    if (request != nullptr && request->GetScopeIdOfKey(key) != kScopeUnknown) {
+        return true;
+    }
+    // Every key the server makes has an "XXX@" prefix; a custom scope's never does.
+    return key.Find("@", 0, true) < 0 && AreCustomScopesOn(request);
+}
+
+Variable* TServerContext::ResolveValueReference(TQueryThread* request, const CText& text) {
     CText name;
     CText userRef;
-    tags.GetAttribute("name", 0, &name, true);
-    tags.GetAttribute("userRef", 0, &userRef, true);
-    if (name.IsEmpty()) {
+    if (!ReadReferenceTag(text, &name, &userRef) || !MayAddressKey(request, userRef)) {
         return nullptr;
     }
+    return FindReferenceable(name, userRef);
+}
+
+Variable* TServerContext::FindReferenceable(const CText& name, const CText& userRef) {
     for (VariableStore* store : {sharedStore, requestStore}) {
         Variable* found = nullptr;
         if (GetStoredVariable(store, name.GetString(), Chars(userRef), &found)) {
-            return found;
+            if (IsReferenceable(*found)) {
+                return found;
+            }
+            delete found;
         }
     }
     return nullptr;
+}
+
+Variable* TServerContext::ResolveValueReference(const CText& text) {
+    if (auto* request = dynamic_cast<TQueryThread*>(FindCurrentThread())) {
+        return ResolveValueReference(request, text);
+    }
+    CText name;
+    CText userRef;
+    // Without a request to check the key against, at least no scalar (a password) is handed out.
+    return ReadReferenceTag(text, &name, &userRef) ? FindReferenceable(name, userRef) : nullptr;
 }
 
 int32_t TServerContext::AssignVariable(TQueryThread* request, const CText& name, const CText& scope,
@@ -546,7 +603,7 @@ int32_t TServerContext::AssignVariable(TQueryThread* request, const CText& name,
         return -10;
     }
     if (IsObjectReference(value)) {
-        std::unique_ptr<Variable> resolved(ResolveValueReference(value));
+        std::unique_ptr<Variable> resolved(ResolveValueReference(request, value));
         if (!resolved) {
             return -2;
         }
@@ -685,16 +742,19 @@ void TServerContext::PurgeVariables(TQueryThread* request, const CText& name, co
     }
 }
 
-int32_t TServerContext::CheckCustomScopes(TQueryThread* request, CText* scope, const CText& name) {
-    scope->MakeLower();
+bool TServerContext::AreCustomScopesOn(TQueryThread* request) {
     CText where(kSystemKey);
     CText setting;
     ReadVariableText(request, CText("CustomScopeSwitch"), &where, &setting, nullptr, nullptr);
     if (request != nullptr) {
         request->ExpandMetaTags(&setting, {.early = true});
     }
-    setting.MakeLower();
-    if (EqualsNoCase(setting, "on")) {
+    return EqualsNoCase(setting, "on");
+}
+
+int32_t TServerContext::CheckCustomScopes(TQueryThread* request, CText* scope, const CText& name) {
+    scope->MakeLower();
+    if (AreCustomScopesOn(request)) {
         return 0;
     }
     Report(request, -25, scope->IsEmpty() ? &name : scope);

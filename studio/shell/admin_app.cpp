@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "data/data_access.h"
 #include "data/data_source.h"
 #include "engine/class_file_handler.h"
 #include "engine/java_vm_host.h"
@@ -150,7 +151,9 @@ BOOL CAdminApplication::InitInstance() {
     RegisterStudioVersion();
     RegisterObjectTypeNames();
     RegisterContextMenus();
-    // The engine's and the handlers' hooks into the studio.
+    // The engine's and the handlers' hooks into the studio; data access comes before any
+    // application file is read (stored logins are decoded through it).
+    InstallDataAccess();
     InstallJavaVMHost();
     SetTagValueQuoter(&QuoteTagValue);
     SetClassFileChooser(&ChooseClassFiles);

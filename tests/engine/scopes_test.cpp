@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "engine/query_thread.h"
@@ -131,6 +133,105 @@ TEST(ScopeNames, ReferenceTextsKeepTheirBounds) {
     EXPECT_FALSE(IsObjectReference(CText("plain @__REF text")));
     EXPECT_FALSE(IsObjectReference(CText("")));
     EXPECT_TRUE(IsObjectReference(CText("before <@__REF NAME=x USERREF=y> after")));
+}
+
+TEST(ApplicationKeys, DigestWordsAreWrittenLittleEndian) {
+    const struct {
+        const char* path;
+        const char* password;
+        const char* domain;
+        const char* key;
+    } cases[] = {
+        {"", "", "", "APP@D98C1DD404B2008F980980E97E42F8EC"},
+        {"\\srv\\app\\", "pw", "example.org", "APP@AA166F5969671C77F65350BB09BC6A42"},
+        // Empty parts add nothing: a password moved into the domain gives the same key.
+        {"\\srv\\app\\", "pw", "", "APP@850B3572EB93EA47521BA916E790E16B"},
+        {"\\srv\\app\\", "", "pw", "APP@850B3572EB93EA47521BA916E790E16B"},
+    };
+    for (const auto& c : cases) {
+        CText key;
+        MakeApplicationKey(&key, CText(c.path), CText(c.password), CText(c.domain));
+        EXPECT_EQ(Str(key), c.key) << c.path << " " << c.password << " " << c.domain;
+        EXPECT_TRUE(IsApplicationKey(key));
+    }
+    const struct {
+        const char* text;
+        bool isKey;
+    } texts[] = {{"app@x", true}, {"APP@", true},   {"xAPP@", false},
+                 {"APP", false},  {"USR@x", false}, {"", false}};
+    for (const auto& t : texts) {
+        EXPECT_EQ(IsApplicationKey(CText(t.text)), t.isKey) << t.text;
+    }
+}
+
+// Expected words come from an independent model of the two registers.
+TEST(InstanceKeys, ShiftRegistersSeededFromTheClock) {
+    const struct {
+        InstanceKeyGenerator::Clock clock;
+        const char* words[3];
+        uint32_t a;
+        uint32_t b;
+    } cases[] = {
+        {[]() -> int64_t { return 0; },
+         {"55DA9100", "4DF36FF8", "75C61E5D"},
+         0x9B7212A3,
+         0x18B4E49B},
+        {[]() -> int64_t { return 1700000000; },
+         {"0194E0D8", "69189A5B", "6EAC702E"},
+         0x61ABC8EB,
+         0x54C92671},
+    };
+    for (const auto& c : cases) {
+        InstanceKeyGenerator generator(c.clock);
+        for (const char* expected : c.words) {
+            char text[9];
+            std::snprintf(text, sizeof text, "%08X", generator.NextWord());
+            EXPECT_STREQ(text, expected);
+        }
+        EXPECT_EQ(generator.StateA(), c.a);
+        EXPECT_EQ(generator.StateB(), c.b);
+    }
+}
+
+TEST(InstanceKeys, SuffixesAreHexWordsAndTheTime) {
+    CText first;
+    CText second;
+    MakeInstanceKeySuffix(&first);
+    MakeInstanceKeySuffix(&second);
+    const std::string text = Str(first);
+    ASSERT_GE(text.size(), 17u);
+    EXPECT_EQ(text.find_first_not_of("0123456789ABCDEF"), std::string::npos) << text;
+    EXPECT_NE(text.substr(0, 16), Str(second).substr(0, 16)) << "the registers run on";
+}
+
+TEST(CookieAttributes, CopiesShareTheirValues) {
+    CookieVariableAttributes original;
+    original.Path().AssignString("/shop");
+    std::unique_ptr<VariableAttributes> clone(original.Clone());
+    ASSERT_EQ(clone->GetKind(), 1);
+    auto& copy = static_cast<CookieVariableAttributes&>(*clone);
+    copy.Domain().AssignString("example.org");
+    copy.Secure() = true;
+    EXPECT_EQ(Str(original.Domain()), "example.org");
+    EXPECT_TRUE(original.Secure());
+
+    std::unique_ptr<VariableAttributes> empty(original.CreateEmpty());
+    auto& fresh = static_cast<CookieVariableAttributes&>(*empty);
+    EXPECT_TRUE(fresh.Path().IsEmpty());
+    fresh.Path().AssignString("/other");
+    EXPECT_EQ(Str(original.Path()), "/shop");
+
+    VariableAttributes base;
+    EXPECT_EQ(fresh.AssignFrom(base), &fresh);
+    EXPECT_EQ(Str(fresh.Path()), "/other") << "a record of another kind gives nothing";
+    fresh.AssignFrom(fresh);
+    EXPECT_EQ(Str(fresh.Path()), "/other");
+    fresh.AssignFrom(original);
+    EXPECT_EQ(Str(fresh.Path()), "/shop");
+    original.Path().AssignString("/changed");
+    EXPECT_EQ(Str(fresh.Path()), "/changed");
+    clone.reset();
+    EXPECT_EQ(Str(fresh.Domain()), "example.org") << "holders outlive the record that made them";
 }
 
 }  // namespace
