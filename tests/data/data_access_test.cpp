@@ -41,6 +41,7 @@ using corvane::test::kSqliteDsn;
 using corvane::test::MakeCriterion;
 using corvane::test::MakeTempDir;
 using corvane::test::ODBCDriver;
+using corvane::test::ODBCDriverTest;
 using corvane::test::ODBCLogin;
 using corvane::test::ODBCTestConfig;
 using corvane::test::PostgresServer;
@@ -220,22 +221,15 @@ std::unique_ptr<TQuerySpecification> ReadRecord(const std::string& path, uint16_
     return action;
 }
 
-class DataAccessTest : public ::testing::TestWithParam<ODBCDriver> {
+class DataAccessTest : public ODBCDriverTest {
 protected:
     void SetUp() override {
         InstallServerStringTables();
         previousAccess_ = GetDataAccess();
         InstallDataAccess();
-        ODBCTestConfig::EnsureSqlite();
-        if (GetParam().postgres) {
-            std::string why;
-            server_ = ODBCTestConfig::EnsurePostgres(&why);
-            if (server_ == nullptr) {
-                GTEST_SKIP() << why;
-            }
-            login_ = {kPostgresDsn, server_->user, server_->password};
-        } else {
-            login_ = {kSqliteDsn, "", ""};
+        PrepareDriver();
+        if (IsSkipped()) {
+            return;
         }
         RunSqlOutside(server_,
                       "drop table if exists products;\n"
@@ -304,8 +298,6 @@ protected:
         return rows;
     }
 
-    const PostgresServer* server_ = nullptr;
-    ODBCLogin login_;
     TestServerContext context_;
     TestRequest request_{&context_};
 

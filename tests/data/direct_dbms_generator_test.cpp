@@ -28,6 +28,7 @@ using corvane::test::kSqliteDriver;
 using corvane::test::kSqliteDsn;
 using corvane::test::MakeSource;
 using corvane::test::ODBCDriver;
+using corvane::test::ODBCDriverTest;
 using corvane::test::ODBCLogin;
 using corvane::test::ODBCTestConfig;
 using corvane::test::PostgresServer;
@@ -194,21 +195,14 @@ TEST_F(DirectDbmsTest, CopiesOutputValuesIntoTheDescriptorsVariables) {
 
 // --- Real databases ---
 
-class DirectDbmsExecutionTest : public ::testing::TestWithParam<ODBCDriver> {
+class DirectDbmsExecutionTest : public ODBCDriverTest {
 protected:
     void SetUp() override {
         InstallServerStringTables();
         previous_ = SetUnmappedTagHandler(CustomTags);
-        ODBCTestConfig::EnsureSqlite();
-        if (GetParam().postgres) {
-            std::string why;
-            server_ = ODBCTestConfig::EnsurePostgres(&why);
-            if (server_ == nullptr) {
-                GTEST_SKIP() << why;
-            }
-            login_ = {kPostgresDsn, server_->user, server_->password};
-        } else {
-            login_ = {kSqliteDsn, "", ""};
+        PrepareDriver();
+        if (IsSkipped()) {
+            return;
         }
         Outside(
             "drop table if exists dml_direct;\n"
@@ -223,8 +217,6 @@ protected:
 
     TestServerContext context_;
     TestRequest request_{&context_};
-    const PostgresServer* server_ = nullptr;
-    ODBCLogin login_;
 
 private:
     CustomTagHandler previous_ = nullptr;

@@ -32,6 +32,7 @@ using corvane::test::kSqliteDsn;
 using corvane::test::MakeCriterion;
 using corvane::test::MakeSource;
 using corvane::test::ODBCDriver;
+using corvane::test::ODBCDriverTest;
 using corvane::test::ODBCLogin;
 using corvane::test::ODBCTestConfig;
 using corvane::test::PostgresServer;
@@ -476,21 +477,14 @@ TEST(DmlGeneratorFactoryTest, MakesTheGeneratorOfTheActionsClass) {
 
 // --- Real databases ---
 
-class DmlExecutionTest : public ::testing::TestWithParam<ODBCDriver> {
+class DmlExecutionTest : public ODBCDriverTest {
 protected:
     void SetUp() override {
         InstallServerStringTables();
         previous_ = SetUnmappedTagHandler(DmlTags);
-        ODBCTestConfig::EnsureSqlite();
-        if (GetParam().postgres) {
-            std::string why;
-            server_ = ODBCTestConfig::EnsurePostgres(&why);
-            if (server_ == nullptr) {
-                GTEST_SKIP() << why;
-            }
-            login_ = {kPostgresDsn, server_->user, server_->password};
-        } else {
-            login_ = {kSqliteDsn, "", ""};
+        PrepareDriver();
+        if (IsSkipped()) {
+            return;
         }
         Outside(
             "drop table if exists dml_orders;\n"
@@ -527,8 +521,6 @@ protected:
                                                 {"dml_orders", "qty", kColumnLong}};
     TestServerContext context_;
     TestRequest request_{&context_};
-    const PostgresServer* server_ = nullptr;
-    ODBCLogin login_;
 
 private:
     CustomTagHandler previous_ = nullptr;

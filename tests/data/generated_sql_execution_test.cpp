@@ -26,6 +26,7 @@ using corvane::test::kSqliteDriver;
 using corvane::test::kSqliteDsn;
 using corvane::test::MakeSource;
 using corvane::test::ODBCDriver;
+using corvane::test::ODBCDriverTest;
 using corvane::test::ODBCLogin;
 using corvane::test::ODBCTestConfig;
 using corvane::test::PostgresServer;
@@ -75,21 +76,14 @@ void DescribeShop(SearchBuilder& action) {
         .Catalog("remarks", "note", kColumnVarChar);
 }
 
-class GeneratedSqlTest : public ::testing::TestWithParam<ODBCDriver> {
+class GeneratedSqlTest : public ODBCDriverTest {
 protected:
     void SetUp() override {
         InstallServerStringTables();
         previous_ = SetUnmappedTagHandler(ExecutionTags);
-        ODBCTestConfig::EnsureSqlite();
-        if (GetParam().postgres) {
-            std::string why;
-            const PostgresServer* server = ODBCTestConfig::EnsurePostgres(&why);
-            if (server == nullptr) {
-                GTEST_SKIP() << why;
-            }
-            login_ = {kPostgresDsn, server->user, server->password};
-        } else {
-            login_ = {kSqliteDsn, "", ""};
+        PrepareDriver();
+        if (IsSkipped()) {
+            return;
         }
         CreateShop();
     }
@@ -163,7 +157,6 @@ protected:
         return rows;
     }
 
-    ODBCLogin login_;
     TestServerContext server_;
     int32_t totalRows_ = -1;
 

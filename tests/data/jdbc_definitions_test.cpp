@@ -9,9 +9,9 @@
 
 namespace {
 
-using corvane::test::Str;
 using corvane::test::MakeTempDir;
 using corvane::test::ReadFile;
+using corvane::test::Str;
 using corvane::test::WriteFile;
 
 JDBCObject* MakeDefinition(const char* name, const char* driver, const char* url) {

@@ -33,6 +33,7 @@ using corvane::test::kSqliteDriver;
 using corvane::test::kSqliteDsn;
 using corvane::test::MakeSource;
 using corvane::test::ODBCDriver;
+using corvane::test::ODBCDriverTest;
 using corvane::test::ODBCLogin;
 using corvane::test::ODBCTestConfig;
 using corvane::test::PostgresServer;
@@ -102,20 +103,13 @@ SQLULEN ConnectOption(TODBCDataSource& source, SQLUSMALLINT option) {
     return value;
 }
 
-class ODBCSourceTest : public ::testing::TestWithParam<ODBCDriver> {
+class ODBCSourceTest : public ODBCDriverTest {
 protected:
     void SetUp() override {
         InstallServerStringTables();
-        ODBCTestConfig::EnsureSqlite();
-        if (GetParam().postgres) {
-            std::string why;
-            server_ = ODBCTestConfig::EnsurePostgres(&why);
-            if (server_ == nullptr) {
-                GTEST_SKIP() << why;
-            }
-            login_ = {kPostgresDsn, server_->user, server_->password};
-        } else {
-            login_ = {kSqliteDsn, "", ""};
+        PrepareDriver();
+        if (IsSkipped()) {
+            return;
         }
     }
 
@@ -137,9 +131,6 @@ protected:
         auto reader = Admin();
         return Query(*reader, sql).rows;
     }
-
-    const PostgresServer* server_ = nullptr;
-    ODBCLogin login_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ODBCSourceTest, ::testing::Values(kSqliteDriver, kPostgresDriver),

@@ -162,6 +162,29 @@ struct ODBCLogin {
     std::string password;
 };
 
+// A test on one driver: the SQLite database ready, PostgreSQL started when the driver is its,
+// and the login of the driver's data source. Derived fixtures call PrepareDriver first in SetUp
+// and return when IsSkipped() (only when PostgreSQL cannot be started, with the reason).
+class ODBCDriverTest : public ::testing::TestWithParam<ODBCDriver> {
+protected:
+    void PrepareDriver() {
+        ODBCTestConfig::EnsureSqlite();
+        if (!GetParam().postgres) {
+            login_ = {kSqliteDsn, "", ""};
+            return;
+        }
+        std::string why;
+        server_ = ODBCTestConfig::EnsurePostgres(&why);
+        if (server_ == nullptr) {
+            GTEST_SKIP() << why;
+        }
+        login_ = {kPostgresDsn, server_->user, server_->password};
+    }
+
+    const PostgresServer* server_ = nullptr;
+    ODBCLogin login_;
+};
+
 // Rows read back as the SQL window reads them; a NULL arrives as an empty text.
 struct FetchedResult {
     std::vector<std::string> headings;
