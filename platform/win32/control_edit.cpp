@@ -378,54 +378,20 @@ bool OnKeyDown(HWND hwnd, WindowRecord* rec, EditState* s, UINT vk) {
     const bool ctrl = KeyDown(VK_CONTROL);
     const bool shift = KeyDown(VK_SHIFT);
     const bool alt = KeyDown(VK_MENU);
-    UINT command = 0;
-    bool selectAll = false;
-    bool swallow = false;
-    if (ctrl && !alt) {
-        switch (vk) {
-            case 'C':
-                command = WM_COPY;
-                break;
-            case VK_INSERT:
-                command = shift ? 0 : WM_COPY;
-                break;
-            case 'X':
-                command = WM_CUT;
-                break;
-            case 'V':
-                command = WM_PASTE;
-                break;
-            case 'Z':
-                command = shift ? 0 : WM_UNDO;
-                swallow = true;  // the edit has no redo
-                break;
-            case 'Y':
-                swallow = true;
-                break;
-            case 'A':
-                selectAll = true;
-                break;
-            default:
-                break;
-        }
-    } else if (shift && !alt) {
-        if (vk == VK_INSERT)
-            command = WM_PASTE;
-        else if (vk == VK_DELETE)
-            command = WM_CUT;
-    }
+    // The edit has no redo.
+    const EditKeyCommand command = EditCommandOfKey(vk, ctrl, shift, alt, false);
     if (vk == VK_RETURN && IsMultiLine(s) && !(rec->style & ES_WANTRETURN) && !ctrl &&
         InDialog(hwnd)) {
         // Return belongs to the dialog's default button unless the edit wants it.
         SendDefaultButton(hwnd);
         return true;
     }
-    if (command == 0 && !selectAll && !swallow)
+    if (command.message == 0 && !command.selectAll && !command.swallow)
         return false;
-    if (selectAll)
+    if (command.selectAll)
         ::SendMessage(hwnd, EM_SETSEL, 0, -1);
-    else if (command != 0)
-        ::SendMessage(hwnd, command, 0, 0);
+    else if (command.message != 0)
+        ::SendMessage(hwnd, command.message, 0, 0);
     return true;
 }
 

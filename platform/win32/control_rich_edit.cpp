@@ -613,42 +613,14 @@ bool OnKeyDown(HWND hwnd, RichEditState* s, UINT vk) {
         const LONG to = c.hasSelection() ? c.selectionEnd() : std::min(c.position() + 1, Length(s));
         return ProtectionRefuses(hwnd, s, from, to);
     }
-    UINT command = 0;
-    if (ctrl && !alt) {
-        switch (vk) {
-            case 'C':
-                command = WM_COPY;
-                break;
-            case VK_INSERT:
-                command = shift ? 0 : WM_COPY;
-                break;
-            case 'X':
-                command = WM_CUT;
-                break;
-            case 'V':
-                command = WM_PASTE;
-                break;
-            case 'Z':
-                command = shift ? EM_REDO : WM_UNDO;
-                break;
-            case 'Y':
-                command = EM_REDO;
-                break;
-            case 'A':
-                ::SendMessage(hwnd, EM_SETSEL, 0, -1);
-                return true;
-            default:
-                break;
-        }
-    } else if (shift && !alt) {
-        if (vk == VK_INSERT)
-            command = WM_PASTE;
-        else if (vk == VK_DELETE)
-            command = WM_CUT;
+    const EditKeyCommand command = EditCommandOfKey(vk, ctrl, shift, alt, true);
+    if (command.selectAll) {
+        ::SendMessage(hwnd, EM_SETSEL, 0, -1);
+        return true;
     }
-    if (command == 0)
+    if (command.message == 0)
         return false;
-    ::SendMessage(hwnd, command, 0, 0);
+    ::SendMessage(hwnd, command.message, 0, 0);
     return true;
 }
 

@@ -19,35 +19,12 @@
 #include "platform/registry/locations.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/resources.h"
+#include "studio/shell/shell_resources.h"
 
 extern char** environ;
 
 namespace corvane::shell {
 namespace {
-
-constexpr UINT IDS_EXT_APPLICATION = 64300;
-constexpr UINT IDS_EXT_PROJECT = 64301;
-constexpr UINT IDS_EXT_CLASS = 64302;
-constexpr UINT IDS_EXT_QUERY = 64303;
-constexpr UINT IDS_PROGID_APPLICATION = 64304;
-constexpr UINT IDS_PROGID_CLASS = 64305;
-constexpr UINT IDS_PROGID_PROJECT = 64306;
-constexpr UINT IDS_PROGID_QUERY = 64307;
-constexpr UINT IDS_PROGID_HTML = 917;
-constexpr UINT IDS_PROGID_INCLUDE = 918;
-
-const corvane::res::StringEntry kFileTypeStrings[] = {
-    {IDS_EXT_APPLICATION, ".zaf"},
-    {IDS_EXT_PROJECT, ".zep"},
-    {IDS_EXT_CLASS, ".zcf"},
-    {IDS_EXT_QUERY, ".qry"},
-    {IDS_PROGID_APPLICATION, "CorvaneApplicationFile"},
-    {IDS_PROGID_CLASS, "CorvaneClassFile"},
-    {IDS_PROGID_PROJECT, "CorvaneEditorProject"},
-    {IDS_PROGID_QUERY, "CorvaneQueryDocument"},
-    {IDS_PROGID_HTML, "CorvaneHTMLFile"},
-    {IDS_PROGID_INCLUDE, "CorvaneIncludeFile"},
-};
 
 struct ExtensionPair {
     UINT extension;
@@ -230,13 +207,6 @@ std::string ExecProgram(std::string_view path) {
 
 }  // namespace
 
-void EnsureFileTypeStrings() {
-    for (const corvane::res::StringEntry& entry : kFileTypeStrings) {
-        if (corvane::res::FindString(entry.id) == nullptr)
-            corvane::res::RegisterStrings({&entry, 1});
-    }
-}
-
 DesktopFolders UserDesktopFolders() {
     DesktopFolders folders;
     const std::string home = StripTrailingSlashes(Env("CORVANE_HOME"));
@@ -368,7 +338,6 @@ std::string AddMissingDefaults(std::string_view listText, const std::vector<std:
 void RegisterShellDdeCommands() {
     if (CWinApp* app = AfxGetApp())
         app->EnableShellOpen();
-    corvane::shell::EnsureFileTypeStrings();
     for (UINT id : corvane::shell::kDdeProgIds) {
         CString progId;
         if (!progId.LoadString(id) || progId.IsEmpty())
@@ -381,7 +350,6 @@ void RegisterShellDdeCommands() {
 }
 
 void RegisterFileExtensions() {
-    corvane::shell::EnsureFileTypeStrings();
     for (const corvane::shell::ExtensionPair& pair : corvane::shell::kExtensions) {
         CString extension;
         CString progId;

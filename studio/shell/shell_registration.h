@@ -59,8 +59,5 @@ std::vector<std::string> DesktopEntryMimeTypes(std::string_view entryText);
 // [Default Applications]; everything else is kept as it was.
 std::string AddMissingDefaults(std::string_view listText, const std::vector<std::string>& types,
                                std::string_view desktopId);
-// Strings of the file types (extensions, classes) the registration loads, put into the string
-// table where an entry is missing.
-void EnsureFileTypeStrings();
 
 }  // namespace corvane::shell

@@ -12,6 +12,16 @@ namespace {
 using corvane::res::StringEntry;
 
 const StringEntry kShellStrings[] = {
+    {IDS_EXT_APPLICATION, ".zaf"},
+    {IDS_EXT_PROJECT, ".zep"},
+    {IDS_EXT_CLASS, ".zcf"},
+    {IDS_EXT_QUERY, ".qry"},
+    {IDS_PROGID_APPLICATION, "CorvaneApplicationFile"},
+    {IDS_PROGID_CLASS, "CorvaneClassFile"},
+    {IDS_PROGID_PROJECT, "CorvaneEditorProject"},
+    {IDS_PROGID_QUERY, "CorvaneQueryDocument"},
+    {IDS_PROGID_HTML, "CorvaneHTMLFile"},
+    {IDS_PROGID_INCLUDE, "CorvaneIncludeFile"},
     // The program
     {IDR_MAINFRAME, "Corvane Studio"},
     {AFX_IDS_APP_TITLE, "Corvane Studio"},

@@ -78,6 +78,17 @@ constexpr UINT IDS_CONVERT_FAILED = 64108;
 constexpr UINT IDS_CONVERT_CANNOT_WRITE = 64109;
 constexpr UINT IDS_GENERAL_OPTIONS = 64164;
 constexpr UINT IDS_SHOW_HELP_DIALOG_VALUE = 64167;
+// The file types the shell registers: extensions and the classes that name them.
+constexpr UINT IDS_EXT_APPLICATION = 64300;
+constexpr UINT IDS_EXT_PROJECT = 64301;
+constexpr UINT IDS_EXT_CLASS = 64302;
+constexpr UINT IDS_EXT_QUERY = 64303;
+constexpr UINT IDS_PROGID_APPLICATION = 64304;
+constexpr UINT IDS_PROGID_CLASS = 64305;
+constexpr UINT IDS_PROGID_PROJECT = 64306;
+constexpr UINT IDS_PROGID_QUERY = 64307;
+constexpr UINT IDS_PROGID_HTML = 917;
+constexpr UINT IDS_PROGID_INCLUDE = 918;
 
 // Status-bar pane sized by its prompt (25 blanks).
 constexpr UINT ID_INDICATOR_BLANK = 59142;

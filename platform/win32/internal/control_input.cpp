@@ -8,6 +8,7 @@
 #include "platform/win32/global_memory.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
+#include "platform/win32/rich_edit_control.h"
 
 namespace corvane::win {
 
@@ -31,6 +32,45 @@ void PassFocusEvent(HWND hwnd, UINT message) {
         frame->defaulted = true;
         PassEventToQt(frame);
     }
+}
+
+EditKeyCommand EditCommandOfKey(UINT vk, bool ctrl, bool shift, bool alt, bool hasRedo) {
+    EditKeyCommand command;
+    if (ctrl && !alt) {
+        switch (vk) {
+            case 'C':
+                command.message = WM_COPY;
+                break;
+            case VK_INSERT:
+                command.message = shift ? 0 : WM_COPY;
+                break;
+            case 'X':
+                command.message = WM_CUT;
+                break;
+            case 'V':
+                command.message = WM_PASTE;
+                break;
+            case 'Z':
+                command.message = shift ? (hasRedo ? EM_REDO : 0) : WM_UNDO;
+                command.swallow = !hasRedo;
+                break;
+            case 'Y':
+                command.message = hasRedo ? EM_REDO : 0;
+                command.swallow = !hasRedo;
+                break;
+            case 'A':
+                command.selectAll = true;
+                break;
+            default:
+                break;
+        }
+    } else if (shift && !alt) {
+        if (vk == VK_INSERT)
+            command.message = WM_PASTE;
+        else if (vk == VK_DELETE)
+            command.message = WM_CUT;
+    }
+    return command;
 }
 
 bool SendEditCommandOfChar(HWND hwnd, uint8_t byte) {

@@ -26,6 +26,15 @@ void PassFocusEvent(HWND hwnd, UINT message);
 // Ctrl+A, C, V, X and Z typed into a text control arrive as control characters: sends the edit
 // message each stands for (select all, copy, paste, cut, undo). False for any other byte.
 bool SendEditCommandOfChar(HWND hwnd, uint8_t byte);
+// What a key press stands for in a text control: Ctrl+C and Ctrl+Ins copy, Ctrl+X and
+// Shift+Del cut, Ctrl+V and Shift+Ins paste, Ctrl+Z undo, Ctrl+Shift+Z and Ctrl+Y redo (in a
+// control without redo they are swallowed), Ctrl+A select all. Nothing for any other key.
+struct EditKeyCommand {
+    UINT message = 0;        // WM_COPY, WM_CUT, WM_PASTE, WM_UNDO, EM_REDO or 0
+    bool selectAll = false;  // EM_SETSEL (0, -1)
+    bool swallow = false;    // the key does nothing in this control
+};
+EditKeyCommand EditCommandOfKey(UINT vk, bool ctrl, bool shift, bool alt, bool hasRedo);
 // CF_TEXT on the clipboard (empty optional when it cannot be opened or holds none).
 std::optional<std::string> ClipboardText(HWND owner);
 // Replaces the clipboard's contents with CF_TEXT bytes.

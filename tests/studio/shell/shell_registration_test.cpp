@@ -20,7 +20,14 @@
 #include "platform/win32/resources.h"
 #include "support/corvane_home.h"
 
+#include "platform/gui_test_env.h"
+#include "studio/shell/shell_resources.h"
+#include "support/child_process.h"
+
 namespace {
+
+using corvane::test::Quoted;
+using corvane::test::RunCommand;
 
 namespace fs = std::filesystem;
 using corvane::test::ReadFile;
@@ -65,7 +72,8 @@ protected:
             RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
         for (const char* key : kExtensions)
             RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
-        corvane::shell::EnsureFileTypeStrings();
+        corvane::test::GuiApp();
+        RegisterShellResources();
     }
 };
 
@@ -130,22 +138,6 @@ std::string ShareDir() {
     return here.substr(0, cut) + "studio/shell/share";
 }
 
-std::string Quoted(const std::string& text) {
-    return "'" + text + "'";
-}
-
-// Runs a command line; its exit status and what it printed.
-int RunCommand(const std::string& command, std::string* output) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output->append(buffer);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool OnPath(const std::string& tool) {
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "";
@@ -208,7 +200,7 @@ TEST_F(DesktopIntegration, MakesTheStudioTheDefaultOfItsTypes) {
     const std::string text = ReadFile(entry);
     EXPECT_NE(text.find("\nExec=" + RunningProgram() + " %F\n"), std::string::npos) << text;
     std::string output;
-    EXPECT_EQ(RunCommand("desktop-file-validate " + Quoted(entry), &output), 0) << output;
+    EXPECT_EQ(RunCommand("desktop-file-validate " + Quoted(entry) + " 2>&1", &output), 0) << output;
 
     EXPECT_EQ(ReadFile(mime_ + "/packages/corvane-studio.xml"),
               ReadFile(ShareDir() + "/corvane-studio.xml"));
@@ -220,7 +212,7 @@ TEST_F(DesktopIntegration, MakesTheStudioTheDefaultOfItsTypes) {
               std::string::npos);
     // What the desktop's tools make of it.
     output.clear();
-    EXPECT_EQ(RunCommand("update-mime-database " + Quoted(mime_), &output), 0) << output;
+    EXPECT_EQ(RunCommand("update-mime-database " + Quoted(mime_) + " 2>&1", &output), 0) << output;
     for (const char* type : {"application/x-corvane-application", "application/x-corvane-class",
                              "application/x-corvane-project", "application/x-corvane-query"})
         EXPECT_EQ(DefaultFor(type), "corvane-studio.desktop") << type;
@@ -318,7 +310,7 @@ TEST(DesktopEntry, TheExecLineQuotesTheProgramAsEntriesWant) {
         const std::string file = folder + "/corvane-studio.desktop";
         ASSERT_TRUE(WriteFile(file, text));
         std::string output;
-        EXPECT_EQ(RunCommand("desktop-file-validate " + Quoted(file), &output), 0)
+        EXPECT_EQ(RunCommand("desktop-file-validate " + Quoted(file) + " 2>&1", &output), 0)
             << c.program << "\n"
             << output;
     }

@@ -11,7 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "support/child_process.h"
+
 namespace {
+
+using corvane::test::Quoted;
+using corvane::test::RunCommand;
 
 namespace fs = std::filesystem;
 
@@ -21,18 +26,6 @@ fs::path ShareDir() {
     const size_t cut = here.rfind("tests/studio/shell/core/");
     return fs::path(cut == std::string::npos ? std::string() : here.substr(0, cut)) /
            "studio/shell/share";
-}
-
-// Runs a command line; its exit status and what it printed.
-int RunCommand(const std::string& command, std::string* output) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output->append(buffer);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -48,7 +41,8 @@ TEST(DesktopFilesTest, TheDesktopEntryIsValidAndOpensTheStudiosFileTypes) {
     const fs::path entry = ShareDir() / "corvane-studio.desktop";
     ASSERT_TRUE(fs::exists(entry)) << entry;
     std::string output;
-    EXPECT_EQ(RunCommand("desktop-file-validate '" + entry.string() + "'", &output), 0) << output;
+    EXPECT_EQ(RunCommand("desktop-file-validate " + Quoted(entry.string()) + " 2>&1", &output), 0)
+        << output;
     const std::string text = ReadFile(entry);
     // Several files at once, as a file manager hands them over.
     EXPECT_NE(text.find("Exec=corvane-studio %F\n"), std::string::npos);
@@ -65,7 +59,8 @@ TEST(DesktopFilesTest, TheFileTypesBuildIntoAMimeDatabase) {
     fs::create_directories(root / "packages");
     fs::copy_file(types, root / "packages" / "corvane-studio.xml");
     std::string output;
-    ASSERT_EQ(RunCommand("update-mime-database '" + root.string() + "'", &output), 0) << output;
+    ASSERT_EQ(RunCommand("update-mime-database " + Quoted(root.string()) + " 2>&1", &output), 0)
+        << output;
     const std::string globs = ReadFile(root / "globs2");
     for (const char* glob :
          {":application/x-corvane-application:*.zaf", ":application/x-corvane-class:*.zcf",
