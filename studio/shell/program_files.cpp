@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "engine/java_vm_host.h"
 #include "foundation/paths.h"
 #include "platform/registry/locations.h"
 #include "platform/registry/registry.h"
-#include "platform/win32/file_api.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/registry_values.h"
 
@@ -28,13 +28,10 @@ bool FileExists(const CString& stored) {
 }  // namespace
 
 CString ProgramFolder() {
-    char path[4096] = {};
-    const DWORD length = GetModuleFileName(nullptr, path, sizeof path);
-    if (length == 0 || length >= sizeof path)
-        return CString();
-    CString folder(path);
-    folder.Replace('/', '\\');
-    return folder.Left(folder.ReverseFind('\\') + 1);
+    std::string folder = ToStoredPath(GetProgramFolder());
+    if (folder.empty() || folder.back() != '\\')
+        folder += '\\';
+    return CString(folder.c_str());
 }
 
 CString ProgramFilePath(LPCSTR lpszRelative) {

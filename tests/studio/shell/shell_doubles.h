@@ -2,7 +2,8 @@
 // Windows of the studio's other libraries, as the shell's tests stand them in: classes under the
 // run-time class names the shell looks up (documents, frames and views of the templates, the
 // workspace view) and the services the shell is given at start-up. Each records what the shell
-// asked of it in one event log, so tests can check order. Include from one test file only.
+// asked of it in one event log, so tests can check order. Several test files may include it: a
+// class registers once.
 
 #include <memory>
 #include <string>
