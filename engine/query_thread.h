@@ -122,6 +122,7 @@ public:
     // path that leads outside it becomes empty.
     void ResolveAppFilePath(CText& path) override;
     bool GetServerServiceValue(uint32_t& value) override;
+    void Poll(int32_t value) override { OnWait(value); }
 
     // --- Meta-tag expansion ---
 

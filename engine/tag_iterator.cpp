@@ -542,3 +542,10 @@ void QuoteTagValue(CText* text) {
     quoted.AppendChar('\'');
     text->AssignText(quoted);
 }
+
+bool HasMetaTag(const CText& text) {
+    // The scanner edits nothing, but it walks a text it may be given to change.
+    CText copy(text);
+    CTagIterator tags(&copy);
+    return tags.Next();
+}

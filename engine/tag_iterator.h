@@ -126,3 +126,6 @@ private:
 // single quotes, an existing pair of equal outer quotes dropped, and, in a text without tags,
 // ' and " written as <@SQ> and <@DQ>. An empty text becomes ''.
 void QuoteTagValue(CText* text);
+
+// True when the scanner finds a tag in the text.
+bool HasMetaTag(const CText& text);

@@ -94,6 +94,9 @@ public:
     // The value the service object of the request's server part reports; false when the request
     // has no server part.
     virtual bool GetServerServiceValue(uint32_t& value) = 0;
+    // Called with 0 by long readers (the chunk-file reader, after each record) so the request
+    // can do its own waiting work.
+    virtual void Poll(int32_t value) = 0;
 };
 
 // A data source of the data subsystem (`TDataSource`) as the actions use it. Deleted through
@@ -181,3 +184,10 @@ bool IsServerMode();
 using TagValueQuoter = void (*)(CText* text);
 TagValueQuoter SetTagValueQuoter(TagValueQuoter quoter);
 void QuoteTagAttributeValue(CText& text);
+
+// True when the engine's tag scanner finds a meta tag in the text. The engine installs its
+// scanner at start-up; without one a text holds a tag when it has "<@", "</@" or "@@" followed by
+// a letter.
+using MetaTagFinder = bool (*)(const CText& text);
+MetaTagFinder SetMetaTagFinder(MetaTagFinder finder);
+bool ContainsMetaTag(const CText& text);

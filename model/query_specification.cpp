@@ -354,7 +354,7 @@ int32_t TQuerySpecification::FindNextInProperties(CActionMatch& match, int32_t f
             return result;
     }
     int32_t id = match.GetPropertyId();
-    int32_t index = match.GetPropertyIndex();
+    int32_t index = match.GetItem();
     int32_t result = 1;
     do {
         const int32_t step = NextPropertyId(id, index);
@@ -375,12 +375,12 @@ int32_t TQuerySpecification::ReplaceInProperties(CActionMatch& match) {
         return kPropertyEnd;
     int32_t result = 0;
     do {
-        result = searchEngine_->Replace(match);
+        result = searchEngine_->BuildReplacement(match);
         if (result != 0)
             return result;
         CText text;
         searchEngine_->GetSubjectText(text, 0);
-        SetPropertyText(text, match.GetPropertyId(), match.GetPropertyIndex());
+        SetPropertyText(text, match.GetPropertyId(), match.GetItem());
         result = FindNextInProperties(match, 0);
     } while (result == 0);
     return result;

@@ -156,6 +156,7 @@ BOOL CAdminApplication::InitInstance() {
     InstallDataAccess();
     InstallJavaVMHost();
     SetTagValueQuoter(&QuoteTagValue);
+    SetMetaTagFinder(&HasMetaTag);
     SetClassFileChooser(&ChooseClassFiles);
 
     // The object cache's size limit from the machine's configuration.

@@ -542,6 +542,8 @@ public:
         value = serviceValue;
         return hasServerService;
     }
+    int32_t polls = 0;
+    void Poll(int32_t) override { ++polls; }
 
 private:
     static bool WholeNumber(const CText& text, double& value) {
@@ -653,20 +655,26 @@ public:
     SubstringSearchEngine(std::string find, std::string replace)
         : pattern(std::move(find)), replacement(std::move(replace)) {}
 
-    int32_t FindFirst(CActionMatch& match, const CText& subject, int32_t start) override {
+    int32_t FindFirst(CTextMatch& match, const CText& subject, int32_t start) override {
         subject_ = MakeStdString(subject);
         subjects.push_back(subject_);
         return Search(match, start < 0 ? 0 : size_t(start));
     }
-    int32_t FindNext(CActionMatch& match, int32_t) override {
+    int32_t FindNext(CTextMatch& match, int32_t) override {
         return Search(match, size_t(match.GetStart() + match.GetLength()));
     }
-    int32_t Replace(CActionMatch& match) override {
+    int32_t BuildReplacement(CTextMatch& match) override {
         if (match.GetStart() < 0)
             return 1;
         subject_.replace(size_t(match.GetStart()), size_t(match.GetLength()), replacement);
         // Continue after the inserted text.
         match.SetRange(match.GetStart(), int32_t(replacement.size()));
+        return 0;
+    }
+    int32_t ReplaceAll(CTextMatch& match) override {
+        while (BuildReplacement(match) == 0 && FindNext(match, 0) == 0) {
+        }
+        match.SetRange(int32_t(subject_.size()) + 1, 0);
         return 0;
     }
     void GetSubjectText(CText& out, int32_t) override { out.AssignText(MakeText(subject_)); }
@@ -676,7 +684,7 @@ public:
     }
 
 private:
-    int32_t Search(CActionMatch& match, size_t from) {
+    int32_t Search(CTextMatch& match, size_t from) {
         const size_t at =
             from <= subject_.size() ? subject_.find(pattern, from) : std::string::npos;
         if (at == std::string::npos) {
