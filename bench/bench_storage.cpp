@@ -3,7 +3,8 @@
 // bare expat pass over the same bytes, run in alternating repetitions. Goal: the load within 4x of
 // expat alone, as the median over the repetitions. The document parse alone (the DOM's share of
 // the load) is measured in the same rounds, so that the ratio can be told apart into the DOM's
-// part and the file object's.
+// part and the file object's. The same actions saved in the older chunk form are loaded in the
+// same rounds: goal, the chunk load no slower than the XML load (at most 1.0x).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -123,6 +124,42 @@ const std::string& FileBytes() {
     return bytes;
 }
 
+// The generated file saved in the chunk form.
+const std::string& ChunkBytes() {
+    static const std::string bytes = [] {
+        const std::string& text = FileBytes();
+        auto* copy = static_cast<uint8_t*>(std::malloc(text.size() + 1));
+        std::memcpy(copy, text.data(), text.size());
+        TDataFile in(copy, int32_t(text.size()));
+        in.SetName(CText("bench.zaf"));
+        TZeltaFile file(TZeltaFile::kKindUnknown);
+        TQuerySpecificationServer factory;
+        const uint16_t loaded = file.Load(&in, &factory, nullptr, false, true);
+        in.Close();
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("bench_storage-chunk-" + std::to_string(::getpid()) + ".zaf"))
+                                     .string();
+        TDataFile out;
+        CText name(path.c_str());
+        std::string chunks;
+        if (loaded == kStorageOk && out.Open(&name, TDiskFile::kModeWrite) == kStorageOk &&
+            file.Save(&out, false, false) == kStorageOk) {
+            out.Close();
+            FILE* stream = std::fopen(path.c_str(), "rb");
+            char buffer[65536];
+            size_t n;
+            while (stream != nullptr && (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+                chunks.append(buffer, n);
+            if (stream != nullptr)
+                std::fclose(stream);
+        }
+        out.Close();
+        std::remove(path.c_str());
+        return chunks;
+    }();
+    return bytes;
+}
+
 void BM_BareExpat(benchmark::State& state) {
     const std::string& text = FileBytes();
     for (auto _ : state) {
@@ -144,8 +181,8 @@ void BM_DocumentParse(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-void BM_Load(benchmark::State& state) {
-    const std::string& text = FileBytes();
+// Loads the bytes as the engine and the documents do: from memory, validated.
+void LoadBytes(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         auto* copy = static_cast<uint8_t*>(std::malloc(text.size() + 1));
         std::memcpy(copy, text.data(), text.size());
@@ -162,6 +199,18 @@ void BM_Load(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_Load(benchmark::State& state) {
+    LoadBytes(state, FileBytes());
+}
+
+void BM_ChunkLoad(benchmark::State& state) {
+    if (ChunkBytes().empty()) {
+        state.SkipWithError("the chunk file could not be written");
+        return;
+    }
+    LoadBytes(state, ChunkBytes());
 }
 
 void BM_Save(benchmark::State& state) {
@@ -197,10 +246,12 @@ void BM_Save(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::printf("application file: %d actions, %zu bytes\n", kActions, FileBytes().size());
+    std::printf("application file: %d actions, %zu bytes (chunk form %zu bytes)\n", kActions,
+                FileBytes().size(), ChunkBytes().size());
     bench::RegisterRounds({{"storage/bare_expat", BM_BareExpat},
                            {"storage/document_parse", BM_DocumentParse},
-                           {"storage/load", BM_Load}},
+                           {"storage/load", BM_Load},
+                           {"storage/chunk_load", BM_ChunkLoad}},
                           kRepetitions, 0.5);
     benchmark::RegisterBenchmark("storage/save", BM_Save)
         ->Unit(benchmark::kMillisecond)
@@ -212,6 +263,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("load / bare expat", "storage/load", "storage/bare_expat", 4.0);
     reporter.PrintRatio("of it the document parse / bare expat", "storage/document_parse",
                         "storage/bare_expat", 4.0);
+    reporter.PrintRatio("chunk load / XML load", "storage/chunk_load", "storage/load", 1.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -8,7 +8,7 @@
 //   - the run-only form: the same XML, enciphered, behind a "<?zelta run-only ?>" line (and the
 //     read-only protected variant);
 //   - markup files (.zml, .zhtml, .html, .htm), read as one Results action;
-//   - the older binary chunk form, through the reader installed with SetChunkFormat.
+//   - the older binary chunk form of tagged chunks found through section maps.
 //
 // The object owns every action of its trees and every node. Load fills it in place; after a
 // failed load it holds what was read so far and the caller deletes it. Save writes from offset 0
@@ -41,6 +41,7 @@ class TDiskFile;
 class TNameMangler;
 class TQuerySpecification;
 class TQuerySpecificationServer;
+class TSectionMap;
 
 // An object a file may carry along; deleted with the file.
 class TFileAttachment {
@@ -215,6 +216,25 @@ public:
                                   const CText& methodName);
     int16_t SetMethodPropertyText(const CText& text, int32_t id, int32_t index,
                                   const CText& className, const CText& methodName);
+
+    // --- The older chunk form ---
+
+    // Writes the file header, the notice page, one record per action in pre-order (scrambled
+    // from the first record on when runOnly), the header chunks and the file's section map.
+    // 0, or the status of the first write that failed.
+    uint16_t WriteChunkFile(TDiskFile* file, bool runOnly);
+    // Reads a chunk file into this object. Every stored count, offset and length is checked
+    // against the file's size before use. 0, or kStorageBadVersion for a file or record version
+    // this reader does not know, kStorageRunOnlyRefused, kStorageCorrupt for a damaged map or a
+    // parent that cannot be found, or the status of the read that failed.
+    uint16_t ReadChunkFile(TDiskFile* file, TQuerySpecificationServer* factory,
+                           IActionRequest* request, bool allowRunOnly);
+    // Writes the header fields as chunks from offset on, each entered in the map; the offset
+    // ends after the last. 0, or the first failed write's status.
+    uint16_t WriteHeaderChunks(TDiskFile* file, uint32_t& offset, TSectionMap& map);
+    // Reads one header chunk into its field (unknown tags are ignored); 0 or the read's status.
+    // The length counts in the memory size once the chunk is read.
+    uint16_t ReadHeaderChunk(TDiskFile* file, uint32_t tag, uint32_t offset, uint32_t length);
 
     // --- The XML form (also used by the run-only form) ---
 

@@ -20,7 +20,6 @@
 #include "model/query_specification.h"
 #include "model/source_specification.h"
 #include "storage/big_stringbuf.h"
-#include "storage/chunk_format.h"
 #include "storage/disk_file.h"
 #include "storage/name_manglers.h"
 #include "storage/run_only_form.h"
@@ -265,12 +264,8 @@ uint16_t TZeltaFile::LoadXml(TDiskFile* file, TQuerySpecificationServer* factory
     auto* declarationBytes = reinterpret_cast<uint8_t*>(declaration.GetBuffer());
     if (enciphered)
         DecipherRunOnlyText(declarationBytes, kEncipheredDeclarationLength, vector, runOnlyForm);
-    if (!IsXmlDeclaration(declarationBytes, kDeclarationLength)) {
-        IChunkFileFormat* chunkForm = GetChunkFileFormat();
-        if (chunkForm == nullptr)
-            return kStorageBadVersion;
-        return chunkForm->ReadChunkFile(*this, file, factory, request, allowRunOnly);
-    }
+    if (!IsXmlDeclaration(declarationBytes, kDeclarationLength))
+        return ReadChunkFile(file, factory, request, allowRunOnly);
 
     const uint32_t size = file->GetSize();
     if (offset > size)
@@ -660,11 +655,8 @@ uint16_t TZeltaFile::Save(TDiskFile* file, bool runOnly, bool asXml) {
     if (file == nullptr)
         return kStorageNoFile;
     try {
-        if (!asXml) {
-            IChunkFileFormat* chunkForm = GetChunkFileFormat();
-            return chunkForm != nullptr ? chunkForm->WriteChunkFile(*this, file, runOnly)
-                                        : kStorageFileFailed;
-        }
+        if (!asXml)
+            return WriteChunkFile(file, runOnly);
         return SaveXml(file, runOnly);
     } catch (...) {
         return kStorageFileFailed;

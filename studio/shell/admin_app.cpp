@@ -34,6 +34,7 @@
 #include "studio/shell/program_version.h"
 #include "studio/shell/shell_registration.h"
 #include "studio/shell/shell_resources.h"
+#include "studio/texteditor/core/conversion_setup.h"
 
 IMPLEMENT_DYNAMIC(CAdminApplication, CWinApp)
 
@@ -157,6 +158,7 @@ BOOL CAdminApplication::InitInstance() {
     InstallJavaVMHost();
     SetTagValueQuoter(&QuoteTagValue);
     SetMetaTagFinder(&HasMetaTag);
+    InstallConversionServices();
     SetClassFileChooser(&ChooseClassFiles);
 
     // The object cache's size limit from the machine's configuration.

@@ -127,7 +127,7 @@ TEST(RunOnlyForm, EveryChangedCipherByteIsCaught) {
             EXPECT_EQ(status, kStorageCorrupt) << at;
         } else {
             // The vector or the blocks of the declaration: the text is no XML file any more,
-            // and no chunk form is installed to try.
+            // and the chunk reader finds no version it knows in it.
             EXPECT_NE(status, kStorageOk) << at;
         }
     }

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "model/action_harness.h"
-#include "storage/chunk_format.h"
 #include "storage_test_support.h"
 #include "xmltree/dom.h"
 
@@ -222,27 +221,30 @@ TEST(SpecificationFactory, LoadsFilesForTheEngine) {
 
 namespace {
 
-// A chunk form that reads every file as the oldest chunk version.
-class OldestChunkForm : public IChunkFileFormat {
-public:
-    OldestChunkForm() : previous_(SetChunkFileFormat(this)) {}
-    ~OldestChunkForm() override { SetChunkFileFormat(previous_); }
-    uint16_t ReadChunkFile(TZeltaFile& target, TDiskFile*, TQuerySpecificationServer*,
-                           IActionRequest*, bool) override {
-        target.SetVersion(TZeltaFile::kVersionOldestChunk);
-        target.SetActionTree(TreeBuilder().Release());
-        return kStorageOk;
-    }
-    uint16_t WriteChunkFile(TZeltaFile&, TDiskFile*, bool) override { return kStorageOk; }
-
-private:
-    IChunkFileFormat* previous_;
-};
+// A real chunk file whose header names the oldest chunk version.
+std::string OldestChunkFile() {
+    TreeBuilder tree;
+    tree.Add(kKindResults, "Hello");
+    TZeltaFile source(TZeltaFile::kKindApplication);
+    source.SetActionTree(tree.Release());
+    const std::string path = storagetest::TempPath("oldest-source.zaf");
+    TDataFile out;
+    CText name(path.c_str());
+    if (out.Open(&name, TDiskFile::kModeWrite) != kStorageOk)
+        return {};
+    const uint16_t status = source.Save(&out, false, false);
+    out.Close();
+    std::string bytes = status == kStorageOk ? corvane::test::ReadFile(path) : std::string();
+    if (bytes.size() >= 4)
+        bytes.replace(0, 4, std::string("\x01\x00\x00\x01", 4));
+    return bytes;
+}
 
 TEST(SpecificationFactory, TheEngineRefusesTheOldestChunkForm) {
-    OldestChunkForm chunkForm;
+    const std::string bytes = OldestChunkFile();
+    ASSERT_FALSE(bytes.empty());
     const std::string path = storagetest::TempPath("old.zaf");
-    ASSERT_TRUE(corvane::test::WriteFile(path, std::string(64, '\x01')));
+    ASSERT_TRUE(corvane::test::WriteFile(path, bytes));
     TQuerySpecificationServer factory;
     TestRequest request;
     CText name(path.c_str());
@@ -251,7 +253,9 @@ TEST(SpecificationFactory, TheEngineRefusesTheOldestChunkForm) {
     EXPECT_EQ(request.errors[0].first, -5);
     // The studio's documents still open it (and convert it).
     TZeltaFile file(0);
-    EXPECT_EQ(storagetest::LoadFromMemory(file, std::string(64, '\x01')), kStorageOk);
+    EXPECT_EQ(storagetest::LoadFromMemory(file, bytes), kStorageOk);
+    EXPECT_EQ(file.GetVersion(), TZeltaFile::kVersionOldestChunk);
+    EXPECT_EQ(storagetest::DumpTree(file.GetActionTree()), "cntr:ContainerSpecif2__1[null:Hello]");
 }
 
 }  // namespace

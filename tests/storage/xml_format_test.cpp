@@ -8,7 +8,6 @@
 #include "model/action_harness.h"
 #include "model/credential_cipher.h"
 #include "model/source_specification.h"
-#include "storage/chunk_format.h"
 #include "storage_test_support.h"
 #include "xmltree/dom.h"
 
@@ -173,7 +172,7 @@ TEST(XmlForm, DeclarationIsRecognisedLooselyAndWithinItsBytes) {
         {"upper case, no blank before ?>",
          "<?XML VERSION=\"1.0\" ENCODING=\"ISO-8859-1\"?>\r\n" + body, kStorageOk},
         {"LF line end", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n" + body, kStorageOk},
-        // Without a chunk reader such files are no form this build can read.
+        // Such files go to the chunk reader, which finds no version it knows.
         {"longer declaration", "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\" ?>\r\n" + body,
          kStorageBadVersion},
         {"shorter one followed by other characters",
@@ -189,51 +188,32 @@ TEST(XmlForm, DeclarationIsRecognisedLooselyAndWithinItsBytes) {
     }
 }
 
-// A chunk reader that only records what it was given.
-class RecordingChunkForm : public IChunkFileFormat {
-public:
-    RecordingChunkForm() : previous_(SetChunkFileFormat(this)) {}
-    ~RecordingChunkForm() override { SetChunkFileFormat(previous_); }
-    uint16_t ReadChunkFile(TZeltaFile& target, TDiskFile* file, TQuerySpecificationServer*,
-                           IActionRequest*, bool allowRunOnly) override {
-        ++reads;
-        lastAllowRunOnly = allowRunOnly;
-        lastSize = file->GetSize();
-        target.SetVersion(0x1000002);
-        return 0x1234;
-    }
-    uint16_t WriteChunkFile(TZeltaFile&, TDiskFile*, bool runOnly) override {
-        ++writes;
-        lastRunOnly = runOnly;
-        return kStorageOk;
-    }
-    int reads = 0, writes = 0;
-    bool lastAllowRunOnly = false, lastRunOnly = false;
-    uint32_t lastSize = 0;
-
-private:
-    IChunkFileFormat* previous_;
-};
-
 TEST(XmlForm, EverythingElseGoesToTheChunkForm) {
-    RecordingChunkForm chunkForm;
-    TZeltaFile file(0);
-    EXPECT_EQ(LoadFromBytes(file, std::string(60, '\x01'), "old.zaf", true), 0x1234);
-    EXPECT_EQ(chunkForm.reads, 1);
-    EXPECT_TRUE(chunkForm.lastAllowRunOnly);
-    EXPECT_EQ(chunkForm.lastSize, 60u);
-
-    TZeltaFile writer(1);
-    uint16_t status = 1;
-    TDataFile out;
+    TreeBuilder tree;
+    tree.Add(kKindResults, "Hello");
+    TZeltaFile writer(TZeltaFile::kKindApplication);
+    writer.SetActionTree(tree.Release());
     const std::string path = storagetest::TempPath("chunk.zaf");
+    TDataFile out;
     CText name(path.c_str());
     ASSERT_EQ(out.Open(&name, TDiskFile::kModeWrite), kStorageOk);
     EXPECT_EQ(writer.Save(&out, true, false), kStorageOk);
     out.Close();
-    EXPECT_EQ(chunkForm.writes, 1);
-    EXPECT_TRUE(chunkForm.lastRunOnly);
-    (void)status;
+    const std::string bytes = corvane::test::ReadFile(path);
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x01\x00\x00\x02rdoc", 8));
+
+    // A run-only chunk file is refused unless the caller allows it, like the XML run-only form.
+    TZeltaFile refused(0);
+    EXPECT_EQ(LoadFromBytes(refused, bytes, "old.zaf", false), kStorageRunOnlyRefused);
+    TZeltaFile file(0);
+    EXPECT_EQ(LoadFromBytes(file, bytes, "old.zaf", true), kStorageOk);
+    EXPECT_TRUE(file.IsRunOnly());
+    EXPECT_EQ(file.GetVersion(), 0x1000002u);
+    EXPECT_EQ(DumpTree(file.GetActionTree()), "cntr:ContainerSpecif2__1[null:Hello]");
+    // Bytes that are no chunk file either name no version the reader knows.
+    TZeltaFile junk(0);
+    EXPECT_EQ(LoadFromBytes(junk, std::string(60, '\x01'), "old.zaf", true), kStorageBadVersion);
 }
 
 TEST(XmlForm, SaveNeedsAFileAndAKnownKind) {
@@ -247,7 +227,6 @@ TEST(XmlForm, SaveNeedsAFileAndAKnownKind) {
     TZeltaFile application(TZeltaFile::kKindApplication);
     EXPECT_EQ(application.Save(nullptr, false, true), kStorageNoFile);
     EXPECT_EQ(application.Load(nullptr, nullptr, nullptr, false, true), kStorageNoFile);
-    // No chunk form is installed in this test.
     SaveToBytes(application, false, &status);
     EXPECT_EQ(status, kStorageOk);
     TDataFile closed;
