@@ -61,6 +61,31 @@ void Fill(TQuerySpecification* action, int n) {
     }
 }
 
+// The file as Save writes it (as XML or in the chunk form), through a file on disk.
+std::string SavedBytes(TZeltaFile& file, bool asXml, const char* label) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("bench_storage-" + std::string(label) + "-" + std::to_string(::getpid()) + ".zaf"))
+            .string();
+    TDataFile out;
+    CText name(path.c_str());
+    std::string bytes;
+    if (out.Open(&name, TDiskFile::kModeWrite) == kStorageOk &&
+        file.Save(&out, false, asXml) == kStorageOk) {
+        out.Close();
+        FILE* in = std::fopen(path.c_str(), "rb");
+        char buffer[65536];
+        size_t n;
+        while (in != nullptr && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            bytes.append(buffer, n);
+        if (in != nullptr)
+            std::fclose(in);
+    }
+    out.Close();
+    std::remove(path.c_str());
+    return bytes;
+}
+
 // The saved bytes of the generated file.
 const std::string& FileBytes() {
     static const std::string bytes = [] {
@@ -100,26 +125,7 @@ const std::string& FileBytes() {
         }
         TZeltaFile file(TZeltaFile::kKindApplication);
         file.SetActionTree(root);
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("bench_storage-gen-" + std::to_string(::getpid()) + ".zaf"))
-                                     .string();
-        TDataFile out;
-        CText name(path.c_str());
-        std::string text;
-        if (out.Open(&name, TDiskFile::kModeWrite) == kStorageOk &&
-            file.Save(&out, false, true) == kStorageOk) {
-            out.Close();
-            FILE* in = std::fopen(path.c_str(), "rb");
-            char buffer[65536];
-            size_t n;
-            while (in != nullptr && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-                text.append(buffer, n);
-            if (in != nullptr)
-                std::fclose(in);
-        }
-        out.Close();
-        std::remove(path.c_str());
-        return text;
+        return SavedBytes(file, true, "gen");
     }();
     return bytes;
 }
@@ -136,26 +142,7 @@ const std::string& ChunkBytes() {
         TQuerySpecificationServer factory;
         const uint16_t loaded = file.Load(&in, &factory, nullptr, false, true);
         in.Close();
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("bench_storage-chunk-" + std::to_string(::getpid()) + ".zaf"))
-                                     .string();
-        TDataFile out;
-        CText name(path.c_str());
-        std::string chunks;
-        if (loaded == kStorageOk && out.Open(&name, TDiskFile::kModeWrite) == kStorageOk &&
-            file.Save(&out, false, false) == kStorageOk) {
-            out.Close();
-            FILE* stream = std::fopen(path.c_str(), "rb");
-            char buffer[65536];
-            size_t n;
-            while (stream != nullptr && (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
-                chunks.append(buffer, n);
-            if (stream != nullptr)
-                std::fclose(stream);
-        }
-        out.Close();
-        std::remove(path.c_str());
-        return chunks;
+        return loaded == kStorageOk ? SavedBytes(file, false, "chunk") : std::string();
     }();
     return bytes;
 }

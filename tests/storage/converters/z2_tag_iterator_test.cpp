@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/text_string.h"
+
 namespace {
 
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
 
 struct FoundTag {
     uint32_t position;

@@ -10,12 +10,11 @@
 #include "storage/converters/conversion_services.h"
 #include "studio/texteditor/core/message_queue.h"
 #include "tests/storage/converters/converter_test_support.h"
+#include "tests/support/text_string.h"
 
 namespace {
 
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
 
 struct Note {
     int32_t code;

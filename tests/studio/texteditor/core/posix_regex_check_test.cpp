@@ -10,29 +10,12 @@
 #include <vector>
 
 #include "studio/texteditor/core/search_engine.h"
+#include "tests/support/text_string.h"
 
 namespace {
 
-std::string Str(const CText& text) {
-    return std::string(text.PointerAt(0), text.GetCharCount());
-}
-
-std::string Visible(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\f')
-            out += "\\f";
-        else
-            out += c;
-    }
-    return out;
-}
+using corvane::test::Str;
+using corvane::test::Visible;
 
 // The C library's compiled expression, newline-sensitive like the engine's.
 class GlibcExpression {

@@ -8,27 +8,12 @@
 #include "storage/converters/conversion_services.h"
 #include "studio/texteditor/core/conversion_setup.h"
 #include "studio/texteditor/core/message_queue.h"
+#include "tests/support/text_string.h"
 
 namespace {
 
-std::string Str(const CText& text) {
-    return std::string(text.PointerAt(0), text.GetCharCount());
-}
-
-std::string Visible(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\f')
-            out += "\\f";
-        else
-            out += c;
-    }
-    return out;
-}
+using corvane::test::Str;
+using corvane::test::Visible;
 
 std::string SubjectOf(CSearchEngine& engine, int32_t raw = 1) {
     CText out;
