@@ -21,6 +21,7 @@
 #include "platform/sec/sec_dialog_bar.h"
 
 class CActionItem;
+class CDocument;
 class TBuildConfig;
 class CFixedToolbar;
 class CFrameWnd;
@@ -67,6 +68,23 @@ public:
     virtual int CollectSelectedPaths(BOOL bIncludeFolders, CStringList& paths) = 0;
     // Whether the project tree's selected item is its root.
     virtual BOOL IsRootSelected() = 0;
+
+    // Opens a project file as the current project through the project view; FALSE without a
+    // project view or when the file cannot be opened.
+    virtual BOOL OpenProjectFile(LPCSTR lpszPath) {
+        (void)lpszPath;
+        return FALSE;
+    }
+    // Closes the project and opens it again from the same path.
+    virtual void ReloadProject() {}
+    // The project view's document, or null.
+    virtual CDocument* GetProjectDocument() { return nullptr; }
+    // The driver description the data-source view shows for the data source of that name;
+    // empty when the view does not hold it.
+    virtual CString GetDataSourceDriverDescription(LPCSTR lpszName) {
+        (void)lpszName;
+        return CString();
+    }
 };
 
 // The snippet tab's view: its commands (new snippet, new folder, rename, insert, copy, delete,
