@@ -226,7 +226,11 @@ int32_t CZ3DocumentConverter::ConvertActionTexts(TQuerySpecification* action,
         step = action->NextPropertyId(id, index);
     }
     tags.SetColumns(nullptr);
-    return step == TQuerySpecification::kPropertyEnd ? 0 : step;
+    // The walks of the Presentation and Objects Loop actions end by answering that their last id
+    // is not theirs: that is their end too, not a failure.
+    if (step == TQuerySpecification::kPropertyEnd || step == TQuerySpecification::kPropertyNotMine)
+        return 0;
+    return step;
 }
 
 CText CZ3DocumentConverter::MakeUniqueName(const CText& name, const char* suffix) {

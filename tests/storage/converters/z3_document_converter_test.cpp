@@ -13,6 +13,8 @@
 
 #include "model/assign_action.h"
 #include "model/jump_actions.h"
+#include "model/loop_actions.h"
+#include "model/presentation_action.h"
 #include "model/search_action.h"
 #include "model/source_specification.h"
 #include "storage/converters/conversion_services.h"
@@ -136,6 +138,21 @@ TEST_F(DocumentConverterTest, FailedPropertyWalkEndsTheConversion) {
     EXPECT_EQ(Results(doc.Find("before")), "<@VAR a>");
     EXPECT_EQ(Results(doc.Find("after")), "<@GLOBAL b>");
     EXPECT_EQ(doc.file.GetDataSourceKind(), kSourceODBC);
+}
+
+TEST_F(DocumentConverterTest, WalksThatEndOnAForeignIdConvertTheirTexts) {
+    LegacyDocument doc;
+    auto* page = doc.Add<TPresentationSpecification>("page");
+    auto* loop = doc.Add<TObjectsLoopSpecification>("each");
+    page->SetPropertyText(CText("<@GLOBAL p>"), 601, 0);
+    loop->SetPropertyText(CText("<@GLOBAL s>"), 805, 0);
+    CZ3DocumentConverter converter(nullptr);
+    ASSERT_EQ(converter.Convert(&doc.file), 0);
+    CText text;
+    page->GetPropertyText(text, 601, 0);
+    EXPECT_EQ(Str(text), "<@VAR p>");
+    loop->GetPropertyText(text, 805, 0);
+    EXPECT_EQ(Str(text), "<@VAR s>");
 }
 
 // --- Jumps ---
