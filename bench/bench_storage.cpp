@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/action_file_generator.h"
 #include "bench/bench_util.h"
 #include "model/action_factory.h"
 #include "model/action_kind.h"
@@ -29,37 +30,8 @@
 
 namespace {
 
-constexpr int kActions = 20000;
+constexpr int kActions = bench::kGeneratedActions;
 constexpr int kRepetitions = 11;
-
-TActionNode* NewNode(ActionKind kind, const std::string& name, TActionNode* parent,
-                     uint32_t& containers) {
-    TQuerySpecification* action = CreateSpecificationFromKind(kind);
-    action->SetName(CText(name.c_str()));
-    auto* node = new TActionNode(action);
-    action->SetTreeNode(node);
-    if (parent != nullptr) {
-        action->SetParentName(parent->specification->GetName());
-        TActionNode::InsertChildAt(node, parent, UINT32_MAX);
-    }
-    const int branches = kind == kKindIf ? 2 : (kind == kKindGroup || kind == kKindElse ? 1 : 0);
-    for (int i = 0; i < branches; ++i)
-        NewNode(kKindContainer, "ContainerSpecif__" + std::to_string(++containers), node,
-                containers);
-    return node;
-}
-
-void Fill(TQuerySpecification* action, int n) {
-    const std::string number = std::to_string(n);
-    action->SetComments(CText(("Shows row " + number + " of the customer list").c_str()));
-    const CText results(
-        ("<tr><td>Customer " + number + "</td><td><@COLUMN NAME='city'></td></tr>").c_str());
-    action->SetResultsOutput(&results);
-    if (n % 3 == 0) {
-        const CText none(("<p>No customer " + number + "</p>").c_str());
-        action->SetNoResultsOutput(&none);
-    }
-}
 
 // The file as Save writes it (as XML or in the chunk form), through a file on disk.
 std::string SavedBytes(TZeltaFile& file, bool asXml, const char* label) {
@@ -89,43 +61,8 @@ std::string SavedBytes(TZeltaFile& file, bool asXml, const char* label) {
 // The saved bytes of the generated file.
 const std::string& FileBytes() {
     static const std::string bytes = [] {
-        uint32_t containers = 1;
-        TActionNode* root = NewNode(kKindContainer, "ContainerSpecif2__1", nullptr, containers);
-        root->specification->SetParentName(CText("ContainerSpecif2__1"));
-        int made = 0;
-        while (made < kActions) {
-            // A group of 20, an If with 10 and its Else with 10, then 10 at the top.
-            TActionNode* group =
-                NewNode(kKindGroup, "Group" + std::to_string(made), root, containers);
-            ++made;
-            for (int i = 0; i < 20; ++i, ++made)
-                Fill(NewNode(kKindResults, "Row" + std::to_string(made), group->firstChild,
-                             containers)
-                         ->specification,
-                     made);
-            TActionNode* check = NewNode(kKindIf, "Check" + std::to_string(made), root, containers);
-            ++made;
-            for (int i = 0; i < 10; ++i, ++made)
-                Fill(NewNode(kKindResults, "Then" + std::to_string(made), check->firstChild,
-                             containers)
-                         ->specification,
-                     made);
-            TActionNode* otherwise = NewNode(kKindElse, "Else" + std::to_string(made),
-                                             check->firstChild->nextSibling, containers);
-            ++made;
-            for (int i = 0; i < 10; ++i, ++made)
-                Fill(NewNode(kKindResults, "Other" + std::to_string(made), otherwise->firstChild,
-                             containers)
-                         ->specification,
-                     made);
-            for (int i = 0; i < 10; ++i, ++made)
-                Fill(NewNode(kKindResults, "Top" + std::to_string(made), root, containers)
-                         ->specification,
-                     made);
-        }
-        TZeltaFile file(TZeltaFile::kKindApplication);
-        file.SetActionTree(root);
-        return SavedBytes(file, true, "gen");
+        std::unique_ptr<TZeltaFile> file(bench::NewGeneratedApplicationFile(kActions));
+        return SavedBytes(*file, true, "gen");
     }();
     return bytes;
 }

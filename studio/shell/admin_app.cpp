@@ -40,6 +40,10 @@ IMPLEMENT_DYNAMIC(CAdminApplication, CWinApp)
 
 BEGIN_MESSAGE_MAP(CAdminApplication, CWinApp)
 ON_COMMAND(ID_APP_ABOUT, &CAdminApplication::OnAppAbout)
+ON_COMMAND(ID_FILE_NEW, &CAdminApplication::OnFileNewApplication)
+ON_COMMAND(ID_FILE_NEW_TEXT_FILE, &CAdminApplication::OnFileNewTextFile)
+ON_COMMAND(ID_FILE_NEW_CLASS_FILE, &CAdminApplication::OnFileNewClassFile)
+ON_COMMAND(ID_FILE_OPEN, &CAdminApplication::OnFileOpenFiles)
 ON_COMMAND(57670, &CAdminApplication::OnHelpIndex)
 ON_COMMAND(915, &CAdminApplication::OnHelpProgrammerGuide)
 ON_COMMAND(916, &CAdminApplication::OnHelpStudioGuide)
@@ -127,6 +131,12 @@ CAdminApplication::CAdminApplication() : CWinApp(nullptr), m_htmlPlacementRect(2
 }
 
 CAdminApplication::~CAdminApplication() {
+    ReleaseTemplates();
+    if (m_pObjectStore)
+        m_pObjectStore->ReleaseItems();
+}
+
+void CAdminApplication::ReleaseTemplates() {
     // The build output template is the last action-window template: deleted once, there.
     for (INT_PTR i = 0; i < m_actionWindowTemplates.GetSize(); ++i)
         delete m_actionWindowTemplates[i];
@@ -135,9 +145,15 @@ CAdminApplication::~CAdminApplication() {
         delete m_textFrameTemplates[i];
     m_textFrameTemplates.RemoveAll();
     delete m_pQueryToolTemplate;
+    m_pQueryToolTemplate = nullptr;
     delete m_pHtmlPageTemplate;
-    if (m_pObjectStore)
-        m_pObjectStore->ReleaseItems();
+    m_pHtmlPageTemplate = nullptr;
+    m_pBuildOutputTemplate = nullptr;
+    // The registered ones belong to the document manager.
+    delete m_pDocManager;
+    m_pDocManager = nullptr;
+    for (CDocTemplate*& pTemplate : m_registeredTemplates)
+        pTemplate = nullptr;
 }
 
 BOOL CAdminApplication::InitInstance() {
@@ -221,6 +237,10 @@ BOOL CAdminApplication::InitInstance() {
     ServerVocabulary();
     RegisterFileExtensions();
     RegisterDesktopIntegration();
+
+    // Files the program was given that no channel delivers open as one batch once the loop runs.
+    if (!m_pendingOpenFiles.IsEmpty())
+        pMainFrame->StartDdeTimer();
     return TRUE;
 }
 
@@ -251,7 +271,11 @@ BOOL CAdminApplication::PreTranslateMessage(MSG* pMsg) {
 int CAdminApplication::ExitInstance() {
     ForgetPooledOdbcConnections();
     FreeServerVocabulary();
-    return CWinApp::ExitInstance();
+    const int code = CWinApp::ExitInstance();
+    // Now, not when the object goes: the program's application object is a static, and the
+    // templates give their menus back to the platform's menu table, which is gone by then.
+    ReleaseTemplates();
+    return code;
 }
 
 void CAdminApplication::AddToRecentFileList(LPCSTR lpszPathName) {
@@ -272,16 +296,4 @@ BOOL CAdminApplication::OnDDECommand(LPSTR lpszCommand) {
     if (auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd))
         pFrame->StartDdeTimer();
     return TRUE;
-}
-
-void CAdminApplication::OpenFileList(CStringList* pList) {
-    CStringList* pFiles = pList != nullptr ? pList : &m_pendingOpenFiles;
-    // Taken out first: opening a file may queue more.
-    CStringList files;
-    while (!pFiles->IsEmpty())
-        files.AddTail(pFiles->RemoveHead());
-    m_bOpeningSeveral = files.GetCount() > 1;
-    for (POSITION pos = files.GetHeadPosition(); pos != nullptr;)
-        OpenDocumentFile(files.GetNext(pos));
-    m_bOpeningSeveral = FALSE;
 }

@@ -20,8 +20,40 @@
 class CActionDocTemplate;
 class CActionItem;
 class CDocument;
+class CSnippetNew;
 class CView;
 class CZeltaActionDocument;
+
+// Texts of the opening operations.
+constexpr UINT IDS_OPEN_TOO_MANY_FILES = 64112;
+constexpr UINT IDS_FILTER_CORVANE_FILES = 64266;
+constexpr UINT IDS_PATTERN_CORVANE_FILES = 64267;
+constexpr UINT IDS_FILTER_CLASS_FILES = 64232;
+constexpr UINT IDS_PATTERN_CLASS_FILES = 64233;
+constexpr UINT IDS_FILTER_CORVANE_TEXT_FILES = 63716;
+constexpr UINT IDS_PATTERN_CORVANE_TEXT_FILES = 63720;
+constexpr UINT IDS_FILTER_TEXT_FILES = 63722;
+constexpr UINT IDS_PATTERN_TEXT_FILES = 63723;
+constexpr UINT IDS_PROJECT_EXTENSION = 63845;
+constexpr UINT IDS_FILTER_PROJECTS = 63846;
+// The empty source of a text-file conversion.
+constexpr UINT IDS_CONVERT_EMPTY_SOURCE = 64104;
+
+// Commands of the application's map.
+constexpr UINT ID_FILE_NEW_TEXT_FILE = 33125;
+constexpr UINT ID_FILE_NEW_CLASS_FILE = 33179;
+
+// The snippet-view record a new text file is made from: its text and name are read, and the
+// view that now edits it is recorded in it.
+class CSnippetSource {
+public:
+    virtual ~CSnippetSource() = default;
+    virtual CString GetText() const = 0;
+    virtual CString GetName() const = 0;
+    virtual void SetView(CView* pView) = 0;
+    // The snippet the text document writes back to when its frame closes; may be null.
+    virtual CSnippetNew* GetSnippet() = 0;
+};
 
 // Page kinds of the HTML page windows of an action.
 enum HtmlPageKind : int {
@@ -87,8 +119,41 @@ public:
     CActionDocTemplate* GetHtmlPageTemplate() const { return m_pHtmlPageTemplate; }
     CActionDocTemplate* GetBuildOutputTemplate() const { return m_pBuildOutputTemplate; }
 
-    // Opens the files of the list (dropped on the main window, or queued) one after the other.
+    // Routes a path by its file kind: application files and query documents to the document
+    // manager, projects to the main frame, class files to the class-file template, everything
+    // else to the text editor.
+    CDocument* OpenDocumentFile(LPCSTR lpszFileName) override;
+    // The open document of the path (its window brought forward), or a new one; null on failure.
+    CDocument* OpenClassFile(LPCSTR lpszPath);
+    CDocument* OpenOtherFile(LPCSTR lpszPath);
+    // Opens a batch of files (null: the queued ones) with one conversion notice per older format
+    // and, for several application files, one report of those that could not be opened.
     void OpenFileList(CStringList* pList);
+    // The project view queues the one file it is about to open.
+    void SetPendingOpenFile(LPCSTR lpszPath);
+    void ResetConversionNotices();
+    // The notice for an older format (0x01000001, 0x01000002), once per batch; FALSE for any
+    // other code.
+    BOOL ShowConversionNoticeOnce(DWORD formatCode);
+    void AddConversionFailure(LPCSTR lpszPath);
+    // Brings an application file of an older project forward: loads and saves it quietly. TRUE
+    // when it FAILED (missing, not writable, unreadable, refused, or not saved); FALSE for any
+    // path that is no application file and after a successful save.
+    BOOL ConvertProjectApplicationFile(LPCSTR lpszPath);
+    // TRUE when the file cannot be opened for writing (missing or read-only).
+    static BOOL IsFileNotWritable(LPCSTR lpszPath);
+    // The File > Open dialog with the studio's filters and the remembered folder; TRUE with the
+    // chosen paths appended to the list.
+    BOOL PromptForFileNames(CStringList& names, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                            CDocTemplate* pTemplate);
+    // A new untitled text document holding the snippet's text.
+    void NewTextFileFromSnippet(CSnippetSource* pSnippet);
+
+    // File > New and File > Open.
+    void OnFileNewApplication();
+    void OnFileNewTextFile();
+    void OnFileNewClassFile();
+    void OnFileOpenFiles();
 
     void SetSuppressDependencyCheck(BOOL bSuppress) { m_bSuppressDependencyCheck = bSuppress; }
     BOOL GetSuppressDependencyCheck() const { return m_bSuppressDependencyCheck; }
@@ -146,6 +211,8 @@ private:
     CActionDocTemplate* MakeActionTemplate(UINT nIDResource, UINT nIDMenu, LPCSTR doc, LPCSTR frame,
                                            LPCSTR view);
     CMultiDocTemplate* MakePlainTemplate(UINT nIDResource, LPCSTR doc, LPCSTR frame, LPCSTR view);
+    // Deletes every template; calling it again does nothing.
+    void ReleaseTemplates();
 };
 
 // The application object (null when none exists or it is no CAdminApplication).

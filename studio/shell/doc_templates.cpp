@@ -11,6 +11,8 @@
 #include "studio/shell/admin_app.h"
 #include "studio/shell/child_frames.h"
 #include "studio/shell/shell_resources.h"
+#include "studio/shell/text_document.h"
+#include "studio/shell/zaf_document.h"
 
 using corvane::shell::CActionEditorDocument;
 using corvane::shell::CActionEditorView;
@@ -43,6 +45,15 @@ constexpr EditorRow kEditors[] = {
 };
 constexpr int kSearchBuilderRow = 8;
 constexpr int kRecordBuilderRow = 9;
+
+// The shell's own documents are found by name like every other class; naming them here links
+// them into every program that makes the templates.
+void LinkShellDocumentClasses() {
+    static const CRuntimeClass* const classes[] = {
+        RUNTIME_CLASS(CZeltaDocument), RUNTIME_CLASS(CZeltaActionDocument),
+        RUNTIME_CLASS(CZAFDocument), RUNTIME_CLASS(CTextEditDocument)};
+    (void)classes;
+}
 
 CRuntimeClass* ClassNamed(LPCSTR name) {
     return CRuntimeClass::FromName(name);
@@ -95,6 +106,7 @@ CMultiDocTemplate* CAdminApplication::MakePlainTemplate(UINT nIDResource, LPCSTR
 
 void CAdminApplication::CreateDocumentTemplates() {
     LinkShellFrameClasses();
+    LinkShellDocumentClasses();
     // The four file kinds, registered so that File > New and File > Open offer them. A kind
     // whose classes are missing is left out; the others keep their positions.
     struct FileKind {

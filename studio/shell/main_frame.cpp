@@ -2,6 +2,7 @@
 
 #include <QDockWidget>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "studio/shell/program_files.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/toolbar_manager.h"
+#include "studio/shell/zelta_document.h"
 
 using corvane::shell::Services;
 
@@ -36,6 +38,8 @@ namespace {
 bool g_propertyWindowFirstShow = true;
 
 constexpr UINT_PTR kDdeTimerId = 676;
+// The actions window's notification that its actions changed (wParam 1).
+constexpr UINT kActionsChangedMessage = 0x17EC;
 constexpr UINT kDdeTimerMilliseconds = 500;
 
 // Status bar panes: the message pane, a blank pane, CAP, NUM, SCRL, OVR.
@@ -150,6 +154,7 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_SCC_GET_LATEST, ID_SCC_REMOVE,
 ON_COMMAND(ID_SCC_REFRESH_STATUS, &CMainFrame::OnSccRefreshStatus)
 ON_UPDATE_COMMAND_UI(ID_SCC_REFRESH_STATUS, &CMainFrame::OnUpdateSccRefreshStatus)
 ON_COMMAND(ID_HELP_TIP_OF_DAY, &CMainFrame::OnHelpTipOfDay)
+ON_COMMAND(ID_FILE_CONVERT_TEXT, &CMainFrame::OnConvertTextFile)
 ON_UPDATE_COMMAND_UI(ID_INDICATOR_BLANK, &CMainFrame::OnUpdateAlwaysEnabled)
 END_MESSAGE_MAP()
 
@@ -465,6 +470,98 @@ void CMainFrame::ForgetSearchTarget(CWnd* pWnd) {
 
 BOOL CMainFrame::IsProjectEmpty() {
     return m_pWorkspace == nullptr || m_pWorkspace->IsProjectEmpty();
+}
+
+BOOL CMainFrame::OpenProject(LPCSTR lpszPath) {
+    if (m_pWorkspace == nullptr || !m_pWorkspace->OpenProjectFile(lpszPath))
+        return FALSE;
+    ShowDockingWindow(m_pWorkspace.get(), TRUE);
+    m_pWorkspace->ShowProjectTab(TRUE);
+    return TRUE;
+}
+
+namespace {
+
+// The name a question shows: the part after the last separator.
+CString FileNameOf(const CString& path) {
+    const int cut = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    return cut < 0 ? path : path.Mid(cut + 1);
+}
+
+bool ListHolds(const CStringList* pFiles, const CString& path) {
+    return pFiles == nullptr || pFiles->Find(path) != nullptr;
+}
+
+bool AskToReload(const CString& path) {
+    CString text;
+    text.Format(CString(MAKEINTRESOURCE(IDS_FILE_CHANGED_OUTSIDE)),
+                static_cast<LPCSTR>(FileNameOf(path)));
+    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+}  // namespace
+
+void CMainFrame::ReloadChangedDocuments(BOOL includeModified, const CStringList* pFiles) {
+    if (m_bReloading)
+        return;
+    m_bReloading = TRUE;
+    CDocument* pProject = nullptr;
+    if (m_pWorkspace != nullptr &&
+        m_pWorkspace->GetView(corvane::shell::kWorkspaceProjectView) != nullptr)
+        pProject = m_pWorkspace->GetProjectDocument();
+    if (pProject != nullptr) {
+        const CString path = m_pWorkspace->GetProjectPath();
+        auto* pStamped = dynamic_cast<CZeltaDocument*>(pProject);
+        if (!path.IsEmpty() && ListHolds(pFiles, path) && pStamped != nullptr &&
+            pStamped->IsModifiedOnDisk() && AskToReload(path))
+            m_pWorkspace->ReloadProject();
+        // The reload may have replaced the document.
+        pProject = m_pWorkspace->GetProjectDocument();
+        if (auto* pDoc = dynamic_cast<CZeltaDocument*>(pProject))
+            pDoc->UpdateFileStamp();
+        if (CAdminApplication* pApp = AfxGetAdminApp())
+            pApp->GetBroadcast().Broadcast(kBroadcastSourceControlRefresh, 0, FALSE);
+        if (m_pSourceControl != nullptr && m_pSourceControl->IsProjectOpen() && !path.IsEmpty() &&
+            !m_pSourceControl->IsControlled(path))
+            CloseSourceControlProject();
+    }
+
+    if (CAdminApplication* pApp = AfxGetAdminApp()) {
+        CPtrList documents;
+        pApp->GetOpenDocuments(&documents, FALSE, TRUE);
+        for (POSITION pos = documents.GetHeadPosition(); pos != nullptr;) {
+            auto* pDoc = static_cast<CDocument*>(documents.GetNext(pos));
+            // A reload before may have closed it.
+            CPtrList still;
+            pApp->GetOpenDocuments(&still, FALSE, TRUE);
+            if (still.Find(pDoc) == nullptr)
+                continue;
+            auto* pZelta = dynamic_cast<CZeltaDocument*>(pDoc);
+            if (pZelta == nullptr)
+                continue;
+            const CString path = pZelta->GetPathName();
+            // A document outside the list keeps its stamp: its own outside change is still to
+            // be offered.
+            const bool listed = ListHolds(pFiles, path);
+            const bool changed =
+                pZelta->IsModifiedOnDisk() || (includeModified && pZelta->IsModified());
+            if (changed && listed && !path.IsEmpty()) {
+                if (auto* pAction = dynamic_cast<CZeltaActionDocument*>(pZelta)) {
+                    pAction->UpdateFileStamp();
+                    pAction->SendToActionsWindow(kActionsChangedMessage, 1, 0);
+                }
+                if (AskToReload(path))
+                    pZelta->ReloadFromDisk();
+            }
+            if (listed)
+                pZelta->UpdateFileStamp();
+            if (pZelta->IsActionWindowDocument() || corvane::shell::IsActionWindowDocument(pZelta))
+                pZelta->ReloadFromDisk();
+        }
+    }
+    if (m_pProperties != nullptr && m_pProperties->m_hWnd != nullptr)
+        m_pProperties->Refresh();
+    m_bReloading = FALSE;
 }
 
 void CMainFrame::SendCommandToProjectView(UINT nID) {

@@ -26,6 +26,17 @@ namespace corvane::shell {
 SECWorkspaceManager& WorkspaceManager();
 }  // namespace corvane::shell
 
+constexpr UINT ID_FILE_CONVERT_TEXT = 33106;
+
+// The name a text file keeps its unconverted text under: the path up to its last dot (the whole
+// path when the name has no dot or only a leading one) followed by ".old".
+CString TextConversionBackupName(LPCSTR lpszPath);
+// Converts the meta tags of one text file to the current syntax. The converted text is written
+// to a new file beside it; only then does the original take its backup name and the new file
+// its place, so a failure leaves the file as it was. 0 on success; 1 after a failure, which has
+// been reported in a message box.
+int ConvertTextFile(LPCSTR lpszPath);
+
 // Toolbar kinds of GetToolBarByKind.
 enum ToolBarKind : int {
     kToolBarStandard = 1,
@@ -79,6 +90,14 @@ public:
     void ForgetSearchTarget(CWnd* pWnd);
 
     BOOL IsProjectEmpty();
+    // Opens a project file as the current project and shows the project tab; TRUE on success.
+    BOOL OpenProject(LPCSTR lpszPath);
+    // Offers the project file and the open documents that changed on disk (or, with
+    // includeModified, that hold unsaved changes) for reloading, each once; pFiles limits the
+    // offer to those paths (null: every document). Editor windows' documents are re-read.
+    void ReloadChangedDocuments(BOOL includeModified, const CStringList* pFiles);
+    // File > Convert Text File.
+    void OnConvertTextFile();
     void SendCommandToProjectView(UINT nID);
     void StartDdeTimer();
     void ForgetBuildOutputView() { m_pBuildOutputView = nullptr; }
@@ -211,6 +230,8 @@ private:
     CView* m_pBuildOutputView = nullptr;
     std::unique_ptr<corvane::shell::CHtmlToolsCacheBase> m_pHtmlTools;
     CToolBarManager* m_pToolBarManager = nullptr;
+    // Set while the reload questions are open: answering one re-activates the program.
+    BOOL m_bReloading = FALSE;
 
     // Opens the find or replace dialog, or brings it forward and refreshes its scope; without a
     // request from a window (bAsked) only when the project holds files.

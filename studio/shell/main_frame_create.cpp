@@ -125,6 +125,9 @@ void CMainFrame::LoadHtmlTools() {
 
 void CMainFrame::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
     SECMDIFrameWnd::OnActivateApp(bActive, dwThreadID);
+    // The replace dialog turns the check off while its own edits change files.
+    if (bActive && m_bCheckOutsideChanges)
+        ReloadChangedDocuments(FALSE, nullptr);
 }
 
 void CMainFrame::SaveUserWorkspace() {

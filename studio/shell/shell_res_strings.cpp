@@ -4,6 +4,7 @@
 
 #include "platform/afx/win_app.h"
 #include "platform/win32/resources.h"
+#include "studio/shell/admin_app.h"
 #include "studio/shell/shell_resources.h"
 
 namespace corvane::shell {
@@ -90,6 +91,20 @@ const StringEntry kShellStrings[] = {
     {IDS_CONVERT_FILTER,
      "Text Files (*.txt;*.html;*.xml;*.dtd;*.java;*.inc)|*.txt;*.html;*.htm;*.htx;*.css;*.inc;"
      "*.log;*.xml;*.XSL;*.dtd;*.sql;*.java;*.cfm;*.asp|All Files (*.*)|*.*||"},
+    {IDS_FILTER_CORVANE_FILES, "Corvane Files (*.zaf,*.zcf,*.zep,*.zml,*.zhtml,*.inc)"},
+    {IDS_PATTERN_CORVANE_FILES, "*.zaf;*.zcf;*.zep;*.zml;*.zhtml;*.inc"},
+    {IDS_FILTER_CLASS_FILES, "Corvane Class Files (*.zcf)"},
+    {IDS_PATTERN_CLASS_FILES, "*.zcf"},
+    {IDS_FILTER_CORVANE_TEXT_FILES, "Corvane Text Files (*.zml;*.zhtml;*.inc)"},
+    {IDS_PATTERN_CORVANE_TEXT_FILES, "*.zml;*.zhtml;*.inc"},
+    {IDS_FILTER_TEXT_FILES,
+     "Text Files (*.txt;*.html;*.zml;*.xml;*.dtd;*.java;*.inc;*.cfm;*.asp;*.htx;*.sql;*.cfm;"
+     "*.log;*.XSL)"},
+    {IDS_PATTERN_TEXT_FILES,
+     "*.txt;*.html;*.htm;*.htx;*.css;*.inc;*.log;*.xml;*.XSL;*.dtd;*.sql;*.java;*.cfm;*.asp;"
+     "*.zml"},
+    {IDS_PROJECT_EXTENSION, "zep"},
+    {IDS_FILTER_PROJECTS, "Corvane Studio Projects (*.zep)"},
     {IDS_GENERAL_OPTIONS, "GeneralOptions"},
     {IDS_SHOW_HELP_DIALOG_VALUE, "ShowHelpDlg"},
 
@@ -129,6 +144,7 @@ const StringEntry kShellStrings[] = {
      "Corvane Studio can not convert this many files all at once. Please select fewer files to "
      "convert."},
     {IDS_CONVERT_BACKUP_EXISTS, "A file called %s already exists. The conversion cannot continue."},
+    {IDS_CONVERT_EMPTY_SOURCE, "The source text file %s is empty. Nothing was converted."},
     {IDS_CONVERT_DONE,
      "%d text file(s) converted to Zelta 3 meta tag syntax. The original files have been renamed "
      "to *.old."},
@@ -136,6 +152,9 @@ const StringEntry kShellStrings[] = {
     {IDS_CONVERT_CANNOT_OPEN, "Unable to open source text file %s."},
     {IDS_CONVERT_FAILED, "Error converting source text file %s."},
     {IDS_CONVERT_CANNOT_WRITE, "Unable to open destination text file %s."},
+    {IDS_OPEN_TOO_MANY_FILES,
+     "Corvane Studio can not open this many files all at once. Please select fewer files to "
+     "open."},
 
     // Status-bar panes
     {ID_INDICATOR_BLANK, "                         "},

@@ -22,6 +22,9 @@
 
 class CActionItem;
 class CDocument;
+class CSnippetNew;
+class TDependencyList;
+class TQuerySpecification;
 class TBuildConfig;
 class CFixedToolbar;
 class CFrameWnd;
@@ -85,6 +88,9 @@ public:
         (void)lpszName;
         return CString();
     }
+    // Turns an application file's dependencies into project items and shows the project's
+    // unresolved-dependencies warning for those the project does not hold.
+    virtual void ResolveDependencies(const TDependencyList& dependencies) { (void)dependencies; }
 };
 
 // The snippet tab's view: its commands (new snippet, new folder, rename, insert, copy, delete,
@@ -175,6 +181,14 @@ public:
     virtual BOOL IsControlled(LPCSTR path) = 0;
     // Refreshes the status cache for the files, or for every cached file with null.
     virtual int RefreshStatus(const CStringList* paths) = 0;
+    // Checks the files out (the "Checkout Prompt" option and the caller's option handed on);
+    // the provider's result.
+    virtual int CheckOutFiles(const CStringList& paths, DWORD promptOption, BOOL bOption) {
+        (void)paths;
+        (void)promptOption;
+        (void)bOption;
+        return -29;
+    }
 };
 
 // The object cache and the object container the application owns.
@@ -268,6 +282,42 @@ public:
                             LPARAM extra) = 0;
 };
 
+// The actions window of an application or class file (a view of its document): what the
+// document asks of it.
+class CActionTreeWindow {
+public:
+    virtual ~CActionTreeWindow() = default;
+    // Refreshes the titles of every item's editor frames.
+    virtual void RetitleItems() = 0;
+    // The tree's root entry shows the part of the title after its last backslash.
+    virtual void SetRootTitle(LPCSTR lpszTitle) = 0;
+    // Writes every open editor back into its action and the model's list into tree order.
+    virtual void CommitActions() = 0;
+    // Closes the editors and rebuilds the tree from the model.
+    virtual void RebuildTree() = 0;
+    // Redraws the entry of the document's selected item.
+    virtual void UpdateSelectedItem() = 0;
+    // The list of the file's CActionItem pointers.
+    virtual CPtrList* GetActionItemList() = 0;
+};
+
+// What the documents do to an action item of an actions window.
+class CActionItemOperations {
+public:
+    virtual ~CActionItemOperations() = default;
+    virtual TQuerySpecification* GetSpecification(CActionItem* pItem) = 0;
+    virtual WORD GetStateFlags(CActionItem* pItem) = 0;
+    virtual void SetStateFlags(CActionItem* pItem, WORD flags) = 0;
+    // Updates the item's text in the tree after its specification changed.
+    virtual void RefreshText(CActionItem* pItem) = 0;
+    // Brings the item's open page window of the kind (3, 4, 5) to the front; FALSE when none.
+    virtual BOOL ShowEditorFrame(CActionItem* pItem, int pageKind) = 0;
+    // Tells the item's open editor frames that its content changed.
+    virtual void ShowEditorModified(CActionItem* pItem) = 0;
+    // The item's open page windows re-apply the text-editor options to their views.
+    virtual void ApplyTextOptions(CActionItem* pItem) = 0;
+};
+
 // The SQL query tool's window.
 class CQueryToolWindow {
 public:
@@ -297,6 +347,10 @@ struct ShellServices {
     // The last rectangle of the editor frame of the action document's selected item (MDI-client
     // coordinates); FALSE when there is no selected item or its rectangle is empty.
     std::function<BOOL(CZeltaActionDocument*, CRect*)> selectedItemEditorRect;
+    // The action items of the actions windows; none means no item can be worked on.
+    std::shared_ptr<CActionItemOperations> actionItems;
+    // Stores a text as a snippet's content and refreshes it in the snippet view.
+    std::function<void(CSnippetNew*, LPCSTR text)> setSnippetText;
 
     // The modal dialogs of the options-and-dialogs library; the parent may be null.
     // "File Open Failed": the paths that could not be opened or converted.

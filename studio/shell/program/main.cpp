@@ -3,9 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "foundation/paths.h"
+#include "platform/afx/rich_edit_view.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
 #include "platform/dde/instance_channel.h"
@@ -45,6 +50,41 @@ private:
 
 CStudioApplication theApp;
 
+// Until the text editor links its own view in, text files open in the platform's plain
+// rich-edit view, registered under the name the text-file template asks for.
+CObject* CreatePlainTextView() {
+    return new CRichEditView;
+}
+
+void RegisterPlainTextView() {
+    if (CRuntimeClass::FromName("CTextEditView") != nullptr)
+        return;
+    static CRuntimeClass plainTextView = {"CTextEditView",
+                                          static_cast<int>(sizeof(CRichEditView)),
+                                          0xFFFF,
+                                          &CreatePlainTextView,
+                                          &CRichEditView::GetThisClass,
+                                          nullptr};
+    static const AFX_CLASSINIT registration(&plainTextView);
+}
+
+// Files named on the command line that no channel hands over: queued for the first batch, in
+// the studio's stored form.
+void QueueCommandLineFiles(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+        const std::optional<std::string> stored =
+            error ? std::nullopt : TryStoredPath(absolute.string());
+        if (!stored || stored->empty()) {
+            std::fprintf(stderr, "corvane-studio: the file name \"%s\" cannot be opened.\n",
+                         file.c_str());
+            continue;
+        }
+        theApp.m_pendingOpenFiles.AddTail(CString(stored->c_str()));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,11 +123,13 @@ int main(int argc, char** argv) {
         case corvane::dde::StartResult::kFailed:
             std::fprintf(stderr, "corvane-studio: files cannot be passed to this studio: %s\n",
                          start.text.c_str());
+            QueueCommandLineFiles(files);
             break;
         case corvane::dde::StartResult::kFirst:
         case corvane::dde::StartResult::kAlone:
             break;
     }
+    RegisterPlainTextView();
     const int code = AfxWinMain(argc, argv);
     corvane::dde::InstanceChannel::Stop();
     return code;

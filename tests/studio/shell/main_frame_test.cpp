@@ -262,8 +262,8 @@ TEST_F(ShellStartup, DroppedFilesAreReadWholeAndOpenedInOrder) {
     ASSERT_NE(frame, nullptr);
     const std::string dir = corvane::DataDir() + "/" + std::string(150, 'd');
     std::filesystem::create_directories(dir);
-    const std::string longPath = dir + "/" + std::string(120, 'f') + ".zaf";
-    const std::string shortPath = corvane::DataDir() + "/b.zaf";
+    const std::string longPath = dir + "/" + std::string(120, 'f') + ".zcf";
+    const std::string shortPath = corvane::DataDir() + "/b.zcf";
     ASSERT_GT(longPath.size(), 260u);
     for (const std::string& path : {longPath, shortPath})
         std::fclose(std::fopen(path.c_str(), "w"));
@@ -280,7 +280,7 @@ TEST_F(ShellStartup, DroppedFilesAreReadWholeAndOpenedInOrder) {
 TEST_F(ShellStartup, TwoDdeOpensWithinTheTimerOpenTheQueueOnce) {
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
-    const std::string path = corvane::DataDir() + "/queued.zaf";
+    const std::string path = corvane::DataDir() + "/queued.zcf";
     std::fclose(std::fopen(path.c_str(), "w"));
     app->m_pendingOpenFiles.AddTail(path.c_str());
     frame->StartDdeTimer();

@@ -15,6 +15,7 @@
 #include "platform/afx/view.h"
 #include "platform/win32/resources.h"
 #include "studio/shell/shell_services.h"
+#include "studio/shell/zelta_document.h"
 
 namespace shell_doubles {
 
@@ -65,14 +66,16 @@ public:                                                           \
 
 // --- Documents ----------------------------------------------------------------------------------
 
-class DoubleZeltaDocument : public CDocument {
-    SHELL_DOUBLE_CLASS(DoubleZeltaDocument, "CZeltaDocument", CDocument)
+// The documents of later subsystems derive from the real CZeltaDocument; the double's own C++
+// class shares its run-time class, so only the subclasses below carry names of their own.
+class DoubleZeltaDocument : public CZeltaDocument {
+public:
+    static CRuntimeClass* GetThisClass() { return RUNTIME_CLASS(CZeltaDocument); }
     BOOL OnOpenDocument(LPCSTR lpszPathName) override {
         shell_doubles::Log(std::string("open ") + lpszPathName);
         return TRUE;
     }
 };
-SHELL_DOUBLE_REGISTER(DoubleZeltaDocument)
 
 #define SHELL_DOUBLE_DOCUMENT(cls, name)                   \
     class cls : public DoubleZeltaDocument {               \
@@ -80,9 +83,7 @@ SHELL_DOUBLE_REGISTER(DoubleZeltaDocument)
     };                                                     \
     SHELL_DOUBLE_REGISTER(cls)
 
-SHELL_DOUBLE_DOCUMENT(DoubleZafDocument, "CZAFDocument")
 SHELL_DOUBLE_DOCUMENT(DoubleZcfDocument, "CZCFDocument")
-SHELL_DOUBLE_DOCUMENT(DoubleTextDocument, "CTextEditDocument")
 SHELL_DOUBLE_DOCUMENT(DoubleMethodDocument, "CMethodDefinitionDoc")
 SHELL_DOUBLE_DOCUMENT(DoubleSearchBuilderDocument, "TSearchBuilder")
 SHELL_DOUBLE_DOCUMENT(DoubleRecordBuilderDocument, "CRecordBuilderDocument")

@@ -34,7 +34,7 @@ TEST_F(SingleInstance, ASecondStartHandsItsFilesToTheRunningStudio) {
     ASSERT_NE(frame, nullptr);
     frame->ShowWindow(SW_MINIMIZE);
 
-    const std::string first = corvane::DataDir() + "/first file.zaf";
+    const std::string first = corvane::DataDir() + "/first file.zcf";
     const std::string second = corvane::DataDir() + "/second.zcf";
     for (const std::string& path : {first, second})
         std::fclose(std::fopen(path.c_str(), "w"));

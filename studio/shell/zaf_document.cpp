@@ -1,0 +1,573 @@
+#include "studio/shell/zaf_document.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/paths.h"
+#include "foundation/text.h"
+#include "model/dependency.h"
+#include "model/jump_actions.h"
+#include "platform/afx/afx_message_box.h"
+#include "platform/afx/afx_res.h"
+#include "platform/afx/common_dialogs.h"
+#include "platform/afx/doc_template.h"
+#include "platform/afx/view.h"
+#include "platform/afx/wnd.h"
+#include "storage/atomic_save.h"
+#include "storage/converters/z3_document_converter.h"
+#include "storage/disk_file.h"
+#include "storage/specification_server.h"
+#include "storage/storage_status.h"
+#include "storage/zelta_file.h"
+#include "studio/shell/admin_app.h"
+#include "studio/shell/core/broadcast.h"
+#include "studio/shell/core/data_source_fixup.h"
+#include "studio/shell/core/registry_values.h"
+#include "studio/shell/main_frame.h"
+#include "studio/shell/shell_services.h"
+#include "studio/texteditor/core/message_queue.h"
+
+namespace {
+
+constexpr char kRunOnlyMessage[] =
+    "This file is a \"Run-Only\" application file\nand can not be edited using Corvane Studio.";
+constexpr char kParseErrorMessage[] =
+    "Corvane Studio has encountered an error parsing your Corvane file.  It may be corrupt or may "
+    "not be a valid Corvane file.  The file cannot be opened in Corvane Studio.";
+constexpr char kConversionErrorMessage[] =
+    "An error occurred during conversion. Corvane Studio was unable to convert this Zelta 2.x "
+    "query document to a new  Zelta 3 application file.";
+constexpr char kAccessMessage[] =
+    "Could not save \"%s\" because you do not have the necessary access privledges.";
+constexpr char kWriteErrorMessage[] = "Error writing to file.  Error #%d";
+constexpr char kRunOnlyFilter[] =
+    "Run-Only Corvane Application Files (*.zaf)|*.zaf|All Files (*.*)|*.*||";
+
+constexpr uint32_t kVersion2 = 0x1000001;
+constexpr uint32_t kVersion3 = 0x1000002;
+constexpr int kBranchActionType = 25;
+
+std::string Native(const CString& stored) {
+    return ToNativePath(std::string_view(stored.GetString(), stored.GetLength()));
+}
+
+CMainFrame* MainFrame() {
+    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+}
+
+void Broadcast(UINT code, LPARAM data, BOOL post) {
+    if (CAdminApplication* pApp = AfxGetAdminApp())
+        pApp->GetBroadcast().Broadcast(code, data, post);
+}
+
+void AddConversionFailure(const CString& path) {
+    if (CAdminApplication* pApp = AfxGetAdminApp())
+        pApp->AddConversionFailure(path);
+}
+
+void ShowWriteError(uint16_t status) {
+    CString text;
+    text.Format(kWriteErrorMessage, static_cast<int>(static_cast<int16_t>(status)));
+    AfxMessageBox(text, MB_ICONERROR);
+}
+
+// Whether a new file can be put at the path: not over a file without write permission, and only
+// into a folder that takes new files.
+bool CanWriteAt(const std::string& native) {
+    if (native.empty())
+        return false;
+    struct stat st {};
+    if (::stat(native.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return false;
+    const size_t slash = native.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : native.substr(0, slash == 0 ? 1 : slash);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+std::string FolderOfStored(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+}  // namespace
+
+namespace corvane::shell {
+
+namespace {
+
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : path) {
+        if (c == '\\' || c == '/') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+bool IsRooted(const std::string& path) {
+    return !path.empty() && (path[0] == '\\' || path[0] == '/');
+}
+
+}  // namespace
+
+std::string MakeRelativeBranchPath(const std::string& target, const std::string& baseFolder) {
+    if (!IsRooted(target) || !IsRooted(baseFolder))
+        return target;
+    const std::vector<std::string> to = SplitPath(target);
+    const std::vector<std::string> from = SplitPath(baseFolder);
+    size_t common = 0;
+    while (common < to.size() && common < from.size() && to[common] == from[common])
+        ++common;
+    std::string relative;
+    for (size_t i = common; i < from.size(); ++i)
+        relative += "..\\";
+    for (size_t i = common; i < to.size(); ++i) {
+        relative += to[i];
+        if (i + 1 < to.size())
+            relative += '\\';
+    }
+    return relative;
+}
+
+std::string MakeAbsoluteBranchPath(const std::string& target, const std::string& baseFolder) {
+    if (target.empty() || IsRooted(target) || IsDrivePath(target) || !IsRooted(baseFolder))
+        return target;
+    std::vector<std::string> parts = SplitPath(baseFolder);
+    for (const std::string& part : SplitPath(target)) {
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (part != ".") {
+            parts.push_back(part);
+        }
+    }
+    const char separator = baseFolder[0];
+    std::string absolute;
+    for (const std::string& part : parts)
+        absolute += separator + part;
+    return absolute.empty() ? std::string(1, separator) : absolute;
+}
+
+}  // namespace corvane::shell
+
+IMPLEMENT_DYNCREATE(CZAFDocument, CZeltaActionDocument)
+
+BEGIN_MESSAGE_MAP(CZAFDocument, CZeltaActionDocument)
+ON_COMMAND(57603, &CZAFDocument::OnFileSave)
+ON_COMMAND(57604, &CZAFDocument::OnFileSaveAsCommand)
+ON_COMMAND(32808, &CZAFDocument::OnFileSaveAsRunOnlyCommand)
+ON_UPDATE_COMMAND_UI(33135, &CZAFDocument::OnUpdateDebugFile)
+END_MESSAGE_MAP()
+
+CZAFDocument::CZAFDocument() = default;
+
+CZAFDocument::~CZAFDocument() = default;
+
+CView* CZAFDocument::GetFirstView() const {
+    POSITION pos = GetFirstViewPosition();
+    return pos != nullptr ? GetNextView(pos) : nullptr;
+}
+
+BOOL CZAFDocument::LoadFile(LPCSTR lpszPath, BOOL bQuiet) {
+    const CString path(lpszPath != nullptr ? lpszPath : "");
+    m_strLastFilePath = path;
+    if (path.GetLength() >= 4 && path.Right(4).CompareNoCase(".zep") == 0) {
+        if (CMainFrame* pFrame = MainFrame())
+            pFrame->OpenProject(path);
+        return FALSE;
+    }
+
+    TDataFile file;
+    const CText nativePath(Native(path).c_str());
+    if (nativePath.IsEmpty() || file.Open(&nativePath, 1) != kStorageOk) {
+        AddConversionFailure(path);
+        return FALSE;
+    }
+    auto factory = std::make_unique<TQuerySpecificationServer>(nullptr);
+    auto model = std::make_unique<TZeltaFile>(TZeltaFile::kKindUnknown);
+    uint16_t status = kStorageOk;
+    try {
+        status = model->Load(&file, factory.get(), nullptr, false, true);
+    } catch (...) {
+        status = kStorageBadVersion;
+    }
+    file.Close();
+    factory.reset();
+
+    BOOL result = TRUE;
+    if (status == kStorageRunOnlyRefused) {
+        m_bRunOnlyRefused = TRUE;
+        if (!bQuiet)
+            AfxMessageBox(kRunOnlyMessage, MB_ICONERROR);
+        result = FALSE;
+    } else if (status == kStorageBadVersion) {
+        result = FALSE;
+    } else if (status == kStorageCorrupt || model->GetKind() != TZeltaFile::kKindApplication) {
+        if (!bQuiet)
+            AfxMessageBox(kParseErrorMessage, MB_ICONERROR);
+        result = FALSE;
+    } else {
+        SetZeltaFile(model.release());
+        CText form;
+        m_pZeltaFile->GetFormText(form);
+        if (form.GetString() != nullptr && form.GetString()[0] != '\0')
+            m_strFormText = form.GetString();
+    }
+
+    BOOL converted = FALSE;
+    if (result && m_pZeltaFile != nullptr) {
+        const uint32_t version = m_pZeltaFile->GetVersion();
+        const BOOL needsConversion = version == kVersion2 || version == kVersion3;
+        if (needsConversion && !bQuiet) {
+            if (CAdminApplication* pApp = AfxGetAdminApp())
+                pApp->ShowConversionNoticeOnce(version);
+            UpdateFileStamp(path);
+            if (!CheckOutForEdit(FALSE, TRUE, TRUE, path))
+                result = FALSE;
+        }
+        if (result && version == kVersion2) {
+            result = ConvertFromVersion2(bQuiet);
+            converted = result;
+        } else if (result && version == kVersion3) {
+            corvane::shell::FixUpBrantwoodDataSources(
+                m_pZeltaFile, [](const std::string& name) -> std::string {
+                    CMainFrame* pFrame = MainFrame();
+                    corvane::shell::CWorkspaceWindowBase* pWorkspace =
+                        pFrame != nullptr ? pFrame->GetWorkspaceWindow() : nullptr;
+                    if (pWorkspace == nullptr)
+                        return std::string();
+                    return pWorkspace->GetDataSourceDriverDescription(name.c_str()).Str();
+                });
+            converted = TRUE;
+        }
+    }
+    if (m_pZeltaFile != nullptr)
+        m_bDebug = m_pZeltaFile->IsDebugEnabled() ? TRUE : FALSE;
+    if (result) {
+        UpdateFileStamp(path);
+        if (converted)
+            SetModifiedAndRefresh(TRUE);
+    } else {
+        AddConversionFailure(path);
+    }
+    return result;
+}
+
+BOOL CZAFDocument::ConvertFromVersion2(BOOL bQuiet) {
+    MessageQueue queue;
+    BOOL result = FALSE;
+    {
+        CZ3DocumentConverter converter(&queue);
+        result = converter.Convert(m_pZeltaFile) == 0;
+    }
+    if (result) {
+        SetModifiedAndRefresh(TRUE);
+        m_bConverted = TRUE;
+    } else {
+        SetZeltaFile(nullptr);
+        if (!bQuiet)
+            AfxMessageBox(kConversionErrorMessage, MB_ICONERROR);
+    }
+    // The converter's notes are for a batch report this studio does not show.
+    MessageObject note;
+    while (queue.TakeNext(note)) {
+    }
+    return result;
+}
+
+BOOL CZAFDocument::OnOpenDocument(LPCSTR lpszPathName) {
+    if (LoadFile(lpszPathName, FALSE)) {
+        CAdminApplication* pApp = AfxGetAdminApp();
+        if (m_pZeltaFile != nullptr && (pApp == nullptr || !pApp->GetSuppressDependencyCheck())) {
+            TDependencyList dependencies;
+            m_pZeltaFile->AddDependencies(dependencies);
+            CMainFrame* pFrame = MainFrame();
+            if (pFrame != nullptr && pFrame->GetWorkspaceWindow() != nullptr)
+                pFrame->GetWorkspaceWindow()->ResolveDependencies(dependencies);
+        }
+        if (pApp != nullptr) {
+            // The receiver (the project view) releases the posted string.
+            auto* posted = new CString(lpszPathName);
+            pApp->GetBroadcast().Broadcast(kBroadcastApplicationFileOpened,
+                                           reinterpret_cast<LPARAM>(posted), TRUE);
+        }
+        return TRUE;
+    }
+    struct stat st {};
+    const std::string native = Native(CString(lpszPathName != nullptr ? lpszPathName : ""));
+    if (native.empty() || ::stat(native.c_str(), &st) != 0 || ::access(native.c_str(), R_OK) != 0)
+        ReportSaveLoadException(lpszPathName, nullptr, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+    return FALSE;
+}
+
+BOOL CZAFDocument::OnNewDocument() {
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    SetZeltaFile(new TZeltaFile(TZeltaFile::kKindApplication));
+    return m_pZeltaFile != nullptr;
+}
+
+int CZAFDocument::WriteModel(const CString& strPath, BOOL bRunOnly) {
+    return SaveZeltaFileAtomically(*m_pZeltaFile, Native(strPath), bRunOnly != FALSE, true);
+}
+
+BOOL CZAFDocument::SaveFile(LPCSTR lpszPath, BOOL bQuiet) {
+    CString name(lpszPath != nullptr ? lpszPath : "");
+    if (name.IsEmpty())
+        name = GetPathName();
+    if (name.IsEmpty())
+        name = m_strLastFilePath;
+    if (name.IsEmpty() || m_pZeltaFile == nullptr)
+        return FALSE;
+
+    CWaitCursor wait;
+    if (!CanWriteAt(Native(name))) {
+        if (!bQuiet) {
+            CString text;
+            text.Format(kAccessMessage, name.GetString());
+            AfxMessageBox(text, MB_ICONERROR);
+        }
+        return FALSE;
+    }
+    m_pZeltaFile->SetFormText(CText(m_strFormText.GetString()));
+    m_strLastFilePath = name;
+    m_bRunOnlyWrite = FALSE;
+    MakeBranchPathsRelative();
+    const int status = WriteModel(name, FALSE);
+    m_bRunOnlyRefused = FALSE;
+    if (status != kStorageOk) {
+        if (!bQuiet)
+            ShowWriteError(static_cast<uint16_t>(status));
+        // The document keeps the paths it shows, whatever happened to the file.
+        MakeBranchPathsAbsolute();
+        return FALSE;
+    }
+    MakeBranchPathsAbsolute();
+    SetModifiedAndRefresh(FALSE);
+    UpdateFileStamp(nullptr);
+    return TRUE;
+}
+
+void CZAFDocument::CommitActions() {
+    if (m_pActionsWindow != nullptr)
+        m_pActionsWindow->CommitActions();
+}
+
+BOOL CZAFDocument::OnSaveDocument(LPCSTR lpszPathName) {
+    CommitActions();
+    return SaveFile(lpszPathName, FALSE);
+}
+
+void CZAFDocument::OnCloseDocument() {
+    const CString path = !GetPathName().IsEmpty() ? GetPathName() : m_strLastFilePath;
+    CZeltaActionDocument::OnCloseDocument();
+    // The document is gone: only locals from here on.
+    Broadcast(kBroadcastDocumentClosed, reinterpret_cast<LPARAM>(path.GetString()), FALSE);
+}
+
+BOOL CZAFDocument::SaveModified() {
+    if (!IsModified())
+        return TRUE;
+    CString name = GetPathName();
+    if (name.IsEmpty())
+        name = GetTitle();
+    if (name.IsEmpty())
+        name.LoadString(AFX_IDS_UNTITLED);
+    if (name.Right(2) == kModifiedTitleMarker)
+        name = name.Left(name.GetLength() - 2);
+    CString prompt;
+    AfxFormatString1(prompt, AFX_IDP_ASK_TO_SAVE, name);
+    switch (AfxMessageBox(prompt, MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE)) {
+        case IDCANCEL:
+            return FALSE;
+        case IDYES:
+            return DoFileSave();
+        default:
+            return TRUE;
+    }
+}
+
+BOOL CZAFDocument::DoSave(LPCSTR lpszPathName, BOOL bReplace) {
+    return CZeltaActionDocument::DoSave(lpszPathName, bReplace);
+}
+
+BOOL CZAFDocument::DoFileSave() {
+    const std::string native = Native(GetPathName());
+    struct stat st {};
+    const bool usable = !native.empty() && ::stat(native.c_str(), &st) == 0 &&
+                        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    const BOOL saved = usable ? DoSave(GetPathName(), TRUE) : DoSave(nullptr, TRUE);
+    if (!saved)
+        return FALSE;
+    const CString path = GetPathName();
+    Broadcast(kBroadcastDocumentSaved, reinterpret_cast<LPARAM>(path.GetString()), FALSE);
+    return TRUE;
+}
+
+// Broadcast only after a save that took place: a cancelled or failed Save As changed nothing.
+BOOL CZAFDocument::OnFileSaveAs() {
+    if (!DoSave(nullptr, TRUE))
+        return FALSE;
+    const CString path = GetPathName();
+    Broadcast(kBroadcastDocumentSaved, reinterpret_cast<LPARAM>(path.GetString()), FALSE);
+    return TRUE;
+}
+
+BOOL CZAFDocument::OnFileSaveAsRunOnly() {
+    if (m_pZeltaFile == nullptr)
+        return FALSE;
+    CFileDialog dialog(FALSE, "zaf", m_strRunOnlyFileName,
+                       OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOREADONLYRETURN,
+                       kRunOnlyFilter, nullptr);
+    CString lastDirectory;
+    LoadLastDirectory(lastDirectory);
+    if (!lastDirectory.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = lastDirectory.GetString();
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    const CString target = dialog.GetPathName();
+    SaveLastDirectory(target);
+    m_bRunOnlyWrite = TRUE;
+    m_strRunOnlyTarget = target;
+    m_strRunOnlyFileName = dialog.GetFileName();
+    CommitActions();
+
+    if (!CanWriteAt(Native(target))) {
+        CString text;
+        text.Format(kAccessMessage, target.GetString());
+        AfxMessageBox(text, MB_ICONERROR);
+        m_bRunOnlyWrite = FALSE;
+        return FALSE;
+    }
+    m_pZeltaFile->SetFormText(CText(m_strFormText.GetString()));
+    // A run-only copy is never written in debug mode; the document keeps its own setting.
+    const bool debug = m_pZeltaFile->GetDebugFlag();
+    m_pZeltaFile->SetDebug(false);
+    MakeBranchPathsRelative();
+    const int status = WriteModel(target, TRUE);
+    MakeBranchPathsAbsolute();
+    m_pZeltaFile->SetDebug(debug);
+    m_bRunOnlyWrite = FALSE;
+    if (status != kStorageOk) {
+        ShowWriteError(static_cast<uint16_t>(status));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CZAFDocument::OnUpdateDebugFile(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_bDebug ? 1 : 0);
+}
+
+void CZAFDocument::SetTitle(LPCSTR lpszTitle) {
+    CString base(lpszTitle != nullptr ? lpszTitle : "");
+    if (base.Right(2) == kModifiedTitleMarker)
+        base = base.Left(base.GetLength() - 2);
+    if (m_bConverted) {
+        // A converted document is saved under a name of its own.
+        ClearPathName();
+        const CString ending = base.Right(4);
+        if (ending.CompareNoCase(".qry") == 0 || ending.CompareNoCase(".zaf") == 0)
+            base = base.Left(base.GetLength() - 4);
+        base.Replace(' ', '_');
+        m_bConverted = FALSE;
+    }
+    CZeltaActionDocument::SetTitle(IsModified() ? base + kModifiedTitleMarker : base);
+}
+
+void CZAFDocument::SetModifiedAndRefresh(BOOL bModified) {
+    const BOOL wasModified = IsModified();
+    if (!wasModified || !bModified)
+        SetModifiedFlag(bModified);
+    const auto& items = corvane::shell::Services().actionItems;
+    if (bModified && m_pSelectedAction != nullptr && items)
+        items->ShowEditorModified(m_pSelectedAction);
+    if (wasModified != IsModified())
+        SetTitle(GetTitle());
+}
+
+BOOL CZAFDocument::ReloadFromDisk() {
+    if (GetPathName().IsEmpty() || !OnOpenDocument(GetPathName()))
+        return FALSE;
+    int rebuilt = 0;
+    for (POSITION pos = GetFirstViewPosition(); pos != nullptr;) {
+        if (auto* pWindow = dynamic_cast<corvane::shell::CActionTreeWindow*>(GetNextView(pos))) {
+            pWindow->RebuildTree();
+            ++rebuilt;
+        }
+    }
+    m_pSelectedAction = nullptr;
+    SetActionCapabilities(0);
+    SetModifiedAndRefresh(FALSE);
+    (void)rebuilt;
+    return TRUE;
+}
+
+void CZAFDocument::NotifyViews(LPARAM lHint) {
+    (void)lHint;
+    const auto& items = corvane::shell::Services().actionItems;
+    CPtrList* pList = GetActionItemList();
+    if (!items || pList == nullptr)
+        return;
+    // An item's window may change the list while it re-applies the options.
+    std::vector<CActionItem*> copy;
+    for (POSITION pos = pList->GetHeadPosition(); pos != nullptr;)
+        copy.push_back(static_cast<CActionItem*>(pList->GetNext(pos)));
+    for (CActionItem* pItem : copy)
+        items->ApplyTextOptions(pItem);
+}
+
+void CZAFDocument::MakeBranchPathsRelative() {
+    RewriteBranchPaths(TRUE);
+}
+
+void CZAFDocument::MakeBranchPathsAbsolute() {
+    RewriteBranchPaths(FALSE);
+}
+
+void CZAFDocument::RewriteBranchPaths(BOOL bRelative) {
+    const auto& items = corvane::shell::Services().actionItems;
+    const auto& typeOf = corvane::shell::Services().actionTypeOf;
+    CPtrList* pList = GetActionItemList();
+    if (!items || !typeOf || pList == nullptr)
+        return;
+    const CString base = !GetPathName().IsEmpty() ? GetPathName() : m_strLastFilePath;
+    const std::string folder = FolderOfStored(base.Str());
+    for (POSITION pos = pList->GetHeadPosition(); pos != nullptr;) {
+        auto* pItem = static_cast<CActionItem*>(pList->GetNext(pos));
+        if (typeOf(pItem) != kBranchActionType)
+            continue;
+        auto* branch = dynamic_cast<TBranchSpecification*>(items->GetSpecification(pItem));
+        if (branch == nullptr)
+            continue;
+        const std::string fullName(
+            branch->GetFullName().GetString() != nullptr ? branch->GetFullName().GetString() : "");
+        const std::string rewritten =
+            bRelative ? corvane::shell::MakeRelativeBranchPath(fullName, folder)
+                      : corvane::shell::MakeAbsoluteBranchPath(fullName, folder);
+        if (rewritten == fullName)
+            continue;
+        branch->SetFullName(CText(rewritten.c_str()));
+        items->RefreshText(pItem);
+    }
+}
+
+BOOL CZAFDocument::BrowseSaveAs(CString& rName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                CDocTemplate* pTemplate) {
+    return corvane::shell::PromptForDocumentFile(rName, nIDSTitle, lFlags, bOpenFileDialog,
+                                                 pTemplate, nullptr);
+}

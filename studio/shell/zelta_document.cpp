@@ -1,0 +1,545 @@
+#include "studio/shell/zelta_document.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "foundation/paths.h"
+#include "model/query_specification.h"
+#include "platform/afx/afx_message_box.h"
+#include "platform/afx/afx_res.h"
+#include "platform/afx/common_dialogs.h"
+#include "platform/afx/doc_template.h"
+#include "platform/afx/view.h"
+#include "platform/afx/win_app.h"
+#include "platform/afx/wnd.h"
+#include "platform/win32/message_box.h"
+#include "storage/zelta_file.h"
+#include "studio/shell/admin_app.h"
+#include "studio/shell/core/file_operations.h"
+#include "studio/shell/core/registry_profile.h"
+#include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/registry_values.h"
+#include "studio/shell/main_frame.h"
+#include "studio/shell/shell_services.h"
+
+const char kModifiedTitleMarker[] = " *";
+
+namespace {
+
+constexpr uint32_t kReadOnlyAttribute = 0x01;
+constexpr char kAccessMessage[] =
+    "Could not save \"%s\" because you do not have the necessary access privledges.";
+
+bool StatPath(const CString& path, struct stat* st) {
+    const std::string native = ToNativePath(std::string_view(path.GetString(), path.GetLength()));
+    return !native.empty() && ::stat(native.c_str(), st) == 0;
+}
+
+FileStamp StampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.attributes = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? kReadOnlyAttribute : 0;
+    return stamp;
+}
+
+// The permissions a file written over path gets: the old file's, or what a new file would get.
+mode_t TargetMode(const std::string& native) {
+    struct stat existing {};
+    if (::stat(native.c_str(), &existing) == 0)
+        return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void ShowAccessMessage(const CString& name) {
+    CString text;
+    text.Format(kAccessMessage, name.GetString());
+    AfxMessageBox(text, MB_ICONERROR);
+}
+
+CMainFrame* MainFrame() {
+    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+}
+
+}  // namespace
+
+// --- CZeltaDocument ---------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CZeltaDocument, CRichEditDoc)
+
+CZeltaDocument::CZeltaDocument() : CZeltaDocument(FALSE) {}
+
+// The Windows version gave back the OLE lock of a plain document here; the platform's rich-edit
+// document takes none, so there is nothing to give back or take again.
+CZeltaDocument::CZeltaDocument(BOOL bRichEdit) : m_bRichEdit(bRichEdit) {
+    m_stamp.modifiedSeconds = static_cast<int64_t>(std::time(nullptr));
+}
+
+CZeltaDocument::~CZeltaDocument() = default;
+
+// A bare file title becomes the document's whole path, shortened for display; a title that
+// already is a path ('/' here, '\\' in stored paths) stays.
+void CZeltaDocument::SetTitle(LPCSTR lpszTitle) {
+    CString title(lpszTitle != nullptr ? lpszTitle : "");
+    if ((title.IsEmpty() || title.FindOneOf("\\/") < 0) && !GetPathName().IsEmpty()) {
+        CString shortened;
+        AbbreviatePath(GetPathName(), shortened);
+        title = shortened;
+    }
+    CDocument::SetTitle(title);
+}
+
+void CZeltaDocument::DeleteContents() {
+    if (m_bRichEdit)
+        CRichEditDoc::DeleteContents();
+    else
+        CDocument::DeleteContents();
+}
+
+CRichEditCntrItem* CZeltaDocument::CreateClientItem(REOBJECT* preo) const {
+    return m_bRichEdit ? CRichEditDoc::CreateClientItem(preo) : nullptr;
+}
+
+BOOL CZeltaDocument::BrowseSaveAs(CString& rName, UINT nIDSTitle, DWORD lFlags,
+                                  BOOL bOpenFileDialog, CDocTemplate* pTemplate) {
+    (void)rName;
+    (void)nIDSTitle;
+    (void)lFlags;
+    (void)bOpenFileDialog;
+    (void)pTemplate;
+    return TRUE;
+}
+
+BOOL CZeltaDocument::DoSave(LPCSTR lpszPathName, BOOL bReplace) {
+    CString newName(lpszPathName != nullptr ? lpszPathName : "");
+    const BOOL hadPath = !GetPathName().IsEmpty();
+    if (newName.IsEmpty()) {
+        newName = GetPathName();
+        if (bReplace && newName.IsEmpty()) {
+            newName = GetTitle();
+            const int cut = newName.FindOneOf(" #%;/\\");
+            if (cut >= 0)
+                newName = newName.Left(cut);
+            CString ext;
+            if (CDocTemplate* pTemplate = GetDocTemplate();
+                pTemplate != nullptr && pTemplate->GetDocString(ext, CDocTemplate::filterExt) &&
+                !ext.IsEmpty())
+                newName += ext;
+        }
+        if (!BrowseSaveAs(newName, bReplace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY,
+                          OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE, GetDocTemplate()))
+            return FALSE;
+    }
+    if (newName.IsEmpty())
+        return FALSE;
+
+    struct stat st {};
+    if (StatPath(newName, &st) && (StampOf(st).attributes & kReadOnlyAttribute) != 0) {
+        ShowAccessMessage(newName);
+        return FALSE;
+    }
+    {
+        CWaitCursor wait;
+        if (!SaveThroughTemporaryFile(newName))
+            return FALSE;
+    }
+    if (!hadPath) {
+        if (CMainFrame* pFrame = MainFrame())
+            pFrame->OfferToAddFileToProject(newName);
+    }
+    SetModifiedFlag(FALSE);
+    if (bReplace)
+        SetPathName(newName);
+    UpdateFileStamp(nullptr);
+    return TRUE;
+}
+
+// The Windows version wrote a guessable name in the shared temporary folder and copied it over
+// the target, so a failed copy left the target cut short. A file made beside the target under a
+// unique name and renamed over it replaces the old file in one step or not at all.
+BOOL CZeltaDocument::SaveThroughTemporaryFile(const CString& strTarget) {
+    const std::string target =
+        ToNativePath(std::string_view(strTarget.GetString(), strTarget.GetLength()));
+    if (target.empty())
+        return FALSE;
+    const size_t slash = target.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string pattern = folder + "/." + base + ".XXXXXX";
+    std::vector<char> temporary(pattern.begin(), pattern.end());
+    temporary.push_back('\0');
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        ShowAccessMessage(strTarget);
+        return FALSE;
+    }
+    ::fchmod(fd, TargetMode(target));
+    ::close(fd);
+    const std::string temporaryPath(temporary.data());
+    // The name is made of the target's, so it has a stored form; '/' stays as the paths have it.
+    const BOOL saved =
+        OnSaveDocument(CString(StoredNameOf(temporaryPath).value_or(temporaryPath).c_str()));
+    if (!saved || std::rename(temporaryPath.c_str(), target.c_str()) != 0) {
+        ::unlink(temporaryPath.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CZeltaDocument::UpdateFileStamp(LPCSTR lpszPath) {
+    const CString path(lpszPath != nullptr ? CString(lpszPath) : GetPathName());
+    if (path.IsEmpty())
+        return FALSE;
+    struct stat st {};
+    if (StatPath(path, &st)) {
+        m_stamp = StampOf(st);
+    } else {
+        // A file that cannot be examined: nothing to compare with later.
+        m_stamp = FileStamp();
+    }
+    m_bReadOnlyNoticePending = (m_stamp.attributes & kReadOnlyAttribute) != 0;
+    return TRUE;
+}
+
+BOOL CZeltaDocument::IsModifiedOnDisk() {
+    struct stat st {};
+    if (GetPathName().IsEmpty() || !StatPath(GetPathName(), &st))
+        return FALSE;
+    const FileStamp now = StampOf(st);
+    return now.modifiedSeconds != m_stamp.modifiedSeconds ||
+           now.modifiedNanoseconds != m_stamp.modifiedNanoseconds || now.size != m_stamp.size;
+}
+
+void CZeltaDocument::GetFileTimeText(CString& rText) const {
+    rText.Empty();
+    const time_t when = static_cast<time_t>(m_stamp.modifiedSeconds);
+    struct tm local {};
+    if (localtime_r(&when, &local) == nullptr)
+        return;
+    char buffer[128];
+    if (std::strftime(buffer, sizeof buffer, "%x %X", &local) == 0)
+        return;
+    rText = buffer;
+}
+
+BOOL CZeltaDocument::CheckOutForEdit(BOOL bNoPrompt, BOOL bOption, BOOL bReport, LPCSTR lpszPath) {
+    CMainFrame* pFrame = MainFrame();
+    corvane::shell::CSourceControlClient* scc =
+        pFrame != nullptr ? pFrame->GetSourceControl() : nullptr;
+    const BOOL writable = (m_stamp.attributes & kReadOnlyAttribute) == 0;
+    const CString name(lpszPath != nullptr ? CString(lpszPath) : GetPathName());
+    CStringList names;
+    names.AddTail(name);
+
+    if (writable) {
+        if (scc == nullptr || !scc->IsControlled(name))
+            return TRUE;
+        if (!scc->IsProjectOpen() || scc->AnyCheckedOutByUser(names) || name.IsEmpty())
+            return TRUE;
+    }
+    if (bNoPrompt)
+        return writable;
+    if (scc != nullptr && scc->IsProjectOpen() && scc->CanCheckOut(name)) {
+        CString question;
+        question.Format(
+            "%s\r\nis under source code control and currently has read-only attributes.\r\n\r\n"
+            "Do you want to check it out?",
+            name.GetString());
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return FALSE;
+        DWORD prompt = 0;
+        CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
+        profile.GetDword("Source Control", "Checkout Prompt", 0, &prompt);
+        scc->CheckOutFiles(names, prompt, bOption);
+        UpdateFileStamp(name);
+        return (m_stamp.attributes & kReadOnlyAttribute) == 0 && scc->AnyCheckedOutByUser(names);
+    }
+    if (bReport) {
+        if (m_bReadOnlyNoticePending) {
+            m_bReadOnlyNoticePending = FALSE;
+            CString text;
+            text.Format("%s\r\nhas read-only attributes and cannot be modified.", name.GetString());
+            AfxMessageBox(text, MB_ICONERROR);
+        } else {
+            MessageBeep(0xFFFFFFFF);
+        }
+    }
+    return FALSE;
+}
+
+// --- CZeltaActionDocument ---------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CZeltaActionDocument, CZeltaDocument)
+
+BEGIN_MESSAGE_MAP(CZeltaActionDocument, CZeltaDocument)
+ON_COMMAND(33135, &CZeltaActionDocument::OnDebugFile)
+END_MESSAGE_MAP()
+
+CZeltaActionDocument::CZeltaActionDocument() : CZeltaDocument(FALSE) {}
+
+CZeltaActionDocument::~CZeltaActionDocument() {
+    delete m_pZeltaFile;
+}
+
+void CZeltaActionDocument::SetZeltaFile(TZeltaFile* pFile) {
+    if (pFile == m_pZeltaFile)
+        return;
+    delete m_pZeltaFile;
+    m_pZeltaFile = pFile;
+}
+
+TActionNode* CZeltaActionDocument::GetActionTree() const {
+    return m_pZeltaFile != nullptr ? m_pZeltaFile->GetActionTree() : nullptr;
+}
+
+void CZeltaActionDocument::SetActionTree(TActionNode* pRoot) {
+    if (m_pZeltaFile != nullptr)
+        m_pZeltaFile->SetActionTree(pRoot);
+}
+
+CPtrList* CZeltaActionDocument::GetActionItemList() const {
+    if (m_pActionItemList != nullptr)
+        return m_pActionItemList;
+    return m_pActionsWindow != nullptr ? m_pActionsWindow->GetActionItemList() : nullptr;
+}
+
+corvane::shell::CActionTreeWindow* CZeltaActionDocument::FindActionsWindow() const {
+    for (POSITION pos = GetFirstViewPosition(); pos != nullptr;) {
+        if (auto* pWindow = dynamic_cast<corvane::shell::CActionTreeWindow*>(GetNextView(pos)))
+            return pWindow;
+    }
+    return nullptr;
+}
+
+LRESULT CZeltaActionDocument::SendToActionsWindow(UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* pWnd = dynamic_cast<CWnd*>(FindActionsWindow());
+    if (pWnd == nullptr)
+        return -1;
+    return pWnd->SendMessage(message, wParam, lParam);
+}
+
+void CZeltaActionDocument::SetTitle(LPCSTR lpszTitle) {
+    CString title(lpszTitle != nullptr ? lpszTitle : "");
+    if (!title.IsEmpty()) {
+        CString base = title;
+        if (base.Right(2) == kModifiedTitleMarker)
+            base = base.Left(base.GetLength() - 2);
+        title = IsModified() ? base + kModifiedTitleMarker : base;
+        CZeltaDocument::SetTitle(title);
+        if (m_bHasPreviousTitle) {
+            const auto retitle = [&title](corvane::shell::CActionTreeWindow* pWindow) {
+                pWindow->RetitleItems();
+                pWindow->SetRootTitle(title);
+            };
+            if (m_pActionsWindow != nullptr)
+                retitle(m_pActionsWindow);
+            corvane::shell::CActionTreeWindow* pFound = FindActionsWindow();
+            if (pFound != nullptr && pFound != m_pActionsWindow)
+                retitle(pFound);
+        }
+        m_strPreviousTitle = base;
+        m_bHasPreviousTitle = TRUE;
+        return;
+    }
+    CZeltaDocument::SetTitle(title);
+}
+
+void CZeltaActionDocument::SetSelectedAction(CActionItem* pItem) {
+    m_pSelectedAction = pItem;
+    const auto& typeOf = corvane::shell::Services().actionTypeOf;
+    SetActionCapabilities(pItem != nullptr && typeOf ? typeOf(pItem) : 0);
+}
+
+void CZeltaActionDocument::SetActionCapabilities(int actionType) {
+    enum : unsigned { R = 1, N = 2, E = 4, P = 8, F5 = 16, F6 = 32 };
+    unsigned flags = 0;
+    switch (actionType) {
+        case 1:
+            flags = R | N | E | P | F5 | F6;
+            break;
+        case 2:
+        case 3:
+        case 4:
+            flags = R | E | P | F6;
+            break;
+        case 5:
+            flags = R | N | E | P | F6;
+            break;
+        case 6:
+        case 7:
+            flags = E;
+            break;
+        case 8:
+        case 10:
+        case 14:
+        case 15:
+            flags = R | E | P;
+            break;
+        case 9:
+            flags = E | P;
+            break;
+        case 11:
+        case 16:
+        case 18:
+        case 19:
+        case 21:
+        case 22:
+        case 23:
+        case 25:
+            flags = E;
+            break;
+        case 12:
+        case 13:
+            flags = R | N | E | P;
+            break;
+        case 27:
+        case 28:
+            flags = F5 | F6;
+            break;
+        default:
+            flags = 0;
+            break;
+    }
+    m_bResultsHtml = (flags & R) != 0;
+    m_bNoResultsHtml = (flags & N) != 0;
+    m_bErrorHtml = (flags & E) != 0;
+    m_bPushResults = (flags & P) != 0;
+    m_bFifthFlag = (flags & F5) != 0;
+    m_bSixthFlag = (flags & F6) != 0;
+}
+
+void CZeltaActionDocument::EditHtmlPage(int pageKind) {
+    if (m_pSelectedAction == nullptr)
+        return;
+    const auto& items = corvane::shell::Services().actionItems;
+    if (items && items->ShowEditorFrame(m_pSelectedAction, pageKind))
+        return;
+    if (CAdminApplication* pApp = AfxGetAdminApp())
+        pApp->OpenActionHtmlWindow(pageKind, this, m_pSelectedAction, 0);
+}
+
+void CZeltaActionDocument::EditResultsHtml() {
+    EditHtmlPage(kHtmlPageResults);
+}
+
+void CZeltaActionDocument::EditNoResultsHtml() {
+    EditHtmlPage(kHtmlPageNoResults);
+}
+
+void CZeltaActionDocument::EditErrorHtml() {
+    EditHtmlPage(kHtmlPageError);
+}
+
+void CZeltaActionDocument::SetSelectedItemFlags(WORD mask) {
+    const auto& items = corvane::shell::Services().actionItems;
+    if (m_pSelectedAction != nullptr && items)
+        items->SetStateFlags(m_pSelectedAction, items->GetStateFlags(m_pSelectedAction) | mask);
+    if (m_pActionsWindow != nullptr)
+        m_pActionsWindow->UpdateSelectedItem();
+}
+
+void CZeltaActionDocument::ClearSelectedItemFlags(WORD mask) {
+    const auto& items = corvane::shell::Services().actionItems;
+    if (m_pSelectedAction != nullptr && items)
+        items->SetStateFlags(m_pSelectedAction,
+                             static_cast<WORD>(items->GetStateFlags(m_pSelectedAction) & ~mask));
+    if (m_pActionsWindow != nullptr)
+        m_pActionsWindow->UpdateSelectedItem();
+}
+
+void CZeltaActionDocument::TogglePushResults() {
+    if (!CheckOutForEdit(FALSE, TRUE, TRUE, nullptr) || m_pSelectedAction == nullptr)
+        return;
+    const auto& items = corvane::shell::Services().actionItems;
+    TQuerySpecification* spec = items ? items->GetSpecification(m_pSelectedAction) : nullptr;
+    if (spec == nullptr)
+        return;
+    spec->SetPushResults(!spec->GetPushResults());
+    SendToActionsWindow(0x17EC, 1, 0);
+    if (spec->GetPushResults())
+        SetSelectedItemFlags(0x0008);
+    else
+        ClearSelectedItemFlags(0x0008);
+}
+
+void CZeltaActionDocument::ToggleDebugFile() {
+    if (!CheckOutForEdit(FALSE, TRUE, TRUE, nullptr))
+        return;
+    m_bDebug = !m_bDebug;
+    if (m_pZeltaFile != nullptr)
+        m_pZeltaFile->SetDebug(m_bDebug != FALSE);
+    SetModifiedAndRefresh(TRUE);
+    if (CAdminApplication* pApp = AfxGetAdminApp())
+        pApp->GetBroadcast().Broadcast(kBroadcastDebugFlagToggled, 0, FALSE);
+}
+
+// --- The documents' file-name prompt ----------------------------------------------------------
+
+namespace corvane::shell {
+
+namespace {
+
+// "Name (*.ext)|*.ext|" of a template; the extension in ext, empty when it has none.
+void AppendTemplateFilter(CDocTemplate* pTemplate, CString& filter, CString* ext) {
+    CString name;
+    CString extension;
+    if (!pTemplate->GetDocString(name, CDocTemplate::filterName) || name.IsEmpty() ||
+        !pTemplate->GetDocString(extension, CDocTemplate::filterExt) || extension.IsEmpty())
+        return;
+    filter += name + "|*" + extension + "|";
+    if (ext != nullptr && ext->IsEmpty())
+        *ext = extension;
+}
+
+}  // namespace
+
+BOOL PromptForDocumentFile(CString& rName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                           CDocTemplate* pTemplate, const char* const* extraFilter) {
+    CString filter;
+    CString defaultExt;
+    if (pTemplate != nullptr) {
+        AppendTemplateFilter(pTemplate, filter, &defaultExt);
+    } else if (CWinApp* pApp = AfxGetApp(); pApp != nullptr && pApp->m_pDocManager != nullptr) {
+        for (POSITION pos = pApp->m_pDocManager->GetFirstDocTemplatePosition(); pos != nullptr;)
+            AppendTemplateFilter(pApp->m_pDocManager->GetNextDocTemplate(pos), filter, &defaultExt);
+    }
+    if (extraFilter != nullptr)
+        filter += CString(extraFilter[0]) + "|" + extraFilter[1] + "|";
+    CString allFilter;
+    allFilter.LoadString(AFX_IDS_ALLFILTER);
+    filter += allFilter + "|*.*||";
+
+    const int cut = rName.ReverseFind('\\') > rName.ReverseFind('/') ? rName.ReverseFind('\\')
+                                                                     : rName.ReverseFind('/');
+    const CString proposed = rName.Mid(cut + 1);
+    if (!defaultExt.IsEmpty() && defaultExt[0] == '.')
+        defaultExt = defaultExt.Mid(1);
+    CFileDialog dialog(bOpenFileDialog, defaultExt.IsEmpty() ? nullptr : defaultExt.GetString(),
+                       proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | lFlags, filter, nullptr);
+    CString title;
+    title.LoadString(nIDSTitle);
+    if (!title.IsEmpty())
+        dialog.m_ofn.lpstrTitle = title.GetString();
+    CString lastDirectory;
+    LoadLastDirectory(lastDirectory);
+    if (!lastDirectory.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = lastDirectory.GetString();
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    rName = dialog.GetPathName();
+    SaveLastDirectory(rName);
+    return TRUE;
+}
+
+}  // namespace corvane::shell

@@ -1,0 +1,302 @@
+// The text document: files open in their own encoding and line ends and are saved in them again
+// byte for byte; a typed character the file's code page cannot hold is never dropped; Save As
+// keeps names with two extensions; changes made by another process are seen and re-read.
+
+#include "studio/shell/text_document.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QInputMethodEvent>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/afx/doc_template.h"
+#include "platform/afx/frame_wnd.h"
+#include "platform/afx/rich_edit_view.h"
+#include "platform/win32/internal/window_record.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/resources.h"
+#include "studio/shell/shell_fixture.h"
+#include "support/child_process.h"
+#include "support/corvane_home.h"
+
+namespace {
+
+using corvane::shell::DecodeTextFile;
+using corvane::shell::EncodeTextFile;
+using corvane::shell::LineEnding;
+using corvane::shell::TextFileEncoding;
+using corvane::shell::TextFileFormat;
+
+constexpr UINT kTextTemplate = 7404;
+const corvane::res::StringEntry kStrings[] = {
+    {kTextTemplate, "\nText\nText\nText Files (*.txt)\n.txt\nText.Document\nText"},
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Fixture {
+    const char* name;
+    std::string bytes;
+    TextFileEncoding encoding;
+    LineEnding lineEnding;
+    std::string text;  // as the editor holds it (UTF-8, LF)
+};
+
+const Fixture kFixtures[] = {
+    {"utf8-crlf.html", "<p>h\xC3\xA9llo \xE2\x86\x92</p>\r\n<p>world</p>\r\n",
+     TextFileEncoding::kUtf8, LineEnding::kCrLf,
+     "<p>h\xC3\xA9llo \xE2\x86\x92</p>\n<p>world</p>\n"},
+    {"utf8-lf.txt", "caf\xC3\xA9\nna\xC3\xAFve", TextFileEncoding::kUtf8, LineEnding::kLf,
+     "caf\xC3\xA9\nna\xC3\xAFve"},
+    {"cp1252-crlf.html", "caf\xE9\r\n\x80 5\r\n", TextFileEncoding::kWindows1252, LineEnding::kCrLf,
+     "caf\xC3\xA9\n\xE2\x82\xAC 5\n"},
+    {"cp1252-lf.txt", "\x93quoted\x94\nend\n", TextFileEncoding::kWindows1252, LineEnding::kLf,
+     "\xE2\x80\x9Cquoted\xE2\x80\x9D\nend\n"},
+    {"mac-cr.txt", "one\rtwo\r", TextFileEncoding::kUtf8, LineEnding::kCr, "one\ntwo\n"},
+    {"bom.xml", "\xEF\xBB\xBF<a/>\r\n", TextFileEncoding::kUtf8, LineEnding::kCrLf, "<a/>\n"},
+    {"undefined-bytes.txt", "\x81\x8D\x8F\x90\x9D\xFF\n", TextFileEncoding::kWindows1252,
+     LineEnding::kLf, "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xC3\xBF\n"},
+    {"empty.txt", "", TextFileEncoding::kUtf8, LineEnding::kCrLf, ""},
+    {"blank-lines.txt", "\r\n\r\n", TextFileEncoding::kUtf8, LineEnding::kCrLf, "\n\n"},
+    {"nul.txt", std::string("a\0b\xE9\n", 5), TextFileEncoding::kWindows1252, LineEnding::kLf,
+     std::string("a\0b\xC3\xA9\n", 6)},
+};
+
+TEST(TextFileCodec, EachFileKeepsItsEncodingAndLineEndsByteForByte) {
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.name);
+        const auto decoded = DecodeTextFile(f.bytes);
+        EXPECT_EQ(decoded.format.encoding, f.encoding);
+        EXPECT_EQ(decoded.format.lineEnding, f.lineEnding);
+        EXPECT_EQ(decoded.utf8, f.text);
+        std::string again;
+        ASSERT_TRUE(EncodeTextFile(decoded.utf8, decoded.format, &again));
+        EXPECT_EQ(again, f.bytes);
+    }
+}
+
+TEST(TextFileCodec, ACharacterWithoutAWindows1252ByteIsRefusedNotDropped) {
+    TextFileFormat cp1252{TextFileEncoding::kWindows1252, LineEnding::kCrLf, false};
+    std::string out = "untouched";
+    EXPECT_FALSE(EncodeTextFile("a \xE2\x86\x92 b\n", cp1252, &out));
+    EXPECT_EQ(out, "untouched");
+    ASSERT_TRUE(EncodeTextFile("a \xE2\x82\xAC b\n", cp1252, &out));
+    EXPECT_EQ(out, "a \x80 b\r\n");
+    const TextFileFormat utf8{TextFileEncoding::kUtf8, LineEnding::kLf, false};
+    ASSERT_TRUE(EncodeTextFile("a \xE2\x86\x92 b\n", utf8, &out));
+    EXPECT_EQ(out, "a \xE2\x86\x92 b\n");
+}
+
+class TextDocumentTest : public ShellStartup {
+protected:
+    void SetUp() override {
+        ShellStartup::SetUp();
+        corvane::res::RegisterStrings(kStrings);
+        docTemplate = new CMultiDocTemplate(kTextTemplate, RUNTIME_CLASS(CTextEditDocument),
+                                            RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CRichEditView));
+        docTemplate->LoadTemplate();
+        folder = corvane::test::MakeTempDir("text-doc");
+    }
+    void TearDown() override {
+        for (POSITION pos = docTemplate->GetFirstDocPosition(); pos != nullptr;)
+            docTemplate->GetNextDoc(pos)->SetModifiedFlag(FALSE);
+        docTemplate->CloseAllDocuments(FALSE);
+        delete docTemplate;
+        corvane::win::PumpMessages();
+        ShellStartup::TearDown();
+    }
+    CTextEditDocument* Open(const std::string& path) {
+        return dynamic_cast<CTextEditDocument*>(docTemplate->OpenDocumentFile(path.c_str()));
+    }
+    static std::string ViewText(CTextEditDocument* doc) {
+        CString text;
+        doc->GetView()->GetWindowText(text);
+        return text.GetString();
+    }
+    // Types the characters as an input method commits them.
+    static void Type(CTextEditDocument* doc, const QString& text) {
+        QWidget* widget = doc->GetView()->Record()->widget;
+        ASSERT_NE(widget, nullptr);
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+
+    CMultiDocTemplate* docTemplate = nullptr;
+    std::string folder;
+};
+
+TEST_F(TextDocumentTest, AFileOpenedAndSavedUnchangedIsByteIdentical) {
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.name);
+        const std::string path = folder + "/" + f.name;
+        WriteBytes(path, f.bytes);
+        CTextEditDocument* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(doc->GetView(), nullptr);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(doc->GetText(), f.text);
+        EXPECT_EQ(doc->GetFileFormat().encoding, f.encoding);
+        ASSERT_TRUE(doc->DoFileSave());
+        EXPECT_EQ(ReadBytes(path), f.bytes);
+        doc->OnCloseDocument();
+    }
+    std::vector<std::string> names;
+    for (const Fixture& f : kFixtures)
+        names.emplace_back(f.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FolderEntries(folder), names);
+}
+
+TEST_F(TextDocumentTest, AnEditedFileIsSavedInItsOwnEncodingAndLineEnds) {
+    const std::string path = folder + "/page.html";
+    WriteBytes(path, "caf\xE9\r\n");
+    CTextEditDocument* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(ViewText(doc), "caf\xE9\r");
+    const long end = doc->GetView()->GetTextLength();
+    doc->GetView()->GetRichEditCtrl().SetSel(end, end);
+    Type(doc, QString::fromUtf8("\xC3\xBC\xE2\x82\xAC"));
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(ReadBytes(path), "caf\xE9\r\n\xFC\x80");
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(TextDocumentTest, ATypedCharacterTheCodePageLacksIsOfferedAsUtf8) {
+    const std::string path = folder + "/page.html";
+    const std::string original = "caf\xE9\r\nend\r\n";
+    WriteBytes(path, original);
+    CTextEditDocument* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    doc->GetView()->GetRichEditCtrl().SetSel(0, 0);
+    Type(doc, QString::fromUtf8("\xE2\x86\x92"));
+    ASSERT_TRUE(doc->IsModified());
+
+    // No: nothing is written, nothing is left beside the file, the change is kept.
+    corvane::modal::ExpectMessageBox("UTF-8", IDNO);
+    EXPECT_FALSE(doc->DoFileSave());
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetText(),
+              "\xE2\x86\x92"
+              "caf\xC3\xA9\nend\n");
+
+    // Yes: the whole file becomes UTF-8, its line ends stay.
+    corvane::modal::ExpectMessageBox("UTF-8", IDYES);
+    ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(ReadBytes(path),
+              "\xE2\x86\x92"
+              "caf\xC3\xA9\r\nend\r\n");
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetFileFormat().encoding, TextFileEncoding::kUtf8);
+    // From now on no question: the file is UTF-8.
+    Type(doc, "x");
+    EXPECT_TRUE(doc->DoFileSave());
+}
+
+TEST_F(TextDocumentTest, SaveAsKeepsANameWithTwoExtensions) {
+    const std::string path = folder + "/page.html";
+    WriteBytes(path, "<p>x</p>\n");
+    CTextEditDocument* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    const struct {
+        std::string chosen;
+        std::string written;
+    } cases[] = {
+        {folder + "/index.en.html", folder + "/index.en.html"},
+        {folder + "/archive.tar.gz", folder + "/archive.tar.gz"},
+        {folder + "/notes", folder + "/notes.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        corvane::modal::ExpectFileDialog({c.chosen});
+        ASSERT_TRUE(doc->OnCmdMsg(57604, CN_COMMAND, nullptr, nullptr));
+        EXPECT_EQ(std::string(doc->GetPathName()), c.written);
+        EXPECT_EQ(ReadBytes(c.written), "<p>x</p>\n");
+    }
+}
+
+TEST_F(TextDocumentTest, SavingAReadOnlyFileTurnsIntoSaveAs) {
+    const std::string path = folder + "/locked.txt";
+    WriteBytes(path, "locked\n");
+    chmod(path.c_str(), 0444);
+    CTextEditDocument* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    Type(doc, "x");
+    const std::string other = folder + "/unlocked.txt";
+    corvane::modal::ExpectFileDialog({other});
+    EXPECT_TRUE(doc->OnCmdMsg(57603, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(ReadBytes(path), "locked\n");
+    EXPECT_EQ(ReadBytes(other), "xlocked\n");
+}
+
+TEST_F(TextDocumentTest, AChangeMadeByAnotherProcessIsSeenAndReRead) {
+    const std::string path = folder + "/page.txt";
+    WriteBytes(path, "first\n");
+    CTextEditDocument* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->IsModifiedOnDisk());
+    const auto outcome =
+        corvane::test::RunChild({"/bin/sh", "-c", "printf 'second\\r\\n' >> '" + path + "'"},
+                                corvane::test::Environment::Inherited());
+    ASSERT_TRUE(outcome.ExitedWith(0)) << outcome;
+    EXPECT_TRUE(doc->IsModifiedOnDisk());
+    ASSERT_TRUE(doc->ReloadFromDisk());
+    EXPECT_EQ(doc->GetText(), "first\nsecond\n");
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(doc->IsModifiedOnDisk());
+}
+
+TEST_F(TextDocumentTest, ASnippetsDocumentClosesWithoutAskingAndHandsItsTextBack) {
+    std::vector<std::string> stored;
+    corvane::shell::Services().setSnippetText = [&stored](CSnippetNew*, LPCSTR text) {
+        stored.emplace_back(text);
+    };
+    CTextEditDocument* doc =
+        dynamic_cast<CTextEditDocument*>(docTemplate->OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    doc->SetSnippet(reinterpret_cast<CSnippetNew*>(0x1));
+    Type(doc, "<b></b>");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->SaveModified());
+    static_cast<corvane::shell::CSnippetTextDocument*>(doc)->WriteBackSnippet();
+    EXPECT_EQ(stored, std::vector<std::string>{"<b></b>"});
+    doc->SetSnippet(nullptr);
+    // Without a snippet the question comes.
+    corvane::modal::ExpectMessageBox("", IDCANCEL);
+    EXPECT_FALSE(doc->SaveModified());
+}
+
+}  // namespace
