@@ -298,8 +298,10 @@ BOOL CZAFDocument::OnOpenDocument(LPCSTR lpszPathName) {
             if (pFrame != nullptr && pFrame->GetWorkspaceWindow() != nullptr)
                 pFrame->GetWorkspaceWindow()->ResolveDependencies(dependencies);
         }
-        if (pApp != nullptr) {
-            // The receiver (the project view) releases the posted string.
+        // The receiver (the project view, the code's one listener) releases the posted string;
+        // without a listener nobody would.
+        if (pApp != nullptr &&
+            pApp->GetBroadcast().ListenerCount(kBroadcastApplicationFileOpened) == 1) {
             auto* posted = new CString(lpszPathName);
             pApp->GetBroadcast().Broadcast(kBroadcastApplicationFileOpened,
                                            reinterpret_cast<LPARAM>(posted), TRUE);

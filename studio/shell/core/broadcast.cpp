@@ -80,3 +80,8 @@ bool CBroadcastNotify::IsRegistered(CWnd* window, UINT code) const {
     auto found = m_listeners.find(code);
     return found != m_listeners.end() && Contains(found->second, HandleOf(window));
 }
+
+size_t CBroadcastNotify::ListenerCount(UINT code) const {
+    auto found = m_listeners.find(code);
+    return found != m_listeners.end() ? found->second.size() : 0;
+}

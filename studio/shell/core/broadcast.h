@@ -122,6 +122,9 @@ public:
 
     // Whether the window's handle is registered for the code.
     bool IsRegistered(CWnd* window, UINT code) const;
+    // How many listeners the code has: a datum posted for its receiver to release is made only
+    // when there is one.
+    size_t ListenerCount(UINT code) const;
 
 private:
     std::unordered_map<UINT, std::vector<HWND>> m_listeners;
