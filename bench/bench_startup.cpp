@@ -5,6 +5,10 @@
 // program answering --version: loading it and its libraries, and no more. Each start is paired
 // with a floor run just before it, and the median of the pairs' differences is what start-up
 // itself costs. Goal: at most 1.5 s above the floor.
+//
+// The second start opens examples/every_action.zaf from its command line and ends once the
+// file's frame shows (CORVANE_STARTUP_PROBE=document); the same goal holds for it. Named files
+// open in the batch the main frame's timer starts, so its half second is part of the figure.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -21,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -132,16 +137,30 @@ Spawned Version() {
 // A first start in a new per-user folder holding the empty handler list (without it the program
 // waits on its "no plug-ins" box); the user data source list goes there too, so the sample data
 // source is made each time and the user's own list is left alone.
-Spawned FirstStart() {
+// With an application file, a copy of the example in that folder is named on the command line
+// and the start ends once its frame shows.
+Spawned FirstStart(bool withFile) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "corvane-bench-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr)
         return {"cannot create a temporary CORVANE_HOME", 0};
     const std::string home = tmpl;
     std::ofstream(home + "/handlers.ini").close();
-    const Spawned result =
-        Spawn({CORVANE_PROGRAM},
-              ChildEnvironment({"QT_QPA_PLATFORM=offscreen", "CORVANE_STARTUP_PROBE=1",
-                                "CORVANE_HOME=" + home, "ODBCINI=" + home + "/odbc.ini"}));
+    std::vector<std::string> argv = {CORVANE_PROGRAM};
+    if (withFile) {
+        const std::string here = __FILE__;
+        const std::string example =
+            here.substr(0, here.rfind("/bench/")) + "/examples/every_action.zaf";
+        std::error_code copied;
+        std::filesystem::copy_file(example, home + "/every_action.zaf", copied);
+        if (copied)
+            return {"cannot copy " + example + ": " + copied.message(), 0};
+        argv.push_back(home + "/every_action.zaf");
+    }
+    const Spawned result = Spawn(
+        argv,
+        ChildEnvironment({"QT_QPA_PLATFORM=offscreen",
+                          withFile ? "CORVANE_STARTUP_PROBE=document" : "CORVANE_STARTUP_PROBE=1",
+                          "CORVANE_HOME=" + home, "ODBCINI=" + home + "/odbc.ini"}));
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     return result;
@@ -164,12 +183,12 @@ void VersionFloor(benchmark::State& state) {
     }
 }
 
-void StartToMainWindow(benchmark::State& state) {
+void StartPairedWithFloor(benchmark::State& state, bool withFile) {
     std::vector<double> floors;
     std::vector<double> differences;
     for (auto _ : state) {
         const Spawned floor = Version();
-        const Spawned start = floor.failure.empty() ? FirstStart() : floor;
+        const Spawned start = floor.failure.empty() ? FirstStart(withFile) : floor;
         if (!start.failure.empty()) {
             state.SkipWithError(start.failure.c_str());
             return;
@@ -180,6 +199,14 @@ void StartToMainWindow(benchmark::State& state) {
     }
     state.counters["floor_ms"] = Median(floors);
     state.counters[kAboveFloor] = Median(differences);
+}
+
+void StartToMainWindow(benchmark::State& state) {
+    StartPairedWithFloor(state, false);
+}
+
+void StartToApplicationFileFrame(benchmark::State& state) {
+    StartPairedWithFloor(state, true);
 }
 
 // Keeps the start's distance above the floor to set against the goal after the report.
@@ -193,21 +220,21 @@ public:
             const auto found = run.counters.find(kAboveFloor);
             if (run.run_type == Run::RT_Iteration && !run.error_occurred &&
                 found != run.counters.end())
-                aboveFloor_.push_back(found->second.value);
+                aboveFloor_[run.run_name.function_name].push_back(found->second.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // The median over repetitions; false when the start never ran.
-    bool AboveFloor(double* ms) const {
-        if (aboveFloor_.empty())
-            return false;
-        *ms = Median(aboveFloor_);
-        return true;
+    // Each start's median over repetitions, by benchmark name; starts that never ran are absent.
+    std::map<std::string, double> AboveFloor() const {
+        std::map<std::string, double> medians;
+        for (const auto& [name, values] : aboveFloor_)
+            medians[name] = Median(values);
+        return medians;
     }
 
 private:
-    std::vector<double> aboveFloor_;
+    std::map<std::string, std::vector<double>> aboveFloor_;
 };
 
 }  // namespace
@@ -222,14 +249,18 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(5);
+    benchmark::RegisterBenchmark("StartToApplicationFileFrame", StartToApplicationFileFrame)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(5);
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ms = 0;
-    if (reporter.AboveFloor(&ms)) {
-        std::printf("start-up above the --version floor: %.0f ms; goal: at most %.0f ms\n", ms,
-                    kGoalAboveFloorMs);
+    for (const auto& [name, ms] : reporter.AboveFloor()) {
+        std::printf("%s above the --version floor: %.0f ms; goal: at most %.0f ms\n", name.c_str(),
+                    ms, kGoalAboveFloorMs);
         if (ms > kGoalAboveFloorMs)
-            std::printf("GOAL MISSED: start-up is %.0f ms over the goal\n", ms - kGoalAboveFloorMs);
+            std::printf("GOAL MISSED: %s is %.0f ms over the goal\n", name.c_str(),
+                        ms - kGoalAboveFloorMs);
     }
     benchmark::Shutdown();
     return 0;

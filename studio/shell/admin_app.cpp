@@ -34,6 +34,7 @@
 #include "studio/shell/program_version.h"
 #include "studio/shell/shell_registration.h"
 #include "studio/shell/shell_resources.h"
+#include "studio/shell/workspace_accessors.h"
 #include "studio/texteditor/core/conversion_setup.h"
 
 IMPLEMENT_DYNAMIC(CAdminApplication, CWinApp)
@@ -176,6 +177,7 @@ BOOL CAdminApplication::InitInstance() {
     SetMetaTagFinder(&HasMetaTag);
     InstallConversionServices();
     SetClassFileChooser(&ChooseClassFiles);
+    corvane::shell::InstallWorkspaceAccessors();
 
     // The object cache's size limit from the machine's configuration.
     const CString configurationKey = CString(MAKEINTRESOURCE(IDS_REG_CONFIGURATION_KEY));

@@ -4,14 +4,17 @@
 #include "platform/afx/view.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/dialog_layout.h"
+#include "studio/shell/html_frame.h"
+#include "studio/shell/query_doc_frame.h"
 #include "studio/shell/shell_services.h"
 
 IMPLEMENT_DYNCREATE(CMDIChildActionWnd, SECMDIChildWnd)
 IMPLEMENT_DYNCREATE(CMDIChildTextEditWnd, SECMDIChildWnd)
 
 void LinkShellFrameClasses() {
-    static const CRuntimeClass* const classes[] = {RUNTIME_CLASS(CMDIChildActionWnd),
-                                                   RUNTIME_CLASS(CMDIChildTextEditWnd)};
+    static const CRuntimeClass* const classes[] = {
+        RUNTIME_CLASS(CMDIChildActionWnd), RUNTIME_CLASS(CMDIChildTextEditWnd),
+        RUNTIME_CLASS(CMDIChildQueryDocWnd), RUNTIME_CLASS(CMDIChildHTMLWnd)};
     (void)classes;
 }
 

@@ -3,7 +3,8 @@
 // frame of text files, the build output and the second set of editor windows. Both refresh the
 // main menu's Object > Add popup on activation and keep a minimum size; the editor frame opens
 // where the action's editor was last, or at its default size, and lets its editor refuse to be
-// left.
+// left. The frames of application files and of an action's HTML pages have files of their own
+// (query_doc_frame.h, html_frame.h) and share the menu refresh below.
 //
 // GUI thread only.
 

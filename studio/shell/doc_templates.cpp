@@ -304,8 +304,12 @@ void CAdminApplication::OpenActionHtmlWindow(int pageKind, CZeltaActionDocument*
         return;
     if (m_pHtmlPageTemplate->OpenDocumentFile(nullptr, TRUE) == nullptr)
         return;
-    if (auto* pFrame = dynamic_cast<CHtmlPageFrame*>(ActiveChildFrame()))
+    CFrameWnd* pChild = ActiveChildFrame();
+    if (auto* pFrame = dynamic_cast<CHtmlPageFrame*>(pChild))
         pFrame->AttachPage(pageKind, pDocument, pItem, extra);
+    const auto& items = corvane::shell::Services().actionItems;
+    if (pItem != nullptr && pChild != nullptr && items)
+        items->SetHtmlFrame(pItem, pChild);
 }
 
 CView* CAdminApplication::OpenBuildOutputView() {

@@ -361,6 +361,9 @@ const StringEntry kShellStrings[] = {
     {33272, "Insert a table\nTable"},
     {33273, "Insert a table row\nTable Row"},
     {33274, "Insert a table data cell\nTable Data Cell"},
+
+    // The status bar's data-source pane ("Data Source: <name>")
+    {63940, "Data Source"},
 };
 
 }  // namespace

@@ -28,6 +28,7 @@ class TQuerySpecification;
 class TBuildConfig;
 class CFixedToolbar;
 class CFrameWnd;
+class CView;
 class CWnd;
 class CZeltaActionDocument;
 struct MSG;
@@ -266,18 +267,73 @@ public:
     virtual void SetAction(CActionItem* pItem, void* pItemList) = 0;
     // Lets the editor's document set its command flags from the action type.
     virtual void UpdateCommandFlags(int actionType) = 0;
+    // Writes the editor's controls back into its action.
+    virtual void SaveAction() {}
+    // The Search editor reloads its pages from the action's specification.
+    virtual void RefreshPages() {}
 };
 class CActionEditorDocument {
 public:
     virtual ~CActionEditorDocument() = default;
     virtual void SetItem(CActionItem* pItem, void* pItemList) = 0;
+    // Sets the command-enable flags of the editor's window from the action type.
+    virtual void SetActionType(int actionType) { (void)actionType; }
 };
 
-// The frame of a Results, No Results or Error HTML page window.
+// The view of one HTML text of an action (Results, No Results, Error, the builders' header,
+// footer and response pages): a page of the result-HTML frame.
+class CHtmlPageView {
+public:
+    virtual ~CHtmlPageView() = default;
+    // The page kind the view is bound to; 0 before it is bound.
+    virtual int GetPageKind() const = 0;
+    // Binds the view to the action's text of the page kind and loads it.
+    virtual void AttachActionHtml(int pageKind, CActionItem* pItem,
+                                  CZeltaActionDocument* pDocument) = 0;
+    // Reloads the text from the action, or stores it into the action.
+    virtual void LoadActionHtml() = 0;
+    virtual void StoreActionHtml() = 0;
+    // Re-reads the text-editor options and re-colours the text.
+    virtual void ApplyTextOptions(int flags) = 0;
+    // Replaces the selection as one undoable step when the view is editable.
+    virtual void ReplaceSelection(LPCSTR lpszText) = 0;
+    // Selects the range of a found match.
+    virtual void SelectMatch(long nStart, long nLength) = 0;
+};
+
+// The snippet view's folder of the current action's columns.
+class CColumnSnippets {
+public:
+    virtual ~CColumnSnippets() = default;
+    // One snippet per column name.
+    virtual void AddColumnSnippets(const CStringList& columns) = 0;
+    virtual void ClearColumnSnippets() = 0;
+};
+
+// The meta-tag browser of an application file's "Browser" tab: a splitter whose first pane is
+// an actions tree of its own.
+class CMetatagBrowser {
+public:
+    virtual ~CMetatagBrowser() = default;
+    // The actions tree in the splitter's first pane; null before it is made.
+    virtual CView* GetActionsTree() = 0;
+    // The view the browser keeps as its main one; null when none.
+    virtual CView* GetMainView() = 0;
+};
+
+// A class-file document: the names of its methods.
+class CClassFileMethods {
+public:
+    virtual ~CClassFileMethods() = default;
+    // The name of the method at the index (-1: the selected one); -1 when there is none.
+    virtual int GetMethodName(int index, CString& name) = 0;
+};
+
+// The frame of an action's HTML pages, as the windows below the shell reach it.
 class CHtmlPageFrame {
 public:
     virtual ~CHtmlPageFrame() = default;
-    // Shows the page of the item; the frame records itself in the item when there is one.
+    // Gives the frame the pages of the item's action with the page of the kind in front.
     virtual void AttachPage(int pageKind, CZeltaActionDocument* pDocument, CActionItem* pItem,
                             LPARAM extra) = 0;
 };
@@ -299,6 +355,10 @@ public:
     virtual void UpdateSelectedItem() = 0;
     // The list of the file's CActionItem pointers.
     virtual CPtrList* GetActionItemList() = 0;
+    // Brings the tree into step with the document and makes the window its frame's active view.
+    virtual void Reactivate() {}
+    // The tree's handling when its tab is left.
+    virtual void OnDeactivateTab() {}
 };
 
 // What the documents do to an action item of an actions window.
@@ -316,6 +376,31 @@ public:
     virtual void ShowEditorModified(CActionItem* pItem) = 0;
     // The item's open page windows re-apply the text-editor options to their views.
     virtual void ApplyTextOptions(CActionItem* pItem) = 0;
+    // The action's name (the item's first text).
+    virtual CString GetName(CActionItem* pItem) {
+        (void)pItem;
+        return CString();
+    }
+    // The last rectangle of the item's result-HTML frame, MDI-client coordinates; empty until
+    // such a frame was closed.
+    virtual CRect GetHtmlFrameRect(CActionItem* pItem) {
+        (void)pItem;
+        return CRect();
+    }
+    virtual void SetHtmlFrameRect(CActionItem* pItem, const CRect& rect) {
+        (void)pItem;
+        (void)rect;
+    }
+    // The item's result-HTML frame; null clears the item's reference to it.
+    virtual void SetHtmlFrame(CActionItem* pItem, CFrameWnd* pFrame) {
+        (void)pItem;
+        (void)pFrame;
+    }
+    // The view of the item's open editor window; null when none is open.
+    virtual CView* GetEditorView(CActionItem* pItem) {
+        (void)pItem;
+        return nullptr;
+    }
 };
 
 // The SQL query tool's window.
@@ -349,6 +434,11 @@ struct ShellServices {
     std::function<BOOL(CZeltaActionDocument*, CRect*)> selectedItemEditorRect;
     // The action items of the actions windows; none means no item can be worked on.
     std::shared_ptr<CActionItemOperations> actionItems;
+    // The columns of a table of the current data source's catalogue (a possibly owner-qualified
+    // name, case ignored): each column record's table and column name, in catalogue order;
+    // FALSE when there is no current data source or it has no such table.
+    std::function<BOOL(LPCSTR table, CStringArray* columnTables, CStringArray* columnNames)>
+        currentDataSourceTableColumns;
     // Stores a text as a snippet's content and refreshes it in the snippet view.
     std::function<void(CSnippetNew*, LPCSTR text)> setSnippetText;
 

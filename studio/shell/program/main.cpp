@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "foundation/paths.h"
+#include "platform/afx/mdi_wnd.h"
 #include "platform/afx/rich_edit_view.h"
+#include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
 #include "platform/dde/instance_channel.h"
@@ -31,13 +33,14 @@ bool HasValue(const char* name) {
 }
 
 // With CORVANE_STARTUP_PROBE set the program ends at the first idle moment after its main
-// window shows: start-up can then be timed from outside.
+// window shows; with the value "document", only once a document's frame shows in it (the files
+// named on the command line open first). Start-up can then be timed from outside.
 class CStudioApplication : public CAdminApplication {
 public:
     BOOL OnIdle(LONG lCount) override {
         const BOOL more = CAdminApplication::OnIdle(lCount);
         if (m_bProbe && m_pMainWnd != nullptr && m_pMainWnd->m_hWnd != nullptr &&
-            m_pMainWnd->IsWindowVisible()) {
+            m_pMainWnd->IsWindowVisible() && (!m_bProbeDocument || DocumentFrameShows())) {
             m_bProbe = false;
             m_pMainWnd->PostMessage(WM_CLOSE);
         }
@@ -45,7 +48,16 @@ public:
     }
 
 private:
+    bool DocumentFrameShows() const {
+        auto* pMain = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd);
+        CMDIChildWnd* pChild = pMain != nullptr ? pMain->MDIGetActive() : nullptr;
+        return pChild != nullptr && pChild->IsWindowVisible() &&
+               pChild->GetActiveDocument() != nullptr;
+    }
+
     bool m_bProbe = HasValue("CORVANE_STARTUP_PROBE");
+    bool m_bProbeDocument =
+        m_bProbe && std::strcmp(std::getenv("CORVANE_STARTUP_PROBE"), "document") == 0;
 };
 
 CStudioApplication theApp;
@@ -66,6 +78,27 @@ void RegisterPlainTextView() {
                                           &CRichEditView::GetThisClass,
                                           nullptr};
     static const AFX_CLASSINIT registration(&plainTextView);
+}
+
+// Until the action-tree editors link their own views in, an application file's "Actions" and
+// "Browser" tabs hold empty views under the names its frame asks for.
+class CPlaceholderView : public CView {
+public:
+    static CObject* CreateObject() { return new CPlaceholderView; }
+    void OnDraw(CDC*) override {}
+};
+
+void RegisterPlaceholderView(const char* name) {
+    if (CRuntimeClass::FromName(name) != nullptr)
+        return;
+    // One class record per name, kept for the life of the program as the class table wants.
+    auto* pClass = new CRuntimeClass{name,
+                                     static_cast<int>(sizeof(CPlaceholderView)),
+                                     0xFFFF,
+                                     &CPlaceholderView::CreateObject,
+                                     &CView::GetThisClass,
+                                     nullptr};
+    const AFX_CLASSINIT registration(pClass);
 }
 
 // Files named on the command line that no channel hands over: queued for the first batch, in
@@ -130,6 +163,8 @@ int main(int argc, char** argv) {
             break;
     }
     RegisterPlainTextView();
+    RegisterPlaceholderView("CZAFActionsWindow");
+    RegisterPlaceholderView("CMetatagView");
     const int code = AfxWinMain(argc, argv);
     corvane::dde::InstanceChannel::Stop();
     return code;

@@ -246,7 +246,9 @@ TEST_F(ShellStartup, OpensEditorsQueryToolAndListsDocuments) {
     EXPECT_TRUE(Logged("query takes action"));
 
     app->OpenActionHtmlWindow(kHtmlPageNoResults, nullptr, nullptr, 0);
-    EXPECT_TRUE(Logged("html page 4"));
+    CMDIChildWnd* html = dynamic_cast<CMainFrame*>(app->m_pMainWnd)->MDIGetActive();
+    ASSERT_NE(html, nullptr);
+    EXPECT_TRUE(html->IsKindOf(CRuntimeClass::FromName("CMDIChildHTMLWnd")));
     EXPECT_NE(app->OpenBuildOutputView(), nullptr);
 
     // An application file beside the editors: the file is listed either way, the editors only

@@ -106,19 +106,10 @@ SHELL_DOUBLE_REGISTER(DoubleActionWindowDoc)
     };                                              \
     SHELL_DOUBLE_REGISTER(cls)
 
-SHELL_DOUBLE_FRAME(DoubleQueryDocFrame, "CMDIChildQueryDocWnd")
 SHELL_DOUBLE_FRAME(DoubleZcfFrame, "CMDIChildZCFDocWnd")
 SHELL_DOUBLE_FRAME(DoubleMethodFrame, "CMethodDefMDIChild")
 SHELL_DOUBLE_FRAME(DoubleSearchBuilderFrame, "CMDIChildSearchBuilderWnd")
 SHELL_DOUBLE_FRAME(DoubleRecordFrame, "CRecordChildWnd")
-
-class DoubleHtmlFrame : public CMDIChildWnd, public corvane::shell::CHtmlPageFrame {
-    SHELL_DOUBLE_CLASS(DoubleHtmlFrame, "CMDIChildHTMLWnd", CMDIChildWnd)
-    void AttachPage(int pageKind, CZeltaActionDocument*, CActionItem*, LPARAM) override {
-        shell_doubles::Log("html page " + std::to_string(pageKind));
-    }
-};
-SHELL_DOUBLE_REGISTER(DoubleHtmlFrame)
 
 class DoubleQueryWindow : public CMDIChildWnd, public corvane::shell::CQueryToolWindow {
     SHELL_DOUBLE_CLASS(DoubleQueryWindow, "CSQLQueryWindow", CMDIChildWnd)
@@ -177,15 +168,106 @@ SHELL_DOUBLE_VIEW(DoubleCreateObjectView, "CCreateObjectView", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoublePresentationView, "CPresentationActionWindow", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleObjectsLoopView, "CObjectsLoopAction", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleCompileView, "CCompileView", DoubleView)
-SHELL_DOUBLE_VIEW(DoubleZafActionsView, "CZAFActionsWindow", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleZcfView, "CZCFView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleMethodParamsView, "CZCFMethodParamsView", DoubleView)
-SHELL_DOUBLE_VIEW(DoubleHtmlView, "CHTMLView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleQueryResultsView, "CSQLQueryResultsView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleMetaHtmlView, "CMetaHTMLView", DoubleView)
 SHELL_DOUBLE_VIEW(DoublePropertyView, "CPropertyWindow", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleMethodBrowseView, "CZCFMethodBrowseView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleNullView, "CNULLActionWindow", DoubleView)
+
+// An actions tree: it takes the front of its frame when reactivated.
+class DoubleActionsTree : public DoubleView, public corvane::shell::CActionTreeWindow {
+    SHELL_DOUBLE_CLASS(DoubleActionsTree, "DoubleActionsTree", DoubleView)
+    void RetitleItems() override {}
+    void SetRootTitle(LPCSTR) override {}
+    void CommitActions() override {}
+    void RebuildTree() override {}
+    void UpdateSelectedItem() override {}
+    CPtrList* GetActionItemList() override { return nullptr; }
+    void Reactivate() override {
+        shell_doubles::Log(label + " reactivated");
+        if (CFrameWnd* pFrame = GetParentFrame())
+            pFrame->SetActiveView(this);
+    }
+    void OnDeactivateTab() override { shell_doubles::Log(label + " left"); }
+
+public:
+    std::string label = "browser tree";
+};
+SHELL_DOUBLE_REGISTER(DoubleActionsTree)
+
+class DoubleZafActionsView : public DoubleActionsTree {
+    SHELL_DOUBLE_CLASS(DoubleZafActionsView, "CZAFActionsWindow", DoubleActionsTree)
+
+public:
+    DoubleZafActionsView() { label = "actions"; }
+};
+SHELL_DOUBLE_REGISTER(DoubleZafActionsView)
+
+// The meta-tag browser: its actions tree is made with it, for the same document.
+class DoubleMetatagView : public DoubleView, public corvane::shell::CMetatagBrowser {
+    SHELL_DOUBLE_CLASS(DoubleMetatagView, "CMetatagView", DoubleView)
+    CView* GetActionsTree() override {
+        if (tree == nullptr && m_hWnd != nullptr) {
+            CCreateContext context;
+            context.m_pCurrentDoc = GetDocument();
+            tree = new DoubleActionsTree;
+            if (!tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 100, 100), this,
+                              AFX_IDW_PANE_FIRST, &context)) {
+                if (tree->m_hWnd == nullptr)
+                    delete tree;
+                tree = nullptr;
+            }
+        }
+        return tree;
+    }
+    CView* GetMainView() override { return this; }
+
+public:
+    DoubleActionsTree* tree = nullptr;
+};
+SHELL_DOUBLE_REGISTER(DoubleMetatagView)
+
+// A page of the result-HTML frame: records its binding and what it was asked.
+class DoubleHtmlView : public DoubleView, public corvane::shell::CHtmlPageView {
+    SHELL_DOUBLE_CLASS(DoubleHtmlView, "CHTMLView", DoubleView)
+    int GetPageKind() const override { return kind; }
+    void AttachActionHtml(int pageKind, CActionItem* pItem, CZeltaActionDocument*) override {
+        kind = pageKind;
+        item = pItem;
+        shell_doubles::Log("attach " + std::to_string(pageKind));
+    }
+    void LoadActionHtml() override { shell_doubles::Log("load " + std::to_string(kind)); }
+    void StoreActionHtml() override { shell_doubles::Log("store " + std::to_string(kind)); }
+    void ApplyTextOptions(int) override { shell_doubles::Log("options " + std::to_string(kind)); }
+    void ReplaceSelection(LPCSTR text) override {
+        shell_doubles::Log("replace " + std::to_string(kind) + " " + text);
+    }
+    void SelectMatch(long start, long length) override {
+        shell_doubles::Log("select " + std::to_string(kind) + " " + std::to_string(start) + " " +
+                           std::to_string(length));
+    }
+
+public:
+    int kind = 0;
+    CActionItem* item = nullptr;
+};
+SHELL_DOUBLE_REGISTER(DoubleHtmlView)
+
+// The snippet view's folder of column snippets.
+class DoubleSnippetView : public CWnd, public corvane::shell::CColumnSnippets {
+    SHELL_DOUBLE_CLASS(DoubleSnippetView, "CSnippetView", CWnd)
+    void AddColumnSnippets(const CStringList& names) override {
+        for (POSITION pos = names.GetHeadPosition(); pos != nullptr;)
+            columns.push_back(names.GetNext(pos).GetString());
+    }
+    void ClearColumnSnippets() override { columns.clear(); }
+
+public:
+    std::vector<std::string> columns;
+};
+SHELL_DOUBLE_REGISTER(DoubleSnippetView)
 
 class DoubleTextEditView : public DoubleView, public corvane::shell::CTextInsertTarget {
     SHELL_DOUBLE_CLASS(DoubleTextEditView, "CTextEditView", DoubleView)
@@ -231,6 +313,8 @@ public:
     }
     CSize CalcFixedLayout(BOOL, BOOL) override { return CSize(180, 300); }
     CWnd* GetView(int kind) override {
+        if (kind == corvane::shell::kWorkspaceSnippetView)
+            return snippetView;
         return kind == corvane::shell::kWorkspaceProjectView && projectTab ? &view : nullptr;
     }
     void ActivateViewTab(int kind) override { shell_doubles::Log("tab " + std::to_string(kind)); }
@@ -267,6 +351,7 @@ public:
 
     DoubleWorkspaceView view;
     BOOL projectTab = FALSE;
+    CWnd* snippetView = nullptr;  // none unless a test gives one
 };
 
 // --- Start-up services ---------------------------------------------------------------------------
