@@ -18,6 +18,9 @@ std::string ReadFile(const std::string& path);
 // Writes the bytes as the whole file; false when it cannot.
 bool WriteFile(const std::string& path, const std::string& bytes);
 
+// The names in a folder (without "." and ".."), sorted; empty when it cannot be read.
+std::vector<std::string> ListFolder(const std::string& folder);
+
 // Bytes from a text of hexadecimal pairs ("0123AB"); test vectors are written this way.
 std::vector<uint8_t> FromHex(const char* hex);
 

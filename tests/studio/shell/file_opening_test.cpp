@@ -29,6 +29,7 @@
 #include "studio/shell/shell_fixture.h"
 #include "studio/shell/text_document.h"
 #include "studio/shell/zaf_document.h"
+#include "support/corvane_home.h"
 
 namespace {
 
@@ -37,18 +38,6 @@ using shell_doubles::Logged;
 std::string SourceFolder() {
     const std::string here = __FILE__;
     return here.substr(0, here.rfind("/tests/studio/shell/"));
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 // A small application file written in one of the earlier formats: the bench's generated actions
@@ -121,12 +110,12 @@ protected:
 
     std::string Example(const char* name, const std::string& as) {
         const std::string path = folder + "/" + as;
-        WriteBytes(path, ReadBytes(SourceFolder() + "/examples/" + name));
+        corvane::test::WriteFile(path, corvane::test::ReadFile(SourceFolder() + "/examples/" + name));
         return path;
     }
     std::string Text(const std::string& name, const std::string& bytes = "text\n") {
         const std::string path = folder + "/" + name;
-        WriteBytes(path, bytes);
+        corvane::test::WriteFile(path, bytes);
         return path;
     }
     int DocumentCount(CDocTemplate* pTemplate) {
@@ -545,7 +534,7 @@ TEST_F(FileOpening, AnOlderProjectsApplicationFilesAreBroughtForwardQuietly) {
         EXPECT_NE(model.GetVersion(), 0x01000001u);
         EXPECT_NE(model.GetVersion(), 0x01000002u);
     }
-    EXPECT_EQ(ReadBytes(corrupt), "this is no application file");
+    EXPECT_EQ(corvane::test::ReadFile(corrupt), "this is no application file");
     // The conversion opens no window.
     EXPECT_EQ(DocumentCount(app->GetRegisteredTemplate(1)), 0);
 }

@@ -38,32 +38,6 @@ const corvane::res::StringEntry kStrings[] = {
     {kTextTemplate, "\nText\nText\nText Files (*.txt)\n.txt\nText.Document\nText"},
 };
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct Fixture {
     const char* name;
     std::string bytes;
@@ -160,7 +134,7 @@ TEST_F(TextDocumentTest, AFileOpenedAndSavedUnchangedIsByteIdentical) {
     for (const Fixture& f : kFixtures) {
         SCOPED_TRACE(f.name);
         const std::string path = folder + "/" + f.name;
-        WriteBytes(path, f.bytes);
+        corvane::test::WriteFile(path, f.bytes);
         CTextEditDocument* doc = Open(path);
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(doc->GetView(), nullptr);
@@ -168,19 +142,19 @@ TEST_F(TextDocumentTest, AFileOpenedAndSavedUnchangedIsByteIdentical) {
         EXPECT_EQ(doc->GetText(), f.text);
         EXPECT_EQ(doc->GetFileFormat().encoding, f.encoding);
         ASSERT_TRUE(doc->DoFileSave());
-        EXPECT_EQ(ReadBytes(path), f.bytes);
+        EXPECT_EQ(corvane::test::ReadFile(path), f.bytes);
         doc->OnCloseDocument();
     }
     std::vector<std::string> names;
     for (const Fixture& f : kFixtures)
         names.emplace_back(f.name);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(FolderEntries(folder), names);
+    EXPECT_EQ(corvane::test::ListFolder(folder), names);
 }
 
 TEST_F(TextDocumentTest, AnEditedFileIsSavedInItsOwnEncodingAndLineEnds) {
     const std::string path = folder + "/page.html";
-    WriteBytes(path, "caf\xE9\r\n");
+    corvane::test::WriteFile(path, "caf\xE9\r\n");
     CTextEditDocument* doc = Open(path);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(ViewText(doc), "caf\xE9\r");
@@ -189,14 +163,14 @@ TEST_F(TextDocumentTest, AnEditedFileIsSavedInItsOwnEncodingAndLineEnds) {
     Type(doc, QString::fromUtf8("\xC3\xBC\xE2\x82\xAC"));
     EXPECT_TRUE(doc->IsModified());
     ASSERT_TRUE(doc->DoFileSave());
-    EXPECT_EQ(ReadBytes(path), "caf\xE9\r\n\xFC\x80");
+    EXPECT_EQ(corvane::test::ReadFile(path), "caf\xE9\r\n\xFC\x80");
     EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(TextDocumentTest, ATypedCharacterTheCodePageLacksIsOfferedAsUtf8) {
     const std::string path = folder + "/page.html";
     const std::string original = "caf\xE9\r\nend\r\n";
-    WriteBytes(path, original);
+    corvane::test::WriteFile(path, original);
     CTextEditDocument* doc = Open(path);
     ASSERT_NE(doc, nullptr);
     doc->GetView()->GetRichEditCtrl().SetSel(0, 0);
@@ -206,8 +180,8 @@ TEST_F(TextDocumentTest, ATypedCharacterTheCodePageLacksIsOfferedAsUtf8) {
     // No: nothing is written, nothing is left beside the file, the change is kept.
     corvane::modal::ExpectMessageBox("UTF-8", IDNO);
     EXPECT_FALSE(doc->DoFileSave());
-    EXPECT_EQ(ReadBytes(path), original);
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
+    EXPECT_EQ(corvane::test::ReadFile(path), original);
+    EXPECT_EQ(corvane::test::ListFolder(folder), std::vector<std::string>{"page.html"});
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetText(),
               "\xE2\x86\x92"
@@ -216,7 +190,7 @@ TEST_F(TextDocumentTest, ATypedCharacterTheCodePageLacksIsOfferedAsUtf8) {
     // Yes: the whole file becomes UTF-8, its line ends stay.
     corvane::modal::ExpectMessageBox("UTF-8", IDYES);
     ASSERT_TRUE(doc->DoFileSave());
-    EXPECT_EQ(ReadBytes(path),
+    EXPECT_EQ(corvane::test::ReadFile(path),
               "\xE2\x86\x92"
               "caf\xC3\xA9\r\nend\r\n");
     EXPECT_FALSE(doc->IsModified());
@@ -228,7 +202,7 @@ TEST_F(TextDocumentTest, ATypedCharacterTheCodePageLacksIsOfferedAsUtf8) {
 
 TEST_F(TextDocumentTest, SaveAsKeepsANameWithTwoExtensions) {
     const std::string path = folder + "/page.html";
-    WriteBytes(path, "<p>x</p>\n");
+    corvane::test::WriteFile(path, "<p>x</p>\n");
     CTextEditDocument* doc = Open(path);
     ASSERT_NE(doc, nullptr);
     const struct {
@@ -244,13 +218,13 @@ TEST_F(TextDocumentTest, SaveAsKeepsANameWithTwoExtensions) {
         corvane::modal::ExpectFileDialog({c.chosen});
         ASSERT_TRUE(doc->OnCmdMsg(57604, CN_COMMAND, nullptr, nullptr));
         EXPECT_EQ(std::string(doc->GetPathName()), c.written);
-        EXPECT_EQ(ReadBytes(c.written), "<p>x</p>\n");
+        EXPECT_EQ(corvane::test::ReadFile(c.written), "<p>x</p>\n");
     }
 }
 
 TEST_F(TextDocumentTest, SavingAReadOnlyFileTurnsIntoSaveAs) {
     const std::string path = folder + "/locked.txt";
-    WriteBytes(path, "locked\n");
+    corvane::test::WriteFile(path, "locked\n");
     chmod(path.c_str(), 0444);
     CTextEditDocument* doc = Open(path);
     ASSERT_NE(doc, nullptr);
@@ -258,13 +232,13 @@ TEST_F(TextDocumentTest, SavingAReadOnlyFileTurnsIntoSaveAs) {
     const std::string other = folder + "/unlocked.txt";
     corvane::modal::ExpectFileDialog({other});
     EXPECT_TRUE(doc->OnCmdMsg(57603, CN_COMMAND, nullptr, nullptr));
-    EXPECT_EQ(ReadBytes(path), "locked\n");
-    EXPECT_EQ(ReadBytes(other), "xlocked\n");
+    EXPECT_EQ(corvane::test::ReadFile(path), "locked\n");
+    EXPECT_EQ(corvane::test::ReadFile(other), "xlocked\n");
 }
 
 TEST_F(TextDocumentTest, AChangeMadeByAnotherProcessIsSeenAndReRead) {
     const std::string path = folder + "/page.txt";
-    WriteBytes(path, "first\n");
+    corvane::test::WriteFile(path, "first\n");
     CTextEditDocument* doc = Open(path);
     ASSERT_NE(doc, nullptr);
     EXPECT_FALSE(doc->IsModifiedOnDisk());

@@ -20,20 +20,9 @@
 #include "studio/shell/shell_fixture.h"
 #include "studio/texteditor/core/conversion_setup.h"
 #include "studio/texteditor/core/message_queue.h"
+#include "support/corvane_home.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 bool Exists(const std::string& path) {
     struct stat info;
@@ -79,7 +68,7 @@ protected:
     }
     std::string File(const std::string& name, const std::string& bytes) {
         const std::string path = folder + "/" + name;
-        WriteBytes(path, bytes);
+        corvane::test::WriteFile(path, bytes);
         return path;
     }
 
@@ -116,8 +105,8 @@ TEST_F(TextConversion, APageIsConvertedAndItsOldTextKept) {
     corvane::modal::ExpectMessageBox("1 text file(s) converted to Zelta 3 meta tag syntax", IDOK);
     frame->SendMessage(WM_COMMAND, ID_FILE_CONVERT_TEXT, 0);
 
-    EXPECT_EQ(ReadBytes(folder + "/page.old"), kOlderPage);
-    EXPECT_EQ(ReadBytes(page), expected);
+    EXPECT_EQ(corvane::test::ReadFile(folder + "/page.old"), kOlderPage);
+    EXPECT_EQ(corvane::test::ReadFile(page), expected);
     struct stat info;
     ASSERT_EQ(stat(page.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -130,8 +119,8 @@ TEST_F(TextConversion, APageIsConvertedAndItsOldTextKept) {
     corvane::modal::ExpectFileDialog({page});
     corvane::modal::ExpectMessageBox("A file called page.old already exists", IDOK);
     frame->SendMessage(WM_COMMAND, ID_FILE_CONVERT_TEXT, 0);
-    EXPECT_EQ(ReadBytes(folder + "/page.old"), kOlderPage);
-    EXPECT_EQ(ReadBytes(page), expected);
+    EXPECT_EQ(corvane::test::ReadFile(folder + "/page.old"), kOlderPage);
+    EXPECT_EQ(corvane::test::ReadFile(page), expected);
 }
 
 TEST_F(TextConversion, TooManyNamesConvertNothing) {
@@ -167,16 +156,16 @@ TEST_F(TextConversion, AFailureStopsTheRunAndLeavesTheFileAsItWas) {
         corvane::modal::ExpectMessageBox("1 text file(s) converted", IDOK);
         frame->SendMessage(WM_COMMAND, ID_FILE_CONVERT_TEXT, 0);
 
-        EXPECT_EQ(ReadBytes(first), Converted(kOlderPage));
+        EXPECT_EQ(corvane::test::ReadFile(first), Converted(kOlderPage));
         EXPECT_TRUE(Exists(TextConversionBackupName(first.c_str()).Str()));
         // The failing file and the one after it are untouched, and no backup or temporary file
         // is left beside them.
         if (!c.isFolder) {
-            EXPECT_EQ(ReadBytes(failing), c.bytes);
+            EXPECT_EQ(corvane::test::ReadFile(failing), c.bytes);
         }
         EXPECT_TRUE(Exists(failing));
         EXPECT_FALSE(Exists(TextConversionBackupName(failing.c_str()).Str()));
-        EXPECT_EQ(ReadBytes(last), kOlderPage);
+        EXPECT_EQ(corvane::test::ReadFile(last), kOlderPage);
         EXPECT_FALSE(Exists(TextConversionBackupName(last.c_str()).Str()));
         for (const std::string& name : Names(folder))
             EXPECT_NE(name[0], 'T') << "a temporary file was left: " << name;
@@ -189,9 +178,9 @@ TEST_F(TextConversion, SeveralFilesAreCountedInOneMessage) {
     corvane::modal::ExpectFileDialog({one, two});
     corvane::modal::ExpectMessageBox("2 text file(s) converted", IDOK);
     frame->SendMessage(WM_COMMAND, ID_FILE_CONVERT_TEXT, 0);
-    EXPECT_EQ(ReadBytes(folder + "/one.old"), kOlderPage);
-    EXPECT_EQ(ReadBytes(folder + "/two.old"), "<@VAR other>\n");
-    EXPECT_EQ(ReadBytes(two), Converted("<@VAR other>\n"));
+    EXPECT_EQ(corvane::test::ReadFile(folder + "/one.old"), kOlderPage);
+    EXPECT_EQ(corvane::test::ReadFile(folder + "/two.old"), "<@VAR other>\n");
+    EXPECT_EQ(corvane::test::ReadFile(two), Converted("<@VAR other>\n"));
 }
 
 TEST_F(TextConversion, ACancelledDialogDoesNothing) {

@@ -47,32 +47,6 @@ std::string SourceFolder() {
     return here.substr(0, here.rfind("/tests/studio/shell/"));
 }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Loads a file as the engine does (run-only allowed); the status.
 uint16_t LoadModel(const std::string& path, TZeltaFile& model) {
     TDataFile in;
@@ -127,10 +101,10 @@ void WriteChunkForm(const std::string& to, uint32_t version, bool debug = false)
     ASSERT_EQ(out.Open(&target, TDiskFile::kModeCreateUpdate), 0);
     ASSERT_EQ(model.Save(&out, false, false), 0);
     out.Close();
-    std::string bytes = ReadBytes(to);
+    std::string bytes = corvane::test::ReadFile(to);
     ASSERT_EQ(bytes.substr(0, 4), std::string("\x01\x00\x00\x02", 4));
     bytes[3] = static_cast<char>(version & 0xFF);
-    WriteBytes(to, bytes);
+    corvane::test::WriteFile(to, bytes);
 }
 
 bool WellFormedXml(const std::string& path) {
@@ -210,7 +184,7 @@ protected:
     }
     std::string Example(const std::string& as) {
         const std::string path = folder + "/" + as;
-        WriteBytes(path, ReadBytes(SourceFolder() + "/examples/every_action.zaf"));
+        corvane::test::WriteFile(path, corvane::test::ReadFile(SourceFolder() + "/examples/every_action.zaf"));
         return path;
     }
     std::unique_ptr<CZAFDocument> Loaded(const std::string& path) {
@@ -249,11 +223,11 @@ TEST_F(ZafDocumentTest, FilesThatCannotBeEditedAreRefusedWithTheirMessage) {
         ASSERT_EQ(SaveZeltaFileAtomically(model, runOnly, true, true), 0);
     }
     const std::string classFile = folder + "/classes.zaf";
-    WriteBytes(classFile, ReadBytes(SourceFolder() + "/examples/two_classes.zcf"));
+    corvane::test::WriteFile(classFile, corvane::test::ReadFile(SourceFolder() + "/examples/two_classes.zcf"));
     const std::string garbage = folder + "/garbage.zaf";
-    WriteBytes(garbage, "<?xml version=\"1.0\"?>\n<Application><Action");
+    corvane::test::WriteFile(garbage, "<?xml version=\"1.0\"?>\n<Application><Action");
     const std::string cut = folder + "/cut.zaf";
-    WriteBytes(cut, ReadBytes(SourceFolder() + "/examples/every_action.zaf").substr(0, 900));
+    corvane::test::WriteFile(cut, corvane::test::ReadFile(SourceFolder() + "/examples/every_action.zaf").substr(0, 900));
     const std::string missing = folder + "/missing.zaf";
 
     const struct {
@@ -292,7 +266,7 @@ TEST_F(ZafDocumentTest, FilesThatCannotBeEditedAreRefusedWithTheirMessage) {
 
 TEST_F(ZafDocumentTest, AnOpenThatFailsIsReportedOnce) {
     const std::string garbage = folder + "/garbage.zaf";
-    WriteBytes(garbage, "not a file of ours");
+    corvane::test::WriteFile(garbage, "not a file of ours");
     const struct {
         std::string path;
         std::string message;
@@ -384,7 +358,7 @@ TEST_F(ZafDocumentTest, AnOpenedFileIsAnnouncedAndSavedBackAsWellFormedXml) {
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"orders.zaf"});
+    EXPECT_EQ(corvane::test::ListFolder(folder), std::vector<std::string>{"orders.zaf"});
     EXPECT_FALSE(doc->IsModifiedOnDisk());
 }
 
@@ -413,7 +387,7 @@ TEST_F(ZafDocumentTest, SaveAsRunOnlyWritesADebugFreeCopyAndLeavesTheDocumentAlo
     ASSERT_TRUE(doc->IsDebugFile());
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(listener.heard, std::vector<std::string>{"28678 "});
-    const std::string before = ReadBytes(path);
+    const std::string before = corvane::test::ReadFile(path);
 
     const std::string copy = folder + "/deployed.zaf";
     corvane::modal::ExpectFileDialog({copy});
@@ -422,7 +396,7 @@ TEST_F(ZafDocumentTest, SaveAsRunOnlyWritesADebugFreeCopyAndLeavesTheDocumentAlo
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(doc->IsDebugFile());
     EXPECT_TRUE(doc->GetZeltaFile()->GetDebugFlag());
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(corvane::test::ReadFile(path), before);
     EXPECT_EQ(std::string(doc->GetRunOnlyFileName()), "deployed.zaf");
 
     TZeltaFile deployed(0);
@@ -457,21 +431,21 @@ TEST_F(ZafDocumentTest, DebugFileOnAReadOnlyFileChangesNothing) {
 
     // Saving over it: the access message, nothing written, not even a file beside it.
     doc->SetModifiedFlag(TRUE);
-    const std::string before = ReadBytes(path);
+    const std::string before = corvane::test::ReadFile(path);
     corvane::modal::ExpectMessageBox(
         "Could not save \"" + path + "\" because you do not have the necessary access privledges.",
         IDOK);
     EXPECT_FALSE(doc->DoSave(path.c_str(), TRUE));
     corvane::modal::ExpectMessageBox("privledges", IDOK);
     EXPECT_FALSE(doc->SaveFile(path.c_str(), FALSE));
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"orders.zaf"});
+    EXPECT_EQ(corvane::test::ReadFile(path), before);
+    EXPECT_EQ(corvane::test::ListFolder(folder), std::vector<std::string>{"orders.zaf"});
     EXPECT_TRUE(doc->IsModified());
 }
 
 TEST_F(ZafDocumentTest, AWriteCutShortInAnotherProcessLeavesTheOldFile) {
     const std::string path = Example("orders.zaf");
-    const std::string before = ReadBytes(path);
+    const std::string before = corvane::test::ReadFile(path);
     auto doc = Loaded(path);
     doc->GetZeltaFile()->SetComments(CText(std::string(4000, 'c').c_str()));
     const pid_t child = fork();
@@ -486,8 +460,8 @@ TEST_F(ZafDocumentTest, AWriteCutShortInAnotherProcessLeavesTheOldFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by a signal";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut-short save was reported as done";
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"orders.zaf"});
+    EXPECT_EQ(corvane::test::ReadFile(path), before);
+    EXPECT_EQ(corvane::test::ListFolder(folder), std::vector<std::string>{"orders.zaf"});
 }
 
 TEST_F(ZafDocumentTest, BranchTargetsAreRelativeOnlyWhileWritten) {

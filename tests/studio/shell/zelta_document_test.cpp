@@ -29,31 +29,6 @@ namespace {
 using corvane::test::Environment;
 using corvane::test::RunChild;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
-
 void Shell(const std::string& command) {
     const auto outcome = RunChild({"/bin/sh", "-c", command}, Environment::Inherited());
     ASSERT_TRUE(outcome.ExitedWith(0)) << outcome;
@@ -64,7 +39,7 @@ class WritingDocument : public CZeltaDocument {
 public:
     BOOL OnSaveDocument(LPCSTR lpszPathName) override {
         saves.emplace_back(lpszPathName);
-        WriteBytes(ToNativePath(lpszPathName), fail ? text.substr(0, text.size() / 2) : text);
+        corvane::test::WriteFile(ToNativePath(lpszPathName), fail ? text.substr(0, text.size() / 2) : text);
         return !fail;
     }
     BOOL BrowseSaveAs(CString& rName, UINT, DWORD, BOOL, CDocTemplate*) override {
@@ -117,7 +92,7 @@ protected:
         ShellStartup::SetUp();
         folder = corvane::test::MakeTempDir("zelta-doc");
         path = folder + "/page.txt";
-        WriteBytes(path, "old contents\n");
+        corvane::test::WriteFile(path, "old contents\n");
     }
     std::string folder;
     std::string path;
@@ -132,14 +107,14 @@ TEST_F(ZeltaDocumentTest, TheStampSeesChangesOfSizeAndOfTimeToTheNanosecond) {
     // Another program writes the same number of bytes within the same second.
     Shell("printf 'new contents\\n' > '" + path + "'; touch -m -d @" +
           std::to_string(doc.GetFileStamp().modifiedSeconds) + ".5 '" + path + "'");
-    EXPECT_EQ(doc.GetFileStamp().size, ReadBytes(path).size());
+    EXPECT_EQ(doc.GetFileStamp().size, corvane::test::ReadFile(path).size());
     EXPECT_TRUE(doc.IsModifiedOnDisk());
     ASSERT_TRUE(doc.UpdateFileStamp());
     EXPECT_FALSE(doc.IsModifiedOnDisk());
 
     // A size that differs only above 32 bits, with the time put back.
     Shell("cp -p '" + path + "' '" + path + ".ref' && truncate -s " +
-          std::to_string((1ull << 32) + ReadBytes(path).size()) + " '" + path +
+          std::to_string((1ull << 32) + corvane::test::ReadFile(path).size()) + " '" + path +
           "' && touch -m -r '" + path + ".ref' '" + path + "'");
     EXPECT_TRUE(doc.IsModifiedOnDisk());
     ASSERT_TRUE(doc.UpdateFileStamp());
@@ -235,13 +210,13 @@ TEST_F(ZeltaDocumentTest, SavingReplacesTheFileInOneStepKeepingItsMode) {
     doc.SetPathName(path.c_str(), FALSE);
     doc.SetModifiedFlag(TRUE);
     ASSERT_TRUE(doc.DoSave(path.c_str(), TRUE));
-    EXPECT_EQ(ReadBytes(path), "new contents\n");
+    EXPECT_EQ(corvane::test::ReadFile(path), "new contents\n");
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_FALSE(doc.IsModifiedOnDisk());
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.txt"});
+    EXPECT_EQ(corvane::test::ListFolder(folder), std::vector<std::string>{"page.txt"});
     // The document wrote a file of its own beside the target, under a name nobody could guess.
     ASSERT_EQ(doc.saves.size(), 1u);
     EXPECT_EQ(doc.saves[0].substr(0, folder.size() + 1), folder + "/");
@@ -261,14 +236,14 @@ TEST_F(ZeltaDocumentTest, AFailedSaveLeavesTheOldFileAndNoOtherFile) {
         doc.chosen = path;
         doc.SetModifiedFlag(TRUE);
         EXPECT_FALSE(doc.DoSave(c.saveAs ? nullptr : path.c_str(), TRUE));
-        EXPECT_EQ(ReadBytes(path), "old contents\n");
+        EXPECT_EQ(corvane::test::ReadFile(path), "old contents\n");
         EXPECT_TRUE(doc.IsModified());
-        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.txt"});
+        EXPECT_EQ(corvane::test::ListFolder(folder), std::vector<std::string>{"page.txt"});
     }
 }
 
 TEST_F(ZeltaDocumentTest, AWriteCutShortInAnotherProcessLeavesTheOldFile) {
-    const std::string old = ReadBytes(path);
+    const std::string old = corvane::test::ReadFile(path);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -282,7 +257,7 @@ TEST_F(ZeltaDocumentTest, AWriteCutShortInAnotherProcessLeavesTheOldFile) {
         public:
             BOOL OnSaveDocument(LPCSTR lpszPathName) override {
                 WritingDocument::OnSaveDocument(lpszPathName);
-                return ReadBytes(ToNativePath(lpszPathName)) == text;
+                return corvane::test::ReadFile(ToNativePath(lpszPathName)) == text;
             }
         } checked;
         checked.SetPathName(path.c_str(), FALSE);
@@ -292,8 +267,8 @@ TEST_F(ZeltaDocumentTest, AWriteCutShortInAnotherProcessLeavesTheOldFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut-short save was reported as done";
-    EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.txt"});
+    EXPECT_EQ(corvane::test::ReadFile(path), old);
+    EXPECT_EQ(corvane::test::ListFolder(folder), std::vector<std::string>{"page.txt"});
 }
 
 TEST_F(ZeltaDocumentTest, SavingOverAReadOnlyFileWritesNothing) {
@@ -306,8 +281,8 @@ TEST_F(ZeltaDocumentTest, SavingOverAReadOnlyFileWritesNothing) {
         IDOK);
     EXPECT_FALSE(doc.DoSave(path.c_str(), TRUE));
     EXPECT_TRUE(doc.saves.empty());
-    EXPECT_EQ(ReadBytes(path), "old contents\n");
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.txt"});
+    EXPECT_EQ(corvane::test::ReadFile(path), "old contents\n");
+    EXPECT_EQ(corvane::test::ListFolder(folder), std::vector<std::string>{"page.txt"});
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -328,7 +303,7 @@ TEST_F(ZeltaDocumentTest, ACancelledSaveAsChangesNothing) {
     untitled.chosen = folder + "/chosen.txt";
     ASSERT_TRUE(untitled.DoSave(nullptr, TRUE));
     EXPECT_EQ(std::string(untitled.GetPathName()), folder + "/chosen.txt");
-    EXPECT_EQ(ReadBytes(folder + "/chosen.txt"), "new contents\n");
+    EXPECT_EQ(corvane::test::ReadFile(folder + "/chosen.txt"), "new contents\n");
 }
 
 TEST_F(ZeltaDocumentTest, AFileTitleShowsTheWholePath) {
