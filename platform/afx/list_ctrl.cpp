@@ -112,9 +112,23 @@ int CListCtrl::GetStringWidth(LPCSTR lpsz) const {
     return static_cast<int>(::SendMessage(m_hWnd, LVM_GETSTRINGWIDTH, 0, Ptr(lpsz)));
 }
 
+CListCtrl::~CListCtrl() {
+    if (m_header != nullptr && m_header->m_hWnd != nullptr)
+        m_header->Detach();
+}
+
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
     const auto header = reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0));
-    return static_cast<CHeaderCtrl*>(CWnd::FromHandle(header));
+    CWnd* known = CWnd::FromHandle(header);
+    if (known == nullptr)
+        return nullptr;
+    if (auto* typed = dynamic_cast<CHeaderCtrl*>(known))
+        return typed;
+    if (m_header == nullptr)
+        m_header = std::make_unique<CHeaderCtrl>();
+    if (m_header->m_hWnd != nullptr)
+        m_header->Detach();
+    return m_header->Attach(header) ? m_header.get() : nullptr;
 }
 
 int CListCtrl::InsertItem(const LVITEM* pItem) {

@@ -9,6 +9,8 @@
 //
 // GUI thread only.
 
+#include <memory>
+
 #include "platform/afx/afx_collections.h"
 #include "platform/afx/wnd.h"
 #include "platform/win32/list_view_control.h"
@@ -31,6 +33,8 @@ class CListCtrl : public CWnd {
     DECLARE_DYNAMIC(CListCtrl)
 public:
     CListCtrl() = default;
+    // Hands the header back to the window it came from.
+    ~CListCtrl() override;
 
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     BOOL CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
@@ -127,4 +131,9 @@ public:
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    // The list view makes its header as a plain window: this object takes it over so that
+    // GetHeaderCtrl answers a real header control.
+    mutable std::unique_ptr<CHeaderCtrl> m_header;
 };
