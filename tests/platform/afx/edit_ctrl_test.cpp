@@ -27,9 +27,12 @@
 #include "platform/win32/global_memory.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
+#include "support/clipboard_text.h"
 
 namespace {
 
+using corvane::test::ClipboardText;
+using corvane::test::PutClipboard;
 using corvane::test::GuiTest;
 
 constexpr UINT kEditId = 100;
@@ -59,28 +62,6 @@ std::string TextOf(const CWnd& wnd) {
     CString text;
     wnd.GetWindowText(text);
     return text.GetString();
-}
-
-void PutClipboard(const std::string& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-}
-
-std::string ClipboardText() {
-    if (!OpenClipboard(nullptr))
-        return "<not opened>";
-    std::string text = "<none>";
-    if (HANDLE block = GetClipboardData(CF_TEXT)) {
-        text = static_cast<const char*>(GlobalLock(block));
-        GlobalUnlock(block);
-    }
-    CloseClipboard();
-    return text;
 }
 
 // A key press with a text, as the platform delivers it (also for characters QTest cannot type).

@@ -26,9 +26,12 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "studio/shell/core/broadcast.h"
+#include "support/clipboard_text.h"
 
 namespace {
 
+using corvane::test::ClipboardText;
+using corvane::test::PutClipboard;
 using corvane::controls::AutoIndentBreak;
 using corvane::controls::DecideEnter;
 using corvane::controls::EnterDecision;
@@ -155,30 +158,6 @@ std::string TextOf(const CWnd& wnd) {
     CString text;
     wnd.GetWindowText(text);
     return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
-
-void PutClipboard(const std::string& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    char* bytes = static_cast<char*>(GlobalLock(block));
-    std::memcpy(bytes, text.data(), text.size());
-    bytes[text.size()] = '\0';
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-}
-
-std::string ClipboardText() {
-    if (!OpenClipboard(nullptr))
-        return "<not opened>";
-    std::string text = "<none>";
-    if (HANDLE block = GetClipboardData(CF_TEXT)) {
-        text = static_cast<const char*>(GlobalLock(block));
-        GlobalUnlock(block);
-    }
-    CloseClipboard();
-    return text;
 }
 
 // The Insert Meta Tag dialog as the shell's would run: a modal window the test answers.
