@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/afx/gdi_objects.h"
 #include "platform/afx/menu.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/global_memory.h"
@@ -179,12 +180,15 @@ ON_COMMAND(cc::ID_EDIT_SELECT_ALL_TEXT, &CSmartEdit::OnEditSelectAll)
 ON_COMMAND(cc::ID_INSERT_META_TAG, &CSmartEdit::OnInsertMetaTag)
 ON_COMMAND(cc::ID_INSERT_EXPRESSION_AS_ABOVE, &CSmartEdit::OnInsertExpression)
 ON_COMMAND(cc::kCmdFind, &CSmartEdit::OnEditFind)
+ON_COMMAND(cc::ID_PRINT_SQL_TEXT, &CSmartEdit::OnPrintText)
+ON_MESSAGE(BroadcastMessage, &CSmartEdit::OnBroadcast)
 END_MESSAGE_MAP()
 
 CSmartEdit::CSmartEdit() = default;
 
 CSmartEdit::~CSmartEdit() {
     DropDropTarget();
+    delete m_pFont;
 }
 
 void CSmartEdit::AttachDropTarget() {
@@ -259,13 +263,14 @@ BOOL CSmartEdit::Initialize() {
     if (!m_bSmartEnabled || m_bInitialized)
         return FALSE;
     m_bInitialized = TRUE;
-    AttachDropTarget();
     if (::IsWindow(GetSafeHwnd()) && (GetStyle() & ES_MULTILINE)) {
+        SetWordWrap(GetSmartEditHost().GetWordWrap() == 1 ? TRUE : FALSE);
         if (CBroadcastNotify* broadcasts = GetSmartEditHost().GetBroadcastNotify()) {
             static const UINT codes[] = {kBroadcastWordWrap, 0};
             broadcasts->RegisterCodes(this, codes);
         }
     }
+    AttachDropTarget();
     return TRUE;
 }
 
@@ -410,6 +415,7 @@ int CSmartEdit::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     AttachDropTarget();
     m_bInitialized = TRUE;
+    m_nFontSize = 0;
     return 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/afx/afx_collections.h"
 #include "platform/afx/afx_string.h"
@@ -105,6 +106,28 @@ public:
     virtual std::unique_ptr<IMetaTagDialog> CreateMetaTagDialog() = 0;
 };
 
+// Prints the text's lines, as command ID_PRINT_SQL_TEXT does.
+constexpr UINT ID_PRINT_SQL_TEXT = 33234;
+constexpr int kPrintLinesPerPage = 63;
+
+// One printed page: the lines [firstLine, firstLine + lineCount).
+struct PrintPage {
+    int firstLine = 0;
+    int lineCount = 0;
+};
+// The pages for a text of lineCount lines: lineCount / 63 + 1 of them, so a text of exactly
+// 63 lines (or none) ends with an empty page.
+std::vector<PrintPage> PrintPages(int lineCount);
+
+// Lines are printed from y = 50 down, textHeight + 20 apart. When 63 such lines would run off
+// a page pageHeight units tall, the lines are packed closer and printed in a smaller font of
+// fontHeight (character height); otherwise fontHeight is 0: the printer's own font is kept.
+struct PrintLayout {
+    int lineHeight = 0;
+    int fontHeight = 0;
+};
+PrintLayout PrintLineLayout(int textHeight, int pageHeight);
+
 // Installs the host (null: the built-in one). The caller keeps it alive while installed.
 void SetSmartEditHost(SmartEditHost* host);
 SmartEditHost& GetSmartEditHost();
@@ -140,6 +163,12 @@ public:
     BOOL HandleEnterKey(BOOL autoIndent);
     void GetFindTarget(CWnd*& actionWindow, CSmartEdit*& edit, void*& context);
 
+    // Re-creates the window with or without horizontal scrolling, keeping text, font, place,
+    // z-order, visibility and focus; selection and undo history are lost.
+    BOOL SetWordWrap(BOOL wrap);
+    void SetEditorFont(CString& face, int size);
+    void ApplyEditorFont();
+
     BOOL DestroyWindow() override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -156,12 +185,20 @@ public:
 
     BOOL IsInitialized() const { return m_bInitialized; }
     BOOL IsModalDialogOpen() const { return m_bModalDialogOpen; }
+    const CString& GetFontFace() const { return m_strFontFace; }
+    int GetFontSize() const { return m_nFontSize; }
+    CFont* GetOwnFont() const { return m_pFont; }
+    int GetTabStopChars() const { return m_nTabStopChars; }
 
 protected:
     BOOL m_bInitialized = FALSE;
     BOOL m_bModalDialogOpen = FALSE;
     int m_nSavedSelEnd = 0;
     CSmartEditDropTarget* m_pTextDropTarget = nullptr;
+    CString m_strFontFace;
+    int m_nFontSize = 0;
+    CFont* m_pFont = nullptr;
+    int m_nTabStopChars = 0;
 
     void AttachDropTarget();
     void DropDropTarget();
@@ -186,5 +223,7 @@ protected:
     void OnInsertMetaTag();
     void OnInsertExpression();
     void OnEditFind();
+    void OnPrintText();
+    LRESULT OnBroadcast(WPARAM code, LPARAM data);
     DECLARE_MESSAGE_MAP()
 };
