@@ -34,6 +34,7 @@
 #include "studio/shell/program_version.h"
 #include "studio/shell/shell_registration.h"
 #include "studio/shell/shell_resources.h"
+#include "studio/shell/smart_edit_host.h"
 #include "studio/shell/workspace_accessors.h"
 #include "studio/texteditor/core/conversion_setup.h"
 
@@ -178,6 +179,7 @@ BOOL CAdminApplication::InitInstance() {
     InstallConversionServices();
     SetClassFileChooser(&ChooseClassFiles);
     corvane::shell::InstallWorkspaceAccessors();
+    corvane::shell::InstallSmartEditHost();
 
     // The object cache's size limit from the machine's configuration.
     const CString configurationKey = CString(MAKEINTRESOURCE(IDS_REG_CONFIGURATION_KEY));

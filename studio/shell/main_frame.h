@@ -121,6 +121,7 @@ public:
     BOOL IsWordWrap() const { return m_bWordWrap; }
     void SetWordWrap(BOOL bWordWrap) { m_bWordWrap = bWordWrap; }
     BOOL IsInsertMode() const { return m_bInsertMode; }
+    void SetInsertMode(BOOL bInsert) { m_bInsertMode = bInsert; }
     UINT GetSelectedActionTool() const { return m_nSelectedActionTool; }
     UINT_PTR GetDdeTimer() const { return m_nDdeTimer; }
 
