@@ -662,7 +662,7 @@ Array* StoredArrayOf(Variable* copy, Find&& find) {
 
 }  // namespace
 
-bool VariableHeapStore::AddArrayRow(Variable* copy) {
+bool VariableHeapStore::GrowArray(Variable* copy, bool (Array::*grow)()) {
     if (copy == nullptr) {
         return false;
     }
@@ -673,27 +673,18 @@ bool VariableHeapStore::AddArrayRow(Variable* copy) {
     if (stored == nullptr) {
         return false;
     }
-    stored->AddRow();
+    (stored->*grow)();
     stored->SetSequence(sequence);
-    static_cast<Array*>(copy)->AddRow();
+    (static_cast<Array*>(copy)->*grow)();
     return true;
 }
 
+bool VariableHeapStore::AddArrayRow(Variable* copy) {
+    return GrowArray(copy, &Array::AddRow);
+}
+
 bool VariableHeapStore::AddArrayColumn(Variable* copy) {
-    if (copy == nullptr) {
-        return false;
-    }
-    const uint32_t sequence = NextSequence();
-    copy->SetSequence(sequence);
-    Array* stored = StoredArrayOf(
-        copy, [this](std::string_view name, const char* key) { return FindVariable(name, key); });
-    if (stored == nullptr) {
-        return false;
-    }
-    stored->AddColumn();
-    stored->SetSequence(sequence);
-    static_cast<Array*>(copy)->AddColumn();
-    return true;
+    return GrowArray(copy, &Array::AddColumn);
 }
 
 bool VariableHeapStore::DeleteVariable(const char* name, const char* userKey) {

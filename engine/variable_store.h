@@ -219,6 +219,8 @@ private:
     // Files the variable itself (taking it over) with a new change sequence.
     bool File(std::unique_ptr<Variable> variable);
     int32_t AssignInPlace(Variable& stored, const char* index, const Variable& value);
+    // Grows the stored array the copy names and the copy alike, under one new change sequence.
+    bool GrowArray(Variable* copy, bool (Array::*grow)());
     void RemoveUser(const char* userKey);
 
     std::unique_ptr<Users> users_;

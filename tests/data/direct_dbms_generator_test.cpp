@@ -210,11 +210,6 @@ protected:
     }
     void TearDown() override { SetUnmappedTagHandler(previous_); }
 
-    // Runs SQL through the database's own program; rows one a line, fields apart by '|'.
-    std::string Outside(const std::string& sql) {
-        return RunSqlOutside(GetParam().postgres ? server_ : nullptr, sql);
-    }
-
     TestServerContext context_;
     TestRequest request_{&context_};
 

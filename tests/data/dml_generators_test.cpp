@@ -492,11 +492,6 @@ protected:
     }
     void TearDown() override { SetUnmappedTagHandler(previous_); }
 
-    // Runs SQL through the database's own program; rows one a line, fields apart by '|'.
-    std::string Outside(const std::string& sql) {
-        return RunSqlOutside(GetParam().postgres ? server_ : nullptr, sql);
-    }
-
     std::string Rows() {
         return Outside(
             "select id, coalesce(note, '<null>'), coalesce(qty, -1) from dml_orders "

@@ -162,6 +162,9 @@ struct ODBCLogin {
     std::string password;
 };
 
+inline std::string RunSqlOutside(const PostgresServer* server, const std::string& sql,
+                                 bool utf8Client = false);
+
 // A test on one driver: the SQLite database ready, PostgreSQL started when the driver is its,
 // and the login of the driver's data source. Derived fixtures call PrepareDriver first in SetUp
 // and return when IsSkipped() (only when PostgreSQL cannot be started, with the reason).
@@ -179,6 +182,11 @@ protected:
             GTEST_SKIP() << why;
         }
         login_ = {kPostgresDsn, server_->user, server_->password};
+    }
+
+    // Runs SQL through the driver's database's own program (RunSqlOutside).
+    std::string Outside(const std::string& sql, bool utf8Client = false) {
+        return RunSqlOutside(GetParam().postgres ? server_ : nullptr, sql, utf8Client);
     }
 
     const PostgresServer* server_ = nullptr;
@@ -259,7 +267,7 @@ inline std::vector<TErrorRecord> DrainErrors(TDataSource& source) {
 // database when there is no server. Its output: rows one a line, fields apart by '|'. A failing
 // script fails the calling test. utf8Client asks psql for UTF-8 texts.
 inline std::string RunSqlOutside(const PostgresServer* server, const std::string& sql,
-                                 bool utf8Client = false) {
+                                 bool utf8Client) {
     const std::string file = MakeTempDir("sql") + "/script.sql";
     EXPECT_TRUE(WriteFile(file, sql));
     std::string command;
