@@ -312,7 +312,7 @@ void CSmartEdit::PasteText() {
 void CSmartEdit::InsertMetaTag() {
     if (!m_bSmartEnabled)
         return;
-    if (::SendMessageToAncestors(GetSafeHwnd(), cc::WM_ACTIONEDIT_QUERY, 0, 0) == 0)
+    if (::SendMessageToAncestors(GetSafeHwnd(), WM_ACTIONEDIT_QUERY, 0, 0) == 0)
         return;
     cc::SmartEditHost& host = GetSmartEditHost();
     std::unique_ptr<cc::IMetaTagDialog> dialog = host.CreateMetaTagDialog();
@@ -331,7 +331,7 @@ void CSmartEdit::InsertMetaTag() {
     if (result != IDOK || !::IsWindow(GetSafeHwnd()))
         return;
     const CString tag = dialog->GetMetaTag();
-    ::SendMessageToAncestors(GetSafeHwnd(), cc::WM_ACTIONMODIFIED, 0, 0);
+    ::SendMessageToAncestors(GetSafeHwnd(), WM_ACTIONMODIFIED, 0, 0);
     SetSel(start, end);
     ReplaceSel(tag, TRUE);
 }

@@ -20,16 +20,12 @@
 #include "platform/afx/afx_string.h"
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/ole_data.h"
+#include "studio/controls/control_messages.h"
 
 class CBroadcastNotify;
 class CSmartEdit;
 
 namespace corvane::controls {
-
-// A change was made (0, 0), sent up from the control.
-constexpr UINT WM_ACTIONMODIFIED = 0x179A;
-// May the data change? (0, 0), sent up from the control; non-zero = yes.
-constexpr UINT WM_ACTIONEDIT_QUERY = 0x179F;
 
 // Commands the control answers besides the class library's edit commands.
 constexpr UINT ID_EDIT_SELECT_ALL_TEXT = 24634;

@@ -18,26 +18,8 @@
 #include "platform/afx/afx_collections.h"
 #include "platform/afx/afx_geometry.h"
 #include "platform/afx/list_ctrl.h"
+#include "studio/controls/control_messages.h"
 #include "studio/shell/core/drag_focus_rect.h"
-
-// The controls' private messages that the row list sends or answers (wParam, lParam).
-// A drag enters the window: drag-data word (0 from row lists), pointer's screen point
-// (x low word, y high word); non-zero accepts.
-constexpr UINT WM_DRAGDROP_ENTER = 0x1794;
-// The drag left the window or ended (0, 0).
-constexpr UINT WM_DRAGDROP_LEAVE = 0x1795;
-// The drag moves over the window (0, screen point); a row list answers 1 when it scrolled.
-constexpr UINT WM_DRAGDROP_OVER = 0x17A2;
-// Posted at a drop to the window under the drop point and each ancestor (0, the data).
-constexpr UINT WM_DRAGDROP_DATA = 0x178A;
-// Entries of the list were reordered (0, 0), sent up from the list.
-constexpr UINT WM_DRAGDROP_REORDERED = 0x1798;
-// Delete the selected rows (question's string id or 0, 0): 1 handled, 0 refused.
-constexpr UINT WM_GRIDLIST_DELETE = 0x178E;
-// A change was made (0, 0), sent up from the control.
-constexpr UINT WM_ACTIONMODIFIED = 0x179A;
-// May the data change? (0, 0), sent up from the control; non-zero = yes.
-constexpr UINT WM_ACTIONEDIT_QUERY = 0x179F;
 
 namespace corvane::controls {
 

@@ -222,11 +222,11 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == corvane::controls::WM_ACTIONEDIT_QUERY) {
+        if (message == WM_ACTIONEDIT_QUERY) {
             ++queries;
             return allowChanges;
         }
-        if (message == corvane::controls::WM_ACTIONMODIFIED) {
+        if (message == WM_ACTIONMODIFIED) {
             ++modified;
             return 1;
         }
