@@ -28,6 +28,7 @@
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/shell_menus.h"
+#include "studio/shell/grid_list_host.h"
 #include "studio/shell/help_links.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/program_files.h"
@@ -180,6 +181,7 @@ BOOL CAdminApplication::InitInstance() {
     SetClassFileChooser(&ChooseClassFiles);
     corvane::shell::InstallWorkspaceAccessors();
     corvane::shell::InstallSmartEditHost();
+    corvane::shell::InstallGridListHost();
 
     // The object cache's size limit from the machine's configuration.
     const CString configurationKey = CString(MAKEINTRESOURCE(IDS_REG_CONFIGURATION_KEY));

@@ -88,6 +88,7 @@ const MenuItemTemplate kContextMenus[] = {
 
     {0, MF_POPUP, 0, "GridList"},
     {1, MF_STRING, 33088, "&Edit"},
+    kSeparator,
     {1, MF_STRING, 33064, "&Insert"},
     {1, MF_STRING, 57632, "&Delete"},
 

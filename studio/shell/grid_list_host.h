@@ -1,0 +1,10 @@
+#pragma once
+// The shell's side of the editable grids: the data-source view's current data source, the
+// custom-column dialog and the selection page's renaming of custom columns. Installed once at
+// start-up.
+
+namespace corvane::shell {
+
+void InstallGridListHost();
+
+}  // namespace corvane::shell

@@ -1,0 +1,759 @@
+// The editable grid's rows: Delete (asked, or not with Control), Insert, the special rows with
+// their dialogs, editing a custom text, the context menu, and the data-source side: columns of a
+// real SQLite catalogue (read through unixODBC) dropped at a row, a second table or another data
+// source refused with the user's message, and rows dragged out looked up in that catalogue.
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QTest>
+#include <QTreeView>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/afx/menu.h"
+#include "platform/gui_test_env.h"
+#include "platform/win32/keyboard.h"
+#include "platform/win32/message_box.h"
+#include "studio/controls/edits/smart_edit.h"
+#include "studio/controls/grids/grid_list_ctrl.h"
+#include "studio/controls/grids/grid_list_host.h"
+#include "studio/shell/core/dialog_layout.h"
+#include "studio/shell/core/shell_menus.h"
+#include "studio/shell/core/sql_names.h"
+#include "studio/workspace/core/ds_clipboard.h"
+#include "studio/workspace/core/query_records.h"
+#include "studio/workspace/core/table_column_info.h"
+
+// The driver manager's headers name some types as the window layer does.
+#define HWND OdbcHWND
+#define HINSTANCE OdbcHINSTANCE
+#define ULONG OdbcULONG
+#include "data/odbc_test_support.h"
+#undef HWND
+#undef HINSTANCE
+#undef ULONG
+
+namespace {
+
+namespace cc = corvane::controls;
+namespace modal = corvane::modal;
+using corvane::test::WaitFor;
+
+constexpr UINT kCustomColumnDialogId = 217;
+constexpr UINT kMetaTagDialogId = 166;
+
+// A dialog that asks the modal service, as a real dialog does; the answer's callback may set the
+// text it returns.
+class ScriptedTextDialog : public cc::ICustomColumnTextDialog, public cc::IMetaTagDialog {
+public:
+    explicit ScriptedTextDialog(UINT id) : m_id(id) {}
+    void SetText(const CString& text) override { opened = text; }
+    INT_PTR DoModal() override {
+        modal::Request request;
+        request.kind = modal::Kind::kDialog;
+        request.id = m_id;
+        request.caption = m_id == kCustomColumnDialogId ? "Custom Column Entry" : "Insert Meta Tag";
+        request.text = static_cast<LPCSTR>(opened);
+        request.cancelResult = IDCANCEL;
+        request.object = this;
+        const auto answer = modal::Consult(request);
+        if (!answer)
+            return IDCANCEL;
+        return answer->callback ? answer->callback(request) : answer->result;
+    }
+    CString GetText() override { return entered; }
+    void SetActionItemList(CPtrList* items) override { actionItems = items; }
+    CString GetMetaTag() override { return entered; }
+
+    CString opened;
+    CString entered;
+    CPtrList* actionItems = nullptr;
+
+private:
+    UINT m_id;
+};
+
+// Answers a dialog with OK and the text.
+void ExpectTextDialog(UINT id, const char* text) {
+    const std::string entered = text;
+    modal::ExpectDialog(id, [entered](const modal::Request& request) {
+        auto* dialog = static_cast<ScriptedTextDialog*>(request.object);
+        dialog->entered = entered.c_str();
+        return static_cast<int>(IDOK);
+    });
+}
+
+class TestGridHost : public cc::GridListHost {
+public:
+    void SetCurrentDataSource(const CDSPref& definition) override {
+        currentNames.emplace_back(static_cast<LPCSTR>(definition.GetName()));
+    }
+    std::unique_ptr<cc::ICustomColumnTextDialog> CreateCustomColumnDialog() override {
+        return std::make_unique<ScriptedTextDialog>(kCustomColumnDialogId);
+    }
+    void RenameCustomColumn(CWnd* parent, const CString& oldText, const CString& newText) override {
+        renames.push_back({parent, std::string(oldText) + "->" + std::string(newText)});
+    }
+    std::vector<std::string> currentNames;
+    std::vector<std::pair<CWnd*, std::string>> renames;
+};
+
+class TestSmartEditHost : public cc::SmartEditHost {
+public:
+    BOOL GetInsertMode() override { return TRUE; }
+    void SetInsertMode(BOOL) override {}
+    BOOL GetWordWrap() override { return FALSE; }
+    void SetFindString(const CString&) override {}
+    void ShowFindDialog(CWnd*, CSmartEdit*, void*) override {}
+    CPtrList* GetActionItemList(CWnd*) override { return nullptr; }
+    CBroadcastNotify* GetBroadcastNotify() override { return nullptr; }
+    std::unique_ptr<cc::IMetaTagDialog> CreateMetaTagDialog() override {
+        return std::make_unique<ScriptedTextDialog>(kMetaTagDialogId);
+    }
+};
+
+// A criteria grid as the Delete and Update editors use it: conjunction, column (table.name or
+// the special row's text), value.
+class CriteriaGrid : public CGridListCtrl {
+public:
+    CriteriaGrid() {
+        m_bMenuMetaTag = TRUE;
+        m_bMenuCustomColumn = TRUE;
+        m_bMenuSeparator = TRUE;
+    }
+    CObject* CreateRowRecord(CColumnInfo* column) override {
+        if (column == nullptr)
+            return nullptr;
+        if (column->GetType() != cc::kCellKindSeparator && column->GetColumnName().IsEmpty())
+            return nullptr;
+        auto* record = new CCriteriaInfo;
+        record->CopyFrom(column);
+        record->SetConjunction("and ");
+        return record;
+    }
+    BOOL GetRowCells(void* record, CStringArray& cells) override {
+        auto* c = dynamic_cast<CCriteriaInfo*>(static_cast<CObject*>(record));
+        if (m_pRowRecords == nullptr || c == nullptr)
+            return FALSE;
+        cells.Add(c->GetConjunction());
+        cells.Add(c->GetTableName().IsEmpty() ? c->GetColumnName()
+                                              : c->GetTableName() + "." + c->GetColumnName());
+        cells.Add(c->GetValue());
+        return TRUE;
+    }
+    BOOL IsCellEditable(int column, int) override { return column == 2; }
+    int GetCustomTextColumn() override { return 1; }
+    BOOL CanInsertRow() override { return canInsert; }
+    void InsertNewRow() override { ++newRows; }
+
+    BOOL canInsert = TRUE;
+    int newRows = 0;
+};
+
+class Owner : public CWnd {
+public:
+    LRESULT allowChanges = 1;
+    int modified = 0;
+    int deletedNotices = 0;
+    int tableSet = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        switch (message) {
+            case WM_ACTIONEDIT_QUERY:
+                return allowChanges;
+            case WM_ACTIONMODIFIED:
+                ++modified;
+                return 1;
+            case WM_GRIDLIST_DELETE:
+                ++deletedNotices;
+                return 1;
+            case WM_GRIDLIST_TABLESET:
+                ++tableSet;
+                return 0;
+            default:
+                return CWnd::WindowProc(message, wParam, lParam);
+        }
+    }
+};
+
+// The grid in a window, with the hosts installed. Used by the plain fixture and by the one
+// that runs on the SQLite data source.
+class GridWindow {
+public:
+    void Open() {
+        corvane::test::GuiApp();
+        RegisterContextMenus();
+        cc::SetGridListHost(&host);
+        cc::SetSmartEditHost(&smartHost);
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
+                                   320, nullptr, nullptr));
+        ASSERT_TRUE(
+            grid.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED,
+                        CRect(10, 10, 560, 290), &owner, 1701));
+        CStringArray headings;
+        CUIntArray widths;
+        for (const char* h : {" ", "Column", "Value"}) {
+            headings.Add(h);
+            widths.Add(150);
+        }
+        ASSERT_TRUE(grid.SetColumnsWithDefaultFormats(headings, widths));
+        grid.m_pRowRecords = &records;
+    }
+    void Close() {
+        owner.DestroyWindow();
+        POSITION pos = records.GetHeadPosition();
+        while (pos != nullptr)
+            delete static_cast<CObject*>(records.GetNext(pos));
+        records.RemoveAll();
+        cc::SetGridListHost(nullptr);
+        cc::SetSmartEditHost(nullptr);
+        GetDSInfoClipboard().Clear();
+    }
+    // Rows named by their texts ("" a separator), of table t unless special.
+    void MakeRows(std::vector<std::string> texts, const char* table = "t") {
+        for (const std::string& text : texts) {
+            auto* c = new CCriteriaInfo;
+            c->SetColumnName(text.c_str());
+            const bool special = text.empty() || text.rfind("<@", 0) == 0 || text[0] == '=';
+            if (!special)
+                c->SetTableName(table);
+            records.AddTail(static_cast<CObject*>(c));
+        }
+        grid.FillRows();
+        QTest::qWait(1);
+    }
+    std::vector<std::string> Cells(int column = 1) {
+        std::vector<std::string> cells;
+        for (int i = 0; i < grid.GetItemCount(); ++i)
+            cells.emplace_back(static_cast<LPCSTR>(grid.GetItemText(i, column)));
+        return cells;
+    }
+    std::vector<std::string> RecordTexts() {
+        std::vector<std::string> texts;
+        POSITION pos = records.GetHeadPosition();
+        while (pos != nullptr) {
+            auto* c = static_cast<CCriteriaInfo*>(static_cast<CObject*>(records.GetNext(pos)));
+            texts.emplace_back(static_cast<LPCSTR>(c->GetColumnName()));
+        }
+        return texts;
+    }
+    CCriteriaInfo* Record(int row) {
+        return dynamic_cast<CCriteriaInfo*>(static_cast<CObject*>(grid.GetRowRecord(row)));
+    }
+    std::vector<int> Selected() {
+        std::vector<int> rows;
+        for (int i = 0; i < grid.GetItemCount(); ++i)
+            if (grid.GetItemState(i, LVIS_SELECTED) != 0)
+                rows.push_back(i);
+        return rows;
+    }
+    void Select(std::vector<int> rows) {
+        grid.SetRowSelected(-1, FALSE);
+        for (int r : rows)
+            grid.SetRowSelected(r, TRUE);
+    }
+    CPoint RowScreenPoint(int row) {
+        CRect bounds;
+        EXPECT_TRUE(grid.GetItemRect(row, &bounds, LVIR_BOUNDS));
+        CPoint p(bounds.left + 20, bounds.CenterPoint().y);
+        grid.ClientToScreen(&p);
+        return p;
+    }
+
+    TestGridHost host;
+    TestSmartEditHost smartHost;
+    Owner owner;
+    CriteriaGrid grid;
+    CPtrList records;
+};
+
+class GridRowsTest : public corvane::test::GuiTest, public GridWindow {
+public:
+    void SetUp() override {
+        GuiTest::SetUp();
+        Open();
+    }
+    void TearDown() override {
+        Close();
+        GuiTest::TearDown();
+    }
+};
+
+TEST_F(GridRowsTest, DeleteAsksUnlessControlIsHeldAndDestroysTheRecords) {
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+        bool control;
+        int answer;  // 0: no question expected
+        std::vector<std::string> remaining;
+        int notices;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, false, 0, {"a", "b", "c", "d"}, 0},
+        {"answered yes", {1, 3}, false, IDYES, {"a", "c"}, 1},
+        {"answered no", {1, 3}, false, IDNO, {"a", "b", "c", "d"}, 0},
+        {"control held", {0, 1, 2}, true, 0, {"d"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        POSITION pos = records.GetHeadPosition();
+        while (pos != nullptr)
+            delete static_cast<CObject*>(records.GetNext(pos));
+        records.RemoveAll();
+        MakeRows({"a", "b", "c", "d"});
+        Select(c.selected);
+        owner.deletedNotices = 0;
+        if (c.answer != 0)
+            modal::ExpectMessageBox("Do you want to delete all of the selected rows?", c.answer);
+        grid.SetFocus();
+        QTest::keyClick(grid.GetWidget(), Qt::Key_Delete,
+                        c.control ? Qt::ControlModifier : Qt::NoModifier);
+        QTest::qWait(1);
+        EXPECT_EQ(modal::PendingExpectations(), 0u);
+        EXPECT_EQ(Cells(), [&] {
+            std::vector<std::string> expected;
+            for (const std::string& s : c.remaining)
+                expected.push_back("t." + s);
+            return expected;
+        }());
+        EXPECT_EQ(RecordTexts(), c.remaining);
+        EXPECT_EQ(owner.deletedNotices, c.notices);
+    }
+
+    // Refused: by the owners, or while the grid does not have the focus.
+    Select({0});
+    owner.allowChanges = 0;
+    EXPECT_EQ(grid.SendMessage(WM_GRIDLIST_DELETE, 0, 0), 0);
+    owner.allowChanges = 1;
+    owner.SetFocus();
+    EXPECT_EQ(grid.SendMessage(WM_GRIDLIST_DELETE, 0, 0), 0);
+    EXPECT_EQ(RecordTexts(), (std::vector<std::string>{"d"}));
+    // With deletion switched off the question never comes and nothing goes.
+    grid.SetFocus();
+    grid.m_bDeleteAllowed = FALSE;
+    EXPECT_EQ(grid.SendMessage(WM_GRIDLIST_DELETE, 0, 0), 1);
+    EXPECT_EQ(RecordTexts(), (std::vector<std::string>{"d"}));
+}
+
+TEST_F(GridRowsTest, SpecialRowsComeFromTheirCommandsAndDialogs) {
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+        UINT command;
+        UINT dialog;        // 0: none
+        const char* typed;  // null: the dialog is cancelled
+        std::vector<std::string> cells;
+        DWORD kind;  // of the row at the insertion point
+    };
+    const std::vector<std::string> start = {"t.a", "t.b", "t.c"};
+    const Case cases[] = {
+        {"separator on the first row", {0}, cc::ID_GRID_INSERT_SEPARATOR, 0, nullptr, start, 0},
+        {"separator at the selection",
+         {2},
+         cc::ID_GRID_INSERT_SEPARATOR,
+         0,
+         nullptr,
+         {"t.a", "t.b", "", "t.c"},
+         cc::kCellKindSeparator},
+        {"custom column cancelled", {}, cc::ID_GRID_INSERT_CUSTOM_COLUMN, 217, nullptr, start, 0},
+        {"custom column appended",
+         {},
+         cc::ID_GRID_INSERT_CUSTOM_COLUMN,
+         217,
+         "price * 2",
+         {"t.a", "t.b", "t.c", "price * 2"},
+         cc::kCellKindCustom},
+        {"meta tag at the selection",
+         {1},
+         cc::ID_GRID_INSERT_META_TAG,
+         166,
+         "<@CGI NAME=id>",
+         {"t.a", "<@CGI NAME=id>", "t.b", "t.c"},
+         cc::kCellKindVariable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Close();
+        Open();
+        MakeRows({"a", "b", "c"});
+        Select(c.selected);
+        owner.modified = 0;
+        if (c.dialog != 0) {
+            if (c.typed != nullptr)
+                ExpectTextDialog(c.dialog, c.typed);
+            else
+                modal::ExpectDialog(c.dialog, IDCANCEL);
+        }
+        grid.SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(modal::PendingExpectations(), 0u);
+        EXPECT_EQ(Cells(), c.cells);
+        EXPECT_EQ(static_cast<size_t>(records.GetCount()), c.cells.size());
+        if (c.kind != 0) {
+            const int at = c.selected.empty() ? 3 : c.selected[0];
+            EXPECT_EQ(Record(at)->GetKind(), c.kind);
+            EXPECT_EQ(grid.GetCellKind(grid.GetRowRecord(at)), c.kind);
+            EXPECT_EQ(grid.m_nCurrentRow, at);
+            EXPECT_EQ(owner.modified, 1);
+        } else {
+            EXPECT_EQ(owner.modified, 0);
+        }
+    }
+    // An empty grid takes no separator.
+    Close();
+    Open();
+    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_SEPARATOR, 0);
+    EXPECT_EQ(grid.GetItemCount(), 0);
+    EXPECT_EQ(records.GetCount(), 0);
+}
+
+TEST_F(GridRowsTest, InsertAndCustomTextEditing) {
+    MakeRows({"a", "=1"});
+    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    EXPECT_EQ(grid.newRows, 1);
+    EXPECT_EQ(owner.modified, 1);
+    grid.canInsert = FALSE;
+    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    owner.allowChanges = 0;
+    grid.canInsert = TRUE;
+    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    owner.allowChanges = 1;
+    EXPECT_EQ(grid.newRows, 1);
+
+    // A column row has no custom text to edit.
+    Select({0});
+    grid.EditCustomText();
+    EXPECT_EQ(modal::Records().size(), 0u);
+    // A double-click on a custom text opens the dialog with its text; it is renamed everywhere.
+    Select({});
+    ExpectTextDialog(kCustomColumnDialogId, "\"=2\"");
+    QWidget* rows = grid.GetWidget()->findChild<QTreeView*>()->viewport();
+    CRect bounds;
+    ASSERT_TRUE(grid.GetItemRect(1, &bounds, LVIR_BOUNDS));
+    // As Qt delivers a double click: press, release, double-click press, release.
+    const QPoint at =
+        rows->mapFrom(grid.GetWidget(), QPoint(bounds.left + 200, bounds.CenterPoint().y));
+    corvane::test::ClickAt(rows, at);
+    for (QEvent::Type type : {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), QPointF(rows->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(rows, &event);
+    }
+    QTest::qWait(1);
+    EXPECT_EQ(modal::PendingExpectations(), 0u);
+    EXPECT_EQ(grid.GetItemText(1, 1), "\"=2\"");
+    EXPECT_EQ(Record(1)->GetColumnName(), "=2");  // stored without its quotes
+    ASSERT_EQ(host.renames.size(), 1u);
+    EXPECT_EQ(host.renames[0].first, &owner);
+    EXPECT_EQ(host.renames[0].second, "=1->\"=2\"");
+    EXPECT_EQ(owner.modified, 2);
+    // An empty answer changes nothing.
+    ExpectTextDialog(kCustomColumnDialogId, "");
+    grid.EditCustomText();
+    EXPECT_EQ(Record(1)->GetColumnName(), "=2");
+}
+
+// Answers the next popup menu with what the callback returns.
+void ExpectPopup(std::function<int(CMenu*)> inspect) {
+    modal::Expectation expectation;
+    expectation.kind = modal::Kind::kPopupMenu;
+    expectation.answer.callback = [inspect](const modal::Request& request) {
+        return inspect(static_cast<CMenu*>(request.object));
+    };
+    modal::Expect(expectation);
+}
+
+TEST_F(GridRowsTest, ContextMenuGreysWhatCannotBeDoneAndAppendsTheSpecialRows) {
+    MakeRows({"a", "b", "c"});
+    Select({0, 2});
+    std::vector<std::pair<UINT, UINT>> states;
+    ExpectPopup([&](CMenu* menu) {
+        for (UINT i = 0; i < menu->GetMenuItemCount(); ++i)
+            states.emplace_back(menu->GetMenuItemID(static_cast<int>(i)),
+                                menu->GetMenuState(i, MF_BYPOSITION));
+        return static_cast<int>(cc::ID_GRID_INSERT_ROW);
+    });
+    // From the keyboard: at the last selected row, whose column 1 cannot be edited.
+    grid.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid.GetSafeHwnd()),
+                     MAKELPARAM(-1, -1));
+    EXPECT_EQ(grid.m_nCurrentRow, 2);
+    EXPECT_FALSE(grid.m_bContextCellValid);
+    std::vector<UINT> ids;
+    for (const auto& [id, state] : states) {
+        if (id != 0)
+            ids.push_back(id);
+        const bool grey = (state & MF_GRAYED) != 0;
+        if (id == cc::ID_GRID_EDIT_CELL) {
+            EXPECT_TRUE(grey);
+        } else if (id == cc::ID_GRID_INSERT_ROW || id == cc::ID_GRID_DELETE_ROWS) {
+            EXPECT_FALSE(grey) << id;
+        }
+    }
+    EXPECT_EQ(ids,
+              (std::vector<UINT>{cc::ID_GRID_EDIT_CELL, cc::ID_GRID_INSERT_ROW,
+                                 cc::ID_GRID_DELETE_ROWS, cc::ID_GRID_INSERT_META_TAG,
+                                 cc::ID_GRID_INSERT_CUSTOM_COLUMN, cc::ID_GRID_INSERT_SEPARATOR}));
+    // The chosen command reaches the grid.
+    EXPECT_TRUE(WaitFor([&] { return grid.newRows == 1; }));
+
+    // With the mouse on an editable cell, nothing selected, no insertion and no extra items.
+    Select({});
+    grid.m_bMenuMetaTag = grid.m_bMenuCustomColumn = grid.m_bMenuSeparator = FALSE;
+    grid.canInsert = FALSE;
+    states.clear();
+    ExpectPopup([&](CMenu* menu) {
+        for (UINT id : {cc::ID_GRID_EDIT_CELL, cc::ID_GRID_INSERT_ROW, cc::ID_GRID_DELETE_ROWS,
+                        cc::ID_GRID_INSERT_SEPARATOR})
+            states.emplace_back(id, menu->GetMenuState(id, MF_BYCOMMAND));
+        return 0;
+    });
+    CRect bounds;
+    grid.GetItemRect(1, &bounds, LVIR_BOUNDS);
+    CPoint p(bounds.left + 300 + 20, bounds.CenterPoint().y);
+    grid.ClientToScreen(&p);
+    grid.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid.GetSafeHwnd()),
+                     MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(grid.m_nCurrentRow, 1);
+    EXPECT_EQ(grid.m_nCurrentColumn, 2);
+    EXPECT_TRUE(grid.m_bContextCellValid);
+    ASSERT_EQ(states.size(), 4u);
+    EXPECT_EQ(states[0].second & MF_GRAYED, 0u);  // Edit
+    EXPECT_NE(states[1].second & MF_GRAYED, 0u);  // Insert
+    EXPECT_NE(states[2].second & MF_GRAYED, 0u);  // Delete
+    EXPECT_EQ(states[3].second, 0xFFFFFFFFu);     // not appended
+}
+
+// ---- Drops from a real catalogue --------------------------------------------------------
+
+// The catalogue of the SQLite test database as the data-source view would hold it.
+class SqliteCatalogue : public corvane::shell::CCurrentDataSourceCatalog {
+public:
+    const TTableCatalogRec* FindTable(const CString& name) override {
+        CString table = name;
+        CString owner;
+        SplitQualifiedName(table, owner);
+        for (uint32_t i = 0; i < tables.GetCount(); ++i)
+            if (table.CompareNoCase(tables.RecordAt(i)->table) == 0)
+                return tables.RecordAt(i);
+        return nullptr;
+    }
+    const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) override {
+        const TTableCatalogRec* t = FindTable(table);
+        if (t == nullptr)
+            return nullptr;
+        for (uint32_t i = 0; i < columns.GetCount(); ++i) {
+            const TColumnCatalogRec* c = columns.RecordAt(i);
+            if (CString(c->table).CompareNoCase(t->table) == 0 &&
+                column.CompareNoCase(c->column) == 0)
+                return c;
+        }
+        return nullptr;
+    }
+    CTableCatalogArray tables;
+    CColumnCatalogArray columns;
+};
+
+class GridDropTest : public corvane::test::ODBCDriverTest, public GridWindow {
+public:
+    void SetUp() override {
+        PrepareDriver();
+        if (IsSkipped())
+            return;
+        corvane::test::GuiApp();
+        modal::EnableScripting([](const std::string& failure) { ADD_FAILURE() << failure; });
+        modal::ClearRecords();
+        Open();
+        auto source = corvane::test::MakeSource(login_);
+        ASSERT_EQ(source->OpenConnection(0, 0), 0);
+        for (const char* sql :
+             {"drop table if exists grid_people", "drop table if exists grid_orders",
+              "create table grid_people (id integer primary key, "
+              "name varchar(30), city varchar(20))",
+              "create table grid_orders (no integer, amount integer)"}) {
+            corvane::test::Exec(*source, sql);
+        }
+        Array lent("catalog", "LOC@1", &corvane::test::ResultStore(), 0, 0);
+        source->SetResultArray(&lent);
+        CTableCatalogArray all;
+        source->GetTableCatalog(&all, nullptr);
+        for (uint32_t i = 0; i < all.GetCount(); ++i) {
+            TTableCatalogRec table = *all.RecordAt(i);
+            const std::string name = table.table;
+            if (name != "grid_people" && name != "grid_orders")
+                continue;
+            catalogue.tables.AddRecord(table);
+            CColumnCatalogArray columns;
+            lent.Resize(0, 0);
+            source->GetColumnCatalog(&table, &columns);
+            auto* info = new CTableInfo;
+            info->SetName(table.table);
+            info->SetOwner(table.owner);
+            for (uint32_t c = 0; c < columns.GetCount(); ++c) {
+                catalogue.columns.AddRecord(*columns.RecordAt(c));
+                info->AddColumn(new CColumnInfo(*columns.RecordAt(c), &table));
+            }
+            tables.emplace_back(info);
+        }
+        source->SetResultArray(nullptr);
+        ASSERT_EQ(tables.size(), 2u);
+        if (tables[0]->GetName() != "grid_people")
+            std::swap(tables[0], tables[1]);
+        dataSource.m_dwKind = MakeTypeCode("odbc");
+        dataSource.m_strName = corvane::test::kSqliteDsn;
+        dataSource.m_strHost = corvane::test::kSqliteDsn;
+        corvane::shell::SetCurrentDataSourceCatalog(&catalogue);
+    }
+    void TearDown() override {
+        if (IsSkipped())
+            return;
+        corvane::shell::SetCurrentDataSourceCatalog(nullptr);
+        Close();
+        modal::VerifyAndClear();
+    }
+    // Puts the table's columns (all, or the named ones) on the clipboard and drops them on the
+    // row (-1: below the rows) as the data-source tree does: posted, to the grid and up.
+    void Drop(std::vector<CTableInfo*> from, int row, std::vector<std::string> only = {},
+              CDSPref* source = nullptr) {
+        TDSInfoClipboard& clipboard = GetDSInfoClipboard();
+        clipboard.Clear();
+        clipboard.m_pDataSource = source != nullptr ? source : &dataSource;
+        for (CTableInfo* table : from) {
+            POSITION pos = table->m_lstColumns.GetHeadPosition();
+            while (pos != nullptr) {
+                auto* column = static_cast<CColumnInfo*>(table->m_lstColumns.GetNext(pos));
+                const std::string name = static_cast<LPCSTR>(column->GetColumnName());
+                if (only.empty() || std::find(only.begin(), only.end(), name) != only.end())
+                    clipboard.AddColumn(table, column, static_cast<CTableInfo*>(nullptr));
+            }
+        }
+        CPoint at;
+        if (row >= 0) {
+            at = RowScreenPoint(row);
+        } else {
+            CRect client;
+            grid.GetClientRect(&client);
+            at = CPoint(client.left + 20, client.bottom - 5);
+            grid.ClientToScreen(&at);
+        }
+        clipboard.m_nDropX = at.x;
+        clipboard.m_nDropY = at.y;
+        PostMessageToAncestors(grid.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
+                               reinterpret_cast<LPARAM>(&clipboard));
+        QTest::qWait(5);
+    }
+
+    SqliteCatalogue catalogue;
+    std::vector<std::unique_ptr<CTableInfo>> tables;
+    CDSPref dataSource;
+};
+
+TEST_P(GridDropTest, ColumnsLandAtTheDropRowSelected) {
+    // The first drop on an empty grid binds it to the table and tells the parent.
+    Drop({tables[0].get()}, -1, {"name"});
+    EXPECT_EQ(Cells(), (std::vector<std::string>{"grid_people.name"}));
+    EXPECT_EQ(grid.m_strCurrentTable, "grid_people");
+    EXPECT_EQ(grid.m_strDataSourceName, corvane::test::kSqliteDsn);
+    EXPECT_TRUE(WaitFor([&] { return owner.tableSet == 1; }));
+    EXPECT_EQ(host.currentNames, (std::vector<std::string>{corvane::test::kSqliteDsn}));
+    EXPECT_EQ(Record(0)->GetKind(), kColumnVarChar);
+
+    Drop({tables[0].get()}, -1, {"id", "city"});
+    ASSERT_EQ(grid.GetItemCount(), 3);
+    // Three columns dropped on row 1 land at rows 1, 2 and 3, exactly they selected.
+    owner.modified = 0;
+    Drop({tables[0].get()}, 1);
+    EXPECT_EQ(Cells(),
+              (std::vector<std::string>{"grid_people.name", "grid_people.id", "grid_people.name",
+                                        "grid_people.city", "grid_people.id", "grid_people.city"}));
+    EXPECT_EQ(RecordTexts(),
+              (std::vector<std::string>{"name", "id", "name", "city", "id", "city"}));
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(owner.modified, 1);
+    EXPECT_EQ(owner.tableSet, 1);
+}
+
+TEST_P(GridDropTest, AnotherTableOrDataSourceIsRefusedWithItsMessage) {
+    Drop({tables[0].get()}, -1, {"id"});
+    ASSERT_EQ(grid.GetItemCount(), 1);
+
+    modal::ExpectMessageBox("This action may be performed on only one table at a time.", IDOK);
+    Drop({tables[1].get()}, 0);
+    modal::ExpectMessageBox("This action may be performed on only one table at a time.", IDOK);
+    Drop({tables[0].get(), tables[1].get()}, 0);
+
+    CDSPref other;
+    other.m_dwKind = MakeTypeCode("odbc");
+    other.m_strName = "warehouse";
+    other.m_strHost = "warehouse";
+    modal::ExpectMessageBox(
+        std::string("Cannot make a join from the two different data sources \"") +
+            corvane::test::kSqliteDsn + "\" and \"warehouse\".",
+        IDOK);
+    Drop({tables[0].get()}, 0, {"name"}, &other);
+    EXPECT_EQ(modal::PendingExpectations(), 0u);
+    EXPECT_EQ(grid.GetItemCount(), 1);
+    EXPECT_EQ(records.GetCount(), 1);
+
+    // The data source's name in another case is the same data source.
+    CDSPref sameInCapitals;
+    sameInCapitals.CopyFrom(&dataSource);
+    sameInCapitals.m_strName.MakeUpper();
+    Drop({tables[0].get()}, -1, {"city"}, &sameInCapitals);
+    EXPECT_EQ(grid.GetItemCount(), 2);
+    // Drops the owners refuse change nothing.
+    owner.allowChanges = 0;
+    Drop({tables[0].get()}, -1, {"city"});
+    EXPECT_EQ(grid.GetItemCount(), 2);
+}
+
+TEST_P(GridDropTest, DraggedRowsCarryTheirCatalogueColumns) {
+    Drop({tables[0].get()}, -1);
+    auto* special = new CCriteriaInfo;
+    special->SetColumnName("<@CGI NAME=x>");
+    records.AddTail(static_cast<CObject*>(special));
+    grid.FillRows();
+    Select({0, 2, 3});
+    Record(2)->SetAggregate("MAX");
+    auto* clipboard = static_cast<TDSInfoClipboard*>(grid.PrepareDragData(CPoint(300, 400), 0));
+    ASSERT_EQ(clipboard, &GetDSInfoClipboard());
+    EXPECT_EQ(clipboard->m_pDataSource, &grid.m_dataSource);
+    EXPECT_EQ(clipboard->m_nDropX, 300);
+    ASSERT_EQ(clipboard->GetCount(), 1);
+    CTableInfo* table = clipboard->GetAt(0);
+    EXPECT_EQ(table->GetName(), "grid_people");
+    ASSERT_EQ(table->GetColumnCount(), 3);
+    auto column = [&](int i) {
+        return static_cast<CColumnInfo*>(
+            table->m_lstColumns.GetAt(table->m_lstColumns.FindIndex(i)));
+    };
+    EXPECT_EQ(column(0)->GetColumnName(), "id");
+    EXPECT_EQ(column(0)->GetType(), kColumnLong);
+    EXPECT_TRUE(column(0)->m_bKey);  // from the catalogue
+    EXPECT_EQ(column(1)->GetColumnName(), "city");
+    EXPECT_EQ(column(1)->GetAggregate(), "MAX");
+    EXPECT_EQ(column(1)->m_nLength > 0 || column(1)->GetType() == kColumnVarChar, true);
+    // A special row is no catalogue column: it travels as it is.
+    EXPECT_EQ(column(2)->GetColumnName(), "<@CGI NAME=x>");
+    EXPECT_EQ(column(2)->GetType(), kColumnTypeUnknown);
+
+    // The dragged columns dropped back on the grid land again.
+    grid.SetFocus();
+    const LRESULT result = grid.InsertFromDSClipboard(0, clipboard);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(grid.GetItemCount(), 7);
+
+    Select({});
+    EXPECT_EQ(grid.PrepareDragData(CPoint(0, 0), 0), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, GridDropTest, ::testing::Values(corvane::test::kSqliteDriver),
+                         [](const ::testing::TestParamInfo<corvane::test::ODBCDriver>& info) {
+                             return info.param.label;
+                         });
+
+}  // namespace
