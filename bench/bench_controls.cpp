@@ -1,0 +1,184 @@
+// The SQL result grid against a bare Qt table: 100,000 result rows of 10 columns handed to the
+// grid and filled, then scrolled from top to bottom a page at a time, each page painted; set
+// against a QTableView over a QAbstractTableModel that builds its own strings from the same rows
+// and is scrolled and painted page by page in the same way. Goal: at most twice the bare
+// table's time.
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <QTableView>
+#include <string>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "platform/afx/afx_collections.h"
+#include "studio/controls/grids/sql_query_grid.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kColumns = 10;
+constexpr int kWidth = 900;
+constexpr int kHeight = 700;
+// The grid's row height, which the bare table takes too so that both scroll as many pages.
+int g_rowHeight = 0;
+
+const std::vector<std::string>& Texts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> t;
+        t.reserve(kRows * kColumns);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                t.push_back("r" + std::to_string(r) + "c" + std::to_string(c));
+        return t;
+    }();
+    return texts;
+}
+
+// A result row as the query tool keeps one: its own strings.
+class BenchRow : public CQueryResultRow {
+public:
+    explicit BenchRow(int row) {
+        for (int c = 0; c < kColumns; ++c)
+            m_cells.Add(Texts()[static_cast<size_t>(row * kColumns + c)].c_str());
+    }
+    BOOL GetString(int index, CString& text) const override {
+        if (index < 0 || index >= m_cells.GetSize())
+            return FALSE;
+        text = m_cells[index];
+        return TRUE;
+    }
+
+private:
+    CStringArray m_cells;
+};
+
+int MeasureGridRowHeight() {
+    CWnd parent;
+    parent.CreateEx(0, nullptr, "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                    nullptr, nullptr);
+    CSQLQueryGridListCtrl grid;
+    grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED,
+                CRect(0, 0, kWidth, kHeight), &parent, 1);
+    grid.InsertColumn(0, "Column", LVCFMT_LEFT, 85);
+    grid.InsertItem(0, "row");
+    CRect bounds;
+    grid.GetItemRect(0, &bounds, LVIR_BOUNDS);
+    parent.DestroyWindow();
+    return bounds.Height();
+}
+
+void ResultGridFillAndScroll(benchmark::State& state) {
+    for (auto _ : state) {
+        CPtrList rows;
+        for (int r = 0; r < kRows; ++r)
+            rows.AddTail(new BenchRow(r));
+        CWnd parent;
+        parent.CreateEx(0, nullptr, "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, kWidth,
+                        kHeight, nullptr, nullptr);
+        CSQLQueryGridListCtrl grid;
+        grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED,
+                    CRect(0, 0, kWidth, kHeight), &parent, 1);
+        CStringArray headings;
+        CUIntArray widths;
+        for (int c = 0; c < kColumns; ++c) {
+            headings.Add("Column");
+            widths.Add(85);
+        }
+        grid.DeleteAllColumns();
+        grid.SetColumnsWithDefaultFormats(headings, widths);
+        grid.m_pRowRecords = &rows;
+        grid.FillRows();
+        int pages = 0;
+        for (int top = -1; grid.GetTopIndex() != top; ++pages) {
+            top = grid.GetTopIndex();
+            QImage picture = grid.GetWidget()->grab().toImage();
+            benchmark::DoNotOptimize(picture);
+            grid.EnsureVisible(std::min(kRows - 1, top + 2 * grid.GetCountPerPage() - 1), FALSE);
+        }
+        state.counters["pages"] = pages;
+        parent.DestroyWindow();
+        while (!rows.IsEmpty())
+            delete static_cast<BenchRow*>(rows.RemoveHead());
+        QApplication::processEvents();
+    }
+}
+
+class BareModel : public QAbstractTableModel {
+public:
+    void Fill(const std::vector<BenchRow*>& rows) {
+        beginResetModel();
+        m_cells.clear();
+        m_cells.reserve(static_cast<size_t>(kRows) * kColumns);
+        CString text;
+        for (const BenchRow* row : rows)
+            for (int c = 0; c < kColumns; ++c) {
+                row->GetString(c, text);
+                m_cells.push_back(QString::fromLatin1(static_cast<LPCSTR>(text)));
+            }
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_cells.size() / kColumns);
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : kColumns;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        return m_cells[static_cast<size_t>(index.row() * kColumns + index.column())];
+    }
+
+private:
+    std::vector<QString> m_cells;
+};
+
+void BareTableFillAndScroll(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<BenchRow*> rows;
+        rows.reserve(kRows);
+        for (int r = 0; r < kRows; ++r)
+            rows.push_back(new BenchRow(r));
+        BareModel model;
+        QTableView view;
+        view.verticalHeader()->setMinimumSectionSize(1);
+        view.verticalHeader()->setDefaultSectionSize(g_rowHeight);
+        view.resize(kWidth, kHeight);
+        view.setModel(&model);
+        view.show();
+        model.Fill(rows);
+        QScrollBar* bar = view.verticalScrollBar();
+        int pages = 0;
+        for (int value = -1; bar->value() != value; ++pages) {
+            value = bar->value();
+            QImage picture = view.grab().toImage();
+            benchmark::DoNotOptimize(picture);
+            bar->setValue(value + bar->pageStep());
+        }
+        state.counters["pages"] = pages;
+        for (BenchRow* row : rows)
+            delete row;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    g_rowHeight = MeasureGridRowHeight();
+    bench::RegisterRounds({{"ResultGridFillAndScroll", ResultGridFillAndScroll},
+                           {"BareTableFillAndScroll", BareTableFillAndScroll}},
+                          3, 0.5);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("result grid / bare table", "ResultGridFillAndScroll",
+                        "BareTableFillAndScroll", 2.0);
+    benchmark::Shutdown();
+    return 0;
+}
