@@ -1178,10 +1178,8 @@ BOOL SetItem(TreeState* st, const TVITEM* tv) {
             SyncExpanded(st, item);
         }
     }
-    if (st->qtModel && st->view) {
-        const QModelIndex index = st->qtModel->IndexOf(item);
-        st->view->update(index);
-    }
+    // The whole viewport, not the item's rectangle: asking the view for an item's place lays
+    // out every row again after an insertion, which made filling a tree quadratic.
     Repaint(st);
     return TRUE;
 }
