@@ -714,8 +714,16 @@ bool ComboBoxProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lP
                 r = st->itemHeight > 0 ? st->itemHeight : FontRowHeight(combo);
             return true;
         case WM_COMMAND:
-            // The edit part's own notifications become the combo box's (sent from its signals).
+            // The edit part's own notifications become the combo box's: typing is told from its
+            // signals, a change on a request message (a paste, a program's replacement) here;
+            // the text the combo box sets itself is not reported.
             if (reinterpret_cast<HWND>(lParam) == st->edit && st->edit != nullptr) {
+                if (EditChangingOnRequest() == st->edit) {
+                    if (HIWORD(wParam) == EN_UPDATE)
+                        NotifyParentCommand(hwnd, CBN_EDITUPDATE);
+                    else if (HIWORD(wParam) == EN_CHANGE)
+                        NotifyParentCommand(hwnd, CBN_EDITCHANGE);
+                }
                 r = 0;
                 return true;
             }

@@ -143,6 +143,22 @@ void SetQtText(EditState* s, const QString& text) {
     }
 }
 
+HWND g_changingOnRequest = nullptr;
+
+// Marks the control's changes while it handles a request message.
+class RequestChange {
+public:
+    explicit RequestChange(HWND hwnd) : m_previous(g_changingOnRequest) {
+        g_changingOnRequest = hwnd;
+    }
+    ~RequestChange() { g_changingOnRequest = m_previous; }
+    RequestChange(const RequestChange&) = delete;
+    RequestChange& operator=(const RequestChange&) = delete;
+
+private:
+    HWND m_previous;
+};
+
 // EN_UPDATE then EN_CHANGE, as the control does after each change.
 void NotifyChange(HWND hwnd) {
     NotifyParentCommand(hwnd, EN_UPDATE);
@@ -605,9 +621,11 @@ bool EditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
                 Paste(hwnd, rec, s);
             return true;
         case WM_UNDO:
-        case EM_UNDO:
+        case EM_UNDO: {
+            const RequestChange request(hwnd);
             r = !IsReadOnly(rec) && Undo(hwnd, s) ? TRUE : FALSE;
             return true;
+        }
         case EM_CANUNDO:
             r = s->undo.CanUndo() ? TRUE : FALSE;
             return true;
@@ -678,8 +696,10 @@ bool EditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
             else
                 s->undo.Clear();
             s->shown = now;
-            if (now != before)
+            if (now != before) {
+                const RequestChange request(hwnd);
                 NotifyChange(hwnd);
+            }
             return true;
         }
         case EM_SCROLLCARET:
@@ -844,4 +864,9 @@ const ControlClass kEditClass{"Edit", CreateEdit, AttachEdit, EditProcedure};
 const ControlClassRegistrar kRegisterEdit(&kEditClass);
 
 }  // namespace
+
+HWND EditChangingOnRequest() {
+    return g_changingOnRequest;
+}
+
 }  // namespace corvane::win

@@ -77,6 +77,11 @@ bool CallControlProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM
 // Notifications to the control's parent. WM_COMMAND with the control id and a code
 // (BN_CLICKED, EN_CHANGE, LBN_SELCHANGE, ...).
 void NotifyParentCommand(HWND control, UINT code);
+// The edit control whose text is changing on EM_REPLACESEL, WM_UNDO or EM_UNDO while its
+// EN_UPDATE and EN_CHANGE go out (its widget's signals stay quiet for those); null otherwise.
+// A combo box reports such changes of its edit part as the user's, but not the text it sets
+// in its edit part itself.
+HWND EditChangingOnRequest();
 // WM_NOTIFY: fills hdr's hwndFrom, idFrom and code and returns the parent's answer (0 without
 // a parent).
 LRESULT NotifyParent(HWND control, UINT code, NMHDR* hdr);

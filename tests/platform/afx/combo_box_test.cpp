@@ -17,6 +17,8 @@
 
 #include "platform/afx/dc.h"
 #include "platform/gui_test_env.h"
+#include "platform/win32/edit_control.h"
+#include "support/clipboard_text.h"
 
 namespace {
 
@@ -181,6 +183,53 @@ TEST_F(ComboBoxTest, ProgrammaticChangesSendNoSelChangeNorEditChange) {
         corvane::win::PumpMessages();
         for (int code : {CBN_SELCHANGE, CBN_EDITCHANGE, CBN_EDITUPDATE})
             EXPECT_EQ(std::count(parent.codes.begin(), parent.codes.end(), code), 0) << code;
+        combo.DestroyWindow();
+    }
+}
+
+// A change of the edit part on a request message (paste, cut, undo, a program's replacement
+// of the selection) is the user's edit: the owner hears of it as of typing.
+TEST_F(ComboBoxTest, EditPartChangesOnRequestAreReportedAsEdits) {
+    struct Step {
+        const char* name;
+        void (*act)(HWND edit);
+    };
+    const Step steps[] = {
+        {"EM_REPLACESEL",
+         [](HWND e) { ::SendMessage(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("x")); }},
+        {"WM_PASTE",
+         [](HWND e) {
+             corvane::test::PutClipboard("pasted");
+             ::SendMessage(e, WM_PASTE, 0, 0);
+         }},
+        {"WM_CUT",
+         [](HWND e) {
+             ::SendMessage(e, EM_SETSEL, 0, -1);
+             ::SendMessage(e, WM_CUT, 0, 0);
+         }},
+        {"WM_CLEAR",
+         [](HWND e) {
+             ::SendMessage(e, EM_SETSEL, 0, 1);
+             ::SendMessage(e, WM_CLEAR, 0, 0);
+         }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        CComboBox combo;
+        ASSERT_TRUE(
+            combo.Create(WS_VISIBLE | CBS_DROPDOWN, CRect(0, 0, 120, 100), &parent, kComboId));
+        combo.SetWindowText("start");
+        CWnd* edit = combo.GetDlgItem(kComboEditId);
+        ASSERT_NE(edit, nullptr);
+        parent.codes.clear();
+        s.act(edit->GetSafeHwnd());
+        // The undo of that change is an edit too.
+        ::SendMessage(edit->GetSafeHwnd(), EM_UNDO, 0, 0);
+        corvane::win::PumpMessages();
+        std::erase_if(parent.codes,
+                      [](int code) { return code != CBN_EDITUPDATE && code != CBN_EDITCHANGE; });
+        EXPECT_EQ(parent.codes, (std::vector<int>{CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_EDITUPDATE,
+                                                  CBN_EDITCHANGE}));
         combo.DestroyWindow();
     }
 }
