@@ -1,21 +1,28 @@
-// The SQL result grid against a bare Qt table: 100,000 result rows of 10 columns handed to the
-// grid and filled, then scrolled from top to bottom a page at a time, each page painted; set
-// against a QTableView over a QAbstractTableModel that builds its own strings from the same rows
-// and is scrolled and painted page by page in the same way. Goal: at most twice the bare
-// table's time.
+// The controls against bare Qt views, each goal at most twice the bare view's time:
+// - the SQL result grid: 100,000 result rows of 10 columns handed to the grid and filled, then
+//   scrolled from top to bottom a page at a time, each page painted; set against a QTableView
+//   over a QAbstractTableModel that builds its own strings from the same rows and is scrolled
+//   and painted page by page in the same way;
+// - the tree with in-place cells: 50,000 items on three levels, each with a two-part cell,
+//   expanded whole and its first page painted; set against a QTreeView over a
+//   QStandardItemModel with the same texts, expandAll and the same paint.
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableView>
+#include <QTreeView>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_util.h"
 #include "platform/afx/afx_collections.h"
 #include "studio/controls/grids/sql_query_grid.h"
+#include "studio/controls/trees/tree_ctrl_dlx.h"
 
 namespace {
 
@@ -165,6 +172,91 @@ void BareTableFillAndScroll(benchmark::State& state) {
     }
 }
 
+// 500 top items, each with 9 children of 10 children: 50,000 items.
+constexpr int kTopItems = 500;
+constexpr int kFanOut = 9;
+constexpr int kGrandChildren = 10;
+
+std::string ItemName(int top, int child, int grandchild) {
+    std::string name = "item " + std::to_string(top);
+    if (child >= 0)
+        name += "." + std::to_string(child);
+    if (grandchild >= 0)
+        name += "." + std::to_string(grandchild);
+    return name;
+}
+
+void CellTreeExpandAndPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        CWnd parent;
+        parent.CreateEx(0, nullptr, "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, kWidth,
+                        kHeight, nullptr, nullptr);
+        CTreeCtrlDlx tree;
+        tree.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, kWidth, kHeight), &parent, 1);
+        tree.InsertColumn(0, "Name", LVCFMT_LEFT, 300);
+        tree.InsertColumn(1, "Value", LVCFMT_LEFT, 400);
+        int items = 0;
+        const auto add = [&](const std::string& name, HTREEITEM under) {
+            const HTREEITEM item = tree.InsertItem(name.c_str(), 0, 0, under);
+            tree.SetCell(item, 1, corvane::controls::kCellText);
+            tree.SetCell(item, 1, corvane::controls::kCellText);
+            tree.SetCellTexts(item, 1, name.c_str(), "first");
+            ++items;
+            return item;
+        };
+        for (int t = 0; t < kTopItems; ++t) {
+            const HTREEITEM top = add(ItemName(t, -1, -1), TVI_ROOT);
+            for (int c = 0; c < kFanOut; ++c) {
+                const HTREEITEM child = add(ItemName(t, c, -1), top);
+                for (int g = 0; g < kGrandChildren; ++g)
+                    add(ItemName(t, c, g), child);
+            }
+        }
+        tree.ExpandBranch(TVI_ROOT, TRUE);
+        QImage picture = tree.GetWidget()->grab().toImage();
+        benchmark::DoNotOptimize(picture);
+        state.counters["items"] = items;
+        // Taking the tree down is not what is measured, on either side.
+        state.PauseTiming();
+        parent.DestroyWindow();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void BareTreeExpandAndPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        auto model = std::make_unique<QStandardItemModel>(0, 2);
+        auto view = std::make_unique<QTreeView>();
+        view->resize(kWidth, kHeight);
+        view->setModel(model.get());
+        view->show();
+        const auto add = [](const std::string& name, QStandardItem* under) {
+            QList<QStandardItem*> row{new QStandardItem(QString::fromLatin1(name)),
+                                      new QStandardItem(QString::fromLatin1(name + "     first"))};
+            under->appendRow(row);
+            return row.front();
+        };
+        QStandardItem* root = model->invisibleRootItem();
+        for (int t = 0; t < kTopItems; ++t) {
+            QStandardItem* top = add(ItemName(t, -1, -1), root);
+            for (int c = 0; c < kFanOut; ++c) {
+                QStandardItem* child = add(ItemName(t, c, -1), top);
+                for (int g = 0; g < kGrandChildren; ++g)
+                    add(ItemName(t, c, g), child);
+            }
+        }
+        view->expandAll();
+        QImage picture = view->grab().toImage();
+        benchmark::DoNotOptimize(picture);
+        state.PauseTiming();
+        view.reset();
+        model.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,10 +267,15 @@ int main(int argc, char** argv) {
     bench::RegisterRounds({{"ResultGridFillAndScroll", ResultGridFillAndScroll},
                            {"BareTableFillAndScroll", BareTableFillAndScroll}},
                           3, 0.5);
+    bench::RegisterRounds({{"CellTreeExpandAndPaint", CellTreeExpandAndPaint},
+                           {"BareTreeExpandAndPaint", BareTreeExpandAndPaint}},
+                          5, 0.5);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("result grid / bare table", "ResultGridFillAndScroll",
                         "BareTableFillAndScroll", 2.0);
+    reporter.PrintRatio("cell tree / bare tree", "CellTreeExpandAndPaint",
+                        "BareTreeExpandAndPaint", 2.0);
     benchmark::Shutdown();
     return 0;
 }

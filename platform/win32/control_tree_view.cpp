@@ -355,6 +355,10 @@ public:
         header()->setSectionsMovable(false);
     }
 
+    // The rows are laid out again once, when next needed: expanding item after item would
+    // otherwise lay out the whole tree for each of them.
+    void DeferLayout() { scheduleDelayedItemsLayout(); }
+
     TreeState* state() const {
         auto* m = dynamic_cast<TreeQtModel*>(model());
         return m ? m->state() : nullptr;
@@ -660,6 +664,7 @@ void SyncExpanded(TreeState* st, TreeItem* item) {
     if (!st->view || !st->qtModel)
         return;
     const ProgrammaticChange quiet(st->view);
+    st->view->DeferLayout();
     st->view->setExpanded(st->qtModel->IndexOf(item), item->expanded());
 }
 
