@@ -47,6 +47,7 @@ thread_local std::vector<const QEvent*> t_passing;
 thread_local std::vector<MSG> t_currentMessages;
 
 HWND g_capture = nullptr;
+POINT g_lastPointer{0, 0};
 HWND g_lastFocus = nullptr;
 HWND g_focus = nullptr;
 // Activation as the windows were told of it (WM_ACTIVATE's other window, WM_ACTIVATEAPP).
@@ -516,7 +517,16 @@ void MoveFocus(HWND to) {
 
 LRESULT CallWndProc(HWND hwnd, CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     DispatchScope scope;
-    MSG msg{hwnd, message, wParam, lParam, Now(), POINT{0, 0}};
+    // The message's point: where the pointer was at the last mouse message, or at the message
+    // being handled when this one is sent from its handler.
+    POINT pt = t_currentMessages.empty() ? g_lastPointer : t_currentMessages.back().pt;
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+        pt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (message != WM_MOUSEWHEEL)  // its point is a screen point already
+            ::ClientToScreen(hwnd, &pt);
+        g_lastPointer = pt;
+    }
+    MSG msg{hwnd, message, wParam, lParam, Now(), pt};
     corvane::win::MessageSpy::Record(msg);
     t_currentMessages.push_back(msg);
     struct Pop {

@@ -33,6 +33,7 @@ using corvane::test::WaitFor;
 
 constexpr UINT UM_FIRST = WM_USER + 100;
 constexpr UINT UM_SECOND = WM_USER + 101;
+constexpr UINT UM_MESSAGE_POS = WM_USER + 102;
 UINT g_registered = 0;
 
 // Records what reaches its handlers as short texts.
@@ -70,8 +71,13 @@ public:
     void OnLButtonDown(UINT nFlags, CPoint point) {
         Note("lbuttondown flags=" + std::to_string(nFlags) + " at=" + std::to_string(point.x) +
              "," + std::to_string(point.y));
+        posAtButton = GetMessagePos();
+        posInNested = static_cast<DWORD>(SendMessage(UM_MESSAGE_POS));
         CWnd::OnLButtonDown(nFlags, point);
     }
+    LRESULT OnMessagePos(WPARAM, LPARAM) { return static_cast<LRESULT>(GetMessagePos()); }
+    DWORD posAtButton = 0;
+    DWORD posInNested = 0;
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         Note("keydown" + std::to_string(nChar));
         if (!eatKeys)
@@ -118,6 +124,7 @@ protected:
 BEGIN_MESSAGE_MAP(CLogWnd, CWnd)
 ON_MESSAGE(UM_FIRST, &CLogWnd::OnFirst)
 ON_MESSAGE(UM_SECOND, &CLogWnd::OnSecond)
+ON_MESSAGE(UM_MESSAGE_POS, &CLogWnd::OnMessagePos)
 ON_REGISTERED_MESSAGE(g_registered, &CLogWnd::OnRegistered)
 ON_WM_LBUTTONDOWN()
 ON_WM_KEYDOWN()
@@ -272,6 +279,12 @@ TEST_F(WindowMessagesTest, MouseEventsBecomeMessagesWithKeyFlags) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0],
               "child:lbuttondown flags=" + std::to_string(MK_LBUTTON | MK_SHIFT) + " at=15,12");
+    // The message's point is the pointer's screen point, also for messages sent while it is
+    // handled.
+    POINT screen{15, 12};
+    ::ClientToScreen(child.GetSafeHwnd(), &screen);
+    EXPECT_EQ(child.posAtButton, static_cast<DWORD>(MAKELONG(screen.x, screen.y)));
+    EXPECT_EQ(child.posInNested, child.posAtButton);
     // The key table saw the button and the modifier of the synthetic event.
     EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
     EXPECT_LT(GetKeyState(VK_SHIFT), 0);
