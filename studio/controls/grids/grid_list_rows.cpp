@@ -350,7 +350,8 @@ LRESULT CGridListCtrl::InsertFromDSClipboard(WPARAM, TDSInfoClipboard* clipboard
     CommitRunningEdit();
     if (m_pRowRecords == nullptr)
         return -1;
-    if (clipboard == nullptr)
+    // Rows of other grids travel on the same clipboard; they are no columns to insert here.
+    if (clipboard == nullptr || clipboard->m_content != TDSInfoClipboard::Content::kCatalogColumns)
         return 0;
     if (clipboard->m_pDataSource != nullptr && !clipboard->m_pDataSource->IsUndefined() &&
         clipboard->GetCount() == 0)
@@ -395,6 +396,7 @@ void* CGridListCtrl::PrepareDragData(CPoint dropScreenPoint, UINT) {
     clipboard.m_nDropX = dropScreenPoint.x;
     clipboard.m_nDropY = dropScreenPoint.y;
     clipboard.Clear();
+    clipboard.m_content = TDSInfoClipboard::Content::kCatalogColumns;
     if (!m_strDataSourceName.IsEmpty() && m_dataSource.IsUndefined())
         m_dataSource.m_strName = m_strDataSourceName;
     clipboard.m_pDataSource = &m_dataSource;

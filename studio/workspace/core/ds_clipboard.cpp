@@ -8,6 +8,7 @@ TDSInfoClipboard::~TDSInfoClipboard() {
 
 void TDSInfoClipboard::Clear() {
     m_pDataSource = nullptr;
+    m_content = Content::kCatalogColumns;
     POSITION pos = m_lstTables.GetHeadPosition();
     while (pos != nullptr)
         delete m_lstTables.GetNext(pos);

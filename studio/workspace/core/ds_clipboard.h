@@ -3,6 +3,10 @@
 // clears it and fills it, a drop message carries a pointer to it, the target reads it. It
 // holds copies only, so it stays valid when the data-source view refreshes its tree.
 //
+// Besides catalogue columns, grids carry their own rows through it (a table entry of
+// pseudo-columns whose fields hold the row's texts); m_content says which, so that a target
+// takes only what it understands. Every writer clears it and then says what it puts in.
+//
 // The process-wide instance is GetDSInfoClipboard(): made on first use, never freed by its
 // users. GUI thread only.
 
@@ -12,12 +16,20 @@
 
 class TDSInfoClipboard {
 public:
+    // What the entries hold.
+    enum class Content {
+        kCatalogColumns,  // tables and columns of a data source (also when Clear left it)
+        kExpressionRows,  // condition rows of an expression grid
+        kAssignmentRows,  // rows of an assignment grid
+    };
+
     TDSInfoClipboard();
     TDSInfoClipboard(const TDSInfoClipboard&) = delete;
     TDSInfoClipboard& operator=(const TDSInfoClipboard&) = delete;
     virtual ~TDSInfoClipboard();
 
-    // Forgets the data source and deletes every entry; the drop point stays.
+    // Forgets the data source and deletes every entry, and holds catalogue columns again; the
+    // drop point stays.
     void Clear();
     int GetCount() const { return static_cast<int>(m_lstTables.GetCount()); }
     // Null outside 0 .. count - 1.
@@ -39,8 +51,9 @@ public:
 
     LONG m_nDropX = 0;  // screen point of the drop
     LONG m_nDropY = 0;
-    CDSPref* m_pDataSource = nullptr;  // where the data come from; not owned
-    CObList m_lstTables{10};           // owned CTableInfo entries
+    CDSPref* m_pDataSource = nullptr;              // where the data come from; not owned
+    Content m_content = Content::kCatalogColumns;  // what the entries hold
+    CObList m_lstTables{10};                       // owned CTableInfo entries
 };
 
 TDSInfoClipboard& GetDSInfoClipboard();

@@ -751,6 +751,59 @@ TEST_P(GridDropTest, DraggedRowsCarryTheirCatalogueColumns) {
     EXPECT_EQ(grid.PrepareDragData(CPoint(0, 0), 0), nullptr);
 }
 
+TEST_P(GridDropTest, RowsOfOtherGridsAreNoColumns) {
+    // What expression and assignment grids put on the clipboard: a pseudo-table whose
+    // "columns" hold a row's texts ("and " x = 1; a Session variable).
+    struct Case {
+        TDSInfoClipboard::Content content;
+        const char* table;
+        const char* text;
+    };
+    const Case cases[] = {
+        {TDSInfoClipboard::Content::kExpressionRows, "ExpressionInfo", "and "},
+        {TDSInfoClipboard::Content::kAssignmentRows, "Session", "user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        TDSInfoClipboard& clipboard = GetDSInfoClipboard();
+        clipboard.Clear();
+        clipboard.m_content = c.content;
+        clipboard.m_pDataSource = &dataSource;
+        CTableInfo table;
+        table.SetName(c.table);
+        CColumnInfo row;
+        row.SetColumnName(c.text);
+        row.SetValue("x");
+        clipboard.AddColumn(&table, &row, static_cast<CTableInfo*>(nullptr));
+        CPoint at(20, 20);
+        grid.ClientToScreen(&at);
+        clipboard.m_nDropX = at.x;
+        clipboard.m_nDropY = at.y;
+        owner.modified = 0;
+        // The source posts the drop whatever the grid answered when the drag entered.
+        PostMessageToAncestors(grid.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
+                               reinterpret_cast<LPARAM>(&clipboard));
+        QTest::qWait(5);
+        EXPECT_EQ(grid.GetItemCount(), 0);
+        EXPECT_EQ(records.GetCount(), 0);
+        EXPECT_TRUE(grid.m_strCurrentTable.IsEmpty());
+        EXPECT_EQ(owner.modified, 0);
+    }
+
+    // A grid's own drag holds catalogue columns again, and they land.
+    Drop({tables[0].get()}, -1, {"name"});
+    Select({0});
+    auto* clipboard = static_cast<TDSInfoClipboard*>(grid.PrepareDragData(CPoint(0, 0), 0));
+    ASSERT_NE(clipboard, nullptr);
+    EXPECT_EQ(clipboard->m_content, TDSInfoClipboard::Content::kCatalogColumns);
+    clipboard->m_content = TDSInfoClipboard::Content::kExpressionRows;
+    clipboard = static_cast<TDSInfoClipboard*>(grid.PrepareDragData(CPoint(0, 0), 0));
+    EXPECT_EQ(clipboard->m_content, TDSInfoClipboard::Content::kCatalogColumns);
+    grid.SetFocus();
+    EXPECT_EQ(grid.InsertFromDSClipboard(0, clipboard), 0);
+    EXPECT_EQ(Cells(), (std::vector<std::string>{"grid_people.name", "grid_people.name"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, GridDropTest, ::testing::Values(corvane::test::kSqliteDriver),
                          [](const ::testing::TestParamInfo<corvane::test::ODBCDriver>& info) {
                              return info.param.label;

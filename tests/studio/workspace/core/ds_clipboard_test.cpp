@@ -118,7 +118,7 @@ TEST(TDSInfoClipboard, NullsAndIndexesOutOfRange) {
     EXPECT_EQ(clip.GetCount(), 0);
 }
 
-TEST(TDSInfoClipboard, ClearKeepsTheDropPoint) {
+TEST(TDSInfoClipboard, ClearKeepsTheDropPointAndForgetsTheContent) {
     std::unique_ptr<CTableInfo> orders(Table("S", "ORDERS", {"ID"}));
     CDSPref source;
     TDSInfoClipboard& clip = GetDSInfoClipboard();
@@ -127,9 +127,12 @@ TEST(TDSInfoClipboard, ClearKeepsTheDropPoint) {
     clip.m_nDropY = -4;
     clip.m_pDataSource = &source;
     clip.AddTable(orders.get());
+    clip.m_content = TDSInfoClipboard::Content::kAssignmentRows;
     clip.Clear();
     EXPECT_EQ(clip.GetCount(), 0);
     EXPECT_EQ(clip.m_pDataSource, nullptr);
+    // What the next writer puts in is catalogue columns unless it says otherwise.
+    EXPECT_EQ(clip.m_content, TDSInfoClipboard::Content::kCatalogColumns);
     EXPECT_EQ(clip.m_nDropX, 12);
     EXPECT_EQ(clip.m_nDropY, -4);
 }
