@@ -122,6 +122,9 @@ void CDragTreeCtrl::ExpandBranch(HTREEITEM hItem, BOOL bExpand) {
     for (HTREEITEM child = GetChildItem(hItem); child != nullptr;
          child = GetNextSiblingItem(child)) {
         if (bExpand) {
+            // A leaf has nothing to show; most items of a big tree are leaves.
+            if (GetChildItem(child) == nullptr)
+                continue;
             if (!IsExpanded(child))
                 Expand(child, TVE_EXPAND);
             ExpandBranch(child, TRUE);
