@@ -19,7 +19,30 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
     return &map;
 }
 
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* map, UINT message) {
+namespace {
+
+// Message maps are static tables, so below the registered messages' range (where a map entry's
+// number is read from a variable) the entry a class's map gives a message never changes. Every
+// message walks its class's chain of maps, so the answers are kept in a small table per thread.
+constexpr UINT kFirstRegisteredMessage = 0xC000;
+
+struct MessageEntryCache {
+    struct Slot {
+        const AFX_MSGMAP* map = nullptr;
+        UINT message = 0;
+        const AFX_MSGMAP_ENTRY* entry = nullptr;
+    };
+    static constexpr size_t kSlots = 1024;
+    Slot m_slots[kSlots];
+
+    Slot& SlotOf(const AFX_MSGMAP* map, UINT message) {
+        const auto key =
+            reinterpret_cast<uintptr_t>(map) ^ (static_cast<uintptr_t>(message) * 0x9E3779B1u);
+        return m_slots[(key ^ (key >> 12)) & (kSlots - 1)];
+    }
+};
+
+const AFX_MSGMAP_ENTRY* SearchMessageMaps(const AFX_MSGMAP* map, UINT message) {
     for (; map != nullptr; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn != nullptr; ++e) {
             if (e->nMessage == AFX_REGISTERED_MESSAGE && e->pnRegisteredMessage != nullptr) {
@@ -32,6 +55,21 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* map, UINT
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* map, UINT message) {
+    if (map == nullptr || message >= kFirstRegisteredMessage)
+        return SearchMessageMaps(map, message);
+    thread_local MessageEntryCache cache;
+    MessageEntryCache::Slot& slot = cache.SlotOf(map, message);
+    if (slot.map != map || slot.message != message) {
+        slot.entry = SearchMessageMaps(map, message);
+        slot.map = map;
+        slot.message = message;
+    }
+    return slot.entry;
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

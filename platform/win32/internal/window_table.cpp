@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,9 @@ Table& TheTable() {
     static Table table;
     return table;
 }
+
+// Counts the windows taken out of the table; a change tells FindRecord's cache to ask again.
+std::atomic<uint64_t> g_forgotten{0};
 
 const WindowObjectHooks* g_hooks = nullptr;
 
@@ -369,10 +373,24 @@ HWND RegisterWindow(CWnd* wnd, QWidget* widget, QWidget* client) {
 }
 
 WindowRecord* FindRecord(HWND hWnd) {
+    // Messages come in runs to one window: the last answer holds until a window goes (handles
+    // are never reused, so a window made meanwhile cannot change it).
+    thread_local HWND t_lastHandle = nullptr;
+    thread_local WindowRecord* t_lastRecord = nullptr;
+    thread_local uint64_t t_lastGeneration = 0;
+    const uint64_t generation = g_forgotten.load(std::memory_order_acquire);
+    if (hWnd != nullptr && hWnd == t_lastHandle && generation == t_lastGeneration)
+        return t_lastRecord;
     Table& table = TheTable();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.byHandle.find(reinterpret_cast<uintptr_t>(hWnd));
-    return it == table.byHandle.end() ? nullptr : it->second;
+    WindowRecord* rec = it == table.byHandle.end() ? nullptr : it->second;
+    if (rec != nullptr) {
+        t_lastHandle = hWnd;
+        t_lastRecord = rec;
+        t_lastGeneration = generation;
+    }
+    return rec;
 }
 
 WindowRecord* FindRecordOfWidget(const QWidget* widget) {
@@ -392,6 +410,7 @@ void ForgetWindow(HWND hWnd) {
             return;
         rec = it->second;
         table.byHandle.erase(it);
+        g_forgotten.fetch_add(1, std::memory_order_acq_rel);
         for (auto w = table.byWidget.begin(); w != table.byWidget.end();) {
             if (w->second == rec)
                 w = table.byWidget.erase(w);
@@ -517,16 +536,18 @@ void MoveFocus(HWND to) {
 
 LRESULT CallWndProc(HWND hwnd, CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     DispatchScope scope;
-    // The message's point: where the pointer was at the last mouse message, or at the message
-    // being handled when this one is sent from its handler.
-    POINT pt = t_currentMessages.empty() ? g_lastPointer : t_currentMessages.back().pt;
+    // The message's point and time: where the pointer was at the last mouse message and now,
+    // or those of the message being handled when this one is sent from its handler.
+    const bool nested = !t_currentMessages.empty();
+    POINT pt = nested ? t_currentMessages.back().pt : g_lastPointer;
+    const DWORD time = nested ? t_currentMessages.back().time : Now();
     if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
         pt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         if (message != WM_MOUSEWHEEL)  // its point is a screen point already
             ::ClientToScreen(hwnd, &pt);
         g_lastPointer = pt;
     }
-    MSG msg{hwnd, message, wParam, lParam, Now(), pt};
+    MSG msg{hwnd, message, wParam, lParam, time, pt};
     corvane::win::MessageSpy::Record(msg);
     t_currentMessages.push_back(msg);
     struct Pop {
