@@ -369,20 +369,10 @@ CObject* CCriteriaGridListCtrl::CreateRowRecord(CColumnInfo* column) {
 }
 
 void* CCriteriaGridListCtrl::PrepareDragData(CPoint dropScreenPoint, UINT) {
-    if (m_pRowRecords == nullptr)
+    TDSInfoClipboard* clipboard = StartColumnDrag(dropScreenPoint);
+    if (clipboard == nullptr)
         return nullptr;
-    TDSInfoClipboard& clipboard = GetDSInfoClipboard();
-    clipboard.m_nDropX = dropScreenPoint.x;
-    clipboard.m_nDropY = dropScreenPoint.y;
-    clipboard.Clear();
-    clipboard.m_content = TDSInfoClipboard::Content::kCatalogColumns;
-    if (!m_strDataSourceName.IsEmpty() && m_dataSource.IsUndefined())
-        m_dataSource.m_strName = m_strDataSourceName;
-    clipboard.m_pDataSource = &m_dataSource;
     const int first = GetNextItem(-1, LVNI_SELECTED);
-    // Nothing selected: no drop at all, rather than an empty one the target would refuse.
-    if (first < 0)
-        return nullptr;
     CTableInfo table;
     if (const CCriteriaInfo* criterion = CriterionAt(first)) {
         CString name = criterion->GetTableName();
@@ -392,30 +382,20 @@ void* CCriteriaGridListCtrl::PrepareDragData(CPoint dropScreenPoint, UINT) {
         table.SetName(name);
         table.SetOwner(owner);
     }
-    CTableInfo* entry = clipboard.AddTableEntry(&table);
+    CTableInfo* entry = clipboard->AddTableEntry(&table);
     for (int row = first; row >= 0; row = GetNextItem(row, LVNI_SELECTED)) {
         const CCriteriaInfo* criterion = CriterionAt(row);
         if (criterion == nullptr)
             continue;
-        CString qualified = criterion->GetQualifiedTable();
-        CString name = criterion->GetColumnName();
-        corvane::shell::StripEnclosingQuotes(qualified);
-        corvane::shell::StripEnclosingQuotes(name);
-        std::unique_ptr<CColumnInfo> column = cc::FindCurrentDataSourceColumn(qualified, name);
-        if (column == nullptr) {
-            column = std::make_unique<CColumnInfo>();
-            column->SetColumnName(criterion->GetColumnName());
-            column->SetType(criterion->GetKind());
-            column->SetTableName(criterion->GetTableName());
-            column->SetOwner(criterion->GetOwner());
-        }
+        // The criterion's own settings travel with its column.
+        std::unique_ptr<CColumnInfo> column = DraggedColumnOf(*criterion);
         column->SetValue(criterion->GetValue());
         column->SetOperator(criterion->GetOperator());
         column->SetIncludeEmpty(criterion->GetIncludeIfEmpty());
         column->SetQuote(criterion->GetQuoteValue());
-        clipboard.AddColumnEntry(entry, column.get());
+        clipboard->AddColumnEntry(entry, column.get());
     }
-    return &clipboard;
+    return clipboard;
 }
 
 LRESULT CCriteriaGridListCtrl::InsertFromDSClipboard(WPARAM wParam, TDSInfoClipboard* clipboard) {

@@ -16,6 +16,7 @@
 // GUI thread only.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "data/catalog_records.h"
@@ -187,6 +188,13 @@ protected:
     // Inserts the record before the record at row (at the tail beyond the rows) and its cells
     // at row; FALSE when the record gave no cells.
     BOOL InsertRecordAt(CObject* record, int row);
+    // The start of a drag of selected rows: the process-wide clipboard emptied for catalogue
+    // columns, with the drop point and the grid's data source; null without a record list or
+    // when no row is selected.
+    TDSInfoClipboard* StartColumnDrag(CPoint dropScreenPoint);
+    // The column a dragged row carries: the current data source's catalogue column of the row's
+    // table and name (their enclosing quotes removed), or one made of the row's own fields.
+    static std::unique_ptr<CColumnInfo> DraggedColumnOf(const CColumnBaseInfo& record);
 
     void OnLButtonDown(UINT nFlags, CPoint point);
     BOOL OnClickNotify(NMHDR* pNMHDR, LRESULT* pResult);

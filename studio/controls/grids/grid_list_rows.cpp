@@ -389,7 +389,7 @@ LRESULT CGridListCtrl::InsertFromDSClipboard(WPARAM, TDSInfoClipboard* clipboard
     return result;
 }
 
-void* CGridListCtrl::PrepareDragData(CPoint dropScreenPoint, UINT) {
+TDSInfoClipboard* CGridListCtrl::StartColumnDrag(CPoint dropScreenPoint) {
     if (m_pRowRecords == nullptr)
         return nullptr;
     TDSInfoClipboard& clipboard = GetDSInfoClipboard();
@@ -400,33 +400,46 @@ void* CGridListCtrl::PrepareDragData(CPoint dropScreenPoint, UINT) {
     if (!m_strDataSourceName.IsEmpty() && m_dataSource.IsUndefined())
         m_dataSource.m_strName = m_strDataSourceName;
     clipboard.m_pDataSource = &m_dataSource;
-    const int first = GetNextItem(-1, LVNI_SELECTED);
-    if (first < 0)
+    // Nothing selected: no drop at all, rather than an empty one the target would refuse.
+    if (GetNextItem(-1, LVNI_SELECTED) < 0)
         return nullptr;
+    return &clipboard;
+}
+
+std::unique_ptr<CColumnInfo> CGridListCtrl::DraggedColumnOf(const CColumnBaseInfo& record) {
+    CString qualified = record.GetQualifiedTable();
+    CString name = record.GetColumnName();
+    corvane::shell::StripEnclosingQuotes(qualified);
+    corvane::shell::StripEnclosingQuotes(name);
+    std::unique_ptr<CColumnInfo> column = cc::FindCurrentDataSourceColumn(qualified, name);
+    if (column == nullptr) {
+        column = std::make_unique<CColumnInfo>();
+        column->SetColumnName(record.GetColumnName());
+        column->SetType(record.GetKind());
+        column->SetTableName(record.GetTableName());
+        column->SetOwner(record.GetOwner());
+    }
+    return column;
+}
+
+void* CGridListCtrl::PrepareDragData(CPoint dropScreenPoint, UINT) {
+    TDSInfoClipboard* clipboard = StartColumnDrag(dropScreenPoint);
+    if (clipboard == nullptr)
+        return nullptr;
+    const int first = GetNextItem(-1, LVNI_SELECTED);
     CTableInfo table;
     if (const CColumnBaseInfo* record = AsColumnRecord(GetRowRecord(first))) {
         table.SetName(record->GetTableName());
         table.SetOwner(record->GetOwner());
     }
-    CTableInfo* entry = clipboard.AddTableEntry(&table);
+    CTableInfo* entry = clipboard->AddTableEntry(&table);
     for (int row = first; row >= 0; row = GetNextItem(row, LVNI_SELECTED)) {
         const CColumnBaseInfo* record = AsColumnRecord(GetRowRecord(row));
         if (record == nullptr)
             continue;
-        CString qualified = record->GetQualifiedTable();
-        CString name = record->GetColumnName();
-        corvane::shell::StripEnclosingQuotes(qualified);
-        corvane::shell::StripEnclosingQuotes(name);
-        std::unique_ptr<CColumnInfo> column = cc::FindCurrentDataSourceColumn(qualified, name);
-        if (column == nullptr) {
-            column = std::make_unique<CColumnInfo>();
-            column->SetColumnName(record->GetColumnName());
-            column->SetType(record->GetKind());
-            column->SetTableName(record->GetTableName());
-            column->SetOwner(record->GetOwner());
-        }
+        std::unique_ptr<CColumnInfo> column = DraggedColumnOf(*record);
         column->SetAggregate(record->GetAggregate());
-        clipboard.AddColumnEntry(entry, column.get());
+        clipboard->AddColumnEntry(entry, column.get());
     }
-    return &clipboard;
+    return clipboard;
 }
