@@ -5,6 +5,7 @@
 #include "platform/win32/resources.h"
 #include "studio/builders/core/operator_labels.h"
 #include "studio/controls/control_messages.h"
+#include "studio/controls/grids/hits_editor.h"
 #include "studio/shell/core/dialog_layout.h"
 
 namespace corvane::controls {
@@ -70,20 +71,8 @@ BOOL CHitsComboList::Create(DWORD comboStyle, const RECT& rect, CWnd* parent) {
                         CBS_AUTOHSCROLL | CBS_HASSTRINGS;
     if (!CGreyItemsComboBox::Create(style, rect, parent, cc::kHitsComboListId))
         return FALSE;
-    if (m_pFont == nullptr) {
-        BYTE charset = DEFAULT_CHARSET;
-        if (CDC* dc = GetDC()) {
-            charset = static_cast<BYTE>(::GetTextCharset(dc->GetSafeHdc()));
-            ReleaseDC(dc);
-        }
-        auto* font = new CFont;
-        if (font->CreateFont(-11, 0, 0, 0, 400, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             "MS Sans Serif"))
-            m_pFont = font;
-        else
-            delete font;
-    }
+    if (m_pFont == nullptr)
+        m_pFont = cc::CreateInPlaceFont(this);
     if (m_pFont != nullptr)
         SetFont(m_pFont, FALSE);
     LimitText(m_nTextLimit);

@@ -8,6 +8,21 @@
 
 namespace corvane::controls {
 
+CFont* CreateInPlaceFont(CWnd* window) {
+    BYTE charset = DEFAULT_CHARSET;
+    if (CDC* dc = window->GetDC()) {
+        charset = static_cast<BYTE>(::GetTextCharset(dc->GetSafeHdc()));
+        window->ReleaseDC(dc);
+    }
+    auto* font = new CFont;
+    if (font->CreateFont(-11, 0, 0, 0, 400, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                         "MS Sans Serif"))
+        return font;
+    delete font;
+    return nullptr;
+}
+
 int FirstDifference(const CString& text, const CString& accepted) {
     const int textLength = text.GetLength();
     const int acceptedLength = accepted.GetLength();
@@ -89,20 +104,8 @@ BOOL CHitsEditor::Create(CWnd* parent, const RECT& rect) {
     const DWORD style = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_WANTRETURN;
     if (!CSmartEdit::Create(style, rect, parent, cc::kHitsEditorId))
         return FALSE;
-    if (m_pFont == nullptr) {
-        BYTE charset = DEFAULT_CHARSET;
-        if (CDC* dc = GetDC()) {
-            charset = static_cast<BYTE>(::GetTextCharset(dc->GetSafeHdc()));
-            ReleaseDC(dc);
-        }
-        auto* font = new CFont;
-        if (font->CreateFont(-11, 0, 0, 0, 400, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             "MS Sans Serif"))
-            m_pFont = font;
-        else
-            delete font;
-    }
+    if (m_pFont == nullptr)
+        m_pFont = cc::CreateInPlaceFont(this);
     if (m_pFont != nullptr)
         SetFont(m_pFont, TRUE);
     LimitText(m_nTextLimit);

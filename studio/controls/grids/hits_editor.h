@@ -39,6 +39,11 @@ IdentifierCheck CheckIdentifierText(const CString& text, int from, bool noLeadin
 // current width.
 int AutoWidenWidth(int currentWidth, int textWidth, int parentWidth);
 
+// The in-place editors' font: "MS Sans Serif", 8 points at 96 dots per inch, normal weight, in
+// the character set of the window's device context; null when none can be made. The caller
+// owns it.
+CFont* CreateInPlaceFont(CWnd* window);
+
 }  // namespace corvane::controls
 
 class CHitsEditor : public CSmartEdit {

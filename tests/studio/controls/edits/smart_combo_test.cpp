@@ -15,6 +15,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "studio/controls/edits/smart_edit.h"
+#include "studio/controls/controls_test_support.h"
 #include "support/clipboard_text.h"
 
 namespace {
@@ -22,7 +23,7 @@ namespace {
 using corvane::test::GuiTest;
 using corvane::test::PutClipboard;
 
-constexpr UINT kMetaTagDialog = 166;
+constexpr UINT kMetaTagDialog = corvane::test::kMetaTagDialogId;
 constexpr UINT kCmdPaste = 57637;
 constexpr UINT kComboId = 3001;
 constexpr int kEditChildId = 1001;
@@ -32,42 +33,6 @@ std::string TextOf(const CWnd& wnd) {
     wnd.GetWindowText(text);
     return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
-
-class ScriptedMetaTagDialog : public corvane::controls::IMetaTagDialog {
-public:
-    explicit ScriptedMetaTagDialog(CString tag) : m_tag(std::move(tag)) {}
-    void SetActionItemList(CPtrList*) override {}
-    INT_PTR DoModal() override {
-        corvane::modal::Request request;
-        request.kind = corvane::modal::Kind::kDialog;
-        request.id = kMetaTagDialog;
-        request.caption = "Insert Meta Tag";
-        request.cancelResult = IDCANCEL;
-        request.object = this;
-        if (auto answer = corvane::modal::Consult(request))
-            return answer->callback ? answer->callback(request) : answer->result;
-        return IDCANCEL;
-    }
-    CString GetMetaTag() override { return m_tag; }
-
-private:
-    CString m_tag;
-};
-
-// The main frame's side as the shell installs it: only the dialog matters here.
-class TestHost : public corvane::controls::SmartEditHost {
-public:
-    BOOL GetInsertMode() override { return TRUE; }
-    void SetInsertMode(BOOL) override {}
-    BOOL GetWordWrap() override { return FALSE; }
-    void SetFindString(const CString&) override {}
-    void ShowFindDialog(CWnd*, CSmartEdit*, void*) override {}
-    CPtrList* GetActionItemList(CWnd*) override { return nullptr; }
-    CBroadcastNotify* GetBroadcastNotify() override { return nullptr; }
-    std::unique_ptr<corvane::controls::IMetaTagDialog> CreateMetaTagDialog() override {
-        return std::make_unique<ScriptedMetaTagDialog>("<@VAR x>");
-    }
-};
 
 // Allows edits and counts the changes, as an action window does.
 class Owner : public CWnd {
@@ -115,7 +80,7 @@ public:
         EXPECT_TRUE(combo.m_pEdit->IsInitialized());
     }
 
-    TestHost host;
+    corvane::test::QuietSmartEditHost host;
     Owner owner;
 };
 

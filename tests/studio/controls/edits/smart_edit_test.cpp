@@ -26,6 +26,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "studio/shell/core/broadcast.h"
+#include "studio/controls/controls_test_support.h"
 #include "support/clipboard_text.h"
 
 namespace {
@@ -41,7 +42,7 @@ using corvane::controls::WordRangeAt;
 using corvane::test::GuiTest;
 using corvane::test::WaitFor;
 
-constexpr UINT kMetaTagDialog = 166;
+constexpr UINT kMetaTagDialog = corvane::test::kMetaTagDialogId;
 constexpr UINT kCmdClear = 57632;
 constexpr UINT kCmdCopy = 57634;
 constexpr UINT kCmdCut = 57635;
@@ -160,28 +161,6 @@ std::string TextOf(const CWnd& wnd) {
     return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
-// The Insert Meta Tag dialog as the shell's would run: a modal window the test answers.
-class ScriptedMetaTagDialog : public corvane::controls::IMetaTagDialog {
-public:
-    explicit ScriptedMetaTagDialog(CString tag) : m_tag(std::move(tag)) {}
-    void SetActionItemList(CPtrList*) override {}
-    INT_PTR DoModal() override {
-        corvane::modal::Request request;
-        request.kind = corvane::modal::Kind::kDialog;
-        request.id = kMetaTagDialog;
-        request.caption = "Insert Meta Tag";
-        request.cancelResult = IDCANCEL;
-        request.object = this;
-        if (auto answer = corvane::modal::Consult(request))
-            return answer->callback ? answer->callback(request) : answer->result;
-        return IDCANCEL;
-    }
-    CString GetMetaTag() override { return m_tag; }
-
-private:
-    CString m_tag;
-};
-
 // The main frame's side, as the shell installs it.
 class TestHost : public corvane::controls::SmartEditHost {
 public:
@@ -209,7 +188,7 @@ public:
     CBroadcastNotify* GetBroadcastNotify() override { return &broadcasts; }
     std::unique_ptr<corvane::controls::IMetaTagDialog> CreateMetaTagDialog() override {
         ++dialogsMade;
-        return std::make_unique<ScriptedMetaTagDialog>(metaTag);
+        return std::make_unique<corvane::test::ScriptedTextDialog>(kMetaTagDialog, metaTag);
     }
 };
 

@@ -20,6 +20,7 @@
 #include "platform/win32/window_api.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/shell/core/broadcast.h"
+#include "studio/controls/controls_test_support.h"
 
 namespace {
 
@@ -87,21 +88,13 @@ HFONT FontOf(const CWnd& wnd) {
 }
 
 // The main frame's side: word wrap off and a broadcast service.
-class WrapHost : public corvane::controls::SmartEditHost {
+class WrapHost : public corvane::test::QuietSmartEditHost {
 public:
     BOOL wordWrap = FALSE;
     CBroadcastNotify broadcasts;
 
-    BOOL GetInsertMode() override { return TRUE; }
-    void SetInsertMode(BOOL) override {}
     BOOL GetWordWrap() override { return wordWrap; }
-    void SetFindString(const CString&) override {}
-    void ShowFindDialog(CWnd*, CSmartEdit*, void*) override {}
-    CPtrList* GetActionItemList(CWnd*) override { return nullptr; }
     CBroadcastNotify* GetBroadcastNotify() override { return &broadcasts; }
-    std::unique_ptr<corvane::controls::IMetaTagDialog> CreateMetaTagDialog() override {
-        return nullptr;
-    }
 };
 
 class SmartEditWrapTest : public GuiTest {

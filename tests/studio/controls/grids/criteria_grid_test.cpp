@@ -25,14 +25,7 @@
 #include "studio/workspace/core/query_records.h"
 #include "studio/workspace/core/table_column_info.h"
 
-// The driver manager's headers name some types as the window layer does.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
+#include "studio/controls/catalogue_test_support.h"
 
 namespace {
 
@@ -189,33 +182,7 @@ TEST(CriteriaRules, DefaultsByKind) {
 
 // ---- The grid over a real catalogue -----------------------------------------------------
 
-// The catalogue of the SQLite test database as the data-source view holds it.
-class SqliteCatalogue : public corvane::shell::CCurrentDataSourceCatalog {
-public:
-    const TTableCatalogRec* FindTable(const CString& name) override {
-        CString table = name;
-        CString owner;
-        SplitQualifiedName(table, owner);
-        for (uint32_t i = 0; i < tables.GetCount(); ++i)
-            if (table.CompareNoCase(tables.RecordAt(i)->table) == 0)
-                return tables.RecordAt(i);
-        return nullptr;
-    }
-    const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) override {
-        const TTableCatalogRec* t = FindTable(table);
-        if (t == nullptr)
-            return nullptr;
-        for (uint32_t i = 0; i < columns.GetCount(); ++i) {
-            const TColumnCatalogRec* c = columns.RecordAt(i);
-            if (CString(c->table).CompareNoCase(t->table) == 0 &&
-                column.CompareNoCase(c->column) == 0)
-                return c;
-        }
-        return nullptr;
-    }
-    CTableCatalogArray tables;
-    CColumnCatalogArray columns;
-};
+using corvane::test::SqliteCatalogue;
 
 class Owner : public CWnd {
 public:
@@ -302,33 +269,14 @@ public:
     }
 
     void ReadCatalogue() {
-        auto source = corvane::test::MakeSource(login_);
-        ASSERT_EQ(source->OpenConnection(0, 0), 0);
-        for (const char* sql : {"drop table if exists crit_items",
-                                "create table crit_items (id integer primary key, "
-                                "name varchar(30), active bit)"})
-            corvane::test::Exec(*source, sql);
-        Array lent("catalog", "LOC@1", &corvane::test::ResultStore(), 0, 0);
-        source->SetResultArray(&lent);
-        CTableCatalogArray all;
-        source->GetTableCatalog(&all, nullptr);
-        for (uint32_t i = 0; i < all.GetCount(); ++i) {
-            TTableCatalogRec table = *all.RecordAt(i);
-            if (std::string(table.table) != "crit_items")
-                continue;
-            catalogue.tables.AddRecord(table);
-            CColumnCatalogArray columns;
-            lent.Resize(0, 0);
-            source->GetColumnCatalog(&table, &columns);
-            items = std::make_unique<CTableInfo>();
-            items->SetName(table.table);
-            items->SetOwner(table.owner);
-            for (uint32_t c = 0; c < columns.GetCount(); ++c) {
-                catalogue.columns.AddRecord(*columns.RecordAt(c));
-                items->AddColumn(new CColumnInfo(*columns.RecordAt(c), &table));
-            }
-        }
-        source->SetResultArray(nullptr);
+        std::vector<std::unique_ptr<CTableInfo>> read;
+        catalogue.Read(login_,
+                       {"drop table if exists crit_items",
+                        "create table crit_items (id integer primary key, name varchar(30), "
+                        "active bit)"},
+                       {"crit_items"}, read);
+        ASSERT_EQ(read.size(), 1u);
+        items = std::move(read.front());
         ASSERT_NE(items, nullptr);
         ASSERT_EQ(items->GetColumnCount(), 3);
         dataSource.m_dwKind = MakeTypeCode("odbc");

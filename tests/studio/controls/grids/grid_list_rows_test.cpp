@@ -28,14 +28,8 @@
 #include "studio/workspace/core/query_records.h"
 #include "studio/workspace/core/table_column_info.h"
 
-// The driver manager's headers name some types as the window layer does.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
+#include "studio/controls/catalogue_test_support.h"
+#include "studio/controls/controls_test_support.h"
 
 namespace {
 
@@ -43,78 +37,10 @@ namespace cc = corvane::controls;
 namespace modal = corvane::modal;
 using corvane::test::WaitFor;
 
-constexpr UINT kCustomColumnDialogId = 217;
-constexpr UINT kMetaTagDialogId = 166;
-
-// A dialog that asks the modal service, as a real dialog does; the answer's callback may set the
-// text it returns.
-class ScriptedTextDialog : public cc::ICustomColumnTextDialog, public cc::IMetaTagDialog {
-public:
-    explicit ScriptedTextDialog(UINT id) : m_id(id) {}
-    void SetText(const CString& text) override { opened = text; }
-    INT_PTR DoModal() override {
-        modal::Request request;
-        request.kind = modal::Kind::kDialog;
-        request.id = m_id;
-        request.caption = m_id == kCustomColumnDialogId ? "Custom Column Entry" : "Insert Meta Tag";
-        request.text = static_cast<LPCSTR>(opened);
-        request.cancelResult = IDCANCEL;
-        request.object = this;
-        const auto answer = modal::Consult(request);
-        if (!answer)
-            return IDCANCEL;
-        return answer->callback ? answer->callback(request) : answer->result;
-    }
-    CString GetText() override { return entered; }
-    void SetActionItemList(CPtrList* items) override { actionItems = items; }
-    CString GetMetaTag() override { return entered; }
-
-    CString opened;
-    CString entered;
-    CPtrList* actionItems = nullptr;
-
-private:
-    UINT m_id;
-};
-
-// Answers a dialog with OK and the text.
-void ExpectTextDialog(UINT id, const char* text) {
-    const std::string entered = text;
-    modal::ExpectDialog(id, [entered](const modal::Request& request) {
-        auto* dialog = static_cast<ScriptedTextDialog*>(request.object);
-        dialog->entered = entered.c_str();
-        return static_cast<int>(IDOK);
-    });
-}
-
-class TestGridHost : public cc::GridListHost {
-public:
-    void SetCurrentDataSource(const CDSPref& definition) override {
-        currentNames.emplace_back(static_cast<LPCSTR>(definition.GetName()));
-    }
-    std::unique_ptr<cc::ICustomColumnTextDialog> CreateCustomColumnDialog() override {
-        return std::make_unique<ScriptedTextDialog>(kCustomColumnDialogId);
-    }
-    void RenameCustomColumn(CWnd* parent, const CString& oldText, const CString& newText) override {
-        renames.push_back({parent, std::string(oldText) + "->" + std::string(newText)});
-    }
-    std::vector<std::string> currentNames;
-    std::vector<std::pair<CWnd*, std::string>> renames;
-};
-
-class TestSmartEditHost : public cc::SmartEditHost {
-public:
-    BOOL GetInsertMode() override { return TRUE; }
-    void SetInsertMode(BOOL) override {}
-    BOOL GetWordWrap() override { return FALSE; }
-    void SetFindString(const CString&) override {}
-    void ShowFindDialog(CWnd*, CSmartEdit*, void*) override {}
-    CPtrList* GetActionItemList(CWnd*) override { return nullptr; }
-    CBroadcastNotify* GetBroadcastNotify() override { return nullptr; }
-    std::unique_ptr<cc::IMetaTagDialog> CreateMetaTagDialog() override {
-        return std::make_unique<ScriptedTextDialog>(kMetaTagDialogId);
-    }
-};
+using corvane::test::ExpectTextDialog;
+using corvane::test::kCustomColumnDialogId;
+using corvane::test::kMetaTagDialogId;
+using corvane::test::SqliteCatalogue;
 
 // A criteria grid as the Delete and Update editors use it: conjunction, column (table.name or
 // the special row's text), value.
@@ -265,8 +191,8 @@ public:
         return p;
     }
 
-    TestGridHost host;
-    TestSmartEditHost smartHost;
+    corvane::test::TestGridHost host;
+    corvane::test::QuietSmartEditHost smartHost;
     Owner owner;
     CriteriaGrid grid;
     CPtrList records;
@@ -530,34 +456,6 @@ TEST_F(GridRowsTest, ContextMenuGreysWhatCannotBeDoneAndAppendsTheSpecialRows) {
 
 // ---- Drops from a real catalogue --------------------------------------------------------
 
-// The catalogue of the SQLite test database as the data-source view would hold it.
-class SqliteCatalogue : public corvane::shell::CCurrentDataSourceCatalog {
-public:
-    const TTableCatalogRec* FindTable(const CString& name) override {
-        CString table = name;
-        CString owner;
-        SplitQualifiedName(table, owner);
-        for (uint32_t i = 0; i < tables.GetCount(); ++i)
-            if (table.CompareNoCase(tables.RecordAt(i)->table) == 0)
-                return tables.RecordAt(i);
-        return nullptr;
-    }
-    const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) override {
-        const TTableCatalogRec* t = FindTable(table);
-        if (t == nullptr)
-            return nullptr;
-        for (uint32_t i = 0; i < columns.GetCount(); ++i) {
-            const TColumnCatalogRec* c = columns.RecordAt(i);
-            if (CString(c->table).CompareNoCase(t->table) == 0 &&
-                column.CompareNoCase(c->column) == 0)
-                return c;
-        }
-        return nullptr;
-    }
-    CTableCatalogArray tables;
-    CColumnCatalogArray columns;
-};
-
 class GridDropTest : public corvane::test::ODBCDriverTest, public GridWindow {
 public:
     void SetUp() override {
@@ -568,41 +466,12 @@ public:
         modal::EnableScripting([](const std::string& failure) { ADD_FAILURE() << failure; });
         modal::ClearRecords();
         Open();
-        auto source = corvane::test::MakeSource(login_);
-        ASSERT_EQ(source->OpenConnection(0, 0), 0);
-        for (const char* sql :
-             {"drop table if exists grid_people", "drop table if exists grid_orders",
-              "create table grid_people (id integer primary key, "
-              "name varchar(30), city varchar(20))",
-              "create table grid_orders (no integer, amount integer)"}) {
-            corvane::test::Exec(*source, sql);
-        }
-        Array lent("catalog", "LOC@1", &corvane::test::ResultStore(), 0, 0);
-        source->SetResultArray(&lent);
-        CTableCatalogArray all;
-        source->GetTableCatalog(&all, nullptr);
-        for (uint32_t i = 0; i < all.GetCount(); ++i) {
-            TTableCatalogRec table = *all.RecordAt(i);
-            const std::string name = table.table;
-            if (name != "grid_people" && name != "grid_orders")
-                continue;
-            catalogue.tables.AddRecord(table);
-            CColumnCatalogArray columns;
-            lent.Resize(0, 0);
-            source->GetColumnCatalog(&table, &columns);
-            auto* info = new CTableInfo;
-            info->SetName(table.table);
-            info->SetOwner(table.owner);
-            for (uint32_t c = 0; c < columns.GetCount(); ++c) {
-                catalogue.columns.AddRecord(*columns.RecordAt(c));
-                info->AddColumn(new CColumnInfo(*columns.RecordAt(c), &table));
-            }
-            tables.emplace_back(info);
-        }
-        source->SetResultArray(nullptr);
-        ASSERT_EQ(tables.size(), 2u);
-        if (tables[0]->GetName() != "grid_people")
-            std::swap(tables[0], tables[1]);
+        catalogue.Read(login_,
+                       {"drop table if exists grid_people", "drop table if exists grid_orders",
+                        "create table grid_people (id integer primary key, "
+                        "name varchar(30), city varchar(20))",
+                        "create table grid_orders (no integer, amount integer)"},
+                       {"grid_people", "grid_orders"}, tables);
         dataSource.m_dwKind = MakeTypeCode("odbc");
         dataSource.m_strName = corvane::test::kSqliteDsn;
         dataSource.m_strHost = corvane::test::kSqliteDsn;
@@ -659,7 +528,7 @@ TEST_P(GridDropTest, ColumnsLandAtTheDropRowSelected) {
     EXPECT_EQ(grid.m_strCurrentTable, "grid_people");
     EXPECT_EQ(grid.m_strDataSourceName, corvane::test::kSqliteDsn);
     EXPECT_TRUE(WaitFor([&] { return owner.tableSet == 1; }));
-    EXPECT_EQ(host.currentNames, (std::vector<std::string>{corvane::test::kSqliteDsn}));
+    EXPECT_EQ(host.current, (std::vector<std::string>{corvane::test::kSqliteDsn}));
     EXPECT_EQ(Record(0)->GetKind(), kColumnVarChar);
 
     Drop({tables[0].get()}, -1, {"id", "city"});

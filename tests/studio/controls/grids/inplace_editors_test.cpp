@@ -25,6 +25,7 @@
 #include "studio/controls/grids/hits_combo_list.h"
 #include "studio/controls/grids/hits_editor.h"
 #include "studio/shell/core/dialog_layout.h"
+#include "studio/controls/controls_test_support.h"
 #include "support/clipboard_text.h"
 
 namespace {
@@ -164,38 +165,6 @@ TEST(InplaceEditorRulesTest, OperatorLabelsOnlyInOperatorColumns) {
 
 // ---- The editors over a grid ------------------------------------------------------------
 
-// The Insert Meta Tag dialog, answered by the test.
-class ScriptedMetaTagDialog : public cc::IMetaTagDialog {
-public:
-    void SetActionItemList(CPtrList*) override {}
-    INT_PTR DoModal() override {
-        corvane::modal::Request request;
-        request.kind = corvane::modal::Kind::kDialog;
-        request.id = 166;
-        request.caption = "Insert Meta Tag";
-        request.cancelResult = IDCANCEL;
-        request.object = this;
-        if (auto answer = corvane::modal::Consult(request))
-            return answer->callback ? answer->callback(request) : answer->result;
-        return IDCANCEL;
-    }
-    CString GetMetaTag() override { return "<@VAR t>"; }
-};
-
-class TestHost : public cc::SmartEditHost {
-public:
-    BOOL GetInsertMode() override { return TRUE; }
-    void SetInsertMode(BOOL) override {}
-    BOOL GetWordWrap() override { return FALSE; }
-    void SetFindString(const CString&) override {}
-    void ShowFindDialog(CWnd*, CSmartEdit*, void*) override {}
-    CPtrList* GetActionItemList(CWnd*) override { return nullptr; }
-    CBroadcastNotify* GetBroadcastNotify() override { return nullptr; }
-    std::unique_ptr<cc::IMetaTagDialog> CreateMetaTagDialog() override {
-        return std::make_unique<ScriptedMetaTagDialog>();
-    }
-};
-
 // Stands in for the editable grid: commits on Enter (as its key handling does) and counts what
 // the editors send up.
 class GridWindow : public CWnd {
@@ -256,7 +225,7 @@ public:
         ::ResetBeepCount();
     }
 
-    TestHost host;
+    corvane::test::QuietSmartEditHost host;
     CWnd frame;
     GridWindow grid;
 };
@@ -546,9 +515,9 @@ TEST_F(HitsComboTest, EditorTextAndTyping) {
     combo.SetEditSel(0, 0);
     corvane::modal::ExpectDialog(166, IDOK);
     combo.m_pEdit->SendMessage(WM_COMMAND, cc::ID_INSERT_META_TAG, 0);
-    EXPECT_EQ(TextOf(combo), "<@VAR t>abcd\x01x");
+    EXPECT_EQ(TextOf(combo), "<@VAR x>abcd\x01x");
     combo.Show(FALSE, 0, nullptr, nullptr);
-    EXPECT_STREQ(combo.GetText().GetString(), "<@VAR t>abcd\x01x");
+    EXPECT_STREQ(combo.GetText().GetString(), "<@VAR x>abcd\x01x");
 }
 
 TEST_F(HitsComboTest, ChoosingFromTheListAndTheEnterThatClosesIt) {

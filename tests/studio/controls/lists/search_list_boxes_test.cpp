@@ -28,14 +28,8 @@
 #include "studio/workspace/core/query_records.h"
 #include "studio/workspace/core/table_column_info.h"
 
-// The driver manager's headers name some types as the window layer does.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
+#include "studio/controls/catalogue_test_support.h"
+#include "studio/controls/controls_test_support.h"
 
 namespace {
 
@@ -43,8 +37,9 @@ namespace cc = corvane::controls;
 namespace modal = corvane::modal;
 using corvane::test::WaitFor;
 
-constexpr UINT kCustomColumnDialogId = 217;
-constexpr UINT kMetaTagDialogId = 166;
+using corvane::test::ExpectTextDialog;
+using corvane::test::kCustomColumnDialogId;
+using corvane::test::kMetaTagDialogId;
 
 CColumnBaseInfo Record(const char* table, const char* text, DWORD kind = kColumnKindPlain,
                        const char* owner = "", const char* aggregate = "") {
@@ -132,74 +127,6 @@ TEST(SearchListRulesTest, UniquenessRules) {
 }
 
 // ---- The lists on a page ------------------------------------------------------------------
-
-class ScriptedTextDialog : public cc::ICustomColumnTextDialog, public cc::IMetaTagDialog {
-public:
-    explicit ScriptedTextDialog(UINT id) : m_id(id) {}
-    void SetText(const CString& text) override { opened = text; }
-    INT_PTR DoModal() override {
-        modal::Request request;
-        request.kind = modal::Kind::kDialog;
-        request.id = m_id;
-        request.text = static_cast<LPCSTR>(opened);
-        request.cancelResult = IDCANCEL;
-        request.object = this;
-        const auto answer = modal::Consult(request);
-        if (!answer)
-            return IDCANCEL;
-        return answer->callback ? answer->callback(request) : answer->result;
-    }
-    CString GetText() override { return entered; }
-    void SetActionItemList(CPtrList*) override {}
-    CString GetMetaTag() override { return entered; }
-
-    CString opened;
-    CString entered;
-
-private:
-    UINT m_id;
-};
-
-// Answers a dialog with OK and the text; *opened receives the text it opened with.
-void ExpectTextDialog(UINT id, const char* text, std::string* opened = nullptr) {
-    const std::string entered = text;
-    modal::ExpectDialog(id, [entered, opened](const modal::Request& request) {
-        auto* dialog = static_cast<ScriptedTextDialog*>(request.object);
-        if (opened != nullptr)
-            *opened = static_cast<LPCSTR>(dialog->opened);
-        dialog->entered = entered.c_str();
-        return static_cast<int>(IDOK);
-    });
-}
-
-class TestGridHost : public cc::GridListHost {
-public:
-    void SetCurrentDataSource(const CDSPref& definition) override {
-        current.emplace_back(static_cast<LPCSTR>(definition.GetName()));
-    }
-    std::unique_ptr<cc::ICustomColumnTextDialog> CreateCustomColumnDialog() override {
-        return std::make_unique<ScriptedTextDialog>(kCustomColumnDialogId);
-    }
-    void RenameCustomColumn(CWnd* parent, const CString& oldText, const CString& newText) override {
-        renames.push_back({parent, std::string(oldText) + "->" + std::string(newText)});
-    }
-    std::vector<std::string> current;
-    std::vector<std::pair<CWnd*, std::string>> renames;
-};
-
-class TestSmartEditHost : public cc::SmartEditHost {
-public:
-    BOOL GetInsertMode() override { return TRUE; }
-    void SetInsertMode(BOOL) override {}
-    BOOL GetWordWrap() override { return FALSE; }
-    void SetFindString(const CString&) override {}
-    void ShowFindDialog(CWnd*, CSmartEdit*, void*) override {}
-    CPtrList* GetActionItemList(CWnd*) override { return nullptr; }
-    CBroadcastNotify* GetBroadcastNotify() override { return nullptr; }
-    std::unique_ptr<cc::IMetaTagDialog> CreateMetaTagDialog() override {
-        return std::make_unique<ScriptedTextDialog>(kMetaTagDialogId);
-    }
-};
 
 // The selection page: the lists' parent, answering the change protocol and recording what the
 // lists ask of it.
@@ -350,38 +277,12 @@ public:
         modal::VerifyAndClear();
     }
     void ReadCatalogue() {
-        auto source = corvane::test::MakeSource(login_);
-        ASSERT_EQ(source->OpenConnection(0, 0), 0);
-        for (const char* sql :
-             {"drop table if exists lists_customers", "drop table if exists lists_orders",
-              "create table lists_customers (id integer primary key, name varchar(30), "
-              "city varchar(20))",
-              "create table lists_orders (no integer, amount integer)"}) {
-            corvane::test::Exec(*source, sql);
-        }
-        Array lent("catalog", "LOC@1", &corvane::test::ResultStore(), 0, 0);
-        source->SetResultArray(&lent);
-        CTableCatalogArray all;
-        source->GetTableCatalog(&all, nullptr);
-        for (uint32_t i = 0; i < all.GetCount(); ++i) {
-            TTableCatalogRec table = *all.RecordAt(i);
-            const std::string name = table.table;
-            if (name != "lists_customers" && name != "lists_orders")
-                continue;
-            CColumnCatalogArray catalogColumns;
-            lent.Resize(0, 0);
-            source->GetColumnCatalog(&table, &catalogColumns);
-            auto* info = new CTableInfo;
-            info->SetName(table.table);
-            info->SetOwner(table.owner);
-            for (uint32_t c = 0; c < catalogColumns.GetCount(); ++c)
-                info->AddColumn(new CColumnInfo(*catalogColumns.RecordAt(c), &table));
-            tables.emplace_back(info);
-        }
-        source->SetResultArray(nullptr);
-        ASSERT_EQ(tables.size(), 2u);
-        if (tables[0]->GetName() != "lists_customers")
-            std::swap(tables[0], tables[1]);
+        catalogue.Read(login_,
+                       {"drop table if exists lists_customers", "drop table if exists lists_orders",
+                        "create table lists_customers (id integer primary key, name varchar(30), "
+                        "city varchar(20))",
+                        "create table lists_orders (no integer, amount integer)"},
+                       {"lists_customers", "lists_orders"}, tables);
     }
     // Fills the clipboard with columns (by name; all when empty) of the tables, as the
     // data-source view does, and posts the drop to the list at an entry (-1: below the last).
@@ -476,8 +377,9 @@ public:
         return CPoint(x, r.top + 2);
     }
 
-    TestGridHost host;
-    TestSmartEditHost smartHost;
+    corvane::test::SqliteCatalogue catalogue;
+    corvane::test::TestGridHost host;
+    corvane::test::QuietSmartEditHost smartHost;
     Page page;
     Sheet sheet;
     ActionItem item;

@@ -3,6 +3,7 @@
 // Tab, every change reaching the parent, and input that must never lose the edit.
 
 #include "studio/controls/trees/tree_ctrl_dlx.h"
+#include "studio/controls/controls_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,7 @@ TEST(CellTreeRulesTest, TabWalksCellsThenLeavesForTheNextTabStop) {
 
 // ---- A real tree ------------------------------------------------------------------------
 
-constexpr UINT kMetaTagDialog = 166;
+constexpr UINT kMetaTagDialog = corvane::test::kMetaTagDialogId;
 
 class Parent : public CWnd {
 public:
@@ -159,37 +160,6 @@ protected:
         if (message == WM_ACTIONEDIT_QUERY || message == WM_ACTIONMODIFIED)
             return 1;
         return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
-class ScriptedMetaTagDialog : public cc::IMetaTagDialog {
-public:
-    void SetActionItemList(CPtrList*) override {}
-    INT_PTR DoModal() override {
-        corvane::modal::Request request;
-        request.kind = corvane::modal::Kind::kDialog;
-        request.id = kMetaTagDialog;
-        request.caption = "Insert Meta Tag";
-        request.cancelResult = IDCANCEL;
-        request.object = this;
-        if (auto answer = corvane::modal::Consult(request))
-            return answer->callback ? answer->callback(request) : answer->result;
-        return IDCANCEL;
-    }
-    CString GetMetaTag() override { return "<@VAR x>"; }
-};
-
-class TestHost : public cc::SmartEditHost {
-public:
-    BOOL GetInsertMode() override { return TRUE; }
-    void SetInsertMode(BOOL) override {}
-    BOOL GetWordWrap() override { return FALSE; }
-    void SetFindString(const CString&) override {}
-    void ShowFindDialog(CWnd*, CSmartEdit*, void*) override {}
-    CPtrList* GetActionItemList(CWnd*) override { return nullptr; }
-    CBroadcastNotify* GetBroadcastNotify() override { return nullptr; }
-    std::unique_ptr<cc::IMetaTagDialog> CreateMetaTagDialog() override {
-        return std::make_unique<ScriptedMetaTagDialog>();
     }
 };
 
@@ -270,7 +240,7 @@ public:
         return focus != nullptr && window != nullptr && (focus == window || window->IsChild(focus));
     }
 
-    TestHost host;
+    corvane::test::QuietSmartEditHost host;
     Parent parent;
     CEdit before;
     CEdit plain;
