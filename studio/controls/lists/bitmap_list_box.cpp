@@ -50,14 +50,15 @@ std::span<const unsigned char> Bytes(const QByteArray& bytes) {
 
 void RegisterListBitmaps() {
     // The resource table refers to the bytes, so they stay for the rest of the run.
-    static const QByteArray* pictures = [] {
-        auto* made = new QByteArray[2]{PaintDirection(true), PaintDirection(false)};
+    static const QByteArray ascending = PaintDirection(true);
+    static const QByteArray descending = PaintDirection(false);
+    static const bool registered = [] {
         using corvane::res::ImageKind;
-        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_SORT_ASCENDING, Bytes(made[0]));
-        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_SORT_DESCENDING, Bytes(made[1]));
-        return made;
+        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_SORT_ASCENDING, Bytes(ascending));
+        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_SORT_DESCENDING, Bytes(descending));
+        return true;
     }();
-    (void)pictures;
+    (void)registered;
 }
 
 namespace {

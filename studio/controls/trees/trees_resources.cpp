@@ -107,18 +107,19 @@ struct Pictures {
 
 void RegisterTreeResources() {
     // The resource table refers to the bytes, so they stay for the rest of the run.
-    static const Pictures* pictures = [] {
-        auto* made = new Pictures{Png(PaintDragStrip()), Png(PaintCheckStrip()),
-                                  Png(PaintActionStrip()), Png(PaintNoDropCursor())};
+    static const Pictures pictures{Png(PaintDragStrip()), Png(PaintCheckStrip()),
+                                   Png(PaintActionStrip()), Png(PaintNoDropCursor())};
+    static const bool registered = [] {
         using corvane::res::ImageKind;
-        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_DRAG_TREE_IMAGES, Bytes(made->drag));
-        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_CHECK_TREE_STATES, Bytes(made->check));
-        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_ACTION_IMAGES, Bytes(made->actions));
-        corvane::res::RegisterImage(ImageKind::kCursor, IDC_DRAG_NO_DROP, Bytes(made->noDrop),
+        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_DRAG_TREE_IMAGES, Bytes(pictures.drag));
+        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_CHECK_TREE_STATES,
+                                    Bytes(pictures.check));
+        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_ACTION_IMAGES, Bytes(pictures.actions));
+        corvane::res::RegisterImage(ImageKind::kCursor, IDC_DRAG_NO_DROP, Bytes(pictures.noDrop),
                                     nullptr, 16, 16);
-        return made;
+        return true;
     }();
-    (void)pictures;
+    (void)registered;
 }
 
 }  // namespace corvane::controls
