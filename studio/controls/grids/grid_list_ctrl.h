@@ -26,6 +26,7 @@
 #include "studio/controls/grids/hits_combo_list.h"
 #include "studio/controls/grids/hits_editor.h"
 #include "studio/workspace/core/ds_pref.h"
+#include "studio/workspace/core/query_records.h"
 
 class CColumnBaseInfo;
 class CColumnInfo;
@@ -55,10 +56,10 @@ constexpr DWORD kGridComboDropDown = 2;
 constexpr DWORD kGridComboDropList = 3;
 
 // Cell kinds of special rows; a plain column is kColumnTypeUnknown (-1).
-constexpr DWORD kCellKindVariable = MakeTypeCode("!VAR");
-constexpr DWORD kCellKindCustom = MakeTypeCode("!CST");
-constexpr DWORD kCellKindSeparator = MakeTypeCode("!SEP");
-constexpr DWORD kCellKindColumn = kColumnTypeUnknown;
+constexpr DWORD kCellKindVariable = kColumnKindVariable;
+constexpr DWORD kCellKindCustom = kColumnKindCustom;
+constexpr DWORD kCellKindSeparator = kColumnKindSeparator;
+constexpr DWORD kCellKindColumn = kColumnKindPlain;
 
 // The margin that shortening keeps free in a cell.
 constexpr int kCellTextMargin = 4;

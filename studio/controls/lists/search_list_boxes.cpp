@@ -301,14 +301,7 @@ void RenameEntries(CDragandDropListBox& list, const CString& oldText, const CStr
 namespace corvane::controls {
 
 DWORD SearchColumnKind(const CColumnBaseInfo& record) {
-    if (record.GetKind() != kColumnKindPlain || !record.GetTableName().IsEmpty())
-        return record.GetKind();
-    const CString text = record.GetColumnName();
-    if (text.IsEmpty())
-        return kColumnKindSeparator;
-    if (text.Left(2) == "<@" && text.Right(1) == ">")
-        return kColumnKindVariable;
-    return kColumnKindCustom;
+    return ClassifyCellKind(record.GetColumnName(), record.GetKind(), record.GetTableName());
 }
 
 CString SearchEntryText(const CColumnBaseInfo& record) {
