@@ -30,24 +30,28 @@ const QColor kStripColours[] = {Qt::red, Qt::green, Qt::blue, QColor(255, 128, 0
 
 // Four 16 x 16 tiles, each a filled square of its colour inside a white margin.
 void RegisterTestStrip() {
-    static QByteArray* bytes = [] {
+    // The resource table refers to the bytes for the rest of the run.
+    static const QByteArray bytes = [] {
         QImage strip(64, 16, QImage::Format_RGB32);
         strip.fill(Qt::white);
         QPainter p(&strip);
         for (int i = 0; i < 4; ++i)
             p.fillRect(i * 16 + 4, 4, 8, 8, kStripColours[i]);
         p.end();
-        auto* made = new QByteArray;
-        QBuffer buffer(made);
+        QByteArray made;
+        QBuffer buffer(&made);
         buffer.open(QIODevice::WriteOnly);
         strip.save(&buffer, "PNG");
-        corvane::res::RegisterImage(
-            corvane::res::ImageKind::kBitmap, kTestStripId,
-            std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(made->data()),
-                                           static_cast<size_t>(made->size())));
         return made;
     }();
-    (void)bytes;
+    static const bool registered = [] {
+        corvane::res::RegisterImage(
+            corvane::res::ImageKind::kBitmap, kTestStripId,
+            std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           static_cast<size_t>(bytes.size())));
+        return true;
+    }();
+    (void)registered;
 }
 
 // The picture drawn transparently onto a 20 x 20 memory bitmap whose background colour is
