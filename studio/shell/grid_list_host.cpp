@@ -1,7 +1,9 @@
 #include "studio/shell/grid_list_host.h"
 
 #include "model/source_specification.h"
+#include "studio/controls/grids/assign_grid.h"
 #include "studio/controls/grids/grid_list_host.h"
+#include "studio/shell/main_frame.h"
 #include "studio/shell/workspace_accessors.h"
 #include "studio/workspace/core/ds_pref.h"
 
@@ -24,11 +26,26 @@ public:
     void RenameCustomColumn(CWnd*, const CString&, const CString&) override {}
 };
 
+// The assignment grid hides the main frame's property window while several rows are selected.
+class ShellAssignGridHost : public corvane::controls::AssignGridHost {
+public:
+    BOOL IsPropertyWindowVisible() override {
+        CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        return frame != nullptr ? frame->IsPropertyWindowVisible() : FALSE;
+    }
+    void ShowPropertyWindow(BOOL show) override {
+        if (CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            frame->ShowPropertyWindow(show);
+    }
+};
+
 }  // namespace
 
 void InstallGridListHost() {
     static ShellGridListHost host;
     corvane::controls::SetGridListHost(&host);
+    static ShellAssignGridHost assignHost;
+    corvane::controls::SetAssignGridHost(&assignHost);
 }
 
 }  // namespace corvane::shell
