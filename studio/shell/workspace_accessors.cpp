@@ -8,6 +8,7 @@
 #include "studio/shell/core/sql_names.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_services.h"
+#include "studio/controls/grids/joins_pages.h"
 
 namespace corvane::shell {
 namespace {
@@ -148,9 +149,24 @@ void GetDataSourceKindName(DWORD code, CString& text) {
     }
 }
 
+namespace {
+
+// The joins grid lists the tables of the view's current data source.
+class ViewTablesForJoins : public controls::IDataSourceViewCatalogue {
+public:
+    const CObList* GetCatalogTables() override {
+        CDataSourceViewOps* view = GetDataSourceView();
+        return view != nullptr ? view->GetCatalogTables() : nullptr;
+    }
+};
+
+}  // namespace
+
 void InstallWorkspaceAccessors() {
     static WorkspaceCatalog catalog;
     SetCurrentDataSourceCatalog(&catalog);
+    static ViewTablesForJoins tables;
+    controls::SetDataSourceViewCatalogue(&tables);
     SetNotJoinedTablesDialog([](const CStringArray& tables) {
         if (Services().showNotJoinedTables)
             Services().showNotJoinedTables(tables);

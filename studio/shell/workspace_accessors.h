@@ -11,6 +11,7 @@
 //
 // GUI thread only.
 
+#include "platform/afx/afx_collections.h"
 #include "platform/afx/afx_string.h"
 #include "platform/win32/win_types.h"
 
@@ -45,6 +46,9 @@ public:
     virtual LPARAM GetEntryValue(const TSourceDescriptor& description) = 0;
     // The driver description of the listed data source of that name; empty when not listed.
     virtual CString GetDriverName(const CString& name) = 0;
+    // The current data source's tables (CTableInfo records, each with its columns) in catalogue
+    // order; null when none is open or its catalogue is not loaded. The view keeps them.
+    virtual const CObList* GetCatalogTables() { return nullptr; }
 };
 
 // The workspace window's view of a WorkspaceViewKind (shell_services.h).
@@ -76,7 +80,8 @@ void ShowDataSourceInStatusBar(const CString& name);
 void GetDataSourceKindName(DWORD code, CString& text);
 
 // Installs the current data source's catalogue and the not-joined-tables dialog for the SQL name
-// routines (studio/shell/core/sql_names.h); the application calls it once at start-up.
+// routines (studio/shell/core/sql_names.h) and the view's table list for the joins grid; the
+// application calls it once at start-up.
 void InstallWorkspaceAccessors();
 
 }  // namespace corvane::shell

@@ -5,6 +5,7 @@
 // and names, and the SQL they make runs.
 
 #include "studio/shell/workspace_accessors.h"
+#include "studio/controls/grids/joins_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,7 @@ public:
     CString GetDriverName(const CString& name) override {
         return name.Str() == listedName ? "SQLite3 ODBC Driver" : "";
     }
+    const CObList* GetCatalogTables() override { return hasCurrent ? &catalogTables : nullptr; }
 
     std::string listedName;
     std::vector<std::string> calls;
@@ -142,6 +144,7 @@ public:
     std::unique_ptr<TODBCDataSource> source;
     CTableCatalogArray tables;
     CColumnCatalogArray columns;
+    CObList catalogTables;
 };
 
 class DataSourceWorkspace : public DoubleWorkspaceWindow {
@@ -208,6 +211,7 @@ TEST_F(WorkspaceAccessorsTest, WithoutAMainFrameNothingIsReached) {
     EXPECT_EQ(FindCurrentDataSourceTable("Order Details"), nullptr);
     EXPECT_EQ(FindCurrentDataSourceColumn("Order Details", "id"), nullptr);
     EXPECT_EQ(GetDataSourceEntryValue(&description), 0);
+    EXPECT_EQ(corvane::controls::GetDataSourceViewCatalogue()->GetCatalogTables(), nullptr);
     ShowDataSourceInStatusBar("Orders");
     // The SQL names see no catalogue: a name that needs quotes is quoted whole.
     CString name = "dbo.Order Details";
@@ -271,6 +275,13 @@ TEST_F(WorkspaceAccessorsTest, TheProjectDocumentOnlyWhileTheProjectWindowExists
               &workspace->dataSourceView);
     EXPECT_EQ(GetDataSourceView(), &workspace->dataSourceView);
     EXPECT_EQ(GetWorkspaceView(corvane::shell::kWorkspaceObjectView), nullptr);
+    // The joins grid's table list is the view's, while a data source is current.
+    corvane::controls::IDataSourceViewCatalogue* tables =
+        corvane::controls::GetDataSourceViewCatalogue();
+    ASSERT_NE(tables, nullptr);
+    EXPECT_EQ(tables->GetCatalogTables(), nullptr);
+    workspace->dataSourceView.hasCurrent = true;
+    EXPECT_EQ(tables->GetCatalogTables(), &workspace->dataSourceView.catalogTables);
 }
 
 // ---- The data-source view on the drivers ----
