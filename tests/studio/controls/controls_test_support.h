@@ -8,8 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/afx/afx_collections.h"
+#include "platform/afx/wnd.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
+#include "studio/controls/control_messages.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/grids/grid_list_host.h"
 #include "studio/workspace/core/ds_pref.h"
@@ -97,5 +100,34 @@ public:
     std::vector<std::string> current;
     std::vector<std::pair<CWnd*, std::string>> renames;
 };
+
+// The window that owns a control's document: answers the change question as told and counts
+// the changes.
+class ChangeOwner : public CWnd {
+public:
+    LRESULT allowChanges = 1;
+    int modified = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        switch (message) {
+            case WM_ACTIONEDIT_QUERY:
+                return allowChanges;
+            case WM_ACTIONMODIFIED:
+                ++modified;
+                return 1;
+            default:
+                return CWnd::WindowProc(message, wParam, lParam);
+        }
+    }
+};
+
+// Deletes the row records of a list, as the owning window does.
+inline void DeleteRecords(CPtrList& records) {
+    POSITION pos = records.GetHeadPosition();
+    while (pos != nullptr)
+        delete static_cast<CObject*>(records.GetNext(pos));
+    records.RemoveAll();
+}
 
 }  // namespace corvane::test

@@ -4,6 +4,7 @@
 // into another criteria grid.
 
 #include "studio/controls/grids/criteria_grid.h"
+#include "studio/controls/controls_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -184,31 +185,9 @@ TEST(CriteriaRules, DefaultsByKind) {
 
 using corvane::test::SqliteCatalogue;
 
-class Owner : public CWnd {
-public:
-    LRESULT allowChanges = 1;
-    int modified = 0;
+using Owner = corvane::test::ChangeOwner;
 
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return allowChanges;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
-            default:
-                return CWnd::WindowProc(message, wParam, lParam);
-        }
-    }
-};
-
-void DeleteRecords(CPtrList& records) {
-    POSITION pos = records.GetHeadPosition();
-    while (pos != nullptr)
-        delete static_cast<CObject*>(records.GetNext(pos));
-    records.RemoveAll();
-}
+using corvane::test::DeleteRecords;
 
 // A criterion as the Delete and Update editors load it.
 CCriteriaInfo* Criterion(const char* text, const char* table, const char* conjunction = "and ",

@@ -4,6 +4,7 @@
 // command, the operator cells and rows dragged into another expression grid.
 
 #include "studio/controls/grids/expression_grid.h"
+#include "studio/controls/controls_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -138,24 +139,7 @@ TEST(ExpressionRules, ConjunctionsAndEditableCells) {
 
 // ---- The grid ---------------------------------------------------------------------------
 
-class Owner : public CWnd {
-public:
-    LRESULT allowChanges = 1;
-    int modified = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return allowChanges;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
-            default:
-                return CWnd::WindowProc(message, wParam, lParam);
-        }
-    }
-};
+using Owner = corvane::test::ChangeOwner;
 
 void DeleteRecords(CPtrList& records) {
     for (POSITION pos = records.GetHeadPosition(); pos != nullptr;)

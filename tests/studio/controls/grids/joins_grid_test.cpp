@@ -4,6 +4,7 @@
 // columns and joins dragged into another joins grid.
 
 #include "studio/controls/grids/joins_grid.h"
+#include "studio/controls/controls_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -148,24 +149,7 @@ TEST(JoinsRules, AnOpenListShowsAtMostTenItems) {
 
 using corvane::test::SqliteCatalogue;
 
-class Owner : public CWnd {
-public:
-    LRESULT allowChanges = 1;
-    int modified = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return allowChanges;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
-            default:
-                return CWnd::WindowProc(message, wParam, lParam);
-        }
-    }
-};
+using Owner = corvane::test::ChangeOwner;
 
 // The data-source view's catalogue: the tables read from the driver, in the driver's order.
 class ViewCatalogue : public cc::IDataSourceViewCatalogue {
@@ -175,12 +159,7 @@ public:
     bool open = true;
 };
 
-void DeleteRecords(CPtrList& records) {
-    POSITION pos = records.GetHeadPosition();
-    while (pos != nullptr)
-        delete static_cast<CObject*>(records.GetNext(pos));
-    records.RemoveAll();
-}
+using corvane::test::DeleteRecords;
 
 CJoinInfo* Join(const char* firstTable, const char* firstColumn, const char* secondTable,
                 const char* secondColumn, DWORD code = kJoinOperatorEqual) {

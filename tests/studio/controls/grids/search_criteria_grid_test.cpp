@@ -4,6 +4,7 @@
 // grids ask of them.
 
 #include "studio/controls/grids/search_criteria_grid.h"
+#include "studio/controls/controls_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -70,12 +71,7 @@ protected:
     }
 };
 
-void DeleteRecords(CPtrList& records) {
-    POSITION pos = records.GetHeadPosition();
-    while (pos != nullptr)
-        delete static_cast<CObject*>(records.GetNext(pos));
-    records.RemoveAll();
-}
+using corvane::test::DeleteRecords;
 
 // A catalogue column as the data-source view holds it.
 CColumnInfo* Column(const char* table, const char* name, DWORD kind) {

@@ -61,31 +61,9 @@ TEST(ValueRules, SameColumn) {
     }
 }
 
-class Owner : public CWnd {
-public:
-    LRESULT allowChanges = 1;
-    int modified = 0;
+using Owner = corvane::test::ChangeOwner;
 
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return allowChanges;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
-            default:
-                return CWnd::WindowProc(message, wParam, lParam);
-        }
-    }
-};
-
-void DeleteRecords(CPtrList& records) {
-    POSITION pos = records.GetHeadPosition();
-    while (pos != nullptr)
-        delete static_cast<CObject*>(records.GetNext(pos));
-    records.RemoveAll();
-}
+using corvane::test::DeleteRecords;
 
 CString Text(UINT id) {
     CString text;
