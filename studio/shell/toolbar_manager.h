@@ -5,7 +5,7 @@
 //
 // GUI thread only.
 
-#include "studio/controls/fixed_toolbar.h"
+#include "studio/controls/painted/fixed_toolbar.h"
 
 class CToolBarManager : public CFixedToolbarManager {
     DECLARE_DYNAMIC(CToolBarManager)

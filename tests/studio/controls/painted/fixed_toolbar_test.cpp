@@ -20,7 +20,7 @@
 #include "platform/sec/sec_workspace_manager.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
-#include "studio/controls/fixed_toolbar.h"
+#include "studio/controls/painted/fixed_toolbar.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "studio/controls/fixed_toolbar.h"
+#include "studio/controls/painted/fixed_toolbar.h"
 
 #include "platform/win32/keyboard.h"
 
