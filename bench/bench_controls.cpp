@@ -191,7 +191,8 @@ void CellTreeExpandAndPaint(benchmark::State& state) {
         CWnd parent;
         parent.CreateEx(0, nullptr, "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, kWidth,
                         kHeight, nullptr, nullptr);
-        CTreeCtrlDlx tree;
+        auto owned = std::make_unique<CTreeCtrlDlx>();
+        CTreeCtrlDlx& tree = *owned;
         tree.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, kWidth, kHeight), &parent, 1);
         tree.InsertColumn(0, "Name", LVCFMT_LEFT, 300);
         tree.InsertColumn(1, "Value", LVCFMT_LEFT, 400);
@@ -219,6 +220,7 @@ void CellTreeExpandAndPaint(benchmark::State& state) {
         // Taking the tree down is not what is measured, on either side.
         state.PauseTiming();
         parent.DestroyWindow();
+        owned.reset();
         QApplication::processEvents();
         state.ResumeTiming();
     }

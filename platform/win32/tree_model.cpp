@@ -30,14 +30,16 @@ TreeModel::~TreeModel() = default;
 TreeItem* TreeModel::Find(HTREEITEM handle) const {
     if (handle == nullptr || IsSpecial(handle))
         return nullptr;
-    auto it = items_.find(reinterpret_cast<uintptr_t>(handle));
-    return it == items_.end() ? nullptr : it->second.get();
+    const auto value = reinterpret_cast<uintptr_t>(handle);
+    if (value % kHandleStep != 0)
+        return nullptr;
+    const size_t slot = value / kHandleStep - 1;
+    return slot < slots_.size() ? slots_[slot].get() : nullptr;
 }
 
 TreeItem* TreeModel::NewItem(const TreeItemFields& fields) {
     auto item = std::make_unique<TreeItem>();
-    item->handle = reinterpret_cast<HTREEITEM>(nextHandle_);
-    nextHandle_ += 0x10;
+    item->handle = reinterpret_cast<HTREEITEM>((slots_.size() + 1) * kHandleStep);
     item->text = fields.text;
     item->textCallback = fields.textCallback;
     item->image = fields.image;
@@ -48,7 +50,8 @@ TreeItem* TreeModel::NewItem(const TreeItemFields& fields) {
     item->param = fields.param;
     item->childrenFlag = fields.childrenFlag;
     TreeItem* raw = item.get();
-    items_.emplace(reinterpret_cast<uintptr_t>(raw->handle), std::move(item));
+    slots_.push_back(std::move(item));
+    ++count_;
     return raw;
 }
 
@@ -105,7 +108,8 @@ void TreeModel::FreeSubtree(TreeItem* item, const std::function<void(TreeItem*)>
     for (TreeItem* child : item->children)
         FreeSubtree(child, onDelete);
     item->children.clear();
-    items_.erase(reinterpret_cast<uintptr_t>(item->handle));
+    slots_[reinterpret_cast<uintptr_t>(item->handle) / kHandleStep - 1].reset();
+    --count_;
 }
 
 void TreeModel::RemoveItem(TreeItem* item, const std::function<void(TreeItem*)>& onDelete) {
@@ -158,7 +162,9 @@ void TreeModel::DeleteAll(const std::function<void(TreeItem*)>& onDelete) {
     if (observer_)
         observer_->AboutToRemove(nullptr, 0, static_cast<int>(top_.size()) - 1);
     top_.clear();
-    items_.clear();
+    for (auto& slot : slots_)
+        slot.reset();
+    count_ = 0;
     rowsDirty_ = true;
     if (observer_)
         observer_->Removed();

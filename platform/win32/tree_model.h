@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/win32/common_controls.h"
@@ -129,7 +128,7 @@ public:
     // Deletes the children only (TVE_COLLAPSERESET).
     void DeleteChildren(TreeItem* item, const std::function<void(TreeItem*)>& onDelete);
 
-    size_t Count() const { return items_.size(); }
+    size_t Count() const { return count_; }
     const std::vector<TreeItem*>& TopLevel() const { return top_; }
     const std::vector<TreeItem*>& ChildrenOf(const TreeItem* parent) const {
         return parent ? parent->children : top_;
@@ -193,9 +192,12 @@ private:
                    const std::function<int(const TreeItem*, const TreeItem*)>& compare);
     void RebuildRows() const;
 
-    std::unordered_map<uintptr_t, std::unique_ptr<TreeItem>> items_;
+    // Slot i holds the item of handle (i + 1) * kHandleStep; slots are never reused, so a
+    // deleted item's handle never finds a newer item.
+    static constexpr uintptr_t kHandleStep = 0x10;
+    std::vector<std::unique_ptr<TreeItem>> slots_;
+    size_t count_ = 0;
     std::vector<TreeItem*> top_;
-    uintptr_t nextHandle_ = 0x10;
     TreeModelObserver* observer_ = nullptr;
     std::function<bool(const TreeItem*)> askChildren_;
     mutable std::vector<TreeItem*> rows_;

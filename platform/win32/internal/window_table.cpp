@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QDateTime>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -14,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
@@ -98,8 +98,12 @@ void RunDeferred() {
 const QEvent* g_keyEvent = nullptr;
 QObject* g_keyReceiver = nullptr;
 
+// Message times have the tick's coarse resolution; the coarse clock reads without a system call,
+// which matters at one reading per message.
 DWORD Now() {
-    return static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch());
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return static_cast<DWORD>(static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
 }
 
 POINT ToPoint(const QPoint& p) {

@@ -17,7 +17,7 @@
 // GUI thread only. The editors talk to the tree through posted messages, so the tree reacts
 // after the key or focus event has been handled.
 
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -249,7 +249,7 @@ public:
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    std::map<HTREEITEM, CRowInfo*> m_rows;
+    std::unordered_map<HTREEITEM, CRowInfo*> m_rows;
     CWnd* m_pFirstEditor = nullptr;
     CWnd* m_pSecondEditor = nullptr;
     CCellInfo* m_pCurrentCell = nullptr;
