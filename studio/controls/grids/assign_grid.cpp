@@ -537,37 +537,14 @@ void CAssignGridListCtrl::PostDropData(CWnd* target, void* data) {
 }
 
 LRESULT CAssignGridListCtrl::InsertFromDSClipboard(WPARAM, TDSInfoClipboard* clipboard) {
-    if (SendMessageToAncestors(GetSafeHwnd(), WM_ACTIONEDIT_QUERY, 0, 0) == 0)
-        return 0;
-    if (IsEditing())
-        EndEdit(TRUE);
-    if (m_pRowRecords == nullptr)
-        return -1;
     // Data-source columns and condition rows are no assignments.
-    if (clipboard == nullptr || clipboard->m_content != TDSInfoClipboard::Content::kAssignmentRows)
-        return 0;
-    SetFocus();
-    CPoint drop(clipboard->m_nDropX, clipboard->m_nDropY);
-    ScreenToClient(&drop);
-    int at = HitTest(drop);
-    if (at < 0)
-        at = GetItemCount();
-    int inserted = 0;
-    for (int t = 0; t < clipboard->GetCount(); ++t) {
-        CTableInfo* table = clipboard->GetAt(t);
-        POSITION pos = table->m_lstColumns.GetHeadPosition();
-        while (pos != nullptr) {
-            auto* column = static_cast<CColumnInfo*>(table->m_lstColumns.GetNext(pos));
-            if (InsertRecordAt(CreateRowRecord(column), at + inserted))
-                ++inserted;
-        }
-    }
-    if (inserted == 0)
-        return 0;
+    int at = 0;
+    const int inserted =
+        InsertDroppedRows(clipboard, TDSInfoClipboard::Content::kAssignmentRows, CString(), &at);
+    if (inserted <= 0)
+        return inserted;
     SendMessageToAncestors(GetSafeHwnd(), WM_ACTIONMODIFIED, 0, 0);
-    const int rows = GetItemCount();
-    for (int r = 0; r < rows; ++r)
-        SetRowSelected(r, r >= at && r < at + inserted);
+    SelectRowRange(at, inserted);
     return 0;
 }
 

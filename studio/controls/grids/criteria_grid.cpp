@@ -165,12 +165,7 @@ CCriteriaGridListCtrl::CCriteriaGridListCtrl(int extraColumns) : m_nExtraColumns
 CCriteriaGridListCtrl::~CCriteriaGridListCtrl() = default;
 
 CCriteriaInfo* CCriteriaGridListCtrl::CriterionAt(int row) const {
-    if (m_pRowRecords == nullptr || row < 0)
-        return nullptr;
-    POSITION pos = m_pRowRecords->FindIndex(row);
-    if (pos == nullptr)
-        return nullptr;
-    return dynamic_cast<CCriteriaInfo*>(static_cast<CObject*>(m_pRowRecords->GetAt(pos)));
+    return dynamic_cast<CCriteriaInfo*>(static_cast<CObject*>(GetRowRecord(row)));
 }
 
 BOOL CCriteriaGridListCtrl::IsSeparatorRecord(void* record) {

@@ -97,12 +97,7 @@ CExpressionGridListCtrl::CExpressionGridListCtrl() {
 CExpressionGridListCtrl::~CExpressionGridListCtrl() = default;
 
 CExpressionInfo* CExpressionGridListCtrl::ExpressionAt(int row) const {
-    if (m_pRowRecords == nullptr || row < 0)
-        return nullptr;
-    POSITION pos = m_pRowRecords->FindIndex(row);
-    if (pos == nullptr)
-        return nullptr;
-    return dynamic_cast<CExpressionInfo*>(static_cast<CObject*>(m_pRowRecords->GetAt(pos)));
+    return dynamic_cast<CExpressionInfo*>(static_cast<CObject*>(GetRowRecord(row)));
 }
 
 // ---- Cells ------------------------------------------------------------------------------
@@ -285,39 +280,14 @@ CObject* CExpressionGridListCtrl::CreateRowRecord(CColumnInfo* column) {
 }
 
 LRESULT CExpressionGridListCtrl::InsertFromDSClipboard(WPARAM, TDSInfoClipboard* clipboard) {
-    if (SendMessageToAncestors(GetSafeHwnd(), WM_ACTIONEDIT_QUERY, 0, 0) == 0)
-        return 0;
-    if (IsEditing())
-        EndEdit(TRUE);
-    if (m_pRowRecords == nullptr)
-        return -1;
     // Catalogue columns and other grids' rows are no conditions.
-    if (clipboard == nullptr || clipboard->m_content != TDSInfoClipboard::Content::kExpressionRows)
-        return 0;
-    SetFocus();
-    CPoint drop(clipboard->m_nDropX, clipboard->m_nDropY);
-    ScreenToClient(&drop);
-    int at = HitTest(drop);
-    if (at < 0)
-        at = GetItemCount();
-    int inserted = 0;
-    for (int t = 0; t < clipboard->GetCount(); ++t) {
-        CTableInfo* table = clipboard->GetAt(t);
-        if (table->GetName() != cc::kExpressionRowsTable)
-            continue;
-        POSITION pos = table->m_lstColumns.GetHeadPosition();
-        while (pos != nullptr) {
-            auto* column = static_cast<CColumnInfo*>(table->m_lstColumns.GetNext(pos));
-            if (InsertRecordAt(CreateRowRecord(column), at + inserted))
-                ++inserted;
-        }
-    }
-    if (inserted == 0)
-        return 0;
+    int at = 0;
+    const int inserted = InsertDroppedRows(clipboard, TDSInfoClipboard::Content::kExpressionRows,
+                                           cc::kExpressionRowsTable, &at);
+    if (inserted <= 0)
+        return inserted;
     RefreshConjunctions();
-    const int rows = GetItemCount();
-    for (int r = 0; r < rows; ++r)
-        SetRowSelected(r, r >= at && r < at + inserted);
+    SelectRowRange(at, inserted);
     SendMessageToAncestors(GetSafeHwnd(), WM_ACTIONMODIFIED, 0, 0);
     return 0;
 }

@@ -49,12 +49,7 @@ CExternalActionListCtrl::CExternalActionListCtrl() = default;
 CExternalActionListCtrl::~CExternalActionListCtrl() = default;
 
 TExternalParam* CExternalActionListCtrl::ParamAt(int row) const {
-    if (m_pRowRecords == nullptr || row < 0)
-        return nullptr;
-    POSITION pos = m_pRowRecords->FindIndex(row);
-    if (pos == nullptr)
-        return nullptr;
-    return dynamic_cast<TExternalParam*>(static_cast<CObject*>(m_pRowRecords->GetAt(pos)));
+    return dynamic_cast<TExternalParam*>(static_cast<CObject*>(GetRowRecord(row)));
 }
 
 BOOL CExternalActionListCtrl::GetRowCells(void* record, CStringArray& cells) {

@@ -11,12 +11,7 @@ CFilenameGridListCtrl::CFilenameGridListCtrl() = default;
 CFilenameGridListCtrl::~CFilenameGridListCtrl() = default;
 
 CFilenameItem* CFilenameGridListCtrl::ItemAt(int row) const {
-    if (m_pRowRecords == nullptr || row < 0)
-        return nullptr;
-    POSITION pos = m_pRowRecords->FindIndex(row);
-    if (pos == nullptr)
-        return nullptr;
-    return dynamic_cast<CFilenameItem*>(static_cast<CObject*>(m_pRowRecords->GetAt(pos)));
+    return dynamic_cast<CFilenameItem*>(static_cast<CObject*>(GetRowRecord(row)));
 }
 
 BOOL CFilenameGridListCtrl::GetRowCells(void* record, CStringArray& cells) {

@@ -25,12 +25,12 @@
 #include "studio/controls/grids/drag_list_ctrl.h"
 #include "studio/controls/grids/hits_combo_list.h"
 #include "studio/controls/grids/hits_editor.h"
+#include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/query_records.h"
 
 class CColumnBaseInfo;
 class CColumnInfo;
-class TDSInfoClipboard;
 
 namespace corvane::controls {
 
@@ -96,6 +96,9 @@ int ScrollIntoViewAmount(int cellLeft, int cellRight, int clientLeft, int client
 // client's top-left plus (5, 5), or the centre of the last selected row's label when there is
 // one (all in screen coordinates; lastSelectedLabel empty when no row is selected).
 CPoint ContextMenuPoint(CPoint point, CPoint clientTopLeft, const CRect& lastSelectedLabel);
+
+// A grid or list bound to one data source refuses columns of another: the message names both.
+void ShowTwoDataSources(CWnd& control, const CString& held, const CString& offered);
 
 }  // namespace corvane::controls
 
@@ -189,6 +192,17 @@ protected:
     // Inserts the record before the record at row (at the tail beyond the rows) and its cells
     // at row; FALSE when the record gave no cells.
     BOOL InsertRecordAt(CObject* record, int row);
+    // Takes the focus for a drop; the row the clipboard's drop point falls on, the end below the
+    // rows.
+    int DropRowOf(const TDSInfoClipboard& clipboard);
+    // Selects exactly the rows first .. first + count - 1.
+    void SelectRowRange(int first, int count);
+    // A drop of grid rows that only rows of that content may make: the change asked for and a
+    // running edit ended; then a row record for each column of the clipboard's tables (only of
+    // the tables so named unless onlyTable is empty) inserted at the drop point (*at). How many
+    // went in; -1 without a record list.
+    int InsertDroppedRows(TDSInfoClipboard* clipboard, TDSInfoClipboard::Content content,
+                          const CString& onlyTable, int* at);
     // The start of a drag of selected rows: the process-wide clipboard emptied for catalogue
     // columns, with the drop point and the grid's data source; null without a record list or
     // when no row is selected.

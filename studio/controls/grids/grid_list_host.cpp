@@ -32,6 +32,12 @@ GridListHost& GetGridListHost() {
     return host != nullptr ? *host : builtIn;
 }
 
+void MakeDataSourceCurrent(const CDSPref* definition) {
+    CDSPref current;
+    current.CopyFrom(definition);
+    GetGridListHost().SetCurrentDataSource(current);
+}
+
 std::unique_ptr<CColumnInfo> FindCurrentDataSourceColumn(const CString& table,
                                                          const CString& column) {
     return FindCurrentDataSourceColumnInfo(table, column);

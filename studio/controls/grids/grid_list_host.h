@@ -49,6 +49,8 @@ public:
 // Installs the host (null: the built-in one). The caller keeps it alive while installed.
 void SetGridListHost(GridListHost* host);
 GridListHost& GetGridListHost();
+// Makes a copy of the definition (an empty one for null) current through the installed host.
+void MakeDataSourceCurrent(const CDSPref* definition);
 
 // The current data source's column of that (possibly owner-qualified) table, name compared
 // without regard to case; null when there is none or no data source is current.

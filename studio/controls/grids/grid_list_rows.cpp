@@ -291,23 +291,24 @@ void CGridListCtrl::OnContextMenu(CWnd*, CPoint point) {
 
 // ---- Data sources and drops -------------------------------------------------------------
 
+void cc::ShowTwoDataSources(CWnd& control, const CString& held, const CString& offered) {
+    CString text;
+    text.Format(cc::IDS_GRID_TWO_DATA_SOURCES, static_cast<LPCSTR>(held),
+                static_cast<LPCSTR>(offered));
+    control.MessageBox(text, LoadText(cc::IDS_APPLICATION_TITLE), MB_OK | MB_ICONSTOP);
+}
+
 BOOL CGridListCtrl::SetDataSource(const CDSPref* definition) {
     if (definition != nullptr) {
         if (m_strDataSourceName.IsEmpty()) {
             m_strDataSourceName = definition->GetName();
             m_dataSource = *definition;
         } else if (m_strDataSourceName.CompareNoCase(definition->GetName()) != 0) {
-            CString text;
-            const CString theirs = definition->GetName();
-            text.Format(cc::IDS_GRID_TWO_DATA_SOURCES, static_cast<LPCSTR>(m_strDataSourceName),
-                        static_cast<LPCSTR>(theirs));
-            MessageBox(text, LoadText(cc::IDS_APPLICATION_TITLE), MB_OK | MB_ICONSTOP);
+            cc::ShowTwoDataSources(*this, m_strDataSourceName, definition->GetName());
             return FALSE;
         }
     }
-    CDSPref current;
-    current.CopyFrom(definition);
-    cc::GetGridListHost().SetCurrentDataSource(current);
+    cc::MakeDataSourceCurrent(definition);
     return TRUE;
 }
 
@@ -358,12 +359,7 @@ LRESULT CGridListCtrl::InsertFromDSClipboard(WPARAM, TDSInfoClipboard* clipboard
         return 0;
     if (!SetDataSource(clipboard->m_pDataSource) || !CanAcceptDSClipboard(clipboard))
         return 0;
-    SetFocus();
-    CPoint drop(clipboard->m_nDropX, clipboard->m_nDropY);
-    ScreenToClient(&drop);
-    int at = HitTest(drop);
-    if (at < 0)
-        at = GetItemCount();
+    const int at = DropRowOf(*clipboard);
     m_dwDropPass = 1;
     LRESULT result = 0;
     int inserted = 0;
@@ -382,11 +378,49 @@ LRESULT CGridListCtrl::InsertFromDSClipboard(WPARAM, TDSInfoClipboard* clipboard
     }
     if (inserted > 0) {
         SendMessageToAncestors(GetSafeHwnd(), WM_ACTIONMODIFIED, 0, 0);
-        const int rows = GetItemCount();
-        for (int r = 0; r < rows; ++r)
-            SetRowSelected(r, r >= at && r < at + inserted);
+        SelectRowRange(at, inserted);
     }
     return result;
+}
+
+int CGridListCtrl::DropRowOf(const TDSInfoClipboard& clipboard) {
+    SetFocus();
+    CPoint drop(clipboard.m_nDropX, clipboard.m_nDropY);
+    ScreenToClient(&drop);
+    const int row = HitTest(drop);
+    return row >= 0 ? row : GetItemCount();
+}
+
+void CGridListCtrl::SelectRowRange(int first, int count) {
+    const int rows = GetItemCount();
+    for (int r = 0; r < rows; ++r)
+        SetRowSelected(r, r >= first && r < first + count);
+}
+
+int CGridListCtrl::InsertDroppedRows(TDSInfoClipboard* clipboard, TDSInfoClipboard::Content content,
+                                     const CString& onlyTable, int* at) {
+    if (SendMessageToAncestors(GetSafeHwnd(), WM_ACTIONEDIT_QUERY, 0, 0) == 0)
+        return 0;
+    if (IsEditing())
+        EndEdit(TRUE);
+    if (m_pRowRecords == nullptr)
+        return -1;
+    if (clipboard == nullptr || clipboard->m_content != content)
+        return 0;
+    *at = DropRowOf(*clipboard);
+    int inserted = 0;
+    for (int t = 0; t < clipboard->GetCount(); ++t) {
+        CTableInfo* table = clipboard->GetAt(t);
+        if (!onlyTable.IsEmpty() && table->GetName() != onlyTable)
+            continue;
+        POSITION pos = table->m_lstColumns.GetHeadPosition();
+        while (pos != nullptr) {
+            auto* column = static_cast<CColumnInfo*>(table->m_lstColumns.GetNext(pos));
+            if (InsertRecordAt(CreateRowRecord(column), *at + inserted))
+                ++inserted;
+        }
+    }
+    return inserted;
 }
 
 TDSInfoClipboard* CGridListCtrl::StartColumnDrag(CPoint dropScreenPoint) {

@@ -139,12 +139,7 @@ const CObList* CJoinsGridListCtrl::Catalogue() {
 }
 
 CJoinInfo* CJoinsGridListCtrl::JoinAt(int row) const {
-    if (m_pRowRecords == nullptr || row < 0)
-        return nullptr;
-    POSITION pos = m_pRowRecords->FindIndex(row);
-    if (pos == nullptr)
-        return nullptr;
-    return dynamic_cast<CJoinInfo*>(static_cast<CObject*>(m_pRowRecords->GetAt(pos)));
+    return dynamic_cast<CJoinInfo*>(static_cast<CObject*>(GetRowRecord(row)));
 }
 
 // ---- Cells ------------------------------------------------------------------------------
@@ -433,12 +428,7 @@ LRESULT CJoinsGridListCtrl::InsertFromDSClipboard(WPARAM, TDSInfoClipboard* clip
         return 0;
     if (!SetDataSource(clipboard->m_pDataSource))
         return 0;
-    SetFocus();
-    CPoint drop(clipboard->m_nDropX, clipboard->m_nDropY);
-    ScreenToClient(&drop);
-    int at = HitTest(drop);
-    if (at < 0)
-        at = GetItemCount();
+    int at = DropRowOf(*clipboard);
     const int start = at;
     for (int t = 0; t < clipboard->GetCount(); t += 2) {
         const CColumnInfo* a = cc::FirstColumn(clipboard->GetAt(t));
@@ -456,9 +446,7 @@ LRESULT CJoinsGridListCtrl::InsertFromDSClipboard(WPARAM, TDSInfoClipboard* clip
     const int inserted = at - start;
     if (inserted == 0)
         return 0;
-    const int rows = GetItemCount();
-    for (int r = 0; r < rows; ++r)
-        SetRowSelected(r, r >= start && r < at);
+    SelectRowRange(start, inserted);
     m_nCurrentRow = inserted == 1 ? start : -1;
     SendMessageToAncestors(GetSafeHwnd(), WM_ACTIONMODIFIED, 0, 0);
     return 0;

@@ -40,12 +40,7 @@ CSelSumColumnListCtrl::CSelSumColumnListCtrl() {
 CSelSumColumnListCtrl::~CSelSumColumnListCtrl() = default;
 
 CSearchColumnInfo* CSelSumColumnListCtrl::ColumnAt(int row) const {
-    if (m_pRowRecords == nullptr || row < 0)
-        return nullptr;
-    POSITION pos = m_pRowRecords->FindIndex(row);
-    if (pos == nullptr)
-        return nullptr;
-    return dynamic_cast<CSearchColumnInfo*>(static_cast<CObject*>(m_pRowRecords->GetAt(pos)));
+    return dynamic_cast<CSearchColumnInfo*>(static_cast<CObject*>(GetRowRecord(row)));
 }
 
 BOOL CSelSumColumnListCtrl::GetRowCells(void* record, CStringArray& cells) {

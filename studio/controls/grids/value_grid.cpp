@@ -63,12 +63,7 @@ CValueGridListCtrl::CValueGridListCtrl() {
 CValueGridListCtrl::~CValueGridListCtrl() = default;
 
 CValueInfo* CValueGridListCtrl::ValueAt(int row) const {
-    if (m_pRowRecords == nullptr || row < 0)
-        return nullptr;
-    POSITION pos = m_pRowRecords->FindIndex(row);
-    if (pos == nullptr)
-        return nullptr;
-    return dynamic_cast<CValueInfo*>(static_cast<CObject*>(m_pRowRecords->GetAt(pos)));
+    return dynamic_cast<CValueInfo*>(static_cast<CObject*>(GetRowRecord(row)));
 }
 
 // ---- Cells ------------------------------------------------------------------------------

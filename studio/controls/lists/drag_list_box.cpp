@@ -24,8 +24,6 @@ namespace {
 void RegisterListResources() {
     static const corvane::res::StringEntry strings[] = {
         {cc::IDS_GRID_DELETE_QUESTION, "Do you want to delete all of the selected rows?"},
-        {cc::IDS_GRID_TWO_DATA_SOURCES,
-         "Cannot make a join from the two different data sources \"%s\" and \"%s\"."},
         {cc::IDS_GRID_MENU_CUSTOM_COLUMN, "Insert Custom Column..."},
         {cc::IDS_GRID_MENU_META_TAG, "Insert Meta Tag..."},
     };
@@ -37,6 +35,15 @@ CString LoadText(UINT id) {
     CString text;
     text.LoadString(id);
     return text;
+}
+
+// Where the focus frame around the list goes, in its parent's client coordinates.
+CRect FocusFrameIn(CWnd& list, CWnd& parent) {
+    CRect window, client;
+    list.GetWindowRect(&window);
+    parent.ScreenToClient(&window);
+    parent.GetClientRect(&client);
+    return cc::ListFocusFrameRect(window, client);
 }
 
 bool ControlHeld() {
@@ -832,11 +839,7 @@ void CDragandDropListBox::PaintFrame() {
     CWnd* parent = GetParent();
     if (!m_bFrame || parent == nullptr)
         return;
-    CRect window, client;
-    GetWindowRect(&window);
-    parent->ScreenToClient(&window);
-    parent->GetClientRect(&client);
-    const CRect r = cc::ListFocusFrameRect(window, client);
+    const CRect r = FocusFrameIn(*this, *parent);
     CClientDC dc(parent);
     CBrush black(RGB(0, 0, 0));
     dc.FrameRect(&r, &black);
@@ -846,11 +849,7 @@ void CDragandDropListBox::EraseFrame() {
     CWnd* parent = GetParent();
     if (!m_bFrame || parent == nullptr)
         return;
-    CRect window, client;
-    GetWindowRect(&window);
-    parent->ScreenToClient(&window);
-    parent->GetClientRect(&client);
-    const CRect r = cc::ListFocusFrameRect(window, client);
+    const CRect r = FocusFrameIn(*this, *parent);
     const CRect edges[] = {
         CRect(r.left, r.top, r.right, r.top + 1),
         CRect(r.left, r.bottom - 1, r.right, r.bottom),
@@ -879,15 +878,10 @@ BOOL CDragandDropListBox::SetDataSource(const CDSPref* definition) {
         if (m_strDataSource.IsEmpty()) {
             m_strDataSource = name;
         } else if (!name.IsEmpty() && m_strDataSource.CompareNoCase(name) != 0) {
-            CString text;
-            text.Format(cc::IDS_GRID_TWO_DATA_SOURCES, static_cast<LPCSTR>(m_strDataSource),
-                        static_cast<LPCSTR>(name));
-            MessageBox(text, LoadText(cc::IDS_APPLICATION_TITLE), MB_OK | MB_ICONSTOP);
+            cc::ShowTwoDataSources(*this, m_strDataSource, name);
             return FALSE;
         }
     }
-    CDSPref current;
-    current.CopyFrom(definition);
-    cc::GetGridListHost().SetCurrentDataSource(current);
+    cc::MakeDataSourceCurrent(definition);
     return TRUE;
 }

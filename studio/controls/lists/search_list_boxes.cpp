@@ -207,6 +207,17 @@ bool FillInsertedColumn(CDragandDropListBox& list, UINT id, int position, CColum
     return true;
 }
 
+// The start of every insert command: the change allowed, the position (the first selected
+// entry, else the end) and the column the command's dialog filled; false ends the command.
+bool BeginListCommand(CDragandDropListBox& list, UINT id, int* position, CColumnInfo& column) {
+    if (!AskChangeOf(list))
+        return false;
+    *position = list.GetFirstSelected();
+    if (*position < 0)
+        *position = list.GetCount();
+    return FillInsertedColumn(list, id, *position, column);
+}
+
 // Inserts the record at the command's position (appended when it is no entry) and selects
 // exactly it; the position it got.
 int InsertCommandRecord(CDragandDropListBox& list, CColumnBaseInfo* record, int position) {
@@ -472,13 +483,9 @@ DWORD_PTR CSelColumnsListBox::PrepareDragData(CPoint screenPoint, BOOL) {
 }
 
 void CSelColumnsListBox::OnListCommand(UINT id) {
-    if (!AskChangeOf(*this))
-        return;
     CColumnInfo column;
-    int position = GetFirstSelected();
-    if (position < 0)
-        position = GetCount();
-    if (!FillInsertedColumn(*this, id, position, column))
+    int position = 0;
+    if (!BeginListCommand(*this, id, &position, column))
         return;
     auto* record = new CSearchColumnInfo;
     record->CopyFrom(&column);
@@ -539,13 +546,9 @@ LRESULT CSelGroupbyListBox::OnDropData(WPARAM, LPARAM lParam) {
 }
 
 void CSelGroupbyListBox::OnListCommand(UINT id) {
-    if (!AskChangeOf(*this))
-        return;
     CColumnInfo column;
-    int position = GetFirstSelected();
-    if (position < 0)
-        position = GetCount();
-    if (!FillInsertedColumn(*this, id, position, column))
+    int position = 0;
+    if (!BeginListCommand(*this, id, &position, column))
         return;
     if (ContainsGroupBy(*this, column.GetQualifiedTable(), column.GetColumnName())) {
         ShowInformation(*this, cc::IDS_GROUP_BY_UNIQUE);
@@ -649,6 +652,17 @@ void CSelOrderbyListBox::RenameCustomColumn(const CString& oldText, const CStrin
     RenameEntries(*this, oldText, newText, [this](CColumnBaseInfo* r) { return GetColumnKind(r); });
 }
 
+bool CSelOrderbyListBox::StillUniqueAfterPage(COrderInfo* record, CColumnInfo& column,
+                                              cc::ISelectionPage* page) {
+    column.SetAggregate(record->GetAggregate());
+    if (!Contains(column.GetQualifiedTable(), column.GetColumnName(), column.GetAggregate()))
+        return true;
+    if (page != nullptr)
+        page->CancelOrderByInsertion();
+    delete record;
+    return false;
+}
+
 LRESULT CSelOrderbyListBox::OnSearchDragEnter(WPARAM wParam, LPARAM) {
     return wParam == kDragDataDataSource ? 1 : 0;
 }
@@ -705,15 +719,8 @@ LRESULT CSelOrderbyListBox::OnDropData(WPARAM wParam, LPARAM lParam) {
         record->CopyFrom(column);
         if (page != nullptr && !page->IsSelectedColumn(*record))
             page->OfferOrderByDrop(wParam, lParam, record);
-        // The page may have wrapped the column in an aggregate; the rule is applied again.
-        column->SetAggregate(record->GetAggregate());
-        if (Contains(column->GetQualifiedTable(), column->GetColumnName(),
-                     column->GetAggregate())) {
-            if (page != nullptr)
-                page->CancelOrderByInsertion();
-            delete record;
+        if (!StillUniqueAfterPage(record, *column, page))
             continue;
-        }
         if (InsertRecord(*this, record, anchor + inserted) >= 0)
             ++inserted;
     }
@@ -725,13 +732,9 @@ LRESULT CSelOrderbyListBox::OnDropData(WPARAM wParam, LPARAM lParam) {
 }
 
 void CSelOrderbyListBox::OnListCommand(UINT id) {
-    if (!AskChangeOf(*this))
-        return;
     CColumnInfo column;
-    int position = GetFirstSelected();
-    if (position < 0)
-        position = GetCount();
-    if (!FillInsertedColumn(*this, id, position, column))
+    int position = 0;
+    if (!BeginListCommand(*this, id, &position, column))
         return;
     if (Contains(column.GetQualifiedTable(), column.GetColumnName(), column.GetAggregate())) {
         ShowInformation(*this, cc::IDS_ORDER_BY_UNIQUE);
@@ -742,12 +745,7 @@ void CSelOrderbyListBox::OnListCommand(UINT id) {
     cc::ISelectionPage* page = PageOf(*this);
     if (page != nullptr && !page->IsSelectedColumn(*record))
         page->AddOrderByColumnAt(record, position);
-    column.SetAggregate(record->GetAggregate());
-    if (Contains(column.GetQualifiedTable(), column.GetColumnName(), column.GetAggregate())) {
-        if (page != nullptr)
-            page->CancelOrderByInsertion();
-        delete record;
+    if (!StillUniqueAfterPage(record, column, page))
         return;
-    }
     InsertCommandRecord(*this, record, position);
 }

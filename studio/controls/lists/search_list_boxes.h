@@ -155,6 +155,11 @@ public:
 protected:
     // Whether a column of that table, text and aggregate is in the list already.
     bool Contains(const CString& qualifiedTable, const CString& text, const CString& aggregate);
+    // After the page was offered the record: it may have wrapped the column in an aggregate, so
+    // the rule is applied again. False when the column is listed now (the page's insertion
+    // cancelled and the record deleted).
+    bool StillUniqueAfterPage(COrderInfo* record, CColumnInfo& column,
+                              corvane::controls::ISelectionPage* page);
     LRESULT OnSearchDragEnter(WPARAM wParam, LPARAM lParam);
     LRESULT OnDropData(WPARAM wParam, LPARAM lParam);
     BOOL OnDoubleClick();

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "data/catalog_records.h"
+#include "platform/gui_test_env.h"
 #include "studio/shell/core/sql_names.h"
+#include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/table_column_info.h"
 
 // The driver manager's headers name some types as the window layer does.
@@ -90,5 +92,28 @@ public:
     CTableCatalogArray tables;
     CColumnCatalogArray columns;
 };
+
+// A GUI test over the test database's driver: the driver prepared (the test skipped where it
+// cannot run) and the GUI started with its dialogs scripted, as GuiTest starts it.
+class CatalogueGuiTest : public ODBCDriverTest {
+protected:
+    // False when the test is skipped: the fixture then sets up nothing more.
+    bool StartGui() {
+        PrepareDriver();
+        if (IsSkipped())
+            return false;
+        GuiApp();
+        modal::EnableScripting([](const std::string& failure) { ADD_FAILURE() << failure; });
+        modal::ClearRecords();
+        return true;
+    }
+};
+
+// Points the definition at the SQLite test database through the ODBC driver.
+inline void UseSqliteDataSource(CDSPref& definition) {
+    definition.m_dwKind = MakeTypeCode("odbc");
+    definition.m_strName = kSqliteDsn;
+    definition.m_strHost = kSqliteDsn;
+}
 
 }  // namespace corvane::test

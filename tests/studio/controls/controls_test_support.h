@@ -129,5 +129,33 @@ inline void DeleteRecords(CPtrList& records) {
         delete static_cast<CObject*>(records.GetNext(pos));
     records.RemoveAll();
 }
+inline void DeleteRecords(CObList& records) {
+    POSITION pos = records.GetHeadPosition();
+    while (pos != nullptr)
+        delete records.GetNext(pos);
+    records.RemoveAll();
+}
+
+// Another window that rows can be dragged to: keeps the drag messages it hears and the data
+// dropped on it.
+class DragDropTarget : public CWnd {
+public:
+    std::vector<UINT> heard;
+    std::vector<LPARAM> dropped;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_DRAGDROP_ENTER || message == WM_DRAGDROP_LEAVE ||
+            message == WM_DRAGDROP_OVER) {
+            heard.push_back(message);
+            return 0;
+        }
+        if (message == WM_DRAGDROP_DATA) {
+            dropped.push_back(lParam);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
 
 }  // namespace corvane::test

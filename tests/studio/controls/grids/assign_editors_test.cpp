@@ -16,6 +16,7 @@
 #include "platform/gui_test_env.h"
 #include "platform/win32/keyboard.h"
 #include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 #include "studio/controls/grids/assign_grid.h"
 #include "support/clipboard_text.h"
 
@@ -77,25 +78,16 @@ std::string TextOf(CWnd& wnd) {
 }
 
 // Counts the changes and the ended edits that reach it.
-class Owner : public CWnd {
+class Owner : public corvane::test::ChangeOwner {
 public:
-    int modified = 0;
     int editsDone = 0;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return 1;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
-            case WM_ASSIGN_EDITDONE:
-                ++editsDone;
-                return 0;
-            default:
-                return CWnd::WindowProc(message, wParam, lParam);
-        }
+        if (message != WM_ASSIGN_EDITDONE)
+            return ChangeOwner::WindowProc(message, wParam, lParam);
+        ++editsDone;
+        return 0;
     }
 };
 
@@ -108,17 +100,8 @@ public:
         QGuiApplication::clipboard()->clear();
         ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600,
                                    400, nullptr, nullptr));
-        ASSERT_TRUE(
-            grid.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED,
-                        CRect(10, 10, 560, 200), &owner, 1429));
-        CStringArray headings;
-        CUIntArray widths;
-        for (const char* h : {"Scope", "Name", "Value"}) {
-            headings.Add(h);
-            widths.Add(150);
-        }
-        ASSERT_TRUE(grid.SetColumnsWithDefaultFormats(headings, widths));
-        grid.m_pRowRecords = &records;
+        ASSERT_NO_FATAL_FAILURE(corvane::test::OpenGrid(grid, owner, CRect(10, 10, 560, 200), 1429,
+                                                        {"Scope", "Name", "Value"}, 150, &records));
         grid.SetClassMethodScopes(FALSE);
         for (const char* name : {"first", "second"}) {
             auto* item = new Item;
@@ -132,10 +115,7 @@ public:
     }
     void TearDown() override {
         owner.DestroyWindow();
-        POSITION pos = records.GetHeadPosition();
-        while (pos != nullptr)
-            delete static_cast<CObject*>(records.GetNext(pos));
-        records.RemoveAll();
+        corvane::test::DeleteRecords(records);
         cc::SetSmartEditHost(nullptr);
         GuiTest::TearDown();
     }

@@ -8,18 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QTest>
-#include <QTreeView>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gui_test_env.h"
 #include "platform/win32/keyboard.h"
-#include "platform/win32/system_metrics.h"
 #include "platform/win32/window_api.h"
 #include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/shell/core/dialog_layout.h"
 #include "studio/workspace/core/ds_clipboard.h"
@@ -95,27 +93,20 @@ TEST(AssignGridRules, ScopeTablesAreSharedAndDecideWhatADropMayName) {
 
 // ---- The grid ---------------------------------------------------------------------------
 
+using corvane::test::DragRowTo;
+using corvane::test::SelectRows;
+
 // The owner: answers the change question, counts changes, keeps the context-menu requests.
-class Owner : public CWnd {
+class Owner : public corvane::test::ChangeOwner {
 public:
-    LRESULT allowChanges = 1;
-    int modified = 0;
     std::vector<CPoint> menus;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return allowChanges;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
-            case WM_CONTEXTMENU:
-                menus.emplace_back(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-                return 0;
-            default:
-                return CWnd::WindowProc(message, wParam, lParam);
-        }
+        if (message != WM_CONTEXTMENU)
+            return ChangeOwner::WindowProc(message, wParam, lParam);
+        menus.emplace_back(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
     }
 };
 
@@ -191,12 +182,8 @@ public:
     void TearDown() override {
         owner.DestroyWindow();
         properties.DestroyWindow();
-        for (CPtrList* list : {&records, &otherRecords}) {
-            POSITION pos = list->GetHeadPosition();
-            while (pos != nullptr)
-                delete static_cast<CObject*>(list->GetNext(pos));
-            list->RemoveAll();
-        }
+        corvane::test::DeleteRecords(records);
+        corvane::test::DeleteRecords(otherRecords);
         GetDSInfoClipboard().Clear();
         cc::UseClassMethodScopeTable(FALSE);
         cc::SetAssignGridHost(nullptr);
@@ -205,16 +192,8 @@ public:
     }
 
     void OpenGrid(CAssignGridListCtrl& g, CPtrList& list, const CRect& rect, UINT id) {
-        ASSERT_TRUE(g.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED,
-                             rect, &owner, id));
-        CStringArray headings;
-        CUIntArray widths;
-        for (const char* h : {"Scope", "Name", "Value"}) {
-            headings.Add(h);
-            widths.Add(200);
-        }
-        ASSERT_TRUE(g.SetColumnsWithDefaultFormats(headings, widths));
-        g.m_pRowRecords = &list;
+        ASSERT_NO_FATAL_FAILURE(
+            corvane::test::OpenGrid(g, owner, rect, id, {"Scope", "Name", "Value"}, 200, &list));
         g.RegisterDropTarget();
         g.SetClassMethodScopes(FALSE);
     }
@@ -235,37 +214,6 @@ public:
         for (int i = 0; i < g.GetItemCount(); ++i)
             cells.emplace_back(g.GetItemText(i, column).GetString());
         return cells;
-    }
-    void Select(CAssignGridListCtrl& g, std::vector<int> rows) {
-        g.SetRowSelected(-1, FALSE);
-        for (int r : rows)
-            g.SetRowSelected(r, TRUE);
-    }
-    QWidget* Rows(CAssignGridListCtrl& g) {
-        return g.GetWidget()->findChild<QTreeView*>()->viewport();
-    }
-    void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button,
-                   Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, buttons,
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(to, &e);
-    }
-    // A drag as the user makes it, from a row of one grid to a point of another.
-    void DragRow(CAssignGridListCtrl& from, int row, CAssignGridListCtrl& to, CPoint end) {
-        QWidget* rows = Rows(from);
-        CRect cell;
-        ASSERT_TRUE(from.GetCellRect(&cell, row, 1));
-        const QPoint start =
-            rows->mapFrom(from.GetWidget(), QPoint(cell.left + 10, cell.CenterPoint().y));
-        SendMouse(rows, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-        const QPoint past = start + QPoint(::GetSystemMetrics(SM_CXDRAG) + 4, 0);
-        SendMouse(rows, QEvent::MouseMove, past, Qt::NoButton, Qt::LeftButton);
-        to.ClientToScreen(&end);
-        from.ScreenToClient(&end);
-        const QPoint target = rows->mapFrom(from.GetWidget(), QPoint(end.x, end.y));
-        SendMouse(rows, QEvent::MouseMove, target, Qt::NoButton, Qt::LeftButton);
-        SendMouse(rows, QEvent::MouseButtonRelease, target, Qt::LeftButton, Qt::NoButton);
-        QTest::qWait(5);
     }
     // A text dragged from another program over the grid and dropped: whether the move over
     // the grid was accepted and whether the drop was.
@@ -456,11 +404,11 @@ TEST_F(AssignGridTest, RowsDraggedToAnotherGridKeepTheirScopesByTheRule) {
     Load({MakeItem("Cookie", "\"sid\"", "42"), MakeItem("Application", "hits", "1"),
           MakeItem("User", "who", "a\r\nb")});
     other.SetClassMethodScopes(TRUE);
-    Select(grid, {0, 1, 2});
+    SelectRows(grid, {0, 1, 2});
     owner.modified = 0;
     CRect client;
     other.GetClientRect(&client);
-    DragRow(grid, 1, other, CPoint(40, client.bottom - 10));
+    DragRowTo(grid, 1, 1, other, CPoint(40, client.bottom - 10));
     ASSERT_TRUE(WaitFor([&] { return other.GetItemCount() == 3; }));
     EXPECT_EQ(Column(other, 0), (std::vector<std::string>{"Cookie", "Instance", "User"}));
     EXPECT_EQ(Column(other, 1), (std::vector<std::string>{"sid", "hits", "who"}));
@@ -473,13 +421,13 @@ TEST_F(AssignGridTest, RowsDraggedToAnotherGridKeepTheirScopesByTheRule) {
 
     // Two rows of the same name and scope both travel.
     grid.m_bClassMethod = FALSE;
-    Select(grid, {1});
+    SelectRows(grid, {1});
     auto* clipboard = static_cast<TDSInfoClipboard*>(grid.PrepareDragData(CPoint(0, 0), 0));
     ASSERT_NE(clipboard, nullptr);
     EXPECT_EQ(std::string(clipboard->GetAt(0)->GetName()), "Application");
     records.AddTail(static_cast<CObject*>(MakeItem("Application", "hits", "2")));
     grid.FillRows();
-    Select(grid, {1, 3});
+    SelectRows(grid, {1, 3});
     clipboard = static_cast<TDSInfoClipboard*>(grid.PrepareDragData(CPoint(0, 0), 0));
     ASSERT_NE(clipboard, nullptr);
     EXPECT_EQ(clipboard->GetAt(0)->m_lstColumns.GetCount(), 2);
@@ -519,14 +467,9 @@ TEST_F(AssignGridTest, OnlyAssignmentRowsAndVariablesAreTaken) {
         column.SetTableName(c.table);
         column.SetValue("v");
         clipboard.AddColumn(&table, &column, static_cast<CTableInfo*>(nullptr));
-        CPoint at(20, 20);
-        grid.ClientToScreen(&at);
-        clipboard.m_nDropX = at.x;
-        clipboard.m_nDropY = at.y;
         owner.modified = 0;
-        PostMessageToAncestors(grid.GetSafeHwnd(), c.message, 0,
-                               reinterpret_cast<LPARAM>(&clipboard));
-        QTest::qWait(5);
+        corvane::test::PostDrop(grid, clipboard, corvane::test::ScreenPointOf(grid, CPoint(20, 20)),
+                                c.message);
         expected += c.rows;
         EXPECT_EQ(grid.GetItemCount(), expected);
         EXPECT_EQ(records.GetCount(), expected);
@@ -553,7 +496,7 @@ TEST_F(AssignGridTest, TheSelectedAssignmentIsAnnounced) {
     cookie->m_bCookieSecure = 1;
 
     properties.items.clear();
-    Select(grid, {1});
+    SelectRows(grid, {1});
     ASSERT_FALSE(properties.items.empty());
     const Announced& c = properties.items.back();
     EXPECT_TRUE(c.cookie);
@@ -567,7 +510,7 @@ TEST_F(AssignGridTest, TheSelectedAssignmentIsAnnounced) {
     EXPECT_EQ(c.row, 1);
 
     properties.items.clear();
-    Select(grid, {0});
+    SelectRows(grid, {0});
     ASSERT_FALSE(properties.items.empty());
     EXPECT_FALSE(properties.items.back().cookie);
     EXPECT_EQ(properties.items.back().scope, "Request");
@@ -627,7 +570,7 @@ TEST_F(AssignGridTest, NewAssignmentsOpenTheirName) {
 
 TEST_F(AssignGridTest, DeleteDeletesTextWhileEditingAndTheMenuIsTheOwners) {
     Load({MakeItem("Request", "total", "1"), MakeItem("User", "who", "2")});
-    Select(grid, {0});
+    SelectRows(grid, {0});
     ASSERT_TRUE(grid.BeginEdit(0, 1));
     grid.m_nameEdit.SetSel(0, 1);
     grid.SendMessage(WM_COMMAND, cc::ID_GRID_DELETE_ROWS, 0);
@@ -645,7 +588,7 @@ TEST_F(AssignGridTest, DeleteDeletesTextWhileEditingAndTheMenuIsTheOwners) {
 
     // With no editor open the rows go (after the question).
     grid.SetFocus();
-    Select(grid, {1});
+    SelectRows(grid, {1});
     corvane::modal::ExpectMessageBox("delete", IDYES);
     grid.SendMessage(WM_COMMAND, cc::ID_GRID_DELETE_ROWS, 0);
     EXPECT_EQ(grid.GetItemCount(), 1);

@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
 #include <QTest>
-#include <QTreeView>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -18,7 +16,6 @@
 
 #include "platform/gui_test_env.h"
 #include "platform/win32/message_box.h"
-#include "platform/win32/system_metrics.h"
 #include "platform/win32/window_api.h"
 #include "studio/shell/core/dialog_layout.h"
 #include "studio/shell/core/sql_names.h"
@@ -27,6 +24,7 @@
 #include "studio/workspace/core/table_column_info.h"
 
 #include "studio/controls/catalogue_test_support.h"
+#include "studio/controls/grid_test_support.h"
 
 namespace {
 
@@ -187,7 +185,11 @@ using corvane::test::SqliteCatalogue;
 
 using Owner = corvane::test::ChangeOwner;
 
+using corvane::test::CellPressPoint;
 using corvane::test::DeleteRecords;
+using corvane::test::DragRowTo;
+using corvane::test::RowsOf;
+using corvane::test::SelectRows;
 
 // A criterion as the Delete and Update editors load it.
 CCriteriaInfo* Criterion(const char* text, const char* table, const char* conjunction = "and ",
@@ -207,15 +209,11 @@ CCriteriaInfo* Separator() {
     return c;
 }
 
-class CriteriaGridTest : public corvane::test::ODBCDriverTest {
+class CriteriaGridTest : public corvane::test::CatalogueGuiTest {
 public:
     void SetUp() override {
-        PrepareDriver();
-        if (IsSkipped())
+        if (!StartGui())
             return;
-        corvane::test::GuiApp();
-        modal::EnableScripting([](const std::string& failure) { ADD_FAILURE() << failure; });
-        modal::ClearRecords();
         ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900,
                                    640, nullptr, nullptr));
         OpenGrid(grid, records, CRect(10, 10, 880, 300), 1801);
@@ -235,16 +233,9 @@ public:
     }
 
     void OpenGrid(CCriteriaGridListCtrl& g, CPtrList& list, const CRect& rect, UINT id) {
-        ASSERT_TRUE(g.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED,
-                             rect, &owner, id));
-        CStringArray headings;
-        CUIntArray widths;
-        for (const char* h : {" ", "Column", "Oper.", "Value", "Incl. Empty", "Quote Value"}) {
-            headings.Add(h);
-            widths.Add(140);
-        }
-        ASSERT_TRUE(g.SetColumnsWithDefaultFormats(headings, widths));
-        g.m_pRowRecords = &list;
+        corvane::test::OpenGrid(g, owner, rect, id,
+                                {" ", "Column", "Oper.", "Value", "Incl. Empty", "Quote Value"},
+                                140, &list);
     }
 
     void ReadCatalogue() {
@@ -258,9 +249,7 @@ public:
         items = std::move(read.front());
         ASSERT_NE(items, nullptr);
         ASSERT_EQ(items->GetColumnCount(), 3);
-        dataSource.m_dwKind = MakeTypeCode("odbc");
-        dataSource.m_strName = corvane::test::kSqliteDsn;
-        dataSource.m_strHost = corvane::test::kSqliteDsn;
+        corvane::test::UseSqliteDataSource(dataSource);
     }
 
     // Drops the named columns of the table (all when none are named) below the rows, posted to
@@ -269,22 +258,8 @@ public:
         TDSInfoClipboard& clipboard = GetDSInfoClipboard();
         clipboard.Clear();
         clipboard.m_pDataSource = &dataSource;
-        POSITION pos = items->m_lstColumns.GetHeadPosition();
-        while (pos != nullptr) {
-            auto* column = static_cast<CColumnInfo*>(items->m_lstColumns.GetNext(pos));
-            const std::string name = static_cast<LPCSTR>(column->GetColumnName());
-            if (only.empty() || std::find(only.begin(), only.end(), name) != only.end())
-                clipboard.AddColumn(items.get(), column, static_cast<CTableInfo*>(nullptr));
-        }
-        CRect client;
-        g.GetClientRect(&client);
-        CPoint at(client.left + 20, client.bottom - 5);
-        g.ClientToScreen(&at);
-        clipboard.m_nDropX = at.x;
-        clipboard.m_nDropY = at.y;
-        PostMessageToAncestors(g.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
-                               reinterpret_cast<LPARAM>(&clipboard));
-        QTest::qWait(5);
+        corvane::test::AddTableColumns(clipboard, {items.get()}, only);
+        corvane::test::PostDrop(g, clipboard, corvane::test::BelowRowsPoint(g));
     }
 
     void Load(std::vector<CCriteriaInfo*> criteria) {
@@ -310,51 +285,9 @@ public:
     CCriteriaInfo* Record(CCriteriaGridListCtrl& g, int row) {
         return dynamic_cast<CCriteriaInfo*>(static_cast<CObject*>(g.GetRowRecord(row)));
     }
-    void Select(CCriteriaGridListCtrl& g, std::vector<int> rows) {
-        g.SetRowSelected(-1, FALSE);
-        for (int r : rows)
-            g.SetRowSelected(r, TRUE);
-    }
-    QWidget* Rows(CCriteriaGridListCtrl& g) {
-        return g.GetWidget()->findChild<QTreeView*>()->viewport();
-    }
-    CPoint CellPoint(CCriteriaGridListCtrl& g, int row, int column) {
-        CRect cell;
-        EXPECT_TRUE(g.GetCellRect(&cell, row, column));
-        return CPoint(cell.left + 10, cell.CenterPoint().y);
-    }
-    void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button,
-                   Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, buttons,
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(to, &e);
-    }
-    // A drag as the user makes it, from a row of the grid to a point in the end grid's client
-    // coordinates: press, move past the threshold, move there, release.
-    void DragRow(CCriteriaGridListCtrl& from, int row, CCriteriaGridListCtrl& to, CPoint end) {
-        QWidget* rows = Rows(from);
-        const CPoint p = CellPoint(from, row, 1);
-        const QPoint start = rows->mapFrom(from.GetWidget(), QPoint(p.x, p.y));
-        SendMouse(rows, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-        const QPoint past = start + QPoint(::GetSystemMetrics(SM_CXDRAG) + 4, 0);
-        SendMouse(rows, QEvent::MouseMove, past, Qt::NoButton, Qt::LeftButton);
-        to.ClientToScreen(&end);
-        from.ScreenToClient(&end);
-        const QPoint target = rows->mapFrom(from.GetWidget(), QPoint(end.x, end.y));
-        SendMouse(rows, QEvent::MouseMove, target, Qt::NoButton, Qt::LeftButton);
-        SendMouse(rows, QEvent::MouseButtonRelease, target, Qt::LeftButton, Qt::NoButton);
-        QTest::qWait(5);
-    }
     // Opens the cell's editor, puts the text in it and commits it, as Enter does.
     void EditCell(int row, int column, const char* text) {
-        Select(grid, {row});
-        ASSERT_TRUE(grid.IsCellEditable(column, row));
-        ASSERT_TRUE(grid.BeginEdit(row, column));
-        if (grid.UsesComboForColumn(column))
-            grid.m_combo.SetWindowText(text);
-        else
-            grid.m_editor.SetWindowText(text);
-        grid.EndEdit(TRUE);
+        corvane::test::EditCell(grid, row, column, text);
     }
 
     Owner owner;
@@ -386,17 +319,17 @@ TEST_P(CriteriaGridTest, LoadedCriteriaFollowTheConjunctionRule) {
                           {2, 0, true},  {2, 2, false}, {2, 3, false}, {3, 0, false},
                           {3, 2, true},  {4, 0, true},  {4, 5, true}};
     for (const Case& c : cases) {
-        Select(grid, {c.row});
+        SelectRows(grid, {c.row});
         EXPECT_EQ(grid.IsCellEditable(c.column, -1) != FALSE, c.editable)
             << c.row << "," << c.column;
     }
     // With two rows selected no cell opens an editor.
-    Select(grid, {1, 3});
+    SelectRows(grid, {1, 3});
     for (int column = 0; column < 6; ++column)
         EXPECT_FALSE(grid.IsCellEditable(column, 1)) << column;
-    const CPoint value = CellPoint(grid, 1, 3);
-    corvane::test::ClickAt(Rows(grid),
-                           Rows(grid)->mapFrom(grid.GetWidget(), QPoint(value.x, value.y)));
+    const CPoint value = CellPressPoint(grid, 1, 3);
+    corvane::test::ClickAt(RowsOf(grid),
+                           RowsOf(grid)->mapFrom(grid.GetWidget(), QPoint(value.x, value.y)));
     EXPECT_FALSE(grid.IsEditing());
 }
 
@@ -428,7 +361,7 @@ TEST_P(CriteriaGridTest, DroppedColumnsTakeTheirDefaultsFromTheDriversKind) {
     };
     for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, true}}) {
         SCOPED_TRACE(c.row);
-        Select(grid, {c.row});
+        SelectRows(grid, {c.row});
         ASSERT_TRUE(grid.BeginEdit(c.row, 2));
         ASSERT_EQ(grid.m_combo.GetCount(), 12);
         EXPECT_EQ(grid.m_combo.GetText(), "=");
@@ -503,7 +436,7 @@ TEST_P(CriteriaGridTest, TheRuleHoldsAfterDeletionInsertionAndReorder) {
           Criterion("d", "t")});
     grid.SetFocus();
     // Deleting the first row: the row that moves up loses its conjunction.
-    Select(grid, {0});
+    SelectRows(grid, {0});
     modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
     QTest::keyClick(grid.GetWidget(), Qt::Key_Delete);
     EXPECT_EQ(Cells(grid, 1), (std::vector<std::string>{"t.b", "", "t.c", "t.d"}));
@@ -511,22 +444,22 @@ TEST_P(CriteriaGridTest, TheRuleHoldsAfterDeletionInsertionAndReorder) {
     EXPECT_EQ(Conjunctions(records), (std::vector<std::string>{"none", "and ", "none", "and "}));
 
     // Deleting the separator from the Edit menu: the row below it gets "and ".
-    Select(grid, {1});
+    SelectRows(grid, {1});
     modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
     grid.SendMessage(WM_COMMAND, cc::ID_GRID_DELETE_ROWS, 0);
     EXPECT_EQ(Cells(grid, 0), (std::vector<std::string>{"", "and ", "and "}));
     EXPECT_EQ(Conjunctions(records), (std::vector<std::string>{"none", "and ", "and "}));
 
     // A separator inserted above "t.d" takes "t.d"'s conjunction away.
-    Select(grid, {2});
+    SelectRows(grid, {2});
     grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_SEPARATOR, 0);
     EXPECT_EQ(Cells(grid, 1), (std::vector<std::string>{"t.b", "t.c", "", "t.d"}));
     EXPECT_EQ(Cells(grid, 0), (std::vector<std::string>{"", "and ", "and ", ""}));
     EXPECT_EQ(Conjunctions(records), (std::vector<std::string>{"none", "and ", "and ", "none"}));
 
     // Dragging the first row down: it gets "and ", the new first row loses its conjunction.
-    Select(grid, {});
-    DragRow(grid, 0, grid, CellPoint(grid, 2, 1));
+    SelectRows(grid, {});
+    DragRowTo(grid, 0, 1, grid, CellPressPoint(grid, 2, 1));
     EXPECT_EQ(Cells(grid, 1), (std::vector<std::string>{"t.c", "t.b", "", "t.d"}));
     EXPECT_EQ(Cells(grid, 0), (std::vector<std::string>{"", "and ", "and ", ""}));
     EXPECT_EQ(Conjunctions(records), (std::vector<std::string>{"none", "and ", "and ", "none"}));
@@ -546,10 +479,10 @@ TEST_P(CriteriaGridTest, RowsDragOutWithTheirAttributes) {
     EXPECT_EQ(other.SendMessage(WM_DRAGDROP_ENTER, kDragDataRows, 0), 0);
     EXPECT_EQ(other.SendMessage(WM_DRAGDROP_ENTER, kDragDataVariables, 0), 0);
 
-    Select(grid, {});
-    DragRow(grid, 0, other, CPoint(40, 40));
-    Select(grid, {});
-    DragRow(grid, 1, other, CPoint(40, 40));
+    SelectRows(grid, {});
+    DragRowTo(grid, 0, 1, other, CPoint(40, 40));
+    SelectRows(grid, {});
+    DragRowTo(grid, 1, 1, other, CPoint(40, 40));
     ASSERT_EQ(Cells(other, 1), (std::vector<std::string>{"crit_items.id", "crit_items.name"}));
     CCriteriaInfo* id = Record(other, 0);
     CCriteriaInfo* name = Record(other, 1);
@@ -567,7 +500,7 @@ TEST_P(CriteriaGridTest, RowsDragOutWithTheirAttributes) {
     EXPECT_EQ(grid.GetItemCount(), 3);
 
     // What travelled: catalogue columns, looked up in the catalogue, with the attributes.
-    Select(grid, {0});
+    SelectRows(grid, {0});
     auto* clipboard = static_cast<TDSInfoClipboard*>(grid.PrepareDragData(CPoint(1, 2), 0));
     ASSERT_EQ(clipboard, &GetDSInfoClipboard());
     EXPECT_EQ(clipboard->m_content, TDSInfoClipboard::Content::kCatalogColumns);
@@ -578,7 +511,7 @@ TEST_P(CriteriaGridTest, RowsDragOutWithTheirAttributes) {
     auto* column = static_cast<CColumnInfo*>(entry->m_lstColumns.GetHead());
     EXPECT_TRUE(column->m_bKey);
     EXPECT_EQ(column->GetOperator(), "gthn");
-    Select(grid, {});
+    SelectRows(grid, {});
     EXPECT_EQ(grid.PrepareDragData(CPoint(1, 2), 0), nullptr);
 }
 
@@ -598,14 +531,8 @@ TEST_P(CriteriaGridTest, ExpressionRowsAreNoColumns) {
     row.SetAggregate("iseq");
     row.SetOwner("1");
     clipboard.AddColumnEntry(entry, &row);
-    CPoint at(20, 20);
-    grid.ClientToScreen(&at);
-    clipboard.m_nDropX = at.x;
-    clipboard.m_nDropY = at.y;
     owner.modified = 0;
-    PostMessageToAncestors(grid.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
-                           reinterpret_cast<LPARAM>(&clipboard));
-    QTest::qWait(5);
+    corvane::test::PostDrop(grid, clipboard, corvane::test::ScreenPointOf(grid, CPoint(20, 20)));
     EXPECT_EQ(Cells(grid, 1), (std::vector<std::string>{"crit_items.id"}));
     EXPECT_EQ(records.GetCount(), 1);
     EXPECT_EQ(owner.modified, 0);

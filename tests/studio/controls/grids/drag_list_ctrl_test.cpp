@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
 #include <QTest>
-#include <QTreeView>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +18,8 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/system_metrics.h"
+#include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 
 namespace {
 
@@ -32,6 +32,7 @@ using corvane::controls::LoadHeadingTexts;
 using corvane::controls::MoveRecordBefore;
 using corvane::controls::MoveRowInsertIndex;
 using corvane::test::GuiTest;
+using corvane::test::SendMouse;
 
 constexpr UINT IDS_HEADING_NAME = 48710;
 constexpr UINT IDS_HEADING_TYPE = 48711;
@@ -209,11 +210,9 @@ public:
 };
 
 // The owner: answers the change question as told and records what the list tells it.
-class Owner : public CWnd {
+class Owner : public corvane::test::ChangeOwner {
 public:
-    LRESULT allowChanges = 1;
     int queries = 0;
-    int modified = 0;
     int reordered = 0;
     std::vector<LPARAM> dropped;
     std::vector<std::pair<WPARAM, LPARAM>> commands;
@@ -228,10 +227,7 @@ protected:
                 break;
             case WM_ACTIONEDIT_QUERY:
                 ++queries;
-                return allowChanges;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
+                break;
             case WM_DRAGDROP_REORDERED:
                 ++reordered;
                 return 1;
@@ -244,30 +240,11 @@ protected:
             default:
                 break;
         }
-        return CWnd::WindowProc(message, wParam, lParam);
+        return ChangeOwner::WindowProc(message, wParam, lParam);
     }
 };
 
-// Another window that rows can be dragged to.
-class DropTarget : public CWnd {
-public:
-    std::vector<UINT> heard;
-    std::vector<LPARAM> dropped;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_DRAGDROP_ENTER || message == WM_DRAGDROP_LEAVE ||
-            message == WM_DRAGDROP_OVER) {
-            heard.push_back(message);
-            return 0;
-        }
-        if (message == WM_DRAGDROP_DATA) {
-            dropped.push_back(lParam);
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using DropTarget = corvane::test::DragDropTarget;
 
 // The list as the grids make it: records give their texts, a drag carries fixed data.
 class TestList : public CDragListCtrl {
@@ -363,42 +340,20 @@ public:
                 rows.push_back(i);
         return rows;
     }
-    void Select(std::initializer_list<int> rows) {
-        list.SetRowSelected(-1, FALSE);
-        for (int r : rows)
-            list.SetRowSelected(r, TRUE);
-    }
-    QWidget* Rows() { return list.GetWidget()->findChild<QTreeView*>()->viewport(); }
+    void Select(std::initializer_list<int> rows) { corvane::test::SelectRows(list, rows); }
+    QWidget* Rows() { return corvane::test::RowsOf(list); }
     QPoint ToRows(QPoint client) { return Rows()->mapFrom(list.GetWidget(), client); }
     CPoint RowPoint(int item) {
         CRect r;
         EXPECT_TRUE(list.GetItemRect(item, &r, LVIR_LABEL));
         return CPoint(r.left + 10, r.CenterPoint().y);
     }
-    void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button,
-                   Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QMouseEvent e(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, buttons, mods);
-        QCoreApplication::sendEvent(to, &e);
-    }
-    // A drag as the user makes it: press on the row, move past the threshold, move to the
-    // end point (client coordinates of the list), release there.
+    // A drag as the user makes it from the row to the end point (client coordinates of the list).
     void Drag(int fromRow, CPoint end, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        const QPoint start = ToRows(QPoint(RowPoint(fromRow).x, RowPoint(fromRow).y));
-        SendMouse(Rows(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, mods);
-        const QPoint past = start + QPoint(::GetSystemMetrics(SM_CXDRAG) + 4, 0);
-        SendMouse(Rows(), QEvent::MouseMove, past, Qt::NoButton, Qt::LeftButton, mods);
-        const QPoint to = ToRows(QPoint(end.x, end.y));
-        SendMouse(Rows(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, mods);
-        SendMouse(Rows(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
-        QTest::qWait(1);
+        corvane::test::DragInRows(list, RowPoint(fromRow), end, mods, 1);
     }
     // A point of the other window in the list's client coordinates.
-    CPoint OtherPoint() {
-        CPoint p(40, 40);
-        other.ClientToScreen(&p);
-        list.ScreenToClient(&p);
-        return p;
-    }
+    CPoint OtherPoint() { return corvane::test::ClientPointOf(list, other, CPoint(40, 40)); }
     std::vector<corvane::gdi::OverlayShape> XorShapes(HWND hwnd, corvane::gdi::OverlayKind kind) {
         std::vector<corvane::gdi::OverlayShape> found;
         for (const auto& s : corvane::gdi::OverlayShapes(hwnd))

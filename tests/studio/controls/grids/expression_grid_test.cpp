@@ -5,19 +5,17 @@
 
 #include "studio/controls/grids/expression_grid.h"
 #include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
 #include <QTest>
-#include <QTreeView>
 #include <string>
 #include <vector>
 
 #include "engine/calc_evaluator.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/message_box.h"
-#include "platform/win32/system_metrics.h"
 #include "platform/win32/window_api.h"
 #include "studio/editors/core/editor_records.h"
 #include "studio/shell/core/dialog_layout.h"
@@ -141,11 +139,11 @@ TEST(ExpressionRules, ConjunctionsAndEditableCells) {
 
 using Owner = corvane::test::ChangeOwner;
 
-void DeleteRecords(CPtrList& records) {
-    for (POSITION pos = records.GetHeadPosition(); pos != nullptr;)
-        delete static_cast<CObject*>(records.GetNext(pos));
-    records.RemoveAll();
-}
+using corvane::test::CellPressPoint;
+using corvane::test::DeleteRecords;
+using corvane::test::DragRowTo;
+using corvane::test::RowsOf;
+using corvane::test::SelectRows;
 
 class ExpressionGridTest : public corvane::test::GuiTest {
 public:
@@ -164,16 +162,7 @@ public:
         GuiTest::TearDown();
     }
     void OpenGrid(CExpressionGridListCtrl& g, CPtrList& list, const CRect& rect, UINT id) {
-        ASSERT_TRUE(g.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED,
-                             rect, &owner, id));
-        CStringArray headings;
-        CUIntArray widths;
-        for (const char* h : {" ", "Left", "Oper.", "Right"}) {
-            headings.Add(h);
-            widths.Add(150);
-        }
-        ASSERT_TRUE(g.SetColumnsWithDefaultFormats(headings, widths));
-        g.m_pRowRecords = &list;
+        corvane::test::OpenGrid(g, owner, rect, id, {" ", "Left", "Oper.", "Right"}, 150, &list);
     }
     void Load(std::vector<CExpressionInfo*> rows) {
         for (CExpressionInfo* r : rows)
@@ -196,56 +185,9 @@ public:
         }
         return texts;
     }
-    static void Select(CExpressionGridListCtrl& g, std::vector<int> rows) {
-        g.SetRowSelected(-1, FALSE);
-        for (int r : rows)
-            g.SetRowSelected(r, TRUE);
-    }
-    static QWidget* Rows(CExpressionGridListCtrl& g) {
-        return g.GetWidget()->findChild<QTreeView*>()->viewport();
-    }
-    static CPoint CellPoint(CExpressionGridListCtrl& g, int row, int column) {
-        CRect cell;
-        EXPECT_TRUE(g.GetCellRect(&cell, row, column));
-        return CPoint(cell.left + 10, cell.CenterPoint().y);
-    }
-    static void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button,
-                          Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, buttons,
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(to, &e);
-    }
-    // A drag as the user makes it, from a row to a point in the end grid's client coordinates.
-    static void DragRow(CExpressionGridListCtrl& from, int row, CExpressionGridListCtrl& to,
-                        CPoint end) {
-        QWidget* rows = Rows(from);
-        const CPoint p = CellPoint(from, row, 1);
-        const QPoint start = rows->mapFrom(from.GetWidget(), QPoint(p.x, p.y));
-        SendMouse(rows, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-        const QPoint past = start + QPoint(::GetSystemMetrics(SM_CXDRAG) + 4, 0);
-        SendMouse(rows, QEvent::MouseMove, past, Qt::NoButton, Qt::LeftButton);
-        to.ClientToScreen(&end);
-        from.ScreenToClient(&end);
-        const QPoint target = rows->mapFrom(from.GetWidget(), QPoint(end.x, end.y));
-        SendMouse(rows, QEvent::MouseMove, target, Qt::NoButton, Qt::LeftButton);
-        SendMouse(rows, QEvent::MouseButtonRelease, target, Qt::LeftButton, Qt::NoButton);
-        QTest::qWait(5);
-    }
+    // Combo texts are chosen as the user does in a closed drop-down list: with an arrow key.
     void EditCell(int row, int column, const char* text) {
-        Select(grid, {row});
-        ASSERT_TRUE(grid.IsCellEditable(column, row));
-        ASSERT_TRUE(grid.BeginEdit(row, column));
-        if (grid.UsesComboForColumn(column)) {
-            // Chosen as the user does in a closed drop-down list: with an arrow key.
-            const int item = grid.m_combo.FindStringExact(-1, text);
-            ASSERT_GE(item, 0) << text;
-            grid.m_combo.SetCurSel(item > 0 ? item - 1 : item + 1);
-            QTest::keyClick(grid.m_combo.GetWidget(), item > 0 ? Qt::Key_Down : Qt::Key_Up);
-            ASSERT_EQ(grid.m_combo.GetText(), text);
-        } else {
-            grid.m_editor.SetWindowText(text);
-        }
-        grid.EndEdit(TRUE);
+        corvane::test::EditCell(grid, row, column, text, corvane::test::ComboEntry::kChosen);
     }
 
     Owner owner;
@@ -273,16 +215,16 @@ TEST_F(ExpressionGridTest, LoadedRowsShowLabelsAndWriteTheCondition) {
     // The right operand of an emptiness test is grey and never edited.
     EXPECT_TRUE(grid.IsCellReadOnly(1, 3));
     EXPECT_FALSE(grid.IsCellReadOnly(0, 3));
-    Select(grid, {1});
+    SelectRows(grid, {1});
     EXPECT_FALSE(grid.IsCellEditable(3, -1));
     EXPECT_TRUE(grid.IsCellEditable(1, -1));
-    Select(grid, {0});
+    SelectRows(grid, {0});
     EXPECT_FALSE(grid.IsCellEditable(0, -1));
     // Two rows selected: a click on a cell opens no editor.
-    Select(grid, {0, 2});
-    const CPoint left = CellPoint(grid, 2, 1);
-    corvane::test::ClickAt(Rows(grid),
-                           Rows(grid)->mapFrom(grid.GetWidget(), QPoint(left.x, left.y)));
+    SelectRows(grid, {0, 2});
+    const CPoint left = CellPressPoint(grid, 2, 1);
+    corvane::test::ClickAt(RowsOf(grid),
+                           RowsOf(grid)->mapFrom(grid.GetWidget(), QPoint(left.x, left.y)));
     EXPECT_FALSE(grid.IsEditing());
 }
 
@@ -360,7 +302,7 @@ TEST_F(ExpressionGridTest, ConjunctionsFollowDeletionAndMoves) {
           Row("or  ", "d", "iseq", "4")});
     grid.SetFocus();
     // Deleting the first row with the Delete key: the row that moves up loses its conjunction.
-    Select(grid, {0});
+    SelectRows(grid, {0});
     modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
     QTest::keyClick(grid.GetWidget(), Qt::Key_Delete);
     EXPECT_EQ(Cells(grid, 1), (std::vector<std::string>{"b", "c", "d"}));
@@ -369,8 +311,8 @@ TEST_F(ExpressionGridTest, ConjunctionsFollowDeletionAndMoves) {
               (std::vector<std::string>{"|b|iseq|2", "and |c|iseq|3", "or  |d|iseq|4"}));
 
     // Dragging the last row to the top: it loses its conjunction, the row it passes gets "and ".
-    Select(grid, {});
-    DragRow(grid, 2, grid, CellPoint(grid, 0, 1));
+    SelectRows(grid, {});
+    DragRowTo(grid, 2, 1, grid, CellPressPoint(grid, 0, 1));
     EXPECT_EQ(Cells(grid, 1), (std::vector<std::string>{"d", "b", "c"}));
     EXPECT_EQ(Cells(grid, 0), (std::vector<std::string>{"", "and ", "and "}));
     EXPECT_EQ(Records(records),
@@ -378,7 +320,7 @@ TEST_F(ExpressionGridTest, ConjunctionsFollowDeletionAndMoves) {
     EXPECT_EQ(grid.GetExpressionText(), "('d'='4') and ('b'='2') and ('c'='3')");
 
     // Deleting from the Edit menu keeps the rule too.
-    Select(grid, {0});
+    SelectRows(grid, {0});
     modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
     grid.SendMessage(WM_COMMAND, cc::ID_GRID_DELETE_ROWS, 0);
     EXPECT_EQ(Cells(grid, 0), (std::vector<std::string>{"", "and "}));
@@ -390,7 +332,7 @@ TEST_F(ExpressionGridTest, RowsDragIntoAnotherExpressionGridOnly) {
     Load({Row("", "x", "iseq", "1"), Row("or  ", "y", "nemp", ""), Row("or  ", "y", "iemp", "")});
     other.SetDataSourceName("shop");
     // Rows that differ only in their operator travel as two rows.
-    Select(grid, {1, 2});
+    SelectRows(grid, {1, 2});
     auto* clipboard = static_cast<TDSInfoClipboard*>(grid.PrepareDragData(CPoint(1, 2), 0));
     ASSERT_EQ(clipboard, &GetDSInfoClipboard());
     EXPECT_EQ(clipboard->m_content, TDSInfoClipboard::Content::kExpressionRows);
@@ -403,20 +345,20 @@ TEST_F(ExpressionGridTest, RowsDragIntoAnotherExpressionGridOnly) {
     ASSERT_NE(clipboard->m_pDataSource, nullptr);
 
     // Dragged by the user: the rows arrive where they are dropped, with the conjunction rule.
-    Select(grid, {});
-    DragRow(grid, 0, other, CPoint(40, 40));
+    SelectRows(grid, {});
+    DragRowTo(grid, 0, 1, other, CPoint(40, 40));
     CRect client;
     other.GetClientRect(&client);
-    Select(grid, {});
-    DragRow(grid, 1, other, CPoint(40, client.bottom - 5));
+    SelectRows(grid, {});
+    DragRowTo(grid, 1, 1, other, CPoint(40, client.bottom - 5));
     EXPECT_EQ(Records(otherRecords), (std::vector<std::string>{"|x|iseq|1", "or  |y|nemp|"}));
     EXPECT_EQ(Cells(other, 0), (std::vector<std::string>{"", "or  "}));
     EXPECT_EQ(Cells(other, 2), (std::vector<std::string>{"=", "Is not empty"}));
     EXPECT_EQ(other.GetExpressionText(), "('x'='1') or (LEN('y'))");
     EXPECT_EQ(grid.GetItemCount(), 3);
     // Dropped above the first row, a row gives up its conjunction to the row it displaces.
-    Select(grid, {});
-    DragRow(grid, 1, other, CellPoint(other, 0, 1));
+    SelectRows(grid, {});
+    DragRowTo(grid, 1, 1, other, CellPressPoint(other, 0, 1));
     EXPECT_EQ(Records(otherRecords),
               (std::vector<std::string>{"|y|nemp|", "and |x|iseq|1", "or  |y|nemp|"}));
     EXPECT_EQ(Cells(other, 0), (std::vector<std::string>{"", "and ", "or  "}));
@@ -425,21 +367,9 @@ TEST_F(ExpressionGridTest, RowsDragIntoAnotherExpressionGridOnly) {
     TDSInfoClipboard& board = GetDSInfoClipboard();
     for (auto content :
          {TDSInfoClipboard::Content::kCatalogColumns, TDSInfoClipboard::Content::kAssignmentRows}) {
-        board.Clear();
-        board.m_content = content;
-        CTableInfo table;
-        table.SetName(cc::kExpressionRowsTable);
-        CColumnInfo column;
-        column.SetColumnName("id");
-        board.AddColumn(&table, &column, static_cast<CTableInfo*>(nullptr));
-        CPoint at(20, 20);
-        other.ClientToScreen(&at);
-        board.m_nDropX = at.x;
-        board.m_nDropY = at.y;
+        corvane::test::PutOneColumn(board, content, cc::kExpressionRowsTable);
         owner.modified = 0;
-        PostMessageToAncestors(other.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
-                               reinterpret_cast<LPARAM>(&board));
-        QTest::qWait(5);
+        corvane::test::PostDrop(other, board, corvane::test::ScreenPointOf(other, CPoint(20, 20)));
         EXPECT_EQ(other.GetItemCount(), 3);
         EXPECT_EQ(otherRecords.GetCount(), 3);
         EXPECT_EQ(owner.modified, 0);

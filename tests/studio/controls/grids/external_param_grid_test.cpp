@@ -7,15 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
 #include <QTest>
-#include <QTreeView>
 #include <string>
 #include <vector>
 
 #include "platform/gui_test_env.h"
 #include "platform/win32/message_box.h"
-#include "platform/win32/system_metrics.h"
 #include "platform/win32/window_api.h"
 #include "studio/editors/core/editor_records.h"
 #include "studio/shell/core/dialog_layout.h"
@@ -23,6 +20,7 @@
 #include "studio/workspace/core/table_column_info.h"
 
 #include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 
 namespace {
 
@@ -77,24 +75,6 @@ TEST(ExternalParamRules, EditorStyleByKindAndColumn) {
     }
 }
 
-class Owner : public CWnd {
-public:
-    int modified = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return 1;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
-            default:
-                return CWnd::WindowProc(message, wParam, lParam);
-        }
-    }
-};
-
 TExternalParam* Param(const char* name, const char* value) {
     auto* param = new TExternalParam;
     param->m_strName = name;
@@ -102,42 +82,17 @@ TExternalParam* Param(const char* name, const char* value) {
     return param;
 }
 
-class ExternalParamGridTest : public corvane::test::GuiTest {
+class ExternalParamGridTest : public corvane::test::SingleGridTest<CExternalActionListCtrl> {
 public:
     void SetUp() override {
         GuiTest::SetUp();
-        cc::SetSmartEditHost(&smartEditHost);
-        cc::SetGridListHost(&gridHost);
         ::ResetBeepCount();
-        ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600,
-                                   400, nullptr, nullptr));
-        owner.GetWidget()->activateWindow();
-        ASSERT_TRUE(
-            grid.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED,
-                        CRect(10, 10, 580, 380), &owner, 1821));
-        CStringArray headings;
-        CUIntArray widths;
-        for (const char* h : {"Name", "Value"}) {
-            headings.Add(h);
-            widths.Add(200);
-        }
-        ASSERT_TRUE(grid.SetColumnsWithDefaultFormats(headings, widths));
-        grid.m_pRowRecords = &records;
-    }
-    void TearDown() override {
-        owner.DestroyWindow();
-        ClearRows();
-        GetDSInfoClipboard().Clear();
-        cc::SetGridListHost(nullptr);
-        cc::SetSmartEditHost(nullptr);
-        GuiTest::TearDown();
+        OpenOwnedGrid(1821, {"Name", "Value"}, 200);
     }
     void ClearRows() {
         if (grid.GetSafeHwnd() != nullptr)
             grid.DeleteAllItems();
-        for (POSITION pos = records.GetHeadPosition(); pos != nullptr;)
-            delete static_cast<CObject*>(records.GetNext(pos));
-        records.RemoveAll();
+        corvane::test::DeleteRecords(records);
     }
     void Load(int kind, std::vector<TExternalParam*> params) {
         grid.m_nParamKind = kind;
@@ -160,46 +115,12 @@ public:
         }
         return texts;
     }
-    void Select(std::vector<int> rows) {
-        grid.SetRowSelected(-1, FALSE);
-        for (int r : rows)
-            grid.SetRowSelected(r, TRUE);
-    }
-    QWidget* Rows() { return grid.GetWidget()->findChild<QTreeView*>()->viewport(); }
-    CPoint CellPoint(int row, int column) {
-        CRect cell;
-        EXPECT_TRUE(grid.GetCellRect(&cell, row, column));
-        return CPoint(cell.left + 10, cell.CenterPoint().y);
-    }
-    void SendMouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(at), QPointF(Rows()->mapToGlobal(at)), button, buttons,
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(Rows(), &e);
-    }
+    void Select(std::vector<int> rows) { corvane::test::SelectRows(grid, rows); }
     // Drags a row within the grid as the user does.
     void DragRow(int row, int toRow) {
-        const CPoint p = CellPoint(row, 1);
-        const QPoint start = Rows()->mapFrom(grid.GetWidget(), QPoint(p.x, p.y));
-        SendMouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-        SendMouse(QEvent::MouseMove, start + QPoint(::GetSystemMetrics(SM_CXDRAG) + 4, 0),
-                  Qt::NoButton, Qt::LeftButton);
-        const CPoint e = CellPoint(toRow, 1);
-        const QPoint end = Rows()->mapFrom(grid.GetWidget(), QPoint(e.x, e.y));
-        SendMouse(QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
-        SendMouse(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
-        QTest::qWait(5);
+        corvane::test::DragInRows(grid, corvane::test::CellPressPoint(grid, row, 1),
+                                  corvane::test::CellPressPoint(grid, toRow, 1));
     }
-    std::string EditorText() {
-        CString text;
-        grid.m_editor.GetWindowText(text);
-        return static_cast<LPCSTR>(text);
-    }
-
-    corvane::test::QuietSmartEditHost smartEditHost;
-    corvane::test::TestGridHost gridHost;
-    Owner owner;
-    CExternalActionListCtrl grid;
-    CPtrList records;
 };
 
 TEST_F(ExternalParamGridTest, PositionalKindsNumberTheRows) {
@@ -307,21 +228,9 @@ TEST_F(ExternalParamGridTest, DropsOfOtherDataMakeNoRows) {
     TDSInfoClipboard& board = GetDSInfoClipboard();
     for (auto content :
          {TDSInfoClipboard::Content::kCatalogColumns, TDSInfoClipboard::Content::kExpressionRows}) {
-        board.Clear();
-        board.m_content = content;
-        CTableInfo table;
-        table.SetName("items");
-        CColumnInfo column;
-        column.SetColumnName("id");
-        board.AddColumn(&table, &column, static_cast<CTableInfo*>(nullptr));
-        CPoint at(20, 20);
-        grid.ClientToScreen(&at);
-        board.m_nDropX = at.x;
-        board.m_nDropY = at.y;
+        corvane::test::PutOneColumn(board, content);
         owner.modified = 0;
-        PostMessageToAncestors(grid.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
-                               reinterpret_cast<LPARAM>(&board));
-        QTest::qWait(5);
+        corvane::test::PostDrop(grid, board, corvane::test::ScreenPointOf(grid, CPoint(20, 20)));
         EXPECT_EQ(grid.GetItemCount(), 1);
         EXPECT_EQ(records.GetCount(), 1);
         EXPECT_EQ(owner.modified, 0);

@@ -19,57 +19,18 @@
 #include "studio/workspace/core/table_column_info.h"
 
 #include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 
 namespace {
 
 namespace cc = corvane::controls;
 namespace modal = corvane::modal;
 
-class Owner : public CWnd {
-public:
-    int modified = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return 1;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
-            default:
-                return CWnd::WindowProc(message, wParam, lParam);
-        }
-    }
-};
-
-class FilenameGridTest : public corvane::test::GuiTest {
+class FilenameGridTest : public corvane::test::SingleGridTest<CFilenameGridListCtrl> {
 public:
     void SetUp() override {
         GuiTest::SetUp();
-        cc::SetSmartEditHost(&smartEditHost);
-        cc::SetGridListHost(&gridHost);
-        ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600,
-                                   400, nullptr, nullptr));
-        owner.GetWidget()->activateWindow();
-        ASSERT_TRUE(
-            grid.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED,
-                        CRect(10, 10, 580, 380), &owner, 1831));
-        CStringArray headings;
-        CUIntArray widths;
-        headings.Add("File");
-        widths.Add(500);
-        ASSERT_TRUE(grid.SetColumnsWithDefaultFormats(headings, widths));
-        grid.m_pRowRecords = &records;
-    }
-    void TearDown() override {
-        owner.DestroyWindow();
-        for (POSITION pos = records.GetHeadPosition(); pos != nullptr;)
-            delete static_cast<CObject*>(records.GetNext(pos));
-        GetDSInfoClipboard().Clear();
-        cc::SetGridListHost(nullptr);
-        cc::SetSmartEditHost(nullptr);
-        GuiTest::TearDown();
+        OpenOwnedGrid(1831, {"File"}, 500);
     }
     void Load(std::vector<std::string> names) {
         for (const std::string& n : names)
@@ -84,17 +45,6 @@ public:
                     ->m_strName));
         return names;
     }
-    std::string EditorText() {
-        CString text;
-        grid.m_editor.GetWindowText(text);
-        return static_cast<LPCSTR>(text);
-    }
-
-    corvane::test::QuietSmartEditHost smartEditHost;
-    corvane::test::TestGridHost gridHost;
-    Owner owner;
-    CFilenameGridListCtrl grid;
-    CPtrList records;
 };
 
 TEST_F(FilenameGridTest, InsertOpensAnEmptyNameAndTypingStopsAtTheLimit) {
@@ -155,21 +105,9 @@ TEST_F(FilenameGridTest, DropsOfOtherDataMakeNoRows) {
     TDSInfoClipboard& board = GetDSInfoClipboard();
     for (auto content :
          {TDSInfoClipboard::Content::kCatalogColumns, TDSInfoClipboard::Content::kExpressionRows}) {
-        board.Clear();
-        board.m_content = content;
-        CTableInfo table;
-        table.SetName("items");
-        CColumnInfo column;
-        column.SetColumnName("id");
-        board.AddColumn(&table, &column, static_cast<CTableInfo*>(nullptr));
-        CPoint at(20, 20);
-        grid.ClientToScreen(&at);
-        board.m_nDropX = at.x;
-        board.m_nDropY = at.y;
+        corvane::test::PutOneColumn(board, content);
         owner.modified = 0;
-        PostMessageToAncestors(grid.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
-                               reinterpret_cast<LPARAM>(&board));
-        QTest::qWait(5);
+        corvane::test::PostDrop(grid, board, corvane::test::ScreenPointOf(grid, CPoint(20, 20)));
         EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt"}));
         EXPECT_EQ(owner.modified, 0);
         EXPECT_TRUE(gridHost.current.empty());

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <QTreeView>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,8 @@
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
+#include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 #include "studio/shell/core/dialog_layout.h"
 #include "studio/workspace/core/query_records.h"
 
@@ -220,21 +221,7 @@ public:
     int commits = 0;
 };
 
-class Owner : public CWnd {
-public:
-    int modified = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_ACTIONEDIT_QUERY)
-            return 1;
-        if (message == WM_ACTIONMODIFIED) {
-            ++modified;
-            return 1;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using Owner = corvane::test::ChangeOwner;
 
 class GridCellsTest : public GuiTest {
 public:
@@ -243,22 +230,12 @@ public:
         RegisterResources();
         ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700,
                                    320, nullptr, nullptr));
-        ASSERT_TRUE(
-            grid.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED,
-                        CRect(10, 10, 610, 290), &owner, 1601));
-        CStringArray headings;
-        CUIntArray widths;
-        for (const char* h : {" ", "Column", "Value", "Quote Value"}) {
-            headings.Add(h);
-            widths.Add(120);
-        }
-        ASSERT_TRUE(grid.SetColumnsWithDefaultFormats(headings, widths));
+        corvane::test::OpenGrid(grid, owner, CRect(10, 10, 610, 290), 1601,
+                                {" ", "Column", "Value", "Quote Value"}, 120);
     }
     void TearDown() override {
         owner.DestroyWindow();
-        POSITION pos = records.GetHeadPosition();
-        while (pos != nullptr)
-            delete static_cast<CObject*>(records.GetNext(pos));
+        corvane::test::DeleteRecords(records);
         GuiTest::TearDown();
     }
     void MakeRows(std::vector<CString> values) {
@@ -273,7 +250,7 @@ public:
         grid.FillRows();
         QTest::qWait(1);
     }
-    QWidget* Rows() { return grid.GetWidget()->findChild<QTreeView*>()->viewport(); }
+    QWidget* Rows() { return corvane::test::RowsOf(grid); }
     // The centre of a cell, in the grid's client coordinates.
     CPoint CellPoint(int row, int column) {
         CRect bounds;

@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTreeView>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +29,7 @@
 
 #include "studio/controls/catalogue_test_support.h"
 #include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 
 namespace {
 
@@ -80,21 +80,14 @@ public:
     int newRows = 0;
 };
 
-class Owner : public CWnd {
+class Owner : public corvane::test::ChangeOwner {
 public:
-    LRESULT allowChanges = 1;
-    int modified = 0;
     int deletedNotices = 0;
     int tableSet = 0;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return allowChanges;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
             case WM_GRIDLIST_DELETE:
                 ++deletedNotices;
                 return 1;
@@ -102,7 +95,7 @@ protected:
                 ++tableSet;
                 return 0;
             default:
-                return CWnd::WindowProc(message, wParam, lParam);
+                return ChangeOwner::WindowProc(message, wParam, lParam);
         }
     }
 };
@@ -118,24 +111,12 @@ public:
         cc::SetSmartEditHost(&smartHost);
         ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
                                    320, nullptr, nullptr));
-        ASSERT_TRUE(
-            grid.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED,
-                        CRect(10, 10, 560, 290), &owner, 1701));
-        CStringArray headings;
-        CUIntArray widths;
-        for (const char* h : {" ", "Column", "Value"}) {
-            headings.Add(h);
-            widths.Add(150);
-        }
-        ASSERT_TRUE(grid.SetColumnsWithDefaultFormats(headings, widths));
-        grid.m_pRowRecords = &records;
+        corvane::test::OpenGrid(grid, owner, CRect(10, 10, 560, 290), 1701,
+                                {" ", "Column", "Value"}, 150, &records);
     }
     void Close() {
         owner.DestroyWindow();
-        POSITION pos = records.GetHeadPosition();
-        while (pos != nullptr)
-            delete static_cast<CObject*>(records.GetNext(pos));
-        records.RemoveAll();
+        corvane::test::DeleteRecords(records);
         cc::SetGridListHost(nullptr);
         cc::SetSmartEditHost(nullptr);
         GetDSInfoClipboard().Clear();
@@ -178,11 +159,7 @@ public:
                 rows.push_back(i);
         return rows;
     }
-    void Select(std::vector<int> rows) {
-        grid.SetRowSelected(-1, FALSE);
-        for (int r : rows)
-            grid.SetRowSelected(r, TRUE);
-    }
+    void Select(std::vector<int> rows) { corvane::test::SelectRows(grid, rows); }
     CPoint RowScreenPoint(int row) {
         CRect bounds;
         EXPECT_TRUE(grid.GetItemRect(row, &bounds, LVIR_BOUNDS));
@@ -456,15 +433,11 @@ TEST_F(GridRowsTest, ContextMenuGreysWhatCannotBeDoneAndAppendsTheSpecialRows) {
 
 // ---- Drops from a real catalogue --------------------------------------------------------
 
-class GridDropTest : public corvane::test::ODBCDriverTest, public GridWindow {
+class GridDropTest : public corvane::test::CatalogueGuiTest, public GridWindow {
 public:
     void SetUp() override {
-        PrepareDriver();
-        if (IsSkipped())
+        if (!StartGui())
             return;
-        corvane::test::GuiApp();
-        modal::EnableScripting([](const std::string& failure) { ADD_FAILURE() << failure; });
-        modal::ClearRecords();
         Open();
         catalogue.Read(login_,
                        {"drop table if exists grid_people", "drop table if exists grid_orders",
@@ -472,9 +445,7 @@ public:
                         "name varchar(30), city varchar(20))",
                         "create table grid_orders (no integer, amount integer)"},
                        {"grid_people", "grid_orders"}, tables);
-        dataSource.m_dwKind = MakeTypeCode("odbc");
-        dataSource.m_strName = corvane::test::kSqliteDsn;
-        dataSource.m_strHost = corvane::test::kSqliteDsn;
+        corvane::test::UseSqliteDataSource(dataSource);
         corvane::shell::SetCurrentDataSourceCatalog(&catalogue);
     }
     void TearDown() override {
@@ -491,29 +462,9 @@ public:
         TDSInfoClipboard& clipboard = GetDSInfoClipboard();
         clipboard.Clear();
         clipboard.m_pDataSource = source != nullptr ? source : &dataSource;
-        for (CTableInfo* table : from) {
-            POSITION pos = table->m_lstColumns.GetHeadPosition();
-            while (pos != nullptr) {
-                auto* column = static_cast<CColumnInfo*>(table->m_lstColumns.GetNext(pos));
-                const std::string name = static_cast<LPCSTR>(column->GetColumnName());
-                if (only.empty() || std::find(only.begin(), only.end(), name) != only.end())
-                    clipboard.AddColumn(table, column, static_cast<CTableInfo*>(nullptr));
-            }
-        }
-        CPoint at;
-        if (row >= 0) {
-            at = RowScreenPoint(row);
-        } else {
-            CRect client;
-            grid.GetClientRect(&client);
-            at = CPoint(client.left + 20, client.bottom - 5);
-            grid.ClientToScreen(&at);
-        }
-        clipboard.m_nDropX = at.x;
-        clipboard.m_nDropY = at.y;
-        PostMessageToAncestors(grid.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
-                               reinterpret_cast<LPARAM>(&clipboard));
-        QTest::qWait(5);
+        corvane::test::AddTableColumns(clipboard, from, only);
+        corvane::test::PostDrop(
+            grid, clipboard, row >= 0 ? RowScreenPoint(row) : corvane::test::BelowRowsPoint(grid));
     }
 
     SqliteCatalogue catalogue;
@@ -644,15 +595,10 @@ TEST_P(GridDropTest, RowsOfOtherGridsAreNoColumns) {
         row.SetColumnName(c.text);
         row.SetValue("x");
         clipboard.AddColumn(&table, &row, static_cast<CTableInfo*>(nullptr));
-        CPoint at(20, 20);
-        grid.ClientToScreen(&at);
-        clipboard.m_nDropX = at.x;
-        clipboard.m_nDropY = at.y;
         owner.modified = 0;
         // The source posts the drop whatever the grid answered when the drag entered.
-        PostMessageToAncestors(grid.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
-                               reinterpret_cast<LPARAM>(&clipboard));
-        QTest::qWait(5);
+        corvane::test::PostDrop(grid, clipboard,
+                                corvane::test::ScreenPointOf(grid, CPoint(20, 20)));
         EXPECT_EQ(grid.GetItemCount(), 0);
         EXPECT_EQ(records.GetCount(), 0);
         EXPECT_TRUE(grid.m_strCurrentTable.IsEmpty());

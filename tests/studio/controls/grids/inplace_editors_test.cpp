@@ -167,10 +167,9 @@ TEST(InplaceEditorRulesTest, OperatorLabelsOnlyInOperatorColumns) {
 
 // Stands in for the editable grid: commits on Enter (as its key handling does) and counts what
 // the editors send up.
-class GridWindow : public CWnd {
+class GridWindow : public corvane::test::ChangeOwner {
 public:
     int commits = 0;
-    int modified = 0;
     int killFocus = 0;
     int picks = 0;
 
@@ -185,11 +184,6 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return 1;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
             case WM_INPLACE_KILLFOCUS:
                 ++killFocus;
                 return 1;
@@ -197,7 +191,7 @@ protected:
                 ++picks;
                 return 1;
             default:
-                return CWnd::WindowProc(message, wParam, lParam);
+                return ChangeOwner::WindowProc(message, wParam, lParam);
         }
     }
 };

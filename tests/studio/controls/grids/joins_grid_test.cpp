@@ -8,16 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
 #include <QTest>
-#include <QTreeView>
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win32/message_box.h"
-#include "platform/win32/system_metrics.h"
 #include "platform/win32/window_api.h"
 #include "studio/controls/grids/joins_pages.h"
 #include "studio/shell/core/dialog_layout.h"
@@ -28,6 +25,7 @@
 
 #include "platform/gui_test_env.h"
 #include "studio/controls/catalogue_test_support.h"
+#include "studio/controls/grid_test_support.h"
 
 namespace {
 
@@ -160,6 +158,8 @@ public:
 };
 
 using corvane::test::DeleteRecords;
+using corvane::test::DragRowTo;
+using corvane::test::SelectRows;
 
 CJoinInfo* Join(const char* firstTable, const char* firstColumn, const char* secondTable,
                 const char* secondColumn, DWORD code = kJoinOperatorEqual) {
@@ -180,15 +180,11 @@ std::vector<std::string> FillerTables() {
     return names;
 }
 
-class JoinsGridTest : public corvane::test::ODBCDriverTest {
+class JoinsGridTest : public corvane::test::CatalogueGuiTest {
 public:
     void SetUp() override {
-        PrepareDriver();
-        if (IsSkipped())
+        if (!StartGui())
             return;
-        corvane::test::GuiApp();
-        modal::EnableScripting([](const std::string& failure) { ADD_FAILURE() << failure; });
-        modal::ClearRecords();
         ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900,
                                    640, nullptr, nullptr));
         OpenGrid(grid, records, CRect(10, 10, 880, 300), 1811);
@@ -210,16 +206,8 @@ public:
     }
 
     void OpenGrid(CJoinsGridListCtrl& g, CPtrList& list, const CRect& rect, UINT id) {
-        ASSERT_TRUE(g.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED,
-                             rect, &owner, id));
-        CStringArray headings;
-        CUIntArray widths;
-        for (const char* h : {"Table", "Column", "Oper.", "Table", "Column"}) {
-            headings.Add(h);
-            widths.Add(160);
-        }
-        ASSERT_TRUE(g.SetColumnsWithDefaultFormats(headings, widths));
-        g.m_pRowRecords = &list;
+        corvane::test::OpenGrid(g, owner, rect, id, {"Table", "Column", "Oper.", "Table", "Column"},
+                                160, &list);
     }
 
     void ReadCatalogue() {
@@ -250,9 +238,7 @@ public:
             driverOrder.push_back(name);
         }
         ASSERT_EQ(driverOrder.size(), names.size());
-        dataSource.m_dwKind = MakeTypeCode("odbc");
-        dataSource.m_strName = corvane::test::kSqliteDsn;
-        dataSource.m_strHost = corvane::test::kSqliteDsn;
+        corvane::test::UseSqliteDataSource(dataSource);
     }
     CTableInfo* Table(const char* name) { return cc::FindCatalogTable(&view.tables, name); }
     CColumnInfo* Column(const char* table, const char* name) {
@@ -277,18 +263,11 @@ public:
     // Posts the clipboard to the grid and up, dropped at the client point (below the rows when
     // none is given), as the data-source tree does.
     void PostDrop(CJoinsGridListCtrl& g, CPoint at = CPoint(-1, -1)) {
-        TDSInfoClipboard& clipboard = GetDSInfoClipboard();
-        if (at.x < 0) {
-            CRect client;
-            g.GetClientRect(&client);
-            at = CPoint(client.left + 20, client.bottom - 5);
-        }
-        g.ClientToScreen(&at);
-        clipboard.m_nDropX = at.x;
-        clipboard.m_nDropY = at.y;
-        PostMessageToAncestors(g.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
-                               reinterpret_cast<LPARAM>(&clipboard));
-        QTest::qWait(5);
+        if (at.x < 0)
+            at = corvane::test::BelowRowsPoint(g);
+        else
+            g.ClientToScreen(&at);
+        corvane::test::PostDrop(g, GetDSInfoClipboard(), at);
     }
     // Columns dragged from the data-source tree, each of another table in an entry of its own.
     void DropColumns(CJoinsGridListCtrl& g, std::vector<CColumnInfo*> columns,
@@ -344,11 +323,6 @@ public:
         grid.m_combo.GetLBText(sel, text);
         return static_cast<LPCSTR>(text);
     }
-    void Select(CJoinsGridListCtrl& g, std::vector<int> rows) {
-        g.SetRowSelected(-1, FALSE);
-        for (int r : rows)
-            g.SetRowSelected(r, TRUE);
-    }
     std::vector<int> Selected(CJoinsGridListCtrl& g) {
         std::vector<int> rows;
         for (int r = g.GetNextItem(-1, LVNI_SELECTED); r >= 0; r = g.GetNextItem(r, LVNI_SELECTED))
@@ -357,42 +331,12 @@ public:
     }
     // Opens the cell's list, takes the item with an arrow key and commits, as Enter does.
     void Choose(int row, int column, const char* item) {
-        Select(grid, {row});
+        SelectRows(grid, {row});
         ASSERT_TRUE(grid.BeginEdit(row, column));
-        const int index = grid.m_combo.FindStringExact(-1, item);
-        ASSERT_GE(index, 0) << item;
         ASSERT_GE(grid.m_combo.GetCount(), 2);
-        grid.m_combo.SetCurSel(index == 0 ? 1 : index - 1);
-        QTest::keyClick(grid.m_combo.GetWidget(), index == 0 ? Qt::Key_Up : Qt::Key_Down);
+        corvane::test::ChooseInList(grid.m_combo, item);
         grid.EndEdit(TRUE);
     }
-    QWidget* Rows(CJoinsGridListCtrl& g) {
-        return g.GetWidget()->findChild<QTreeView*>()->viewport();
-    }
-    void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button,
-                   Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, buttons,
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(to, &e);
-    }
-    // A drag as the user makes it from a selected row to a client point of the end grid.
-    void DragRows(CJoinsGridListCtrl& from, int row, CJoinsGridListCtrl& to, CPoint end) {
-        QWidget* rows = Rows(from);
-        CRect cell;
-        ASSERT_TRUE(from.GetCellRect(&cell, row, 2));
-        const QPoint start =
-            rows->mapFrom(from.GetWidget(), QPoint(cell.left + 10, cell.CenterPoint().y));
-        SendMouse(rows, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-        const QPoint past = start + QPoint(::GetSystemMetrics(SM_CXDRAG) + 4, 0);
-        SendMouse(rows, QEvent::MouseMove, past, Qt::NoButton, Qt::LeftButton);
-        to.ClientToScreen(&end);
-        from.ScreenToClient(&end);
-        const QPoint target = rows->mapFrom(from.GetWidget(), QPoint(end.x, end.y));
-        SendMouse(rows, QEvent::MouseMove, target, Qt::NoButton, Qt::LeftButton);
-        SendMouse(rows, QEvent::MouseButtonRelease, target, Qt::LeftButton, Qt::NoButton);
-        QTest::qWait(5);
-    }
-
     Owner owner;
     CJoinsGridListCtrl grid;
     CJoinsGridListCtrl other;
@@ -425,7 +369,7 @@ TEST_P(JoinsGridTest, ListsOfferTheCatalogueSortedTablesAndOrderedColumns) {
     std::vector<int> extra;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
-        Select(grid, {0});
+        SelectRows(grid, {0});
         ASSERT_TRUE(grid.BeginEdit(0, c.column));
         EXPECT_TRUE(grid.IsEditing());
         EXPECT_EQ(Items(), c.items);
@@ -466,13 +410,13 @@ TEST_P(JoinsGridTest, AJoinColumnNamedLikeAnOperatorKeepsItsName) {
     Load({Join("jn_customers", "isin", "jn_orders", "note")});
     for (int column = 0; column < 5; ++column) {
         SCOPED_TRACE(column);
-        Select(grid, {0});
+        SelectRows(grid, {0});
         ASSERT_TRUE(grid.BeginEdit(0, column));
         EXPECT_FALSE(grid.m_combo.m_bOperatorColumn);
         grid.EndEdit(TRUE);
         EXPECT_EQ(Shown(grid, 0), (Texts{"jn_customers", "isin", " =", "jn_orders", "note"}));
     }
-    Select(grid, {0});
+    SelectRows(grid, {0});
     ASSERT_TRUE(grid.BeginEdit(0, 1));
     EXPECT_EQ(Chosen(), "isin");
     EXPECT_EQ(grid.m_combo.GetText(), "isin");
@@ -581,7 +525,7 @@ TEST_P(JoinsGridTest, ChoosingTablesSwapsSidesAndPicksColumns) {
     const Texts unknown = {"jn_orders", "customer_id", "=*(Right Outer)", "jn_nowhere",
                            "customer_id"};
     EXPECT_EQ(Shown(grid, 0), unknown);
-    Select(grid, {0});
+    SelectRows(grid, {0});
     ASSERT_TRUE(grid.BeginEdit(0, 4));
     EXPECT_EQ(Items(), Texts{});
     grid.EndEdit(TRUE);
@@ -598,7 +542,7 @@ TEST_P(JoinsGridTest, WithoutACatalogueNothingIsMadeAndListsKeepTheCell) {
     EXPECT_EQ(grid.GetItemCount(), 1);
     for (int column : {0, 1, 3, 4}) {
         SCOPED_TRACE(column);
-        Select(grid, {0});
+        SelectRows(grid, {0});
         ASSERT_TRUE(grid.BeginEdit(0, column));
         EXPECT_EQ(Items(), Texts{Row(grid, 0)[static_cast<size_t>(column)]});
         EXPECT_EQ(Chosen(), Row(grid, 0)[static_cast<size_t>(column)]);
@@ -685,7 +629,7 @@ TEST_P(JoinsGridTest, JoinsDraggedIntoAnotherGridKeepTheirOperators) {
           Join("jn_orders", "note", "jn_missing", "gone")});
 
     // What travels: two entries per join, each with the side's catalogue column and operator.
-    Select(grid, {0, 2});
+    SelectRows(grid, {0, 2});
     auto* clipboard = static_cast<TDSInfoClipboard*>(grid.PrepareDragData(CPoint(1, 2), 0));
     ASSERT_EQ(clipboard, &GetDSInfoClipboard());
     EXPECT_EQ(clipboard->m_content, TDSInfoClipboard::Content::kCatalogColumns);
@@ -715,13 +659,13 @@ TEST_P(JoinsGridTest, JoinsDraggedIntoAnotherGridKeepTheirOperators) {
         EXPECT_EQ(column->m_dwOperator, e.code);
         EXPECT_EQ(column->GetType() != kColumnTypeUnknown, e.fromCatalogue);
     }
-    Select(grid, {});
+    SelectRows(grid, {});
     EXPECT_EQ(grid.PrepareDragData(CPoint(1, 2), 0), nullptr);
 
     // Dragged with the mouse, row by row, into the other grid.
-    DragRows(grid, 0, other, CPoint(40, 40));
-    Select(grid, {});
-    DragRows(grid, 1, other, CPoint(40, 200));
+    DragRowTo(grid, 0, 2, other, CPoint(40, 40));
+    SelectRows(grid, {});
+    DragRowTo(grid, 1, 2, other, CPoint(40, 200));
     ASSERT_EQ(other.GetItemCount(), 2);
     EXPECT_EQ(Shown(other, 0),
               (Texts{"jn_orders", "customer_id", "*=(Left Outer)", "jn_customers", "customer_id"}));
@@ -730,7 +674,7 @@ TEST_P(JoinsGridTest, JoinsDraggedIntoAnotherGridKeepTheirOperators) {
 
     // Deleted with the Delete key, after the question.
     other.SetFocus();
-    Select(other, {0});
+    SelectRows(other, {0});
     owner.modified = 0;
     modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
     QTest::keyClick(other.GetWidget(), Qt::Key_Delete);

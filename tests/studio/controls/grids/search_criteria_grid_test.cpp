@@ -5,6 +5,7 @@
 
 #include "studio/controls/grids/search_criteria_grid.h"
 #include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ public:
 };
 
 // The selection page: parent of the grids, keeper of the columns' functions.
-class Page : public CWnd, public cc::ISelectionPageGrids {
+class Page : public corvane::test::ChangeOwner, public cc::ISelectionPageGrids {
 public:
     CString GetColumnFunction(const CString& table, const CString& text) override {
         const auto found = functions.find(std::string(table) + "." + std::string(text));
@@ -54,21 +55,6 @@ public:
 
     std::map<std::string, std::string> functions;
     std::vector<std::string> dataSourceNames;
-    LRESULT allowChanges = 1;
-    int modified = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return allowChanges;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
-            default:
-                return CWnd::WindowProc(message, wParam, lParam);
-        }
-    }
 };
 
 using corvane::test::DeleteRecords;
@@ -80,15 +66,6 @@ CColumnInfo* Column(const char* table, const char* name, DWORD kind) {
     column->SetColumnName(name);
     column->SetType(kind);
     return column;
-}
-
-// Chooses the item of a drop-down list with an arrow key, as the user does.
-void ChooseInList(CHitsComboList& combo, const char* text) {
-    const int index = combo.FindStringExact(-1, text);
-    ASSERT_GE(index, 0) << text;
-    combo.SetCurSel(index == 0 ? 1 : index - 1);
-    QTest::keyClick(combo.GetWidget(), index == 0 ? Qt::Key_Up : Qt::Key_Down);
-    ASSERT_EQ(combo.GetText(), text);
 }
 
 class SearchCriteriaTest : public corvane::test::GuiTest {
@@ -122,17 +99,9 @@ public:
         GuiTest::TearDown();
     }
     void Open(CCriteriaGridListCtrl& grid, CPtrList& records, const CRect& rect, UINT id,
-              std::vector<const char*> headings) {
-        ASSERT_TRUE(
-            grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, rect, &page, id));
-        CStringArray texts;
-        CUIntArray widths;
-        for (const char* h : headings) {
-            texts.Add(h);
-            widths.Add(130);
-        }
-        ASSERT_TRUE(grid.SetColumnsWithDefaultFormats(texts, widths));
-        grid.m_pRowRecords = &records;
+              std::initializer_list<const char*> headings) {
+        corvane::test::OpenGrid(grid, page, rect, id, headings, 130, &records,
+                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED);
     }
     // Drops the columns (of one table or several) below the rows, as the data-source tree does.
     void Drop(CCriteriaGridListCtrl& grid, std::vector<CColumnInfo*> columns,
@@ -142,15 +111,7 @@ public:
         clipboard.m_pDataSource = &dataSource;
         for (size_t i = 0; i < columns.size(); ++i)
             clipboard.AddColumn(tables[i], columns[i], static_cast<CTableInfo*>(nullptr));
-        CRect client;
-        grid.GetClientRect(&client);
-        CPoint at(client.left + 20, client.bottom - 5);
-        grid.ClientToScreen(&at);
-        clipboard.m_nDropX = at.x;
-        clipboard.m_nDropY = at.y;
-        PostMessageToAncestors(grid.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
-                               reinterpret_cast<LPARAM>(&clipboard));
-        QTest::qWait(5);
+        corvane::test::PostDrop(grid, clipboard, corvane::test::BelowRowsPoint(grid));
     }
     CColumnInfo* OrdersColumn(int i) {
         return static_cast<CColumnInfo*>(
@@ -166,21 +127,11 @@ public:
     Record* RecordAt(CCriteriaGridListCtrl& grid, int row) {
         return dynamic_cast<Record*>(static_cast<CObject*>(grid.GetRowRecord(row)));
     }
-    void Select(CCriteriaGridListCtrl& grid, int row) {
-        grid.SetRowSelected(-1, FALSE);
-        grid.SetRowSelected(row, TRUE);
-    }
+    void Select(CCriteriaGridListCtrl& grid, int row) { corvane::test::SelectRows(grid, {row}); }
+    // A text of a drop-down list is chosen with an arrow key, as the user does.
     void EditCell(CCriteriaGridListCtrl& grid, int row, int column, const char* text) {
-        Select(grid, row);
-        ASSERT_TRUE(grid.IsCellEditable(column, row));
-        ASSERT_TRUE(grid.BeginEdit(row, column));
-        if (grid.m_dwComboStyle == cc::kGridComboDropList && grid.UsesComboForColumn(column))
-            ChooseInList(grid.m_combo, text);
-        else if (grid.UsesComboForColumn(column))
-            grid.m_combo.SetWindowText(text);
-        else
-            grid.m_editor.SetWindowText(text);
-        grid.EndEdit(TRUE);
+        corvane::test::EditCell(grid, row, column, text,
+                                corvane::test::ComboEntry::kChosenInDropList);
     }
 
     Page page;

@@ -14,6 +14,8 @@
 
 #include "platform/gui_test_env.h"
 #include "platform/win32/window_api.h"
+#include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 #include "studio/controls/grids/search_pages.h"
 #include "studio/shell/core/dialog_layout.h"
 #include "studio/workspace/core/ds_clipboard.h"
@@ -32,7 +34,7 @@ public:
     int refreshed = 0;
 };
 
-class Page : public CWnd, public cc::ISelectionPageGrids {
+class Page : public corvane::test::ChangeOwner, public cc::ISelectionPageGrids {
 public:
     CString GetColumnFunction(const CString&, const CString&) override { return CString(); }
     void ColumnFunctionRemoved(CSearchColumnInfo* record) override {
@@ -47,21 +49,6 @@ public:
     }
 
     std::vector<std::string> notices;
-    LRESULT allowChanges = 1;
-    int modified = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return allowChanges;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
-            default:
-                return CWnd::WindowProc(message, wParam, lParam);
-        }
-    }
 };
 
 class SummaryGridTest : public corvane::test::GuiTest {
@@ -72,16 +59,9 @@ public:
                                   400, nullptr, nullptr));
         ASSERT_TRUE(sheet.CreateEx(0, nullptr, "Sheet", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                                    nullptr, nullptr));
-        ASSERT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED,
-                                CRect(10, 10, 680, 380), &page, 2001));
-        CStringArray headings;
-        CUIntArray widths;
-        for (const char* h : {"Function", "Column"}) {
-            headings.Add(h);
-            widths.Add(200);
-        }
-        ASSERT_TRUE(grid.SetColumnsWithDefaultFormats(headings, widths));
-        grid.m_pRowRecords = &records;
+        ASSERT_NO_FATAL_FAILURE(corvane::test::OpenGrid(
+            grid, page, CRect(10, 10, 680, 380), 2001, {"Function", "Column"}, 200, &records,
+            WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED));
         grid.m_pOwningSheet = &sheet;
         orders.SetName("orders");
         for (const char* name : {"amount", "note"}) {
@@ -98,10 +78,7 @@ public:
     void TearDown() override {
         page.DestroyWindow();
         sheet.DestroyWindow();
-        POSITION pos = records.GetHeadPosition();
-        while (pos != nullptr)
-            delete static_cast<CObject*>(records.GetNext(pos));
-        records.RemoveAll();
+        corvane::test::DeleteRecords(records);
         GetDSInfoClipboard().Clear();
         GuiTest::TearDown();
     }
@@ -110,15 +87,7 @@ public:
         clipboard.Clear();
         clipboard.m_pDataSource = &dataSource;
         clipboard.AddTable(&orders);
-        CRect client;
-        grid.GetClientRect(&client);
-        CPoint at(client.left + 20, client.bottom - 5);
-        grid.ClientToScreen(&at);
-        clipboard.m_nDropX = at.x;
-        clipboard.m_nDropY = at.y;
-        PostMessageToAncestors(grid.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
-                               reinterpret_cast<LPARAM>(&clipboard));
-        QTest::qWait(5);
+        corvane::test::PostDrop(grid, clipboard, corvane::test::BelowRowsPoint(grid));
     }
     std::vector<std::string> Column(int column) {
         std::vector<std::string> cells;
@@ -129,11 +98,7 @@ public:
     CSearchColumnInfo* Record(int row) {
         return dynamic_cast<CSearchColumnInfo*>(static_cast<CObject*>(grid.GetRowRecord(row)));
     }
-    void Select(std::vector<int> rows) {
-        grid.SetRowSelected(-1, FALSE);
-        for (int r : rows)
-            grid.SetRowSelected(r, TRUE);
-    }
+    void Select(std::vector<int> rows) { corvane::test::SelectRows(grid, rows); }
     std::vector<std::string> Offered(int row) {
         Select({row});
         EXPECT_TRUE(grid.IsCellEditable(0, row));

@@ -7,16 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
 #include <QTest>
-#include <QTreeView>
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win32/message_box.h"
-#include "platform/win32/system_metrics.h"
 #include "platform/win32/window_api.h"
 #include "studio/controls/grids/criteria_grid.h"
 #include "studio/shell/core/dialog_layout.h"
@@ -28,6 +25,7 @@
 #include "platform/gui_test_env.h"
 #include "studio/controls/catalogue_test_support.h"
 #include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 
 namespace {
 
@@ -63,7 +61,11 @@ TEST(ValueRules, SameColumn) {
 
 using Owner = corvane::test::ChangeOwner;
 
+using corvane::test::CellPressPoint;
 using corvane::test::DeleteRecords;
+using corvane::test::DragRowTo;
+using corvane::test::RowsOf;
+using corvane::test::SelectRows;
 
 CString Text(UINT id) {
     CString text;
@@ -71,15 +73,11 @@ CString Text(UINT id) {
     return text;
 }
 
-class ValueGridTest : public corvane::test::ODBCDriverTest {
+class ValueGridTest : public corvane::test::CatalogueGuiTest {
 public:
     void SetUp() override {
-        PrepareDriver();
-        if (IsSkipped())
+        if (!StartGui())
             return;
-        corvane::test::GuiApp();
-        modal::EnableScripting([](const std::string& failure) { ADD_FAILURE() << failure; });
-        modal::ClearRecords();
         cc::SetGridListHost(&host);
         ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900,
                                    640, nullptr, nullptr));
@@ -95,9 +93,7 @@ public:
         items = std::move(read.front());
         ASSERT_EQ(items->GetColumnCount(), 3);
         corvane::shell::SetCurrentDataSourceCatalog(&catalogue);
-        dataSource.m_dwKind = MakeTypeCode("odbc");
-        dataSource.m_strName = corvane::test::kSqliteDsn;
-        dataSource.m_strHost = corvane::test::kSqliteDsn;
+        corvane::test::UseSqliteDataSource(dataSource);
     }
     void TearDown() override {
         if (IsSkipped())
@@ -112,16 +108,7 @@ public:
     }
 
     void OpenGrid(CValueGridListCtrl& g, CPtrList& list, const CRect& rect, UINT id) {
-        ASSERT_TRUE(g.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDRAWFIXED,
-                             rect, &owner, id));
-        CStringArray headings;
-        CUIntArray widths;
-        for (const char* h : {"Column", "Value", "Quote Value"}) {
-            headings.Add(h);
-            widths.Add(200);
-        }
-        ASSERT_TRUE(g.SetColumnsWithDefaultFormats(headings, widths));
-        g.m_pRowRecords = &list;
+        corvane::test::OpenGrid(g, owner, rect, id, {"Column", "Value", "Quote Value"}, 200, &list);
     }
 
     CColumnInfo* Column(const char* name) {
@@ -134,16 +121,7 @@ public:
         return nullptr;
     }
     void PostDrop(CValueGridListCtrl& g) {
-        TDSInfoClipboard& clipboard = GetDSInfoClipboard();
-        CRect client;
-        g.GetClientRect(&client);
-        CPoint at(client.left + 20, client.bottom - 5);
-        g.ClientToScreen(&at);
-        clipboard.m_nDropX = at.x;
-        clipboard.m_nDropY = at.y;
-        PostMessageToAncestors(g.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
-                               reinterpret_cast<LPARAM>(&clipboard));
-        QTest::qWait(5);
+        corvane::test::PostDrop(g, GetDSInfoClipboard(), corvane::test::BelowRowsPoint(g));
     }
     // Drops the columns, all of the catalogue's table, in one drop.
     void Drop(CValueGridListCtrl& g, std::vector<CColumnInfo*> columns) {
@@ -163,48 +141,13 @@ public:
     CValueInfo* Record(CValueGridListCtrl& g, int row) {
         return dynamic_cast<CValueInfo*>(static_cast<CObject*>(g.GetRowRecord(row)));
     }
-    void Select(CValueGridListCtrl& g, std::vector<int> rows) {
-        g.SetRowSelected(-1, FALSE);
-        for (int r : rows)
-            g.SetRowSelected(r, TRUE);
-    }
-    QWidget* Rows(CValueGridListCtrl& g) {
-        return g.GetWidget()->findChild<QTreeView*>()->viewport();
-    }
+    // Where the user presses the cell, in the coordinates of the rows' widget.
     QPoint CellPoint(CValueGridListCtrl& g, int row, int column) {
-        CRect cell;
-        EXPECT_TRUE(g.GetCellRect(&cell, row, column));
-        return Rows(g)->mapFrom(g.GetWidget(), QPoint(cell.left + 10, cell.CenterPoint().y));
-    }
-    void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button,
-                   Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, buttons,
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(to, &e);
-    }
-    void DragRow(CValueGridListCtrl& from, int row, CValueGridListCtrl& to) {
-        QWidget* rows = Rows(from);
-        const QPoint start = CellPoint(from, row, 0);
-        SendMouse(rows, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-        const QPoint past = start + QPoint(::GetSystemMetrics(SM_CXDRAG) + 4, 0);
-        SendMouse(rows, QEvent::MouseMove, past, Qt::NoButton, Qt::LeftButton);
-        CPoint end(40, 200);
-        to.ClientToScreen(&end);
-        from.ScreenToClient(&end);
-        const QPoint target = rows->mapFrom(from.GetWidget(), QPoint(end.x, end.y));
-        SendMouse(rows, QEvent::MouseMove, target, Qt::NoButton, Qt::LeftButton);
-        SendMouse(rows, QEvent::MouseButtonRelease, target, Qt::LeftButton, Qt::NoButton);
-        QTest::qWait(5);
+        const CPoint p = CellPressPoint(g, row, column);
+        return RowsOf(g)->mapFrom(g.GetWidget(), QPoint(p.x, p.y));
     }
     void EditCell(int row, int column, const char* text) {
-        Select(grid, {row});
-        ASSERT_TRUE(grid.IsCellEditable(column, row));
-        ASSERT_TRUE(grid.BeginEdit(row, column));
-        if (grid.UsesComboForColumn(column))
-            grid.m_combo.SetWindowText(text);
-        else
-            grid.m_editor.SetWindowText(text);
-        grid.EndEdit(TRUE);
+        corvane::test::EditCell(grid, row, column, text);
     }
     // The message boxes shown since the records were cleared: text and icon.
     std::vector<std::pair<std::string, UINT>> Messages() {
@@ -257,25 +200,25 @@ TEST_P(ValueGridTest, DroppedColumnsAreQuotedByTheDriversKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
-        Select(grid, {c.row});
+        SelectRows(grid, {c.row});
         EXPECT_EQ(grid.IsCellEditable(c.column, -1) != FALSE, c.editable);
         EXPECT_EQ(grid.IsCellReadOnly(c.row, c.column) != FALSE, c.readOnly);
         EXPECT_EQ(grid.UsesComboForColumn(c.column) != FALSE, c.combo);
     }
     // A click on the grey quote cell of the selected bit row opens nothing; on its value cell
     // the in-place edit.
-    Select(grid, {2});
-    corvane::test::ClickAt(Rows(grid), CellPoint(grid, 2, 2));
+    SelectRows(grid, {2});
+    corvane::test::ClickAt(RowsOf(grid), CellPoint(grid, 2, 2));
     EXPECT_FALSE(grid.IsEditing());
-    Select(grid, {2});
-    corvane::test::ClickAt(Rows(grid), CellPoint(grid, 2, 1));
+    SelectRows(grid, {2});
+    corvane::test::ClickAt(RowsOf(grid), CellPoint(grid, 2, 1));
     EXPECT_TRUE(grid.IsEditing());
     EXPECT_EQ(grid.m_nCurrentColumn, 1);
     EXPECT_EQ(grid.m_editor.m_nTextLimit, cc::kValueTextLimit);
     grid.EndEdit(FALSE);
 
     // The quote list of another row: "false" and "true".
-    Select(grid, {1});
+    SelectRows(grid, {1});
     ASSERT_TRUE(grid.BeginEdit(1, 2));
     ASSERT_EQ(grid.m_combo.GetCount(), 2);
     CString item;
@@ -324,7 +267,7 @@ TEST_P(ValueGridTest, DuplicatesAreToldOncePerDrop) {
     EXPECT_EQ(Messages().size(), 1u);
 
     // A custom text entered twice is told as well.
-    Select(grid, {});
+    SelectRows(grid, {});
     corvane::test::ExpectTextDialog(corvane::test::kCustomColumnDialogId, "count(*)");
     grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_CUSTOM_COLUMN, 0);
     corvane::test::ExpectTextDialog(corvane::test::kCustomColumnDialogId, "COUNT(*)");
@@ -400,7 +343,7 @@ TEST_P(ValueGridTest, RowsDragOutWithValueAndQuote) {
     Record(grid, 1)->SetAggregate("MAX");
 
     // What travels: the catalogue's columns with the rows' values and quotes.
-    Select(grid, {0, 1});
+    SelectRows(grid, {0, 1});
     auto* clipboard = static_cast<TDSInfoClipboard*>(grid.PrepareDragData(CPoint(1, 2), 0));
     ASSERT_EQ(clipboard, &GetDSInfoClipboard());
     ASSERT_EQ(clipboard->GetCount(), 1);
@@ -416,10 +359,10 @@ TEST_P(ValueGridTest, RowsDragOutWithValueAndQuote) {
     EXPECT_EQ(name->GetQuote(), "false");
     EXPECT_EQ(name->GetAggregate(), "");
 
-    Select(grid, {});
-    DragRow(grid, 0, other);
-    Select(grid, {});
-    DragRow(grid, 1, other);
+    SelectRows(grid, {});
+    DragRowTo(grid, 0, 0, other, CPoint(40, 200));
+    SelectRows(grid, {});
+    DragRowTo(grid, 1, 0, other, CPoint(40, 200));
     ASSERT_EQ(Cells(other, 0), (Texts{"id", "name"}));
     EXPECT_EQ(Cells(other, 1), (Texts{"7", "Smith"}));
     EXPECT_EQ(Cells(other, 2), (Texts{"false", "false"}));
@@ -427,9 +370,9 @@ TEST_P(ValueGridTest, RowsDragOutWithValueAndQuote) {
     EXPECT_EQ(Record(other, 1)->GetValue(), "Smith");
     EXPECT_EQ(grid.GetItemCount(), 2);
     // Dragged again: the other grid has it already.
-    Select(grid, {});
+    SelectRows(grid, {});
     modal::ExpectMessageBox(kUnique, IDOK);
-    DragRow(grid, 1, other);
+    DragRowTo(grid, 1, 0, other, CPoint(40, 200));
     EXPECT_EQ(other.GetItemCount(), 2);
     EXPECT_EQ(modal::PendingExpectations(), 0u);
 }
@@ -451,7 +394,7 @@ TEST_P(ValueGridTest, ALongStoredValueIsKeptWholeUnlessEdited) {
     grid.FillRows();
     EXPECT_EQ(Cells(grid, 2), (Texts{"true", "false"}));
 
-    Select(grid, {0});
+    SelectRows(grid, {0});
     ASSERT_TRUE(grid.BeginEdit(0, 1));
     grid.EndEdit(TRUE);
     EXPECT_EQ(std::string(value->GetValue()), longValue);
@@ -460,7 +403,7 @@ TEST_P(ValueGridTest, ALongStoredValueIsKeptWholeUnlessEdited) {
     EXPECT_EQ(value->GetValue(), "short");
 
     // Typing stops at the limit.
-    Select(grid, {0});
+    SelectRows(grid, {0});
     ASSERT_TRUE(grid.BeginEdit(0, 1));
     grid.m_editor.SetWindowText("");
     QTest::keyClicks(grid.m_editor.GetWidget(), QString(140, 'k'));

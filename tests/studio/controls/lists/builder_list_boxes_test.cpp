@@ -15,11 +15,15 @@
 #include "platform/gui_test_env.h"
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/list_box_control.h"
+#include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/table_column_info.h"
 
 namespace {
+
+using corvane::test::ListMouse;
 
 namespace cc = corvane::controls;
 using corvane::test::GuiTest;
@@ -66,22 +70,7 @@ public:
     CDSPref definition;
 };
 
-class Owner : public CWnd {
-public:
-    LRESULT allowChanges = 1;
-    int modified = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_ACTIONEDIT_QUERY)
-            return allowChanges;
-        if (message == WM_ACTIONMODIFIED) {
-            ++modified;
-            return 1;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using Owner = corvane::test::ChangeOwner;
 
 class RecordsPage : public Owner, public cc::IRecordsPage {
 public:
@@ -149,24 +138,10 @@ public:
         list.GetItemRect(index, &r);
         return CPoint(x, r.top + 2);
     }
-    void Mouse(CWnd& list, QEvent::Type type, CPoint at, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-        QWidget* to = corvane::gdi::ClientWidgetOf(list.GetSafeHwnd());
-        const QPoint p(at.x, at.y);
-        QMouseEvent e(type, QPointF(p), QPointF(to->mapToGlobal(p)), button, buttons,
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(to, &e);
-    }
-    void Drag(CWnd& list, CPoint from, CPoint to) {
-        Mouse(list, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        Mouse(list, QEvent::MouseMove, CPoint(from.x + 6, from.y), Qt::NoButton, Qt::LeftButton);
-        Mouse(list, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-        Mouse(list, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-        QTest::qWait(5);
-    }
+    void Drag(CWnd& list, CPoint from, CPoint to) { corvane::test::DragInList(list, from, to); }
     void Click(CWnd& list, CPoint at) {
-        Mouse(list, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-        Mouse(list, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        ListMouse(list, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        ListMouse(list, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         QTest::qWait(1);
     }
 

@@ -23,6 +23,8 @@
 #include "platform/win32/list_box_control.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/messages.h"
+#include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
 #include "studio/controls/grids/grid_list_host.h"
 #include "studio/shell/core/shell_menus.h"
@@ -175,10 +177,8 @@ public:
     int* deaths;
 };
 
-class Owner : public CWnd {
+class Owner : public corvane::test::ChangeOwner {
 public:
-    LRESULT allowChanges = 1;
-    int modified = 0;
     int reordered = 0;
     int deleted = 0;
     int selChanges = 0;
@@ -186,11 +186,6 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return allowChanges;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
             case WM_DRAGDROP_REORDERED:
                 ++reordered;
                 return 1;
@@ -204,29 +199,11 @@ protected:
             default:
                 break;
         }
-        return CWnd::WindowProc(message, wParam, lParam);
+        return ChangeOwner::WindowProc(message, wParam, lParam);
     }
 };
 
-class DropTarget : public CWnd {
-public:
-    std::vector<UINT> heard;
-    std::vector<LPARAM> dropped;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_DRAGDROP_ENTER || message == WM_DRAGDROP_LEAVE ||
-            message == WM_DRAGDROP_OVER) {
-            heard.push_back(message);
-            return 0;
-        }
-        if (message == WM_DRAGDROP_DATA) {
-            dropped.push_back(lParam);
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using DropTarget = corvane::test::DragDropTarget;
 
 // The list as its owners use it: records give their texts, a drag carries fixed data.
 class TestListBox : public CDragandDropListBox {
@@ -272,7 +249,7 @@ void ExpectPopup(std::function<int(CMenu*)> inspect) {
     modal::Expect(expectation);
 }
 
-class DragListBoxTest : public GuiTest {
+class DragListBoxTest : public GuiTest, public corvane::test::ClientMouse {
 public:
     void SetUp() override {
         GuiTest::SetUp();
@@ -287,10 +264,7 @@ public:
     void TearDown() override {
         ::ReleaseCapture();
         owner.DestroyWindow();
-        POSITION pos = records.GetHeadPosition();
-        while (pos != nullptr)
-            delete records.GetNext(pos);
-        records.RemoveAll();
+        corvane::test::DeleteRecords(records);
         cc::SetGridListHost(nullptr);
         corvane::win::ResetKeyState();
         GuiTest::TearDown();
@@ -325,35 +299,15 @@ public:
         for (int i : indexes)
             list.SetSel(i, TRUE);
     }
-    QWidget* Client() { return corvane::gdi::ClientWidgetOf(list.GetSafeHwnd()); }
+    QWidget* Client() override { return corvane::gdi::ClientWidgetOf(list.GetSafeHwnd()); }
     // A point of an entry: its upper (or lower) quarter.
     CPoint EntryPoint(int index, bool lower = false) {
         CRect r;
         EXPECT_NE(list.GetItemRect(index, &r), LB_ERR);
         return CPoint(r.left + 30, lower ? r.bottom - r.Height() / 4 - 1 : r.top + r.Height() / 4);
     }
-    void Mouse(QEvent::Type type, CPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* to = Client();
-        const QPoint p(at.x, at.y);
-        QMouseEvent e(type, QPointF(p), QPointF(to->mapToGlobal(p)), button, buttons, mods);
-        QCoreApplication::sendEvent(to, &e);
-    }
-    void Press(CPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
-    }
-    void MoveTo(CPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, mods);
-    }
-    void Release(CPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
-        QTest::qWait(1);
-    }
     void Drag(CPoint from, CPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        Press(from, mods);
-        MoveTo(CPoint(from.x + 6, from.y), mods);
-        MoveTo(to, mods);
-        Release(to, mods);
+        corvane::test::DragInList(list, from, to, mods, 1);
     }
     std::vector<RECT> Shapes(HWND hwnd, OverlayKind kind) {
         std::vector<RECT> found;

@@ -30,8 +30,11 @@
 
 #include "studio/controls/catalogue_test_support.h"
 #include "studio/controls/controls_test_support.h"
+#include "studio/controls/grid_test_support.h"
 
 namespace {
+
+using corvane::test::ListMouse;
 
 namespace cc = corvane::controls;
 namespace modal = corvane::modal;
@@ -130,7 +133,7 @@ TEST(SearchListRulesTest, UniquenessRules) {
 
 // The selection page: the lists' parent, answering the change protocol and recording what the
 // lists ask of it.
-class Page : public CWnd, public cc::ISelectionPage {
+class Page : public corvane::test::ChangeOwner, public cc::ISelectionPage {
 public:
     CString GetColumnFunction(const CString&, const CString&) override { return CString(); }
     void ColumnFunctionRemoved(CSearchColumnInfo*) override {}
@@ -176,24 +179,14 @@ public:
     int offers = 0;
     int cancels = 0;
     int refreshes = 0;
-    LRESULT allowChanges = 1;
-    int modified = 0;
     int deleteNotices = 0;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-            case WM_ACTIONEDIT_QUERY:
-                return allowChanges;
-            case WM_ACTIONMODIFIED:
-                ++modified;
-                return 1;
-            case WM_GRIDLIST_DELETE:
-                ++deleteNotices;
-                return 1;
-            default:
-                return CWnd::WindowProc(message, wParam, lParam);
-        }
+        if (message != WM_GRIDLIST_DELETE)
+            return ChangeOwner::WindowProc(message, wParam, lParam);
+        ++deleteNotices;
+        return 1;
     }
 };
 
@@ -225,22 +218,16 @@ public:
     std::vector<std::string> assigned;
 };
 
-class SearchListsTest : public corvane::test::ODBCDriverTest {
+class SearchListsTest : public corvane::test::CatalogueGuiTest {
 public:
     void SetUp() override {
-        PrepareDriver();
-        if (IsSkipped())
+        if (!StartGui())
             return;
-        corvane::test::GuiApp();
-        modal::EnableScripting([](const std::string& failure) { ADD_FAILURE() << failure; });
-        modal::ClearRecords();
         corvane::win::ResetKeyState();
         cc::SetGridListHost(&host);
         cc::SetSmartEditHost(&smartHost);
         ReadCatalogue();
-        dataSource.m_dwKind = MakeTypeCode("odbc");
-        dataSource.m_strName = corvane::test::kSqliteDsn;
-        dataSource.m_strHost = corvane::test::kSqliteDsn;
+        corvane::test::UseSqliteDataSource(dataSource);
         page.definition = &dataSource;
 
         ASSERT_TRUE(page.CreateEx(0, nullptr, "Selection", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
@@ -264,12 +251,8 @@ public:
         ::ReleaseCapture();
         page.DestroyWindow();
         sheet.DestroyWindow();
-        for (CObList* list : {&columnRecords, &groupRecords, &orderRecords}) {
-            POSITION pos = list->GetHeadPosition();
-            while (pos != nullptr)
-                delete list->GetNext(pos);
-            list->RemoveAll();
-        }
+        for (CObList* list : {&columnRecords, &groupRecords, &orderRecords})
+            corvane::test::DeleteRecords(*list);
         cc::SetGridListHost(nullptr);
         cc::SetSmartEditHost(nullptr);
         GetDSInfoClipboard().Clear();
@@ -291,31 +274,15 @@ public:
         TDSInfoClipboard& clipboard = GetDSInfoClipboard();
         clipboard.Clear();
         clipboard.m_pDataSource = source != nullptr ? source : &dataSource;
-        for (CTableInfo* table : from) {
-            POSITION pos = table->m_lstColumns.GetHeadPosition();
-            while (pos != nullptr) {
-                auto* column = static_cast<CColumnInfo*>(table->m_lstColumns.GetNext(pos));
-                const std::string name = static_cast<LPCSTR>(column->GetColumnName());
-                if (only.empty() || std::find(only.begin(), only.end(), name) != only.end())
-                    clipboard.AddColumn(table, column, static_cast<CTableInfo*>(nullptr));
-            }
-        }
-        CPoint at;
-        CRect client;
-        list.GetClientRect(&client);
+        corvane::test::AddTableColumns(clipboard, from, only);
+        CPoint at = corvane::test::BelowRowsPoint(list);
         if (entry >= 0) {
             CRect r;
             list.GetItemRect(entry, &r);
             at = CPoint(r.left + 20, r.top + 2);
-        } else {
-            at = CPoint(client.left + 20, client.bottom - 5);
+            list.ClientToScreen(&at);
         }
-        list.ClientToScreen(&at);
-        clipboard.m_nDropX = at.x;
-        clipboard.m_nDropY = at.y;
-        PostMessageToAncestors(list.GetSafeHwnd(), WM_DRAGDROP_DATA, 0,
-                               reinterpret_cast<LPARAM>(&clipboard));
-        QTest::qWait(5);
+        corvane::test::PostDrop(list, clipboard, at);
     }
     // Records named by texts ("" a separator; "=..." and "<@...>" special) of a table.
     template <typename R>
@@ -356,20 +323,8 @@ public:
             list.SetSel(i, TRUE);
     }
     static std::vector<int> Selected(CDragandDropListBox& list) { return list.SelectedIndexes(); }
-    void Mouse(CWnd& list, QEvent::Type type, CPoint at, Qt::MouseButton button,
-               Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* to = corvane::gdi::ClientWidgetOf(list.GetSafeHwnd());
-        const QPoint p(at.x, at.y);
-        QMouseEvent e(type, QPointF(p), QPointF(to->mapToGlobal(p)), button, buttons, mods);
-        QCoreApplication::sendEvent(to, &e);
-    }
     void Drag(CWnd& list, CPoint from, CPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        Mouse(list, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, mods);
-        Mouse(list, QEvent::MouseMove, CPoint(from.x + 6, from.y), Qt::NoButton, Qt::LeftButton,
-              mods);
-        Mouse(list, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, mods);
-        Mouse(list, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
-        QTest::qWait(5);
+        corvane::test::DragInList(list, from, to, mods);
     }
     static CPoint EntryPoint(CListBox& list, int index, int x = 40) {
         CRect r;
@@ -599,17 +554,17 @@ TEST_P(SearchListsTest, CustomEntriesAreEditedByDoubleClickAndRenamedEverywhere)
     Fill<CSearchColumnInfo>(columns, columnRecords, {"=1", "id", "<@VAR v>", "=1"});
     // An ordinary column opens nothing.
     Select(columns, {1});
-    Mouse(columns, QEvent::MouseButtonDblClick, EntryPoint(columns, 1), Qt::LeftButton,
-          Qt::LeftButton);
+    ListMouse(columns, QEvent::MouseButtonDblClick, EntryPoint(columns, 1), Qt::LeftButton,
+              Qt::LeftButton);
     EXPECT_TRUE(host.renames.empty());
     // A custom column: the dialog opens with its text; the page renames it everywhere.
     Select(columns, {0});
     std::string opened;
     ExpectTextDialog(kCustomColumnDialogId, "=2", &opened);
-    Mouse(columns, QEvent::MouseButtonDblClick, EntryPoint(columns, 0), Qt::LeftButton,
-          Qt::LeftButton);
-    Mouse(columns, QEvent::MouseButtonRelease, EntryPoint(columns, 0), Qt::LeftButton,
-          Qt::NoButton);
+    ListMouse(columns, QEvent::MouseButtonDblClick, EntryPoint(columns, 0), Qt::LeftButton,
+              Qt::LeftButton);
+    ListMouse(columns, QEvent::MouseButtonRelease, EntryPoint(columns, 0), Qt::LeftButton,
+              Qt::NoButton);
     QTest::qWait(1);
     EXPECT_EQ(opened, "=1");
     ASSERT_EQ(host.renames.size(), 1u);
@@ -675,8 +630,8 @@ TEST_P(SearchListsTest, OrderByPictureTogglesTheDirection) {
     auto* first = static_cast<COrderInfo*>(orderRecords.GetHead());
     auto press = [&](int x) {
         const CPoint p = EntryPoint(orderBy, 0, x);
-        Mouse(orderBy, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        Mouse(orderBy, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        ListMouse(orderBy, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        ListMouse(orderBy, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
         QTest::qWait(1);
     };
     press(10);

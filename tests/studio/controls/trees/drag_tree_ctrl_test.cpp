@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QMouseEvent>
 #include <QTest>
 #include <functional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
+#include "studio/controls/grid_test_support.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ int CompareNumbers(LPARAM a, LPARAM b, LPARAM tree) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-class DragTreeTest : public GuiTest {
+class DragTreeTest : public GuiTest, public corvane::test::ClientMouse {
 public:
     void SetUp() override {
         GuiTest::SetUp();
@@ -173,27 +173,11 @@ public:
         owner.DestroyWindow();
         GuiTest::TearDown();
     }
-    QWidget* Client() { return tree.GetClientWidget(); }
+    QWidget* Client() override { return tree.GetClientWidget(); }
     CPoint LabelPoint(HTREEITEM item) {
         CRect r;
         EXPECT_TRUE(tree.GetItemRect(item, TVXIR_LABEL, &r));
         return CPoint(r.left + 6, r.CenterPoint().y);
-    }
-    void Mouse(QEvent::Type type, CPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        const QPoint p(at.x, at.y);
-        QMouseEvent e(type, QPointF(p), QPointF(Client()->mapToGlobal(p)), button, buttons, mods);
-        QCoreApplication::sendEvent(Client(), &e);
-    }
-    void Press(CPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
-    }
-    void MoveTo(CPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, mods);
-    }
-    void Release(CPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
-        QTest::qWait(1);
     }
     // A drag as the user makes it: press, move past the threshold, on to the end point.
     void DragTo(HTREEITEM from, CPoint end, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -203,12 +187,7 @@ public:
         MoveTo(end, mods);
     }
     // A point of the other window in the tree's client coordinates.
-    CPoint OtherPoint() {
-        CPoint p(40, 40);
-        other.ClientToScreen(&p);
-        tree.ScreenToClient(&p);
-        return p;
-    }
+    CPoint OtherPoint() { return corvane::test::ClientPointOf(tree, other, CPoint(40, 40)); }
     std::vector<HTREEITEM> Selected() {
         std::vector<HTREEITEM> out;
         for (HTREEITEM h = tree.GetFirstSelectedItem(); h != nullptr;
