@@ -124,12 +124,15 @@ std::string EndEllipsis(std::string_view text, int width, const MeasureFn& measu
     if (measure(text) <= width) {
         return std::string(text);
     }
-    for (size_t n = text.size(); n-- > 0;) {
-        std::string candidate(text.substr(0, n));
-        candidate += kEllipsis;
-        if (measure(candidate) <= width) {
-            return candidate;
-        }
+    auto candidate = [&](size_t n) {
+        std::string shown(text.substr(0, n));
+        shown += kEllipsis;
+        return shown;
+    };
+    const size_t n = LongestFitting(text.empty() ? 0 : text.size() - 1,
+                                    [&](size_t count) { return measure(candidate(count)) <= width; });
+    if (n != std::string_view::npos) {
+        return candidate(n);
     }
     // Not even "..." fits: as many dots as do.
     std::string dots(kEllipsis);
@@ -148,13 +151,16 @@ std::string PathEllipsis(std::string_view text, int width, const MeasureFn& meas
         return EndEllipsis(text, width, measure);
     }
     const std::string_view tail = text.substr(sep);
-    for (size_t n = sep; n-- > 0;) {
-        std::string candidate(text.substr(0, n));
-        candidate += kEllipsis;
-        candidate += tail;
-        if (measure(candidate) <= width) {
-            return candidate;
-        }
+    auto candidate = [&](size_t n) {
+        std::string shown(text.substr(0, n));
+        shown += kEllipsis;
+        shown += tail;
+        return shown;
+    };
+    const size_t n = LongestFitting(sep == 0 ? 0 : sep - 1,
+                                    [&](size_t count) { return measure(candidate(count)) <= width; });
+    if (n != std::string_view::npos) {
+        return candidate(n);
     }
     std::string shortest(kEllipsis);
     shortest += tail;

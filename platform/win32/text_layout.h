@@ -29,6 +29,25 @@ std::string ExpandTabs(std::string_view text, int tabChars = 8);
 std::vector<std::string> BreakLines(std::string_view text, int width, bool wordBreak,
                                     bool breakWords, const MeasureFn& measure);
 
+// The largest n in [0, limit] for which fits(n) holds, fits being true up to some n and false
+// beyond (text widths grow with the text); npos when not even 0 fits. Halving keeps the
+// measures few for texts of any length.
+template <typename Fits>
+size_t LongestFitting(size_t limit, Fits fits) {
+    if (!fits(0))
+        return std::string_view::npos;
+    size_t low = 0;
+    size_t high = limit;
+    while (low < high) {
+        const size_t mid = low + (high - low + 1) / 2;
+        if (fits(mid))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
 // The longest start of the text that fits width with "..." after it (the text itself when it
 // fits; "..." alone or less when nothing else fits).
 std::string EndEllipsis(std::string_view text, int width, const MeasureFn& measure);
