@@ -13,6 +13,7 @@
 #include "platform/gui_test_env.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/resources.h"
+#include "support/kept_png.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ constexpr UINT kCursor = 31003;
 constexpr UINT kMissing = 31099;
 const QRgb kMask = qRgb(255, 0, 255);
 const QRgb kInk = qRgb(0, 0, 0);
-
-// PNG bytes of an image; kept for the life of the program, as the resource tables require.
-std::span<const unsigned char> Png(const QImage& image) {
-    static std::deque<QByteArray> kept;
-    QByteArray& bytes = kept.emplace_back();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {reinterpret_cast<const unsigned char*>(bytes.constData()),
-            static_cast<size_t>(bytes.size())};
-}
 
 // Two pixels: the mask colour, then ink.
 QImage Strip() {
@@ -48,10 +38,12 @@ protected:
         corvane::test::GuiApp();
         QImage picture(16, 16, QImage::Format_ARGB32);
         picture.fill(Qt::blue);
-        corvane::res::RegisterImage(corvane::res::ImageKind::kBitmap, kStrip, Png(Strip()));
-        corvane::res::RegisterImage(corvane::res::ImageKind::kIcon, kIcon, Png(picture));
-        corvane::res::RegisterImage(corvane::res::ImageKind::kCursor, kCursor, Png(picture),
-                                    nullptr, 3, 4);
+        corvane::res::RegisterImage(corvane::res::ImageKind::kBitmap, kStrip,
+                                    corvane::test::KeptPng(Strip()));
+        corvane::res::RegisterImage(corvane::res::ImageKind::kIcon, kIcon,
+                                    corvane::test::KeptPng(picture));
+        corvane::res::RegisterImage(corvane::res::ImageKind::kCursor, kCursor,
+                                    corvane::test::KeptPng(picture), nullptr, 3, 4);
     }
 };
 

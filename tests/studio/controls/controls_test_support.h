@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/afx/afx_collections.h"
+#include "platform/afx/menu.h"
 #include "platform/afx/wnd.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
@@ -155,6 +156,24 @@ protected:
             return 0;
         }
         return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The commands of a pop-up menu as it was offered (separators skipped) and which were greyed.
+struct OfferedMenu {
+    std::vector<UINT> ids;
+    std::vector<bool> greyed;
+
+    void Read(CMenu* menu) {
+        ids.clear();
+        greyed.clear();
+        for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+            const UINT id = menu->GetMenuItemID(static_cast<int>(i));
+            if (id == 0)
+                continue;
+            ids.push_back(id);
+            greyed.push_back((menu->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED) != 0);
+        }
     }
 };
 

@@ -27,6 +27,7 @@
 #include "platform/win32/list_box_control.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/system_metrics.h"
+#include "studio/controls/controls_test_support.h"
 #include "studio/controls/lists/bitmap_list_box.h"
 #include "studio/shell/core/shell_menus.h"
 #include "support/clipboard_text.h"
@@ -351,38 +352,26 @@ TEST_F(BuildOutputListTest, ContextMenuSelectAllThenCopyOfMarkersAndPlainLines) 
     Add("third", 128, "WARNING: ");
     QTest::qWait(1);
 
-    std::vector<UINT> ids;
-    std::vector<bool> greyed;
-    auto inspect = [&](CMenu* menu) {
-        ids.clear();
-        greyed.clear();
-        for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
-            const UINT id = menu->GetMenuItemID(static_cast<int>(i));
-            if (id == 0)
-                continue;
-            ids.push_back(id);
-            greyed.push_back((menu->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED) != 0);
-        }
-    };
+    corvane::test::OfferedMenu offered;
     ExpectPopup([&](CMenu* menu) {
-        inspect(menu);
+        offered.Read(menu);
         return static_cast<int>(cc::ID_BUILD_OUTPUT_SELECT_ALL);
     });
     CPoint screen(20, 20);
     list.ClientToScreen(&screen);
     list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.GetSafeHwnd()),
                      MAKELPARAM(screen.x, screen.y));
-    EXPECT_EQ(ids, (std::vector<UINT>{24634, 57634}));
-    EXPECT_EQ(greyed, (std::vector<bool>{false, true}));
+    EXPECT_EQ(offered.ids, (std::vector<UINT>{24634, 57634}));
+    EXPECT_EQ(offered.greyed, (std::vector<bool>{false, true}));
     EXPECT_TRUE(WaitFor([&] { return list.GetSelCount() == 3; }));
 
     ExpectPopup([&](CMenu* menu) {
-        inspect(menu);
+        offered.Read(menu);
         return static_cast<int>(cc::ID_BUILD_OUTPUT_COPY);
     });
     list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.GetSafeHwnd()),
                      MAKELPARAM(screen.x, screen.y));
-    EXPECT_EQ(greyed, (std::vector<bool>{false, false}));
+    EXPECT_EQ(offered.greyed, (std::vector<bool>{false, false}));
     const std::string expected = "ERROR: first\nplain line\nWARNING: third\n";
     EXPECT_TRUE(WaitFor([&] {
         std::string text = corvane::test::ClipboardText();

@@ -591,38 +591,26 @@ TEST_F(DragListBoxTest, DeletingTheLastEntryOfASingleSelectionListSelectsTheNewL
 TEST_F(DragListBoxTest, ContextMenuOffersDeleteOnlyForASelectionAndTheInsertCommands) {
     Make(3);
     Select({});
-    std::vector<UINT> ids;
-    std::vector<bool> greyed;
-    auto inspect = [&](CMenu* menu) {
-        ids.clear();
-        greyed.clear();
-        for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
-            const UINT id = menu->GetMenuItemID(static_cast<int>(i));
-            if (id == 0)
-                continue;
-            ids.push_back(id);
-            greyed.push_back((menu->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED) != 0);
-        }
-    };
+    corvane::test::OfferedMenu offered;
     ExpectPopup([&](CMenu* menu) {
-        inspect(menu);
+        offered.Read(menu);
         return 0;
     });
     list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.GetSafeHwnd()),
                      MAKELPARAM(-1, -1));
-    EXPECT_EQ(ids, (std::vector<UINT>{33088, 33064, 57632}));
-    EXPECT_EQ(greyed, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(offered.ids, (std::vector<UINT>{33088, 33064, 57632}));
+    EXPECT_EQ(offered.greyed, (std::vector<bool>{true, true, true}));
 
     list.m_bOfferMetaTag = list.m_bOfferCustomColumn = TRUE;
     Select({1});
     ExpectPopup([&](CMenu* menu) {
-        inspect(menu);
+        offered.Read(menu);
         return static_cast<int>(cc::ID_LIST_INSERT_CUSTOM_COLUMN);
     });
     list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.GetSafeHwnd()),
                      MAKELPARAM(-1, -1));
-    EXPECT_EQ(ids, (std::vector<UINT>{33088, 33064, 57632, 32937, 33089}));
-    EXPECT_EQ(greyed, (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(offered.ids, (std::vector<UINT>{33088, 33064, 57632, 32937, 33089}));
+    EXPECT_EQ(offered.greyed, (std::vector<bool>{true, true, false, false, false}));
     EXPECT_TRUE(WaitFor([&] { return list.commands.size() == 1; }));
     EXPECT_EQ(list.commands[0], cc::ID_LIST_INSERT_CUSTOM_COLUMN);
     EXPECT_EQ(modal::PendingExpectations(), 0u);

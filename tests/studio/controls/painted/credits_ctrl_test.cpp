@@ -21,6 +21,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/resources.h"
+#include "support/kept_png.h"
 
 namespace {
 
@@ -162,17 +163,6 @@ TEST(CreditRules, GradientBandsCoverTheClientWidth) {
                       cc::CreditGradientBandLeft(band + 1, width));
 }
 
-// PNG bytes kept for the life of the program, as the resource tables require.
-std::span<const unsigned char> Png(const QImage& image) {
-    static std::deque<QByteArray> kept;
-    QByteArray& bytes = kept.emplace_back();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {reinterpret_cast<const unsigned char*>(bytes.constData()),
-            static_cast<size_t>(bytes.size())};
-}
-
 constexpr UINT kLogoId = 61731;
 const QRgb kSilver = qRgb(0xC0, 0xC0, 0xC0);
 const QRgb kLogoInk = qRgb(0, 160, 0);
@@ -228,7 +218,8 @@ class CreditsTest : public GuiTest {
 protected:
     static void SetUpTestSuite() {
         corvane::test::GuiApp();
-        corvane::res::RegisterImage(corvane::res::ImageKind::kBitmap, kLogoId, Png(Logo()));
+        corvane::res::RegisterImage(corvane::res::ImageKind::kBitmap, kLogoId,
+                                    corvane::test::KeptPng(Logo()));
     }
     void SetUp() override {
         GuiTest::SetUp();

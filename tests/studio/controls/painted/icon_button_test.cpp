@@ -18,6 +18,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/resources.h"
+#include "support/kept_png.h"
 
 namespace {
 
@@ -109,17 +110,6 @@ TEST(IconButtonLayout, FocusRectangleInsetShrinksWithSmallButtons) {
     EXPECT_EQ(cc::IconButtonFocusRect(CRect(5, 5, 8, 40)), CRect(5, 5, 8, 40));
 }
 
-// PNG bytes kept for the life of the program, as the resource tables require.
-std::span<const unsigned char> Png(const QImage& image) {
-    static std::deque<QByteArray> kept;
-    QByteArray& bytes = kept.emplace_back();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {reinterpret_cast<const unsigned char*>(bytes.constData()),
-            static_cast<size_t>(bytes.size())};
-}
-
 struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
     bool Empty() const { return right < 0; }
@@ -149,7 +139,8 @@ protected:
         corvane::test::GuiApp();
         QImage picture(16, 16, QImage::Format_ARGB32);
         picture.fill(QColor::fromRgb(kIconInk));
-        corvane::res::RegisterImage(corvane::res::ImageKind::kIcon, kIconId, Png(picture));
+        corvane::res::RegisterImage(corvane::res::ImageKind::kIcon, kIconId,
+                                    corvane::test::KeptPng(picture));
     }
     void SetUp() override {
         GuiTest::SetUp();
