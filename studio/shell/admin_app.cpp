@@ -23,6 +23,7 @@
 #include "platform/win32/window_api.h"
 #include "studio/shell/action_doc_template.h"
 #include "studio/shell/core/action_types.h"
+#include "studio/shell/compile_info_source.h"
 #include "studio/shell/core/debug_console.h"
 #include "studio/shell/core/preferences_file.h"
 #include "studio/shell/core/registry_profile.h"
@@ -182,6 +183,7 @@ BOOL CAdminApplication::InitInstance() {
     corvane::shell::InstallWorkspaceAccessors();
     corvane::shell::InstallSmartEditHost();
     corvane::shell::InstallGridListHost();
+    corvane::shell::InstallWarningNavigation();
 
     // The object cache's size limit from the machine's configuration.
     const CString configurationKey = CString(MAKEINTRESOURCE(IDS_REG_CONFIGURATION_KEY));

@@ -299,6 +299,8 @@ public:
     virtual void ReplaceSelection(LPCSTR lpszText) = 0;
     // Selects the range of a found match.
     virtual void SelectMatch(long nStart, long nLength) = 0;
+    // Puts the caret at the start of a line, counting from 1; 0 or less does nothing.
+    virtual void GoToLine(int nLine) { (void)nLine; }
 };
 
 // The snippet view's folder of the current action's columns.
@@ -321,12 +323,18 @@ public:
     virtual CView* GetMainView() = 0;
 };
 
+class CActionTreeWindow;
+
 // A class-file document: the names of its methods.
 class CClassFileMethods {
 public:
     virtual ~CClassFileMethods() = default;
     // The name of the method at the index (-1: the selected one); -1 when there is none.
     virtual int GetMethodName(int index, CString& name) = 0;
+    // Selects the method of that name in the class-file view; nothing when there is none.
+    virtual void SelectMethod(LPCSTR lpszName) { (void)lpszName; }
+    // The actions tree of the method the class-file view shows; null when none.
+    virtual CActionTreeWindow* GetMethodTree() { return nullptr; }
 };
 
 // The frame of an action's HTML pages, as the windows below the shell reach it.
@@ -355,6 +363,14 @@ public:
     virtual void UpdateSelectedItem() = 0;
     // The list of the file's CActionItem pointers.
     virtual CPtrList* GetActionItemList() = 0;
+    // Opens or activates the item's editor for an output kind (kCompileOutputAction its own
+    // editor; the Results, No Results and Error kinds its result-HTML page in a
+    // CMDIChildHTMLWnd); the window opened, null when none.
+    virtual CWnd* OpenActionEditor(CActionItem* pItem, int outputKind) {
+        (void)pItem;
+        (void)outputKind;
+        return nullptr;
+    }
     // Brings the tree into step with the document and makes the window its frame's active view.
     virtual void Reactivate() {}
     // The tree's handling when its tab is left.

@@ -5,6 +5,7 @@
 // asked of it in one event log, so tests can check order. Several test files may include it: a
 // class registers once.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,7 +84,20 @@ public:
     };                                                     \
     SHELL_DOUBLE_REGISTER(cls)
 
-SHELL_DOUBLE_DOCUMENT(DoubleZcfDocument, "CZCFDocument")
+// A class file: it names no method, selects what it is asked to and shows the method tree a test
+// gives it.
+class DoubleZcfDocument : public DoubleZeltaDocument, public corvane::shell::CClassFileMethods {
+    SHELL_DOUBLE_CLASS(DoubleZcfDocument, "CZCFDocument", DoubleZeltaDocument)
+    int GetMethodName(int, CString&) override { return -1; }
+    void SelectMethod(LPCSTR lpszName) override {
+        shell_doubles::Log(std::string("select method ") + lpszName);
+    }
+    corvane::shell::CActionTreeWindow* GetMethodTree() override { return methodTree; }
+
+public:
+    corvane::shell::CActionTreeWindow* methodTree = nullptr;
+};
+SHELL_DOUBLE_REGISTER(DoubleZcfDocument)
 SHELL_DOUBLE_DOCUMENT(DoubleMethodDocument, "CMethodDefinitionDoc")
 SHELL_DOUBLE_DOCUMENT(DoubleSearchBuilderDocument, "TSearchBuilder")
 SHELL_DOUBLE_DOCUMENT(DoubleRecordBuilderDocument, "CRecordBuilderDocument")
@@ -184,7 +198,11 @@ class DoubleActionsTree : public DoubleView, public corvane::shell::CActionTreeW
     void CommitActions() override {}
     void RebuildTree() override {}
     void UpdateSelectedItem() override {}
-    CPtrList* GetActionItemList() override { return nullptr; }
+    CPtrList* GetActionItemList() override { return items; }
+    CWnd* OpenActionEditor(CActionItem* pItem, int outputKind) override {
+        shell_doubles::Log(label + " opens editor " + std::to_string(outputKind));
+        return openEditor ? openEditor(pItem, outputKind) : nullptr;
+    }
     void Reactivate() override {
         shell_doubles::Log(label + " reactivated");
         if (CFrameWnd* pFrame = GetParentFrame())
@@ -194,6 +212,8 @@ class DoubleActionsTree : public DoubleView, public corvane::shell::CActionTreeW
 
 public:
     std::string label = "browser tree";
+    CPtrList* items = nullptr;  // none unless a test gives them
+    std::function<CWnd*(CActionItem*, int outputKind)> openEditor;
 };
 SHELL_DOUBLE_REGISTER(DoubleActionsTree)
 
@@ -247,6 +267,9 @@ class DoubleHtmlView : public DoubleView, public corvane::shell::CHtmlPageView {
     void SelectMatch(long start, long length) override {
         shell_doubles::Log("select " + std::to_string(kind) + " " + std::to_string(start) + " " +
                            std::to_string(length));
+    }
+    void GoToLine(int line) override {
+        shell_doubles::Log("line " + std::to_string(kind) + " " + std::to_string(line));
     }
 
 public:
