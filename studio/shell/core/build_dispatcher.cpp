@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/java_text.h"
 #include "engine/java_vm_host.h"
 #include "foundation/paths.h"
-#include "metaobj/wide_string.h"
 
 namespace {
 
@@ -19,45 +19,10 @@ constexpr const char kTextSignature[] = "()Ljava/lang/String;";
 
 constexpr const char* kStepMethods[6] = {"Search", "Parse", "Translate", "Compile", "Log", "Clean"};
 
-// A Java string of the program's Windows-1252 bytes; null (nothing pending) when it cannot be
-// made.
-jstring NewJavaText(JNIEnv* env, const CText& text) {
-    const uint32_t length = text.GetCharCount();
-    const char* bytes = text.GetString();
-    std::vector<jchar> units(length);
-    for (uint32_t i = 0; i < length; ++i) {
-        units[i] = MetaObj::WideFromCp1252(static_cast<unsigned char>(bytes[i]));
-    }
-    jstring made = env->NewString(units.data(), static_cast<jsize>(length));
-    if (made == nullptr) {
-        env->ExceptionClear();
-    }
-    return made;
-}
-
-// The Windows-1252 bytes of a Java string; '?' for a character the code page lacks (a surrogate
-// pair counts as one character).
+// The Windows-1252 bytes of a Java string.
 CText TextOfJavaString(JNIEnv* env, jstring value) {
-    const jsize length = env->GetStringLength(value);
-    std::vector<jchar> units(static_cast<size_t>(length > 0 ? length : 0));
-    if (length > 0) {
-        env->GetStringRegion(value, 0, length, units.data());
-    }
-    std::string bytes;
-    bytes.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i) {
-        const char16_t unit = static_cast<char16_t>(units[i]);
-        unsigned char byte = '?';
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            ++i;
-        } else if (!MetaObj::Cp1252FromWide(unit, &byte)) {
-            byte = '?';
-        }
-        bytes.push_back(static_cast<char>(byte));
-    }
     CText text;
-    text.AssignBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    JavaStringToText(env, value, &text);
     return text;
 }
 
@@ -180,10 +145,10 @@ void TBuildDispatcher::Bind() {
         m_bindFailure = "The compiler class lacks a method the studio calls";
         return;
     }
-    jstring texts[4] = {NewJavaText(m_env, m_config.m_sourceDirectory),
-                        NewJavaText(m_env, m_config.m_destinationDirectory),
-                        NewJavaText(m_env, m_config.m_customTagsDirectory),
-                        NewJavaText(m_env, m_classPath)};
+    jstring texts[4] = {NewJavaString(m_env, m_config.m_sourceDirectory),
+                        NewJavaString(m_env, m_config.m_destinationDirectory),
+                        NewJavaString(m_env, m_config.m_customTagsDirectory),
+                        NewJavaString(m_env, m_classPath)};
     jobject made = nullptr;
     if (texts[0] != nullptr && texts[1] != nullptr && texts[2] != nullptr &&
         texts[3] != nullptr) {
