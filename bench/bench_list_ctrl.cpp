@@ -19,14 +19,7 @@ constexpr int kRows = 100000;
 constexpr int kColumns = 10;
 
 const std::vector<std::string>& Texts() {
-    static const std::vector<std::string> texts = [] {
-        std::vector<std::string> t;
-        t.reserve(kRows * kColumns);
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kColumns; ++c)
-                t.push_back("r" + std::to_string(r) + "c" + std::to_string(c));
-        return t;
-    }();
+    static const std::vector<std::string> texts = bench::CellTexts(kRows, kColumns);
     return texts;
 }
 

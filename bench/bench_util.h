@@ -181,4 +181,14 @@ inline bool ParseWithBareExpat(const std::string& text, bool everyEvent) {
     return ok;
 }
 
+// The cells "r<row>c<column>" of a table, row by row: the texts the list and grid benchmarks show.
+inline std::vector<std::string> CellTexts(int rows, int columns) {
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            texts.push_back("r" + std::to_string(r) + "c" + std::to_string(c));
+    return texts;
+}
+
 }  // namespace bench

@@ -19,6 +19,7 @@
 #include "platform/win32/date_format.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/printing.h"
+#include "support/pdf_pages.h"
 
 namespace {
 
@@ -129,17 +130,6 @@ public:
         print.Print(CString(text.c_str()));
         return path;
     }
-    static int PdfPageCount(const std::string& path) {
-        QProcess process;
-        process.start("pdfinfo", {QString::fromStdString(path)});
-        if (!process.waitForFinished(20000) || process.exitCode() != 0)
-            return -1;
-        for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
-            if (line.startsWith("Pages:"))
-                return line.mid(6).trimmed().toInt();
-        }
-        return -1;
-    }
     static std::vector<Page> PdfWords(const std::string& path) {
         QProcess process;
         process.start("pdftotext", {"-bbox", QString::fromStdString(path), "-"});
@@ -225,7 +215,7 @@ TEST_F(RichPrintTest, HeaderHasTheDateAndTimeTheCentredTitleAndThePageNumber) {
     ASSERT_NE(corvane::win::LastPrintJob(), nullptr);
     EXPECT_EQ(corvane::win::LastPrintJob()->documentName, "Compile Infomation");
 
-    ASSERT_EQ(PdfPageCount(path), 1);
+    ASSERT_EQ(corvane::test::PdfPageCount(path), 1);
     const std::vector<Page> pages = PdfWords(path);
     ASSERT_EQ(pages.size(), 1u);
     const Page& page = pages[0];
@@ -308,7 +298,7 @@ TEST_F(RichPrintTest, LongLinesWrapWholeWordsBetweenTheMargins) {
 TEST_F(RichPrintTest, BreaksPagesByItselfAndAFullLastPageLeavesAnEmptyOne) {
     // 100 lines need a second page; page 1 tells how many lines fit.
     const std::string path = PrintTo("two.pdf", Numbered(100));
-    ASSERT_EQ(PdfPageCount(path), 2);
+    ASSERT_EQ(corvane::test::PdfPageCount(path), 2);
     const std::vector<Page> pages = PdfWords(path);
     ASSERT_EQ(pages.size(), 2u);
     const std::vector<int> one = LineNumbers(pages[0]);
@@ -339,7 +329,7 @@ TEST_F(RichPrintTest, BreaksPagesByItselfAndAFullLastPageLeavesAnEmptyOne) {
     for (const Case c : {Case{fit - 1, 1}, Case{fit, 2}, Case{fit + 1, 2}}) {
         const std::string name = "fit" + std::to_string(c.lines) + ".pdf";
         const std::string file = PrintTo(name, Numbered(c.lines));
-        ASSERT_EQ(PdfPageCount(file), c.pages) << c.lines << " lines";
+        ASSERT_EQ(corvane::test::PdfPageCount(file), c.pages) << c.lines << " lines";
         const std::vector<Page> got = PdfWords(file);
         ASSERT_EQ(got.size(), static_cast<size_t>(c.pages));
         EXPECT_EQ(LineNumbers(got[0]).size(), static_cast<size_t>(std::min(c.lines, fit)));
@@ -356,7 +346,7 @@ TEST_F(RichPrintTest, BreaksPagesByItselfAndAFullLastPageLeavesAnEmptyOne) {
 
 TEST_F(RichPrintTest, AnEmptyTextPrintsOnePageWithItsHeader) {
     const std::string path = PrintTo("empty.pdf", "");
-    ASSERT_EQ(PdfPageCount(path), 1);
+    ASSERT_EQ(corvane::test::PdfPageCount(path), 1);
     const std::vector<Page> pages = PdfWords(path);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(Texts(pages[0]).find("Page: 1"), std::string::npos);

@@ -18,9 +18,10 @@
 #include "platform/win32/modal_service.h"
 #include "platform/win32/printing.h"
 #include "platform/win32/window_api.h"
+#include "studio/controls/controls_test_support.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/shell/core/broadcast.h"
-#include "studio/controls/controls_test_support.h"
+#include "support/pdf_pages.h"
 
 namespace {
 
@@ -124,17 +125,6 @@ public:
             return "<" + std::string(tool) + " failed>";
         return process.readAllStandardOutput().toStdString();
     }
-    static int PdfPageCount(const std::string& path) {
-        QProcess process;
-        process.start("pdfinfo", {QString::fromStdString(path)});
-        if (!process.waitForFinished(20000) || process.exitCode() != 0)
-            return -1;
-        for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
-            if (line.startsWith("Pages:"))
-                return line.mid(6).trimmed().toInt();
-        }
-        return -1;
-    }
     static std::vector<std::string> PdfPages(const std::string& path) {
         std::vector<std::string> pages;
         const std::string text = Run("pdftotext", path);
@@ -184,7 +174,7 @@ TEST_F(SmartEditWrapTest, PrintsSixtyThreeLinesAPage) {
         edit.SetWindowText(Lines(c.lines).c_str());
         const std::string path = PathOf(("job" + std::to_string(n++) + ".pdf").c_str());
         PrintTo(path);
-        ASSERT_EQ(PdfPageCount(path), static_cast<int>(c.pages.size())) << c.lines;
+        ASSERT_EQ(corvane::test::PdfPageCount(path), static_cast<int>(c.pages.size())) << c.lines;
         EXPECT_EQ(corvane::win::LastPrintJob()->documentName, "SQL Text Printing");
         const std::vector<std::string> pages = PdfPages(path);
         ASSERT_EQ(pages.size(), c.pages.size()) << c.lines;
