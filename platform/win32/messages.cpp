@@ -138,7 +138,7 @@ DWORD GetQueueStatus(UINT flags) {
     DWORD status = 0;
     if (g_pending > 0)
         status |= (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE) & flags;
-    if (corvane::win::AnyTimerRunning())
+    if (corvane::win::AnyTimerDue())
         status |= QS_TIMER & flags;
     return status | (status << 16);
 }

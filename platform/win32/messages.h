@@ -311,7 +311,8 @@ inline UINT RegisterWindowMessageA(LPCSTR name) {
 // Asks the message loop to end with this exit code.
 void PostQuitMessage(int exitCode);
 // QS_POSTMESSAGE/QS_ALLPOSTMESSAGE in both words when posted messages wait; QS_TIMER when a
-// timer is running. Other input is delivered by Qt and never shows here.
+// timer's interval has passed and its WM_TIMER is not delivered yet. Other input is delivered
+// by Qt and never shows here.
 DWORD GetQueueStatus(UINT flags);
 // Runs the pre-translation chain and then the window procedure; what the message loop does
 // with every queued message.

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -94,9 +95,12 @@ void ReleaseGrab(HWND hwnd) {
 class WindowTimer : public QObject {
 public:
     WindowTimer(HWND hwnd, UINT_PTR id, TIMERPROC proc, int interval)
-        : hwnd_(hwnd), id_(id), proc_(proc) {
-        timerId_ = startTimer(std::max(1, interval));
+        : hwnd_(hwnd), id_(id), proc_(proc), interval_(std::max(1, interval)) {
+        timerId_ = startTimer(interval_);
+        sinceFired_.start();
     }
+    // Its interval has passed since it started or last fired: a WM_TIMER waits.
+    bool IsDue() const { return timerId_ != 0 && sinceFired_.elapsed() >= interval_; }
     // Stops at once; the object itself goes later (it may be inside its own timer event).
     void Retire() {
         if (timerId_ != 0)
@@ -107,6 +111,7 @@ public:
     void timerEvent(QTimerEvent*) override {
         if (timerId_ == 0)
             return;
+        sinceFired_.restart();
         if (hwnd_ == nullptr) {
             if (proc_ != nullptr)
                 proc_(nullptr, WM_TIMER, id_, 0);
@@ -121,7 +126,9 @@ private:
     HWND hwnd_;
     UINT_PTR id_;
     TIMERPROC proc_;
+    int interval_;
     int timerId_ = 0;
+    QElapsedTimer sinceFired_;
 };
 
 void Retire(QObject* timer) {
@@ -151,13 +158,19 @@ void KillAllTimers(WindowRecord* rec) {
     rec->timers.clear();
 }
 
-bool AnyTimerRunning() {
-    if (!ThreadTimers().empty())
-        return true;
+bool AnyTimerDue() {
+    for (const auto& [id, timer] : ThreadTimers()) {
+        if (static_cast<const WindowTimer*>(timer)->IsDue())
+            return true;
+    }
     for (HWND h : AllWindows()) {
         WindowRecord* rec = FindRecord(h);
-        if (rec != nullptr && !rec->timers.empty())
-            return true;
+        if (rec == nullptr)
+            continue;
+        for (const auto& [id, timer] : rec->timers) {
+            if (static_cast<const WindowTimer*>(timer)->IsDue())
+                return true;
+        }
     }
     return false;
 }

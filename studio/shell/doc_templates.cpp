@@ -10,6 +10,7 @@
 #include "studio/shell/action_doc_template.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/child_frames.h"
+#include "studio/shell/compile_view.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/text_document.h"
 #include "studio/shell/zaf_document.h"
@@ -51,7 +52,8 @@ constexpr int kRecordBuilderRow = 9;
 void LinkShellDocumentClasses() {
     static const CRuntimeClass* const classes[] = {
         RUNTIME_CLASS(CZeltaDocument), RUNTIME_CLASS(CZeltaActionDocument),
-        RUNTIME_CLASS(CZAFDocument), RUNTIME_CLASS(CTextEditDocument)};
+        RUNTIME_CLASS(CZAFDocument), RUNTIME_CLASS(CTextEditDocument),
+        RUNTIME_CLASS(CBuildOutputDocument), RUNTIME_CLASS(CCompileView)};
     (void)classes;
 }
 
@@ -175,8 +177,11 @@ void CAdminApplication::CreateDocumentTemplates() {
     AddTextFrameTemplate(
         MakePlainTemplate(100, "CActionWindowDoc", "CMDIChildTextEditWnd", "CNULLActionWindow"));
 
-    m_pBuildOutputTemplate = MakeActionTemplate(911, kMainMenu, "CActionWindowDoc",
-                                                "CMDIChildTextEditWnd", "CCompileView");
+    // The pane only sets and reads its document's title: without the editors' window document
+    // a plain one serves.
+    m_pBuildOutputTemplate = MakeActionTemplate(
+        911, kMainMenu, ClassNamed("CActionWindowDoc") ? "CActionWindowDoc" : "CBuildOutputDocument",
+        "CMDIChildTextEditWnd", "CCompileView");
     AddActionWindowTemplate(m_pBuildOutputTemplate);
 }
 

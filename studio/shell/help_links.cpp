@@ -1,7 +1,5 @@
 #include "studio/shell/help_links.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -60,12 +58,6 @@ std::string QuoteProgram(std::string_view program) {
     if (!plain.empty() && plain.find_first_of(" \t") == std::string::npos)
         return plain;
     return "\"" + plain + "\"";
-}
-
-bool FileExists(const CString& stored) {
-    struct stat info {};
-    const std::string native = ToNativePath(static_cast<LPCSTR>(stored));
-    return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The stored path with '/' separators: the file system's path, still in the studio's code page
@@ -188,7 +180,7 @@ void ShowLocalHelpPage(UINT topicId) {
     topic.LoadString(topicId);
     const CString page = ProgramFilePath(folder + "\\" + topic + ".htm");
     // The opener would start a browser on a missing page and show its own error there.
-    if (!corvane::shell::FileExists(page)) {
+    if (!::StoredFileExists(page)) {
         corvane::shell::ReportFailure(IDS_HELP_FAILED, SE_ERR_FNF);
         return;
     }

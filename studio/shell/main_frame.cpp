@@ -140,6 +140,11 @@ ON_COMMAND(ID_WINDOW_CLOSE_ALL, &CMainFrame::OnWindowCloseAll)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_CLOSE_ALL, &CMainFrame::OnUpdateWindowCloseAll)
 ON_COMMAND(ID_FILE_SAVE_ALL_FILES, &CMainFrame::OnFileSaveAll)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_ALL_FILES, &CMainFrame::OnUpdateFileSaveAll)
+ON_COMMAND(ID_PROJECT_NEW, &CMainFrame::OnProjectNew)
+ON_COMMAND(ID_PROJECT_OPEN, &CMainFrame::OnProjectOpen)
+ON_COMMAND(ID_BUILD_SYNTAX_CHECK, &CMainFrame::OnSyntaxCheck)
+ON_COMMAND(ID_BUILD_COMPILE, &CMainFrame::OnCompileJ2EE)
+ON_COMMAND(ID_BUILD_CLEAN, &CMainFrame::OnClean)
 ON_COMMAND(ID_PROJECT_CLOSE, &CMainFrame::OnProjectClose)
 ON_UPDATE_COMMAND_UI(ID_PROJECT_CLOSE, &CMainFrame::OnUpdateProjectClose)
 ON_COMMAND_RANGE(ID_PROJECT_ADD_FILES, ID_PROJECT_ADD_FILES, &CMainFrame::OnProjectViewCommand)
@@ -473,7 +478,9 @@ BOOL CMainFrame::IsProjectEmpty() {
 }
 
 BOOL CMainFrame::OpenProject(LPCSTR lpszPath) {
-    if (m_pWorkspace == nullptr || !m_pWorkspace->OpenProjectFile(lpszPath))
+    if (m_pWorkspace == nullptr ||
+        m_pWorkspace->GetView(corvane::shell::kWorkspaceProjectView) == nullptr ||
+        !m_pWorkspace->OpenProjectFile(lpszPath))
         return FALSE;
     ShowDockingWindow(m_pWorkspace.get(), TRUE);
     m_pWorkspace->ShowProjectTab(TRUE);

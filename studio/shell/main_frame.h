@@ -14,8 +14,10 @@
 #include "platform/sec/sec_frame_wnd.h"
 #include "studio/shell/shell_services.h"
 
+class CCompileView;
 class CFixedToolbar;
 class CSourceControl;
+class TBuildDispatcher;
 class CToolBarManager;
 class CView;
 class SECCustomToolBar;
@@ -100,7 +102,14 @@ public:
     void OnConvertTextFile();
     void SendCommandToProjectView(UINT nID);
     void StartDdeTimer();
+    // Hands the dispatcher (always taken) and the run's title to the build output pane, made on
+    // first use; FALSE with message 33176 when the compiler for Java is not bound.
+    BOOL ShowBuildOutput(TBuildDispatcher* pDispatcher, const CString& caption);
     void ForgetBuildOutputView() { m_pBuildOutputView = nullptr; }
+    CCompileView* GetBuildOutputView() const { return m_pBuildOutputView; }
+    // Both archives of the compiler for Java are in the program's Library folder; else the
+    // first missing one is named in a message.
+    BOOL CheckCompilerFiles();
     BOOL CloseSourceControlProject();
     int AddOpenFilesToProject();
     void OfferToAddFileToProject(LPCSTR lpszPath);
@@ -193,6 +202,11 @@ public:
     void OnUpdateWindowCloseAll(CCmdUI* pCmdUI);
     void OnFileSaveAll();
     void OnUpdateFileSaveAll(CCmdUI* pCmdUI);
+    void OnProjectNew();
+    void OnProjectOpen();
+    void OnSyntaxCheck();
+    void OnCompileJ2EE();
+    void OnClean();
     void OnProjectClose();
     void OnUpdateProjectClose(CCmdUI* pCmdUI);
     void OnProjectViewCommand(UINT nID);
@@ -228,7 +242,7 @@ private:
     BOOL m_bInsertMode = TRUE;
     corvane::shell::CSearchDialog* m_pFindDialog = nullptr;
     corvane::shell::CSearchDialog* m_pReplaceDialog = nullptr;
-    CView* m_pBuildOutputView = nullptr;
+    CCompileView* m_pBuildOutputView = nullptr;
     std::unique_ptr<corvane::shell::CHtmlToolsCacheBase> m_pHtmlTools;
     CToolBarManager* m_pToolBarManager = nullptr;
     // Set while the reload questions are open: answering one re-activates the program.
@@ -240,6 +254,9 @@ private:
                           corvane::shell::CSearchDialog* pOther,
                           const std::function<corvane::shell::CSearchDialog*(CFrameWnd*)>& create,
                           bool bAsked);
+
+    // Syntax Check and Compile for J2EE: options, compiler files, dispatcher, pane, run.
+    void RunBuild(BOOL bCompile);
 
     // The studio documents whose frame the class test picks (application, class and text
     // files), in template and document order.

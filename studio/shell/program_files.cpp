@@ -20,12 +20,13 @@ std::string WithoutLeadingSeparator(LPCSTR lpszRelative) {
     return relative;
 }
 
-bool FileExists(const CString& stored) {
-    struct stat info {};
-    return ::stat(ToNativePath(static_cast<LPCSTR>(stored)).c_str(), &info) == 0;
-}
-
 }  // namespace
+
+bool StoredFileExists(const CString& stored) {
+    struct stat info {};
+    const std::string native = ToNativePath(static_cast<LPCSTR>(stored));
+    return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 CString ProgramFolder() {
     std::string folder = ToStoredPath(GetProgramFolder());
@@ -42,14 +43,14 @@ CString ProgramFilePath(LPCSTR lpszRelative) {
     }
     const CString folder = ProgramFolder();
     const CString beside = folder + relative.c_str();
-    if (FileExists(beside))
+    if (StoredFileExists(beside))
         return beside;
     // <prefix>/lib/corvane-studio/program -> <prefix>/share/corvane-studio/
     CString parent = folder.Left(folder.GetLength() - 1);
     parent = parent.Left(parent.ReverseFind('\\'));
     parent = parent.Left(parent.ReverseFind('\\') + 1);
     const CString shared = parent + "share\\corvane-studio\\" + relative.c_str();
-    if (FileExists(shared))
+    if (StoredFileExists(shared))
         return shared;
     return beside;
 }

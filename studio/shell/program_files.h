@@ -12,6 +12,8 @@ CString ProgramFolder();
 // the program when it is there, else in the shared data folder when it is there, else the
 // path beside the program.
 CString ProgramFilePath(LPCSTR lpszRelative);
+// Whether a stored path names an existing regular file.
+bool StoredFileExists(const CString& stored);
 // A file given relative to the per-user data folder; its folder is not created.
 CString UserDataFilePath(LPCSTR lpszRelative);
 

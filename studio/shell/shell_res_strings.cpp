@@ -5,6 +5,7 @@
 #include "platform/afx/win_app.h"
 #include "platform/win32/resources.h"
 #include "studio/shell/admin_app.h"
+#include "studio/shell/compile_view.h"
 #include "studio/shell/shell_resources.h"
 
 namespace corvane::shell {
@@ -79,6 +80,18 @@ const StringEntry kShellStrings[] = {
     {IDS_HELP_TOPIC_STUDIO, "StudioGuide/index"},
     {IDS_MENU_BAR_TITLE, "Menu bar"},
     {IDS_PRODUCT_WEB_SITE, "http://www.corvane.com/"},
+    // The build output pane's Start/Stop button; 890 is also the Syntax Check command's prompt.
+    {IDS_BUILD_STOP, "Stop"},
+    {IDS_BUILD_START, "Start"},
+    {IDS_COMPILER_FILE_MISSING,
+     "The %s file for \"Corvane Compiler for Java\" cannot be found. Please go to "
+     "http://www.corvane.com/ to download the current \"Corvane Compiler for Java\" "
+     "distribution.  "},
+    {IDS_JAVA_VM_ERROR,
+     "An error occurred while loading Java Virtual Machine.\n\nCheck whether you have installed "
+     "Java Virtual Machine. If you are using Microsoft's Java Virtual Machine, you must have "
+     "version 5.50.3182 or greater. To determine which version you have, check the version "
+     "information of the file \"msjava.dll\"."},
     {IDS_HTML_TITLE, "HTML"},
     {IDS_ATTRIBUTES_TITLE, "Attributes"},
     {IDS_ACTIONS_TITLE, "Actions"},
@@ -275,7 +288,6 @@ const StringEntry kShellStrings[] = {
     {33130, "Add files to the project\nAdd Files"},
     {33181, "Add a deployment site to the project\nAdd Site"},
     {33171, "Modify the project's AST signature\nModify Project AST Signature"},
-    {890, "Check the syntax of the project's files\nSyntax Check"},
     {891, "Compile the project's files for J2EE\nCompile for J2EE"},
     {892, "Remove the compiler's output\nClean"},
     {33137, "Get the latest version of the selected files\nGet Latest Version"},

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "platform/win32/resources.h"
+#include "studio/shell/compile_view.h"
 
 namespace corvane::shell {
 
@@ -74,6 +75,7 @@ void RegisterShellResources() {
     using corvane::res::ImageKind;
     corvane::shell::RegisterShellStrings();
     corvane::shell::RegisterShellMenus();
+    corvane::shell::RegisterCompileViewResources();
     corvane::res::RegisterToolBar(IDR_MAINFRAME, &corvane::shell::kMainToolBar);
     corvane::res::RegisterToolBar(IDR_HTML_TOOLBAR, &corvane::shell::kHtmlToolBar);
     const corvane::shell::Pictures& pictures = corvane::shell::ThePictures();

@@ -79,6 +79,11 @@ public:
         (void)lpszPath;
         return FALSE;
     }
+    // The project view's "Create a Project File" dialog and the new project; FALSE when it ended
+    // without a project (or there is no project view).
+    virtual BOOL NewProject() { return FALSE; }
+    // The project view asks for a project file and opens it; FALSE when nothing was opened.
+    virtual BOOL BrowseOpenProject() { return FALSE; }
     // Closes the project and opens it again from the same path.
     virtual void ReloadProject() {}
     // The project view's document, or null.

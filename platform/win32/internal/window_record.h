@@ -177,8 +177,9 @@ void AttachControl(WindowRecord* rec, const CREATESTRUCT& cs);
 // Installs the application-wide filter (key state, capture, hooks) once a QApplication exists.
 void EnsureApplicationFilter();
 
-// Whether any window timer runs (GetQueueStatus's QS_TIMER).
-bool AnyTimerRunning();
+// Whether a window timer's interval has passed without its WM_TIMER being delivered
+// (GetQueueStatus's QS_TIMER). A timer merely running does not count, as on the system.
+bool AnyTimerDue();
 
 // Timers of a window are stopped and forgotten.
 void KillAllTimers(WindowRecord* rec);

@@ -374,8 +374,13 @@ TEST_F(WindowMessagesTest, NotificationsReflectToTheControlFirst) {
 }
 
 TEST_F(WindowMessagesTest, TimersDeliverWmTimerUntilKilled) {
+    // A timer only shows in the queue status once its interval has passed.
+    EXPECT_EQ(top.SetTimer(19, 60000, nullptr), 19u);
+    EXPECT_EQ(GetQueueStatus(QS_ALLINPUT) >> 16, 0u);
+    EXPECT_TRUE(top.KillTimer(19));
     EXPECT_EQ(top.SetTimer(17, 5, nullptr), 17u);
-    EXPECT_NE(GetQueueStatus(QS_TIMER) & QS_TIMER, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(GetQueueStatus(QS_TIMER) & (QS_TIMER << 16), 0u);
     EXPECT_TRUE(WaitFor([&] { return top.timerCount >= 3; }));
     // Killed by its own handler at the third: no fourth comes.
     WaitFor([] { return false; }, 30);

@@ -106,7 +106,11 @@ protected:
         }
         return nullptr;
     }
-    TestAction& Action(const std::string& name) { return actions.emplace_back(TestAction{name}); }
+    TestAction& Action(const std::string& name) {
+        TestAction& action = actions.emplace_back();
+        action.name = name;
+        return action;
+    }
     // The items of a tree in the order given; the editor it opens is recorded.
     void GiveItems(DoubleActionsTree& tree, std::initializer_list<TestAction*> list) {
         for (TestAction* a : list)
@@ -135,8 +139,9 @@ TEST_F(CompileInfoSource, AMessageWithoutAFileOpensNothing) {
     CCompileInfo information;
     information.GoToSource();
     for (int position = 1; position <= 4; ++position) {
-        if (CDocTemplate* pTemplate = app->GetRegisteredTemplate(position))
+        if (CDocTemplate* pTemplate = app->GetRegisteredTemplate(position)) {
             EXPECT_EQ(DocumentCount(pTemplate), 0) << position;
+        }
     }
     EXPECT_EQ(IndexOf("actions opens editor"), -1);
 }

@@ -70,6 +70,7 @@ public:
 // A workspace whose project view opens project files.
 class ProjectWorkspace : public DoubleWorkspaceWindow {
 public:
+    ProjectWorkspace() { projectViewMade = TRUE; }
     BOOL OpenProjectFile(LPCSTR lpszPath) override {
         shell_doubles::Log(std::string("project ") + lpszPath);
         return opens;

@@ -181,7 +181,6 @@ SHELL_DOUBLE_VIEW(DoubleCallMethodView, "CCallMethodView", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleCreateObjectView, "CCreateObjectView", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoublePresentationView, "CPresentationActionWindow", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleObjectsLoopView, "CObjectsLoopAction", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleCompileView, "CCompileView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleZcfView, "CZCFView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleMethodParamsView, "CZCFMethodParamsView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleQueryResultsView, "CSQLQueryResultsView", DoubleView)
@@ -338,7 +337,9 @@ public:
     CWnd* GetView(int kind) override {
         if (kind == corvane::shell::kWorkspaceSnippetView)
             return snippetView;
-        return kind == corvane::shell::kWorkspaceProjectView && projectTab ? &view : nullptr;
+        return kind == corvane::shell::kWorkspaceProjectView && (projectTab || projectViewMade)
+                   ? &view
+                   : nullptr;
     }
     void ActivateViewTab(int kind) override { shell_doubles::Log("tab " + std::to_string(kind)); }
     BOOL HasViewTab(int kind) override {
@@ -354,7 +355,18 @@ public:
     BOOL IsProjectEmpty() override { return !projectTab; }
     CString GetProjectPath() override { return projectTab ? "/tmp/p.zep" : ""; }
     BOOL AddFileToProject(LPCSTR) override { return TRUE; }
-    int SaveProject() override { return 0; }
+    int SaveProject() override {
+        shell_doubles::Log("project saved");
+        return 0;
+    }
+    BOOL NewProject() override {
+        shell_doubles::Log("new project dialog");
+        return projectChosen;
+    }
+    BOOL BrowseOpenProject() override {
+        shell_doubles::Log("open project dialog");
+        return projectChosen;
+    }
     BOOL CloseProject() override {
         shell_doubles::Log("project closed");
         return TRUE;
@@ -374,6 +386,10 @@ public:
 
     DoubleWorkspaceView view;
     BOOL projectTab = FALSE;
+    // The project view exists without a project once made; the tab shows it in any case.
+    BOOL projectViewMade = FALSE;
+    // What the project view's New and Open dialogs end with.
+    BOOL projectChosen = TRUE;
     CWnd* snippetView = nullptr;  // none unless a test gives one
 };
 
