@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,57 +11,16 @@
 #include "engine/java_vm_host.h"
 #include "foundation/paths.h"
 #include "support/corvane_home.h"
+#include "studio/shell/jvm/compiler_choice.h"
 
 namespace {
 
+using corvane::test::Compiler;
 using corvane::test::MakeTempDir;
 using corvane::test::ReadFile;
 using corvane::test::WriteFile;
 
 namespace fs = std::filesystem;
-
-// Which compiler archive the machine of this process has on its class path. The machine starts
-// once per process, so a test that needs another archive than the one already in use is
-// skipped; ctest runs every case in a process of its own, where none is skipped.
-enum class Compiler { kShipped, kScripted, kIncomplete, kNone };
-
-Compiler g_compilerInUse = Compiler::kNone;
-bool g_machineStarted = false;
-
-const char* JarOf(Compiler compiler) {
-    switch (compiler) {
-        case Compiler::kShipped:
-            return CORVANE_CVCOMPILER_JAR;
-        case Compiler::kScripted:
-            return CORVANE_SCRIPTED_COMPILER_JAR;
-        case Compiler::kIncomplete:
-            return CORVANE_INCOMPLETE_COMPILER_JAR;
-        case Compiler::kNone:
-            break;
-    }
-    return "";
-}
-
-// True when the machine runs (or will start) with the given compiler archive.
-bool UseCompiler(Compiler compiler) {
-    if (g_machineStarted) {
-        return g_compilerInUse == compiler;
-    }
-    // The program's window library sets the locale from the environment before any Java runs,
-    // and the machine names files in the locale's encoding.
-    std::setlocale(LC_ALL, "C.UTF-8");
-    setenv("CLASSPATH", JarOf(compiler), 1);
-    g_compilerInUse = compiler;
-    g_machineStarted = true;
-    return true;
-}
-
-#define REQUIRE_COMPILER(kind)                                                    \
-    do {                                                                          \
-        if (!UseCompiler(kind)) {                                                 \
-            GTEST_SKIP() << "this process's machine has another compiler archive"; \
-        }                                                                         \
-    } while (0)
 
 std::string Str(const CText& text) {
     return text.IsEmpty() ? std::string() : std::string(text.GetString(), text.GetCharCount());
