@@ -225,6 +225,22 @@ TEST_F(CompileViewTest, SelectingARowSelectsItsMessageGroup) {
     EXPECT_TRUE(Selected().empty());
 }
 
+TEST_F(CompileViewTest, DoubleClickTakesAWarningOrItsContinuationToTheSource) {
+    std::vector<std::string> visited;
+    SetWarningNavigation([&](CWarningInfo& info) {
+        visited.push_back(std::string(static_cast<LPCSTR>(info.m_strFilePath)) + " " +
+                          static_cast<LPCSTR>(info.m_strLocation));
+    });
+    Step("INFO: i\nWARNING: w\nFILE: a.zaf\nACTION: Search: Find\nplain\n");
+    for (int row : {0, 2, 4}) {
+        view->GetList().SetCaretIndex(row);
+        view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BUILD_OUTPUT_LIST, LBN_DBLCLK),
+                          reinterpret_cast<LPARAM>(view->GetList().m_hWnd));
+    }
+    SetWarningNavigation({});
+    EXPECT_EQ(visited, (std::vector<std::string>{"a.zaf Find", "a.zaf Find"}));
+}
+
 TEST_F(CompileViewTest, ReportHoldsTheRowsWithMessagesInListOrder) {
     Step("plain before\nINFO: i\nWARNING: w\nFILE: a.zaf\nERROR: e\n");
     EXPECT_EQ(std::string(view->BuildPrintText()),
