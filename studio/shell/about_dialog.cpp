@@ -1,6 +1,5 @@
 #include "studio/shell/about_dialog.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -10,6 +9,7 @@
 #include <QRectF>
 
 #include "platform/afx/dc.h"
+#include "platform/win32/encoded_image.h"
 #include "platform/win32/images.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
@@ -49,13 +49,8 @@ const corvane::res::DialogTemplate kAboutTemplate = {
 
 // The encoded picture stays for the rest of the run: the resource table refers to it.
 const QByteArray& PictureBytes() {
-    static const QByteArray* bytes = [] {
-        auto* encoded = new QByteArray;
-        QBuffer buffer(encoded);
-        buffer.open(QIODevice::WriteOnly);
-        CAboutDlg::PaintPicture().save(&buffer, "PNG");
-        return encoded;
-    }();
+    static const QByteArray* bytes =
+        new QByteArray(corvane::res::EncodePng(CAboutDlg::PaintPicture()));
     return *bytes;
 }
 
@@ -68,8 +63,7 @@ void RegisterAboutBoxResources() {
     if (!corvane::res::FindImage(corvane::res::ImageKind::kBitmap, IDB_ABOUT_PICTURE, &existing)) {
         const QByteArray& bytes = PictureBytes();
         corvane::res::RegisterImage(corvane::res::ImageKind::kBitmap, IDB_ABOUT_PICTURE,
-                                    {reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                     static_cast<size_t>(bytes.size())});
+                                    corvane::res::BytesOf(bytes));
     }
 }
 

@@ -59,8 +59,7 @@ BOOL CMainFrame::CheckCompilerFiles() {
         if (StoredFileExists(path))
             continue;
         CString text;
-        text.Format(CString(MAKEINTRESOURCE(IDS_COMPILER_FILE_MISSING)),
-                    static_cast<LPCSTR>(path));
+        text.Format(CString(MAKEINTRESOURCE(IDS_COMPILER_FILE_MISSING)), static_cast<LPCSTR>(path));
         AfxMessageBox(text, MB_ICONINFORMATION);
         return FALSE;
     }

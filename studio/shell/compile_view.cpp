@@ -541,9 +541,9 @@ void CCompileView::CreateFilterBar() {
     pPlaceholder->GetWindowRect(&rect);
     ScreenToClient(&rect);
     pPlaceholder->DestroyWindow();
-    if (!m_filterBar.Create(WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN |
-                                CCS_NODIVIDER,
-                            rect, this, IDC_BUILD_FILTER_BAR))
+    if (!m_filterBar.Create(
+            WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, rect, this,
+            IDC_BUILD_FILTER_BAR))
         return;
     if (m_filterImages.Create(IDB_BUILD_FILTERS, kFilterImageSize, 0, kFilterMask))
         m_filterBar.SetImageList(&m_filterImages);
@@ -636,7 +636,8 @@ void CCompileView::RecalcLayout(int cx, int cy) {
 void CCompileView::UpdateStartButton() {
     if (m_startStop.m_hWnd == nullptr)
         return;
-    m_startStop.SetWindowText(CString(MAKEINTRESOURCE(m_bRunning ? IDS_BUILD_STOP : IDS_BUILD_START)));
+    m_startStop.SetWindowText(
+        CString(MAKEINTRESOURCE(m_bRunning ? IDS_BUILD_STOP : IDS_BUILD_START)));
     m_startStop.SetIcon(m_bRunning ? IDI_BUILD_STOP : IDI_BUILD_START, 16, 16);
 }
 

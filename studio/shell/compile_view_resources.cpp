@@ -2,7 +2,6 @@
 // information, warnings and errors (on the list's white), the filter strip (the same three on
 // the toolbar's transparent grey) and the Start, Stop and Print icons.
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -11,6 +10,7 @@
 #include <QPolygon>
 #include <vector>
 
+#include "platform/win32/encoded_image.h"
 #include "platform/win32/resources.h"
 #include "studio/shell/compile_view.h"
 #include "studio/shell/core/compile_info.h"
@@ -33,21 +33,20 @@ const corvane::res::DialogItemTemplate kBuildOutputItems[] = {
      kChild | SS_LEFT, 0},
     {"EDIT", IDC_BUILD_CUSTOM_TAGS, "", 92, 44, 126, 12,
      kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, 0},
-    {"STATIC", IDC_BUILD_PRODUCT, "Corvane Compiler for Java 1.0:", 5, 71, 150, 8,
-     kChild | SS_LEFT, 0},
+    {"STATIC", IDC_BUILD_PRODUCT, "Corvane Compiler for Java 1.0:", 5, 71, 150, 8, kChild | SS_LEFT,
+     0},
     {"STATIC", IDC_BUILD_FILTER_BAR, "", 160, 67, 36, 14, kChild | SS_LEFT, 0},
     {"LISTBOX", IDC_BUILD_OUTPUT_LIST, "", 5, 84, 216, 92,
      kChild | WS_BORDER | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | LBS_MULTIPLESEL |
          LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
      0},
-    {"BUTTON", IDC_BUILD_START_STOP, "Stop", 40, 184, 50, 14,
-     kChild | WS_TABSTOP | BS_OWNERDRAW, 0},
-    {"BUTTON", IDC_BUILD_PRINT, "Print", 140, 184, 50, 14, kChild | WS_TABSTOP | BS_OWNERDRAW,
+    {"BUTTON", IDC_BUILD_START_STOP, "Stop", 40, 184, 50, 14, kChild | WS_TABSTOP | BS_OWNERDRAW,
      0},
+    {"BUTTON", IDC_BUILD_PRINT, "Print", 140, 184, 50, 14, kChild | WS_TABSTOP | BS_OWNERDRAW, 0},
 };
 
-const corvane::res::DialogTemplate kBuildOutputForm = {
-    0, 0, 230, 205, WS_CHILD, 0, "", nullptr, 0, kBuildOutputItems};
+const corvane::res::DialogTemplate kBuildOutputForm = {0, 0,  230,     205, WS_CHILD,
+                                                       0, "", nullptr, 0,   kBuildOutputItems};
 
 enum class Mark { kInformation, kWarning, kError };
 
@@ -66,8 +65,8 @@ void PaintMark(QPainter& p, int left, Mark mark) {
         case Mark::kWarning: {
             p.setBrush(QColor(255, 208, 0));
             p.setPen(QColor(128, 96, 0));
-            p.drawPolygon(QPolygon({QPoint(left + 8, 1), QPoint(left + 15, 14),
-                                    QPoint(left + 1, 14)}));
+            p.drawPolygon(
+                QPolygon({QPoint(left + 8, 1), QPoint(left + 15, 14), QPoint(left + 1, 14)}));
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0, 0, 0));
             p.drawRect(left + 7, 5, 2, 5);
@@ -132,14 +131,6 @@ QImage Icon16(Glyph glyph) {
     return image;
 }
 
-QByteArray Png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 struct Picture {
     corvane::res::ImageKind kind;
     UINT id;
@@ -151,14 +142,15 @@ const std::vector<Picture>& Pictures() {
     using corvane::res::ImageKind;
     static const auto* pictures = new std::vector<Picture>{
         {ImageKind::kBitmap, kCompileImageInformation,
-         Png(Mark16(Mark::kInformation, QColor(255, 255, 255)))},
+         corvane::res::EncodePng(Mark16(Mark::kInformation, QColor(255, 255, 255)))},
         {ImageKind::kBitmap, kCompileImageWarning,
-         Png(Mark16(Mark::kWarning, QColor(255, 255, 255)))},
-        {ImageKind::kBitmap, kCompileImageError, Png(Mark16(Mark::kError, QColor(255, 255, 255)))},
-        {ImageKind::kBitmap, IDB_BUILD_FILTERS, Png(FilterStrip())},
-        {ImageKind::kIcon, IDI_BUILD_START, Png(Icon16(Glyph::kStart))},
-        {ImageKind::kIcon, IDI_BUILD_STOP, Png(Icon16(Glyph::kStop))},
-        {ImageKind::kIcon, IDI_BUILD_PRINT, Png(Icon16(Glyph::kPrint))},
+         corvane::res::EncodePng(Mark16(Mark::kWarning, QColor(255, 255, 255)))},
+        {ImageKind::kBitmap, kCompileImageError,
+         corvane::res::EncodePng(Mark16(Mark::kError, QColor(255, 255, 255)))},
+        {ImageKind::kBitmap, IDB_BUILD_FILTERS, corvane::res::EncodePng(FilterStrip())},
+        {ImageKind::kIcon, IDI_BUILD_START, corvane::res::EncodePng(Icon16(Glyph::kStart))},
+        {ImageKind::kIcon, IDI_BUILD_STOP, corvane::res::EncodePng(Icon16(Glyph::kStop))},
+        {ImageKind::kIcon, IDI_BUILD_PRINT, corvane::res::EncodePng(Icon16(Glyph::kPrint))},
     };
     return *pictures;
 }
@@ -170,9 +162,7 @@ namespace corvane::shell {
 void RegisterCompileViewResources() {
     corvane::res::RegisterDialog(IDD_BUILD_OUTPUT, &kBuildOutputForm);
     for (const Picture& picture : Pictures()) {
-        corvane::res::RegisterImage(picture.kind, picture.id,
-                                    {reinterpret_cast<const unsigned char*>(picture.bytes.data()),
-                                     static_cast<size_t>(picture.bytes.size())});
+        corvane::res::RegisterImage(picture.kind, picture.id, corvane::res::BytesOf(picture.bytes));
     }
 }
 

@@ -80,18 +80,9 @@ const StringEntry kShellStrings[] = {
     {IDS_HELP_TOPIC_STUDIO, "StudioGuide/index"},
     {IDS_MENU_BAR_TITLE, "Menu bar"},
     {IDS_PRODUCT_WEB_SITE, "http://www.corvane.com/"},
-    // The build output pane's Start/Stop button; 890 is also the Syntax Check command's prompt.
+    // The build output pane's Start/Stop button (890 is also the Syntax Check command's prompt).
     {IDS_BUILD_STOP, "Stop"},
     {IDS_BUILD_START, "Start"},
-    {IDS_COMPILER_FILE_MISSING,
-     "The %s file for \"Corvane Compiler for Java\" cannot be found. Please go to "
-     "http://www.corvane.com/ to download the current \"Corvane Compiler for Java\" "
-     "distribution.  "},
-    {IDS_JAVA_VM_ERROR,
-     "An error occurred while loading Java Virtual Machine.\n\nCheck whether you have installed "
-     "Java Virtual Machine. If you are using Microsoft's Java Virtual Machine, you must have "
-     "version 5.50.3182 or greater. To determine which version you have, check the version "
-     "information of the file \"msjava.dll\"."},
     {IDS_HTML_TITLE, "HTML"},
     {IDS_ATTRIBUTES_TITLE, "Attributes"},
     {IDS_ACTIONS_TITLE, "Actions"},

@@ -1,9 +1,9 @@
 #include "studio/shell/shell_resources.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 
+#include "platform/win32/encoded_image.h"
 #include "platform/win32/resources.h"
 #include "studio/shell/compile_view.h"
 
@@ -37,19 +37,6 @@ const UINT kHtmlToolBarButtons[] = {
 const corvane::res::ToolBarTemplate kMainToolBar = {16, 15, kMainToolBarButtons};
 const corvane::res::ToolBarTemplate kHtmlToolBar = {16, 15, kHtmlToolBarButtons};
 
-QByteArray Png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-std::span<const unsigned char> Bytes(const QByteArray& bytes) {
-    return {reinterpret_cast<const unsigned char*>(bytes.constData()),
-            static_cast<size_t>(bytes.size())};
-}
-
 // The encoded pictures, painted on first use and kept for the rest of the run, since the
 // resource table refers to them; a second registration hands over the same bytes.
 struct Pictures {
@@ -60,9 +47,9 @@ struct Pictures {
 
 const Pictures& ThePictures() {
     static const Pictures* pictures = new Pictures{
-        Png(PaintButtonStrip(kMainToolBarButtons)),
-        Png(PaintButtonStrip(kHtmlToolBarButtons)),
-        Png(PaintProgramIcon()),
+        corvane::res::EncodePng(PaintButtonStrip(kMainToolBarButtons)),
+        corvane::res::EncodePng(PaintButtonStrip(kHtmlToolBarButtons)),
+        corvane::res::EncodePng(PaintProgramIcon()),
     };
     return *pictures;
 }
@@ -79,8 +66,10 @@ void RegisterShellResources() {
     corvane::res::RegisterToolBar(IDR_MAINFRAME, &corvane::shell::kMainToolBar);
     corvane::res::RegisterToolBar(IDR_HTML_TOOLBAR, &corvane::shell::kHtmlToolBar);
     const corvane::shell::Pictures& pictures = corvane::shell::ThePictures();
-    using corvane::shell::Bytes;
-    corvane::res::RegisterImage(ImageKind::kBitmap, IDR_MAINFRAME, Bytes(pictures.mainStrip));
-    corvane::res::RegisterImage(ImageKind::kBitmap, IDR_HTML_TOOLBAR, Bytes(pictures.htmlStrip));
-    corvane::res::RegisterImage(ImageKind::kIcon, IDR_MAINFRAME, Bytes(pictures.icon));
+    corvane::res::RegisterImage(ImageKind::kBitmap, IDR_MAINFRAME,
+                                corvane::res::BytesOf(pictures.mainStrip));
+    corvane::res::RegisterImage(ImageKind::kBitmap, IDR_HTML_TOOLBAR,
+                                corvane::res::BytesOf(pictures.htmlStrip));
+    corvane::res::RegisterImage(ImageKind::kIcon, IDR_MAINFRAME,
+                                corvane::res::BytesOf(pictures.icon));
 }

@@ -1,6 +1,5 @@
 #include "studio/controls/lists/bitmap_list_box.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -10,6 +9,7 @@
 
 #include "platform/afx/dc.h"
 #include "platform/afx/image_list.h"
+#include "platform/win32/encoded_image.h"
 #include "platform/win32/gdi_state.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/system_metrics.h"
@@ -34,16 +34,7 @@ QByteArray PaintDirection(bool ascending) {
         p.fillRect(x, y + 1, width, 1, QColor(128, 128, 128));
     }
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-std::span<const unsigned char> Bytes(const QByteArray& bytes) {
-    return {reinterpret_cast<const unsigned char*>(bytes.constData()),
-            static_cast<size_t>(bytes.size())};
+    return corvane::res::EncodePng(image);
 }
 
 }  // namespace
@@ -54,8 +45,10 @@ void RegisterListBitmaps() {
     static const QByteArray descending = PaintDirection(false);
     static const bool registered = [] {
         using corvane::res::ImageKind;
-        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_SORT_ASCENDING, Bytes(ascending));
-        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_SORT_DESCENDING, Bytes(descending));
+        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_SORT_ASCENDING,
+                                    corvane::res::BytesOf(ascending));
+        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_SORT_DESCENDING,
+                                    corvane::res::BytesOf(descending));
         return true;
     }();
     (void)registered;

@@ -1,32 +1,19 @@
 // The trees' pictures: the drag image strip, the check-box state strip, the action-type strip
 // and the no-drop cursor, painted once and registered as the program's resources.
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <span>
 
+#include "platform/win32/encoded_image.h"
 #include "platform/win32/resources.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
 
 namespace corvane::controls {
 
 namespace {
-
-QByteArray Png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-std::span<const unsigned char> Bytes(const QByteArray& bytes) {
-    return {reinterpret_cast<const unsigned char*>(bytes.constData()),
-            static_cast<size_t>(bytes.size())};
-}
 
 // One sheet of paper (one item) or a stack of three (several), on white, the transparent
 // colour of the strip.
@@ -107,16 +94,19 @@ struct Pictures {
 
 void RegisterTreeResources() {
     // The resource table refers to the bytes, so they stay for the rest of the run.
-    static const Pictures pictures{Png(PaintDragStrip()), Png(PaintCheckStrip()),
-                                   Png(PaintActionStrip()), Png(PaintNoDropCursor())};
+    static const Pictures pictures{
+        corvane::res::EncodePng(PaintDragStrip()), corvane::res::EncodePng(PaintCheckStrip()),
+        corvane::res::EncodePng(PaintActionStrip()), corvane::res::EncodePng(PaintNoDropCursor())};
     static const bool registered = [] {
         using corvane::res::ImageKind;
-        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_DRAG_TREE_IMAGES, Bytes(pictures.drag));
+        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_DRAG_TREE_IMAGES,
+                                    corvane::res::BytesOf(pictures.drag));
         corvane::res::RegisterImage(ImageKind::kBitmap, IDB_CHECK_TREE_STATES,
-                                    Bytes(pictures.check));
-        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_ACTION_IMAGES, Bytes(pictures.actions));
-        corvane::res::RegisterImage(ImageKind::kCursor, IDC_DRAG_NO_DROP, Bytes(pictures.noDrop),
-                                    nullptr, 16, 16);
+                                    corvane::res::BytesOf(pictures.check));
+        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_ACTION_IMAGES,
+                                    corvane::res::BytesOf(pictures.actions));
+        corvane::res::RegisterImage(ImageKind::kCursor, IDC_DRAG_NO_DROP,
+                                    corvane::res::BytesOf(pictures.noDrop), nullptr, 16, 16);
         return true;
     }();
     (void)registered;

@@ -34,8 +34,8 @@ protected:
 };
 
 TEST_F(BuildCommands, CleanOnlySaysItIsNotThere) {
-    corvane::modal::ExpectMessageBox(
-        "This feature has not yet been implemented in Corvane Studio.", IDOK);
+    corvane::modal::ExpectMessageBox("This feature has not yet been implemented in Corvane Studio.",
+                                     IDOK);
     frame->SendMessage(WM_COMMAND, ID_BUILD_CLEAN);
     EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
 }
@@ -62,10 +62,10 @@ TEST_F(BuildCommands, ABuildEndsAtACancelledDialogOrAMissingCompilerArchive) {
     const fs::path folder = ToNativePath(static_cast<LPCSTR>(library));
     ASSERT_FALSE(fs::exists(folder / "cvcompiler.jar"));
     answer = TRUE;
-    corvane::modal::ExpectMessageBox(
-        std::string(static_cast<LPCSTR>(library)) + "cvcompiler.jar file for \"Corvane Compiler "
-                                                    "for Java\" cannot be found",
-        IDOK);
+    corvane::modal::ExpectMessageBox(std::string(static_cast<LPCSTR>(library)) +
+                                         "cvcompiler.jar file for \"Corvane Compiler "
+                                         "for Java\" cannot be found",
+                                     IDOK);
     frame->SendMessage(WM_COMMAND, ID_BUILD_COMPILE);
     EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
 

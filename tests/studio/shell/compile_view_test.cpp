@@ -15,6 +15,7 @@
 #include "studio/shell/core/build_summary.h"
 #include "studio/shell/core/compile_info.h"
 #include "studio/shell/core/dialog_layout.h"
+#include "studio/shell/build_output_rows.h"
 #include "studio/shell/shell_fixture.h"
 
 namespace {
@@ -33,15 +34,7 @@ protected:
         view->GetStepOutputs().Add(CString(output.c_str()));
         view->ProcessNewOutput();
     }
-    std::vector<std::string> Rows() {
-        std::vector<std::string> rows;
-        for (int i = 0; i < view->GetList().GetCount(); ++i) {
-            CString text;
-            view->GetList().GetText(i, text);
-            rows.emplace_back(static_cast<LPCSTR>(text));
-        }
-        return rows;
-    }
+    std::vector<std::string> Rows() { return BuildOutputRows(view); }
     const CCompileInfo* RowInfo(int row) { return view->GetList().RecordOf(row); }
     // Each message as "kind image text", in the message list's order.
     std::vector<std::string> Messages() {
@@ -78,21 +71,21 @@ protected:
 };
 
 TEST_F(CompileViewTest, SplitsClassifiesAndLocatesLines) {
-    Step("INFO: Searching\n"
-         "WARNING: Data source missing\n"
-         "FILE: C:\\apps\\shop.zaf\n"
-         "ACTION: Search: FindItems\n"
-         "OUTPUT: no results html\n"
-         "LINE2: 40\n"
-         "LINE1: 12 column 3\n"
-         "TEXT: see the manual\n"
-         "\n"
-         "a line the compiler never ended");
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"Searching", "Data source missing",
-                                                "FILE: C:\\apps\\shop.zaf",
-                                                "ACTION: Search: FindItems",
-                                                "OUTPUT: no results html", "LINE: 12 column 3",
-                                                "see the manual"}));
+    Step(
+        "INFO: Searching\n"
+        "WARNING: Data source missing\n"
+        "FILE: C:\\apps\\shop.zaf\n"
+        "ACTION: Search: FindItems\n"
+        "OUTPUT: no results html\n"
+        "LINE2: 40\n"
+        "LINE1: 12 column 3\n"
+        "TEXT: see the manual\n"
+        "\n"
+        "a line the compiler never ended");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{
+                          "Searching", "Data source missing", "FILE: C:\\apps\\shop.zaf",
+                          "ACTION: Search: FindItems", "OUTPUT: no results html",
+                          "LINE: 12 column 3", "see the manual"}));
     EXPECT_EQ(view->GetWarningCount(), 1);
     EXPECT_EQ(view->GetErrorCount(), 0);
 
@@ -161,18 +154,19 @@ TEST_F(CompileViewTest, LocationRowsEndTheParseWhereTheyAreMissingOrOtherwise) {
 }
 
 TEST_F(CompileViewTest, FiltersRefillFromTheMessagesInReportOrder) {
-    Step("early plain row\n"
-         "ERROR: broken\nFILE: a.zaf\n"
-         "INFO: between\n"
-         "late plain row\n"
-         "WARNING: odd\n");
+    Step(
+        "early plain row\n"
+        "ERROR: broken\nFILE: a.zaf\n"
+        "INFO: between\n"
+        "late plain row\n"
+        "WARNING: odd\n");
     // Plain rows show while the run goes; the late one belongs to the error.
     EXPECT_EQ(Rows(), (std::vector<std::string>{"early plain row", "broken", "FILE: a.zaf",
                                                 "between", "late plain row", "odd"}));
     // It sits after the error's continuations in the messages, so before the information.
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"4 903 broken", "4 1 FILE: a.zaf",
-                                                    "4 1 late plain row", "1 904 between",
-                                                    "2 900 odd"}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"4 903 broken", "4 1 FILE: a.zaf", "4 1 late plain row",
+                                        "1 904 between", "2 900 odd"}));
     view->SetSummaryInfo(new CSynTaxCheckSummaryInfo);
     view->AddSummary();
     std::vector<std::string> summary;
@@ -206,10 +200,11 @@ TEST_F(CompileViewTest, FiltersRefillFromTheMessagesInReportOrder) {
 }
 
 TEST_F(CompileViewTest, SelectingARowSelectsItsMessageGroup) {
-    Step("INFO: start\n"
-         "WARNING: first\nFILE: a.zaf\nACTION: x\n"
-         "ERROR: second\nFILE: b.zaf\n"
-         "INFO: end\n");
+    Step(
+        "INFO: start\n"
+        "WARNING: first\nFILE: a.zaf\nACTION: x\n"
+        "ERROR: second\nFILE: b.zaf\n"
+        "INFO: end\n");
     // Rows: 0 start, 1 first, 2-3 its continuations, 4 second, 5 its continuation, 6 end.
     Click(2);
     EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3}));
@@ -243,8 +238,7 @@ TEST_F(CompileViewTest, DoubleClickTakesAWarningOrItsContinuationToTheSource) {
 
 TEST_F(CompileViewTest, ReportHoldsTheRowsWithMessagesInListOrder) {
     Step("plain before\nINFO: i\nWARNING: w\nFILE: a.zaf\nERROR: e\n");
-    EXPECT_EQ(std::string(view->BuildPrintText()),
-              "INFO: i\nWARNING: w\nFILE: a.zaf\nERROR: e\n");
+    EXPECT_EQ(std::string(view->BuildPrintText()), "INFO: i\nWARNING: w\nFILE: a.zaf\nERROR: e\n");
     // After a refill the report follows the filters in force.
     SetFilters(false, false, true);
     view->RefillList();

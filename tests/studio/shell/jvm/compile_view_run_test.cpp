@@ -15,6 +15,7 @@
 #include "studio/shell/core/build_dispatcher.h"
 #include "studio/shell/core/build_summary.h"
 #include "studio/shell/core/compile_info.h"
+#include "studio/shell/build_output_rows.h"
 #include "studio/shell/jvm/compiler_choice.h"
 #include "studio/shell/shell_fixture.h"
 #include "support/corvane_home.h"
@@ -48,8 +49,7 @@ protected:
     // The options the dialog would give, for every build command from now on.
     void AnswerOptions(bool showInformation = true, bool showWarnings = true,
                        bool showErrors = true) {
-        corvane::shell::Services().runBuildOptions = [=, this](BOOL, TBuildConfig* config,
-                                                               CWnd*) {
+        corvane::shell::Services().runBuildOptions = [=, this](BOOL, TBuildConfig* config, CWnd*) {
             config->m_sourceDirectory = source.c_str();
             config->m_destinationDirectory = destination.c_str();
             config->m_customTagsDirectory = "/tags";
@@ -69,20 +69,13 @@ protected:
     static bool RunToEnd(CCompileView* view) {
         return corvane::test::WaitFor([view] { return !view->IsRunning(); }, kRunMilliseconds);
     }
-    static std::vector<std::string> Rows(CCompileView* view) {
-        std::vector<std::string> rows;
-        for (int i = 0; i < view->GetList().GetCount(); ++i) {
-            CString text;
-            view->GetList().GetText(i, text);
-            rows.emplace_back(static_cast<LPCSTR>(text));
-        }
-        return rows;
-    }
+    static std::vector<std::string> Rows(CCompileView* view) { return BuildOutputRows(view); }
     static int CountRows(CCompileView* view, int kind) {
         int count = 0;
         for (int i = 0; i < view->GetList().GetCount(); ++i) {
             const CCompileInfo* info = view->GetList().RecordOf(i);
-            if (info != nullptr && info->m_nKind == kind && info->m_nImage != kCompileImageContinuation)
+            if (info != nullptr && info->m_nKind == kind &&
+                info->m_nImage != kCompileImageContinuation)
                 ++count;
         }
         return count;
@@ -307,8 +300,8 @@ TEST_F(BuildRun, ACompilerThatCannotBeBoundIsRefusedWithTheMachineMessage) {
     CMainFrame* main = StartStudio();
     ASSERT_NE(main, nullptr);
     corvane::modal::ExpectMessageBox("An error occurred while loading Java Virtual Machine", IDOK);
-    EXPECT_FALSE(main->ShowBuildOutput(new TBuildDispatcherSyntax(Config("/src")),
-                                       kSyntaxCheckTitle));
+    EXPECT_FALSE(
+        main->ShowBuildOutput(new TBuildDispatcherSyntax(Config("/src")), kSyntaxCheckTitle));
     EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
     EXPECT_EQ(main->GetBuildOutputView(), nullptr);
 }

@@ -45,9 +45,9 @@ inline bool UseCompiler(Compiler compiler) {
 
 }  // namespace corvane::test
 
-#define REQUIRE_COMPILER(kind)                                                    \
-    do {                                                                          \
-        if (!corvane::test::UseCompiler(kind)) {                                  \
+#define REQUIRE_COMPILER(kind)                                                     \
+    do {                                                                           \
+        if (!corvane::test::UseCompiler(kind)) {                                   \
             GTEST_SKIP() << "this process's machine has another compiler archive"; \
-        }                                                                         \
+        }                                                                          \
     } while (0)
