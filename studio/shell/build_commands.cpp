@@ -73,7 +73,7 @@ BOOL CMainFrame::ShowBuildOutput(TBuildDispatcher* pDispatcher, const CString& c
         return FALSE;
     }
     if (m_pBuildOutputView == nullptr) {
-        if (auto* pApp = dynamic_cast<CAdminApplication*>(AfxGetApp()))
+        if (CAdminApplication* pApp = AfxGetAdminApp())
             m_pBuildOutputView = dynamic_cast<CCompileView*>(pApp->OpenBuildOutputView());
     }
     if (m_pBuildOutputView == nullptr)

@@ -270,29 +270,23 @@ void CCompileView::SplitOutputLines(const CString& text) {
 }
 
 void CCompileView::AddOutputLine(const CString& line) {
-    CCompileInfo* pInfo = nullptr;
     if (line.Find("INFO: ") >= 0) {
-        pInfo = new CCompileInfo;
-        pInfo->m_strText = line.Mid(6);
-        pInfo->m_nImage = kCompileImageInformation;
-        pInfo->m_strPrefix = "INFO: ";
+        AddMessage(new CCompileInfo, line.Mid(6), kCompileImageInformation, "INFO: ");
     } else if (line.Find("ERROR: ") >= 0) {
-        pInfo = new CErrorInfo;
-        pInfo->m_strText = line.Mid(7);
-        pInfo->m_nImage = kCompileImageError;
-        pInfo->m_strPrefix = "ERROR: ";
+        AddMessage(new CErrorInfo, line.Mid(7), kCompileImageError, "ERROR: ");
         ++m_nErrors;
     } else if (line.Find("WARNING: ") >= 0) {
-        pInfo = new CWarningInfo;
-        pInfo->m_strText = line.Mid(9);
-        pInfo->m_nImage = kCompileImageWarning;
-        pInfo->m_strPrefix = "WARNING: ";
+        AddMessage(new CWarningInfo, line.Mid(9), kCompileImageWarning, "WARNING: ");
         ++m_nWarnings;
-    }
-    if (pInfo == nullptr) {
+    } else {
         m_list.AddItem(line.Find("TEXT: ") >= 0 ? line.Mid(6) : line, 0);
-        return;
     }
+}
+
+void CCompileView::AddMessage(CCompileInfo* pInfo, const CString& text, int image, LPCSTR prefix) {
+    pInfo->m_strText = text;
+    pInfo->m_nImage = image;
+    pInfo->m_strPrefix = prefix;
     m_messages.AddTail(pInfo);
     AddMessageRow(pInfo);
 }
@@ -302,13 +296,8 @@ void CCompileView::AddMessageRow(CCompileInfo* pInfo) {
 }
 
 void CCompileView::AddStudioError(const CString& text) {
-    auto* pInfo = new CErrorInfo;
-    pInfo->m_strText = text;
-    pInfo->m_nImage = kCompileImageError;
-    pInfo->m_strPrefix = "ERROR: ";
+    AddMessage(new CErrorInfo, text, kCompileImageError, "ERROR: ");
     ++m_nErrors;
-    m_messages.AddTail(pInfo);
-    AddMessageRow(pInfo);
 }
 
 void CCompileView::ParseLocation(int row) {

@@ -123,6 +123,8 @@ private:
     void AddOutputLine(const CString& line);
     void ParseLocation(int row);
     void AddSummaryLine(const CString& line);
+    // Fills the message (taken into the message list) and adds its row.
+    void AddMessage(CCompileInfo* pInfo, const CString& text, int image, LPCSTR prefix);
     void AddMessageRow(CCompileInfo* pInfo);
     // An error row of the studio's own (a failed step, a compiler of another name), counted.
     void AddStudioError(const CString& text);

@@ -3,6 +3,7 @@
 // modal dialogs the test answers through the modal service, and the hosts through which the
 // controls reach them. Main thread of a test with the platform's GUI running.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -158,6 +159,16 @@ protected:
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
+
+// Answers the next popup menu with what the callback returns.
+inline void ExpectPopup(std::function<int(CMenu*)> inspect) {
+    corvane::modal::Expectation expectation;
+    expectation.kind = corvane::modal::Kind::kPopupMenu;
+    expectation.answer.callback = [inspect](const corvane::modal::Request& request) {
+        return inspect(static_cast<CMenu*>(request.object));
+    };
+    corvane::modal::Expect(expectation);
+}
 
 // The commands of a pop-up menu as it was offered (separators skipped) and which were greyed.
 struct OfferedMenu {

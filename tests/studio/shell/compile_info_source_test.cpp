@@ -91,12 +91,6 @@ protected:
             path, corvane::test::ReadFile(SourceFolder() + "/examples/two_classes.zcf"));
         return path;
     }
-    int DocumentCount(CDocTemplate* pTemplate) {
-        int count = 0;
-        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos != nullptr; ++count)
-            pTemplate->GetNextDoc(pos);
-        return count;
-    }
     // The document's actions window, the double of the application file's template.
     DoubleActionsTree* ActionsWindowOf(CDocument* pDoc) {
         for (POSITION pos = pDoc != nullptr ? pDoc->GetFirstViewPosition() : nullptr;

@@ -119,12 +119,6 @@ protected:
         corvane::test::WriteFile(path, bytes);
         return path;
     }
-    int DocumentCount(CDocTemplate* pTemplate) {
-        int count = 0;
-        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos != nullptr; ++count)
-            pTemplate->GetNextDoc(pos);
-        return count;
-    }
 
     CMainFrame* frame = nullptr;
     std::string folder;

@@ -14,6 +14,14 @@
 #include "studio/shell/shell_doubles.h"
 #include "studio/shell/shell_resources.h"
 
+// How many documents a template has open.
+inline int DocumentCount(CDocTemplate* pTemplate) {
+    int count = 0;
+    for (POSITION pos = pTemplate->GetFirstDocPosition(); pos != nullptr; ++count)
+        pTemplate->GetNextDoc(pos);
+    return count;
+}
+
 class ShellStartup : public corvane::test::GuiTest {
 protected:
     void SetUp() override {

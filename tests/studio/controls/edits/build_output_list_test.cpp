@@ -34,6 +34,8 @@
 
 namespace {
 
+using corvane::test::ExpectPopup;
+
 namespace cc = corvane::controls;
 namespace modal = corvane::modal;
 using corvane::test::GuiTest;
@@ -137,15 +139,6 @@ TEST(BuildOutputRulesTest, WrapBreaksAfterBlanksOrHardAndLosesNothing) {
 constexpr DWORD kPaneStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_VSCROLL |
                              LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_MULTIPLESEL | LBS_NOTIFY |
                              LBS_NOINTEGRALHEIGHT;
-
-void ExpectPopup(std::function<int(CMenu*)> inspect) {
-    modal::Expectation expectation;
-    expectation.kind = modal::Kind::kPopupMenu;
-    expectation.answer.callback = [inspect](const modal::Request& request) {
-        return inspect(static_cast<CMenu*>(request.object));
-    };
-    modal::Expect(expectation);
-}
 
 QColor Colour(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));

@@ -33,6 +33,8 @@
 
 namespace {
 
+using corvane::test::ExpectPopup;
+
 namespace cc = corvane::controls;
 namespace modal = corvane::modal;
 using corvane::test::WaitFor;
@@ -359,16 +361,6 @@ TEST_F(GridRowsTest, InsertAndCustomTextEditing) {
     ExpectTextDialog(kCustomColumnDialogId, "");
     grid.EditCustomText();
     EXPECT_EQ(Record(1)->GetColumnName(), "=2");
-}
-
-// Answers the next popup menu with what the callback returns.
-void ExpectPopup(std::function<int(CMenu*)> inspect) {
-    modal::Expectation expectation;
-    expectation.kind = modal::Kind::kPopupMenu;
-    expectation.answer.callback = [inspect](const modal::Request& request) {
-        return inspect(static_cast<CMenu*>(request.object));
-    };
-    modal::Expect(expectation);
 }
 
 TEST_F(GridRowsTest, ContextMenuGreysWhatCannotBeDoneAndAppendsTheSpecialRows) {

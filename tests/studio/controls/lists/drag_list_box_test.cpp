@@ -32,6 +32,8 @@
 
 namespace {
 
+using corvane::test::ExpectPopup;
+
 namespace cc = corvane::controls;
 namespace modal = corvane::modal;
 using corvane::gdi::OverlayKind;
@@ -239,15 +241,6 @@ public:
     void RenameCustomColumn(CWnd*, const CString&, const CString&) override {}
     std::vector<std::string> current;
 };
-
-void ExpectPopup(std::function<int(CMenu*)> inspect) {
-    modal::Expectation expectation;
-    expectation.kind = modal::Kind::kPopupMenu;
-    expectation.answer.callback = [inspect](const modal::Request& request) {
-        return inspect(static_cast<CMenu*>(request.object));
-    };
-    modal::Expect(expectation);
-}
 
 class DragListBoxTest : public GuiTest, public corvane::test::ClientMouse {
 public:
