@@ -67,17 +67,9 @@ public:
                              const char*) override {}
     bool GetServiceValue(uint32_t*) override { return false; }
     void WriteLog(const CText&) override {}
-    bool IsMemoryLow() override { return false; }
-    void GetDefaultDateFormat(CText* out) override { out->Clear(); }
-    void GetDefaultTimeFormat(CText* out) override { out->Clear(); }
-    void GetDefaultTimestampFormat(CText* out) override { out->Clear(); }
-    void FlushDocumentCache(TQueryThread*, const CText&) override {}
-    void FlushIncludeCache(TQueryThread*, const CText&) override {}
-    int16_t IncludeFile(CText*, CText*, TQueryThread*) override { return 0; }
+    void GetVersionText(CText* out) override { out->Clear(); }
+    void GetCommentText(CText* out) override { out->Clear(); }
     int32_t ResolvePath(CText*, TQueryThread*) override { return 0; }
-    void ReleaseDataSource(IDataSource*) override {}
-    void ReturnDataSource(IDataSource*) override {}
-    bool ReleasesOnGiveBack(IDataSource*) override { return false; }
     bool MustStopFetching() override { return false; }
     TExternalExecutor* GetExternalExecutor() override { return nullptr; }
 

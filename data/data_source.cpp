@@ -96,7 +96,7 @@ TDataSource::TDataSource(TQueryThread* request, const CText* name, const CText* 
     }
     TServerContext* server = request != nullptr ? request->GetServerContext() : nullptr;
     if (server != nullptr) {
-        const int64_t ticks = static_cast<int64_t>(server->dataSourceLife) * 3600;
+        const int64_t ticks = static_cast<int64_t>(server->GetDataSourceLife()) * 3600;
         lifeSpan_ = ticks > std::numeric_limits<int32_t>::max()
                         ? std::numeric_limits<int32_t>::max()
                         : static_cast<int32_t>(ticks);
@@ -274,7 +274,7 @@ int16_t TDataSource::OpenConnection(int32_t retries, uint32_t waitArgument) {
         if (server != nullptr) {
             CText kindName;
             GetKindName(&kindName);
-            stats_ = server->FindDataSourceStats(name_, user_, password_, kindName);
+            stats_ = server->FindDataSourceStatus(name_, user_, password_, kindName);
         }
     }
     const bool inTransaction = IsInTransaction();

@@ -28,6 +28,7 @@
 
 #include "data/catalog_records.h"
 #include "data/transaction.h"
+#include "engine/connection_pool.h"
 #include "engine/server_errors.h"
 #include "foundation/dynamic_array.h"
 #include "foundation/text.h"
@@ -93,7 +94,7 @@ struct TBoundParameter {
 uint32_t ColumnSizeForType(uint32_t typeCode);
 uint32_t DecimalDigitsForType(uint32_t typeCode);
 
-class TDataSource : public IDataSource {
+class TDataSource : public IDataSource, public IPooledConnection {
 public:
     // The statement's bound parameters; owns its records.
     class TBoundParamArray : public CObjectArray {
@@ -148,7 +149,7 @@ public:
     virtual int32_t GetBoundParameterCount();
     virtual void ClearBoundParameters();
     // Check-out (true) or check-in (false) by a request; check-in forgets the request.
-    virtual void SetInUse(bool inUse, TQueryThread* request);
+    void SetInUse(bool inUse, TQueryThread* request) override;
     virtual bool IsMosselSQL();
     virtual bool IsBrantwoodSQL();
     virtual bool IsAccess();
@@ -159,7 +160,7 @@ public:
     bool IsConnectionIdle() override;
     // Connects, retrying up to `retries` more times (not after -107 or -119).
     virtual int16_t OpenConnection(int32_t retries, uint32_t waitArgument);
-    virtual int16_t CloseConnection(uint32_t flag);
+    int16_t CloseConnection(uint32_t flag) override;
     virtual bool IsConnectionValid();
     // Runs a statement and waits for it; -104 counts as success. Failures are noted, the
     // driver's errors collected and the code reported on the request.
@@ -193,9 +194,9 @@ public:
     virtual void FormatTimeLiteral(CText* value, CText* inputFormat);
     virtual void FormatTimestampLiteral(CText* value, CText* inputFormat);
     virtual void ConvertDecimalChar(CText* value, CText* decimalChar);
-    virtual void GetKindName(CText* out);
+    void GetKindName(CText* out) override;
     uint32_t GetKindCode() override;
-    virtual void GetDisplayName(CText* out);
+    void GetDisplayName(CText* out) override;
     // 0 while it produced a record of the driver's last errors; the base has none (-101).
     virtual int16_t GetLastError(TErrorRecord* out);
     virtual int32_t GetResultRowCount();
@@ -208,8 +209,8 @@ public:
     virtual int32_t DescribeResultColumns(CColumnCatalogArray* out);
     // Writes the heading row of a Search action's result once per result.
     virtual void PrepareSearchResults();
-    virtual bool IsConnected();
-    virtual bool IsEnabled();
+    bool IsConnected() override;
+    bool IsEnabled() override;
 
     // --- The seams the actions use ---
 
@@ -223,16 +224,28 @@ public:
     void SetServiceValue(uint32_t value) override { serviceValue_ = value; }
     uint32_t GetServiceValue() const { return serviceValue_; }
 
+    // --- The server pool's view ---
+
+    bool IsCheckedOut() const override { return inUse_; }
+    bool IsPooled() const override { return pooled_; }
+    void SetPooled(bool pooled) override { pooled_ = pooled; }
+    uint32_t GetOpenedTick() const override { return checkoutTick_; }
+    uint32_t GetLastUseTick() const override { return lastRunTick_; }
+    void GetStoredNames(CText* name, CText* host) const override {
+        name->AssignText(name_);
+        host->AssignText(host_);
+    }
+
     // --- Non-virtual operations ---
 
-    TQueryThread* GetQueryThread() const { return request_; }
+    TQueryThread* GetQueryThread() const override { return request_; }
     void SetDataSourceName(const CText& name) { name_.AssignText(name); }
     uint32_t GetItemBufferSize() const { return itemBufferSize_; }
     // 0 when the buffer holds the size; -1 (old size kept) when it cannot be had.
     int16_t SetItemBufferSize(uint32_t size);
     bool IsInUse() const { return inUse_; }
-    void ClearQueryThread() { request_ = nullptr; }
-    void GetLastUserKey(CText* out) const { out->AssignText(lastUserKey_); }
+    void ClearQueryThread() override { request_ = nullptr; }
+    void GetLastUserKey(CText* out) const override { out->AssignText(lastUserKey_); }
     int32_t GetLifeSpan() const { return lifeSpan_; }
     bool SetCountPending(bool wanted) { return countWanted_ = wanted; }
     // Hands the driver's error records to the request's error list; nothing without a request.
@@ -247,7 +260,7 @@ public:
 
     TDataSourceStats* GetStatistics() const { return stats_; }
     uint32_t GetStatementsRun() const { return statementsRun_; }
-    uint32_t GetErrorCount() const { return errorCount_; }
+    uint32_t GetErrorCount() const override { return errorCount_; }
     uint32_t GetCheckoutTick() const { return checkoutTick_; }
     uint32_t GetLastRunTick() const { return lastRunTick_; }
     uint32_t GetReleaseTick() const { return releaseTick_; }
@@ -313,6 +326,8 @@ protected:
     bool wholeValueHeld_ = false;
 
 private:
+    // Read by the request that gives the source back while the pool may set it.
+    std::atomic<bool> pooled_{false};
     // This source's connection is counted in the open-connection count.
     bool connectionCounted_ = false;
 };

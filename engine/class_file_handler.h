@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/class_file_request.h"
 #include "foundation/text.h"
 #include "metaobj/handler.h"
 #include "metaobj/handler_loader.h"
@@ -31,36 +32,6 @@ class TClassDef;
 class TMethodDef;
 class TZCFObject;
 class TZeltaFile;
-
-// What the handler needs of the engine's request running on the calling thread.
-class IClassFileRequest {
-public:
-    virtual ~IClassFileRequest() = default;
-
-    virtual int32_t GetLoggingLevel() = 0;
-    virtual void WriteDebugLine(const CText& line) = 0;
-    // The request's configuration value "ZCFSearchPath": folders separated by ";".
-    virtual void GetClassSearchPath(CText& out) = 0;
-    // The server's class-file cache: the class file at the path, loaded once per server; null
-    // when it cannot be loaded. Each file handed out goes back through ReleaseClassFile.
-    virtual TZeltaFile* OpenClassFile(const CText& path) = 0;
-    virtual void ReleaseClassFile(TZeltaFile* file) = 0;
-    // Creates the variable scope of a new instance, and removes its variables at the end.
-    virtual void CreateInstanceScope(const CText& scope) = 0;
-    virtual void PurgeInstanceScope(const CText& scope) = 0;
-    // The request's current-object setting, kept around a method call.
-    virtual void* GetCurrentObject() = 0;
-    virtual void SetCurrentObject(void* object) = 0;
-    // Runs the method of the handler's innermost open call with its arguments in this request
-    // and stores the result item (the caller frees it through the handler); true on success.
-    virtual bool RunMethod(TZCFObject& handler, MetaObj::CMetaObjectItem** result) = 0;
-};
-
-// The request of the calling thread, or null when it runs none.
-using ClassFileRequestFinder = IClassFileRequest* (*)();
-// Installs the finder (null removes it); returns the one before. Thread-safe.
-ClassFileRequestFinder SetClassFileRequestFinder(ClassFileRequestFinder finder);
-IClassFileRequest* FindClassFileRequest();
 
 // What CreateObject hands back through its creation data.
 struct TZCFCreationData {

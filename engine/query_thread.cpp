@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/calc_evaluator.h"
+#include "engine/connection_pool.h"
 #include "engine/encoders.h"
 #include "engine/file_stack.h"
 #include "engine/monotonic_clock.h"
@@ -131,6 +132,7 @@ CustomTagHandler SetUnmappedTagHandler(CustomTagHandler handler) {
 TQueryThread::TQueryThread(TServerContext* serverContext) : serverContext_(serverContext) {
     startRowText_.AssignString("1");
     StartTimer(CText("ELAPSED"));
+    InstallClassFileRequestFinder();
 }
 
 TQueryThread::~TQueryThread() = default;
@@ -150,6 +152,32 @@ void TQueryThread::GetScriptPath(CText* out) {
 }
 
 void TQueryThread::PrepareInclude() {}
+
+void TQueryThread::ResolvePath(CText* path) {
+    if (path != nullptr && serverContext_ != nullptr) {
+        serverContext_->ResolvePath(path, this);
+    }
+}
+
+void TQueryThread::SettleDomainKey() {}
+
+bool TQueryThread::HasFileSource() {
+    return false;
+}
+
+bool TQueryThread::ReadFileSource(const char*, uint8_t** buffer, uint32_t* size) {
+    if (buffer != nullptr) {
+        *buffer = nullptr;
+    }
+    if (size != nullptr) {
+        *size = 0;
+    }
+    return false;
+}
+
+uint32_t TQueryThread::GetFileSourceStamp() {
+    return 0;
+}
 
 // --- Expansion ---
 
@@ -303,9 +331,8 @@ void TQueryThread::AddError(const TErrorRecord& source) {
     TErrorRecord record(source);
     if (record.number1 == -1 && serverContext_ != nullptr) {
         // Out of memory: give the caches' memory back before anything else is kept.
-        const CText none;
-        serverContext_->FlushDocumentCache(this, none);
-        serverContext_->FlushIncludeCache(this, none);
+        serverContext_->FlushDocumentCache(this, CText());
+        serverContext_->FlushIncludeCache(this, CText());
     }
     TQuerySpecification* action = GetCurrentAction();
     if (action != nullptr && !action->IsContainer() && !action->IsGroup()) {
@@ -401,7 +428,7 @@ void TQueryThread::GetFirstErrorField(const char* fieldName, CText* out) const {
 // --- Trace ---
 
 bool TQueryThread::IsDebugging() {
-    const int32_t setting = GetDebugModeSetting(this);
+    const int32_t setting = serverContext_ != nullptr ? serverContext_->GetDebugMode(this) : 0;
     if (setting == 1) {
         return true;
     }
@@ -416,7 +443,7 @@ int32_t TQueryThread::GetLoggingLevel() {
     if (IsDebugging()) {
         return 3;
     }
-    return serverContext_ != nullptr ? serverContext_->loggingLevel : 0;
+    return serverContext_ != nullptr ? serverContext_->loggingLevel.load() : 0;
 }
 
 bool TQueryThread::IsLogToResults() {
@@ -595,21 +622,21 @@ void TQueryThread::SetUserKeyExpressions(const CText& userKeyExpr, const CText& 
 void TQueryThread::GetDateFormat(CText* out) {
     ::GetVariableText(this, "dateFormat", "", out, 0);
     if (out->IsEmpty() && serverContext_ != nullptr) {
-        serverContext_->GetDefaultDateFormat(out);
+        serverContext_->GetDateFormat(out);
     }
 }
 
 void TQueryThread::GetTimeFormat(CText* out) {
     ::GetVariableText(this, "timeFormat", "", out, 0);
     if (out->IsEmpty() && serverContext_ != nullptr) {
-        serverContext_->GetDefaultTimeFormat(out);
+        serverContext_->GetTimeFormat(out);
     }
 }
 
 void TQueryThread::GetTimestampFormat(CText* out) {
     ::GetVariableText(this, "timestampFormat", "", out, 0);
     if (out->IsEmpty() && serverContext_ != nullptr) {
-        serverContext_->GetDefaultTimestampFormat(out);
+        serverContext_->GetTimestampFormat(out);
     }
 }
 
@@ -1023,7 +1050,7 @@ int16_t TQueryThread::IncludeFile(CText* path, CText* output) {
         }
     }
     PrepareInclude();
-    return serverContext_ != nullptr ? serverContext_->IncludeFile(path, output, this) : -1;
+    return serverContext_ != nullptr ? serverContext_->GetIncludeFile(path, output, this) : -1;
 }
 
 int32_t TQueryThread::ResolveVirtualPath(CText* path, CText* folder) {
@@ -1082,10 +1109,12 @@ void TQueryThread::GiveBackDataSource(IDataSource* source) {
     if (source == nullptr || serverContext_ == nullptr) {
         return;
     }
-    if (serverContext_->ReleasesOnGiveBack(source)) {
+    // A pooled connection is checked in and stays for the next request; any other is let go.
+    const auto* pooled = dynamic_cast<const IPooledConnection*>(source);
+    if (pooled != nullptr && pooled->IsPooled()) {
         serverContext_->ReleaseDataSource(source);
     } else {
-        serverContext_->ReturnDataSource(source);
+        serverContext_->RemoveDataSource(source);
     }
 }
 
@@ -1139,16 +1168,4 @@ void TQueryThread::RestoreCallFrame(TCallFrame* frame) {
         serverContext_->AttachLocalVariable(this, frame->resultSet.release());
     }
     errors_.PrependAll(frame->errors);
-}
-
-bool RunClassMethodInCurrentRequest(void* object, void* argument) {
-    auto* request = dynamic_cast<TQueryThread*>(FindCurrentThread());
-    if (request == nullptr) {
-        return false;
-    }
-    TCallFrame* frame = request->SaveCallFrame();
-    request->RunClassMethod(object, argument);
-    const int32_t errors = request->GetErrorCount();
-    request->RestoreCallFrame(frame);
-    return errors == 0;
 }

@@ -18,11 +18,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/class_file_request.h"
 #include "engine/server_errors.h"
 #include "engine/server_threads.h"
 #include "engine/tag_handlers.h"
 #include "foundation/text.h"
 #include "model/engine_seams.h"
+#include "storage/specification_server.h"
 
 class IActionFile;
 class TExternalExecutor;
@@ -69,7 +71,10 @@ struct TCallFrame {
     CErrorArray errors;                   // the errors the request had before the call
 };
 
-class TQueryThread : public TThread, public IActionRequest {
+class TQueryThread : public TThread,
+                     public IActionRequest,
+                     public IClassFileRequest,
+                     public IRequestFileSource {
 public:
     explicit TQueryThread(TServerContext* serverContext);
     ~TQueryThread() override;
@@ -80,7 +85,9 @@ public:
     virtual void OnWait(int32_t value);
     // Called with the caller's wait argument before each further connection attempt.
     virtual void OnConnectRetry(int32_t waitArgument);
-    // Runs a class-file method in this request.
+    // Runs the body of a class-file method in this request: the object is the class-file
+    // handler (TZCFObject) whose call is open, the argument its method (TMethodDef). Errors the
+    // body adds to the request make the call fail.
     virtual void RunClassMethod(void* object, void* argument);
     // Writes HTTP header text to the client.
     virtual void WriteHeader(const char* header);
@@ -88,6 +95,16 @@ public:
     virtual void GetScriptPath(CText* out);
     // Called before an include file is fetched.
     virtual void PrepareInclude();
+    // Turns a document or include path into the file's path for this request; the plain
+    // request asks the server (TServerContext::ResolvePath).
+    virtual void ResolvePath(CText* path);
+    // Brings the domain key up to date before the caches read it; the plain request keeps it.
+    virtual void SettleDomainKey();
+    // A request whose files come from a source of its own rather than the disk (none here):
+    // whether it has one, a file's bytes (malloc'ed; the caller frees them) and its stamp.
+    bool HasFileSource() override;
+    bool ReadFileSource(const char* path, uint8_t** buffer, uint32_t* size) override;
+    virtual uint32_t GetFileSourceStamp();
 
     // --- The seams the actions use ---
 
@@ -123,6 +140,26 @@ public:
     void ResolveAppFilePath(CText& path) override;
     bool GetServerServiceValue(uint32_t& value) override;
     void Poll(int32_t value) override { OnWait(value); }
+
+    // --- Class-file objects (the handler's view of the request) ---
+
+    // "ZCFSearchPath" through the request's scopes.
+    void GetClassSearchPath(CText& out) override;
+    // Class files come from the server's document cache, loaded once per server.
+    TZeltaFile* OpenClassFile(const CText& path) override;
+    void ReleaseClassFile(TZeltaFile* file) override;
+    void CreateInstanceScope(const CText& scope) override;
+    void PurgeInstanceScope(const CText& scope) override;
+    void* GetCurrentObject() override { return currentObject_; }
+    void SetCurrentObject(void* object) override { currentObject_ = object; }
+    // Runs the handler's open call in this request: the request's state is kept in a call frame,
+    // the instance key becomes the object's and a fresh method key holds the parameters as
+    // method variables; RunClassMethod runs the body, the in/out parameters and the return value
+    // are read back, and the frame is restored. True when the method added no error.
+    bool RunMethod(TZCFObject& handler, MetaObj::CMetaObjectItem** result) override;
+    // True while a class-file method runs in this request and one of its arguments has exactly
+    // that name.
+    bool HasMethodParameter(const CText& name) const;
 
     // --- Meta-tag expansion ---
 
@@ -258,8 +295,6 @@ public:
     TQueryGenerator* GetCurrentGenerator() const { return currentGenerator_; }
     void SetResultColumn(int32_t column) { resultColumn_ = column; }
     int32_t GetResultColumn() const { return resultColumn_; }
-    void SetCurrentObject(void* object) { currentObject_ = object; }
-    void* GetCurrentObject() const { return currentObject_; }
     void SetFrameFlag(bool flag) { frameFlag_ = flag; }
     bool GetFrameFlag() const { return frameFlag_; }
     void SetFrameText(const CText& text) { frameText_.AssignText(text); }
@@ -307,6 +342,8 @@ public:
 private:
     enum class NowKind { kDate, kTime, kTimestamp };
 
+    // Lets class-file handlers find the request of their thread (once per process).
+    static void InstallClassFileRequestFinder();
     void FormatNow(CText* out, const CText& format, const CText& suffix, NowKind kind);
     void GiveBackDataSource(IDataSource* source);
     void ExpandPlain(CText* text);
@@ -366,8 +403,3 @@ private:
 // The handler for tag names without an entry in the handler map (the custom tags); none until
 // installed, and then such tags stay in the text. Returns the handler before.
 CustomTagHandler SetUnmappedTagHandler(CustomTagHandler handler);
-
-// The class-file object handler's method call: runs the method in the calling thread's request
-// between SaveCallFrame and RestoreCallFrame. True when the method raised no error; false also
-// when the calling thread runs no request.
-bool RunClassMethodInCurrentRequest(void* object, void* argument);

@@ -19,7 +19,13 @@ std::atomic<TServerContext*> gServerContext{nullptr};
 
 TServerContext::TServerContext() = default;
 
-TServerContext::~TServerContext() = default;
+TServerContext::~TServerContext() {
+    // A derived server's status record has already gone.
+    statistics = nullptr;
+    FlushIncludeCache(nullptr, CText());
+    FlushDocumentCache(nullptr, CText());
+    RemovePooledDataSources();
+}
 
 bool TServerContext::CheckConfigurationValue(TQueryThread*, const CText&, CText*) {
     return true;
@@ -27,6 +33,10 @@ bool TServerContext::CheckConfigurationValue(TQueryThread*, const CText&, CText*
 
 bool TServerContext::ApplyConfigurationValue(TQueryThread*, const CText&, CText*) {
     return true;
+}
+
+bool TServerContext::IsMemoryLow() {
+    return false;
 }
 
 std::recursive_mutex& TServerContext::LockOf(const VariableStore* store) {
@@ -43,24 +53,6 @@ bool TServerContext::GetStoredVariable(VariableStore* store, const char* name, c
     }
     std::lock_guard<std::recursive_mutex> lock(LockOf(store));
     return store->GetVariable(name, key != nullptr ? key : "", out);
-}
-
-TDataSourceStats* TServerContext::FindDataSourceStats(const CText& name, const CText& user,
-                                                      const CText& password,
-                                                      const CText& kindName) {
-    std::lock_guard<std::mutex> lock(statsLock_);
-    for (const auto& record : dataSourceStats_) {
-        if (record->Matches(name, user, password, kindName)) {
-            return record.get();
-        }
-    }
-    dataSourceStats_.push_back(std::make_unique<TDataSourceStats>(name, user, password, kindName));
-    return dataSourceStats_.back().get();
-}
-
-uint32_t TServerContext::CountDataSourceStats() {
-    std::lock_guard<std::mutex> lock(statsLock_);
-    return static_cast<uint32_t>(dataSourceStats_.size());
 }
 
 uint32_t TServerContext::GetStatusValue(int32_t index) const {
@@ -180,6 +172,25 @@ bool TServerContext::AttachLocalVariable(TQueryThread* request, Variable* variab
     return requestStore->AttachVariable(variable);
 }
 
+void TServerContext::CreateInstanceScope(const CText& scope) {
+    if (sharedStore == nullptr || scope.IsEmpty()) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(sharedLock_);
+    // Setting the time-out makes the user; an instance lives as long as any other user.
+    if (!sharedStore->HasUser(scope.GetString())) {
+        sharedStore->SetUserTimeout(scope.GetString(), sharedStore->GetDefaultTimeout());
+    }
+}
+
+void TServerContext::PurgeInstanceScope(const CText& scope) {
+    if (sharedStore == nullptr || scope.IsEmpty()) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(sharedLock_);
+    sharedStore->DeleteUser(scope.GetString());
+}
+
 TServerContext* GetServerContext() {
     return gServerContext.load();
 }
@@ -200,19 +211,6 @@ void GetVariableText(TQueryThread* request, const char* name, const char* scope,
         return;
     }
     context->LookupVariableText(request, name, scope != nullptr ? scope : "", out, flag);
-}
-
-int32_t GetDebugModeSetting(TQueryThread* request) {
-    CText value;
-    GetVariableText(request, "debugMode", "", &value, 0);
-    const char* text = value.IsEmpty() ? "" : value.GetString();
-    if (AsciiCompareNoCase(text, "ForceOn") == 0) {
-        return 1;
-    }
-    if (AsciiCompareNoCase(text, "ForceOff") == 0) {
-        return -1;
-    }
-    return 0;
 }
 
 bool TServerContext::LoadApplications(const CText& path, const CText& defaultPassword) {

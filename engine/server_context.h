@@ -1,33 +1,40 @@
 #pragma once
-// The application server's context as the engine's request code reaches it: configuration
-// values, logging, the two variable stores with the scope rules, the status record and the
-// data-source statistics.
+// The application server's context as the engine's request code reaches it: the configuration
+// and its settings, logging, the two variable stores with the scope rules, the document and
+// include caches, the connection pool with the data-source statistics, and the status record.
 //
 // One context serves every request thread. The server program derives from TServerContext and
-// implements the virtual operations (its caches, its connection pool, its configuration checks
-// and log); the members with bodies here are the engine's own. The studio never creates a
+// implements the virtual operations (memory test, version texts, path resolution, configuration
+// checks and log); the members with bodies here are the engine's own. The studio never creates a
 // context: GetServerContext answers null there, and every caller treats null as the absence of a
 // server.
 //
 // Thread-safe: the stores have no lock of their own, so the context holds one lock per store
 // around each store call (never across two calls: a variable can change between an existence
-// test and an assignment). The statistics list has its own lock.
+// test and an assignment). The caches share one lock, the pool and the statistics list another,
+// and the configuration tables a third; none is held while a file is read or a request is called
+// back.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/application_registry.h"
 #include "foundation/text.h"
+#include "metaobj/security.h"
 
 class IDataSource;
+class IPooledConnection;
 class TDataSourceStats;
 class TExternalExecutor;
 class TQueryThread;
 class Variable;
 class VariableAttributes;
 class VariableStore;
+class TZeltaFile;
 namespace MetaObj {
 class CMetaObjectItem;
 }  // namespace MetaObj
@@ -59,27 +66,117 @@ public:
     virtual bool GetServiceValue(uint32_t* value) = 0;
     // Writes one record to the server's log.
     virtual void WriteLog(const CText& text) = 0;
-    // True asks the caches and the debug trace to give memory back.
-    virtual bool IsMemoryLow() = 0;
-    virtual void GetDefaultDateFormat(CText* out) = 0;
-    virtual void GetDefaultTimeFormat(CText* out) = 0;
-    virtual void GetDefaultTimestampFormat(CText* out) = 0;
-    // Empty the document cache and the include cache (an empty name empties all of it).
-    virtual void FlushDocumentCache(TQueryThread* request, const CText& name) = 0;
-    virtual void FlushIncludeCache(TQueryThread* request, const CText& name) = 0;
-    // The include operation of the server's include cache; 0 on success.
-    virtual int16_t IncludeFile(CText* path, CText* output, TQueryThread* request) = 0;
+    // True asks the caches and the debug trace to give memory back. The plain context never
+    // runs short.
+    virtual bool IsMemoryLow();
+    // The server's version text and the parenthesised comment of its user agent.
+    virtual void GetVersionText(CText* out) = 0;
+    virtual void GetCommentText(CText* out) = 0;
     // Resolves a virtual path for the request; 0 on success.
     virtual int32_t ResolvePath(CText* path, TQueryThread* request) = 0;
-    // Take back a data source that a request no longer needs. Which of the two a data source
-    // goes to is the pool's decision (ReleasesOnGiveBack).
-    virtual void ReleaseDataSource(IDataSource* dataSource) = 0;
-    virtual void ReturnDataSource(IDataSource* dataSource) = 0;
-    virtual bool ReleasesOnGiveBack(IDataSource* dataSource) = 0;
     // Asked after each fetched row; true stops the fetch.
     virtual bool MustStopFetching() = 0;
     // The worker of the external DLL data sources, or null.
     virtual TExternalExecutor* GetExternalExecutor() = 0;
+
+    // --- Configuration (server_configuration.cpp) ---
+    //
+    // The file opened by OpenServerConfiguration is read into system variables; a few keys also
+    // set the fields below. Messages go to the log while it is open.
+
+    // Copies every key of the selected server section into a system variable and applies the
+    // settings, the data-source, domain and object configurations and the applications.
+    void LoadSettings();
+    // One key of the selected section into the system variable of that name (the whole value;
+    // an empty value stores nothing). True.
+    bool LoadSystemVariable(const char* key);
+    // The data-source configuration file into the system array "dsConfig"; false (logged) when
+    // the file, its directory section or a listed section is missing.
+    bool LoadDataSourceConfiguration(const char* path, const char* directoryName);
+    // The host-to-domain table from "DOMAINCONFIGFILE"; emptied first.
+    void LoadDomains();
+    // The object security rules from "OBJECTCONFIGFILE"; emptied first.
+    void LoadObjectSecurity();
+    // The applications file when the section switches applications on; sets applicationsEnabled.
+    void LoadApplications();
+    // Opens the configuration file again under the kept server name and loads it; with "cache"
+    // set to false both caches are flushed. True.
+    bool ReloadConfiguration(TQueryThread* request);
+    // The selected server section's name.
+    void GetServerName(CText* out);
+    // "dataSourceLife" in minutes; 0 when empty or not a number.
+    uint32_t GetDataSourceLife();
+    // The system values of "dateFormat", "timeFormat" and "timestampFormat".
+    void GetDateFormat(CText* out);
+    void GetTimeFormat(CText* out);
+    void GetTimestampFormat(CText* out);
+    // "debugMode" of the request's default scope: "ForceOn" 1, "ForceOff" -1, else 0.
+    int32_t GetDebugMode(TQueryThread* request);
+    // "userAgent" (else "Zelta Application Server/" + version + " (" + comment + ")") and
+    // "mailDefaultFrom", read through the request's scopes.
+    void GetClientIdentity(TQueryThread* request, CText* userAgent, CText* sender);
+    // The level of work done without a request: 3 while "debugMode" is "ForceOn", else
+    // loggingLevel.
+    int32_t GetLoggingLevel();
+    // A copy of the host-to-domain table: {host, domain} in file order.
+    std::vector<std::pair<CText, CText>> GetHostDomains();
+    // A copy of the object security rules (empty when none were read).
+    std::vector<MetaObj::CObjectSecurityRecord> GetObjectSecurityRules();
+
+    // --- Document and include caches (document_cache.cpp) ---
+    //
+    // Entries are keyed by the request's domain key and the normalised path. A document is
+    // shared by the requests that hold it: each GetDocument is paired with one ReleaseDocument,
+    // and a document leaves memory when it is out of the cache and no request holds it.
+
+    // The application file at the path with its use count raised, from the cache or loaded
+    // (and cached when it may be); null when it cannot be had (the error reported).
+    TZeltaFile* GetDocument(const CText& path, TQueryThread* request);
+    // The cached document of the path for the request, or null.
+    TZeltaFile* FindCachedDocument(TQueryThread* request, const CText& path);
+    // Gives a document from GetDocument back; null does nothing.
+    void ReleaseDocument(TZeltaFile* document);
+    // The text of the include file (its name unquoted in place): 0, -8 no file name, -2 not
+    // found or unreadable, -1 no room for the text.
+    int16_t GetIncludeFile(CText* fileName, CText* out, TQueryThread* request);
+    // Empty the cache, or only the entry whose key equals the path. A document a request holds
+    // leaves the cache but stays alive until its last release.
+    void FlushDocumentCache(TQueryThread* request, CText path);
+    void FlushIncludeCache(TQueryThread* request, CText path);
+    // Removes the entries under the path (empty: the folder of the request's application file)
+    // from the caches the types text names ("all", "zaf", "include"; anything else both). An
+    // explicit path needs the administrator (-623 otherwise).
+    void PurgeCache(TQueryThread* request, CText path, CText types);
+    // Counts of the entries, for the status reports.
+    uint32_t CountCachedDocuments();
+    uint32_t CountCachedIncludes();
+
+    // --- Connection pool and data-source statistics (connection_pool.cpp) ---
+
+    // Puts a connection into the pool; the pool owns it from then on and it stays pooled when a
+    // request gives it back.
+    void AddPooledDataSource(IPooledConnection* connection);
+    uint32_t CountPooledDataSources();
+    // The statistics record of (name, user, password, kind), compared ignoring ASCII case;
+    // created and kept when none matches (null when it cannot be made). The context owns the
+    // records.
+    TDataSourceStats* FindDataSourceStatus(const CText& name, const CText& user,
+                                           const CText& password, const CText& kindName);
+    uint32_t CountDataSourceStatus();
+    // Checks the connection in; it stays pooled. ActiveDataSrc is lowered when it was in use.
+    // Null does nothing.
+    void ReleaseDataSource(IDataSource* dataSource);
+    // Takes the connection out of the pool, closes and deletes it (ActiveDataSrc and
+    // DataSrcCount lowered when it was in use); one not in the pool is only forgotten by its
+    // request and loses its pool flag. Null does nothing.
+    void RemoveDataSource(IDataSource* dataSource);
+    // The statistics as a temporary array of the request (16 columns, one row per record that
+    // passes both filters), or null when there are no records. The caller owns the copy.
+    Variable* BuildDataSourceStatusArray(const CText& nameFilter, const CText& kindFilter,
+                                         TQueryThread* request);
+    // The pooled connections as a temporary array (10 columns), or null when the pool is empty.
+    Variable* BuildConnectionStatusArray(const CText& nameFilter, const CText& kindFilter,
+                                         TQueryThread* request);
 
     // --- Scopes, lookup and assignment (variable_scopes.cpp) ---
     //
@@ -180,6 +277,10 @@ public:
     // (the request's local key); null / false when there is nothing to take or put.
     Variable* DetachLocalVariable(TQueryThread* request, const char* name);
     bool AttachLocalVariable(TQueryThread* request, Variable* variable);
+    // The variable scope of a new class-file instance (a user of the shared store), and the
+    // removal of every variable it holds.
+    void CreateInstanceScope(const CText& scope);
+    void PurgeInstanceScope(const CText& scope);
 
     // --- Applications and their custom-tag packages ---
 
@@ -197,13 +298,7 @@ public:
     // True when the named application exists and its key equals the text.
     bool HasApplicationKey(const CText& name, const CText& key) const;
 
-    // --- Statistics and log ---
-
-    // The statistics record of (name, user, password, kind), compared ignoring ASCII case;
-    // created and kept when none matches. The context owns the records.
-    TDataSourceStats* FindDataSourceStats(const CText& name, const CText& user,
-                                          const CText& password, const CText& kindName);
-    uint32_t CountDataSourceStats();
+    // --- Log and status ---
 
     // One log record: "%d/%m/%Y\t%H:%M:%S\t" of the local time, the request's client address,
     // its user key (without a request: userText), its number, the server's active-request count,
@@ -218,16 +313,16 @@ public:
 
     // --- Fields the server program fills ---
 
-    int32_t loggingLevel = 0;            // 0 to 4
-    bool transactionBlocking = false;    // requests hold the server mutex for their transactions
-    bool cachingEnabled = false;         // "cache"
-    bool includeCachingEnabled = false;  // "cacheIncludeFiles"
-    bool extendedArray = false;          // "EXTENDEDARRAY"; once on, stays on
-    uint32_t cacheLimit = 0;             // bytes; 0 no limit
-    uint32_t cachedBytes = 0;
-    uint32_t dataSourceLife = 0;  // minutes; 0 when not configured
-    uint32_t itemBufferSize = 32767;
-    uint32_t randomSeed = 0;  // advanced by every request without a lock
+    // Settings of the configuration; atomic because a reload may run while requests read them.
+    std::atomic<int32_t> loggingLevel{0};  // 0 to 4
+    bool transactionBlocking = false;      // requests hold the server mutex for their transactions
+    std::atomic<bool> cachingEnabled{false};         // "cache"
+    std::atomic<bool> includeCachingEnabled{false};  // "cacheIncludeFiles"
+    std::atomic<bool> extendedArray{false};          // "EXTENDEDARRAY"; once on, stays on
+    std::atomic<bool> applicationsEnabled{false};    // "APPLICATIONSWITCH"
+    std::atomic<uint32_t> cacheLimit{0};             // bytes; 0 no limit
+    std::atomic<uint32_t> itemBufferSize{32767};     // "itemBufferSize", at least 2048
+    uint32_t randomSeed = 0;                         // advanced by every request without a lock
     VariableStore* sharedStore = nullptr;
     VariableStore* requestStore = nullptr;
     TServerStatistics* statistics = nullptr;  // may be null, and so may its values
@@ -248,7 +343,31 @@ private:
     // Recursive: a store's removal callbacks may call back into the context.
     std::recursive_mutex sharedLock_;
     std::recursive_mutex requestLock_;
-    std::mutex statsLock_;
+
+    // Configuration (server_configuration.cpp).
+    std::mutex configLock_;  // the two tables below
+    std::vector<std::pair<CText, CText>> hostDomains_;
+    MetaObj::CObjectSecurityList objectSecurity_;
+
+    // Caches (document_cache.cpp): one lock for both arrays, the byte counter, the documents'
+    // use counts and cached flags, and the cache counters of the status record.
+    struct TCacheEntry {
+        CText key;  // the request's domain key, ":", the normalised path
+        uint32_t stamp = 0;
+        TZeltaFile* document = nullptr;  // the document cache's object
+        std::unique_ptr<CText> include;  // the include cache's object
+    };
+    std::mutex cacheLock_;
+    std::vector<std::unique_ptr<TCacheEntry>> documentCache_;
+    std::vector<std::unique_ptr<TCacheEntry>> includeCache_;
+    uint32_t cachedBytes_ = 0;
+
+    // Pool (connection_pool.cpp): one lock for the pool, the statistics list and the pool's
+    // counters of the status record.
+    std::mutex poolLock_;
+    std::vector<IPooledConnection*> pool_;
+    // Closes and deletes every pooled connection (the context's end).
+    void RemovePooledDataSources();
     std::vector<std::unique_ptr<TDataSourceStats>> dataSourceStats_;
 };
 
@@ -267,6 +386,7 @@ TServerContext* SetServerContext(TServerContext* context);
 void GetVariableText(TQueryThread* request, const char* name, const char* scope, CText* out,
                      int32_t flag);
 
-// The debug-mode setting of the request's default scope: "ForceOn" 1, "ForceOff" -1, anything
-// else 0 (ASCII case ignored).
-int32_t GetDebugModeSetting(TQueryThread* request);
+// Opens the server configuration file (file name in the configuration folder, created when
+// missing) and selects the server's section (added when missing). File and section are kept for
+// the program until the next call. False, logged, when the file cannot be had.
+bool OpenServerConfiguration(const char* fileName, const char* serverName);

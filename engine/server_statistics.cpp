@@ -170,6 +170,18 @@ void TDataSourceStats::GetName(CText* out) const {
     }
 }
 
+void TDataSourceStats::GetUser(CText* out) const {
+    if (out != nullptr) {
+        out->AssignText(user_);
+    }
+}
+
+void TDataSourceStats::GetKindName(CText* out) const {
+    if (out != nullptr) {
+        out->AssignText(kindName_);
+    }
+}
+
 bool TDataSourceStats::Matches(const CText& name, const CText& user, const CText& password,
                                const CText& kindName) const {
     return name_.Equals(name) && user_.Equals(user) && password_.Equals(password) &&
@@ -193,11 +205,14 @@ void TDataSourceStats::GetDisplayText(CText* out) const {
     out->AssignText(displayText_);
 }
 
-uint32_t TDataSourceStats::MinutesSinceUse() const {
-    const uint32_t last = lastUseTick_.load(std::memory_order_relaxed);
-    if (last == 0) {
+uint32_t MinutesSinceTick(uint32_t tick) {
+    if (tick == 0) {
         return 0;
     }
     const uint32_t now = static_cast<uint32_t>(GetCoarseTicks64());
-    return (now - last) / 60 / 60;
+    return (now - tick) / 60 / 60;
+}
+
+uint32_t TDataSourceStats::MinutesSinceUse() const {
+    return MinutesSinceTick(lastUseTick_.load(std::memory_order_relaxed));
 }

@@ -44,6 +44,10 @@ int32_t GetServerStatValue(const uint32_t* block, const char* name);
 void ResetServerStatSizes();
 void ResetServerStatSizes(uint32_t* block);
 
+// Whole minutes (3600 coarse ticks each) from the tick to now, on the 32-bit tick scale the
+// connections and records keep; 0 for the tick 0, which stands for never.
+uint32_t MinutesSinceTick(uint32_t tick);
+
 // The statistics of one data source of the server: one record per (name, user, password, kind).
 class TDataSourceStats {
 public:
@@ -65,6 +69,8 @@ public:
     void NoteConnectionClosed();
 
     void GetName(CText* out) const;
+    void GetUser(CText* out) const;
+    void GetKindName(CText* out) const;
     bool Matches(const CText& name, const CText& user, const CText& password,
                  const CText& kindName) const;
     // The kind's display name and host, set after each successful connect.
@@ -79,6 +85,8 @@ public:
     // 0 when never used; else the whole minutes (3600 ticks each) since the last statement.
     uint32_t MinutesSinceUse() const;
 
+    // No connection sets a maximum: always 0.
+    uint32_t GetMaxConnections() const { return 0; }
     uint32_t GetOpenConnections() const { return openConnections_.load(); }
     uint32_t GetClosedConnections() const { return closedConnections_.load(); }
     uint32_t GetStatements() const { return statements_.load(); }

@@ -142,6 +142,7 @@ public:
         userRemovedContext_ = context;
     }
     uint32_t GetDefaultTimeout() const { return defaultTimeout_; }
+    void SetDefaultTimeout(uint32_t timeout) { defaultTimeout_ = timeout; }
 
 protected:
     uint32_t defaultTimeout_;

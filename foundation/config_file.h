@@ -167,6 +167,11 @@ public:
     int32_t GetModifiedTime() const;
     // The time recorded by the last successful Read (0 before).
     int32_t GetReadTime() const { return m_modifiedTime; }
+    // True when the last Read found no file or an empty one; false when it found a file it
+    // could not read or parse (or has not read): only then does writing anew lose nothing.
+    bool WasMissingOrEmpty() const {
+        return m_lastRead == ReadOutcome::kMissing || m_lastRead == ReadOutcome::kEmpty;
+    }
     // Deletes every stanza.
     void Clear();
 

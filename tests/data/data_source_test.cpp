@@ -85,7 +85,7 @@ TEST_F(DataSourceTest, StudioRoadNeitherExpandsNorReports) {
 }
 
 TEST_F(DataSourceTest, EngineRoadExpandsCountsAndReports) {
-    server.dataSourceLife = 5;
+    server.SetConfig("dataSourceLife", "5");
     request.SetUserKeyExpressions(CText("me"), CText(""));
     TestDataSource source(&request, "<@ECHO VALUE=dsn>", "db.example");
     source.SetLogin(CText("scott"), CText("tiger"));
@@ -97,7 +97,7 @@ TEST_F(DataSourceTest, EngineRoadExpandsCountsAndReports) {
     ASSERT_EQ(source.OpenConnection(0, 0), 0);
     TDataSourceStats* stats = source.GetStatistics();
     ASSERT_NE(stats, nullptr);
-    EXPECT_EQ(stats, server.FindDataSourceStats("<@ECHO VALUE=dsn>", "scott", "tiger", "Test"));
+    EXPECT_EQ(stats, server.FindDataSourceStatus("<@ECHO VALUE=dsn>", "scott", "tiger", "Test"));
     stats->GetDisplayText(&text);
     EXPECT_EQ(Str(text), "Test Source, db.example");
 
@@ -438,8 +438,6 @@ public:
 };
 
 TEST_F(DataSourceTest, MethodCallsHandResultSourcesBackToTheServer) {
-    TestDataSource results(&request, "dsn", "");
-    TestDataSource transaction(&request, "dsn", "");
     TNullSpecification matching;
     TFileStack stack;
     TFileStackRecord record;
@@ -447,35 +445,50 @@ TEST_F(DataSourceTest, MethodCallsHandResultSourcesBackToTheServer) {
     stack.Push(record);
     request.SetFileStack(&stack);
 
-    request.SetResultSource(&results);
+    // A source outside the pool is only let go of: its owner keeps it as it is.
+    TestDataSource own(&request, "dsn", "");
+    own.SetInUse(true, &request);
+    request.SetResultSource(&own);
     TCallFrame* frame = request.SaveCallFrame();
     EXPECT_EQ(request.GetResultSource(), nullptr);
-    ASSERT_EQ(server.returned.size(), 1u);
-    EXPECT_EQ(server.returned[0], &results);
+    EXPECT_EQ(own.GetQueryThread(), nullptr);
+    EXPECT_TRUE(own.IsInUse());
     request.RestoreCallFrame(frame);
     EXPECT_EQ(request.GetResultSource(), nullptr) << "the frame kept no source";
 
-    server.releaseOnGiveBack = true;
-    request.SetResultSource(&results);
+    // Pooled sources are checked in and stay in the pool, which owns them.
+    auto* results = new TestDataSource(&request, "dsn", "");
+    auto* transaction = new TestDataSource(&request, "dsn", "");
+    for (TestDataSource* source : {results, transaction}) {
+        server.AddPooledDataSource(source);
+        source->SetInUse(true, &request);
+    }
+    server.block[kStatActiveDataSources] = 2;
+    request.SetResultSource(results);
     frame = request.SaveCallFrame();
-    request.SetResultSource(&transaction);  // the method's own results
+    EXPECT_FALSE(results->IsInUse());
+    EXPECT_EQ(results->GetQueryThread(), nullptr);
+    request.SetResultSource(transaction);  // the method's own results
     request.RestoreCallFrame(frame);
-    EXPECT_EQ(server.released, (std::vector<IDataSource*>{&results, &transaction}));
+    EXPECT_FALSE(transaction->IsInUse());
+    EXPECT_EQ(server.block[kStatActiveDataSources], 0u);
+    EXPECT_EQ(server.CountPooledDataSources(), 2u);
 
-    request.SetTransactionSource(&transaction);
-    request.SetResultSource(&transaction);
+    transaction->SetInUse(true, &request);
+    request.SetTransactionSource(transaction);
+    request.SetResultSource(transaction);
     frame = request.SaveCallFrame();
     request.RestoreCallFrame(frame);
-    EXPECT_EQ(server.released.size(), 2u) << "the transaction's source stays with the request";
-    EXPECT_EQ(request.GetTransactionDataSource(), &transaction);
+    EXPECT_TRUE(transaction->IsInUse()) << "the transaction's source stays with the request";
+    EXPECT_EQ(request.GetTransactionDataSource(), transaction);
 
     NoMatchAction other;
     stack.SetCurrentAction(&other);
-    request.SetResultSource(&results);
+    request.SetResultSource(&own);
     frame = request.SaveCallFrame();
     EXPECT_EQ(request.GetResultSource(), nullptr);
     request.RestoreCallFrame(frame);
-    EXPECT_EQ(request.GetResultSource(), &results) << "kept in the frame and put back";
+    EXPECT_EQ(request.GetResultSource(), &own) << "kept in the frame and put back";
     request.SetFileStack(nullptr);
 }
 

@@ -499,7 +499,7 @@ TEST_P(ODBCSourceTest, ALifeSpanOfZeroDisablesPooling) {
     TestServerContext server;
     TestRequest request(&server);
     for (uint32_t life : {0u, 5u}) {
-        server.dataSourceLife = life;
+        server.SetConfig("dataSourceLife", std::to_string(life).c_str());
         const std::string user = "life-" + std::to_string(life);
         ODBCLogin login = login_;
         if (!Postgres()) {
@@ -730,7 +730,7 @@ TEST_P(ODBCLostConnectionTest, FailedRollbackDropsTheConnection) {
     auto admin = Admin();
     Recreate(*admin, "drop_t", "id integer");
     TestServerContext server;
-    server.dataSourceLife = 5;
+    server.SetConfig("dataSourceLife", "5");
     TestRequest request(&server);
     for (TestRequest* road : {static_cast<TestRequest*>(nullptr), &request}) {
         auto source = MakeSource(login_, road);

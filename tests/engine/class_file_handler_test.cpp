@@ -311,14 +311,15 @@ IClassFileRequest* FindActiveRequest() {
 }
 
 struct InRequest {
-    explicit InRequest(TestClassRequest& request) {
+    explicit InRequest(TestClassRequest& request)
+        : previous(SetClassFileRequestFinder(&FindActiveRequest)) {
         activeRequest = &request;
-        SetClassFileRequestFinder(&FindActiveRequest);
     }
     ~InRequest() {
-        SetClassFileRequestFinder(nullptr);
+        SetClassFileRequestFinder(previous);
         activeRequest = nullptr;
     }
+    ClassFileRequestFinder previous;
 };
 
 TEST(ClassFileHandler, InstancesAndCallsInARequest) {

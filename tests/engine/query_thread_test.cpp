@@ -18,6 +18,7 @@
 #include "engine/server_string_table.h"
 #include "engine/tag_iterator.h"
 #include "model/query_specification.h"
+#include "support/corvane_home.h"
 #include "support/test_server_context.h"
 
 namespace {
@@ -302,11 +303,18 @@ TEST_F(RequestTest, ErrorsRecordWhereTheyHappened) {
 }
 
 TEST_F(RequestTest, OutOfMemoryFlushesTheCachesFirst) {
-    request.ReportError(-1);
-    EXPECT_EQ(server.documentFlushes, 1);
-    EXPECT_EQ(server.includeFlushes, 1);
+    const std::string folder = corvane::test::MakeTempDir("oom-flush");
+    corvane::test::WriteFile(folder + "/part.htm", "<p>part</p>");
+    server.cachingEnabled = true;
+    server.includeCachingEnabled = true;
+    CText path((folder + "/part.htm").c_str());
+    CText text;
+    ASSERT_EQ(server.GetIncludeFile(&path, &text, &request), 0);
+    ASSERT_EQ(server.CountCachedIncludes(), 1u);
     request.ReportError(-2);
-    EXPECT_EQ(server.documentFlushes, 1);
+    EXPECT_EQ(server.CountCachedIncludes(), 1u);
+    request.ReportError(-1);
+    EXPECT_EQ(server.CountCachedIncludes(), 0u);
 }
 
 TEST_F(RequestTest, ErrorTraceLineCountsTheBlankDetail) {
@@ -582,10 +590,12 @@ TEST_F(RequestTest, ActionResultColumnReadsRowOne) {
 TEST_F(RequestTest, IncludesAndPaths) {
     request.SetPathPrefix(CText("/virtual"));
     CText path("/virtual/inc/part.htm");
-    EXPECT_EQ(request.IncludeFile(&path, nullptr), 0);
+    CText text;
+    EXPECT_EQ(request.IncludeFile(&path, &text), -2) << "no such file";
     EXPECT_EQ(request.includePreparations, 1);
-    ASSERT_EQ(server.includedPaths.size(), 1u);
-    EXPECT_EQ(server.includedPaths[0], "/inc/part.htm");
+    ASSERT_EQ(server.resolvedPaths.size(), 1u);
+    EXPECT_EQ(server.resolvedPaths[0], "/inc/part.htm");
+    server.resolvedPaths.clear();
 
     const struct {
         const char* path;
@@ -718,48 +728,6 @@ TEST_F(RequestTest, ServicesTheActionsAskFor) {
     request.SetDecimalChar(CText(","));
     seam.GetDecimalChar(out);
     EXPECT_EQ(Str(out), ",");
-}
-
-class MethodRequest : public TestRequest {
-public:
-    using TestRequest::TestRequest;
-    void RunClassMethod(void*, void* argument) override {
-        seenInMethod = GetErrorCount();
-        CText out;
-        resultSetVisible = GetServerContext()->requestStore->VariableExists("resultSet", "LOC@1");
-        if (argument != nullptr) {
-            ReportError(*static_cast<int32_t*>(argument));
-        }
-        SetScopeKey(kScopeMethod, CText("changed"));
-    }
-    int32_t seenInMethod = -1;
-    bool resultSetVisible = true;
-};
-
-TEST_F(RequestTest, MethodCallsBracketTheRequestsState) {
-    MethodRequest caller(&server);
-    RegisterCurrentThread(&caller);
-    caller.ReportError(-2);
-    caller.SetScopeKey(kScopeMethod, CText("M1"));
-    server.local.SetScalar(nullptr, "resultSet", "LOC@1", "rows", 4, 0, nullptr);
-
-    EXPECT_TRUE(RunClassMethodInCurrentRequest(nullptr, nullptr)) << "no error in the method";
-    EXPECT_EQ(caller.seenInMethod, 0) << "the method starts with no errors";
-    EXPECT_FALSE(caller.resultSetVisible) << "the caller's results are put aside";
-    EXPECT_EQ(caller.GetErrorCount(), 1) << "earlier errors stay";
-    CText key;
-    caller.GetScopeKey(kScopeMethod, &key);
-    EXPECT_EQ(Str(key), "M1");
-    EXPECT_TRUE(server.local.VariableExists("resultSet", "LOC@1"));
-
-    int32_t failure = -10;
-    EXPECT_FALSE(RunClassMethodInCurrentRequest(nullptr, &failure));
-    ASSERT_EQ(caller.GetErrorCount(), 2);
-    EXPECT_EQ(caller.GetErrors().ElementAt(0)->number1, -2) << "old errors first";
-    EXPECT_EQ(caller.GetErrors().ElementAt(1)->number1, -10);
-    UnregisterCurrentThread(&caller);
-
-    EXPECT_FALSE(RunClassMethodInCurrentRequest(nullptr, nullptr)) << "outside any request";
 }
 
 TEST_F(RequestTest, TransactionLockSerialisesRequests) {

@@ -192,12 +192,12 @@ TEST(DataSourceStats, ConcurrentUpdatesAreNotLost) {
 
 TEST(ServerContextStats, OneRecordPerSourceIgnoringCase) {
     TestServerContext server;
-    TDataSourceStats* first = server.FindDataSourceStats("dsn", "u", "p", "ODBC");
-    TDataSourceStats* again = server.FindDataSourceStats("DSN", "U", "P", "odbc");
-    TDataSourceStats* other = server.FindDataSourceStats("dsn", "u", "p", "JDBC");
+    TDataSourceStats* first = server.FindDataSourceStatus("dsn", "u", "p", "ODBC");
+    TDataSourceStats* again = server.FindDataSourceStatus("DSN", "U", "P", "odbc");
+    TDataSourceStats* other = server.FindDataSourceStatus("dsn", "u", "p", "JDBC");
     EXPECT_EQ(first, again);
     EXPECT_NE(first, other);
-    EXPECT_EQ(server.CountDataSourceStats(), 2u);
+    EXPECT_EQ(server.CountDataSourceStatus(), 2u);
 }
 
 TEST(MonotonicClock, DurationsDoNotWrapAfterNineteenHours) {

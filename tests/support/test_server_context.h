@@ -2,8 +2,8 @@
 // A server context for tests: it stands in for the server program, which is not part of this
 // system. Variables live in two real heap stores and go through the engine's scope rules;
 // configuration values are system variables (key "system" of the request store), application
-// values live under an application key of the shared store. Log records, cache flushes, headers
-// and given-back data sources are recorded for the tests to read.
+// values live under an application key of the shared store. Log records, checked and applied
+// configuration values, resolved paths and headers are recorded for the tests to read.
 
 #include <cstring>
 #include <memory>
@@ -27,6 +27,9 @@ public:
         requestStore = &local;
         statistics = &stats;
         stats.values = block;
+        SetConfig("dateFormat", "%m/%d/%Y");
+        SetConfig("timeFormat", "%H:%M:%S");
+        SetConfig("timestampFormat", "%m/%d/%Y %H:%M:%S");
     }
 
     // A configuration value: a system variable, as the server's configuration loading files it.
@@ -54,22 +57,12 @@ public:
     }
     void WriteLog(const CText& text) override { log.push_back(Str(text)); }
     bool IsMemoryLow() override { return memoryLow; }
-    void GetDefaultDateFormat(CText* out) override { out->AssignString("%m/%d/%Y"); }
-    void GetDefaultTimeFormat(CText* out) override { out->AssignString("%H:%M:%S"); }
-    void GetDefaultTimestampFormat(CText* out) override { out->AssignString("%m/%d/%Y %H:%M:%S"); }
-    void FlushDocumentCache(TQueryThread*, const CText&) override { ++documentFlushes; }
-    void FlushIncludeCache(TQueryThread*, const CText&) override { ++includeFlushes; }
-    int16_t IncludeFile(CText* path, CText*, TQueryThread*) override {
-        includedPaths.push_back(Str(*path));
-        return 0;
-    }
+    void GetVersionText(CText* out) override { out->AssignString("4.1"); }
+    void GetCommentText(CText* out) override { out->AssignString("Linux"); }
     int32_t ResolvePath(CText* path, TQueryThread*) override {
         resolvedPaths.push_back(Str(*path));
         return 0;
     }
-    void ReleaseDataSource(IDataSource* source) override { released.push_back(source); }
-    void ReturnDataSource(IDataSource* source) override { returned.push_back(source); }
-    bool ReleasesOnGiveBack(IDataSource*) override { return releaseOnGiveBack; }
     bool MustStopFetching() override {
         ++fetchChecks;
         return stopAfterChecks >= 0 && fetchChecks > stopAfterChecks;
@@ -87,14 +80,8 @@ public:
     std::vector<std::string> log;
     std::vector<std::string> storedItems;
     uint32_t serviceValue = 0;
-    std::vector<std::string> includedPaths;
     std::vector<std::string> resolvedPaths;
-    std::vector<IDataSource*> released;
-    std::vector<IDataSource*> returned;
     bool memoryLow = false;
-    bool releaseOnGiveBack = false;
-    int documentFlushes = 0;
-    int includeFlushes = 0;
     int fetchChecks = 0;
     int stopAfterChecks = -1;  // -1: never stop
 };
