@@ -541,36 +541,29 @@ int16_t TServerContext::GetIncludeFile(CText* fileName, CText* out, TQueryThread
 }
 
 void TServerContext::FlushDocumentCache(TQueryThread* request, CText path) {
+    FlushCache(documentCache_, true, request, path);
+}
+
+void TServerContext::FlushIncludeCache(TQueryThread* request, CText path) {
+    FlushCache(includeCache_, false, request, path);
+}
+
+void TServerContext::FlushCache(std::vector<std::unique_ptr<TCacheEntry>>& cache, bool documents,
+                                TQueryThread* request, const CText& path) {
     std::vector<TZeltaFile*> doomed;
     uint32_t count = 0;
     bool found = false;
     {
         std::lock_guard<std::mutex> lock(cacheLock_);
-        count = static_cast<uint32_t>(documentCache_.size());
-        found = FlushEntries(documentCache_, path, &cachedBytes_, &doomed);
+        count = static_cast<uint32_t>(cache.size());
+        found = FlushEntries(cache, path, &cachedBytes_, &doomed);
         PublishCacheCounters(statistics, documentCache_.size(), includeCache_.size(), cachedBytes_);
     }
-    NoteFlush(request, loggingLevel, count, true);
+    NoteFlush(request, loggingLevel, count, documents);
     if (!found) {
         NoteMissingEntry(request, path);
     }
     DeleteDocuments(doomed);
-}
-
-void TServerContext::FlushIncludeCache(TQueryThread* request, CText path) {
-    std::vector<TZeltaFile*> doomed;
-    uint32_t count = 0;
-    bool found = false;
-    {
-        std::lock_guard<std::mutex> lock(cacheLock_);
-        count = static_cast<uint32_t>(includeCache_.size());
-        found = FlushEntries(includeCache_, path, &cachedBytes_, &doomed);
-        PublishCacheCounters(statistics, documentCache_.size(), includeCache_.size(), cachedBytes_);
-    }
-    NoteFlush(request, loggingLevel, count, false);
-    if (!found) {
-        NoteMissingEntry(request, path);
-    }
 }
 
 void TServerContext::PurgeCache(TQueryThread* request, CText path, CText types) {

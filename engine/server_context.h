@@ -361,6 +361,9 @@ private:
     std::vector<std::unique_ptr<TCacheEntry>> documentCache_;
     std::vector<std::unique_ptr<TCacheEntry>> includeCache_;
     uint32_t cachedBytes_ = 0;
+    // Empties one of the caches, or only the entry whose key equals the path.
+    void FlushCache(std::vector<std::unique_ptr<TCacheEntry>>& cache, bool documents,
+                    TQueryThread* request, const CText& path);
 
     // Pool (connection_pool.cpp): one lock for the pool, the statistics list and the pool's
     // counters of the status record.

@@ -15,6 +15,8 @@
 #include "engine/server_string_table.h"
 #include "engine/tag_iterator.h"
 #include "odbc_test_support.h"
+#include "support/array_rows.h"
+#include "support/fake_clock.h"
 #include "support/test_server_context.h"
 #include "test_data_source.h"
 
@@ -30,24 +32,7 @@ using corvane::test::TestServerContext;
 
 using Rows = std::vector<std::vector<std::string>>;
 
-std::atomic<uint64_t> gTicks{0};
-
-uint64_t FakeTicks() {
-    return gTicks.load();
-}
-
-class FakeClock {
-public:
-    explicit FakeClock(uint64_t start) {
-        gTicks = start;
-        previous_ = SetCoarseTickSource(FakeTicks);
-    }
-    ~FakeClock() { SetCoarseTickSource(previous_); }
-    void Advance(uint64_t ticks) { gTicks += ticks; }
-
-private:
-    CoarseTickSource previous_;
-};
+using corvane::test::FakeClock;
 
 const CText kSqliteName(kSqliteDsn);
 
@@ -71,22 +56,10 @@ private:
 };
 
 Rows ReadRows(const Variable* made) {
-    Rows rows;
     if (made == nullptr || made->GetKind() != Variable::kKindArray) {
-        return rows;
+        return Rows();
     }
-    const auto& array = static_cast<const Array&>(*made);
-    for (uint32_t r = 0; r <= array.GetRows(); ++r) {
-        std::vector<std::string> row;
-        for (uint32_t c = 1; c <= array.GetColumns(); ++c) {
-            const char* bytes = nullptr;
-            uint32_t length = 0;
-            array.GetElementDataAndLength(r, c, &bytes, &length);
-            row.emplace_back(bytes != nullptr ? std::string(bytes, length) : "");
-        }
-        rows.push_back(row);
-    }
-    return rows;
+    return corvane::test::ArrayRows(static_cast<const Array&>(*made));
 }
 
 const std::vector<std::string> kConnectionHeadings = {
@@ -158,18 +131,8 @@ TEST_F(ConnectionPoolTest, ConnectionRowsShowRealSqliteConnections) {
     EXPECT_EQ(Connections("", "JDBC"), Rows{kConnectionHeadings});
 }
 
-// <@ECHO VALUE=...> writes its value, as a custom tag.
-bool EchoTag(bool, CText* output, CTagIterator* tags, bool*, int32_t*, bool*, TQueryThread*,
-             CText*) {
-    if (Str(tags->GetTagName()) != "@ECHO") {
-        return false;
-    }
-    tags->GetAttribute("VALUE", 0, output, true);
-    return true;
-}
-
 TEST_F(ConnectionPoolTest, OnlyTheAskingRequestExpandsTheNamesOfItsConnections) {
-    const CustomTagHandler previous = SetUnmappedTagHandler(EchoTag);
+    const CustomTagHandler previous = SetUnmappedTagHandler(corvane::test::EchoTag);
     TestRequest other(&server);
     for (TestRequest* owner : {&request, &other}) {
         SqliteSource* source =

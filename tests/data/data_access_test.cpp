@@ -30,6 +30,7 @@
 #include "storage/specification_server.h"
 #include "storage/storage_status.h"
 #include "storage/zelta_file.h"
+#include "support/array_rows.h"
 #include "support/test_server_context.h"
 
 namespace {
@@ -282,16 +283,7 @@ protected:
         if (action->GetKind() == kKindSearch || action->GetKind() == kKindDirectDBMS) {
             Array array("resultSet", "LOC@1", &context_.local, 0, 0);
             generator->FetchInto(&array);
-            for (uint32_t r = 0; r <= array.GetRows(); ++r) {
-                std::vector<std::string> row;
-                for (uint32_t c = 1; c <= array.GetColumns(); ++c) {
-                    const char* bytes = nullptr;
-                    uint32_t length = 0;
-                    array.GetElementDataAndLength(r, c, &bytes, &length);
-                    row.emplace_back(bytes != nullptr ? std::string(bytes, length) : "");
-                }
-                rows.push_back(std::move(row));
-            }
+            rows = corvane::test::ArrayRows(array);
         }
         EXPECT_EQ(request_.GetErrorCount(), 0) << name;
         request_.ClearErrors();

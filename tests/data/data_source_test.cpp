@@ -25,15 +25,7 @@ using corvane::test::TestRequest;
 using corvane::test::TestResult;
 using corvane::test::TestServerContext;
 
-// The custom-tag fallback: <@ECHO VALUE=...> writes its value.
-bool EchoTag(bool, CText* output, CTagIterator* tags, bool*, int32_t*, bool*, TQueryThread*,
-             CText*) {
-    if (Str(tags->GetTagName()) != "@ECHO") {
-        return false;
-    }
-    tags->GetAttribute("VALUE", 0, output, true);
-    return true;
-}
+using corvane::test::EchoTag;
 
 TestResult PeopleResult() {
     TestResult result;

@@ -14,6 +14,7 @@
 #include "engine/tag_iterator.h"
 #include "odbc_test_support.h"
 #include "search_action_builder.h"
+#include "support/array_rows.h"
 #include "support/test_server_context.h"
 
 namespace {
@@ -142,17 +143,7 @@ protected:
         }
         Array array("resultSet", "LOC@1", &server_.local, 0, 0);
         generator.FetchInto(&array);
-        Rows rows;
-        for (uint32_t r = 1; r <= array.GetRows(); ++r) {
-            std::vector<std::string> row;
-            for (uint32_t c = 1; c <= array.GetColumns(); ++c) {
-                const char* bytes = nullptr;
-                uint32_t length = 0;
-                array.GetElementDataAndLength(r, c, &bytes, &length);
-                row.emplace_back(bytes != nullptr ? std::string(bytes, length) : "");
-            }
-            rows.push_back(std::move(row));
-        }
+        Rows rows = corvane::test::ArrayRows(array, 1);
         totalRows_ = source->GetTotalRowCount();
         return rows;
     }

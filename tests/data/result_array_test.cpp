@@ -25,14 +25,7 @@ using corvane::test::TestRequest;
 using corvane::test::TestResult;
 using corvane::test::TestServerContext;
 
-bool EchoTag(bool, CText* output, CTagIterator* tags, bool*, int32_t*, bool*, TQueryThread*,
-             CText*) {
-    if (Str(tags->GetTagName()) != "@ECHO") {
-        return false;
-    }
-    tags->GetAttribute("VALUE", 0, output, true);
-    return true;
-}
+using corvane::test::EchoTag;
 
 std::string Cell(const Array& array, uint32_t row, uint32_t column) {
     const char* bytes = array.GetElementData(row, column);

@@ -10,8 +10,20 @@
 #include <vector>
 
 #include "data/data_source.h"
+#include "engine/tag_iterator.h"
 
 namespace corvane::test {
+
+// A custom tag for the tests that expand data-source texts: <@ECHO VALUE=...> writes its value.
+inline bool EchoTag(bool, CText* output, CTagIterator* tags, bool*, int32_t*, bool*, TQueryThread*,
+                    CText*) {
+    const CText& name = tags->GetTagName();
+    if (name.IsEmpty() || std::strcmp(name.GetString(), "@ECHO") != 0) {
+        return false;
+    }
+    tags->GetAttribute("VALUE", 0, output, true);
+    return true;
+}
 
 struct TestColumn {
     std::string name;

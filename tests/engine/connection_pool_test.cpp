@@ -9,6 +9,8 @@
 
 #include "engine/monotonic_clock.h"
 #include "engine/server_statistics.h"
+#include "support/array_rows.h"
+#include "support/fake_clock.h"
 #include "support/test_server_context.h"
 
 namespace {
@@ -19,39 +21,10 @@ using corvane::test::TestServerContext;
 
 using Rows = std::vector<std::vector<std::string>>;
 
-std::atomic<uint64_t> gTicks{0};
+using corvane::test::FakeClock;
 
-uint64_t FakeTicks() {
-    return gTicks.load();
-}
-
-class FakeClock {
-public:
-    explicit FakeClock(uint64_t start) {
-        gTicks = start;
-        previous_ = SetCoarseTickSource(FakeTicks);
-    }
-    ~FakeClock() { SetCoarseTickSource(previous_); }
-    void Advance(uint64_t ticks) { gTicks += ticks; }
-
-private:
-    CoarseTickSource previous_;
-};
-
-// Every row of the array, the heading row 0 first; columns from 1.
 Rows ReadRows(const Array& array) {
-    Rows rows;
-    for (uint32_t r = 0; r <= array.GetRows(); ++r) {
-        std::vector<std::string> row;
-        for (uint32_t c = 1; c <= array.GetColumns(); ++c) {
-            const char* bytes = nullptr;
-            uint32_t length = 0;
-            array.GetElementDataAndLength(r, c, &bytes, &length);
-            row.emplace_back(bytes != nullptr ? std::string(bytes, length) : "");
-        }
-        rows.push_back(row);
-    }
-    return rows;
+    return corvane::test::ArrayRows(array);
 }
 
 const std::vector<std::string> kStatusHeadings = {"Version",

@@ -17,6 +17,7 @@
 #include "engine/server_context.h"
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
+#include "storage/storage_test_support.h"
 #include "storage/zelta_file.h"
 #include "support/corvane_home.h"
 #include "support/test_server_context.h"
@@ -35,22 +36,6 @@ constexpr int32_t kStatFilesRead = 12;
 constexpr int32_t kStatCachedDocuments = 22;
 constexpr int32_t kStatCachedIncludes = 23;
 constexpr int32_t kStatCacheBytes = 31;
-
-// __FILE__ is relative to the build folder when the compiler was given relative paths.
-std::string ExamplesFolder() {
-    const std::string here = __FILE__;
-    std::string source = here.substr(0, here.rfind("/tests/engine/"));
-    if (!source.empty() && source[0] != '/') {
-        char program[4096];
-        const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-        if (length > 0) {
-            const std::string path(program, size_t(length));
-            const std::string testsFolder = path.substr(0, path.rfind('/'));
-            source = testsFolder.substr(0, testsFolder.rfind('/')) + "/" + source;
-        }
-    }
-    return source + "/examples";
-}
 
 // Resolves relative names under its root, as a server maps virtual paths to its document folder;
 // absolute paths stay. Records nothing, so that several threads may use it.
@@ -136,7 +121,7 @@ protected:
         return path;
     }
     std::string PutApplication(const std::string& name) {
-        return Put(name, ReadFile(ExamplesFolder() + "/every_action.zaf"));
+        return Put(name, ReadFile(storagetest::ExamplesFolder() + "/every_action.zaf"));
     }
     TZeltaFile* Get(const std::string& name, TQueryThread* by = nullptr) {
         return server.GetDocument(CText(name.c_str()), by != nullptr ? by : &request);
@@ -215,7 +200,7 @@ TEST_F(DocumentCacheTest, TwoRequestsLoadingOneFileKeepOneCopy) {
 
 TEST_F(DocumentCacheTest, KeysTellDomainsApartIgnoringTheirCaseAndPathsByTheirCase) {
     PutApplication("shop/app.zaf");
-    Put("shop/App.zaf", ReadFile(ExamplesFolder() + "/two_classes.zcf"));
+    Put("shop/App.zaf", ReadFile(storagetest::ExamplesFolder() + "/two_classes.zcf"));
     TracedRequest sameDomain(&server);
     sameDomain.SetScopeKey(kScopeDomain, CText("dom@SITE"));
     TracedRequest otherDomain(&server);
@@ -252,7 +237,7 @@ TEST_F(DocumentCacheTest, KeysTellDomainsApartIgnoringTheirCaseAndPathsByTheirCa
 }
 
 TEST_F(DocumentCacheTest, DebugFilesAreNeverCached) {
-    std::string xml = ReadFile(ExamplesFolder() + "/every_action.zaf");
+    std::string xml = ReadFile(storagetest::ExamplesFolder() + "/every_action.zaf");
     xml.replace(xml.find("<ZAF "), 5, "<ZAF Debug=\"True\" ");
     Put("debug.zaf", xml);
     TZeltaFile* first = Get("debug.zaf");

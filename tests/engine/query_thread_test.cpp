@@ -19,6 +19,7 @@
 #include "engine/tag_iterator.h"
 #include "model/query_specification.h"
 #include "support/corvane_home.h"
+#include "support/fake_clock.h"
 #include "support/test_server_context.h"
 
 namespace {
@@ -27,24 +28,7 @@ using corvane::test::Str;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
 
-std::atomic<uint64_t> gTicks{0};
-
-uint64_t FakeTicks() {
-    return gTicks.load();
-}
-
-class FakeClock {
-public:
-    explicit FakeClock(uint64_t start) {
-        gTicks = start;
-        previous_ = SetCoarseTickSource(FakeTicks);
-    }
-    ~FakeClock() { SetCoarseTickSource(previous_); }
-    void Advance(uint64_t ticks) { gTicks += ticks; }
-
-private:
-    CoarseTickSource previous_;
-};
+using corvane::test::FakeClock;
 
 // The custom-tag fallback of these tests: a few tags whose outputs exercise the expansion.
 bool TestTags(bool early, CText* output, CTagIterator* tags, bool* html, int32_t* display,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/monotonic_clock.h"
+#include "support/fake_clock.h"
 #include "support/test_server_context.h"
 
 namespace {
@@ -15,25 +16,7 @@ namespace {
 using corvane::test::Str;
 using corvane::test::TestServerContext;
 
-std::atomic<uint64_t> gTicks{0};
-
-uint64_t FakeTicks() {
-    return gTicks.load();
-}
-
-// Runs the engine's clock from a value the test sets.
-class FakeClock {
-public:
-    explicit FakeClock(uint64_t start) {
-        gTicks = start;
-        previous_ = SetCoarseTickSource(FakeTicks);
-    }
-    ~FakeClock() { SetCoarseTickSource(previous_); }
-    void Advance(uint64_t ticks) { gTicks += ticks; }
-
-private:
-    CoarseTickSource previous_;
-};
+using corvane::test::FakeClock;
 
 TEST(ServerStatNames, LookUpIgnoringCaseOnly) {
     EXPECT_EQ(FindServerStatIndex("Version"), 0);
