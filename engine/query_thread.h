@@ -394,6 +394,8 @@ private:
     IDataSource* transactionSource_ = nullptr;
     CErrorArray errors_;
     void* currentObject_ = nullptr;
+    std::vector<TZCFObject*>
+        runningMethods_;  // the handlers whose calls RunMethod runs, innermost last
     int32_t nameCounter_ = 0;
     int32_t requestNumber_ = 0;
     int32_t expandDepth_ = 0;

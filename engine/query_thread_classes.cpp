@@ -84,6 +84,7 @@ bool TQueryThread::RunMethod(TZCFObject& handler, MetaObj::CMetaObjectItem** res
                   static_cast<unsigned>(gMethodCalls.fetch_add(1) + 1));
     methodKey_.AssignString(key);
     currentObject_ = &handler;
+    runningMethods_.push_back(&handler);
 
     const CText methodScope("method");
     for (uint32_t i = 0; i < call->parameterCount; ++i) {
@@ -130,14 +131,19 @@ bool TQueryThread::RunMethod(TZCFObject& handler, MetaObj::CMetaObjectItem** res
     }
 
     serverContext_->PurgeVariables(this, CText(), methodScope);
+    runningMethods_.pop_back();
     RestoreCallFrame(frame);
     return succeeded;
 }
 
 bool TQueryThread::HasMethodParameter(const CText& name) const {
-    const auto* handler = static_cast<const TZCFObject*>(currentObject_);
-    if (handler == nullptr || (handler->GetState() != TZCFObject::kStateCallOpen &&
-                               handler->GetState() != TZCFObject::kStateCallDone)) {
+    // The current object is only known for a handler while this request runs its call.
+    if (runningMethods_.empty() || currentObject_ != runningMethods_.back()) {
+        return false;
+    }
+    const TZCFObject* handler = runningMethods_.back();
+    if (handler->GetState() != TZCFObject::kStateCallOpen &&
+        handler->GetState() != TZCFObject::kStateCallDone) {
         return false;
     }
     return handler->HasArgument(name);

@@ -212,7 +212,7 @@ TEST_F(ClassFileRequestTest, MethodCallsRunInTheRequestBetweenItsSavedState) {
     std::vector<std::string> after;
     EXPECT_EQ(Call(*customer, "Greet", {"Ann", "2"}, &result, &after), 0u);
     ASSERT_EQ(request_.calls.size(), 1u);
-    const ClassRequest::Call& greet = request_.calls[0];
+    const ClassRequest::Call greet = request_.calls[0];
     EXPECT_EQ(greet.trace, "Hello");
     EXPECT_EQ(greet.parameters, (std::vector<std::string>{"name=Ann", "visits=2"}))
         << "arguments arrive as method variables";
