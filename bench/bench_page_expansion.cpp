@@ -72,6 +72,7 @@ public:
     int32_t ResolvePath(CText*, TQueryThread*) override { return 0; }
     bool MustStopFetching() override { return false; }
     TExternalExecutor* GetExternalExecutor() override { return nullptr; }
+    TServerTimer* CreateTimer(uint32_t, TimerCallback, void*) override { return nullptr; }
 
     VariableHeapStore shared;
     VariableHeapStore local;

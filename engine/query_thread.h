@@ -323,6 +323,15 @@ public:
     int16_t IncludeFile(CText* path, CText* output);
     // Expands the path; folder = the part before its last "/"; both begin with "/".
     int32_t ResolveVirtualPath(CText* path, CText* folder);
+    // Fetches a web resource: http through the engine's client, https through the platform's
+    // internet layer. The body, or with detailed the serialised HTTP_RESPONSE document; empty
+    // when not waiting for the result; on failure the URL (without its user information) and a
+    // message. A base is inserted as BASE HREF after the page's head tag. The server's user
+    // agent and sender stand in for empty ones on http only. A fetch refused by the server's
+    // limit even after waiting for room also reports -1000.
+    CText FetchUrl(const CText& url, const CText& base, const CText& userAgent, const CText& from,
+                   const CText& userName, const CText& password, bool getFlag, const CText& body,
+                   bool waitForResult, bool detailed);
 
     // --- Waits, transactions, frames ---
 

@@ -351,6 +351,7 @@ bool TServerContext::ReloadConfiguration(TQueryThread* request) {
         FlushIncludeCache(request, CText());
         FlushDocumentCache(request, CText());
     }
+    LoadSchedule(true);
     return true;
 }
 

@@ -20,6 +20,7 @@ std::atomic<TServerContext*> gServerContext{nullptr};
 TServerContext::TServerContext() = default;
 
 TServerContext::~TServerContext() {
+    StopSchedule();
     // A derived server's status record has already gone.
     statistics = nullptr;
     FlushIncludeCache(nullptr, CText());

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/application_registry.h"
+#include "engine/cron_schedule.h"
 #include "foundation/text.h"
 #include "metaobj/security.h"
 
@@ -38,6 +39,15 @@ class TZeltaFile;
 namespace MetaObj {
 class CMetaObjectItem;
 }  // namespace MetaObj
+
+// A timer of the server program; its callback runs on the server's timer thread.
+class TServerTimer {
+public:
+    virtual ~TServerTimer() = default;
+    // False when the timer cannot run.
+    virtual bool Start() = 0;
+};
+using TimerCallback = bool (*)(void* argument);
 
 // The status record of the server: 40 counters addressed by the names of server_statistics.h.
 struct TServerStatistics {
@@ -78,6 +88,10 @@ public:
     virtual bool MustStopFetching() = 0;
     // The worker of the external DLL data sources, or null.
     virtual TExternalExecutor* GetExternalExecutor() = 0;
+    // A timer that calls back with the argument every interval (in the server's units) once
+    // started; the context deletes it. Null when the server has none to give.
+    virtual TServerTimer* CreateTimer(uint32_t interval, TimerCallback callback,
+                                      void* argument) = 0;
 
     // --- Configuration (server_configuration.cpp) ---
     //
@@ -177,6 +191,45 @@ public:
     // The pooled connections as a temporary array (10 columns), or null when the pool is empty.
     Variable* BuildConnectionStatusArray(const CText& nameFilter, const CText& kindFilter,
                                          TQueryThread* request);
+
+    // --- URL fetch settings (url_settings.cpp) ---
+    //
+    // System values; each falls back to its default when empty or not a number. A client with no
+    // server uses the defaults.
+
+    static constexpr uint32_t kDefaultUrlThreadLimit = 20;
+    static constexpr uint32_t kDefaultUrlReadLimit = 16777216;
+    static constexpr uint32_t kDefaultUrlConnectTimeout = 30;
+    static constexpr uint32_t kDefaultUrlReadTimeout = 60;
+
+    // "urlThreadLimit": the fetch limit each new URL fetch client gets (enforced only while
+    // "limitUrlThreads" is "true").
+    uint32_t GetUrlThreadLimit();
+    // "urlReadLimit": the most bytes a response (header block and body) may hold.
+    uint32_t GetUrlReadLimit();
+    // "urlConnectTimeout" and "urlReadTimeout" in seconds (0: no limit). The read time-out is the
+    // longest silence allowed between two pieces of a response.
+    uint32_t GetUrlConnectTimeout();
+    uint32_t GetUrlReadTimeout();
+    // "urlTrustedCAFile": a PEM file of the authorities https fetches trust; empty (the default)
+    // means the system's store.
+    void GetUrlTrustedCAFile(CText* out);
+
+    // --- Schedule (cron_schedule.cpp) ---
+    //
+    // The crontab file named by "crontabFile" runs on a timer of the server program; the timer
+    // lives while the schedule holds entries.
+
+    // Reads the crontab file into a new schedule and starts the timer (made on the first load);
+    // a reload keeps the current schedule when the new one equals it. A file that cannot be
+    // read or holds no entries drops timer and schedule (logged); no "crontabFile" leaves both.
+    void LoadSchedule(bool reload);
+    // The timer's callback (argument: the context): sends the due events under the server
+    // mutex. False.
+    static bool RunSchedule(void* argument);
+    // Deletes the timer, then the schedule. A derived server calls it first in its destructor:
+    // a run that fires later would reach a server whose log is gone.
+    void StopSchedule();
 
     // --- Scopes, lookup and assignment (variable_scopes.cpp) ---
     //
@@ -372,6 +425,11 @@ private:
     // Closes and deletes every pooled connection (the context's end).
     void RemovePooledDataSources();
     std::vector<std::unique_ptr<TDataSourceStats>> dataSourceStats_;
+
+    // Schedule (cron_schedule.cpp): replaced under the server mutex, which its runs hold. The
+    // timer is destroyed first, so that no run outlives the schedule.
+    std::unique_ptr<TCronSchedule> schedule_;
+    std::unique_ptr<TServerTimer> timer_;
 };
 
 // Folds one application-file read into the status record's load averages (NumAFRead,

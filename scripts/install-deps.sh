@@ -16,6 +16,8 @@ test_packages=(
   libpostgresql-jdbc-java libxerial-sqlite-jdbc-java
   # FTP deployment and mail
   python3-pyftpdlib vsftpd python3-aiosmtpd
+  # https fetches: certificates made at test time, and the system store the layer falls back on
+  openssl ca-certificates
   # independent references the tests check against; scripts run by /usr/bin/python3
   python3 python3-cryptography libxml2-utils sqlite3 locales poppler-utils
   # the desktop entry and file types are checked with the desktop's own tools

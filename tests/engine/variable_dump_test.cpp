@@ -390,7 +390,9 @@ TEST_F(VariableDumpTest, DumpsOfTheIndependentWriterLoadHere) {
         EXPECT_TRUE(store.HasUser(""));
         int64_t lastAccess = 0;
         ASSERT_TRUE(store.GetUserLastAccess("USR@bob", &lastAccess));
-        EXPECT_NEAR(static_cast<double>(VariableStore::Clock() - lastAccess), 30.0, 2.0);
+        // 30 seconds before the description was written, however long the tool took since.
+        const auto since = static_cast<double>(std::time(nullptr) - now);
+        EXPECT_NEAR(static_cast<double>(VariableStore::Clock() - lastAccess), 30.0 + since, 2.0);
         const std::string described = Describe(store);
         EXPECT_NE(
             described.find("scalar " + Hex("note") + " 1 " + Hex(std::string("a\n\0b", 4)) + "\n"),

@@ -7,6 +7,7 @@
 
 #include "platform/registry/registry.h"
 #include "support/corvane_home.h"
+#include "support/outside_tools.h"
 
 namespace corvane::test {
 
@@ -53,24 +54,6 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-const std::string& PythonInterpreter() {
-    static const std::string python = [] {
-        std::string path;
-        if (FILE* pipe = popen("python3 -c 'import sys; print(sys.executable)'", "r")) {
-            char buffer[4096];
-            if (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-                path = buffer;
-            }
-            pclose(pipe);
-        }
-        while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) {
-            path.pop_back();
-        }
-        return path.empty() ? std::string("python3") : path;
-    }();
-    return python;
-}
-
 bool WriteIniFile(const std::string& path, const IniLines& lines) {
     std::string text;
     for (const std::string& line : lines) {
@@ -80,7 +63,7 @@ bool WriteIniFile(const std::string& path, const IniLines& lines) {
     if (!WriteFile(linesPath, text)) {
         return false;
     }
-    const std::string command = Quoted(PythonInterpreter()) + " " +
+    const std::string command = Quoted(kPython) + " " +
                                 Quoted(ScriptFile("write_ini.py", kWriteIni)) + " " +
                                 Quoted(linesPath) + " " + Quoted(path);
     const bool written = std::system(command.c_str()) == 0;
@@ -89,8 +72,8 @@ bool WriteIniFile(const std::string& path, const IniLines& lines) {
 }
 
 IniLines ReadIniFile(const std::string& path) {
-    const std::string command = Quoted(PythonInterpreter()) + " " +
-                                Quoted(ScriptFile("read_ini.py", kReadIni)) + " " + Quoted(path);
+    const std::string command =
+        Quoted(kPython) + " " + Quoted(ScriptFile("read_ini.py", kReadIni)) + " " + Quoted(path);
     IniLines lines;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {

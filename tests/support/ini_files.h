@@ -11,9 +11,6 @@ namespace corvane::test {
 // "section<TAB>key<TAB>value" lines; "section" alone is an empty section.
 using IniLines = std::vector<std::string>;
 
-// The python3 interpreter itself: the "python3" on the path may be a slow launcher script.
-const std::string& PythonInterpreter();
-
 // Writes the file from the lines through configparser; false when python3 failed.
 bool WriteIniFile(const std::string& path, const IniLines& lines);
 

@@ -5,6 +5,7 @@
 // values live under an application key of the shared store. Log records, checked and applied
 // configuration values, resolved paths and headers are recorded for the tests to read.
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ public:
         SetConfig("timeFormat", "%H:%M:%S");
         SetConfig("timestampFormat", "%m/%d/%Y %H:%M:%S");
     }
+    ~TestServerContext() override { StopSchedule(); }
 
     // A configuration value: a system variable, as the server's configuration loading files it.
     void SetConfig(const char* name, const char* value) { SetSystemVariable(name, CText(value)); }
@@ -68,6 +70,14 @@ public:
         return stopAfterChecks >= 0 && fetchChecks > stopAfterChecks;
     }
     TExternalExecutor* GetExternalExecutor() override { return nullptr; }
+    TServerTimer* CreateTimer(uint32_t interval, TimerCallback callback, void* argument) override {
+        auto record = std::make_shared<TimerRecord>();
+        record->interval = interval;
+        record->callback = callback;
+        record->argument = argument;
+        timers.push_back(record);
+        return new TestTimer(record);
+    }
 
     VariableHeapStore shared;
     VariableHeapStore local;
@@ -84,6 +94,36 @@ public:
     bool memoryLow = false;
     int fetchChecks = 0;
     int stopAfterChecks = -1;  // -1: never stop
+
+    // What became of each timer made, in order; the record outlives its timer. A test fires a
+    // live timer by calling its callback with its argument.
+    struct TimerRecord {
+        uint32_t interval = 0;
+        TimerCallback callback = nullptr;
+        void* argument = nullptr;
+        bool started = false;
+        bool deleted = false;
+        std::atomic<int> beginWaits{0};
+        std::atomic<int> endWaits{0};
+    };
+    std::vector<std::shared_ptr<TimerRecord>> timers;
+
+private:
+    // Also a thread object, so that the schedule reports the waits of its sends to it.
+    class TestTimer : public TServerTimer, public TThread {
+    public:
+        explicit TestTimer(std::shared_ptr<TimerRecord> record) : record_(std::move(record)) {}
+        ~TestTimer() override { record_->deleted = true; }
+        bool Start() override {
+            record_->started = true;
+            return true;
+        }
+        void OnBeginWait() override { ++record_->beginWaits; }
+        void OnEndWait() override { ++record_->endWaits; }
+
+    private:
+        std::shared_ptr<TimerRecord> record_;
+    };
 };
 
 // A request as the server program would run it, recording the calls only the server can answer.
