@@ -29,20 +29,6 @@ time_t Now() {
     return clock != nullptr ? clock() : std::time(nullptr);
 }
 
-void Log(const char* category, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Log(const char* category, const char* format, ...) {
-    if (!IsLogEnabled()) {
-        return;
-    }
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    LogTimestamp();
-    LogMessage(category, "%s", text);
-}
-
 const char* TextOrEmpty(const CText& text) {
     return text.IsEmpty() ? "" : text.GetString();
 }
@@ -131,8 +117,8 @@ int32_t TCronSchedule::LoadCrontab(const char* path) {
             continue;
         }
         if (ParseCrontabLine(line.data() + start) == -2) {
-            Log("WARNING", "Line %d of crontab %s skipped: https URLs are not supported", number,
-                path);
+            LogLine("WARNING", "Line %d of crontab %s skipped: https URLs are not supported",
+                    number, path);
         }
     }
     return static_cast<int32_t>(events_.size());
@@ -385,13 +371,13 @@ void TServerContext::LoadSchedule(bool reload) {
     dropped.reset();
 
     if (timer_ != nullptr && entries > 0) {
-        Log("INFO", "Parsed %d entries in crontab %s", entries, path.GetString());
+        LogLine("INFO", "Parsed %d entries in crontab %s", entries, path.GetString());
         if (created) {
             timer_->Start();
         }
         return;
     }
-    Log("WARNING", "crontab file %s not found or empty", path.GetString());
+    LogLine("WARNING", "crontab file %s not found or empty", path.GetString());
     StopSchedule();
 }
 

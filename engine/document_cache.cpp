@@ -249,11 +249,8 @@ void NoteFlush(TQueryThread* request, int32_t loggingLevel, uint32_t count, bool
     }
     request->WriteDebugLine(CText(documents ? "[Warning] Memory is low, flushing document cache"
                                             : "[Warning] Memory is low, flushing include cache"));
-    if (IsLogEnabled()) {
-        LogTimestamp();
-        LogMessage("INFO", "Flushing %d documents from %s cache", static_cast<int>(count),
-                   documents ? "document" : "include");
-    }
+    LogLine("INFO", "Flushing %d documents from %s cache", static_cast<int>(count),
+            documents ? "document" : "include");
 }
 
 void NoteFlushes(TQueryThread* request, int32_t loggingLevel, const TFlushCounts& counts) {

@@ -46,20 +46,6 @@ OpenedConfiguration& Opened() {
     return opened;
 }
 
-void Log(const char* category, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Log(const char* category, const char* format, ...) {
-    if (!IsLogEnabled()) {
-        return;
-    }
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    LogTimestamp();
-    LogMessage(category, "%s", text);
-}
-
 bool EqualsNoCase(const char* text, const char* literal) {
     return AsciiCompareNoCase(text, literal) == 0;
 }
@@ -137,15 +123,15 @@ std::vector<std::pair<CText, CText>> ReadDomains(const CText& path) {
     }
     const Stanza* directory = file.FindStanza("Domains");
     if (directory == nullptr) {
-        Log("WARNING", "Could not read Hosts from file %s", path.GetString());
+        LogLine("WARNING", "Could not read Hosts from file %s", path.GetString());
         return table;
     }
     for (int32_t entry = 0; entry < file.GetEntryCount(); ++entry) {
         const Stanza* domain = file.GetEntryStanza(entry);
         if (domain == nullptr) {
-            Log("WARNING",
-                "Incorrect format for %s. Domain Configuration variable could not be loaded.",
-                path.GetString());
+            LogLine("WARNING",
+                    "Incorrect format for %s. Domain Configuration variable could not be loaded.",
+                    path.GetString());
             break;
         }
         const AttributeList& hosts = domain->GetAttributes();
@@ -165,7 +151,7 @@ MetaObj::CObjectSecurityList ReadObjectSecurity(const CText& path) {
         return rules;
     }
     if (file.FindStanza("Objects") == nullptr) {
-        Log("WARNING", "Could not read Objects from file %s", path.GetString());
+        LogLine("WARNING", "Could not read Objects from file %s", path.GetString());
         return rules;
     }
     MetaObj::LoadObjectSecurity(rules, file);
@@ -177,7 +163,7 @@ MetaObj::CObjectSecurityList ReadObjectSecurity(const CText& path) {
 bool OpenServerConfiguration(const char* fileName, const char* serverName) {
     std::string path;
     if (!GetConfigFilePath(fileName, path)) {
-        Log("ERROR", "%s", kWriteFailed);
+        LogLine("ERROR", "%s", kWriteFailed);
         return false;
     }
     OpenedConfiguration& opened = Opened();
@@ -192,20 +178,20 @@ bool OpenServerConfiguration(const char* fileName, const char* serverName) {
         // The file serves other servers too: one that exists but cannot be read whole is never
         // replaced by a file holding only this server's section.
         if (!file->WasMissingOrEmpty()) {
-            Log("ERROR", "Could not read configuration file %s", path.c_str());
+            LogLine("ERROR", "Could not read configuration file %s", path.c_str());
             return false;
         }
-        Log("INFO", "Creating configuration file %s", path.c_str());
+        LogLine("INFO", "Creating configuration file %s", path.c_str());
         file->EnsureDirectoryStanza();
         if (!file->Write(false)) {
-            Log("ERROR", "%s", kWriteFailed);
+            LogLine("ERROR", "%s", kWriteFailed);
             return false;
         }
     }
     const Stanza* section = file->FindStanza(name);
     bool written = true;
     if (section == nullptr) {
-        Log("INFO", "Adding stanza %s in configuration file %s", name, path.c_str());
+        LogLine("INFO", "Adding stanza %s in configuration file %s", name, path.c_str());
         Stanza* added = file->CreateStanza(name, AttributeList());
         file->AddStanza(added, true);
         section = added;
@@ -267,12 +253,12 @@ bool TServerContext::LoadSystemVariable(const char* key) {
 bool TServerContext::LoadDataSourceConfiguration(const char* path, const char* directoryName) {
     ConfigFile file(path, "Data Sources");
     if (!file.Read()) {
-        Log("WARNING", "Could not read dsConfig from file %s", path);
+        LogLine("WARNING", "Could not read dsConfig from file %s", path);
         return false;
     }
     const Stanza* directory = file.FindStanza(directoryName);
     if (directory == nullptr) {
-        Log("WARNING", "Could not read Data Sources from file %s", path);
+        LogLine("WARNING", "Could not read Data Sources from file %s", path);
         return false;
     }
     if (requestStore == nullptr) {
@@ -289,7 +275,8 @@ bool TServerContext::LoadDataSourceConfiguration(const char* path, const char* d
     for (int32_t column = 1; column <= entries.Count(); ++column) {
         const Stanza* source = file.FindStanza(entries.GetAt(column - 1)->GetName());
         if (source == nullptr) {
-            Log("WARNING",
+            LogLine(
+                "WARNING",
                 "Incorrect format for %s.  Configuration variable dsConfig could not be loaded.",
                 path);
             return false;

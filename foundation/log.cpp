@@ -121,3 +121,19 @@ intptr_t GetLogHandle() {
 void ExitProgram() {
     std::exit(1);
 }
+
+void LogLine(const char* category, const char* format, ...) {
+    if (!IsLogEnabled()) {
+        return;
+    }
+    char message[kMaxMessage + 1];
+    message[0] = '\0';
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+    }
+    LogTimestamp();
+    LogMessage(category, "%s", message);
+}

@@ -33,6 +33,10 @@ int32_t LogTimestamp(const std::tm& when);
 void LogMessage(const char* category, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
+// While the log is open: the timestamp, then the message as LogMessage writes it. Nothing while
+// it is closed.
+void LogLine(const char* category, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // A descriptor word kept for callers; it does not redirect the log.
 void SetLogHandle(intptr_t handle);
 intptr_t GetLogHandle();

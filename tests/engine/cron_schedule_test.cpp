@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,9 +24,10 @@
 #include "engine/server_threads.h"
 #include "foundation/log.h"
 #include "platform/registry/registry.h"
+#include "support/captured_log.h"
 #include "support/corvane_home.h"
-#include "support/outside_tools.h"
 #include "support/ini_files.h"
+#include "support/outside_tools.h"
 #include "support/test_server_context.h"
 #include "support/text_string.h"
 
@@ -157,21 +159,11 @@ time_t TestNow() {
 }
 
 Lines& Logged() {
-    static Lines lines;
-    return lines;
-}
-
-void CaptureLog(const char* category, const char* message, uint32_t) {
-    Logged().push_back(std::string(category) + ": " + message);
+    return corvane::test::CapturedLog::Lines();
 }
 
 bool WasLogged(const std::string& line) {
-    for (const std::string& logged : Logged()) {
-        if (logged == line) {
-            return true;
-        }
-    }
-    return false;
+    return corvane::test::CapturedLog::Has(line);
 }
 
 // A record of the context's own log that carries the message.
@@ -197,17 +189,10 @@ protected:
         previousClock_ = SetCronClock(&TestNow);
         gNow = At(2026, 12, 14, 10, 0, 30);
         dir_ = MakeTempDir("cron");
-        Logged().clear();
-        null_ = open("/dev/null", O_WRONLY);
-        SetLogDescriptor(null_);
-        SetLogHook(CaptureLog, 0);
-        SetLogEnabled(1);
+        log_ = std::make_unique<corvane::test::CapturedLog>();
     }
     void TearDown() override {
-        SetLogEnabled(0);
-        SetLogHook(nullptr, 0);
-        SetLogDescriptor(2);
-        close(null_);
+        log_.reset();
         SetCronClock(previousClock_);
         if (hadZone_) {
             setenv("TZ", savedZone_.c_str(), 1);
@@ -248,7 +233,7 @@ protected:
     }
 
     std::string dir_;
-    int null_ = -1;
+    std::unique_ptr<corvane::test::CapturedLog> log_;
     bool hadZone_ = false;
     std::string savedZone_;
     CronClock previousClock_ = nullptr;

@@ -17,6 +17,7 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "platform/registry/registry.h"
+#include "support/captured_log.h"
 #include "support/corvane_home.h"
 #include "support/ini_files.h"
 #include "support/test_server_context.h"
@@ -33,21 +34,11 @@ using corvane::test::WriteFile;
 using Lines = std::vector<std::string>;
 
 Lines& Logged() {
-    static Lines lines;
-    return lines;
-}
-
-void CaptureLog(const char* category, const char* message, uint32_t) {
-    Logged().push_back(std::string(category) + ": " + message);
+    return corvane::test::CapturedLog::Lines();
 }
 
 bool WasLogged(const std::string& line) {
-    for (const std::string& logged : Logged()) {
-        if (logged == line) {
-            return true;
-        }
-    }
-    return false;
+    return corvane::test::CapturedLog::Has(line);
 }
 
 // Every context starts with level 3 and caching on, so that a load that leaves them shows.
@@ -68,18 +59,9 @@ protected:
         ASSERT_TRUE(corvane::registry::LoadHive(HKEY_LOCAL_MACHINE, ""));
         ASSERT_TRUE(corvane::test::SetConfigurationFolder(dir_));
         InstallServerStringTables();
-        Logged().clear();
-        null_ = open("/dev/null", O_WRONLY);
-        SetLogDescriptor(null_);
-        SetLogHook(CaptureLog, 0);
-        SetLogEnabled(1);
+        log_ = std::make_unique<corvane::test::CapturedLog>();
     }
-    void TearDown() override {
-        SetLogEnabled(0);
-        SetLogHook(nullptr, 0);
-        SetLogDescriptor(2);
-        close(null_);
-    }
+    void TearDown() override { log_.reset(); }
 
     std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
     // z4server.ini as the messages name it.
@@ -111,7 +93,7 @@ protected:
     }
 
     std::string dir_;
-    int null_ = -1;
+    std::unique_ptr<corvane::test::CapturedLog> log_;
 };
 
 TEST_F(ServerConfigurationTest, AMissingOrEmptyFileIsCreatedWithTheServerSection) {
