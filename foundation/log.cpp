@@ -82,14 +82,13 @@ int32_t LogTimestamp() {
     return LogTimestamp(local);
 }
 
-void LogMessage(const char* category, const char* format, ...) {
+namespace {
+
+void WriteMessage(const char* category, const char* format, va_list args) {
     char message[kMaxMessage + 1];
     message[0] = '\0';
     if (format != nullptr) {
-        va_list args;
-        va_start(args, format);
         std::vsnprintf(message, sizeof message, format, args);
-        va_end(args);
     }
     // One write per line keeps the category, message and ending together.
     char line[16 + sizeof message];
@@ -111,6 +110,15 @@ void LogMessage(const char* category, const char* format, ...) {
     }
 }
 
+}  // namespace
+
+void LogMessage(const char* category, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteMessage(category, format, args);
+    va_end(args);
+}
+
 void SetLogHandle(intptr_t handle) {
     g_logHandle.store(handle);
 }
@@ -126,14 +134,9 @@ void LogLine(const char* category, const char* format, ...) {
     if (!IsLogEnabled()) {
         return;
     }
-    char message[kMaxMessage + 1];
-    message[0] = '\0';
-    if (format != nullptr) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(message, sizeof message, format, args);
-        va_end(args);
-    }
     LogTimestamp();
-    LogMessage(category, "%s", message);
+    va_list args;
+    va_start(args, format);
+    WriteMessage(category, format, args);
+    va_end(args);
 }

@@ -22,6 +22,7 @@
 #include "storage/storage_status.h"
 #include "storage/zelta_file.h"
 #include "support/corvane_home.h"
+#include "support/source_folder.h"
 
 namespace storagetest {
 
@@ -217,22 +218,9 @@ inline std::string DumpParentNames(TActionNode* root) {
     return text;
 }
 
-// The folder of the example files. __FILE__ is relative when the compiler was given relative
-// paths (ccache with a base folder does that): it is then relative to the build folder, whose
-// tests/ holds the test programs, not to wherever the test runs.
+// The folder of the example files.
 inline std::string ExamplesFolder() {
-    const std::string here = __FILE__;
-    std::string source = here.substr(0, here.rfind("/tests/storage/"));
-    if (!source.empty() && source[0] != '/') {
-        char program[4096];
-        const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-        if (length > 0) {
-            const std::string path(program, size_t(length));
-            const std::string testsFolder = path.substr(0, path.rfind('/'));
-            source = testsFolder.substr(0, testsFolder.rfind('/')) + "/" + source;
-        }
-    }
-    return source + "/examples";
+    return corvane::test::RepositoryFolder() + "/examples";
 }
 
 }  // namespace storagetest

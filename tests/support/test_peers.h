@@ -16,24 +16,13 @@
 #include "support/child_process.h"
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
+#include "support/source_folder.h"
 
 namespace corvane::test {
 
-// The repository's scripts/ folder. __FILE__ is relative to the build folder when the compiler
-// was given relative paths; the build folder is then the parent of the test program's folder.
+// The repository's scripts/ folder.
 inline std::string ScriptsFolder() {
-    const std::string here = __FILE__;
-    std::string source = here.substr(0, here.rfind("/tests/support/"));
-    if (!source.empty() && source[0] != '/') {
-        char program[4096];
-        const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-        if (length > 0) {
-            const std::string path(program, size_t(length));
-            const std::string testsFolder = path.substr(0, path.rfind('/'));
-            source = testsFolder.substr(0, testsFolder.rfind('/')) + "/" + source;
-        }
-    }
-    return source + "/scripts";
+    return RepositoryFolder() + "/scripts";
 }
 
 // A server process whose first output line tells its port; stopped when the test leaves.
