@@ -29,10 +29,6 @@ time_t Now() {
     return clock != nullptr ? clock() : std::time(nullptr);
 }
 
-const char* TextOrEmpty(const CText& text) {
-    return text.IsEmpty() ? "" : text.GetString();
-}
-
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -342,8 +338,8 @@ int32_t CompareSchedules(const TCronSchedule& schedule, const TCronSchedule& oth
 // --- The server context's schedule ---
 
 void TServerContext::LoadSchedule(bool reload) {
-    CText path;
-    if (LookupVariableText(nullptr, "crontabFile", "system", &path, 0) != 0 || path.IsEmpty()) {
+    const CText path = GetSystemText("crontabFile");
+    if (path.IsEmpty()) {
         return;
     }
     CText userAgent;

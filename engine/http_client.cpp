@@ -333,11 +333,8 @@ bool HttpClient::LimitReached() const {
     if (serverContext_ == nullptr || fetchLimit_ == 0) {
         return false;
     }
-    CText value;
-    if (serverContext_->LookupVariableText(nullptr, "limitUrlThreads", "system", &value, 0) != 0) {
-        return false;
-    }
-    return AsciiCompareNoCase(value.GetString(), "true") == 0 &&
+    const CText value = serverContext_->GetSystemText("limitUrlThreads");
+    return !value.IsEmpty() && AsciiCompareNoCase(value.GetString(), "true") == 0 &&
            liveHttpClientCount.load() >= fetchLimit_;
 }
 

@@ -50,10 +50,6 @@ void PrefixSlash(CText* text) {
     text->AssignText(slashed);
 }
 
-const char* TextOrEmpty(const CText& text) {
-    return text.IsEmpty() ? "" : text.GetString();
-}
-
 // Encodes an expanded tag's output by the name of its encoding.
 void EncodeOutput(TQueryThread* request, CText* output, const CText& encoding, bool early,
                   int32_t displayText, bool tagHtml, bool tagSql) {

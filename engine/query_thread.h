@@ -403,8 +403,8 @@ private:
     IDataSource* transactionSource_ = nullptr;
     CErrorArray errors_;
     void* currentObject_ = nullptr;
-    std::vector<TZCFObject*>
-        runningMethods_;  // the handlers whose calls RunMethod runs, innermost last
+    // The handlers whose calls RunMethod runs, innermost last.
+    std::vector<TZCFObject*> runningMethods_;
     int32_t nameCounter_ = 0;
     int32_t requestNumber_ = 0;
     int32_t expandDepth_ = 0;

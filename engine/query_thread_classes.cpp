@@ -27,10 +27,6 @@ struct FinderInstaller {
     FinderInstaller() { SetClassFileRequestFinder(&FindCurrentRequest); }
 };
 
-const char* Chars(const CText& text) {
-    return text.IsEmpty() ? "" : text.GetString();
-}
-
 }  // namespace
 
 void TQueryThread::InstallClassFileRequestFinder() {
@@ -115,7 +111,7 @@ bool TQueryThread::RunMethod(TZCFObject& handler, MetaObj::CMetaObjectItem** res
         CText scope(methodScope);
         if (serverContext_->ReadVariableText(this, parameter->name, &scope, &value, nullptr,
                                              nullptr) == 0) {
-            argument->SetValueText(CWideString(Chars(value)));
+            argument->SetValueText(CWideString(TextOrEmpty(value)));
         }
     }
     if (result != nullptr && !method.returnValueName.IsEmpty()) {
@@ -125,7 +121,7 @@ bool TQueryThread::RunMethod(TZCFObject& handler, MetaObj::CMetaObjectItem** res
         if (serverContext_->ReadVariableText(this, method.returnValueName, &scope, &value, nullptr,
                                              nullptr) == 0) {
             auto item = std::make_unique<MetaObj::CMetaObjectString>();
-            item->SetValueText(CWideString(Chars(value)));
+            item->SetValueText(CWideString(TextOrEmpty(value)));
             *result = item.release();
         }
     }

@@ -63,12 +63,6 @@ void ReadText(TServerContext& context, TQueryThread* request, const char* name, 
     }
 }
 
-CText SystemText(TServerContext& context, const char* name) {
-    CText value;
-    ReadText(context, nullptr, name, kSystemScope, &value);
-    return value;
-}
-
 // The unsigned value of the text, raised to the floor (values past 32 bits count as the most).
 uint32_t AtLeast(const CText& text, uint32_t floor) {
     const unsigned long value = text.ToULong();
@@ -212,25 +206,25 @@ void TServerContext::LoadSettings() {
     LoadServerText(kServerTextHttp, 128, header);
     SetSystemVariable("httpHeader", header);
 
-    cachingEnabled = EqualsNoCase(SystemText(*this, "cache"), "true");
-    includeCachingEnabled = EqualsNoCase(SystemText(*this, "cacheIncludeFiles"), "true");
-    const CText timeout = SystemText(*this, "variableTimeout");
+    cachingEnabled = EqualsNoCase(GetSystemText("cache"), "true");
+    includeCachingEnabled = EqualsNoCase(GetSystemText("cacheIncludeFiles"), "true");
+    const CText timeout = GetSystemText("variableTimeout");
     if (!timeout.IsEmpty() && sharedStore != nullptr) {
         std::lock_guard<std::recursive_mutex> lock(sharedLock_);
         sharedStore->SetDefaultTimeout(static_cast<uint32_t>(timeout.ToULong() * 60));
     }
-    const int32_t level = LoggingLevelOf(SystemText(*this, "loggingLevel"));
+    const int32_t level = LoggingLevelOf(GetSystemText("loggingLevel"));
     if (level >= 0) {
         loggingLevel = level;
     }
-    cacheLimit = AtLeast(SystemText(*this, "cacheSize"), kMinimumCacheLimit);
-    itemBufferSize = AtLeast(SystemText(*this, "itemBufferSize"), kMinimumItemBufferSize);
+    cacheLimit = AtLeast(GetSystemText("cacheSize"), kMinimumCacheLimit);
+    itemBufferSize = AtLeast(GetSystemText("itemBufferSize"), kMinimumItemBufferSize);
 
     LoadSystemVariable("EXTENDEDARRAY");
-    if (EqualsNoCase(SystemText(*this, "EXTENDEDARRAY"), "yes")) {
+    if (EqualsNoCase(GetSystemText("EXTENDEDARRAY"), "yes")) {
         extendedArray = true;
     }
-    const CText dataSources = SystemText(*this, "dsConfigFile");
+    const CText dataSources = GetSystemText("dsConfigFile");
     if (!dataSources.IsEmpty()) {
         LoadDataSourceConfiguration(dataSources.GetString(), "Data Sources");
     }
@@ -297,7 +291,7 @@ bool TServerContext::LoadDataSourceConfiguration(const char* path, const char* d
 }
 
 void TServerContext::LoadDomains() {
-    const CText path = SystemText(*this, "DOMAINCONFIGFILE");
+    const CText path = GetSystemText("DOMAINCONFIGFILE");
     std::vector<std::pair<CText, CText>> table;
     if (!path.IsEmpty()) {
         table = ReadDomains(path);
@@ -307,7 +301,7 @@ void TServerContext::LoadDomains() {
 }
 
 void TServerContext::LoadObjectSecurity() {
-    const CText path = SystemText(*this, "OBJECTCONFIGFILE");
+    const CText path = GetSystemText("OBJECTCONFIGFILE");
     MetaObj::CObjectSecurityList rules;
     if (!path.IsEmpty()) {
         rules = ReadObjectSecurity(path);
@@ -333,13 +327,19 @@ bool TServerContext::ReloadConfiguration(TQueryThread* request) {
     GetServerName(&serverName);
     OpenServerConfiguration(kConfigurationFile, serverName.IsEmpty() ? "" : serverName.GetString());
     LoadSettings();
-    const CText cache = SystemText(*this, "cache");
+    const CText cache = GetSystemText("cache");
     if (!cache.IsEmpty() && EqualsNoCase(cache, "false")) {
         FlushIncludeCache(request, CText());
         FlushDocumentCache(request, CText());
     }
     LoadSchedule(true);
     return true;
+}
+
+CText TServerContext::GetSystemText(const char* name) {
+    CText value;
+    ReadText(*this, nullptr, name, kSystemScope, &value);
+    return value;
 }
 
 void TServerContext::GetServerName(CText* out) {
@@ -362,21 +362,19 @@ std::vector<MetaObj::CObjectSecurityRecord> TServerContext::GetObjectSecurityRul
 // --- Queries ---
 
 uint32_t TServerContext::GetDataSourceLife() {
-    CText value;
-    ReadText(*this, nullptr, "dataSourceLife", "system", &value);
-    return value.ToULong();
+    return GetSystemText("dataSourceLife").ToULong();
 }
 
 void TServerContext::GetDateFormat(CText* out) {
-    ReadText(*this, nullptr, "dateFormat", "system", out);
+    out->AssignText(GetSystemText("dateFormat"));
 }
 
 void TServerContext::GetTimeFormat(CText* out) {
-    ReadText(*this, nullptr, "timeFormat", "system", out);
+    out->AssignText(GetSystemText("timeFormat"));
 }
 
 void TServerContext::GetTimestampFormat(CText* out) {
-    ReadText(*this, nullptr, "timestampFormat", "system", out);
+    out->AssignText(GetSystemText("timestampFormat"));
 }
 
 int32_t TServerContext::GetDebugMode(TQueryThread* request) {

@@ -116,6 +116,8 @@ public:
     // Opens the configuration file again under the kept server name and loads it; with "cache"
     // set to false both caches are flushed. True.
     bool ReloadConfiguration(TQueryThread* request);
+    // A system value as text; empty when there is none.
+    CText GetSystemText(const char* name);
     // The selected server section's name.
     void GetServerName(CText* out);
     // "dataSourceLife" in minutes; 0 when empty or not a number.

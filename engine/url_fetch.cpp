@@ -25,13 +25,9 @@ constexpr DWORD kRawHeaderRoom = 32768;
 constexpr int kRoomChecks = 1000;
 constexpr auto kRoomPause = std::chrono::milliseconds(1);
 
-const char* Chars(const CText& text) {
-    return text.IsEmpty() ? "" : text.GetString();
-}
-
 // The URL as messages show it: without the user information, which may hold a password.
 CText UrlForMessages(const CText& url) {
-    std::string text(Chars(url));
+    std::string text(TextOrEmpty(url));
     const size_t slashes = text.find("//");
     if (slashes == std::string::npos) {
         return url;
@@ -73,7 +69,7 @@ void InsertBase(CText* page, const CText& base) {
         return;
     }
     std::string href;
-    for (const char c : std::string(Chars(base))) {
+    for (const char c : std::string(TextOrEmpty(base))) {
         href += c == '"' ? "&quot;" : c == '<' ? "&lt;" : std::string(1, c);
     }
     if (href.empty() || href.back() != '/') {
@@ -116,8 +112,8 @@ public:
             return -4;
         }
         // The certificate must name the host: no flag here lets a wrong name through.
-        request_ = HttpOpenRequestA(connection_, Chars(verb_), Optional(path_), "HTTP/1.0", "",
-                                    nullptr, kHttpsRequestFlags, 0);
+        request_ = HttpOpenRequestA(connection_, TextOrEmpty(verb_), Optional(path_), "HTTP/1.0",
+                                    "", nullptr, kHttpsRequestFlags, 0);
         if (request_ == nullptr) {
             return -5;
         }
@@ -207,7 +203,7 @@ CText TQueryThread::FetchUrl(const CText& url, const CText& base, const CText& u
                              const CText& from, const CText& userName, const CText& password,
                              bool getFlag, const CText& body, bool waitForResult, bool detailed) {
     CText result = UrlForMessages(url);
-    std::string writable(Chars(url));
+    std::string writable(TextOrEmpty(url));
     CText defaultAgent;
     CText defaultFrom;
     if (serverContext_ != nullptr) {
@@ -263,8 +259,8 @@ CText TQueryThread::FetchUrl(const CText& url, const CText& base, const CText& u
     const CText& sender = !from.IsEmpty() ? from : defaultFrom;
     auto send = [&] {
         return client.SendRequest(host, port != nullptr ? port : "80", path != nullptr ? path : "/",
-                                  Chars(agent), Chars(sender), Chars(user), Chars(secret), getFlag,
-                                  Chars(body));
+                                  TextOrEmpty(agent), TextOrEmpty(sender), TextOrEmpty(user),
+                                  TextOrEmpty(secret), getFlag, TextOrEmpty(body));
     };
     auto fail = [&](const char* what, int32_t code) {
         result.AppendString(what);

@@ -6,18 +6,10 @@
 
 namespace {
 
-void ReadSystemText(TServerContext& context, const char* name, CText* out) {
-    out->Clear();
-    if (context.LookupVariableText(nullptr, name, "system", out, 0) != 0) {
-        out->Clear();
-    }
-}
-
 // The system value as a decimal number (values past 32 bits count as the most); the fallback
 // for an empty value or one that is not wholly digits.
 uint32_t ReadSystemNumber(TServerContext& context, const char* name, uint32_t fallback) {
-    CText value;
-    ReadSystemText(context, name, &value);
+    CText value = context.GetSystemText(name);
     value.TrimWhitespace(true);
     value.TrimWhitespace(false);
     if (value.IsEmpty()) {
@@ -56,5 +48,5 @@ uint32_t TServerContext::GetUrlReadTimeout() {
 }
 
 void TServerContext::GetUrlTrustedCAFile(CText* out) {
-    ReadSystemText(*this, "urlTrustedCAFile", out);
+    out->AssignText(GetSystemText("urlTrustedCAFile"));
 }

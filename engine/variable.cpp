@@ -94,11 +94,6 @@ bool EqualsNoCase(const char* bytes, uint32_t length, const char* name, size_t n
            AsciiCompareNoCaseN(bytes, name, nameLength) == 0;
 }
 
-// An empty text may have no buffer at all.
-const char* TextOrEmpty(const CText& text) {
-    return text.IsEmpty() ? "" : text.GetString();
-}
-
 bool WriteLineFeed(CipherBlockFile& file) {
     return file.WriteBytes("\n", 1);
 }

@@ -14,11 +14,6 @@
 
 namespace {
 
-// An empty text may have no buffer at all.
-const char* TextOrEmpty(const CText& text) {
-    return text.IsEmpty() ? "" : text.GetString();
-}
-
 bool WriteLineFeed(CipherBlockFile& file) {
     return file.WriteBytes("\n", 1);
 }

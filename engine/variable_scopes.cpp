@@ -37,12 +37,8 @@ constexpr uint32_t kClockUnitsPerMinute = 60;
 // The store result of a subscript on a scalar, which VariableStore names no constant for.
 constexpr int32_t kStoreScalarSubscript = 4;
 
-const char* Chars(const CText& text) {
-    return text.IsEmpty() ? "" : text.GetString();
-}
-
 bool EqualsNoCase(const CText& text, const char* literal) {
-    return AsciiCompareNoCase(Chars(text), literal) == 0;
+    return AsciiCompareNoCase(TextOrEmpty(text), literal) == 0;
 }
 
 void Report(TQueryThread* request, int32_t number, const CText* detail) {
@@ -85,7 +81,7 @@ void* LiveObjectOf(const Variable& variable) {
 
 // Both texts through the file system's form; "" when either cannot be stored.
 std::string ToFileSystem(const CText& stored) {
-    return ToNativePath(std::string_view(Chars(stored), stored.GetCharCount()));
+    return ToNativePath(std::string_view(TextOrEmpty(stored), stored.GetCharCount()));
 }
 
 bool IsInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
@@ -160,9 +156,10 @@ VariableStore* TServerContext::SearchScopes(TQueryThread* request, const CText& 
                 continue;
             }
             std::lock_guard<std::recursive_mutex> lock(LockOf(store));
-            const bool found = variable != nullptr
-                                   ? store->GetVariable(Chars(name), scope->GetString(), variable)
-                                   : store->VariableExists(Chars(name), scope->GetString());
+            const bool found =
+                variable != nullptr
+                    ? store->GetVariable(TextOrEmpty(name), scope->GetString(), variable)
+                    : store->VariableExists(TextOrEmpty(name), scope->GetString());
             if (found) {
                 return store;
             }
@@ -171,7 +168,7 @@ VariableStore* TServerContext::SearchScopes(TQueryThread* request, const CText& 
     // Assignment asks without a variable: system values are never assigned by search.
     if (variable != nullptr && requestStore != nullptr) {
         std::lock_guard<std::recursive_mutex> lock(requestLock_);
-        if (requestStore->GetVariable(Chars(name), kSystemKey, variable)) {
+        if (requestStore->GetVariable(TextOrEmpty(name), kSystemKey, variable)) {
             scope->AssignString(kSystemKey);
             return requestStore;
         }
@@ -261,7 +258,7 @@ int32_t TServerContext::GetVariableBytes(TQueryThread* request, const CText& nam
     if (buffer == nullptr || bytes.GetCharCount() >= capacity) {
         return -2;
     }
-    std::memcpy(buffer, Chars(bytes), bytes.GetCharCount());
+    std::memcpy(buffer, TextOrEmpty(bytes), bytes.GetCharCount());
     buffer[bytes.GetCharCount()] = '\0';
     return 0;
 }
@@ -336,8 +333,8 @@ bool TServerContext::IsAdministrator(TQueryThread* request) {
     }
     // A password compares byte for byte: folding case would let more than one text pass.
     return userPassword.GetCharCount() == systemPassword.GetCharCount() &&
-           std::memcmp(Chars(userPassword), Chars(systemPassword), systemPassword.GetCharCount()) ==
-               0;
+           std::memcmp(TextOrEmpty(userPassword), TextOrEmpty(systemPassword),
+                       systemPassword.GetCharCount()) == 0;
 }
 
 VariableStore* TServerContext::SelectDefaultStore(TQueryThread* request, CText* scope,
@@ -395,7 +392,7 @@ int32_t TServerContext::StoreVariable(TQueryThread* request, const CText& name, 
         }
         uint32_t flags = 0;
         int32_t kind = 0;
-        if (store->GetAccessInfo(nameChars, Chars(key), &flags, &kind) ==
+        if (store->GetAccessInfo(nameChars, TextOrEmpty(key), &flags, &kind) ==
                 VariableStore::kAssigned &&
             (flags & Variable::kReadOnly) != 0) {
             Report(request, -621, &plainName);
@@ -421,7 +418,7 @@ int32_t TServerContext::StoreVariable(TQueryThread* request, const CText& name, 
     int32_t result = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(LockOf(store));
-        result = store->Assign(nullptr, nameChars, Chars(key), *value);
+        result = store->Assign(nullptr, nameChars, TextOrEmpty(key), *value);
     }
     if (storeStatus != nullptr) {
         *storeStatus = result;
@@ -440,7 +437,7 @@ int32_t TServerContext::StoreVariable(TQueryThread* request, const CText& name, 
             minutes.AssignBytes(scalar->GetData(), scalar->GetLength());
         }
         std::lock_guard<std::recursive_mutex> lock(LockOf(store));
-        store->SetUserTimeout(Chars(key), minutes.ToUInt() * kClockUnitsPerMinute);
+        store->SetUserTimeout(TextOrEmpty(key), minutes.ToUInt() * kClockUnitsPerMinute);
     }
     // Only the request's own application is written to the file: a custom scope spelled like
     // another application's key must not reach that application's stanza.
@@ -503,7 +500,7 @@ bool TServerContext::PassSystemValue(TQueryThread* request, const CText& name, V
         const bool accepted = apply ? ApplyConfigurationValue(request, name, &text)
                                     : CheckConfigurationValue(request, name, &text);
         if (accepted) {
-            scalar->SetValue(Chars(text), text.GetCharCount());
+            scalar->SetValue(TextOrEmpty(text), text.GetCharCount());
         }
         return accepted;
     }
@@ -574,7 +571,7 @@ Variable* TServerContext::ResolveValueReference(TQueryThread* request, const CTe
 Variable* TServerContext::FindReferenceable(const CText& name, const CText& userRef) {
     for (VariableStore* store : {sharedStore, requestStore}) {
         Variable* found = nullptr;
-        if (GetStoredVariable(store, name.GetString(), Chars(userRef), &found)) {
+        if (GetStoredVariable(store, name.GetString(), TextOrEmpty(userRef), &found)) {
             if (IsReferenceable(*found)) {
                 return found;
             }
@@ -611,7 +608,7 @@ int32_t TServerContext::AssignVariable(TQueryThread* request, const CText& name,
         if ((flags & (Variable::kDocument | Variable::kObjectReference)) == 0) {
             return StoreVariable(request, plainName, scope, resolved.get(), nullptr);
         }
-        Scalar copy(Chars(plainName), Chars(scope), nullptr);
+        Scalar copy(TextOrEmpty(plainName), TextOrEmpty(scope), nullptr);
         const int32_t status = (flags & Variable::kDocument) != 0
                                    ? CopyDocumentSelection(request, *resolved, value, &copy)
                                    : CopyObjectReference(request, *resolved, &copy);
@@ -620,7 +617,8 @@ int32_t TServerContext::AssignVariable(TQueryThread* request, const CText& name,
         }
         return StoreVariable(request, plainName, scope, &copy, nullptr);
     }
-    return AssignBytes(request, plainName, scope, Chars(value), value.GetCharCount(), attributes);
+    return AssignBytes(request, plainName, scope, TextOrEmpty(value), value.GetCharCount(),
+                       attributes);
 }
 
 int16_t TServerContext::AssignVariableText(TQueryThread* request, const char* name,
@@ -633,7 +631,7 @@ int16_t TServerContext::AssignVariableText(TQueryThread* request, const char* na
 int32_t TServerContext::AssignBytes(TQueryThread* request, const CText& name, const CText& scope,
                                     const void* bytes, uint32_t length,
                                     const VariableAttributes* attributes) {
-    Scalar scalar(Chars(name), Chars(scope), nullptr, bytes, length);
+    Scalar scalar(TextOrEmpty(name), TextOrEmpty(scope), nullptr, bytes, length);
     scalar.SetAttributes(attributes);
     return StoreVariable(request, name, scope, &scalar, nullptr);
 }
@@ -827,6 +825,6 @@ void TServerContext::SetSystemVariable(const char* name, const CText& value) {
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(requestLock_);
-    requestStore->SetScalar(nullptr, name, kSystemKey, Chars(value), value.GetCharCount(), 0,
+    requestStore->SetScalar(nullptr, name, kSystemKey, TextOrEmpty(value), value.GetCharCount(), 0,
                             nullptr);
 }

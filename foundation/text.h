@@ -201,6 +201,11 @@ private:
     void SetCharCount(uint32_t k);
 };
 
+// The text's characters; "" for the empty text, which may have no buffer.
+inline const char* TextOrEmpty(const CText& text) {
+    return text.IsEmpty() ? "" : text.GetString();
+}
+
 // A text whose buffer of n + 1 bytes is allocated once, at construction; it never grows.
 // Reserve(m) fails once m reaches the capacity, so assignments hold at most n - 1 characters
 // while in-place edits may fill all n.
