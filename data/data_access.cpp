@@ -8,7 +8,9 @@
 #include "data/direct_dbms_generator.h"
 #include "data/dml_generators.h"
 #include "data/jdbc_data_source.h"
+#include "data/oci_data_source.h"
 #include "data/odbc_data_source.h"
+#include "data/oracle_client.h"
 #include "engine/query_thread.h"
 
 namespace {
@@ -33,11 +35,14 @@ IDataSource* TDataAccess::CreateDataSource(uint32_t kind, IActionRequest* reques
     if (kind == kDataSourceKindJDBC) {
         return new (std::nothrow) TJDBCDataSource(thread, &first, &second);
     }
+    if (kind == kDataSourceKindOracle) {
+        return new (std::nothrow) TOCIDataSource(thread, &first, &second);
+    }
     return nullptr;
 }
 
 bool TDataAccess::IsOracleClientLoaded() {
-    return false;
+    return ::IsOracleClientLoaded();
 }
 
 TQueryGenerator* TDataAccess::CreateQueryGenerator(TGeneratorKind kind, IActionRequest* request,

@@ -17,12 +17,12 @@
 
 class TDataAccess : public IDataAccess {
 public:
-    // 'odbc' (and 'bsql', which the ODBC kind serves) and 'jdbc' take (host, database): the
-    // action's host names the data source. Kinds whose data sources are not built here ('oci ',
-    // 'EMAL', 'java', 'devt', ...) answer null.
+    // 'odbc' (and 'bsql', which the ODBC kind serves), 'oci ' and 'jdbc' take (host, database):
+    // the action's host names the data source. Kinds whose data sources are not built here
+    // ('EMAL', 'java', 'devt', ...) answer null.
     IDataSource* CreateDataSource(uint32_t kind, IActionRequest* request, const CText& first,
                                   const CText& second) override;
-    // No Oracle client is loaded by this build.
+    // Whether the Oracle client library is loaded (the first Oracle data source loads it).
     bool IsOracleClientLoaded() override;
     // The select, data-changing, transaction, Direct DBMS and Script generators; null for the
     // other kinds, for an action of the wrong class and for a data source of another subsystem.

@@ -136,3 +136,17 @@ uint32_t FormatTimeText(char* buffer, uint32_t size, const CText& format) {
     std::string pattern = FormatOrDefault(format, "%H:%M:%S");
     return StrftimeInto(buffer, size, pattern.c_str(), when);
 }
+
+uint32_t FormatThroughText(const char* text, uint32_t (*formatter)(char*, uint32_t, const CText&),
+                           char* buffer, uint32_t size, const CText& format) {
+    if (buffer == nullptr || size == 0) {
+        return 0;
+    }
+    char work[256];
+    std::snprintf(work, sizeof work, "%s", text);
+    formatter(work, sizeof work, format);
+    const size_t length = std::min(strnlen(work, sizeof work - 1), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, work, length);
+    buffer[length] = 0;
+    return static_cast<uint32_t>(length) + 1;
+}

@@ -26,3 +26,9 @@ void FormatEscapeLiteral(CText* value, const CText* inputFormat, const char* pat
 uint32_t FormatDateText(char* buffer, uint32_t size, const CText& format);
 uint32_t FormatTimeText(char* buffer, uint32_t size, const CText& format);
 uint32_t FormatTimestampText(char* buffer, uint32_t size, const CText& format);
+
+// Formats a date, time or timestamp text in the form the formatter reads ("y-m-d",
+// "h:m:s.f", "y-m-d h:m:s.f") in a work buffer, then copies what fits into the caller's buffer
+// (terminated). The answer is the copied length with its terminator; 0 without room.
+uint32_t FormatThroughText(const char* text, uint32_t (*formatter)(char*, uint32_t, const CText&),
+                           char* buffer, uint32_t size, const CText& format);

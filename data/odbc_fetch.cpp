@@ -72,22 +72,6 @@ bool IsBinaryType(int16_t sqlType) {
     return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
 }
 
-// Formats a date or timestamp text ("y-m-d" or "y-m-d h:m:s.f") with the shared text formatter
-// in a work buffer, then copies what fits into the caller's buffer.
-uint32_t FormatThroughText(const char* text, uint32_t (*formatter)(char*, uint32_t, const CText&),
-                           char* buffer, uint32_t size, const CText& format) {
-    if (buffer == nullptr || size == 0) {
-        return 0;
-    }
-    char work[256];
-    std::snprintf(work, sizeof work, "%s", text);
-    formatter(work, sizeof work, format);
-    const size_t length = std::min(strnlen(work, sizeof work - 1), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, work, length);
-    buffer[length] = 0;
-    return static_cast<uint32_t>(length) + 1;
-}
-
 uint32_t FormatDateParts(const SQL_DATE_STRUCT& date, char* buffer, uint32_t size,
                          const CText& format) {
     char text[64];

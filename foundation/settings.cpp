@@ -4,15 +4,22 @@
 
 #include "platform/registry/registry.h"
 
+namespace {
+
+constexpr const char kConfigurationKey[] =
+    "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration\\";
+
+}  // namespace
+
 const char* const kSecretSettingsKey =
     "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration\\Keys";
 
 namespace {
 
 // The string value, or false when the key or value is missing, empty or not a string.
-bool ReadString(HKEY root, const char* valueName, std::string& out) {
+bool ReadString(HKEY root, const std::string& keyName, const char* valueName, std::string& out) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, kSecretSettingsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, keyName.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return false;
     DWORD type = 0;
     DWORD size = 0;
@@ -36,10 +43,16 @@ bool ReadString(HKEY root, const char* valueName, std::string& out) {
 
 }  // namespace
 
-std::string GetSecretSetting(const char* valueName, const char* builtInDefault) {
+std::string GetConfigurationSetting(const char* section, const char* valueName,
+                                    const char* builtInDefault) {
+    const std::string keyName = std::string(kConfigurationKey) + (section ? section : "");
     std::string value;
-    if (valueName && (ReadString(HKEY_CURRENT_USER, valueName, value) ||
-                      ReadString(HKEY_LOCAL_MACHINE, valueName, value)))
+    if (valueName && (ReadString(HKEY_CURRENT_USER, keyName, valueName, value) ||
+                      ReadString(HKEY_LOCAL_MACHINE, keyName, valueName, value)))
         return value;
     return builtInDefault ? std::string(builtInDefault) : std::string();
+}
+
+std::string GetSecretSetting(const char* valueName, const char* builtInDefault) {
+    return GetConfigurationSetting("Keys", valueName, builtInDefault);
 }

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ ccache pkg-config qt6-base-dev libexpat1-dev libboost-regex-dev unixodbc-dev
-  libcurl4-openssl-dev libgtest-dev libbenchmark-dev libssl-dev default-jdk-headless
+  libcurl4-openssl-dev libsqlite3-dev libgtest-dev libbenchmark-dev libssl-dev default-jdk-headless
 )
 test_packages=(
   # ODBC data sources

@@ -384,11 +384,15 @@ TEST(DataAccess, FactoryAnswersByKind) {
         access.CreateDataSource(MakeTypeCode("bsql"), &request, host, database));
     ASSERT_NE(brantwood, nullptr);
     EXPECT_EQ(brantwood->GetKindCode(), MakeTypeCode("odbc"));
-    for (uint32_t kind : {MakeTypeCode("oci "), MakeTypeCode("EMAL"), MakeTypeCode("java"),
-                          MakeTypeCode("devt"), MakeTypeCode("none")}) {
+    std::unique_ptr<IDataSource> oracle(
+        access.CreateDataSource(MakeTypeCode("oci "), &request, host, database));
+    ASSERT_NE(oracle, nullptr);
+    EXPECT_EQ(oracle->GetKindCode(), MakeTypeCode("oci "));
+    EXPECT_FALSE(access.IsOracleClientLoaded()) << "no client library under the default names";
+    for (uint32_t kind :
+         {MakeTypeCode("EMAL"), MakeTypeCode("java"), MakeTypeCode("devt"), MakeTypeCode("none")}) {
         EXPECT_EQ(access.CreateDataSource(kind, &request, host, database), nullptr) << kind;
     }
-    EXPECT_FALSE(access.IsOracleClientLoaded());
 
     // Each generator kind gets a generator only for its own action class.
     TSearchSpecification search;
