@@ -1,5 +1,6 @@
 #include "data/data_source.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -652,6 +653,48 @@ void TDataSource::ReportDataSourceErrors() {
             return;
         }
         request_->AddError(record);
+    }
+}
+
+void TDataSource::LeaveFetchWarning(int32_t number, const char* state, const std::string& text,
+                                    uint32_t* count, std::deque<TErrorRecord>* kept) {
+    if (*count >= kFetchWarningLimit) {
+        return;
+    }
+    ++*count;
+    std::string message = text;
+    if (*count == kFetchWarningLimit) {
+        message += " (further changed values of this result are not listed)";
+    }
+    const TErrorRecord record = MakeFetchWarning(number, state, currentRow_, message);
+    if (request_ != nullptr) {
+        request_->AddError(record);
+    } else {
+        kept->push_back(record);
+    }
+}
+
+void TDataSource::ReadDecimalChars(char* databaseChar, char* requestChar) const {
+    *databaseChar = 0;
+    *requestChar = 0;
+    if (request_ == nullptr) {
+        return;
+    }
+    CText character;
+    request_->GetDBDecimalChar(&character);
+    *databaseChar = character.IsEmpty() ? 0 : character.GetString()[0];
+    request_->GetDecimalChar(&character);
+    *requestChar = character.IsEmpty() ? 0 : character.GetString()[0];
+}
+
+void TDataSource::MarkPrimaryKey(CColumnCatalogArray* columns, uint32_t limit, const char* key) {
+    const uint32_t count = std::min(limit, columns->GetCount());
+    for (uint32_t i = 0; i < count; ++i) {
+        auto* record = static_cast<TColumnCatalogRec*>(columns->ElementAt(i));
+        if (AsciiCompareNoCase(record->column, key) == 0) {
+            record->primaryKey = 1;
+            return;
+        }
     }
 }
 

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -281,6 +282,16 @@ protected:
     // Polls the pending execution until it is done: at once, then every millisecond, calling the
     // request's OnWait (0) on every pass.
     int16_t WaitForExecution();
+    // Leaves a fetch warning of the current row (MakeFetchWarning): on the request's error list,
+    // or without a request in *kept for GetLastError. At most kFetchWarningLimit per result, as
+    // counted in *count; the last says that further ones are not listed.
+    void LeaveFetchWarning(int32_t number, const char* state, const std::string& text,
+                           uint32_t* count, std::deque<TErrorRecord>* kept);
+    // The request's database decimal character and its own (0 for none, and without a request).
+    void ReadDecimalChars(char* databaseChar, char* requestChar) const;
+    // Sets the primary-key flag of the first of the first `limit` records whose column name is
+    // the key's (ASCII case ignored).
+    static void MarkPrimaryKey(CColumnCatalogArray* columns, uint32_t limit, const char* key);
     // Expands a text through the request's meta tags (nothing without a request).
     void ExpandThroughRequest(CText* text);
 

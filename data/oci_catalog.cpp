@@ -195,13 +195,7 @@ int32_t TOCIDataSource::GetColumnCatalog(TTableCatalogRec* table, CColumnCatalog
             if (SetStartRow(static_cast<uint32_t>(row)) != 0 || GetResultValue(1, &value) != 0) {
                 break;
             }
-            for (int32_t i = 0; i < rows && i < static_cast<int32_t>(out->GetCount()); ++i) {
-                auto* record = static_cast<TColumnCatalogRec*>(out->ElementAt(i));
-                if (AsciiCompareNoCase(record->column, StrOf(value)) == 0) {
-                    record->primaryKey = 1;
-                    break;
-                }
-            }
+            MarkPrimaryKey(out, static_cast<uint32_t>(rows), StrOf(value));
         }
     }
     return rows;

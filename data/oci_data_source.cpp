@@ -652,11 +652,7 @@ void TOCIDataSource::ReadRequestConversions() {
         return;
     }
     request_->GetTimestampFormat(&timestampFormat_);
-    CText character;
-    request_->GetDBDecimalChar(&character);
-    dbDecimalChar_ = character.IsEmpty() ? 0 : character.GetString()[0];
-    request_->GetDecimalChar(&character);
-    decimalChar_ = character.IsEmpty() ? 0 : character.GetString()[0];
+    ReadDecimalChars(&dbDecimalChar_, &decimalChar_);
 }
 
 // ---- Fetching ----
@@ -1027,21 +1023,7 @@ void TOCIDataSource::FetchOracleErrorText(int code) {
 }
 
 void TOCIDataSource::AddFetchWarning(const std::string& text) {
-    if (fetchWarnings_ >= kFetchWarningLimit) {
-        return;
-    }
-    ++fetchWarnings_;
-    std::string message = text;
-    if (fetchWarnings_ == kFetchWarningLimit) {
-        message += " (further changed values of this result are not listed)";
-    }
-    const TErrorRecord record =
-        MakeFetchWarning(kFetchWarningValueCut, "01004", currentRow_, message);
-    if (request_ != nullptr) {
-        request_->AddError(record);
-    } else {
-        keptWarnings_.push_back(record);
-    }
+    LeaveFetchWarning(kFetchWarningValueCut, "01004", text, &fetchWarnings_, &keptWarnings_);
 }
 
 int16_t TOCIDataSource::GetLastError(TErrorRecord* out) {

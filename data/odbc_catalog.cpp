@@ -190,13 +190,7 @@ int32_t TODBCDataSource::GetColumnCatalog(TTableCatalogRec* table, CColumnCatalo
         if (SetStartRow(static_cast<uint32_t>(row)) != 0 || GetResultValue(4, &value) != 0) {
             break;
         }
-        for (uint32_t i = 0; i < out->GetCount(); ++i) {
-            auto* record = static_cast<TColumnCatalogRec*>(out->ElementAt(i));
-            if (AsciiCompareNoCase(record->column, StrOf(value)) == 0) {
-                record->primaryKey = 1;
-                break;
-            }
-        }
+        MarkPrimaryKey(out, out->GetCount(), StrOf(value));
     }
     return count;
 }

@@ -533,11 +533,7 @@ void TODBCDataSource::ReadRequestConversions() {
     request_->GetDateFormat(&dateFormat_);
     request_->GetTimeFormat(&timeFormat_);
     request_->GetTimestampFormat(&timestampFormat_);
-    CText character;
-    request_->GetDBDecimalChar(&character);
-    dbDecimalChar_ = character.IsEmpty() ? 0 : character.GetString()[0];
-    request_->GetDecimalChar(&character);
-    decimalChar_ = character.IsEmpty() ? 0 : character.GetString()[0];
+    ReadDecimalChars(&dbDecimalChar_, &decimalChar_);
 }
 
 int16_t TODBCDataSource::FetchResults() {

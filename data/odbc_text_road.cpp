@@ -117,20 +117,7 @@ size_t TODBCDataSource::StudioText(const char* bytes, size_t length, std::string
 }
 
 void TODBCDataSource::AddFetchWarning(int32_t number, const char* state, const std::string& text) {
-    if (fetchWarnings_ >= kFetchWarningLimit) {
-        return;
-    }
-    ++fetchWarnings_;
-    std::string message = text;
-    if (fetchWarnings_ == kFetchWarningLimit) {
-        message += " (further changed values of this result are not listed)";
-    }
-    const TErrorRecord record = MakeFetchWarning(number, state, currentRow_, message);
-    if (request_ != nullptr) {
-        request_->AddError(record);
-    } else {
-        keptErrors_.push_back(record);
-    }
+    LeaveFetchWarning(number, state, text, &fetchWarnings_, &keptErrors_);
 }
 
 int16_t TODBCDataSource::NotConnected() {
