@@ -1,0 +1,73 @@
+#include "handlers/comlink/comlink_resources.h"
+
+#include "platform/win32/resources.h"
+
+namespace comlink {
+namespace {
+
+const corvane::res::StringEntry kStrings[] = {
+    {2, "COM/DCOM Object Handler"},
+    {3, "COM"},
+    {4, "Meta object native object handler plugin for COM/DCOM."},
+    {100, "get"},
+    {101, "set"},
+    {102, "is"},
+    {109, "param"},
+    {500, "Class ID"},
+    {501, "Type Library"},
+    {502, "Prog ID"},
+    {503, "Threading Model"},
+    {504, "InprocServer32"},
+    {505, "LocalServer32"},
+    {506, "RemoteServerName"},
+    {507, "Version"},
+    {512, "Server Location"},
+    {1000, "None"},
+    {1001, "Bool"},
+    {1002, "Char"},
+    {1003, "Unsigned Char"},
+    {1004, "Short"},
+    {1005, "Int"},
+    {1006, "LongInt"},
+    {1007, "Unsigned LongInt"},
+    {1008, "Unsigned Int"},
+    {1009, "Unsigned Short"},
+    {1010, "Unsigned Int"},
+    {1011, "Int"},
+    {1012, "HResult"},
+    {1013, "SCode"},
+    {1014, "Float"},
+    {1015, "Double"},
+    {1016, "FixedPoint"},
+    {1017, "Text"},
+    {1018, "Text"},
+    {1019, "Text"},
+    {1020, "Currency"},
+    {1021, "Date"},
+    {1022, "Any"},
+    {1023, "Enumeration"},
+    {1024, "Array of"},
+    {1025, "Struct"},
+    {2000, "Could not load type library"},
+    {3000, "COM Handler"},
+};
+
+// 32 x 32 PNG: a blue tile with a white plug.
+const unsigned char kHandlerIcon[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x20, 0x08, 0x06, 0x00, 0x00, 0x00, 0x73, 0x7a, 0x7a,
+    0xf4, 0x00, 0x00, 0x00, 0x41, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x60, 0x18, 0x05, 0x50,
+    0xa0, 0x90, 0x70, 0xe0, 0x3f, 0x3d, 0xf1, 0xa8, 0x03, 0x86, 0x9e, 0x03, 0x90, 0x01, 0x25, 0x6a,
+    0x46, 0x1d, 0x30, 0xea, 0x80, 0x51, 0x07, 0x90, 0xec, 0x00, 0x4a, 0xc1, 0xa8, 0x03, 0x46, 0x1d,
+    0x30, 0xf4, 0x1d, 0x30, 0x5a, 0x1d, 0x8f, 0x3a, 0x60, 0xd4, 0x01, 0xa3, 0x0e, 0x18, 0x75, 0x00,
+    0xdd, 0x1c, 0x30, 0x62, 0x01, 0x00, 0xc8, 0x44, 0xd1, 0x3c, 0x28, 0xa1, 0x60, 0xf6, 0x00, 0x00,
+    0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+}  // namespace
+
+void RegisterResources(HINSTANCE module) {
+    corvane::res::RegisterStrings(kStrings, module);
+    corvane::res::RegisterImage(corvane::res::ImageKind::kIcon, kIdiHandler, kHandlerIcon, module);
+}
+
+}  // namespace comlink
