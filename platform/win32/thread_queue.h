@@ -28,7 +28,6 @@ constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 // As GetMessage without waiting: FALSE when no message waits.
 BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
-inline BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
-                         UINT removeFlags) {
+inline BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     return PeekMessage(msg, window, filterMin, filterMax, removeFlags);
 }
