@@ -33,10 +33,14 @@ case "${1:-build}" in
     ;;
 esac
 
-# US English is the reference locale of the date formatter's tests.
+# US English is the reference locale of the date formatter's tests; German, with its decimal
+# comma, shows that the component runtime's number and date texts do not follow the locale.
 ensure_locale() {
-  locale -a 2>/dev/null | grep -qix 'en_US.utf8' && return 0
-  "${as_root[@]}" localedef -i en_US -f UTF-8 en_US.UTF-8
+  local name
+  for name in en_US de_DE; do
+    locale -a 2>/dev/null | grep -qix "${name}.utf8" && continue
+    "${as_root[@]}" localedef -i "$name" -f UTF-8 "${name}.UTF-8"
+  done
 }
 
 if [ "$(id -u)" -eq 0 ]; then
