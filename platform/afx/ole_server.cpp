@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/com/com.h"
+#include "platform/com/internal/classes_keys.h"
 #include "platform/registry/registry.h"
 
 IMPLEMENT_DYNAMIC(COleCmdTarget, CCmdTarget)
@@ -38,24 +39,11 @@ std::u16string WidePath(const std::string& path) {
 }
 
 bool SetText(const std::string& key, const char* name, const std::string& value) {
-    HKEY handle = nullptr;
-    if (RegCreateKeyA(HKEY_CLASSES_ROOT, key.c_str(), &handle) != ERROR_SUCCESS) {
-        return false;
-    }
-    const LONG error =
-        RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(handle);
-    return error == ERROR_SUCCESS;
+    return corvane::com::internal::WriteClassesText(key, name, value);
 }
 
 bool KeyExists(const std::string& key) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(handle);
-    return true;
+    return corvane::com::internal::ClassKeyExists(key);
 }
 
 bool DeleteKey(const std::string& key) {
@@ -64,22 +52,7 @@ bool DeleteKey(const std::string& key) {
 }
 
 std::vector<std::string> SubkeyNames(const std::string& key) {
-    std::vector<std::string> names;
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
-        return names;
-    }
-    char name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = sizeof(name);
-        if (RegEnumKeyExA(handle, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
-            break;
-        }
-        names.emplace_back(name, length);
-    }
-    RegCloseKey(handle);
-    return names;
+    return corvane::com::internal::ClassesSubkeyNames(key);
 }
 
 bool IsNamed(const std::string& name, const char* other) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/com/com.h"
+#include "platform/com/internal/classes_keys.h"
 #include "platform/com/internal/server_modules.h"
 #include "platform/com/type_lib_builder.h"
 #include "platform/registry/registry.h"
@@ -143,22 +144,7 @@ LONG WriteValue(const std::string& key, const char* name, const std::string& val
 }
 
 std::vector<std::string> SubkeyNames(const std::string& key) {
-    std::vector<std::string> names;
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
-        return names;
-    }
-    char name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = sizeof(name);
-        if (RegEnumKeyExA(handle, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
-            break;
-        }
-        names.emplace_back(name, length);
-    }
-    RegCloseKey(handle);
-    return names;
+    return corvane::com::internal::ClassesSubkeyNames(key);
 }
 
 bool SameText(const std::string& a, const std::string& b) {

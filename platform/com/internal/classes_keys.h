@@ -1,8 +1,9 @@
 #pragma once
-// Reading the class registrations under HKEY_CLASSES_ROOT, shared by the ProgID calls and
-// activation.
+// Reading and writing the class and type-library registrations under HKEY_CLASSES_ROOT, shared
+// by the ProgID calls, activation, type-library registration and the class library's servers.
 
 #include <string>
+#include <vector>
 
 #include "platform/com/com_types.h"
 
@@ -15,5 +16,9 @@ bool ReadClassesText(const std::string& keyPath, const char* valueName, std::str
 bool ClassKeyExists(const std::string& keyPath);
 // "CLSID\{...}" of the class.
 std::string ClassKeyPath(REFCLSID clsid);
+// Creates the key when missing and writes the REG_SZ value (null name: the default value).
+bool WriteClassesText(const std::string& keyPath, const char* valueName, const std::string& text);
+// The names of the key's subkeys in registry order (none when the key is missing).
+std::vector<std::string> ClassesSubkeyNames(const std::string& keyPath);
 
 }  // namespace corvane::com::internal
