@@ -1,4 +1,5 @@
 #include "platform/afx/ole_data.h"
+#include "platform/com/com.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +16,7 @@
 
 #include "platform/afx/shared_file.h"
 #include "platform/afx/wnd.h"
+#include "platform/com/com.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/global_memory.h"
 #include "platform/win32/modal_service.h"
@@ -142,8 +144,10 @@ std::map<HWND, COleDropTarget*>& Targets() {
 // =============================================================================================
 // Application lock
 
+// The application's thread joins a single-threaded apartment, so the COM objects it creates
+// (the source-control server) can be reached from it.
 BOOL AfxOleInit() {
-    return TRUE;
+    return SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) ? TRUE : FALSE;
 }
 
 void AfxOleLockApp() {

@@ -1,9 +1,12 @@
 // The studio program: the one application object and the entry point.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -16,10 +19,13 @@
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
 #include "platform/dde/instance_channel.h"
+#include "platform/scc/provider_registration.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/sample_data_source.h"
 #include "studio/shell/program_files.h"
+#include "studio/shell/shell_services.h"
+#include "studio/workspace/source_control.h"
 
 #ifndef CORVANE_STUDIO_VERSION
 #define CORVANE_STUDIO_VERSION "unknown"
@@ -118,6 +124,22 @@ void QueueCommandLineFiles(const std::vector<std::string>& files) {
     }
 }
 
+// No provider exists on this system but ours: on a machine where none is installed, the folder
+// provider beside the program becomes the installed (and default) one.
+void EnsureSourceControlProvider() {
+    if (corvane::scc::IsAnyProviderInstalled()) {
+        return;
+    }
+    char exe[4096];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length <= 0) {
+        return;
+    }
+    const std::string program(exe, static_cast<size_t>(length));
+    corvane::scc::RegisterFolderProvider(program.substr(0, program.rfind('/')) +
+                                         "/scc_folder_provider.so");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +158,7 @@ int main(int argc, char** argv) {
     RegisterRegistryStrings();
     EnsureConfigurationDirectory();
     EnsureSampleDataSource();
+    EnsureSourceControlProvider();
 
     // One studio per user: files given to a second start go to the running one.
     std::vector<std::string> files;
@@ -162,6 +185,10 @@ int main(int argc, char** argv) {
         case corvane::dde::StartResult::kAlone:
             break;
     }
+    // The main frame's source-control client talks to the srcctl server beside the program.
+    corvane::shell::Services().createSourceControl = [] {
+        return std::make_unique<CSourceControl>();
+    };
     RegisterPlainTextView();
     RegisterPlaceholderView("CZAFActionsWindow");
     RegisterPlaceholderView("CMetatagView");
