@@ -157,6 +157,14 @@ ON_UPDATE_COMMAND_UI(ID_PROJECT_ADD_SITE, &CMainFrame::OnUpdateProjectViewComman
 ON_UPDATE_COMMAND_UI_RANGE(ID_SCC_GET_LATEST, ID_SCC_REMOVE,
                            &CMainFrame::OnUpdateSourceControlCommand)
 ON_COMMAND(ID_SCC_REFRESH_STATUS, &CMainFrame::OnSccRefreshStatus)
+ON_COMMAND(ID_SCC_GET_LATEST, &CMainFrame::OnSccGet)
+ON_COMMAND(ID_SCC_CHECK_OUT, &CMainFrame::OnSccCheckOut)
+ON_COMMAND(ID_SCC_CHECK_IN, &CMainFrame::OnSccCheckIn)
+ON_COMMAND(ID_SCC_UNDO_CHECK_OUT, &CMainFrame::OnSccUndoCheckOut)
+ON_COMMAND(ID_SCC_ADD, &CMainFrame::OnSccAdd)
+ON_COMMAND(ID_SCC_REMOVE, &CMainFrame::OnSccRemove)
+ON_COMMAND(ID_SCC_BROWSER, &CMainFrame::OnSccBrowser)
+ON_UPDATE_COMMAND_UI(ID_SCC_BROWSER, &CMainFrame::OnUpdateSccBrowser)
 ON_UPDATE_COMMAND_UI(ID_SCC_REFRESH_STATUS, &CMainFrame::OnUpdateSccRefreshStatus)
 ON_COMMAND(ID_HELP_TIP_OF_DAY, &CMainFrame::OnHelpTipOfDay)
 ON_COMMAND(ID_FILE_CONVERT_TEXT, &CMainFrame::OnConvertTextFile)
@@ -583,11 +591,7 @@ BOOL CMainFrame::CloseSourceControlProject() {
         return TRUE;
     const int result = m_pSourceControl->CloseProject();
     if (result < 0 && result != -25) {
-        CString text;
-        if (m_pSourceControl->GetErrorText(result, text) && !text.IsEmpty())
-            AfxMessageBox(text, MB_ICONSTOP);
-        else
-            AfxMessageBox(IDS_SCC_ERROR, MB_ICONSTOP);
+        ShowSccError(result);
         return FALSE;
     }
     if (result >= 0) {

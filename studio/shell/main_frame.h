@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/afx/afx_collections.h"
 #include "platform/sec/sec_frame_wnd.h"
@@ -56,6 +57,14 @@ constexpr UINT kMenuBarId = 0xE8FF;
 constexpr UINT kProjectShownBroadcast = 8209;
 constexpr UINT kWordWrapBroadcast = 6067;
 constexpr UINT kSourceControlClosedBroadcast = 4145;
+constexpr UINT ID_SCC_BROWSER = 33144;
+
+// The provider's list callback of ApplyProviderFileList: with addKeep the file joins the list
+// (the caller data), else the first entry equal to it without regard to case leaves it.
+BOOL PopulateListCallback(void* callerData, BOOL addKeep, LONG status, LPCSTR lpszFile);
+// Add to Source Control's look at the files the user kept: the project file among them binds the
+// project first (or reconnects it); FALSE stops the add.
+BOOL AddToSourceControlCallback(CWnd* pParent, const CStringList& files, void* pFrame);
 
 class CMainFrame : public SECMDIFrameWnd {
     DECLARE_DYNAMIC(CMainFrame)
@@ -111,6 +120,42 @@ public:
     // first missing one is named in a message.
     BOOL CheckCompilerFiles();
     BOOL CloseSourceControlProject();
+
+    // ---- Source control ----
+    // The command of an SCC number (0 get, 1 check out, 2 check in, 3 undo, 4 add, 5 remove).
+    void DoSccCommand(int number);
+    // The project files a command works on, in project-tree order, and one check mark per file
+    // (plus a spare) for those selected in the tree; the number of files.
+    int CollectSccFiles(int number, CStringList& files, std::vector<LONG>* pChecked,
+                        BOOL askProvider);
+    // Lets a provider that can populate lists adjust the files; for Check Out drops the files
+    // that cannot be checked out. FALSE when the provider's list failed.
+    BOOL ApplyProviderFileList(int number, CStringList& files);
+    // TRUE when the operation succeeded, was cancelled or had nothing to do; FALSE after an
+    // error message (Remove: also when the user declined or cancelled).
+    BOOL GetLatestFiles(const CStringList& files, LONG* pChecked, BOOL showDialog,
+                        BOOL reloadModified);
+    BOOL CheckOutFiles(const CStringList& files, LONG* pChecked, BOOL showDialog,
+                       BOOL reloadModified);
+    BOOL UndoCheckOutFiles(const CStringList& files, LONG* pChecked, BOOL showDialog,
+                           BOOL reloadModified);
+    BOOL CheckInFiles(const CStringList& files, LONG* pChecked, BOOL showDialog,
+                      BOOL reloadModified);
+    BOOL AddFilesToSourceControl(const CStringList& files, LONG* pChecked, BOOL reloadModified);
+    BOOL RemoveFilesFromSourceControl(const CStringList& files, BOOL reloadModified);
+    void SaveFilesBeforeCheckIn(const CStringList& files);
+    // Starts the provider and opens the project file's source-control project. 1 connected (or
+    // no project to open), 0 cancelled or failed, -1 the project is unknown or the project file
+    // is not under source control in it. Every text may be null.
+    int ConnectSourceControl(LPCSTR providerName, LPCSTR projectPath, LPCSTR user,
+                             LPCSTR projectName, LPCSTR auxPath, BOOL createIfNew, BOOL silent,
+                             BOOL force);
+    // The provider's browser on the files (null: none); TRUE when it ran.
+    BOOL RunSourceControlBrowser(const CStringList* pFiles);
+    // The client's text for a provider result, else the general message, with the stop icon.
+    void ShowSccError(int result);
+    // Shows the workspace window when hidden and brings the tab to the front.
+    void ShowWorkspaceTab(int kind);
     int AddOpenFilesToProject();
     void OfferToAddFileToProject(LPCSTR lpszPath);
     void SaveAllDocuments();
@@ -214,6 +259,14 @@ public:
     void OnUpdateSourceControlCommand(CCmdUI* pCmdUI);
     void OnSccRefreshStatus();
     void OnUpdateSccRefreshStatus(CCmdUI* pCmdUI);
+    void OnSccGet();
+    void OnSccCheckOut();
+    void OnSccCheckIn();
+    void OnSccUndoCheckOut();
+    void OnSccAdd();
+    void OnSccRemove();
+    void OnSccBrowser();
+    void OnUpdateSccBrowser(CCmdUI* pCmdUI);
     void OnDefineSites();
     void OnPreferences();
     void OnHelpTipOfDay();
@@ -261,4 +314,15 @@ private:
     // The studio documents whose frame the class test picks (application, class and text
     // files), in template and document order.
     void CollectFileDocuments(CPtrList* pList);
+
+    // Get, Check Out and Undo Check Out: one course, their own client call and broadcast.
+    BOOL RunSccFileCommand(int number, const CStringList& files, LONG* pChecked, BOOL showDialog,
+                           BOOL reloadModified);
+    // The handlers of Get to Add: collect, run, free.
+    void RunSccCollectedCommand(int number);
+    void RecordProjectFileStamp();
+    // The reconnect of a project file already under source control through a check-out that
+    // keeps the local file; FALSE (with the local file as before) when it failed.
+    BOOL ReconnectProjectFile(CWnd* pParent, const CString& path);
+    friend BOOL AddToSourceControlCallback(CWnd* pParent, const CStringList& files, void* pFrame);
 };

@@ -77,15 +77,6 @@ bool IsListBox(CWnd* pWnd) {
     return std::strcmp(name, "listbox") == 0;
 }
 
-void ShowAndActivateTab(CMainFrame* frame, int kind) {
-    corvane::shell::CWorkspaceWindowBase* workspace = frame->GetWorkspaceWindow();
-    if (workspace == nullptr)
-        return;
-    if (!workspace->IsWindowVisible())
-        frame->ShowControlBar(workspace, TRUE, FALSE);
-    workspace->ActivateViewTab(kind);
-}
-
 template <typename T>
 T* WorkspaceViewAs(CMainFrame* frame, int kind) {
     corvane::shell::CWorkspaceWindowBase* workspace = frame->GetWorkspaceWindow();
@@ -302,7 +293,7 @@ void CMainFrame::OnUpdateEditFind(CCmdUI* pCmdUI) {
 // --- Snippets, data sources, objects -----------------------------------------------------------
 
 void CMainFrame::OnSnippetNew(UINT nID) {
-    ShowAndActivateTab(this, corvane::shell::kWorkspaceSnippetView);
+    ShowWorkspaceTab(corvane::shell::kWorkspaceSnippetView);
     if (auto* snippets = WorkspaceViewAs<corvane::shell::CSnippetCommands>(
             this, corvane::shell::kWorkspaceSnippetView))
         snippets->OnSnippetCommand(nID);
@@ -326,7 +317,7 @@ void CMainFrame::OnUpdateSnippetCommand(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnDataSourceCommand(UINT nID) {
-    ShowAndActivateTab(this, corvane::shell::kWorkspaceDataSourceView);
+    ShowWorkspaceTab(corvane::shell::kWorkspaceDataSourceView);
     if (auto* view = WorkspaceViewAs<corvane::shell::CDataSourceCommands>(
             this, corvane::shell::kWorkspaceDataSourceView))
         view->DoCommand(nID);
@@ -652,7 +643,7 @@ void CMainFrame::OnUpdateSourceControlCommand(CCmdUI* pCmdUI) {
 void CMainFrame::OnSccRefreshStatus() {
     if (m_pSourceControl == nullptr)
         return;
-    ShowAndActivateTab(this, corvane::shell::kWorkspaceProjectView);
+    ShowWorkspaceTab(corvane::shell::kWorkspaceProjectView);
     CWaitCursor wait;
     m_pSourceControl->RefreshStatus(nullptr);
     if (CAdminApplication* pApp = AfxGetAdminApp())

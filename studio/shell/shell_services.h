@@ -98,6 +98,24 @@ public:
     // Turns an application file's dependencies into project items and shows the project's
     // unresolved-dependencies warning for those the project does not hold.
     virtual void ResolveDependencies(const TDependencyList& dependencies) { (void)dependencies; }
+
+    // The local paths of the project items whose kind matches the mask (bit 0x1: the project
+    // itself, first) and whose selection state matches: 1 selected (withAncestors: an item
+    // under a selected one counts as selected), 0 unselected, -1 all. The number of paths.
+    virtual int CollectItemPaths(DWORD /*kindMask*/, int /*selection*/, BOOL /*withAncestors*/,
+                                 BOOL /*wholeProject*/, CStringList& paths) {
+        paths.RemoveAll();
+        return 0;
+    }
+    // Asks the items picked as by CollectItemPaths to save their open documents.
+    virtual void SaveItemDocuments(DWORD /*kindMask*/, int /*selection*/, BOOL /*withAncestors*/,
+                                   BOOL /*wholeProject*/) {}
+    // Binds the project to a source-control project; the provider's result code.
+    virtual int BindToSourceControl() { return kSccNoServer; }
+    // Clears the project's source-control binding, writing the project file with bSave.
+    virtual void RemoveSccBinding(BOOL /*bSave*/) {}
+    // Shows the source-control state of the path's items anew.
+    virtual void RefreshSccState(LPCSTR /*lpszPath*/) {}
 };
 
 // The snippet tab's view: its commands (new snippet, new folder, rename, insert, copy, delete,

@@ -27,14 +27,11 @@ class CSourceControl;
 struct ISccDialogs;
 struct ISccManager;
 
-constexpr int kSccNoServer = -29;
+using corvane::shell::kSccCancelled;
+using corvane::shell::kSccNoServer;
+using corvane::shell::SccPreAddCallback;
 constexpr int kSccNotProviderResult = -15;
-constexpr int kSccCancelled = 2;
 constexpr LONG kSccUnknownStatus = -1;
-
-// Called by AddFiles with the files the user kept, before anything is added: FALSE stops the
-// add.
-using SccPreAddCallback = BOOL (*)(CWnd* parent, const CStringList& files, void* data);
 
 // One file's cached status.
 class CSourceControlFileStatus {
@@ -94,7 +91,7 @@ public:
     int Disconnect() override;
     BOOL HasServer() const override { return m_pServer != nullptr; }
     // The number of installed providers (0 when the server cannot list them).
-    int GetProviderCount();
+    int GetProviderCount() override;
     // The installed providers' names in the server's order; their number.
     int GetProviderNames(CStringList& names);
     // Starts the provider session. providerName may be empty (the server chooses); flags 1
@@ -103,7 +100,7 @@ public:
                    LONG flags);
     // The same with the caller's name taken from the string table.
     int InitializeWithCallerId(LPCSTR providerName, CWnd* parent, UINT callerNameId,
-                               LONG* projectOpen, LONG flags);
+                               LONG* projectOpen, LONG flags) override;
     // 0 when no session is open.
     int Uninitialize(int force) override;
     // The installed provider's registered name.
@@ -111,9 +108,9 @@ public:
     // The server's text for a provider code; kSccNoServer without a server.
     BOOL GetErrorText(int code, CString& text) override;
 
-    BOOL IsInitialized() const { return m_bInitialized; }
+    BOOL IsInitialized() const override { return m_bInitialized; }
     // The provider's own name as its session reported it.
-    const CString& ProviderName() const { return m_strProviderName; }
+    CString ProviderName() const override { return m_strProviderName; }
     DWORD GetCapabilities() const override { return m_dwCapabilities; }
     LONG CheckOutCommentLength() const { return m_lCheckOutCommentLength; }
     LONG CommentLength() const { return m_lCommentLength; }
@@ -122,7 +119,7 @@ public:
 
     // user and auxPath are buffers the provider may rewrite.
     int OpenProject(CWnd* parent, LPSTR user, LPCSTR projectName, LPCSTR localPath, LPSTR auxPath,
-                    LPCSTR comment, SccTextOutProc textOut, LONG flags);
+                    LPCSTR comment, SccTextOutProc textOut, LONG flags) override;
     int CloseProject(BOOL force);
     // Closes without forcing a shared provider to end its project.
     int CloseProject() override { return CloseProject(FALSE); }
@@ -137,26 +134,26 @@ public:
     // the provider. quiet skips the dialog. The status cache is refreshed for every file given.
 
     int GetLatestVersion(CWnd* parent, const CStringList& files, LONG* selection, BOOL quiet,
-                         LONG options, void* optionsBlock);
+                         LONG options, void* optionsBlock) override;
     int CheckOut(CWnd* parent, const CStringList& files, LONG* selection, BOOL quiet,
-                 LPCSTR comment, LONG options, void* optionsBlock);
+                 LPCSTR comment, LONG options, void* optionsBlock) override;
     // options bit SCC_KEEP_CHECKEDOUT keeps the files checked out.
     int CheckIn(CWnd* parent, const CStringList& files, LONG* selection, BOOL quiet, LPCSTR comment,
-                LONG options, void* optionsBlock);
+                LONG options, void* optionsBlock) override;
     int UndoCheckOut(CWnd* parent, const CStringList& files, LONG* selection, BOOL quiet,
-                     LONG options, void* optionsBlock);
+                     LONG options, void* optionsBlock) override;
     // fileOptions (may be null) holds one option word per file; without it a quiet add keeps
     // the files checked out. preAdd (may be null) may stop the add.
     int AddFiles(CWnd* parent, const CStringList& files, LONG* selection, BOOL quiet,
                  LPCSTR comment, LONG* fileOptions, void* optionsBlock, SccPreAddCallback preAdd,
-                 void* preAddData);
+                 void* preAddData) override;
     // No dialog.
     int RemoveFiles(CWnd* parent, const CStringList& files, LPCSTR comment, LONG options,
-                    void* optionsBlock);
+                    void* optionsBlock) override;
     // The provider's history of the files, written through the project's text output.
     int ShowHistory(CWnd* parent, const CStringList& files, LONG options, void* optionsBlock);
     // The provider's own browser; files may be null.
-    int RunSccBrowser(CWnd* parent, const CStringList* files);
+    int RunSccBrowser(CWnd* parent, const CStringList* files) override;
     int GetCommandOptions(CWnd* parent, LONG command, void** optionsBlock);
     // Check Out of the documents' edit prompt: the server's dialog only when the "Checkout
     // Prompt" option asks for it.
@@ -165,7 +162,7 @@ public:
     // ---- Queries ----
 
     int PopulateList(LONG command, const CStringList& files, SccPopulateListProc populate,
-                     void* callerData, LONG* statuses, LONG flags);
+                     void* callerData, LONG* statuses, LONG flags) override;
     // One status word per file into statuses.
     int QueryInfo(const CStringList& files, LONG* statuses);
 
@@ -174,7 +171,7 @@ public:
     CSourceControlStatusCache& StatusCache() { return m_statusCache; }
     int RefreshStatus(const CStringList* paths) override;
 
-    BOOL IsCheckedOutByUser(LPCSTR path);
+    BOOL IsCheckedOutByUser(LPCSTR path) override;
     // Controlled and not deleted.
     BOOL IsControlled(LPCSTR path) override;
     // Controlled, not deleted and checked out by nobody.
