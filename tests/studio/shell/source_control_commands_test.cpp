@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/afx/dialog.h"
+#include "platform/afx/doc_template.h"
 #include "platform/afx/list_box.h"
 #include "platform/com/com.h"
 #include "platform/registry/registry.h"
@@ -336,6 +337,52 @@ TEST_F(SourceControlCommands, ProjectAddedFileCheckedOutEditedCheckedInAndItsHis
 }
 
 // ---- The commands' courses ----
+
+// An open document: its stamp and saving are the real base's; reloads are recorded.
+class SccTestDocument : public CZeltaDocument {
+    SHELL_DOUBLE_CLASS(SccTestDocument, "SccTestDocument", CZeltaDocument)
+    BOOL OnOpenDocument(LPCSTR lpszPathName) override { return UpdateFileStamp(lpszPathName); }
+    BOOL OnSaveDocument(LPCSTR lpszPathName) override {
+        // The base writes into a new file beside the document's own.
+        shell_doubles::Log("saved");
+        return corvane::test::WriteFile(lpszPathName, "<app saved=\"1\"/>\n");
+    }
+    BOOL ReloadFromDisk() override {
+        shell_doubles::Log("reload " + std::string(GetPathName()));
+        return UpdateFileStamp();
+    }
+};
+SHELL_DOUBLE_REGISTER(SccTestDocument)
+
+TEST_F(SourceControlCommands, CheckInSavesAndIsNotOfferedForReloadWhileGetOffersUnsavedDocuments) {
+    PutProjectUnderSourceControl();
+    auto* pTemplate = new CMultiDocTemplate(IDR_TEXT_FILE, RUNTIME_CLASS(SccTestDocument),
+                                            CRuntimeClass::FromName("CMDIChildTextEditWnd"),
+                                            CRuntimeClass::FromName("DoubleView"));
+    app->AddDocTemplate(pTemplate);
+    SetOption("Checkout Prompt", 0);
+    workspace->Select({1});
+    frame->OnSccCheckOut();
+    CDocument* pDoc = pTemplate->OpenDocumentFile(page.c_str(), TRUE);
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetModifiedFlag(TRUE);
+
+    // The provider takes the write bits of the checked-in file: not an outside change.
+    ExpectFileDialog(srcctl::kCheckInTemplate, {page}, IDOK);
+    frame->OnSccCheckIn();
+    EXPECT_TRUE(shell_doubles::Logged("saved"));
+    EXPECT_EQ(ReadFile(page), "<app saved=\"1\"/>\n");
+    EXPECT_FALSE(IsWritable(page));
+    EXPECT_EQ(shell_doubles::IndexOf("reload"), -1);
+    // The document knows its file is read-only now, so the next edit asks to check it out.
+    EXPECT_EQ(dynamic_cast<CZeltaDocument*>(pDoc)->GetFileStamp().attributes & 0x1, 0x1u);
+
+    pDoc->SetModifiedFlag(TRUE);
+    ExpectFileDialog(srcctl::kGetLatestTemplate, {page}, IDOK);
+    corvane::modal::ExpectMessageBox("The file home.zaf has been changed outside", IDYES);
+    frame->OnSccGet();
+    EXPECT_TRUE(shell_doubles::Logged("reload " + page));
+}
 
 TEST_F(SourceControlCommands, CheckOutDropsWhatCannotBeCheckedOutAndOnlyBeepsWhenNothingStays) {
     PutProjectUnderSourceControl();
