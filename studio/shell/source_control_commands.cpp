@@ -17,6 +17,7 @@
 
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/document.h"
+#include "platform/scc/scc_api.h"
 #include "platform/win32/file_api.h"
 #include "platform/win32/message_box.h"
 #include "studio/shell/admin_app.h"
@@ -39,13 +40,6 @@ constexpr DWORD kItemsOfProject = 0xFF0001;
 constexpr DWORD kItemsBelowProject = 0xFF0000;
 constexpr DWORD kCanPopulateList = 0x2000000;
 constexpr DWORD kHasBrowser = 0x20;
-constexpr int kAlreadyInSourceControl = -10;
-constexpr int kUnknownProject = -2;
-constexpr int kCouldNotCreateProject = -3;
-constexpr int kNonSpecificError = -15;
-constexpr int kInvalidUser = -21;
-constexpr int kProjectAlreadyOpen = -22;
-constexpr int kNotAuthorized = -26;
 // A provider that keeps refusing the user without asking for another one is not asked forever.
 constexpr int kInvalidUserAttempts = 3;
 constexpr size_t kUserSize = 32;
@@ -492,7 +486,7 @@ BOOL CMainFrame::AddFilesToSourceControl(const CStringList& files, LONG* pChecke
     }
     RecordProjectFileStamp();
     Broadcast(kBroadcastAddedToSourceControl, nullptr);
-    if (result == kSccCancelled || result == kAlreadyInSourceControl)
+    if (result == kSccCancelled || result == SCC_E_FILEALREADYEXISTS)
         return TRUE;
     if (result < 0) {
         ShowSccError(result);
@@ -581,13 +575,13 @@ int CMainFrame::ConnectSourceControl(LPCSTR providerName, LPCSTR projectPath, LP
         result = scc->OpenProject(this, userName, project, folder, aux, nullptr, nullptr,
                                   createIfNew ? 1 : 0);
         if (!createIfNew) {
-            if (result == kNotAuthorized || result == kCouldNotCreateProject)
+            if (result == SCC_E_NOTAUTHORIZED || result == SCC_E_COULDNOTCREATEPROJECT)
                 result = kSccCancelled;
-            else if (result == kProjectAlreadyOpen)
+            else if (result == SCC_E_PROJECTALREADYOPEN)
                 result = 0;
-            else if (result == kNonSpecificError && scc->GetProviderCount() <= 0)
+            else if (result == SCC_E_NONSPECIFICERROR && scc->GetProviderCount() <= 0)
                 return 0;
-            else if (result == kUnknownProject)
+            else if (result == SCC_E_UNKNOWNPROJECT)
                 return -1;
         }
         if (result == kSccCancelled) {
@@ -602,7 +596,7 @@ int CMainFrame::ConnectSourceControl(LPCSTR providerName, LPCSTR projectPath, LP
         }
         if (!silent)
             ShowSccError(result);
-        if (result != kInvalidUser || attempt >= kInvalidUserAttempts)
+        if (result != SCC_E_INVALIDUSER || attempt >= kInvalidUserAttempts)
             return 0;
     }
 }
@@ -653,7 +647,7 @@ BOOL AddToSourceControlCallback(CWnd* pParent, const CStringList& files, void* p
                             projectPath.GetString());
                 AfxMessageBox(text, MB_ICONSTOP);
             } else {
-                pFrame->ShowSccError(kCouldNotCreateProject);
+                pFrame->ShowSccError(SCC_E_COULDNOTCREATEPROJECT);
                 workspace->RemoveSccBinding(TRUE);
             }
             workspace->RefreshSccState(projectPath);

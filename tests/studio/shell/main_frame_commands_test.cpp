@@ -405,13 +405,8 @@ TEST_F(ShellCommands, AnEditorThatRefusesToBeLeftKeepsItsFrame) {
 namespace {
 
 // A source-control client whose files carry the status bits the tests give them.
-class StatusClient : public corvane::shell::CSourceControlClient {
+class StatusClient : public SourceControlDouble {
 public:
-    int Connect() override { return 0; }
-    int Disconnect() override { return 0; }
-    int Uninitialize(int) override { return 0; }
-    int CloseProject() override { return 0; }
-    BOOL GetErrorText(int, CString&) override { return FALSE; }
     BOOL HasServer() const override { return server; }
     BOOL IsProjectOpen() const override { return projectOpen; }
     DWORD GetCapabilities() const override { return capabilities; }

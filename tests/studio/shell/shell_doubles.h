@@ -393,6 +393,28 @@ public:
     CWnd* snippetView = nullptr;  // none unless a test gives one
 };
 
+// --- Source control -----------------------------------------------------------------------------
+
+// A source-control client with a server but no project and no file under control; tests override
+// what they need.
+class SourceControlDouble : public corvane::shell::CSourceControlClient {
+public:
+    int Connect() override { return 0; }
+    int Disconnect() override { return 0; }
+    int Uninitialize(int) override { return 0; }
+    int CloseProject() override { return 0; }
+    BOOL GetErrorText(int, CString&) override { return FALSE; }
+    BOOL HasServer() const override { return TRUE; }
+    BOOL IsProjectOpen() const override { return FALSE; }
+    DWORD GetCapabilities() const override { return 0; }
+    BOOL AnyControlledNoneDeleted(const CStringList&) override { return FALSE; }
+    BOOL CanCheckOut(LPCSTR) override { return FALSE; }
+    DWORD AllFilesHaveStatus(const CStringList&, DWORD) override { return 0; }
+    BOOL AnyCheckedOutByUser(const CStringList&) override { return FALSE; }
+    BOOL IsControlled(LPCSTR) override { return FALSE; }
+    int RefreshStatus(const CStringList*) override { return 0; }
+};
+
 // --- Start-up services ---------------------------------------------------------------------------
 
 class DoubleObjectStore : public corvane::shell::CObjectStore {

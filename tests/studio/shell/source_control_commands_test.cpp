@@ -23,25 +23,18 @@
 #include "studio/shell/core/registry_profile.h"
 #include "studio/workspace/source_control.h"
 #include "support/corvane_home.h"
+#include "support/scc_scripting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::test::ExpectFileDialog;
 using corvane::test::MakeTempDir;
 using corvane::test::ReadFile;
+using corvane::test::ScriptProviderResult;
 using corvane::test::WriteFile;
 
 constexpr const char* kProvider = "Corvane Folder Provider";
-
-void ScriptProviderResult(LONG result) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, corvane::scc::kFolderProviderKey, &key),
-              ERROR_SUCCESS);
-    const DWORD value = static_cast<DWORD>(result);
-    RegSetValueExA(key, "NextResult", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                   sizeof(value));
-    RegCloseKey(key);
-}
 
 void SetOption(const char* name, DWORD value) {
     CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
@@ -65,24 +58,6 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The server's file-list dialog: its files as shown, then the answer.
-void ExpectFileDialog(UINT templateId, std::vector<std::string> shown, int answer = IDOK,
-                      std::function<void(CDialog&)> fill = {}) {
-    corvane::afx::ExpectDialog(templateId, [=](CDialog& dialog) {
-        auto* list = static_cast<CListBox*>(dialog.GetDlgItem(srcctl::kFileList));
-        std::vector<std::string> texts;
-        for (int i = 0; i < list->GetCount(); ++i) {
-            CString text;
-            list->GetText(i, text);
-            texts.emplace_back(text.GetString());
-        }
-        EXPECT_EQ(texts, shown);
-        if (fill)
-            fill(dialog);
-        return answer;
-    });
 }
 
 // The project tree: the project file first, then its files, each selected or not; binding goes
@@ -595,22 +570,9 @@ TEST_F(ProjectReconnect, NoRemovesTheBindingAndAFailedBindingStopsTheAdd) {
 
 // ---- The browser command ----
 
-class NamedProvider : public corvane::shell::CSourceControlClient {
+class NamedProvider : public SourceControlDouble {
 public:
-    int Connect() override { return 0; }
-    int Disconnect() override { return 0; }
-    int Uninitialize(int) override { return 0; }
-    int CloseProject() override { return 0; }
-    BOOL GetErrorText(int, CString&) override { return FALSE; }
-    BOOL HasServer() const override { return TRUE; }
-    BOOL IsProjectOpen() const override { return FALSE; }
     DWORD GetCapabilities() const override { return capabilities; }
-    BOOL AnyControlledNoneDeleted(const CStringList&) override { return FALSE; }
-    BOOL CanCheckOut(LPCSTR) override { return FALSE; }
-    DWORD AllFilesHaveStatus(const CStringList&, DWORD) override { return 0; }
-    BOOL AnyCheckedOutByUser(const CStringList&) override { return FALSE; }
-    BOOL IsControlled(LPCSTR) override { return FALSE; }
-    int RefreshStatus(const CStringList*) override { return 0; }
     BOOL IsInitialized() const override { return initialized; }
     CString ProviderName() const override { return name; }
     int GetProviderCount() override { return providers; }

@@ -39,7 +39,8 @@ class WritingDocument : public CZeltaDocument {
 public:
     BOOL OnSaveDocument(LPCSTR lpszPathName) override {
         saves.emplace_back(lpszPathName);
-        corvane::test::WriteFile(ToNativePath(lpszPathName), fail ? text.substr(0, text.size() / 2) : text);
+        corvane::test::WriteFile(ToNativePath(lpszPathName),
+                                 fail ? text.substr(0, text.size() / 2) : text);
         return !fail;
     }
     BOOL BrowseSaveAs(CString& rName, UINT, DWORD, BOOL, CDocTemplate*) override {
@@ -55,22 +56,13 @@ public:
 };
 
 // A source-control client with one file under control.
-class OneFileClient : public corvane::shell::CSourceControlClient {
+class OneFileClient : public SourceControlDouble {
 public:
-    int Connect() override { return 0; }
-    int Disconnect() override { return 0; }
-    int Uninitialize(int) override { return 0; }
-    int CloseProject() override { return 0; }
-    BOOL GetErrorText(int, CString&) override { return FALSE; }
-    BOOL HasServer() const override { return TRUE; }
     BOOL IsProjectOpen() const override { return projectOpen; }
-    DWORD GetCapabilities() const override { return 0; }
     BOOL AnyControlledNoneDeleted(const CStringList&) override { return controlled; }
     BOOL CanCheckOut(LPCSTR) override { return controlled && !checkedOut; }
-    DWORD AllFilesHaveStatus(const CStringList&, DWORD) override { return 0; }
     BOOL AnyCheckedOutByUser(const CStringList&) override { return checkedOut; }
     BOOL IsControlled(LPCSTR) override { return controlled; }
-    int RefreshStatus(const CStringList*) override { return 0; }
     int CheckOutFiles(const CStringList& paths, DWORD, BOOL) override {
         ++checkOuts;
         if (!grant)

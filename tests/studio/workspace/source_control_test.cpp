@@ -23,12 +23,15 @@
 #include "platform/win32/resources.h"
 #include "srcctl/scc_dialog_classes.h"
 #include "support/corvane_home.h"
+#include "support/scc_scripting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::test::ExpectFileDialog;
 using corvane::test::MakeTempDir;
 using corvane::test::ReadFile;
+using corvane::test::ScriptProviderResult;
 using corvane::test::WriteFile;
 
 constexpr char kInstalledKey[] = "SOFTWARE\\SourceCodeControlProvider\\InstalledSCCProviders";
@@ -74,16 +77,6 @@ void ListProvider(const char* name, const char* keyPath) {
     RegCloseKey(key);
 }
 
-void ScriptProviderResult(LONG result) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, corvane::scc::kFolderProviderKey, &key),
-              ERROR_SUCCESS);
-    const DWORD value = static_cast<DWORD>(result);
-    RegSetValueExA(key, "NextResult", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                   sizeof(value));
-    RegCloseKey(key);
-}
-
 bool ScriptedResultPending() {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, corvane::scc::kFolderProviderKey, 0, KEY_READ, &key) !=
@@ -104,25 +97,6 @@ bool ClassRegistered() {
     }
     RegCloseKey(key);
     return true;
-}
-
-// The server's file-list dialog: its files as shown, then the answer.
-void ExpectFileDialog(UINT templateId, std::vector<std::string> shown, int answer = IDOK,
-                      std::function<void(CDialog&)> fill = {}) {
-    corvane::afx::ExpectDialog(templateId, [=](CDialog& dialog) {
-        auto* list = static_cast<CListBox*>(dialog.GetDlgItem(srcctl::kFileList));
-        std::vector<std::string> texts;
-        for (int i = 0; i < list->GetCount(); ++i) {
-            CString text;
-            list->GetText(i, text);
-            texts.emplace_back(text.GetString());
-        }
-        EXPECT_EQ(texts, shown);
-        if (fill) {
-            fill(dialog);
-        }
-        return answer;
-    });
 }
 
 class SourceControlTest : public corvane::test::GuiTest {
