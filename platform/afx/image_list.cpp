@@ -1,13 +1,17 @@
 #include "platform/afx/image_list.h"
 
+#include <QBuffer>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "platform/afx/afx_archive.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/wnd.h"
@@ -490,6 +494,110 @@ QImage CImageList::ImageAt(int nImage) const {
     if (!IsValidIndex(d, nImage))
         return QImage();
     return d->images[static_cast<size_t>(nImage)];
+}
+
+namespace {
+
+constexpr char kStreamMagic[4] = {'C', 'V', 'I', 'L'};
+constexpr uint16_t kStreamVersion = 1;
+constexpr size_t kStreamHeaderSize = 28;
+// Bounds that keep a damaged length or size from asking for absurd memory.
+constexpr int kMaxSide = 4096;
+constexpr uint32_t kMaxPngBytes = 64u << 20;
+
+void PutLE(BYTE* out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+uint32_t GetLE(const BYTE* in, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<uint32_t>(in[i]) << (8 * i);
+    return value;
+}
+
+}  // namespace
+
+BOOL CImageList::Write(CArchive* pArchive) {
+    const ListData* d = DataOf(m_hImageList);
+    if (d == nullptr || pArchive == nullptr)
+        return FALSE;
+    const int count = static_cast<int>(d->images.size());
+    QByteArray png;
+    if (count > 0) {
+        QImage strip(d->cx * count, d->cy, QImage::Format_ARGB32);
+        strip.fill(Qt::transparent);
+        // Pixel for pixel: painting would round colours under partial alpha.
+        for (int i = 0; i < count; ++i) {
+            const QImage image =
+                d->images[static_cast<size_t>(i)].convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < d->cy && y < image.height(); ++y) {
+                for (int x = 0; x < d->cx && x < image.width(); ++x)
+                    strip.setPixel(i * d->cx + x, y, image.pixel(x, y));
+            }
+        }
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!strip.save(&buffer, "PNG"))
+            return FALSE;
+    }
+    BYTE header[kStreamHeaderSize];
+    std::memcpy(header, kStreamMagic, 4);
+    PutLE(header + 4, kStreamVersion, 2);
+    PutLE(header + 6, static_cast<uint32_t>(count), 2);
+    PutLE(header + 8, static_cast<uint32_t>(d->cx), 4);
+    PutLE(header + 12, static_cast<uint32_t>(d->cy), 4);
+    PutLE(header + 16, d->flags, 4);
+    PutLE(header + 20, d->bk, 4);
+    PutLE(header + 24, static_cast<uint32_t>(png.size()), 4);
+    pArchive->Write(header, sizeof header);
+    if (!png.isEmpty())
+        pArchive->Write(png.constData(), static_cast<UINT>(png.size()));
+    return TRUE;
+}
+
+BOOL CImageList::Read(CArchive* pArchive) {
+    if (m_hImageList != nullptr)
+        DeleteImageList();
+    if (pArchive == nullptr)
+        return FALSE;
+    BYTE header[kStreamHeaderSize];
+    if (pArchive->Read(header, sizeof header) != sizeof header ||
+        std::memcmp(header, kStreamMagic, 4) != 0 || GetLE(header + 4, 2) != kStreamVersion)
+        return FALSE;
+    const int count = static_cast<int>(GetLE(header + 6, 2));
+    const auto cx = static_cast<int32_t>(GetLE(header + 8, 4));
+    const auto cy = static_cast<int32_t>(GetLE(header + 12, 4));
+    const uint32_t length = GetLE(header + 24, 4);
+    if (cx <= 0 || cy <= 0 || cx > kMaxSide || cy > kMaxSide || length > kMaxPngBytes ||
+        (count == 0) != (length == 0) || int64_t(cx) * count > int64_t(kMaxSide) * 16)
+        return FALSE;
+    // Read in pieces so that a length larger than the stream costs no more than the stream.
+    QByteArray png;
+    while (static_cast<uint32_t>(png.size()) < length) {
+        BYTE chunk[4096];
+        const UINT want = std::min<UINT>(sizeof chunk, length - static_cast<uint32_t>(png.size()));
+        const UINT got = pArchive->Read(chunk, want);
+        if (got == 0)
+            return FALSE;
+        png.append(reinterpret_cast<const char*>(chunk), static_cast<qsizetype>(got));
+    }
+    std::vector<QImage> images;
+    if (count > 0) {
+        QImage strip;
+        if (!strip.loadFromData(png, "PNG") || strip.width() != cx * count || strip.height() != cy)
+            return FALSE;
+        strip = strip.convertToFormat(QImage::Format_ARGB32);
+        for (int i = 0; i < count; ++i)
+            images.push_back(strip.copy(i * cx, 0, cx, cy));
+    }
+    m_hImageList = NewList(cx, cy, GetLE(header + 16, 4), 0);
+    owned_ = true;
+    ListData* d = DataOf(m_hImageList);
+    d->bk = GetLE(header + 20, 4);
+    d->images = std::move(images);
+    return TRUE;
 }
 
 BOOL CImageList::BeginDrag(int nImage, CPoint ptHotSpot) {

@@ -17,6 +17,7 @@
 #include "platform/afx/afx_object.h"
 #include "platform/win32/win_defs.h"
 
+class CArchive;
 class CBitmap;
 class CDC;
 class CWnd;
@@ -117,6 +118,17 @@ public:
 
     // The picture of an image with its mask as alpha (a null image for a bad index).
     QImage ImageAt(int nImage) const;
+
+    // The list as a stream of our own (a list written on Windows does not read back), all
+    // integers little-endian:
+    //   "CVIL", 16-bit version 1, 16-bit image count, 32-bit cx, cy, create flags and
+    //   background colour, 32-bit length n, then n bytes: the images side by side as one PNG
+    //   (count * cx by cy, alpha as mask); n is 0 for an empty list.
+    // The stream ends where its length says, so a reader can find what follows it.
+    // Write: FALSE for a list not created. Read replaces the list with the one read; FALSE,
+    // and no list, when the stream is cut short or not of this form.
+    BOOL Write(CArchive* pArchive);
+    BOOL Read(CArchive* pArchive);
 
 private:
     bool owned_ = false;

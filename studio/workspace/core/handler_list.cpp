@@ -1,13 +1,29 @@
 #include "studio/workspace/core/handler_list.h"
 
+#include <cstring>
+
 #include "platform/afx/afx_string.h"
 
 using MetaObj::CMetaObjectHandlerEnumInfo;
 
 namespace {
 
-bool SameNoCase(const char* a, const char* b) {
-    return CString(a).CompareNoCase(b) == 0;
+// The fields are public fixed arrays that a caller may have filled to the brim without a
+// terminator: never read past them, and take their text as the kept copy will hold it (cut to
+// the width, terminator included).
+template <size_t N>
+CString FieldText(const char (&field)[N]) {
+    return CString(field, int(strnlen(field, N - 1)));
+}
+
+template <size_t N>
+bool SameNoCase(const char (&a)[N], const char (&b)[N]) {
+    return FieldText(a).CompareNoCase(FieldText(b)) == 0;
+}
+
+template <size_t N>
+void CutToWidth(char (&field)[N]) {
+    field[N - 1] = '\0';
 }
 
 }  // namespace
@@ -29,7 +45,12 @@ BOOL CHandlerList::AddHandler(const CMetaObjectHandlerEnumInfo* info) {
             SameNoCase(listed->m_key, info->m_key))
             return FALSE;
     }
-    AddTail(new CMetaObjectHandlerEnumInfo(*info));
+    auto* copy = new CMetaObjectHandlerEnumInfo(*info);
+    CutToWidth(copy->m_displayName);
+    CutToWidth(copy->m_key);
+    CutToWidth(copy->m_description);
+    CutToWidth(copy->m_serverPath);
+    AddTail(copy);
     return TRUE;
 }
 
@@ -38,7 +59,7 @@ const CMetaObjectHandlerEnumInfo* CHandlerList::FindByName(const char* displayNa
         return nullptr;
     for (POSITION pos = GetHeadPosition(); pos != nullptr;) {
         const auto* listed = static_cast<const CMetaObjectHandlerEnumInfo*>(GetNext(pos));
-        if (SameNoCase(listed->m_displayName, displayName))
+        if (CString(listed->m_displayName).CompareNoCase(displayName) == 0)
             return listed;
     }
     return nullptr;

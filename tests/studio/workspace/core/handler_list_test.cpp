@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,4 +74,23 @@ TEST(HandlerListTest, KeepsItsOwnDeepCopies) {
     EXPECT_EQ(kept->m_attributes[0]->m_handlerKey, "BEAN");
     EXPECT_EQ(kept->m_attributes[0]->m_key, "Path");
     EXPECT_EQ(kept->m_attributes[0]->m_value, "/opt/beans");
+}
+
+TEST(HandlerListTest, FieldsFilledWithoutTerminatorAreReadAndKeptCutToWidth) {
+    CHandlerList list;
+    CMetaObjectHandlerEnumInfo full = Record("", "K1");
+    memset(full.m_displayName, 'A', sizeof full.m_displayName);
+    memset(full.m_serverPath, 'p', sizeof full.m_serverPath);
+    ASSERT_TRUE(list.AddHandler(&full));
+    const auto* kept = static_cast<const CMetaObjectHandlerEnumInfo*>(list.GetHead());
+    EXPECT_EQ(std::string(kept->m_displayName), std::string(49, 'A'));
+    EXPECT_EQ(std::string(kept->m_serverPath), std::string(1023, 'p'));
+    // The same name once cut: refused, not compared with the bytes behind the field.
+    const CMetaObjectHandlerEnumInfo same = Record(std::string(49, 'a').c_str(), "K2");
+    EXPECT_FALSE(list.AddHandler(&same));
+    CMetaObjectHandlerEnumInfo fullKey = Record("Other", "");
+    memset(fullKey.m_key, 'k', sizeof fullKey.m_key);
+    EXPECT_TRUE(list.AddHandler(&fullKey));
+    const CMetaObjectHandlerEnumInfo sameKey = Record("Third", std::string(9, 'K').c_str());
+    EXPECT_FALSE(list.AddHandler(&sameKey));
 }
