@@ -1,4 +1,5 @@
 #include "studio/shell/admin_app.h"
+#include "studio/shell/project_document_access.h"
 
 #include <cstring>
 #include <memory>
@@ -132,9 +133,13 @@ CAdminApplication::CAdminApplication() : CWinApp(nullptr), m_htmlPlacementRect(2
         m_pObjectStore = corvane::shell::Services().createObjectStore();
     if (corvane::shell::Services().createSplash)
         m_pSplash = corvane::shell::Services().createSplash();
+    m_pDocumentAccess = std::make_unique<CShellProjectDocumentAccess>();
+    SetProjectDocumentAccess(m_pDocumentAccess.get());
 }
 
 CAdminApplication::~CAdminApplication() {
+    if (GetProjectDocumentAccess() == m_pDocumentAccess.get())
+        SetProjectDocumentAccess(nullptr);
     ReleaseTemplates();
     if (m_pObjectStore)
         m_pObjectStore->ReleaseItems();

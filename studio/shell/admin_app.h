@@ -17,6 +17,7 @@
 #include "studio/shell/shell_services.h"
 #include "studio/workspace/core/handler_list.h"
 
+class CShellProjectDocumentAccess;
 class CActionDocTemplate;
 class CActionItem;
 class CDocument;
@@ -205,6 +206,8 @@ private:
     CString m_strCacheIndexPath;
     CHandlerList m_handlerList;
     std::unique_ptr<corvane::shell::CSplashScreen> m_pSplash;
+    // Lends the open documents to the project items while the application lives.
+    std::unique_ptr<CShellProjectDocumentAccess> m_pDocumentAccess;
 
     // The templates of the frames that hold them, made from class names; null when a class
     // is not linked into the program.
