@@ -46,6 +46,17 @@ inline void PutLittleEndian32(void* bytes, uint32_t value) {
     p[3] = uint8_t(value >> 24);
 }
 
+inline uint64_t GetLittleEndian64(const void* bytes) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    return uint64_t(GetLittleEndian32(p)) | (uint64_t(GetLittleEndian32(p + 4)) << 32);
+}
+
+inline void PutLittleEndian64(void* bytes, uint64_t value) {
+    auto* p = static_cast<uint8_t*>(bytes);
+    PutLittleEndian32(p, uint32_t(value));
+    PutLittleEndian32(p + 4, uint32_t(value >> 32));
+}
+
 inline uint16_t GetLittleEndian16(const void* bytes) {
     const auto* p = static_cast<const uint8_t*>(bytes);
     return uint16_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8));

@@ -50,8 +50,10 @@ enum BroadcastCode : UINT {
     kBroadcastSourceControlUndoneCheckOut = 0x1036,
     kBroadcastSourceControlAdded = 0x1037,
     kBroadcastSourceControlRemoved = 0x1038,
-    kBroadcastObjectView1050 = 0x1050,
-    kBroadcastObjectRemoved = 0x1051,
+    kBroadcastObjectItemAdded = 0x1050,
+    kBroadcastObjectItemRemoving = 0x1051,
+    // Sent only to the window that asked for an object's description, once it is built.
+    kBroadcastObjectDescriptionBuilt = 0x1052,
     kBroadcastObjectView1052 = 0x1052,
     kBroadcastObjectView1054 = 0x1054,
     kBroadcastObjectView1055 = 0x1055,

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "foundation/byte_order.h"
 #include "metaobj/handler.h"
 #include "platform/afx/afx_archive.h"
 #include "platform/afx/afx_exception.h"
@@ -34,18 +35,6 @@ constexpr DWORD kSmallIconFlag = 0x2;
 std::recursive_mutex& IndexLock() {
     static std::recursive_mutex lock;
     return lock;
-}
-
-void PutLE(BYTE* out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out[i] = static_cast<BYTE>(value >> (8 * i));
-}
-
-uint64_t GetLE(const BYTE* in, int bytes) {
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<uint64_t>(in[i]) << (8 * i);
-    return value;
 }
 
 // Copies at most size - 1 bytes and terminates.
@@ -220,7 +209,7 @@ BOOL CCacheManager::CheckVersion(bool* headerRead) const {
         return FALSE;
     }
     *headerRead = got == sizeof header;
-    return *headerRead && GetLE(header + 18, 4) == kVersion;
+    return *headerRead && GetLittleEndian32(header + 18) == kVersion;
 }
 
 BOOL CCacheManager::KeepDamagedIndex() const {
@@ -235,10 +224,10 @@ BOOL CCacheManager::CreateIndex() {
     FreeSlots();
     const int capacity = m_nConfiguredCapacity;
     std::memcpy(m_header, kMagic, sizeof kMagic);
-    PutLE(m_header + 6, kHeaderSize, 4);
-    PutLE(m_header + 10, kRecordSize, 4);
-    PutLE(m_header + 14, static_cast<uint32_t>(capacity), 4);
-    PutLE(m_header + 18, kVersion, 4);
+    PutLittleEndian32(m_header + 6, kHeaderSize);
+    PutLittleEndian32(m_header + 10, kRecordSize);
+    PutLittleEndian32(m_header + 14, static_cast<uint32_t>(capacity));
+    PutLittleEndian32(m_header + 18, kVersion);
     std::vector<BYTE> bitmap(static_cast<size_t>((capacity + 7) / 8), 0);
 
     std::lock_guard<std::recursive_mutex> guard(IndexLock());
@@ -268,9 +257,10 @@ BOOL CCacheManager::LoadIndex() {
         BYTE header[kHeaderSize];
         if (file.Read(header, sizeof header) != sizeof header ||
             std::memcmp(header, kMagic, sizeof kMagic) != 0 ||
-            GetLE(header + 6, 4) != kHeaderSize || GetLE(header + 10, 4) != kRecordSize)
+            GetLittleEndian32(header + 6) != kHeaderSize ||
+            GetLittleEndian32(header + 10) != kRecordSize)
             return FALSE;
-        const uint64_t capacity = GetLE(header + 14, 4);
+        const uint64_t capacity = GetLittleEndian32(header + 14);
         if (capacity > uint64_t(kMaxCapacity))
             return FALSE;
         std::vector<BYTE> bitmap(static_cast<size_t>((capacity + 7) / 8), 0);
@@ -314,11 +304,11 @@ void CCacheManager::LoadSlot(CFile& file, uint64_t fileLength, int index) {
         ReadText(slot->dataFile, kFileNameSize, block.data() + kFileNameOffset);
         ReadText(slot->caption, kCaptionSize, block.data() + kCaptionOffset);
         ReadText(slot->parentKey, kParentKeySize, block.data() + kParentKeyOffset);
-        slot->timeStamp = static_cast<int64_t>(GetLE(block.data() + kTimeOffset, 8));
+        slot->timeStamp = static_cast<int64_t>(GetLittleEndian64(block.data() + kTimeOffset));
         whole = IsPlainFileName(slot->dataFile);
     }
     if (whole) {
-        const DWORD flags = static_cast<DWORD>(GetLE(block.data() + kRecordSize, 4));
+        const DWORD flags = static_cast<DWORD>(GetLittleEndian32(block.data() + kRecordSize));
         // The images may not run past their own block.
         CMemFile images(block.data() + kRecordSize + 4,
                         static_cast<UINT>(block.size() - kRecordSize - 4));
@@ -415,7 +405,7 @@ std::vector<BYTE> CCacheManager::RecordBytes(const Slot& slot) const {
     std::memcpy(record.data() + kFileNameOffset, slot.dataFile, kFileNameSize);
     std::memcpy(record.data() + kCaptionOffset, slot.caption, kCaptionSize);
     std::memcpy(record.data() + kParentKeyOffset, slot.parentKey, kParentKeySize);
-    PutLE(record.data() + kTimeOffset, static_cast<uint64_t>(slot.timeStamp), 8);
+    PutLittleEndian64(record.data() + kTimeOffset, static_cast<uint64_t>(slot.timeStamp));
     // The two handle fields stay zero: a handle means nothing to the next run.
     return record;
 }
@@ -482,7 +472,7 @@ BOOL CCacheManager::StoreSlot(const char* key, const char* caption, const char* 
     };
     place(large, slot->largeIcon, kLargeIconFlag);
     place(small, slot->smallIcon, kSmallIconFlag);
-    PutLE(block.data() + kRecordSize, flags, 4);
+    PutLittleEndian32(block.data() + kRecordSize, flags);
 
     std::lock_guard<std::recursive_mutex> guard(IndexLock());
     try {
