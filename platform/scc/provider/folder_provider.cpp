@@ -365,11 +365,12 @@ SCC_EXPORT LONG SccInitialize(void** context, HWND, const char*, char* providerN
 }
 
 SCC_EXPORT LONG SccUninitialize(void* context) {
+    // The session ends whatever result is scripted: nobody calls again for this context.
+    // Nothing to end when SccInitialize failed and stored no context.
+    delete static_cast<Context*>(context);
     if (std::optional<LONG> scripted = TakeScriptedResult()) {
         return *scripted;
     }
-    // Nothing to end when SccInitialize failed and stored no context.
-    delete static_cast<Context*>(context);
     return SCC_OK;
 }
 
