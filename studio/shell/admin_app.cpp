@@ -190,6 +190,11 @@ BOOL CAdminApplication::InitInstance() {
     corvane::shell::InstallGridListHost();
     corvane::shell::InstallWarningNavigation();
 
+    // A program whose application object is made before its services are filled gets its
+    // object store now.
+    if (!m_pObjectStore && corvane::shell::Services().createObjectStore)
+        m_pObjectStore = corvane::shell::Services().createObjectStore();
+
     // The object cache's size limit from the machine's configuration.
     const CString configurationKey = CString(MAKEINTRESOURCE(IDS_REG_CONFIGURATION_KEY));
     const int slash = configurationKey.ReverseFind('\\');

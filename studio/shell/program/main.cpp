@@ -23,6 +23,7 @@
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/sample_data_source.h"
+#include "studio/shell/object_store.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/shell_services.h"
 #include "studio/workspace/source_control.h"
@@ -188,6 +189,10 @@ int main(int argc, char** argv) {
     // The main frame's source-control client talks to the srcctl server beside the program.
     corvane::shell::Services().createSourceControl = [] {
         return std::make_unique<CSourceControl>();
+    };
+    // The Objects tab's model and its cache index, owned by the application.
+    corvane::shell::Services().createObjectStore = [] {
+        return std::make_unique<CWorkspaceObjectStore>();
     };
     RegisterPlainTextView();
     RegisterPlaceholderView("CZAFActionsWindow");
