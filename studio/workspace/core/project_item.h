@@ -15,6 +15,7 @@
 #include "platform/afx/afx_object.h"
 #include "platform/afx/afx_string.h"
 #include "platform/win32/win_defs.h"
+#include "studio/shell/core/site_record.h"
 
 class CDocument;
 class CProjectItemFolder;
@@ -394,10 +395,18 @@ public:
     void* m_pSnippet = nullptr;
 };
 
-class CProjectItemSite : public CProjectItem {
+// A deployment site; the machine's site records are read into it (ReadSiteRecord).
+class CProjectItemSite : public CProjectItem, public ISiteRecord {
     DECLARE_DYNAMIC(CProjectItemSite)
 public:
     CProjectItemSite(CProjectItemFolder* parent, DWORD flags) : CProjectItem(parent, flags) {}
+
+    void SetAddress(const char* text) override { m_strAddress = text; }
+    void SetUserName(const char* text) override { m_strUserName = text; }
+    void SetPassword(const char* text) override { m_strPassword = text; }
+    void SetDirectory(const char* text) override { m_strRemoteDirectory = text; }
+    void SetPasswordStored(BOOL stored) override { m_bSavePassword = stored; }
+    void SetPassiveMode(DWORD passive) override { m_bPassive = passive != 0; }
 
     BOOL IsSite() const override { return TRUE; }
     BOOL SaveDocument() override { return TRUE; }

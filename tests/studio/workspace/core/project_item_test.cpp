@@ -15,11 +15,14 @@
 
 #include "foundation/text.h"
 #include "platform/afx/document.h"
+#include "platform/registry/registry.h"
 #include "platform/win32/resources.h"
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/storage_status.h"
 #include "storage/zelta_file.h"
+#include "studio/shell/core/password_scrambler.h"
+#include "studio/shell/core/registry_strings.h"
 #include "support/corvane_home.h"
 #include "support/source_folder.h"
 
@@ -412,6 +415,39 @@ TEST(ProjectItemSite, FirstSiteIsTheDefaultAndANewDefaultTakesTheMark) {
     EXPECT_TRUE(copy.IsSameSite(*three));
     copy.m_strAddress = "FTP.example.test";
     EXPECT_FALSE(copy.IsSameSite(*three));
+}
+
+// A site item is filled from the machine's site record, its password deciphered.
+TEST(ProjectItemSite, ReadsTheMachinesSiteRecord) {
+    RegisterRegistryStrings();
+    const std::string key = GetRegistryPasswordKey();
+    CString stored = "p\xE4ss";
+    EncipherStoredPassword(stored, key.c_str());
+    HKEY site = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE,
+                            "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Sites\\Staging", &site),
+              ERROR_SUCCESS);
+    const auto text = [&](const char* name, const std::string& value) {
+        RegSetValueExA(site, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.data()),
+                       DWORD(value.size()));
+    };
+    text("Site Address", std::string("ftp.example.test", 17));
+    text("Site User Name", std::string("deploy", 7));
+    text("Site Directory", std::string("/www", 5));
+    text("Site Password", stored.Str());
+    const DWORD passive = 1;
+    RegSetValueExA(site, "PassiveMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&passive),
+                   sizeof passive);
+    RegCloseKey(site);
+
+    CProjectItemSite item(nullptr, 0);
+    ASSERT_TRUE(ReadSiteRecord("Staging", key.c_str(), &item));
+    EXPECT_EQ(item.m_strAddress, "ftp.example.test");
+    EXPECT_EQ(item.m_strUserName, "deploy");
+    EXPECT_EQ(item.m_strRemoteDirectory, "/www");
+    EXPECT_EQ(item.m_strPassword, "p\xE4ss");
+    EXPECT_TRUE(item.m_bSavePassword);
+    EXPECT_TRUE(item.m_bPassive);
 }
 
 // ---- Iterator and tree walk -------------------------------------------------------------------
