@@ -291,8 +291,13 @@ int CAdminApplication::ExitInstance() {
     FreeServerVocabulary();
     const int code = CWinApp::ExitInstance();
     // Now, not when the object goes: the program's application object is a static, and the
-    // templates give their menus back to the platform's menu table, which is gone by then.
+    // templates give their menus back to the platform's menu table, which is gone by then. The
+    // object store's icons go back to the platform's icon table likewise.
     ReleaseTemplates();
+    if (m_pObjectStore) {
+        m_pObjectStore->ReleaseItems();
+        m_pObjectStore.reset();
+    }
     return code;
 }
 
