@@ -98,14 +98,15 @@ CJoinInfo::~CJoinInfo() = default;
 namespace {
 
 void RequalifySide(CString& table, const CString& column) {
-    CString name = table;
-    CString owner;
-    SplitQualifiedName(name, owner);
-    if (!owner.IsEmpty())
+    // Any full stop counts as qualified, an empty owner part included: ".T" would otherwise be
+    // looked up as T and come out as "OWNER..T".
+    if (table.Find('.') >= 0)
         return;
-    std::unique_ptr<CColumnInfo> entry = FindCurrentDataSourceColumnInfo(name, column);
-    if (entry != nullptr && !entry->m_strOwner.IsEmpty())
-        table.Format("%s.%s", entry->m_strOwner.GetString(), name.GetString());
+    std::unique_ptr<CColumnInfo> entry = FindCurrentDataSourceColumnInfo(table, column);
+    if (entry == nullptr || entry->m_strOwner.IsEmpty())
+        return;
+    const CString name = table;
+    table.Format("%s.%s", entry->m_strOwner.GetString(), name.GetString());
 }
 
 }  // namespace

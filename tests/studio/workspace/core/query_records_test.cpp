@@ -264,6 +264,8 @@ TEST(CJoinInfo, RequalifyTables) {
         {"orders", "id", "OTHER.ORDERS", "ID", "SALES.orders", "OTHER.ORDERS"},
         {"ORDERS", "NOPE", "UNKNOWN", "ID", "ORDERS", "UNKNOWN"},
         {"LINES", "ORDER_ID", "ORDERS", "ID", "LINES", "SALES.ORDERS"},
+        // A full stop with an empty part still counts as qualified.
+        {".ORDERS", "ID", "ORDERS.", "ID", ".ORDERS", "ORDERS."},
     };
     for (const Case& c : cases) {
         CJoinInfo join;

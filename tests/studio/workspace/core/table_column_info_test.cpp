@@ -289,8 +289,8 @@ TEST(CTableInfo, ArchiveForm) {
                    "\x01\x00\x00\x00\x00",
                    16);
     };
-    const std::string expected = std::string("\x01T\x01O\x05TABLE\x02", 11) + column + body("A") +
-                                 std::string("\x01\x80", 2) + body("B");
+    const std::string expected = std::string("\x01T\x01O\x05TABLE\x02\x00", 12) + column +
+                                 body("A") + std::string("\x01\x80", 2) + body("B");
     EXPECT_EQ(Stored(table), expected);
 
     CTableInfo back;
@@ -306,7 +306,7 @@ TEST(CTableInfo, ArchiveForm) {
     // A list holding some other class is refused rather than planted among the columns.
     std::string foreign = expected;
     foreign.replace(foreign.find("CColumnInfo"), 11, "CTableInfo");
-    foreign[11 + 4] = 0x0A;
+    foreign[12 + 4] = 0x0A;
     CTableInfo bad;
     bool refused = false;
     try {
