@@ -203,7 +203,11 @@ CSourceControl::CSourceControl(std::string serverModulePath)
     : m_serverModulePath(serverModulePath.empty() ? DefaultServerModulePath()
                                                   : std::move(serverModulePath)) {}
 
-CSourceControl::~CSourceControl() = default;
+CSourceControl::~CSourceControl() {
+    // A frame destroyed without closing never disconnected: the server object must not outlive
+    // its client.
+    Disconnect();
+}
 
 int CSourceControl::Connect() {
     if (m_pServer != nullptr) {

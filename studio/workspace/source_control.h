@@ -75,7 +75,7 @@ class CSourceControl : public CObject, public corvane::shell::CSourceControlClie
 public:
     // The server module is srcctl.so in the program's folder unless a path is given.
     explicit CSourceControl(std::string serverModulePath = {});
-    // Frees the status cache; the server is released only by Disconnect.
+    // Frees the status cache and releases the server when it is still held.
     ~CSourceControl() override;
     CSourceControl(const CSourceControl&) = delete;
     CSourceControl& operator=(const CSourceControl&) = delete;
