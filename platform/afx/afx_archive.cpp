@@ -176,6 +176,19 @@ CArchive& CArchive::operator<<(double v) {
 }
 
 void CArchive::WriteCount(uint64_t count) {
+    if (count < 0xFFFF) {
+        *this << static_cast<WORD>(count);
+        return;
+    }
+    *this << static_cast<WORD>(0xFFFF);
+    if (count < 0xFFFFFFFF) {
+        *this << static_cast<DWORD>(count);
+        return;
+    }
+    *this << static_cast<DWORD>(0xFFFFFFFF) << count;
+}
+
+void CArchive::WriteStringLength(uint64_t count) {
     if (count < 0xFF) {
         *this << static_cast<BYTE>(count);
         return;
@@ -194,7 +207,7 @@ void CArchive::WriteCount(uint64_t count) {
 }
 
 CArchive& CArchive::operator<<(const CString& v) {
-    WriteCount(static_cast<uint64_t>(v.GetLength()));
+    WriteStringLength(static_cast<uint64_t>(v.GetLength()));
     Write(v.GetString(), static_cast<UINT>(v.GetLength()));
     return *this;
 }
@@ -299,12 +312,19 @@ uint64_t CArchive::ReadPrefix(bool* wideMarker) {
 }
 
 uint64_t CArchive::ReadCount() {
-    bool marker = false;
-    const uint64_t n = ReadPrefix(&marker);
-    if (marker) {
-        AfxThrowArchiveException(CArchiveException::genericException, m_strFileName);
+    WORD w = 0;
+    *this >> w;
+    if (w != 0xFFFF) {
+        return w;
     }
-    return n;
+    DWORD d = 0;
+    *this >> d;
+    if (d != 0xFFFFFFFF) {
+        return d;
+    }
+    uint64_t q = 0;
+    *this >> q;
+    return q;
 }
 
 uint64_t CArchive::ReadStringLength(bool* wide) {

@@ -82,7 +82,8 @@ public:
     CArchive& operator>>(double& v);
     CArchive& operator>>(CString& v);
 
-    // The length prefix alone, as the string form writes it.
+    // The element count of the collection forms: a WORD below 0xFFFF, else 0xFFFF and a
+    // DWORD, and from 0xFFFFFFFF on that marker and a 64-bit count.
     void WriteCount(uint64_t count);
     uint64_t ReadCount();
 
@@ -104,6 +105,7 @@ private:
     void RequireStoring() const;
     void RequireLoading() const;
     void ReadExact(void* buffer, UINT count);
+    void WriteStringLength(uint64_t length);
     uint64_t ReadPrefix(bool* wideMarker);
     uint64_t ReadStringLength(bool* wide);
     // The class read (or null for an object reference, whose index goes to *objectIndex).

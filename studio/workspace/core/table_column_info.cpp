@@ -157,18 +157,10 @@ void CTableInfo::AddColumn(CColumnInfo* column) {
         m_lstColumns.AddTail(column);
 }
 
-// The object-list count is the class library's: a WORD, or 0xFFFF and a DWORD from 0xFFFF on.
-// CObList::Serialize here writes the text-length prefix instead (one byte below 0xFF), which
-// another reader of these bytes would take for the low byte of the count.
 void CTableInfo::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << m_strName << m_strOwner << m_strType;
-        const auto count = static_cast<uint64_t>(m_lstColumns.GetCount());
-        if (count < 0xFFFF) {
-            ar << static_cast<WORD>(count);
-        } else {
-            ar << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(count);
-        }
+        ar.WriteCount(static_cast<uint64_t>(m_lstColumns.GetCount()));
         POSITION pos = m_lstColumns.GetHeadPosition();
         while (pos != nullptr)
             ar.WriteObject(m_lstColumns.GetNext(pos));
@@ -176,15 +168,11 @@ void CTableInfo::Serialize(CArchive& ar) {
     }
     ar >> m_strName >> m_strOwner >> m_strType;
     DeleteColumns();  // a reload replaces the columns; the old ones would leak
-    WORD shortCount = 0;
-    ar >> shortCount;
-    DWORD count = shortCount;
-    if (shortCount == 0xFFFF)
-        ar >> count;
+    const uint64_t count = ar.ReadCount();
     // Read as columns, so an archive holding some other class fails instead of planting a
     // foreign object in the list. Nothing is reserved ahead: a false count ends at the end of
     // the archive.
-    for (DWORD i = 0; i < count; ++i) {
+    for (uint64_t i = 0; i < count; ++i) {
         CColumnInfo* column = nullptr;
         ar >> column;
         AddColumn(column);

@@ -412,6 +412,48 @@ IMPLEMENT_SERIAL(CTestColumn, CObject, 0)
 
 namespace {
 
+TEST(CArchive, CollectionCountForms) {
+    const struct {
+        uint64_t count;
+        std::string bytes;
+    } cases[] = {
+        {0, std::string("\x00\x00", 2)},
+        {0xFE, std::string("\xFE\x00", 2)},
+        {0xFFFE, std::string("\xFE\xFF", 2)},
+        {0xFFFF, std::string("\xFF\xFF\xFF\xFF\x00\x00", 6)},
+        {0x12345678, std::string("\xFF\xFF\x78\x56\x34\x12", 6)},
+        {0x100000000ull,
+         std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x00\x00\x00\x00\x01\x00\x00\x00", 14)},
+    };
+    for (const auto& c : cases) {
+        CMemFile mem;
+        {
+            CArchive ar(&mem, CArchive::store);
+            ar.WriteCount(c.count);
+        }
+        EXPECT_EQ(std::string(mem.Data().begin(), mem.Data().end()), c.bytes) << c.count;
+        mem.SeekToBegin();
+        CArchive ar(&mem, CArchive::load);
+        EXPECT_EQ(ar.ReadCount(), c.count);
+    }
+
+    // A string array of 0xFFFF elements takes the long count and reads back whole.
+    CStringArray many;
+    many.SetSize(0xFFFF);
+    CMemFile mem;
+    {
+        CArchive ar(&mem, CArchive::store);
+        many.Serialize(ar);
+    }
+    EXPECT_EQ(std::string(mem.Data().begin(), mem.Data().begin() + 6),
+              std::string("\xFF\xFF\xFF\xFF\x00\x00", 6));
+    mem.SeekToBegin();
+    CStringArray loaded;
+    CArchive ar(&mem, CArchive::load);
+    loaded.Serialize(ar);
+    EXPECT_EQ(loaded.GetSize(), 0xFFFF);
+}
+
 TEST(CArchive, ObjectListsStoreTheClassOnceAndReferencesAfter) {
     CTestColumn a("id", 4);
     CTestColumn b("name", 1);
@@ -426,7 +468,8 @@ TEST(CArchive, ObjectListsStoreTheClassOnceAndReferencesAfter) {
         list.Serialize(ar);
     }
     const std::string bytes(mem.Data().begin(), mem.Data().end());
-    const std::string want = std::string("\x04", 1) +
+    // The element count is a WORD, unlike a text's one-byte length.
+    const std::string want = std::string("\x04\x00", 2) +
                              // new class: tag, schema 0, name length 11, name
                              std::string("\xFF\xFF\x00\x00\x0B\x00", 6) + "CTestColumn" + "\x02id" +
                              std::string("\x04\x00\x00\x00", 4) +
