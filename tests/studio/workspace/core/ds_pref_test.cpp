@@ -62,7 +62,7 @@ CDSPref FullRecord() {
 
 }  // namespace
 
-TEST(CDSPref, DefinedOnlyWithKindAndHost) {
+TEST(DataSourceDefinitions, DefinedOnlyWithKindAndHost) {
     CDSPref fresh;
     EXPECT_EQ(fresh.m_dwKind, 0u);
     EXPECT_TRUE(fresh.m_bAskEachTime);
@@ -84,7 +84,7 @@ TEST(CDSPref, DefinedOnlyWithKindAndHost) {
     }
 }
 
-TEST(CDSPref, CopiesEverythingButTheCatalogueRequest) {
+TEST(DataSourceDefinitions, CopiesEverythingButTheCatalogueRequest) {
     CDSPref source = FullRecord();
     source.m_bRequestCatalog = TRUE;
 
@@ -109,7 +109,7 @@ TEST(CDSPref, CopiesEverythingButTheCatalogueRequest) {
     EXPECT_EQ(target.m_dwKind, kOdbc);
 }
 
-TEST(CDSPref, SameDataSourceComparesIdentityFieldsExactly) {
+TEST(DataSourceDefinitions, SameDataSourceComparesIdentityFieldsExactly) {
     const CDSPref base = FullRecord();
     EXPECT_FALSE(base.IsSameDataSource(nullptr));
 
@@ -136,7 +136,7 @@ TEST(CDSPref, SameDataSourceComparesIdentityFieldsExactly) {
     }
 }
 
-TEST(CDSPref, FromActionNamesTheRecord) {
+TEST(DataSourceDefinitions, FromActionNamesTheRecord) {
     struct Case {
         DWORD kind;
         const char* dsid;
@@ -164,7 +164,7 @@ TEST(CDSPref, FromActionNamesTheRecord) {
     }
 }
 
-TEST(CDSPref, FromActionTakesBothConnections) {
+TEST(DataSourceDefinitions, FromActionTakesBothConnections) {
     TSourceSpecification spec;
     spec.SetDataSourceKind(kSourceODBC);
     spec.SetDataSourceName(CText("Sales"));
@@ -206,7 +206,7 @@ TEST(CDSPref, FromActionTakesBothConnections) {
     EXPECT_EQ(CDSPref::FromSourceSpecification(nullptr), nullptr);
 }
 
-TEST(CDSPref, DefaultKindActionGivesAnUndefinedRecord) {
+TEST(DataSourceDefinitions, DefaultKindActionGivesAnUndefinedRecord) {
     TSourceSpecification spec;
     spec.SetDataSourceKind(kSourceDefault);
     spec.SetDataSourceName(CText("Sales"));
@@ -217,7 +217,7 @@ TEST(CDSPref, DefaultKindActionGivesAnUndefinedRecord) {
     EXPECT_TRUE(p->GetName().IsEmpty());
 }
 
-TEST(CDSPref, IntoAction) {
+TEST(DataSourceDefinitions, IntoAction) {
     TSourceSpecification spec;
     spec.SetDataSourceKind(kSourceODBC);
     spec.SetDataSourceName(CText("old"));
@@ -263,7 +263,7 @@ TEST(CDSPref, IntoAction) {
     EXPECT_EQ(d.useDevelopmentDataSource, 1u);
 }
 
-TEST(CDSPref, ArchiveForm) {
+TEST(DataSourceDefinitions, ArchiveForm) {
     CDSPref p = FullRecord();
     const std::string expected = std::string("cbdo") +
                                  "\x05Sales"
@@ -309,7 +309,7 @@ TEST(CDSPref, ArchiveForm) {
     EXPECT_EQ(cause, CArchiveException::endOfFile);
 }
 
-TEST(CDSPref, ArchivedAsObjectUnderItsOwnClass) {
+TEST(DataSourceDefinitions, ArchivedAsObjectUnderItsOwnClass) {
     CDSInfo info;
     info.m_dwKind = kOracle;
     info.m_strName = "ora";
@@ -332,7 +332,7 @@ TEST(CDSPref, ArchivedAsObjectUnderItsOwnClass) {
     delete back;
 }
 
-TEST(CDSInfo, OwnsItsTables) {
+TEST(DataSourceDefinitionsInfo, OwnsItsTables) {
     auto* first = new CObList(10);
     first->AddTail(new CTableInfo);
     first->AddTail(new CTableInfo);
@@ -353,7 +353,7 @@ TEST(CDSInfo, OwnsItsTables) {
     info.SetTables(new CObList(10));  // released by the destructor
 }
 
-TEST(CDSBasicInfoArray, DeletesItsElements) {
+TEST(DataSourceDefinitionsBasicInfo, DeletesItsElements) {
     CDSBasicInfo unnamed(nullptr);
     EXPECT_TRUE(unnamed.m_strName.IsEmpty());
 

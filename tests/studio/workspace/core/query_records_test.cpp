@@ -65,7 +65,7 @@ private:
 
 }  // namespace
 
-TEST(CColumnBaseInfo, UnquotesOnePair) {
+TEST(QueryBuilderRecords, UnquotesOnePair) {
     struct Case {
         const char* text;
         const char* stored;
@@ -88,7 +88,7 @@ TEST(CColumnBaseInfo, UnquotesOnePair) {
     }
 }
 
-TEST(CColumnBaseInfo, SetQualifiedTable) {
+TEST(QueryBuilderRecords, SetQualifiedTable) {
     struct Case {
         const char* owner;
         const char* text;
@@ -109,7 +109,7 @@ TEST(CColumnBaseInfo, SetQualifiedTable) {
     }
 }
 
-TEST(CColumnBaseInfo, CopiesAndQualifies) {
+TEST(QueryBuilderRecords, CopiesAndQualifies) {
     CCriteriaInfo source;
     source.m_strColumnName = "ID";
     source.m_dwKind = kColumnKindCustom;
@@ -139,7 +139,7 @@ TEST(CColumnBaseInfo, CopiesAndQualifies) {
     EXPECT_EQ(target.GetColumnName(), "QTY");
 }
 
-TEST(QueryRecords, Defaults) {
+TEST(QueryBuilderRecords, Defaults) {
     CColumnBaseInfo base;
     EXPECT_EQ(base.GetKind(), kColumnKindPlain);
     EXPECT_TRUE(base.GetColumnName().IsEmpty());
@@ -171,7 +171,7 @@ TEST(QueryRecords, Defaults) {
     EXPECT_EQ(kJoinOperatorEqual, MakeTypeCode("iseq"));
 }
 
-TEST(CColumnBaseInfo, ArchiveFormIsTheBaseForEverySubclass) {
+TEST(QueryBuilderRecords, ArchiveFormIsTheBaseForEverySubclass) {
     CCriteriaInfo criterion;
     criterion.m_strColumnName = "ID";
     criterion.m_dwKind = kColumnKindVariable;
@@ -212,7 +212,7 @@ TEST(CColumnBaseInfo, ArchiveFormIsTheBaseForEverySubclass) {
     EXPECT_TRUE(back->GetAggregate().IsEmpty());
 }
 
-TEST(CJoinInfo, ArchiveForm) {
+TEST(QueryBuilderRecordsJoin, ArchiveForm) {
     CJoinInfo join;
     join.SetFirstTable("S.A");
     join.SetFirstColumn("x");
@@ -246,7 +246,7 @@ TEST(CJoinInfo, ArchiveForm) {
     EXPECT_TRUE(ended);
 }
 
-TEST(CJoinInfo, RequalifyTables) {
+TEST(QueryBuilderRecordsJoin, RequalifyTables) {
     JoinCatalog catalog;
     corvane::shell::CCurrentDataSourceCatalog* before =
         corvane::shell::SetCurrentDataSourceCatalog(&catalog);

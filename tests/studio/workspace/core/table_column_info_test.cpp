@@ -81,7 +81,7 @@ private:
 
 }  // namespace
 
-TEST(NameHelpers, SplitAtTheFirstFullStop) {
+TEST(TableColumnRecordsNames, SplitAtTheFirstFullStop) {
     struct Case {
         const char* text;
         bool plainOnly;
@@ -122,7 +122,7 @@ TEST(NameHelpers, SplitAtTheFirstFullStop) {
         EXPECT_EQ(IsPlainIdentifier(p.text), p.plain) << p.text;
 }
 
-TEST(CTableInfo, QualifiedNameAndCopies) {
+TEST(TableColumnRecordsTable, QualifiedNameAndCopies) {
     CTableInfo table;
     table.m_strName = "ORDERS";
     EXPECT_EQ(table.GetQualifiedName(), "ORDERS");
@@ -153,7 +153,7 @@ TEST(CTableInfo, QualifiedNameAndCopies) {
     EXPECT_EQ(table.GetColumnCount(), 0);
 }
 
-TEST(CColumnInfo, DefaultsAndCopies) {
+TEST(TableColumnRecordsColumn, DefaultsAndCopies) {
     CColumnInfo fromNull(nullptr);
     EXPECT_EQ(fromNull.m_dwType, 0xFFFFFFFFu);
     EXPECT_TRUE(fromNull.m_bNullable);
@@ -202,7 +202,7 @@ TEST(CColumnInfo, DefaultsAndCopies) {
     EXPECT_EQ(row.GetColumnName(), "QTY");
 }
 
-TEST(CColumnInfo, Equality) {
+TEST(TableColumnRecordsColumn, Equality) {
     CColumnInfo base;
     base.m_strColumnName = "Qty";
     base.m_strTableName = "Lines";
@@ -235,7 +235,7 @@ TEST(CColumnInfo, Equality) {
     EXPECT_FALSE(base.IsEqual(nullptr));
 }
 
-TEST(CColumnInfo, ArchiveForm) {
+TEST(TableColumnRecordsColumn, ArchiveForm) {
     CColumnInfo c;
     c.m_strColumnName = "ID";
     c.m_dwType = kColumnLong;  // 'long'
@@ -270,7 +270,7 @@ TEST(CColumnInfo, ArchiveForm) {
     EXPECT_EQ(back.GetOperator(), "iseq");
 }
 
-TEST(CTableInfo, ArchiveForm) {
+TEST(TableColumnRecordsTable, ArchiveForm) {
     CTableInfo table;
     table.m_strName = "T";
     table.m_strOwner = "O";
@@ -318,7 +318,7 @@ TEST(CTableInfo, ArchiveForm) {
     EXPECT_TRUE(refused);
 }
 
-TEST(CColumnInfo, FromTheCurrentCatalogue) {
+TEST(TableColumnRecordsColumn, FromTheCurrentCatalogue) {
     SmallCatalog catalog;
     catalog.Add("SALES", "ORDERS", "ID", kColumnLong);
     catalog.Add("", "LINES", "QTY", kColumnShort);
