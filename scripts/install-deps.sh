@@ -12,6 +12,8 @@ packages=(
 test_packages=(
   # ODBC data sources
   libsqliteodbc odbc-postgresql postgresql
+  # the command-line view of the ODBC ini files the data-source tests check against
+  odbcinst
   # JDBC drivers
   libpostgresql-jdbc-java libxerial-sqlite-jdbc-java
   # FTP deployment and mail

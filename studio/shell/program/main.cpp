@@ -26,6 +26,7 @@
 #include "studio/shell/object_store.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/shell_services.h"
+#include "studio/workspace/odbc_data_source_dialog.h"
 #include "studio/workspace/source_control.h"
 
 #ifndef CORVANE_STUDIO_VERSION
@@ -194,6 +195,8 @@ int main(int argc, char** argv) {
     corvane::shell::Services().createObjectStore = [] {
         return std::make_unique<CWorkspaceObjectStore>();
     };
+    // unixODBC has no dialogs: New and Edit of an ODBC data source come to the studio's own.
+    RegisterODBCDataSourceDialog();
     RegisterPlainTextView();
     RegisterPlaceholderView("CZAFActionsWindow");
     RegisterPlaceholderView("CMetatagView");

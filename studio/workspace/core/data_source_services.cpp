@@ -1,0 +1,18 @@
+#include "studio/workspace/core/data_source_services.h"
+
+namespace {
+CDataSourceViewAccess* g_viewAccess = nullptr;
+}  // namespace
+
+DataSourceDialogs& DataSourceDialogServices() {
+    static DataSourceDialogs dialogs;
+    return dialogs;
+}
+
+void SetDataSourceViewAccess(CDataSourceViewAccess* access) {
+    g_viewAccess = access;
+}
+
+CDataSourceViewAccess* GetDataSourceViewAccess() {
+    return g_viewAccess;
+}
