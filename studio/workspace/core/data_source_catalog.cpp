@@ -1,0 +1,390 @@
+#include "studio/workspace/core/data_source_catalog.h"
+
+#include <cstring>
+#include <exception>
+
+#include "data/catalog_records.h"
+#include "data/data_source.h"
+#include "engine/process_variable_store.h"
+#include "engine/variable.h"
+#include "platform/afx/afx_exception.h"
+#include "platform/win32/global_memory.h"
+#include "studio/shell/core/preferences_file.h"
+#include "studio/shell/core/registry_profile.h"
+#include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/text_conversion.h"
+#include "studio/workspace/core/data_source_services.h"
+#include "studio/workspace/core/ds_type_managers.h"
+
+const char* const kUserTablesFilter = "USERTABLES";
+
+namespace {
+
+constexpr const char* kGeneralOptionsSection = "GeneralOptions";
+constexpr const char* kIncludeSystemTablesValue = "IncludeSystemTables";
+constexpr const char* kNumofTablesValue = "NumofTables";
+
+constexpr const char* kTableScratchName = "name";
+constexpr const char* kTableScratchUser = "user";
+constexpr const char* kColumnScratchName = "name1";
+constexpr const char* kColumnScratchUser = "user1";
+
+constexpr DWORD kDefaultKeyTypes[] = {
+    MakeTypeCode("mone"), kColumnFloat, kColumnDate,  kColumnDecimal,
+    kColumnLongChar,      kColumnTime,  kColumnShort, kColumnTimestamp,
+    kColumnDouble,        kColumnLong,  kColumnText,  kColumnVarChar,
+};
+
+CString CatalogText(const char (&field)[kCatalogNameSize]) {
+    return CString(field, int(strnlen(field, kCatalogNameSize)));
+}
+
+// Lends the connection a fresh array variable of the process store for one catalogue call. The
+// array is taken back and the variable removed when the guard goes, also when the call throws,
+// so that neither the connection nor the store keeps anything of the call.
+class CScratchResultArray {
+public:
+    CScratchResultArray(TDataSource* connection, const char* name, const char* userKey)
+        : m_pConnection(connection), m_name(name), m_userKey(userKey) {
+        VariableStore& store = ProcessVariableStore();
+        store.DeleteVariable(m_name, m_userKey);
+        Variable* copy = nullptr;
+        if (store.CreateArray(&copy, m_name, m_userKey, 0, 0) && copy != nullptr &&
+            copy->GetKind() == Variable::kKindArray) {
+            m_pArray = static_cast<Array*>(copy);
+            m_pConnection->SetResultArray(m_pArray);
+        } else {
+            delete copy;
+        }
+    }
+    CScratchResultArray(const CScratchResultArray&) = delete;
+    CScratchResultArray& operator=(const CScratchResultArray&) = delete;
+    ~CScratchResultArray() {
+        m_pConnection->SetResultArray(nullptr);
+        delete m_pArray;
+        ProcessVariableStore().DeleteVariable(m_name, m_userKey);
+    }
+
+private:
+    TDataSource* m_pConnection;
+    const char* m_name;
+    const char* m_userKey;
+    Array* m_pArray = nullptr;
+};
+
+BOOL IncludeSystemTables() {
+    CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
+    DWORD include = 0;
+    return profile.GetDword(kGeneralOptionsSection, kIncludeSystemTablesValue, 0, &include) &&
+           include != 0;
+}
+
+DWORD NumofTables() {
+    CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
+    DWORD limit = kDefaultNumofTables;
+    profile.GetDword(kGeneralOptionsSection, kNumofTablesValue, kDefaultNumofTables, &limit);
+    return limit;
+}
+
+void DeleteTableList(CObList* tables) {
+    if (tables == nullptr)
+        return;
+    DeleteObListContents(*tables);
+    delete tables;
+}
+
+// The names of a remembered choice: the text after the key area, up to its NUL and within the
+// record, cut at TAB characters. Only a non-empty piece that a TAB ends counts.
+void ReadRememberedNames(const BYTE* data, SIZE_T size, CStringList& names) {
+    if (size <= kPreferenceKeyAreaSize)
+        return;
+    const char* text = reinterpret_cast<const char*>(data) + kPreferenceKeyAreaSize;
+    const char* end = text + strnlen(text, size - kPreferenceKeyAreaSize);
+    const char* piece = text;
+    for (const char* at = text; at < end; ++at) {
+        if (*at != '\t')
+            continue;
+        if (at > piece)
+            names.AddTail(CString(piece, int(at - piece)));
+        piece = at + 1;
+    }
+}
+
+}  // namespace
+
+BOOL IsDefaultKeyType(DWORD typeCode) {
+    for (DWORD type : kDefaultKeyTypes) {
+        if (type == typeCode)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+CDataSourceInfo::CDataSourceInfo(const CDSPref& definition) : m_definition(definition) {
+    CreateConnection();
+}
+
+CDataSourceInfo::~CDataSourceInfo() {
+    delete m_pConnection;
+}
+
+void CDataSourceInfo::CreateConnection() {
+    TDSrcTypeManagerList managers;
+    TDSrcTypeManager* manager = managers.FindByKind(m_definition.m_dwKind);
+    if (manager == nullptr)
+        return;
+    m_pConnection =
+        manager->CreateConnection(nullptr, m_definition.m_strHost, m_definition.m_strDatabase);
+    if (m_pConnection != nullptr)
+        SetLogin(m_definition.m_strUID, m_definition.m_strPWD);
+}
+
+void CDataSourceInfo::SetLogin(const CString& user, const CString& password) {
+    if (m_pConnection == nullptr)
+        return;
+    CText userText;
+    CText passwordText;
+    CopyStringToText(user, userText);
+    CopyStringToText(password, passwordText);
+    m_pConnection->SetLogin(userText, passwordText);
+}
+
+int16_t CDataSourceInfo::Connect() {
+    if (m_pConnection == nullptr)
+        return -1;
+    return m_pConnection->OpenConnection(0, 0);
+}
+
+int16_t CDataSourceInfo::Disconnect() {
+    if (m_pConnection == nullptr)
+        return -1;
+    m_pConnection->CloseConnection(1);
+    return 0;
+}
+
+int16_t CDataSourceInfo::ReadTableCatalog(CObList** tables) {
+    if (tables == nullptr)
+        return -1;
+    auto* list = new CObList(10);
+    *tables = list;
+    if (m_pConnection == nullptr)
+        return -1;
+
+    const char* filter = IncludeSystemTables() ? nullptr : kUserTablesFilter;
+    CTableCatalogArray catalog;
+    int32_t count = 0;
+    {
+        CScratchResultArray lent(m_pConnection, kTableScratchName, kTableScratchUser);
+        count = m_pConnection->GetTableCatalog(&catalog, filter);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const TTableCatalogRec* record = catalog.RecordAt(uint32_t(i));
+        if (record == nullptr)
+            break;
+        auto* table = new CTableInfo;
+        FillTableFromCatalog(table, record);
+        list->AddTail(table);
+    }
+    return 0;
+}
+
+CObList* CDataSourceInfo::RunSelectTablesDialog(CObList* tables) {
+    const auto& run = DataSourceDialogServices().runSelectTables;
+    if (!run)
+        return nullptr;
+    const CString displayName =
+        m_definition.m_strName.IsEmpty() ? m_definition.m_strHost : m_definition.m_strName;
+    return run(displayName, m_definition.m_strUID, m_definition.m_strPWD, tables);
+}
+
+int16_t CDataSourceInfo::ChooseTables(CObList** tables, int, BOOL alwaysAsk) {
+    if (ReadTableCatalog(tables) != 0)
+        return -1;
+    CObList* list = *tables;
+    if (alwaysAsk || !list->IsEmpty()) {
+        *tables = RunSelectTablesDialog(list);
+        DeleteTableList(list);
+    }
+    return 0;
+}
+
+int16_t CDataSourceInfo::GetTables(const CString& dataSourceName, CObList** tables,
+                                   BOOL withColumns) {
+    if (ReadTableCatalog(tables) != 0)
+        return -1;
+    CObList* list = *tables;
+    if (DWORD(list->GetCount()) > NumofTables()) {
+        *tables = RunSelectTablesDialog(list);
+        DeleteTableList(list);
+        list = *tables;
+        if (list == nullptr)
+            return -1;
+    } else {
+        ApplySavedTableSelection(dataSourceName, list);
+    }
+
+    int16_t result = 0;
+    if (withColumns) {
+        try {
+            POSITION pos = list->GetHeadPosition();
+            while (pos != nullptr)
+                GetColumns(static_cast<CTableInfo*>(list->GetNext(pos)));
+        } catch (CException* e) {
+            e->Delete();
+            result = -1;
+        } catch (const std::exception&) {
+            result = -1;
+        }
+    }
+    QualifyColumnsOnDuplicateNames(list);
+    return result;
+}
+
+int16_t CDataSourceInfo::GetColumnsOfTables(CObList* tables) {
+    if (tables == nullptr)
+        return -1;
+    int16_t result = 0;
+    try {
+        POSITION pos = tables->GetHeadPosition();
+        while (pos != nullptr)
+            result = GetColumns(static_cast<CTableInfo*>(tables->GetNext(pos)));
+    } catch (CException* e) {
+        e->Delete();
+        result = -1;
+    } catch (const std::exception&) {
+        result = -1;
+    }
+    return result;
+}
+
+int16_t CDataSourceInfo::GetColumns(CTableInfo* table) {
+    if (m_pConnection == nullptr || table == nullptr)
+        return -1;
+    TTableCatalogRec record;
+    record.Init();
+    record.SetTableName(table->m_strName.GetString(), -1);
+    record.SetCatalogFirstName(table->m_strOwner.GetString(), -1);
+    record.SetTableType(table->m_strType.GetString(), -1);
+
+    CColumnCatalogArray catalog;
+    int32_t count = 0;
+    {
+        CScratchResultArray lent(m_pConnection, kColumnScratchName, kColumnScratchUser);
+        count = m_pConnection->GetColumnCatalog(&record, &catalog);
+    }
+
+    table->m_strOwner = CatalogText(record.owner);
+    table->DeleteColumns();
+    BOOL anyKey = FALSE;
+    for (int32_t i = 0; i < count; ++i) {
+        const TColumnCatalogRec* entry = catalog.RecordAt(uint32_t(i));
+        if (entry == nullptr)
+            break;
+        auto* column = new CColumnInfo;
+        FillColumnFromCatalog(column, entry);
+        table->AddColumn(column);
+        if (entry->primaryKey != 0)
+            anyKey = TRUE;
+    }
+    if (table->GetColumnCount() > 0 && !anyKey)
+        MarkDefaultKeyColumn(table->m_lstColumns, TRUE);
+    return 0;
+}
+
+void CDataSourceInfo::ApplySavedTableSelection(const CString& dataSourceName, CObList* tables) {
+    if (tables == nullptr || tables->IsEmpty())
+        return;
+    CPreferencesFile file;
+    if (!file.EnsureOpen())
+        return;
+
+    CString user;
+    if (m_pConnection != nullptr) {
+        CText userText;
+        CText password;
+        m_pConnection->GetLogin(userText, password);
+        CopyTextToString(userText, user);
+    }
+    CString key;
+    key.Format("%s(%s)", dataSourceName.GetString(), user.GetString());
+
+    CStringList names;
+    HGLOBAL data = nullptr;
+    uint16_t kind = 0;
+    if (file.FindKeyedRecord(kPreferenceTagTableList, key.GetString(), data, kind)) {
+        const auto* bytes = static_cast<const BYTE*>(GlobalLock(data));
+        if (bytes != nullptr) {
+            ReadRememberedNames(bytes, GlobalSize(data), names);
+            GlobalUnlock(data);
+        }
+        GlobalFree(data);
+    }
+    file.Close();
+    if (names.IsEmpty())
+        return;
+
+    POSITION pos = tables->GetHeadPosition();
+    while (pos != nullptr) {
+        const POSITION at = pos;
+        auto* table = static_cast<CTableInfo*>(tables->GetNext(pos));
+        if (!StringListContainsNoCase(names, table->GetQualifiedName().GetString())) {
+            tables->RemoveAt(at);
+            delete table;
+        }
+    }
+}
+
+int16_t CDataSourceInfo::FillTableFromCatalog(CTableInfo* table, const TTableCatalogRec* record) {
+    if (table == nullptr || record == nullptr)
+        return -1;
+    table->m_strOwner = CatalogText(record->owner);
+    table->m_strName = CatalogText(record->table);
+    table->m_strType = CatalogText(record->type);
+    return 0;
+}
+
+int16_t CDataSourceInfo::FillColumnFromCatalog(CColumnInfo* column,
+                                               const TColumnCatalogRec* record) {
+    if (column == nullptr || record == nullptr)
+        return -1;
+    column->m_strColumnName = CatalogText(record->column);
+    column->m_strTableName = CatalogText(record->table);
+    column->m_dwType = record->typeCode;
+    column->m_nLength = record->length;
+    column->m_bNullable = record->nullable != 0 ? TRUE : FALSE;
+    column->m_bKey = record->primaryKey != 0 ? TRUE : FALSE;
+    return 0;
+}
+
+void CDataSourceInfo::MarkDefaultKeyColumn(CObList& columns, BOOL fromFirst) {
+    POSITION pos = columns.GetHeadPosition();
+    if (!fromFirst && pos != nullptr)
+        columns.GetNext(pos);
+    while (pos != nullptr) {
+        auto* column = static_cast<CColumnInfo*>(columns.GetNext(pos));
+        if (IsDefaultKeyType(column->m_dwType)) {
+            column->m_bKey = TRUE;
+            return;
+        }
+    }
+}
+
+void CDataSourceInfo::QualifyColumnsOnDuplicateNames(CObList* tables) {
+    if (tables == nullptr)
+        return;
+    CStringList names;
+    BOOL ambiguous = FALSE;
+    POSITION pos = tables->GetHeadPosition();
+    while (pos != nullptr && !ambiguous) {
+        const CString& name = static_cast<CTableInfo*>(tables->GetNext(pos))->m_strName;
+        if (names.Find(name) != nullptr)
+            ambiguous = TRUE;
+        else
+            names.AddTail(name);
+    }
+    if (!ambiguous)
+        return;
+    pos = tables->GetHeadPosition();
+    while (pos != nullptr)
+        static_cast<CTableInfo*>(tables->GetNext(pos))->SetColumnOwners();
+}
