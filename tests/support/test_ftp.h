@@ -15,8 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <string>
+
+#include "support/test_server_script.h"
 
 namespace corvane::test {
 
@@ -56,7 +57,9 @@ public:
             }
             state.running = false;
             std::string output;
-            Run(Quote(Script()) + " stop " + Quote(state.server.folder) + " 2>&1", &output);
+            server_script::Run(server_script::Quote(Script()) + " stop " +
+                                   server_script::Quote(state.server.folder) + " 2>&1",
+                               &output);
         }
     }
 
@@ -77,87 +80,33 @@ private:
 #ifdef CORVANE_TEST_FTP_SCRIPT
         return CORVANE_TEST_FTP_SCRIPT;
 #else
-        // This header lies in tests/support/ of the source tree.
-        std::string here = __FILE__;
-        size_t cut = here.rfind("tests/support/");
-        return (cut == std::string::npos ? std::string() : here.substr(0, cut)) +
-               "scripts/test-ftp.sh";
+        return server_script::SourceScript("test-ftp.sh");
 #endif
     }
 
-    static std::string Quote(const std::string& text) {
-        std::string quoted = "'";
-        for (char c : text) {
-            if (c == '\'') {
-                quoted += "'\\''";
-            } else {
-                quoted += c;
-            }
-        }
-        return quoted + "'";
-    }
-
-    static int Run(const std::string& command, std::string* output) {
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return -1;
-        }
-        char buffer[512];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output->append(buffer, n);
-        }
-        return pclose(pipe);
-    }
-
     static void Start(const std::string& kind, State& state) {
-        // A password of this run only: nothing fixed is ever accepted by the server.
-        std::random_device random;
-        std::string password = "pw-" + std::to_string(random()) + std::to_string(random());
+        using server_script::Quote;
+        const std::string password = server_script::RunPassword();
         std::string command = "CORVANE_FTP_KIND=" + Quote(kind) +
                               " CORVANE_FTP_PASSWORD=" + Quote(password) + " bash " +
                               Quote(Script()) + " start " + std::to_string(getpid()) + " 2>&1";
         std::string output;
-        int status = Run(command, &output);
+        int status = server_script::Run(command, &output);
         if (status != 0) {
             state.failure = "the test FTP server (" + kind + ") did not start: " + output;
             return;
         }
+        std::map<std::string, std::string> values = server_script::ParseValues(output);
         FtpServer server;
-        size_t start = 0;
-        while (start < output.size()) {
-            size_t end = output.find('\n', start);
-            if (end == std::string::npos) {
-                end = output.size();
-            }
-            std::string line = output.substr(start, end - start);
-            start = end + 1;
-            size_t equals = line.find('=');
-            if (equals == std::string::npos) {
-                continue;
-            }
-            std::string key = line.substr(0, equals);
-            std::string value = line.substr(equals + 1);
-            if (key == "kind") {
-                server.kind = value;
-            } else if (key == "folder") {
-                server.folder = value;
-            } else if (key == "root") {
-                server.root = value;
-            } else if (key == "dir") {
-                server.dir = value;
-            } else if (key == "log") {
-                server.log = value;
-            } else if (key == "host") {
-                server.host = value;
-            } else if (key == "port") {
-                server.port = std::atoi(value.c_str());
-            } else if (key == "user") {
-                server.user = value;
-            } else if (key == "password") {
-                server.password = value;
-            }
-        }
+        server.kind = values["kind"];
+        server.folder = values["folder"];
+        server.root = values["root"];
+        server.dir = values["dir"];
+        server.log = values["log"];
+        server.host = values["host"];
+        server.port = std::atoi(values["port"].c_str());
+        server.user = values["user"];
+        server.password = values["password"];
         if (server.folder.empty() || server.port == 0) {
             state.failure = "the test FTP server (" + kind + ") gave no address: " + output;
             return;

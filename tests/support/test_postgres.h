@@ -15,8 +15,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
+#include <map>
 #include <string>
+
+#include "support/test_server_script.h"
 
 namespace corvane::test {
 
@@ -51,9 +53,10 @@ public:
             return;
         }
         state.running = false;
-        std::string command = Quote(Script()) + " stop " + Quote(state.server.folder) + " 2>&1";
+        std::string command = server_script::Quote(Script()) + " stop " +
+                              server_script::Quote(state.server.folder) + " 2>&1";
         std::string output;
-        Run(command, &output);
+        server_script::Run(command, &output);
     }
 
 private:
@@ -73,43 +76,13 @@ private:
 #ifdef CORVANE_TEST_POSTGRES_SCRIPT
         return CORVANE_TEST_POSTGRES_SCRIPT;
 #else
-        // This header lies in tests/support/ of the source tree.
-        std::string here = __FILE__;
-        size_t cut = here.rfind("tests/support/");
-        return (cut == std::string::npos ? std::string() : here.substr(0, cut)) +
-               "scripts/test-postgres.sh";
+        return server_script::SourceScript("test-postgres.sh");
 #endif
     }
 
-    static std::string Quote(const std::string& text) {
-        std::string quoted = "'";
-        for (char c : text) {
-            if (c == '\'') {
-                quoted += "'\\''";
-            } else {
-                quoted += c;
-            }
-        }
-        return quoted + "'";
-    }
-
-    static int Run(const std::string& command, std::string* output) {
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return -1;
-        }
-        char buffer[512];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output->append(buffer, n);
-        }
-        return pclose(pipe);
-    }
-
     static void Start(State& state) {
-        // A password of this run only: nothing fixed is ever accepted by the server.
-        std::random_device random;
-        std::string password = "pw-" + std::to_string(random()) + std::to_string(random());
+        using server_script::Quote;
+        const std::string password = server_script::RunPassword();
         setenv("CORVANE_PG_PASSWORD", password.c_str(), 1);
 #ifdef CORVANE_TEST_POSTGRES_CACHE
         setenv("CORVANE_PG_TEMPLATE_CACHE", CORVANE_TEST_POSTGRES_CACHE, 0);
@@ -117,39 +90,19 @@ private:
         std::string command =
             "bash " + Quote(Script()) + " start " + std::to_string(getpid()) + " 2>&1";
         std::string output;
-        int status = Run(command, &output);
+        int status = server_script::Run(command, &output);
         if (status != 0) {
             state.failure = "the test PostgreSQL server did not start: " + output;
             return;
         }
+        std::map<std::string, std::string> values = server_script::ParseValues(output);
         PostgresServer server;
         server.password = password;
-        size_t start = 0;
-        while (start < output.size()) {
-            size_t end = output.find('\n', start);
-            if (end == std::string::npos) {
-                end = output.size();
-            }
-            std::string line = output.substr(start, end - start);
-            start = end + 1;
-            size_t equals = line.find('=');
-            if (equals == std::string::npos) {
-                continue;
-            }
-            std::string key = line.substr(0, equals);
-            std::string value = line.substr(equals + 1);
-            if (key == "folder") {
-                server.folder = value;
-            } else if (key == "host") {
-                server.host = value;
-            } else if (key == "port") {
-                server.port = value;
-            } else if (key == "user") {
-                server.user = value;
-            } else if (key == "database") {
-                server.database = value;
-            }
-        }
+        server.folder = values["folder"];
+        server.host = values["host"];
+        server.port = values["port"];
+        server.user = values["user"];
+        server.database = values["database"];
         if (server.folder.empty() || server.port.empty()) {
             state.failure = "the test PostgreSQL server gave no address: " + output;
             return;
