@@ -11,6 +11,7 @@
 #include "studio/shell/core/password_scrambler.h"
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
+#include "studio/workspace/core/stored_fields.h"
 
 namespace {
 
@@ -112,28 +113,7 @@ CDSPref FullDefinition() {
     return p;
 }
 
-// The record's fields a definition of the registry keeps.
-std::vector<std::string> StoredFields(const CDSPref& p) {
-    return {std::to_string(p.m_dwKind),
-            p.m_strHost.Str(),
-            p.m_strUID.Str(),
-            p.m_strPWD.Str(),
-            p.m_strDatabase.Str(),
-            p.m_strDBUID.Str(),
-            p.m_strDBPWD.Str(),
-            p.m_strDBMSName.Str(),
-            p.m_strSrvUID.Str(),
-            p.m_strSrvPWD.Str(),
-            p.m_strSrvDBUID.Str(),
-            p.m_strSrvDBPWD.Str(),
-            p.m_strSrvDBMSUID.Str(),
-            p.m_strSrvDBMSPWD.Str(),
-            p.m_strDeployName.Str(),
-            p.m_strDeployDatabase.Str(),
-            p.m_strDeployType.Str(),
-            std::to_string(p.m_bAskEachTime),
-            std::to_string(p.m_bSameAsDevelopment)};
-}
+using corvane::test::StoredFields;
 
 const char* const kPasswordValues[] = {"PWD", "DBPWD", "SRVPWD", "SRVDBMSPWD", "SRVDBPWD"};
 
