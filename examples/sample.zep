@@ -1,0 +1,21 @@
+#Corvane Studio Project File
+#Corvane Studio Generated File - Do Not Modify!
+#Format Version 55.0
+
+#AST Signature=
+
+#Begin Folder "Files"
+EXPANDED=FALSE
+#Begin Source File
+SOURCE=:every_action.zaf
+#End Source File
+#Begin Source File
+SOURCE=:two_classes.zcf
+#End Source File
+#End Folder
+#Begin Folder "Presentation Pages"
+EXPANDED=FALSE
+#End Folder
+#Begin Folder "Sites"
+EXPANDED=FALSE
+#End Folder

@@ -1,0 +1,160 @@
+#pragma once
+// The studio's one project: the item tree with its root and five standard folders (Files, Data
+// Sources, Objects, Presentation Pages, Sites), the properties and signature of the project,
+// the path of its project file, and its binding to a source-control project. The project view
+// owns the one instance and drives it; the file format is CProjectWriterClassic's.
+//
+// Saving writes a new file in the project's folder and renames it over the project file, so a
+// failure leaves the old file whole. New and Open first close the current project, and stop
+// when saving it fails.
+//
+// GUI thread only.
+
+#include <map>
+#include <memory>
+
+#include "platform/afx/afx_collections.h"
+#include "platform/afx/afx_object.h"
+#include "platform/afx/afx_string.h"
+#include "studio/shell/zelta_document.h"
+#include "studio/workspace/core/project_item.h"
+#include "studio/workspace/project_writer.h"
+
+class CProjectProperty : public CObject {
+public:
+    CProjectProperty(const CString& name, const CString& value)
+        : m_strName(name), m_strValue(value) {}
+
+    CString m_strName;
+    CString m_strValue;
+};
+
+// Owns its properties; names compare without case.
+class CPropertyList : public CList<CProjectProperty*, CProjectProperty*> {
+public:
+    CPropertyList() : CList<CProjectProperty*, CProjectProperty*>(10) {}
+    ~CPropertyList() override { DeleteAll(); }
+    CPropertyList(const CPropertyList&) = delete;
+    CPropertyList& operator=(const CPropertyList&) = delete;
+
+    // The position of the property of that name, or null.
+    POSITION FindNode(const CString& name) const;
+    void DeleteAll();
+};
+
+// The names of the source-control properties.
+extern const char kSccProjectNameProperty[];
+extern const char kSccLocalPathProperty[];
+extern const char kSccProviderProperty[];
+
+class CProjectDocument : public CZeltaDocument {
+public:
+    CProjectDocument();
+    ~CProjectDocument() override;
+    CProjectDocument(const CProjectDocument&) = delete;
+    CProjectDocument& operator=(const CProjectDocument&) = delete;
+
+    BOOL IsProjectDocument() override { return TRUE; }
+
+    // A new project written at path: 1, or 0 when nothing was made (empty path, the current
+    // project could not be saved, or the new file could not be written; a file that the call
+    // made is removed again, a file that was there before is left).
+    int NewProject(const CString& path);
+    // The project read from path: the reader's result (0, or 7 read-only), 3 when the current
+    // project could not be saved (it stays open), or the reader's failure with an empty,
+    // untitled project left.
+    int OpenProject(const CString& path);
+    // 0 written; 3 no writer, under source control and not checked out by this user, a
+    // read-only project file, or not written; 4 untitled.
+    int Save();
+    // Saves a project with a path first; a failed save is returned and the project stays.
+    int Close();
+    // Empties the project down to the root and the standard folders.
+    void Clear();
+    BOOL IsEmpty() const;
+    // FALSE when another file item has the file item's path (case ignored), or another folder
+    // the folder item's name.
+    BOOL IsItemUnique(const CProjectItem* item) const;
+    // TRUE when every folder between the item and the root (both excluded) is expanded.
+    BOOL IsExpandedPath(const CProjectItem* item) const;
+    // The file at path added to the folder, or null when refused (see AddProjectFileItem): a
+    // path with ":" in a name or a "\" in a native name cannot be stored in the project file.
+    CProjectItem* AddFileToProject(CProjectItemFolder* folder, const CString& path);
+
+    const CString& GetSignature() const { return m_strSignature; }
+    void SetSignature(const CString& signature) { m_strSignature = signature; }
+    DWORD GetFormatVersion() const { return m_dwFormatVersion; }
+    // Versions below 55 count as 55.0.
+    void SetFormatVersion(DWORD version);
+
+    void SetProperty(const CString& name, const CString& value);
+    // Null when absent.
+    const CString* GetProperty(const CString& name) const;
+    void RemoveProperty(const CString& name);
+    const CPropertyList& GetProperties() const { return m_properties; }
+
+    // ---- Source control ----
+    BOOL HasSccBinding() const { return GetProperty(kSccProjectNameProperty) != nullptr; }
+    BOOL IsSccOpen() const { return m_bSccOpen; }
+    // 1 when the project's source-control project was opened.
+    int OpenSccBinding();
+    // Lets the provider choose or create a project and binds to it: 0, the provider's result,
+    // or -29 when the main frame could not open it.
+    int BindToSourceControl();
+    BOOL RemoveSccBinding(BOOL save);
+    int CloseSccBinding();
+
+    // ---- Dependencies ----
+    // The Data Sources and Objects folders rebuilt from the application files; the number of
+    // items made. This document keeps none.
+    virtual int RebuildDependencies(BOOL unique) {
+        (void)unique;
+        return 0;
+    }
+    // The warning about unresolved dependencies; the number shown.
+    virtual int WarnUnresolved() { return 0; }
+
+    CProjectItemFolder* GetRootFolder() { return &m_root; }
+    CProjectItemFolder* GetFilesFolder() const { return m_pFiles; }
+    CProjectItemFolder* GetDataSourcesFolder() const { return m_pDataSources; }
+    CProjectItemFolder* GetObjectsFolder() const { return m_pObjects; }
+    CProjectItemFolder* GetPagesFolder() const { return m_pPages; }
+    CProjectItemFolder* GetSitesFolder() const { return m_pSites; }
+    CProjectWriter* GetWriter() const { return m_pWriter.get(); }
+
+    // The stored form of a site's password as read from the project file, written again while
+    // it still gives the site's password (enciphering is salted).
+    void RememberStoredPassword(const CProjectItemSite* site, const CString& stored);
+    BOOL GetStoredPassword(const CProjectItemSite* site, CString& stored) const;
+
+    // The number of projects made since the program started (the default names count with it).
+    static int GetNewProjectCount();
+
+private:
+    void MakeStandardFolders();
+    CString FileTitleOf(const CString& path) const;
+    void WarnMissingFiles();
+
+    CString m_strSignature;
+    std::unique_ptr<CProjectWriter> m_pWriter;
+    CPropertyList m_properties;
+    DWORD m_dwFormatVersion = 0;
+    BOOL m_bSccOpen = FALSE;
+    CProjectItemFolder m_root{nullptr, kProjectItemFixed | kProjectItemStandard};
+    CProjectItemFolder* m_pFiles = nullptr;
+    CProjectItemFolder* m_pDataSources = nullptr;
+    CProjectItemFolder* m_pObjects = nullptr;
+    CProjectItemFolder* m_pPages = nullptr;
+    CProjectItemFolder* m_pSites = nullptr;
+    std::map<const CProjectItemSite*, CString> m_storedPasswords;
+};
+
+// Set while a project is read and while application files are loaded only for their
+// dependencies: the unresolved-dependencies warning stays away meanwhile.
+BOOL IsQuietProjectLoading();
+void SetQuietProjectLoading(BOOL quiet);
+
+// Message 12206, the reconnect question after the source-control project was not found.
+extern const char kSccReconnectQuestion[];
+// Message 12200, asked after a new project when new projects go under source control.
+extern const char kSccAddNewProjectQuestion[];
