@@ -35,6 +35,11 @@ enum BroadcastCode : UINT {
     kBroadcastProject1013 = 0x1013,
     kBroadcastProjectSignatureModified = 0x1014,
     kBroadcastProjectSaved = 0x1015,
+    // A download added items to a folder (data: a new CProjectItemList of carrier items, the
+    // receiver deletes the items and the list); a downloaded file was removed (data: a new
+    // CStringList holding its path, the receiver deletes it).
+    kBroadcastFolderItemsDownloaded = 0x1016,
+    kBroadcastDownloadedFileRemoved = 0x1017,
     kBroadcastProjectFiles1016 = 0x1016,
     kBroadcastProjectFiles1017 = 0x1017,
     kBroadcastSiteApplied = 0x1018,
@@ -69,6 +74,13 @@ enum BroadcastCode : UINT {
     kBroadcastProgressComplete = 0x1854,
     kBroadcastProgressReset = 0x1855,
     kBroadcastProgressFinish = 0x1856,
+    // The same codes as a file transfer sends them.
+    kBroadcastTransferStep = 0x1851,        // one full block moved
+    kBroadcastTransferComplete = 0x1852,    // a job ran through all its items
+    kBroadcastTransferStatusText = 0x1853,  // data: the text, valid during the call
+    kBroadcastTransferFileDone = 0x1854,
+    kBroadcastTransferFileBegin = 0x1855,
+    kBroadcastTransferStopped = 0x1856,  // a job ended early
     kBroadcastProjectViewActive = 0x2001,
     kBroadcastObjectViewActive = 0x2002,
     kBroadcastDataSourceViewActive = 0x2003,

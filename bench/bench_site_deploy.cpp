@@ -1,0 +1,280 @@
+// Speed of deploying a project of 500 small files in five folders to a private vsftpd on
+// 127.0.0.1 through the site connection's upload job (worker thread, progress broadcasts to a
+// listening window on the GUI thread, replace-safe storing under a temporary name), beside the
+// curl program uploading the same files to the same server over one connection with
+// --ftp-create-dirs, in alternating repetitions. Goal: the job within 1.2x of curl, as the
+// median over the repetitions. Both runs overwrite the files of the round before, so after the
+// first round neither creates folders. The server is started through scripts/test-ftp.sh (as
+// root, as vsftpd needs).
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "platform/afx/wnd.h"
+#include "platform/win32/messages.h"
+#include "studio/shell/core/broadcast.h"
+#include "studio/workspace/core/project_item.h"
+#include "studio/workspace/site_ftp_connection.h"
+
+namespace {
+
+constexpr int kRepetitions = 9;
+constexpr int kFolders = 5;
+constexpr int kFilesPerFolder = 100;
+
+struct Server {
+    std::string folder;  // the script's folder, for stopping
+    std::string root;    // the local folder behind /pub
+    int port = 0;
+};
+
+Server& TheServer() {
+    static Server server;
+    return server;
+}
+
+std::string& SourceFolder() {
+    static std::string folder;
+    return folder;
+}
+
+std::string ScriptPath() {
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind("bench/")) + "scripts/test-ftp.sh";
+}
+
+std::string Run(const std::string& command, int* status) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        *status = -1;
+        return output;
+    }
+    char buffer[512];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    *status = pclose(pipe);
+    return output;
+}
+
+bool StartServer() {
+    int status = 0;
+    const std::string output = Run("CORVANE_FTP_KIND=vsftpd bash '" + ScriptPath() + "' start " +
+                                       std::to_string(getpid()) + " 2>&1",
+                                   &status);
+    if (status != 0) {
+        std::fprintf(stderr, "bench_site_deploy: no server: %s\n", output.c_str());
+        return false;
+    }
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        if (key == "folder")
+            TheServer().folder = value;
+        else if (key == "root")
+            TheServer().root = value;
+        else if (key == "port")
+            TheServer().port = std::atoi(value.c_str());
+    }
+    return TheServer().port != 0;
+}
+
+std::string FolderName(int folder) {
+    return "folder" + std::to_string(folder);
+}
+
+std::string FileName(int folder, int file) {
+    return "page" + std::to_string(folder) + "-" + std::to_string(file) + ".html";
+}
+
+// The project's files on disk: small pages of a few hundred bytes.
+void WriteSources() {
+    for (int folder = 0; folder < kFolders; ++folder) {
+        const std::string dir = SourceFolder() + "/" + FolderName(folder);
+        std::filesystem::create_directories(dir);
+        for (int file = 0; file < kFilesPerFolder; ++file) {
+            std::ofstream out(dir + "/" + FileName(folder, file), std::ios::binary);
+            out << "<html><body>";
+            for (int line = 0; line < 8 + file % 16; ++line)
+                out << "<p>line " << line << " of page " << folder << "-" << file << "</p>\n";
+            out << "</body></html>\n";
+        }
+    }
+}
+
+// The curl configuration: one upload per file, all over the connection curl keeps.
+std::string WriteCurlConfig() {
+    const std::string path = SourceFolder() + "/curl.config";
+    std::ofstream out(path);
+    out << "silent\nshow-error\nftp-create-dirs\nuser = \"anonymous:bench\"\n";
+    for (int folder = 0; folder < kFolders; ++folder) {
+        for (int file = 0; file < kFilesPerFolder; ++file) {
+            out << "upload-file = \"" << SourceFolder() << "/" << FolderName(folder) << "/"
+                << FileName(folder, file) << "\"\n";
+            out << "url = \"ftp://127.0.0.1:" << TheServer().port << "/pub/curl/"
+                << FolderName(folder) << "/" << FileName(folder, file) << "\"\n";
+        }
+    }
+    return path;
+}
+
+// Takes the progress broadcasts as the transfer dialog would, doing nothing with them.
+class ProgressWindow : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == BroadcastMessage)
+            return 0;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+struct Studio {
+    CProjectItemFolder root{nullptr, kProjectItemFixed | kProjectItemStandard};
+    std::vector<CProjectItem*> files;
+    CBroadcastNotify broadcast;
+    ProgressWindow window;
+    std::unique_ptr<CSiteFtpConnection> connection;
+    CProjectItemSite site{nullptr, 0};
+};
+
+// Made after the QApplication and deleted before it goes.
+Studio*& StudioInstance() {
+    static Studio* studio = nullptr;
+    return studio;
+}
+
+Studio& TheStudio() {
+    return *StudioInstance();
+}
+
+bool PrepareStudio() {
+    Studio& studio = TheStudio();
+    CProjectItemFolder* files =
+        studio.root.AddFolder("Files", kProjectItemFixed | kProjectItemStandard, 5);
+    for (int folder = 0; folder < kFolders; ++folder) {
+        CProjectItemFolder* sub = files->AddFolder(FolderName(folder).c_str(), 0, 0);
+        for (int file = 0; file < kFilesPerFolder; ++file) {
+            const std::string path =
+                SourceFolder() + "/" + FolderName(folder) + "/" + FileName(folder, file);
+            CProjectItem* item = sub->AddFile(FileName(folder, file).c_str(), path.c_str(), 0, 0);
+            if (item == nullptr)
+                return false;
+            studio.files.push_back(item);
+        }
+    }
+    if (!studio.window.CreateEx(0, nullptr, "progress", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr))
+        return false;
+    for (UINT code = kBroadcastTransferStep; code <= kBroadcastTransferStopped; ++code)
+        studio.broadcast.Register(&studio.window, code);
+    studio.connection = std::make_unique<CSiteFtpConnection>();
+    studio.connection->SetBroadcast(&studio.broadcast);
+    studio.connection->SetServerPort(static_cast<INTERNET_PORT>(TheServer().port));
+    studio.site.m_strSiteName = "bench";
+    studio.site.m_strAddress = "127.0.0.1";
+    studio.site.m_strUserName = "anonymous";
+    studio.site.m_strPassword = "bench";
+    studio.site.m_bSavePassword = TRUE;
+    studio.site.m_strRemoteDirectory = "/pub/studio";
+    studio.site.m_bPassive = TRUE;
+    return studio.connection->Connect(studio.site) != FALSE;
+}
+
+void BM_UploadJob(benchmark::State& state) {
+    Studio& studio = TheStudio();
+    for (auto _ : state) {
+        auto* items = new CProjectItemList;
+        for (CProjectItem* item : studio.files)
+            items->AddTail(item);
+        if (!studio.connection->StartUpload(items)) {
+            state.SkipWithError("the job did not start");
+            break;
+        }
+        // The job waits on this thread for every broadcast: keep the messages flowing.
+        while (studio.connection->IsTransferRunning()) {
+            if (corvane::win::PumpMessages(1) == 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    }
+    const std::string last = TheServer().root + "/studio/" + FolderName(kFolders - 1) + "/" +
+                             FileName(kFolders - 1, kFilesPerFolder - 1);
+    if (!std::filesystem::exists(last))
+        state.SkipWithError("the files did not arrive");
+}
+
+void BM_Curl(benchmark::State& state) {
+    const std::string command = "curl -K '" + SourceFolder() + "/curl.config'";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("curl failed");
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication qt(qtArgc, qtArgv);
+
+    if (std::system("curl --version >/dev/null 2>&1") != 0) {
+        std::fprintf(stderr, "bench_site_deploy: the curl program is needed\n");
+        return 1;
+    }
+    if (!StartServer())
+        return 1;
+    SourceFolder() =
+        (std::filesystem::temp_directory_path() / ("bench_site_deploy-" + std::to_string(getpid())))
+            .string();
+    WriteSources();
+    WriteCurlConfig();
+    int status = 0;
+    StudioInstance() = new Studio;
+    if (!PrepareStudio()) {
+        std::fprintf(stderr, "bench_site_deploy: the site connection failed\n");
+        Run("bash '" + ScriptPath() + "' stop '" + TheServer().folder + "'", &status);
+        return 1;
+    }
+    std::printf("%d files in %d folders to vsftpd on 127.0.0.1:%d\n", kFolders * kFilesPerFolder,
+                kFolders, TheServer().port);
+
+    bench::RegisterRounds({{"site/upload_job", BM_UploadJob}, {"curl/upload", BM_Curl}},
+                          kRepetitions, 1.0);
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("upload job / curl", "site/upload_job", "curl/upload", 1.2);
+    benchmark::Shutdown();
+
+    TheStudio().connection.reset();
+    TheStudio().window.DestroyWindow();
+    delete StudioInstance();
+    Run("bash '" + ScriptPath() + "' stop '" + TheServer().folder + "'", &status);
+    std::filesystem::remove_all(SourceFolder());
+    return 0;
+}

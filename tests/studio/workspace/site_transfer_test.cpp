@@ -1,0 +1,332 @@
+// Deployment and download jobs on their worker threads against real FTP servers: the remote
+// tree mirrors the project's folders, downloads go depth first and report the new items, the
+// questions after a failed file, stop requests, and names that try to lead out of the site's
+// root or the local folder.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/win32/modal_service.h"
+#include "studio/workspace/site_test_support.h"
+
+namespace {
+
+using namespace corvane::test;
+
+// A project as the document holds it: the root, and the Files folder below it.
+struct Project {
+    Project() : root(nullptr, kProjectItemFixed | kProjectItemStandard) {
+        files = root.AddFolder("Files", kProjectItemFixed | kProjectItemStandard, 5);
+    }
+
+    CProjectItemFolder* Folder(CProjectItemFolder* parent, const char* name) {
+        return parent->AddFolder(name, 0, 0);
+    }
+
+    // A file item for a file written on disk first.
+    CProjectItem* File(CProjectItemFolder* parent, const std::string& path, const char* name,
+                       const std::string& data) {
+        WriteAll(path, data);
+        CProjectItem* item = parent->AddFile(name, path.c_str(), 0, 0);
+        EXPECT_NE(item, nullptr) << path;
+        return item;
+    }
+
+    CProjectItemFolder root;
+    CProjectItemFolder* files = nullptr;
+};
+
+CProjectItemList* ListOf(std::initializer_list<CProjectItem*> items) {
+    auto* list = new CProjectItemList;
+    for (CProjectItem* item : items)
+        list->AddTail(item);
+    return list;
+}
+
+class SiteTransferJobs : public SiteFtpFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        SiteFtpFixture::SetUp();
+        StartServer(GetParam());
+        if (server == nullptr)
+            return;
+        site.m_strRemoteDirectory = (testDir + "/deploy").c_str();
+        ASSERT_TRUE(Connected());
+    }
+
+    std::string LocalBase() const { return localDir.string() + "/"; }
+    std::vector<std::string> StatusTexts() const {
+        std::vector<std::string> texts;
+        for (const Heard& h : listener.Log()) {
+            if (h.code == kBroadcastTransferStatusText)
+                texts.push_back(h.text.substr(0, h.text.find('\n')));
+        }
+        return texts;
+    }
+
+    Project project;
+};
+
+TEST_P(SiteTransferJobs, AnUploadMirrorsTheProjectFolders) {
+    CProjectItemFolder* a = project.Folder(project.files, "A");
+    CProjectItemFolder* b = project.Folder(a, "B");
+    CProjectItemFolder* c = project.Folder(project.files, "C");
+    CProjectItem* top = project.File(project.files, Local("src/top.txt"), "top.txt", "top");
+    CProjectItem* a1 = project.File(a, Local("src/a1.txt"), "a1.txt", Pattern(5000, 1));
+    CProjectItem* b1 = project.File(b, Local("src/b1.txt"), "b1.txt", "b1");
+    CProjectItem* a2 = project.File(a, Local("src/a2.txt"), "a2.txt", "");
+    CProjectItem* c1 = project.File(c, Local("src/c1.txt"), "c1.txt", "c1");
+    ASSERT_TRUE(connection->StartUpload(ListOf({top, a1, b1, a, a2, c1})));
+    ASSERT_TRUE(WaitForJob());
+
+    const std::map<std::string, std::string> expected = {
+        {"top.txt", "top"}, {"A/a1.txt", Pattern(5000, 1)}, {"A/B/b1.txt", "b1"}, {"A/a2.txt", ""},
+        {"C/c1.txt", "c1"},
+    };
+    EXPECT_TRUE(Tree(Served("deploy")) == expected);
+    EXPECT_EQ(listener.Count(kBroadcastTransferFileDone), 5u);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    EXPECT_EQ(listener.Count(kBroadcastTransferStopped), 0u);
+    // The server's spelling of the root is kept for the next job.
+    EXPECT_EQ(connection->GetRootDirectory(), (testDir + "/deploy").c_str());
+    EXPECT_FALSE(listener.offGuiThread);
+}
+
+TEST_P(SiteTransferJobs, ADownloadGoesDepthFirstAndReportsOnlyTheFolderItself) {
+    WriteAll(Served("deploy/A/f1.txt"), "one");
+    WriteAll(Served("deploy/A/B/f2.txt"), Pattern(3000, 2));
+    WriteAll(Served("deploy/A/B/C/f3.txt"), "three");
+    WriteAll(Served("deploy/top.txt"), "not asked for");
+    if (std::string(GetParam()) == "vsftpd") {
+        for (const auto& entry : fs::recursive_directory_iterator(Served("deploy")))
+            fs::permissions(entry.path(), fs::perms::all);
+    }
+    CProjectItemFolder* a = project.Folder(project.files, "A");
+    ASSERT_TRUE(connection->StartDownload(ListOf({a}), LocalBase().c_str()));
+    ASSERT_TRUE(WaitForJob());
+
+    const std::map<std::string, std::string> expected = {
+        {"A/f1.txt", "one"}, {"A/B/f2.txt", Pattern(3000, 2)}, {"A/B/C/f3.txt", "three"}};
+    EXPECT_TRUE(Tree(localDir.string()) == expected);
+    EXPECT_EQ(StatusTexts(),
+              (std::vector<std::string>{"Downloading f1.txt...", "Downloading f2.txt...",
+                                        "Downloading f3.txt..."}));
+    const std::vector<Heard> reported = [&] {
+        std::vector<Heard> found;
+        for (const Heard& h : listener.Log()) {
+            if (h.code == kBroadcastFolderItemsDownloaded)
+                found.push_back(h);
+        }
+        return found;
+    }();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].text, "d:" + LocalBase() + "A\\B|" + LocalBase() + "A\\f1.txt");
+    EXPECT_EQ(listener.folderParents, (std::vector<CProjectItem*>{a, a}));
+    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+}
+
+TEST_P(SiteTransferJobs, AMissingRemoteFolderStopsTheJobWithoutAMessage) {
+    fs::create_directories(Served("deploy"));
+    fs::permissions(Served("deploy"), fs::perms::all);
+    CProjectItemFolder* missing = project.Folder(project.files, "Missing");
+    CProjectItem* later = project.File(project.files, Local("later.txt"), "later.txt", "x");
+    ASSERT_TRUE(connection->StartDownload(ListOf({missing, later}), LocalBase().c_str()));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastTransferStopped});
+    EXPECT_TRUE(corvane::modal::Records().empty());
+}
+
+TEST_P(SiteTransferJobs, AFolderThatTakesNoFilesIsPassedOver) {
+    WriteAll(Served("deploy/top.txt"), "fresh");
+    WriteAll(Served("deploy/Objects/o.txt"), "never");
+    CProjectItemFolder* objects = project.Folder(project.files, "Objects");
+    objects->m_dwAllowedKinds = kProjectKindFolder | kProjectKindObject;
+    CProjectItem* top = project.File(project.files, Local("top.txt"), "top.txt", "stale");
+    connection->m_nExistingFileDecision = 0;  // a new job asks again
+    int asked = 0;
+    SiteDialogServices().runReplaceFile = [&](ReplaceFileFields&) -> INT_PTR {
+        ++asked;
+        return 1;
+    };
+    ASSERT_TRUE(connection->StartDownload(ListOf({objects, top}), LocalBase().c_str()));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadAll(Local("top.txt")), "fresh");
+    EXPECT_FALSE(fs::exists(Local("Objects")));
+    EXPECT_EQ(listener.Count(kBroadcastFolderItemsDownloaded), 0u);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+}
+
+TEST_P(SiteTransferJobs, AnEmptyListCompletesAtOnceAfterMakingTheRoot) {
+    ASSERT_TRUE(connection->StartUpload(new CProjectItemList));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_TRUE(fs::is_directory(Served("deploy")));
+    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastTransferComplete});
+    listener.Clear();
+    ASSERT_TRUE(connection->StartDownload(new CProjectItemList, LocalBase().c_str()));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastTransferComplete});
+}
+
+TEST_P(SiteTransferJobs, AStopRequestEndsTheJobBetweenFiles) {
+    CProjectItem* one = project.File(project.files, Local("one.txt"), "one.txt", "1");
+    CProjectItem* two = project.File(project.files, Local("two.txt"), "two.txt", "2");
+    listener.onHeard = [](const Heard& heard) {
+        if (heard.code == kBroadcastTransferFileDone)
+            SetTransferStopFlag(TRUE);
+    };
+    ASSERT_TRUE(connection->StartUpload(ListOf({one, two})));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(Tree(Served("deploy")), (std::map<std::string, std::string>{{"one.txt", "1"}}));
+    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferStopped);
+    EXPECT_EQ(listener.Count(kBroadcastTransferComplete), 0u);
+}
+
+TEST_P(SiteTransferJobs, ProjectNamesThatLeadOutOfTheRootAreRefused) {
+    CProjectItemFolder* up = project.Folder(project.files, "..");
+    CProjectItem* escaping = project.File(up, Local("esc1.txt"), "esc1.txt", "no");
+    CProjectItem* named = project.File(project.files, Local("esc2.txt"), "../esc2.txt", "no");
+    CProjectItem* fine = project.File(project.files, Local("ok.txt"), "ok.txt", "ok");
+    corvane::modal::ExpectMessageBox("upload the file \"" + Local("esc1.txt") + "\"", IDYES);
+    corvane::modal::ExpectMessageBox("upload the file \"" + Local("esc2.txt") + "\"", IDYES);
+    ASSERT_TRUE(connection->StartUpload(ListOf({escaping, named, fine})));
+    ASSERT_TRUE(WaitForJob());
+    // Nothing beside the site's root folder.
+    EXPECT_EQ(Tree(serverDir), (std::map<std::string, std::string>{{"deploy/ok.txt", "ok"}}));
+    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+
+    // A download of such a folder ends the job; nothing is written beside the local folder.
+    WriteAll(Served("x.txt"), "outside the root");
+    listener.Clear();
+    ASSERT_TRUE(connection->StartDownload(ListOf({up}), LocalBase().c_str()));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastTransferStopped});
+    EXPECT_FALSE(fs::exists(localDir.parent_path() / "x.txt"));
+}
+
+TEST_P(SiteTransferJobs, DownloadsGoNoDeeperThanTheBound) {
+    std::string path = "deploy/d";
+    for (int level = 0; level < kSiteMaxFolderDepth + 8; ++level)
+        path += "/d";
+    WriteAll(Served(path + "/deep.txt"), "deep");
+    if (std::string(GetParam()) == "vsftpd") {
+        for (const auto& entry : fs::recursive_directory_iterator(Served("deploy")))
+            fs::permissions(entry.path(), fs::perms::all);
+    }
+    CProjectItemFolder* d = project.Folder(project.files, "d");
+    ASSERT_TRUE(connection->StartDownload(ListOf({d}), LocalBase().c_str()));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferStopped);
+    EXPECT_TRUE(Tree(localDir.string()).empty());
+    int deepest = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(localDir)) {
+        const fs::path relative = fs::relative(entry.path(), localDir);
+        deepest =
+            std::max(deepest, static_cast<int>(std::distance(relative.begin(), relative.end())));
+    }
+    EXPECT_LE(deepest, kSiteMaxFolderDepth + 2);
+}
+
+TEST_P(SiteTransferJobs, AJobKeepsASecondJobAndAConnectAway) {
+    WriteAll(Served("deploy/same.txt"), "server");
+    fs::permissions(Served("deploy"), fs::perms::all);
+    CProjectItem* same = project.File(project.files, Local("same.txt"), "same.txt", "local");
+    BOOL secondStarted = TRUE;
+    BOOL connected = TRUE;
+    SiteDialogServices().runReplaceFile = [&](ReplaceFileFields&) -> INT_PTR {
+        secondStarted = connection->StartUpload(new CProjectItemList);
+        connected = connection->Connect(site);
+        return 1;
+    };
+    ASSERT_TRUE(connection->StartDownload(ListOf({same}), LocalBase().c_str()));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_FALSE(secondStarted);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(ReadAll(Local("same.txt")), "server");
+    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+}
+
+INSTANTIATE_TEST_SUITE_P(SiteTransfer, SiteTransferJobs, ::testing::Values("pyftpdlib", "vsftpd"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+// ---- The scripted server ----------------------------------------------------------------------
+
+class SiteTransferPeer : public SiteTransferJobs {};
+
+TEST_P(SiteTransferPeer, AFailedFileIsAskedAboutAndNotReported) {
+    WriteAll(Served("deploy/A/drop-x.bin"), Pattern(40000));
+    WriteAll(Served("deploy/A/ok.txt"), "ok");
+    CProjectItemFolder* a = project.Folder(project.files, "A");
+    corvane::modal::ExpectMessageBox(
+        "An error occurred while attempting to download the file \"drop-x.bin\". Continue "
+        "downloading files?",
+        IDYES);
+    ASSERT_TRUE(connection->StartDownload(ListOf({a}), LocalBase().c_str()));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(Tree(localDir.string()), (std::map<std::string, std::string>{{"A/ok.txt", "ok"}}));
+    const auto heard = listener.Log();
+    const auto report = std::find_if(heard.begin(), heard.end(), [](const Heard& h) {
+        return h.code == kBroadcastFolderItemsDownloaded;
+    });
+    ASSERT_NE(report, heard.end());
+    EXPECT_EQ(report->text, LocalBase() + "A\\ok.txt");
+    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    ASSERT_EQ(corvane::modal::Records().size(), 1u);
+    EXPECT_EQ(corvane::modal::Records()[0].flags, UINT(MB_YESNO | MB_ICONQUESTION));
+}
+
+TEST_P(SiteTransferPeer, NoAfterAFailedFileEndsTheJob) {
+    WriteAll(Served("deploy/drop-y.bin"), Pattern(40000));
+    CProjectItem* dropped = project.File(project.files, Local("drop-y.bin"), "drop-y.bin", "old");
+    CProjectItem* after = project.File(project.files, Local("after.txt"), "after.txt", "old");
+    WriteAll(Served("deploy/after.txt"), "new");
+    SiteDialogServices().runReplaceFile = [](ReplaceFileFields& fields) -> INT_PTR {
+        fields.applyToAll = TRUE;
+        return 1;
+    };
+    corvane::modal::ExpectMessageBox("download the file \"" + testDir + "/deploy/drop-y.bin\"",
+                                     IDNO);
+    ASSERT_TRUE(connection->StartDownload(ListOf({dropped, after}), LocalBase().c_str()));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(ReadAll(Local("drop-y.bin")), "old");
+    EXPECT_EQ(ReadAll(Local("after.txt")), "old");
+    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferStopped);
+    EXPECT_EQ(listener.Count(kBroadcastTransferComplete), 0u);
+}
+
+TEST_P(SiteTransferPeer, HostileListingsGiveOnlyEntriesOfTheFolder) {
+    for (const char* folder : {"hostile-unix", "hostile-dos"}) {
+        SCOPED_TRACE(folder);
+        const std::string served = std::string("deploy/") + folder + "/";
+        // The real entries behind the listing's ordinary names.
+        WriteAll(Served(served + "name with  blanks.txt"), "blanks");
+        WriteAll(Served(served + "link"), "link");
+        fs::create_directories(Served(served + "sub folder"));
+        fs::remove_all(localDir);
+        fs::create_directories(localDir);
+        listener.Clear();
+        corvane::modal::ClearRecords();
+        CProjectItemFolder* hostile = project.Folder(project.files, folder);
+        ASSERT_TRUE(connection->StartDownload(ListOf({hostile}), LocalBase().c_str()));
+        ASSERT_TRUE(WaitForJob());
+        std::map<std::string, std::string> expected = {
+            {std::string(folder) + "/name with  blanks.txt", "blanks"}};
+        if (std::string(folder) == "hostile-unix")
+            expected[std::string(folder) + "/link"] = "link";
+        EXPECT_EQ(Tree(localDir.string()), expected);
+        EXPECT_TRUE(fs::is_directory(localDir / folder / "sub folder"));
+        EXPECT_FALSE(fs::exists(localDir.parent_path() / "x"));
+        EXPECT_FALSE(fs::exists(localDir / folder / "a"));
+        EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SiteTransfer, SiteTransferPeer, ::testing::Values("peer"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+}  // namespace
