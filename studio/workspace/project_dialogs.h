@@ -1,9 +1,9 @@
 #pragma once
 // The dialogs that the project file and the project document show: the questions before an
-// older project or application file is converted, the list of files that failed to convert, and
-// the progress dialog of a conversion. The dialog library fills these at start-up; tests fill
-// them with answers of their own. An empty entry behaves as the user's Cancel, or as no dialog
-// at all where there is nothing to answer.
+// older project or application file is converted, the list of files that failed to convert, the
+// progress dialog of a conversion and the list of unresolved dependencies. The dialog library
+// fills these at start-up; tests fill them with answers of their own. An empty entry behaves as
+// the user's Cancel, or as no dialog at all where there is nothing to answer.
 //
 // GUI thread only.
 
@@ -12,6 +12,8 @@
 #include "platform/afx/afx_collections.h"
 #include "platform/afx/afx_string.h"
 #include "platform/win32/win_defs.h"
+
+class CProjectItemList;
 
 // "Convert Application File?": what the dialog is given and what it answers.
 struct ConvertForProjectFields {
@@ -33,6 +35,8 @@ struct ProjectDialogs {
     // progress broadcasts while it is open.
     std::function<void(const CString& title)> openProgress;
     std::function<void()> closeProgress;
+    // The modal unresolved-dependencies dialog listing the unresolved items.
+    std::function<void(const CProjectItemList& items)> showUnresolvedDependencies;
 };
 
 // The one set of the process.

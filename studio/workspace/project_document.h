@@ -20,6 +20,8 @@
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/project_writer.h"
 
+class TQuerySpecification;
+
 class CProjectProperty : public CObject {
 public:
     CProjectProperty(const CString& name, const CString& value)
@@ -104,15 +106,37 @@ public:
     BOOL RemoveSccBinding(BOOL save);
     int CloseSccBinding();
 
-    // ---- Dependencies ----
+    // ---- Dependencies (project_dependencies.cpp) ----
+    // The dependency items of an application file, or of every application file within a
+    // folder, appended to out (with clear, out's items are deleted first). A file that was not
+    // open is read for the purpose and let go again unsaved. The number of items in out.
+    int CollectFileDependencies(CProjectItem* item, CProjectItemList& out, BOOL clear,
+                                BOOL resolve, BOOL unique);
+    // Objects go to the Objects folder, data sources to the Data Sources folder: an equal item
+    // there takes the new one's count and the new one is deleted, else the new one is inserted.
+    // Items deleted (merged, refused or of another kind) are nulled in the list; the list does
+    // not own those that stay. The number of items inserted.
+    int MergeDependencies(CProjectItemList& items);
+    // Releases the equal item of the Objects or Data Sources folder by the item's count; the
+    // count left, 0 when none is left or there is no equal item.
+    DWORD ReleaseDependency(CProjectItem* item);
+    // An application file's dependencies, or an object or data-source item, released: 1, 0 for
+    // none.
+    int ReleaseItemDependencies(CProjectItem* item);
+    // Releases the dependencies of every item of the list and deletes the items that are in no
+    // tree; the list is emptied.
+    void ReleaseDependencyItems(CProjectItemList& items);
     // The Data Sources and Objects folders rebuilt from the application files; the number of
-    // items made. This document keeps none.
-    virtual int RebuildDependencies(BOOL unique) {
-        (void)unique;
-        return 0;
-    }
-    // The warning about unresolved dependencies; the number shown.
-    virtual int WarnUnresolved() { return 0; }
+    // items collected.
+    int RebuildDependencies(BOOL unique);
+    // The file's dependencies merged into the folders; the number of items built, 0 for an item
+    // that is no application file.
+    int AddFileDependencies(CProjectItem* item);
+    // The action's dependencies merged into the folders: 1, 0 when it has none.
+    int AddActionDependencies(TQuerySpecification* action);
+    void RemoveActionDependencies(TQuerySpecification* action);
+    // The warning about the unresolved items of the folders; the number of unresolved items.
+    int WarnUnresolved();
 
     CProjectItemFolder* GetRootFolder() { return &m_root; }
     CProjectItemFolder* GetFilesFolder() const { return m_pFiles; }
