@@ -15,6 +15,7 @@ constexpr const char* kDefaultProviderValue = "ProviderRegKey";
 constexpr const char* kInstalledProvidersKey =
     "SOFTWARE\\SourceCodeControlProvider\\InstalledSCCProviders";
 constexpr const char* kServerPathValue = "SCCServerPath";
+constexpr const char* kServerFolderValue = "ServerFolder";
 // A server reads the library path into 260 bytes.
 constexpr size_t kMaxServerPath = 259;
 
@@ -71,6 +72,13 @@ bool RegisterFolderProvider(const std::string& modulePath) {
     }
     return SetString(kInstalledProvidersKey, kFolderProviderName, kFolderProviderKey) &&
            SetString(kFolderProviderKey, kServerPathValue, modulePath);
+}
+
+bool SetDefaultServerFolder(const std::string& folder) {
+    if (!ReadString(kFolderProviderKey, kServerFolderValue).empty()) {
+        return true;
+    }
+    return SetString(kFolderProviderKey, kServerFolderValue, folder);
 }
 
 void UnregisterFolderProvider() {

@@ -11,13 +11,17 @@ namespace corvane::scc {
 // that the provider reads, so that servers and clients can exercise their error paths:
 // "Capabilities" (REG_DWORD, ORed into what SccInitialize reports) and "NextResult" (REG_DWORD:
 // the next call of an entry point but SccGetVersion answers it without doing anything, and the
-// value is deleted).
+// value is deleted). "ServerFolder" (REG_SZ) is the folder in which a project is chosen when the
+// caller names none.
 constexpr const char* kFolderProviderKey = "SOFTWARE\\Ostrander\\CorvaneFolderProvider";
 constexpr const char* kFolderProviderName = "Corvane Folder Provider";
 
 // Writes the three keys; the default provider is set only when none is. False when the path is
 // not absolute, too long for a server to read (259 characters at most), or a write failed.
 bool RegisterFolderProvider(const std::string& modulePath);
+
+// Sets the provider's server folder unless one is set; false when the write failed.
+bool SetDefaultServerFolder(const std::string& folder);
 
 // Removes the provider's entry, its key, and the default when it names this provider.
 void UnregisterFolderProvider();

@@ -93,6 +93,26 @@ std::optional<LONG> TakeScriptedResult() {
     return value ? std::optional<LONG>(static_cast<LONG>(*value)) : std::nullopt;
 }
 
+// The folder a project is chosen in when the caller names none; empty when none is set.
+std::string DefaultServerFolder() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, corvane::scc::kFolderProviderKey, 0, KEY_READ, &key) !=
+        ERROR_SUCCESS) {
+        return {};
+    }
+    char folder[kPathSize] = {};
+    DWORD size = sizeof(folder) - 1;
+    DWORD type = 0;
+    std::string found;
+    if (RegQueryValueExA(key, "ServerFolder", nullptr, &type, reinterpret_cast<BYTE*>(folder),
+                         &size) == ERROR_SUCCESS &&
+        type == REG_SZ) {
+        found.assign(folder, strnlen(folder, size));
+    }
+    RegCloseKey(key);
+    return found;
+}
+
 LONG SwitchedOnCapabilities() {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, corvane::scc::kFolderProviderKey, 0, KEY_READ, &key) !=
@@ -435,7 +455,11 @@ SCC_EXPORT LONG SccGetProjPath(void* context, HWND, char* user, char* projectNam
         if (name.empty() && root) {
             name = root->filename().string();
         }
-        std::optional<fs::path> folder = ProjectFolder(auxProjectPath, name.c_str());
+        // Without a server folder of the caller's the provider's own is the one chosen in, and
+        // the caller is told it.
+        const bool chosenHere = IsEmpty(auxProjectPath);
+        const std::string server = chosenHere ? DefaultServerFolder() : auxProjectPath;
+        std::optional<fs::path> folder = ProjectFolder(server.c_str(), name.c_str());
         if (projectName == nullptr || !folder || name.size() >= kPathSize) {
             return SCC_E_PROJSYNTAXERR;
         }
@@ -450,6 +474,9 @@ SCC_EXPORT LONG SccGetProjPath(void* context, HWND, char* user, char* projectNam
         }
         CopyText(user, kUserSize, userName);
         CopyText(projectName, kPathSize, name);
+        if (chosenHere && auxProjectPath != nullptr) {
+            CopyText(auxProjectPath, kPathSize, server);
+        }
         return SCC_OK;
     });
 }

@@ -19,6 +19,7 @@
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
 #include "platform/dde/instance_channel.h"
+#include "platform/registry/locations.h"
 #include "platform/scc/provider_registration.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
@@ -129,6 +130,8 @@ void QueueCommandLineFiles(const std::vector<std::string>& files) {
 // No provider exists on this system but ours: on a machine where none is installed, the folder
 // provider beside the program becomes the installed (and default) one.
 void EnsureSourceControlProvider() {
+    // The folder provider's projects live in the user's data folder unless another is set.
+    corvane::scc::SetDefaultServerFolder(corvane::DataDir() + "/SourceControl");
     if (corvane::scc::IsAnyProviderInstalled()) {
         return;
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "studio/workspace/source_control.h"
 #include "support/corvane_home.h"
 #include "support/scc_scripting.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -366,6 +369,38 @@ TEST_F(ProjectDocumentSourceControl, NewProjectOffersSourceControlWhenAsked) {
     EXPECT_FALSE(document->IsSccOpen());
     EXPECT_EQ(ReadFile(other).find("Scc_"), std::string::npos);
     EXPECT_LT(document->BindToSourceControl(), 0);
+}
+
+TEST_F(ProjectDocumentSourceControl, BindsTheProjectInTheProvidersServerFolder) {
+    ASSERT_TRUE(corvane::scc::SetDefaultServerFolder(server));
+    document = std::make_unique<CProjectDocument>();
+    ASSERT_EQ(document->NewProject(project.c_str()), 1);
+
+    // The provider names the project after the project's folder and places it in its server
+    // folder; the binding is stored and saved with the project.
+    ASSERT_EQ(document->BindToSourceControl(), 0);
+    EXPECT_TRUE(document->IsSccOpen());
+    EXPECT_TRUE(client->IsProjectOpen());
+    ASSERT_NE(document->GetProperty("Scc_ProjName"), nullptr);
+    const std::string name = document->GetProperty("Scc_ProjName")->GetString();
+    EXPECT_EQ(name, fs::path(work).filename().string());
+    EXPECT_TRUE(fs::is_directory(fs::path(server) / name));
+    EXPECT_NE(ReadFile(project).find("Scc_ProjName"), std::string::npos);
+
+    // With the project file added, the binding opens the same provider project without a
+    // question when the project is opened again (checked in, the file is read-only).
+    CStringList files;
+    files.AddTail(project.c_str());
+    LONG keepNone = 0;
+    ASSERT_EQ(client->AddFiles(frame, files, nullptr, TRUE, "added", &keepNone, nullptr, nullptr,
+                               nullptr),
+              0);
+    document.reset();
+    EXPECT_FALSE(client->IsProjectOpen());
+    document = std::make_unique<CProjectDocument>();
+    ASSERT_EQ(document->OpenProject(project.c_str()), kProjectReadOnly);
+    EXPECT_TRUE(document->IsSccOpen());
+    EXPECT_TRUE(client->IsProjectOpen());
 }
 
 // An older project is converted while the project opens quietly; the files that could not be
