@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "studio/workspace/project_document.h"
 #include "studio/workspace/project_writer.h"
 #include "support/corvane_home.h"
+#include "support/outside_tools.h"
 #include "support/source_folder.h"
 
 namespace {
@@ -249,6 +251,32 @@ TEST_F(ProjectFileTest, WritesEveryBlockLineForLine) {
     }));
     EXPECT_EQ(ReadFile(project).find("s3cret"), std::string::npos);
     EXPECT_EQ(ReadFile(project).find("not kept"), std::string::npos);
+
+    // An independent reader: percent-decoded, then deciphered under the project-file key.
+    const std::string dir = MakeTempDir("sitepassword");
+    ASSERT_TRUE(WriteFile(dir + "/key", GetProjectPasswordKey()));
+    ASSERT_TRUE(WriteFile(
+        dir + "/check.py",
+        std::string("import hashlib, sys, urllib.parse\n") + corvane::test::kPythonImportBlowfish +
+            "from cryptography.hazmat.primitives.ciphers import Cipher, modes\n"
+            "key = hashlib.md5(open(sys.argv[2], 'rb').read()).digest()\n"
+            "for line in open(sys.argv[1], 'rb').read().split(b'\\r\\n'):\n"
+            "    if line.startswith(b'SITEPASSWORD='):\n"
+            "        form = urllib.parse.unquote_to_bytes(line[13:])\n"
+            "        c = Cipher(Blowfish(key), modes.CBC(form[:8])).decryptor()\n"
+            "        plain = c.update(form[8:]) + c.finalize()\n"
+            "        sys.stdout.write(plain.split(b'\\n')[0].decode('latin-1'))\n"));
+    std::string output;
+    const std::string command = std::string(corvane::test::kPython) + " -W ignore '" + dir +
+                                "/check.py' '" + project + "' '" + dir + "/key' 2>&1";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    EXPECT_EQ(output, "s3cret pass");
 
     CProjectDocument back;
     ASSERT_EQ(Read(back, project), kProjectOk);
