@@ -287,56 +287,39 @@ BOOL CSiteFtpConnection::ChangeOrCreateDirectory(LPCSTR path) {
 
 // ---- Notifications ----------------------------------------------------------------------------
 
-void CSiteFtpConnection::Notify(UINT code, LPARAM data) {
+BOOL CSiteFtpConnection::Deliver(UINT code, LPARAM data, BOOL onlyToListeners) {
+    BOOL delivered = FALSE;
     corvane::modal::RunOnGuiThread([&] {
         CBroadcastNotify* broadcast = m_pBroadcast;
         if (broadcast == nullptr) {
             CAdminApplication* app = AfxGetAdminApp();
             broadcast = app != nullptr ? &app->GetBroadcast() : nullptr;
         }
-        if (broadcast != nullptr)
-            broadcast->Broadcast(code, data, FALSE);
+        if (broadcast == nullptr || (onlyToListeners && broadcast->ListenerCount(code) == 0))
+            return;
+        delivered = TRUE;
+        broadcast->Broadcast(code, data, FALSE);
     });
+    return delivered;
+}
+
+void CSiteFtpConnection::Notify(UINT code, LPARAM data) {
+    Deliver(code, data, FALSE);
 }
 
 void CSiteFtpConnection::NotifyFolderItems(CProjectItemList* items) {
-    bool delivered = false;
-    corvane::modal::RunOnGuiThread([&] {
-        CBroadcastNotify* broadcast = m_pBroadcast;
-        if (broadcast == nullptr) {
-            CAdminApplication* app = AfxGetAdminApp();
-            broadcast = app != nullptr ? &app->GetBroadcast() : nullptr;
-        }
-        if (broadcast == nullptr || broadcast->ListenerCount(kBroadcastFolderItemsDownloaded) == 0)
-            return;
-        delivered = true;
-        broadcast->Broadcast(kBroadcastFolderItemsDownloaded, reinterpret_cast<LPARAM>(items),
-                             FALSE);
-    });
-    if (!delivered) {
-        for (POSITION pos = items->GetHeadPosition(); pos != nullptr;)
-            delete items->GetNext(pos);
-        delete items;
-    }
+    // The receiver takes the items and the list; without one they are freed here.
+    if (Deliver(kBroadcastFolderItemsDownloaded, reinterpret_cast<LPARAM>(items), TRUE))
+        return;
+    for (POSITION pos = items->GetHeadPosition(); pos != nullptr;)
+        delete items->GetNext(pos);
+    delete items;
 }
 
 void CSiteFtpConnection::NotifyFileRemoved(const CString& localPath) {
     auto* paths = new CStringList;
     paths->AddTail(localPath);
-    bool delivered = false;
-    corvane::modal::RunOnGuiThread([&] {
-        CBroadcastNotify* broadcast = m_pBroadcast;
-        if (broadcast == nullptr) {
-            CAdminApplication* app = AfxGetAdminApp();
-            broadcast = app != nullptr ? &app->GetBroadcast() : nullptr;
-        }
-        if (broadcast == nullptr || broadcast->ListenerCount(kBroadcastDownloadedFileRemoved) == 0)
-            return;
-        delivered = true;
-        broadcast->Broadcast(kBroadcastDownloadedFileRemoved, reinterpret_cast<LPARAM>(paths),
-                             FALSE);
-    });
-    if (!delivered)
+    if (!Deliver(kBroadcastDownloadedFileRemoved, reinterpret_cast<LPARAM>(paths), TRUE))
         delete paths;
 }
 

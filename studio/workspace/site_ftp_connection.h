@@ -119,6 +119,9 @@ private:
     friend void RunUploadJob(SiteTransferJob& job);
 
     BOOL IsStopRequested() const;
+    // Sends the code on the GUI thread; with onlyToListeners nothing is sent when no window
+    // listens. TRUE when it was sent.
+    BOOL Deliver(UINT code, LPARAM data, BOOL onlyToListeners);
     void Notify(UINT code, LPARAM data = 0);
     // Sends data that the receiver frees; frees it here when nobody listens.
     void NotifyFolderItems(CProjectItemList* items);
