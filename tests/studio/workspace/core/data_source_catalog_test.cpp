@@ -24,6 +24,7 @@
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/text_conversion.h"
+#include "studio/workspace/core/catalog_test_lists.h"
 #include "studio/workspace/core/data_source_services.h"
 
 // The driver manager's headers name some types as the window layer does.
@@ -38,6 +39,14 @@
 #undef WCHAR
 
 namespace {
+
+using corvane::test::Columns;
+using corvane::test::Forget;
+using corvane::test::Remember;
+using corvane::test::RememberData;
+using corvane::test::SetOption;
+using corvane::test::TableList;
+using corvane::test::Tables;
 
 using corvane::res::DialogItemTemplate;
 using corvane::res::DialogTemplate;
@@ -157,37 +166,6 @@ void ScriptSelectTables(std::optional<std::vector<std::string>> pick) {
 
 // ---- Lists and records ----
 
-// Owns a table list handed out by the catalogue.
-struct TableList {
-    CObList* list = nullptr;
-    ~TableList() { Reset(); }
-    void Reset() {
-        if (list != nullptr) {
-            DeleteObListContents(*list);
-            delete list;
-        }
-        list = nullptr;
-    }
-};
-
-std::vector<CTableInfo*> Tables(const CObList* list) {
-    std::vector<CTableInfo*> tables;
-    if (list == nullptr)
-        return tables;
-    POSITION pos = list->GetHeadPosition();
-    while (pos != nullptr)
-        tables.push_back(static_cast<CTableInfo*>(list->GetNext(pos)));
-    return tables;
-}
-
-std::vector<CColumnInfo*> Columns(const CTableInfo* table) {
-    std::vector<CColumnInfo*> columns;
-    POSITION pos = table->m_lstColumns.GetHeadPosition();
-    while (pos != nullptr)
-        columns.push_back(static_cast<CColumnInfo*>(table->m_lstColumns.GetNext(pos)));
-    return columns;
-}
-
 // "owner.name owner.name ..." in list order.
 std::string Names(const CObList* list) {
     std::string names;
@@ -219,40 +197,6 @@ bool ScratchVariablesExist() {
 }
 
 // ---- Options and remembered choices ----
-
-void SetOption(const char* value, std::optional<DWORD> setting) {
-    CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
-    if (setting)
-        ASSERT_TRUE(profile.SetDword("GeneralOptions", value, *setting));
-    else
-        profile.DeleteValue("GeneralOptions", value);
-}
-
-// Replaces the remembered choice of the key by a record of these data bytes.
-void RememberData(const std::string& key, const std::vector<BYTE>& data) {
-    CPreferencesFile file;
-    ASSERT_TRUE(file.EnsureOpen());
-    file.RemoveKeyedRecords(kPreferenceTagTableList, key.c_str());
-    ASSERT_TRUE(file.EnsureOpen());
-    PreferenceRecord record;
-    record.tag = kPreferenceTagTableList;
-    record.kind = kPreferenceKindText;
-    record.data = data;
-    ASSERT_TRUE(file.AppendRecord(record));
-    file.Close();
-}
-
-void Remember(const std::string& key, const std::string& names) {
-    std::optional<std::vector<BYTE>> data = MakeKeyedPreferenceData(key.c_str(), names.c_str());
-    ASSERT_TRUE(data.has_value());
-    RememberData(key, *data);
-}
-
-void Forget(const std::string& key) {
-    CPreferencesFile file;
-    if (file.EnsureOpen())
-        file.RemoveKeyedRecords(kPreferenceTagTableList, key.c_str());
-}
 
 CDSPref Definition(DWORD kind, const std::string& host, const std::string& user = "",
                    const std::string& password = "", const std::string& name = "") {

@@ -19,12 +19,20 @@
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/text_conversion.h"
+#include "studio/workspace/core/catalog_test_lists.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/data_source_services.h"
 #include "support/corvane_home.h"
 #include "support/test_postgres.h"
 
 namespace {
+
+using corvane::test::Columns;
+using corvane::test::Forget;
+using corvane::test::Remember;
+using corvane::test::SetOption;
+using corvane::test::TableList;
+using corvane::test::Tables;
 
 using corvane::test::MakeTempDir;
 using corvane::test::PostgresServer;
@@ -52,63 +60,6 @@ CDSPref JdbcDefinition(const std::string& name, const std::string& user = "",
     definition.m_strUID = user.c_str();
     definition.m_strPWD = password.c_str();
     return definition;
-}
-
-void SetOption(const char* value, std::optional<DWORD> setting) {
-    CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
-    if (setting)
-        ASSERT_TRUE(profile.SetDword("GeneralOptions", value, *setting));
-    else
-        profile.DeleteValue("GeneralOptions", value);
-}
-
-void Remember(const std::string& key, const std::string& names) {
-    std::optional<std::vector<BYTE>> data = MakeKeyedPreferenceData(key.c_str(), names.c_str());
-    ASSERT_TRUE(data.has_value());
-    CPreferencesFile file;
-    ASSERT_TRUE(file.EnsureOpen());
-    file.RemoveKeyedRecords(kPreferenceTagTableList, key.c_str());
-    ASSERT_TRUE(file.EnsureOpen());
-    PreferenceRecord record;
-    record.tag = kPreferenceTagTableList;
-    record.kind = kPreferenceKindText;
-    record.data = *data;
-    ASSERT_TRUE(file.AppendRecord(record));
-    file.Close();
-}
-
-void Forget(const std::string& key) {
-    CPreferencesFile file;
-    if (file.EnsureOpen())
-        file.RemoveKeyedRecords(kPreferenceTagTableList, key.c_str());
-}
-
-struct TableList {
-    CObList* list = nullptr;
-    ~TableList() {
-        if (list != nullptr) {
-            DeleteObListContents(*list);
-            delete list;
-        }
-    }
-};
-
-std::vector<CTableInfo*> Tables(const CObList* list) {
-    std::vector<CTableInfo*> tables;
-    if (list == nullptr)
-        return tables;
-    POSITION pos = list->GetHeadPosition();
-    while (pos != nullptr)
-        tables.push_back(static_cast<CTableInfo*>(list->GetNext(pos)));
-    return tables;
-}
-
-std::vector<CColumnInfo*> Columns(const CTableInfo* table) {
-    std::vector<CColumnInfo*> columns;
-    POSITION pos = table->m_lstColumns.GetHeadPosition();
-    while (pos != nullptr)
-        columns.push_back(static_cast<CColumnInfo*>(table->m_lstColumns.GetNext(pos)));
-    return columns;
 }
 
 std::vector<std::string> SortedNames(const CObList* list) {
