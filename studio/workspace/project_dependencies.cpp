@@ -7,7 +7,6 @@
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
-#include "platform/win32/resources.h"
 #include "storage/zelta_file.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_profile.h"
@@ -19,6 +18,7 @@
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/project_dialogs.h"
 #include "studio/workspace/project_document.h"
+#include "studio/workspace/resource_text.h"
 
 const char kLocateObjectQuestion[] =
     "The object \"%s\" could not be located. Do you want to locate the object now?";
@@ -35,11 +35,6 @@ constexpr UINT kNotResolvedMessageId = 614;
 constexpr DWORD kKindJDBC = 0x6A646263;    // 'jdbc'
 constexpr DWORD kKindODBC = 0x6F646263;    // 'odbc'
 constexpr DWORD kKindOracle = 0x6F636920;  // 'oci '
-
-CString ResourceText(UINT id, const char* fallback) {
-    const char* text = corvane::res::FindString(id);
-    return CString(text != nullptr && text[0] != '\0' ? text : fallback);
-}
 
 CString StringOf(const CText& text) {
     return CString(text.IsEmpty() ? "" : text.GetString());

@@ -12,10 +12,10 @@
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
 #include "platform/win32/file_api.h"
-#include "platform/win32/resources.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/shell/main_frame.h"
+#include "studio/workspace/resource_text.h"
 #include "studio/workspace/source_control.h"
 
 const char kSccProjectNameProperty[] = "Scc_ProjName";
@@ -45,11 +45,6 @@ constexpr int kMissingListed = 10;
 
 BOOL g_quietLoading = FALSE;
 int g_newProjects = 0;
-
-CString ResourceText(UINT id, const char* fallback) {
-    const char* text = corvane::res::FindString(id);
-    return CString(text != nullptr && text[0] != '\0' ? text : fallback);
-}
 
 CMainFrame* MainFrame() {
     return dynamic_cast<CMainFrame*>(AfxGetMainWnd());

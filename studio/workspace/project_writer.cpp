@@ -17,8 +17,8 @@
 #include "foundation/paths.h"
 #include "platform/afx/wnd.h"
 #include "platform/win32/message_box.h"
-#include "platform/win32/resources.h"
 #include "studio/shell/admin_app.h"
+#include "studio/shell/core/broadcast.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/password_scrambler.h"
@@ -27,6 +27,7 @@
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/project_dialogs.h"
 #include "studio/workspace/project_document.h"
+#include "studio/workspace/resource_text.h"
 
 const char kConvertProjectQuestion[] =
     "is  a previous Zelta project and requires conversion before it can be opened.  Convert this "
@@ -55,20 +56,8 @@ constexpr const char kEndSourceFile[] = "#End Source File";
 constexpr const char kBeginSite[] = "#Begin Site Definition";
 constexpr const char kEndSite[] = "#End Site Definition";
 
-// Progress of a conversion, as the progress dialog follows it.
-constexpr UINT kProgressTotal = 6224;
-constexpr UINT kProgressAdvance = 6225;
-constexpr UINT kProgressText = 6227;
-constexpr UINT kProgressFinished = 6228;
-constexpr UINT kProgressReset = 6229;
-
 // A project file is a few kilobytes; anything this large is no project and is not read whole.
 constexpr size_t kMaxProjectFileSize = 64u << 20;
-
-CString ResourceText(UINT id, const char* fallback) {
-    const char* text = corvane::res::FindString(id);
-    return CString(text != nullptr && text[0] != '\0' ? text : fallback);
-}
 
 bool StartsNoCase(const CString& line, const char* keyword) {
     const int n = static_cast<int>(std::strlen(keyword));
@@ -214,7 +203,7 @@ public:
             if (text.IsEmpty() || text[0] == ';')
                 continue;
             if (m_bReporting)
-                Broadcast(kProgressAdvance, static_cast<LPARAM>(text.GetLength()));
+                Broadcast(kBroadcastProgressStep, static_cast<LPARAM>(text.GetLength()));
             line = text;
             return TRUE;
         }
@@ -621,16 +610,16 @@ int CProjectWriterClassic::Read(CProjectDocument* document, const CString& path)
             dialogs.openProgress(title);
             progress = TRUE;
         }
-        Broadcast(kProgressReset, 0);
-        Broadcast(kProgressText, reinterpret_cast<LPARAM>(title.GetString()));
-        Broadcast(kProgressTotal, static_cast<LPARAM>(content.size()));
+        Broadcast(kBroadcastProgressReset, 0);
+        Broadcast(kBroadcastProgressText, reinterpret_cast<LPARAM>(title.GetString()));
+        Broadcast(kBroadcastProgressStart, static_cast<LPARAM>(content.size()));
     }
 
     CProjectItemFolder* folder = document->GetFilesFolder();
     while (lines.Next(line))
         ParseBody(document, folder, line, lines);
 
-    Broadcast(kProgressFinished, 0);
+    Broadcast(kBroadcastProgressComplete, 0);
     if (progress && ProjectDialogServices().closeProgress)
         ProjectDialogServices().closeProgress();
 
@@ -741,7 +730,7 @@ void CProjectWriterClassic::ParseBody(CProjectDocument* document, CProjectItemFo
             if (frame != nullptr)
                 frame->SetStatusText("Converting: " + path, 0);
             const CString text = "Converting: " + name;
-            Broadcast(kProgressText, reinterpret_cast<LPARAM>(text.GetString()));
+            Broadcast(kBroadcastProgressText, reinterpret_cast<LPARAM>(text.GetString()));
             CAdminApplication* app = AfxGetAdminApp();
             if (app != nullptr && app->ConvertProjectApplicationFile(path))
                 m_failedFiles.AddTail(path);
