@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "studio/shell/core/broadcast.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/site_ftp_connection.h"
+#include "tests/support/test_server_script.h"
 
 namespace {
 
@@ -50,55 +52,30 @@ std::string& SourceFolder() {
     return folder;
 }
 
-std::string ScriptPath() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("bench/")) + "scripts/test-ftp.sh";
-}
-
-std::string Run(const std::string& command, int* status) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        *status = -1;
-        return output;
-    }
-    char buffer[512];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    *status = pclose(pipe);
-    return output;
-}
-
 bool StartServer() {
-    int status = 0;
-    const std::string output = Run("CORVANE_FTP_KIND=vsftpd bash '" + ScriptPath() + "' start " +
-                                       std::to_string(getpid()) + " 2>&1",
-                                   &status);
+    namespace script = corvane::test::server_script;
+    std::string output;
+    const int status = script::Run("CORVANE_FTP_KIND=vsftpd bash " +
+                                       script::Quote(script::SourceScript("test-ftp.sh")) +
+                                       " start " + std::to_string(getpid()) + " 2>&1",
+                                   &output);
     if (status != 0) {
         std::fprintf(stderr, "bench_site_deploy: no server: %s\n", output.c_str());
         return false;
     }
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos)
-            end = output.size();
-        const std::string line = output.substr(start, end - start);
-        start = end + 1;
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, equals);
-        const std::string value = line.substr(equals + 1);
-        if (key == "folder")
-            TheServer().folder = value;
-        else if (key == "root")
-            TheServer().root = value;
-        else if (key == "port")
-            TheServer().port = std::atoi(value.c_str());
-    }
+    std::map<std::string, std::string> values = script::ParseValues(output);
+    TheServer().folder = values["folder"];
+    TheServer().root = values["root"];
+    TheServer().port = std::atoi(values["port"].c_str());
     return TheServer().port != 0;
+}
+
+void StopServer() {
+    namespace script = corvane::test::server_script;
+    std::string output;
+    script::Run("bash " + script::Quote(script::SourceScript("test-ftp.sh")) + " stop " +
+                    script::Quote(TheServer().folder),
+                &output);
 }
 
 std::string FolderName(int folder) {
@@ -253,11 +230,10 @@ int main(int argc, char** argv) {
             .string();
     WriteSources();
     WriteCurlConfig();
-    int status = 0;
     StudioInstance() = new Studio;
     if (!PrepareStudio()) {
         std::fprintf(stderr, "bench_site_deploy: the site connection failed\n");
-        Run("bash '" + ScriptPath() + "' stop '" + TheServer().folder + "'", &status);
+        StopServer();
         return 1;
     }
     std::printf("%d files in %d folders to vsftpd on 127.0.0.1:%d\n", kFolders * kFilesPerFolder,
@@ -274,7 +250,7 @@ int main(int argc, char** argv) {
     TheStudio().connection.reset();
     TheStudio().window.DestroyWindow();
     delete StudioInstance();
-    Run("bash '" + ScriptPath() + "' stop '" + TheServer().folder + "'", &status);
+    StopServer();
     std::filesystem::remove_all(SourceFolder());
     return 0;
 }
