@@ -4,6 +4,7 @@
 #include "metaobj/meta_object.h"
 #include "model/dependency.h"
 #include "model/query_specification.h"
+#include "model/source_specification.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
@@ -32,9 +33,6 @@ namespace {
 constexpr UINT kLocateObjectQuestionId = 611;
 constexpr UINT kDefineDataSourceQuestionId = 612;
 constexpr UINT kNotResolvedMessageId = 614;
-constexpr DWORD kKindJDBC = 0x6A646263;    // 'jdbc'
-constexpr DWORD kKindODBC = 0x6F646263;    // 'odbc'
-constexpr DWORD kKindOracle = 0x6F636920;  // 'oci '
 
 CString StringOf(const CText& text) {
     return CString(text.IsEmpty() ? "" : text.GetString());
@@ -296,11 +294,11 @@ void ResolveDependency(CProjectItem* item) {
         CString name;
         static_cast<CProjectItemDataSource*>(item)->GetKindAndName(kind, name);
         UINT command = 0;
-        if (kind == kKindJDBC)
+        if (kind == kSourceJDBC)
             command = kNewJDBCDataSourceCommand;
-        else if (kind == kKindOracle)
+        else if (kind == kSourceOracle)
             command = kNewOracleDataSourceCommand;
-        else if (kind == kKindODBC)
+        else if (kind == kSourceODBC)
             command = kNewODBCDataSourceCommand;
         CWnd* mainWindow = AfxGetMainWnd();
         if (command != 0 && mainWindow != nullptr)
