@@ -460,9 +460,8 @@ int CSiteFtpConnection::UploadFile(LPCSTR localPath, LPCSTR remoteName) {
     if (m_pConnection == nullptr || localPath == nullptr || remoteName == nullptr ||
         *remoteName == '\0')
         return -1;
-    CString kept;
-    m_pConnection->GetCurrentDirectory(kept);
-
+    // No directory is kept here: after a broken transfer the connection itself goes back to
+    // the directory it was in before the temporary file is removed.
     CFile in;
     if (!in.Open(localPath, CFile::modeRead | CFile::shareDenyWrite))
         return -1;
@@ -522,8 +521,6 @@ int CSiteFtpConnection::UploadFile(LPCSTR localPath, LPCSTR remoteName) {
     in.Abort();
     if (opened && !complete) {
         remote.reset();
-        if (!kept.IsEmpty())
-            m_pConnection->SetCurrentDirectory(kept);
         m_pConnection->Remove(temporary);
         // What was sent never replaced the live file.
         result = -1;
