@@ -8,6 +8,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config qt6-base-dev libexpat1-dev libboost-regex-dev unixodbc-dev
   libcurl4-openssl-dev libsqlite3-dev libgtest-dev libbenchmark-dev libssl-dev default-jdk-headless
+  # the item views' file-type pictures: the MIME type of a file and its theme icon
+  shared-mime-info adwaita-icon-theme
 )
 test_packages=(
   # ODBC data sources
@@ -25,7 +27,7 @@ test_packages=(
   # independent references the tests check against; scripts run by /usr/bin/python3
   python3 python3-cryptography libxml2-utils sqlite3 locales poppler-utils
   # the desktop entry and file types are checked with the desktop's own tools
-  desktop-file-utils shared-mime-info xdg-utils
+  desktop-file-utils xdg-utils
 )
 
 case "${1:-build}" in

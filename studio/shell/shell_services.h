@@ -50,11 +50,13 @@ class CWorkspaceWindowBase : public SECControlBar {
 public:
     // The view of a tab, or null (the project view only while its window exists).
     virtual CWnd* GetView(int kind) = 0;
-    virtual void ActivateViewTab(int kind) = 0;
+    // FALSE when there is no such view or it has no tab.
+    virtual BOOL ActivateViewTab(int kind) = 0;
     virtual BOOL HasViewTab(int kind) = 0;
     // Brings the next tab (the previous one when backwards) to the front, wrapping around.
     virtual void CycleTab(BOOL backwards) = 0;
-    virtual void ShowProjectTab(BOOL show) = 0;
+    // TRUE when the Project tab was added or removed, FALSE when it already was as asked.
+    virtual BOOL ShowProjectTab(BOOL show) = 0;
     // TRUE when the project tab was shown and is now taken off.
     virtual BOOL RemoveProjectTab() = 0;
 

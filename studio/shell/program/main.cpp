@@ -27,8 +27,10 @@
 #include "studio/shell/object_store.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/shell_services.h"
+#include "studio/workspace/object_view.h"
 #include "studio/workspace/odbc_data_source_dialog.h"
 #include "studio/workspace/source_control.h"
+#include "studio/workspace/zelta_workspace_wnd.h"
 
 #ifndef CORVANE_STUDIO_VERSION
 #define CORVANE_STUDIO_VERSION "unknown"
@@ -198,6 +200,9 @@ int main(int argc, char** argv) {
     corvane::shell::Services().createObjectStore = [] {
         return std::make_unique<CWorkspaceObjectStore>();
     };
+    // The docking workspace window and the tabs it makes.
+    RegisterWorkspaceWindow();
+    RegisterObjectView();
     // unixODBC has no dialogs: New and Edit of an ODBC data source come to the studio's own.
     RegisterODBCDataSourceDialog();
     RegisterPlainTextView();

@@ -341,12 +341,19 @@ public:
                    ? &view
                    : nullptr;
     }
-    void ActivateViewTab(int kind) override { shell_doubles::Log("tab " + std::to_string(kind)); }
+    BOOL ActivateViewTab(int kind) override {
+        shell_doubles::Log("tab " + std::to_string(kind));
+        return TRUE;
+    }
     BOOL HasViewTab(int kind) override {
         return kind == corvane::shell::kWorkspaceProjectView ? projectTab : TRUE;
     }
     void CycleTab(BOOL) override {}
-    void ShowProjectTab(BOOL show) override { projectTab = show; }
+    BOOL ShowProjectTab(BOOL show) override {
+        const BOOL changed = projectTab != show;
+        projectTab = show;
+        return changed;
+    }
     BOOL RemoveProjectTab() override {
         const BOOL was = projectTab;
         projectTab = FALSE;

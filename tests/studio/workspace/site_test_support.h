@@ -180,10 +180,12 @@ protected:
             broadcast.Register(&listener, code);
         connection = std::make_unique<CSiteFtpConnection>();
         connection->SetBroadcast(&broadcast);
-        localDir = fs::temp_directory_path() /
-                   ("corvane-sites-" + std::to_string(getpid()) + "-" + std::to_string(counter++) +
-                    "-a-folder-name-longer-than-a-status-line");
-        fs::remove_all(localDir);
+        // A folder of its own around the local folder: the tests look beside it for files a
+        // hostile name must not reach, and the shared temporary folder may hold anything.
+        localRoot = fs::temp_directory_path() /
+                    ("corvane-sites-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        localDir = localRoot / "a-folder-name-longer-than-a-status-line";
+        fs::remove_all(localRoot);
         fs::create_directories(localDir);
     }
 
@@ -193,7 +195,7 @@ protected:
         SetTransferStopFlag(FALSE);
         corvane::win::PumpMessages();
         listener.DestroyWindow();
-        fs::remove_all(localDir);
+        fs::remove_all(localRoot);
         if (!serverDir.empty())
             fs::remove_all(serverDir);
         GuiTest::TearDown();
@@ -217,6 +219,7 @@ protected:
     const FtpServer* server = nullptr;
     std::string testDir;    // the site's remote directory
     std::string serverDir;  // the local folder behind it
+    fs::path localRoot;
     fs::path localDir;
     CProjectItemSite site{nullptr, 0};
     CBroadcastNotify broadcast;
