@@ -228,6 +228,11 @@ uint32_t TypeCodeOfJavaSqlType(int32_t sqlType) {
     return kColumnObject;
 }
 
+void ResetJDBCEnvironment() {
+    std::lock_guard<std::mutex> hold(g_setupLock);
+    g_environmentReady.store(false);
+}
+
 bool EnsureJDBCEnvironment() {
     if (g_environmentReady.load()) {
         return true;

@@ -35,6 +35,9 @@ constexpr int16_t kJDBCNoJavaEnvironment = -1070;  // also a Java failure passin
 // The one-time set-up: hands the Java side the path of jdbc.ini and binds the Java methods.
 // True once it succeeded (then at once, without Java calls); false leaves it to be tried again.
 bool EnsureJDBCEnvironment();
+// Marks the Java side uninitialised, so that the next EnsureJDBCEnvironment hands it jdbc.ini
+// again (after the list file changed). Methods already bound stay usable meanwhile.
+void ResetJDBCEnvironment();
 
 // The java.sql.Types number a column type code is sent with, and the code a fetched or
 // catalogued type number is read as. The two are not inverse to each other.

@@ -27,6 +27,7 @@
 #include "studio/shell/object_store.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/shell_services.h"
+#include "studio/workspace/data_source_view.h"
 #include "studio/workspace/object_view.h"
 #include "studio/workspace/odbc_data_source_dialog.h"
 #include "studio/workspace/source_control.h"
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
     };
     // The docking workspace window and the tabs it makes.
     RegisterWorkspaceWindow();
+    RegisterDataSourceView();
     RegisterObjectView();
     // unixODBC has no dialogs: New and Edit of an ODBC data source come to the studio's own.
     RegisterODBCDataSourceDialog();

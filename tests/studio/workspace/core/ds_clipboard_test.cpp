@@ -44,7 +44,7 @@ std::string Contents(const TDSInfoClipboard& clip) {
 
 }  // namespace
 
-TEST(TDSInfoClipboard, ColumnsGatherUnderTheirTable) {
+TEST(DataSourceClipboard, ColumnsGatherUnderTheirTable) {
     std::unique_ptr<CTableInfo> orders(Table("S", "ORDERS", {"ID", "DATE", "TOTAL"}));
     std::unique_ptr<CTableInfo> otherOwner(Table("T", "ORDERS", {"ID"}));
     std::unique_ptr<CTableInfo> otherCase(Table("S", "orders", {"ID"}));
@@ -84,7 +84,7 @@ TEST(TDSInfoClipboard, ColumnsGatherUnderTheirTable) {
               "S.ORDERS: TOTAL");
 }
 
-TEST(TDSInfoClipboard, TableEntriesAreCopiesWithoutColumns) {
+TEST(DataSourceClipboard, TableEntriesAreCopiesWithoutColumns) {
     std::unique_ptr<CTableInfo> orders(Table("S", "ORDERS", {"ID"}));
     orders->m_strType = "VIEW";
     orders->m_hTreeItem = reinterpret_cast<HTREEITEM>(3);
@@ -97,7 +97,7 @@ TEST(TDSInfoClipboard, TableEntriesAreCopiesWithoutColumns) {
     EXPECT_EQ(entry->m_hTreeItem, nullptr);
 }
 
-TEST(TDSInfoClipboard, NullsAndIndexesOutOfRange) {
+TEST(DataSourceClipboard, NullsAndIndexesOutOfRange) {
     std::unique_ptr<CTableInfo> orders(Table("S", "ORDERS", {"ID"}));
     TDSInfoClipboard clip;
     EXPECT_EQ(clip.AddTableEntry(nullptr), nullptr);
@@ -118,7 +118,7 @@ TEST(TDSInfoClipboard, NullsAndIndexesOutOfRange) {
     EXPECT_EQ(clip.GetCount(), 0);
 }
 
-TEST(TDSInfoClipboard, ClearKeepsTheDropPointAndForgetsTheContent) {
+TEST(DataSourceClipboard, ClearKeepsTheDropPointAndForgetsTheContent) {
     std::unique_ptr<CTableInfo> orders(Table("S", "ORDERS", {"ID"}));
     CDSPref source;
     TDSInfoClipboard& clip = GetDSInfoClipboard();

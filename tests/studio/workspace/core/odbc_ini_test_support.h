@@ -25,6 +25,7 @@
 #include <odbcinst.h>
 
 #include "data/odbc_test_support.h"
+#include "support/outside_tools.h"
 #undef HWND
 #undef HINSTANCE
 #undef ULONG
@@ -117,7 +118,7 @@ inline IniSections ReadIni(const std::string& path) {
     const std::string file = MakeTempDir("ini") + "/read_ini.py";
     EXPECT_TRUE(WriteFile(file, script));
     std::string output;
-    EXPECT_EQ(RunCommand("python3 " + Quoted(file) + " " + Quoted(path) + " 2>&1", &output), 0)
+    EXPECT_EQ(RunCommand(std::string(corvane::test::kPython) + " " + Quoted(file) + " " + Quoted(path) + " 2>&1", &output), 0)
         << output;
     IniSections sections;
     size_t start = 0;
