@@ -51,8 +51,8 @@ CString CommandPrompt(UINT id) {
 BOOL LoadDataSourcePopup(CMenu& menu) {
     CMenu resource;
     CMenu* popup = LoadContextMenu(kContextMenuDataSource, &resource);
-    const BOOL loaded = popup != nullptr && menu.CreatePopupMenu() &&
-                        CWorkspaceView::InsertMenuItems(&menu, popup);
+    const BOOL loaded =
+        popup != nullptr && menu.CreatePopupMenu() && CWorkspaceView::InsertMenuItems(&menu, popup);
     resource.DestroyMenu();
     return loaded;
 }
