@@ -58,12 +58,6 @@ constexpr const char* kDsn = "corvane_bench_catalog";
 
 std::string gFolder;
 
-bool WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
-}
-
 std::string TableName(int table) {
     char text[32];
     std::snprintf(text, sizeof text, "table_%04d", table);
@@ -82,17 +76,10 @@ bool Prepare() {
     setenv("CORVANE_HOME", (gFolder + "/home").c_str(), 1);
     std::filesystem::create_directories(gFolder + "/home");
     const std::string database = gFolder + "/catalog.db";
-    if (!WriteText(gFolder + "/odbcinst.ini",
-                   "[CorvaneSQLite]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n") ||
-        !WriteText(
-            gFolder + "/odbc.ini",
-            std::string("[") + kDsn + "]\nDriver=CorvaneSQLite\nDatabase=" + database + "\n") ||
-        !WriteText(gFolder + "/user-odbc.ini", "")) {
+    if (!bench::UseSqliteDataSource(gFolder, kDsn, database)) {
         std::fprintf(stderr, "bench_catalog_tree: cannot write the ini files\n");
         return false;
     }
-    setenv("ODBCSYSINI", gFolder.c_str(), 1);
-    setenv("ODBCINI", (gFolder + "/user-odbc.ini").c_str(), 1);
 
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;

@@ -51,12 +51,6 @@ std::string AccentedText() {
 
 std::string gFolder;
 
-bool WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
-}
-
 // Writes the ini files and the table; false with a message when something is missing.
 bool Prepare() {
     char pattern[] = "/tmp/corvane-bench-odbc.XXXXXX";
@@ -66,17 +60,10 @@ bool Prepare() {
     }
     gFolder = pattern;
     const std::string database = gFolder + "/bench.db";
-    if (!WriteText(gFolder + "/odbcinst.ini",
-                   "[CorvaneSQLite]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n") ||
-        !WriteText(
-            gFolder + "/odbc.ini",
-            std::string("[") + kDsn + "]\nDriver=CorvaneSQLite\nDatabase=" + database + "\n") ||
-        !WriteText(gFolder + "/user-odbc.ini", "")) {
+    if (!bench::UseSqliteDataSource(gFolder, kDsn, database)) {
         std::fprintf(stderr, "bench_odbc: cannot write the ini files\n");
         return false;
     }
-    setenv("ODBCSYSINI", gFolder.c_str(), 1);
-    setenv("ODBCINI", (gFolder + "/user-odbc.ini").c_str(), 1);
 
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -189,6 +190,29 @@ inline std::vector<std::string> CellTexts(int rows, int columns) {
         for (int c = 0; c < columns; ++c)
             texts.push_back("r" + std::to_string(r) + "c" + std::to_string(c));
     return texts;
+}
+
+inline bool WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// Points the driver manager at ini files of the benchmark's own in `folder`: the SQLite ODBC
+// driver and one data source of that name on the database file. False when a file cannot be
+// written.
+inline bool UseSqliteDataSource(const std::string& folder, const char* dsn,
+                                const std::string& database) {
+    if (!WriteText(folder + "/odbcinst.ini",
+                   "[CorvaneSQLite]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n") ||
+        !WriteText(
+            folder + "/odbc.ini",
+            std::string("[") + dsn + "]\nDriver=CorvaneSQLite\nDatabase=" + database + "\n") ||
+        !WriteText(folder + "/user-odbc.ini", ""))
+        return false;
+    setenv("ODBCSYSINI", folder.c_str(), 1);
+    setenv("ODBCINI", (folder + "/user-odbc.ini").c_str(), 1);
+    return true;
 }
 
 }  // namespace bench
