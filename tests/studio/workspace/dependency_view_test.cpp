@@ -18,6 +18,7 @@
 
 namespace {
 
+using itemviewtest::ChildTexts;
 using itemviewtest::ExampleIdentity;
 using itemviewtest::ItemViewFixture;
 
@@ -58,14 +59,7 @@ protected:
         picture.fill(colour);
         return corvane::win::IconFromImage(picture);
     }
-    std::vector<std::string> Texts(HTREEITEM parent) {
-        std::vector<std::string> texts;
-        CTreeCtrl& tree = view.GetTree();
-        for (HTREEITEM h = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); h != nullptr;
-             h = tree.GetNextSiblingItem(h))
-            texts.emplace_back(tree.GetItemText(h).GetString());
-        return texts;
-    }
+    std::vector<std::string> Texts(HTREEITEM parent) { return ChildTexts(view.GetTree(), parent); }
     int ImageOf(HTREEITEM item) {
         int image = -1;
         int selected = -1;

@@ -59,6 +59,15 @@ inline std::string ExampleIdentity(const char* className) {
 }
 
 // The picture of an image list as plain colours, so two pictures compare by what they show.
+// The texts of a tree item's children in order (the first level for null).
+inline std::vector<std::string> ChildTexts(CTreeCtrl& tree, HTREEITEM parent) {
+    std::vector<std::string> texts;
+    for (HTREEITEM h = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); h != nullptr;
+         h = tree.GetNextSiblingItem(h))
+        texts.emplace_back(tree.GetItemText(h).GetString());
+    return texts;
+}
+
 inline QImage Picture(CImageList& list, int index) {
     return list.ImageAt(index).convertToFormat(QImage::Format_ARGB32);
 }
@@ -122,12 +131,7 @@ protected:
 
     CTreeCtrl& Tree(TestItemView& view) { return view.GetTree(); }
     std::vector<std::string> Children(TestItemView& view, HTREEITEM parent) {
-        std::vector<std::string> texts;
-        CTreeCtrl& tree = view.GetTree();
-        for (HTREEITEM h = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); h != nullptr;
-             h = tree.GetNextSiblingItem(h))
-            texts.emplace_back(tree.GetItemText(h).GetString());
-        return texts;
+        return ChildTexts(view.GetTree(), parent);
     }
     HTREEITEM Child(TestItemView& view, HTREEITEM parent, const char* text) {
         CTreeCtrl& tree = view.GetTree();
