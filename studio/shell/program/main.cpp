@@ -30,6 +30,8 @@
 #include "studio/workspace/data_source_view.h"
 #include "studio/workspace/object_view.h"
 #include "studio/workspace/odbc_data_source_dialog.h"
+#include "studio/workspace/project_view.h"
+#include "studio/workspace/site_command_dialogs.h"
 #include "studio/workspace/source_control.h"
 #include "studio/workspace/zelta_workspace_wnd.h"
 
@@ -203,6 +205,8 @@ int main(int argc, char** argv) {
     };
     // The docking workspace window and the tabs it makes.
     RegisterWorkspaceWindow();
+    RegisterProjectView();
+    RegisterProjectSiteDialogs();
     RegisterDataSourceView();
     RegisterObjectView();
     // unixODBC has no dialogs: New and Edit of an ODBC data source come to the studio's own.

@@ -397,4 +397,18 @@ TEST_F(ItemViewTest, ContextMenuEndsWithProperties) {
     EXPECT_EQ(text, "P&roperties");
 }
 
+// The derived tabs make their tree with an empty rectangle: it must follow the view's size.
+TEST_F(ItemViewTest, TheTreeCoversTheViewWheneverItIsResized) {
+    TestItemView& view = MakeView();
+    for (const CSize size : {CSize(240, 320), CSize(90, 60)}) {
+        view.MoveWindow(0, 0, size.cx, size.cy);
+        CRect client;
+        view.GetClientRect(&client);
+        CRect tree;
+        view.GetTree().GetWindowRect(&tree);
+        view.ScreenToClient(&tree);
+        EXPECT_EQ(tree, client);
+    }
+}
+
 }  // namespace
