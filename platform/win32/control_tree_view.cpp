@@ -357,7 +357,14 @@ public:
 
     // The rows are laid out again once, when next needed: expanding item after item would
     // otherwise lay out the whole tree for each of them.
-    void DeferLayout() { scheduleDelayedItemsLayout(); }
+    void DeferLayout() {
+        layoutDeferred_ = true;
+        scheduleDelayedItemsLayout();
+    }
+    void doItemsLayout() override {
+        layoutDeferred_ = false;
+        QTreeView::doItemsLayout();
+    }
 
     TreeState* state() const {
         auto* m = dynamic_cast<TreeQtModel*>(model());
@@ -375,6 +382,16 @@ protected:
     void drawBranches(QPainter* p, const QRect& rect, const QModelIndex& index) const override;
     void drawRow(QPainter* p, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
+    // Qt looks for the row under the pointer on every scroll, which lays the rows out there
+    // and then; the control scrolls after each expansion, so that would be a whole layout for
+    // each. Rows waiting for their layout track the pointer on its next move instead.
+    void verticalScrollbarValueChanged(int value) override {
+        if (!layoutDeferred_)
+            QTreeView::verticalScrollbarValueChanged(value);
+    }
+
+private:
+    bool layoutDeferred_ = false;
 };
 
 class TreeDelegate : public QStyledItemDelegate {
@@ -414,7 +431,38 @@ int ItemHeightOf(TreeState* st) {
     return h;
 }
 
+// The vertical range as the view sets it when it lays the rows out: one step per row, a page
+// of whole rows.
+struct RowRange {
+    int page = 0;
+    int max = 0;
+};
+
+RowRange RowRangeOf(TreeState* st) {
+    const int rows = st->model.ShownCount();
+    const int h = ItemHeightOf(st);
+    int page = h > 0 ? std::max(0, st->view->viewport()->height()) / h : rows;
+    if (rows > 0)
+        page = std::max(1, page);
+    return RowRange{page, std::max(0, rows - page)};
+}
+
+// The view lays its rows out lazily, once for a run of changes (when it paints or is asked),
+// so its range can lag behind the rows. The range is set from the control's own row count
+// before anything reads or moves the scroll position.
+void SettleScroll(TreeState* st) {
+    if (!st->view)
+        return;
+    const RowRange range = RowRangeOf(st);
+    QScrollBar* v = st->view->verticalScrollBar();
+    if (v->pageStep() != range.page)
+        v->setPageStep(range.page);
+    if (v->minimum() != 0 || v->maximum() != range.max)
+        v->setRange(0, range.max);
+}
+
 TreeMetrics MetricsOf(TreeState* st) {
+    SettleScroll(st);
     TreeMetrics m;
     const DWORD style = StyleOf(st);
     m.itemHeight = ItemHeightOf(st);
@@ -649,6 +697,22 @@ void MirrorScroll(TreeState* st) {
     hs.pos = hb->value();
 }
 
+// After an insertion or a deletion: the window's scroll record as it will be once the range is
+// settled, without touching the scroll bar yet. Each change of the bar's range posts an event,
+// and a tree filled or emptied item by item under an expanded parent would post one for every
+// item.
+void MirrorRows(TreeState* st) {
+    WindowRecord* rec = FindRecord(st->hwnd);
+    if (rec == nullptr || !st->view)
+        return;
+    const RowRange range = RowRangeOf(st);
+    ScrollState& s = rec->scroll[SB_VERT];
+    s.min = 0;
+    s.page = static_cast<UINT>(range.page);
+    s.max = std::max(0, range.max + range.page - 1);
+    s.pos = std::min(s.pos, range.max);
+}
+
 TreeState::~TreeState() {
     if (qtModel)
         qtModel->Detach();
@@ -663,9 +727,12 @@ TreeState::~TreeState() {
 void SyncExpanded(TreeState* st, TreeItem* item) {
     if (!st->view || !st->qtModel)
         return;
-    const ProgrammaticChange quiet(st->view);
-    st->view->DeferLayout();
-    st->view->setExpanded(st->qtModel->IndexOf(item), item->expanded());
+    {
+        const ProgrammaticChange quiet(st->view);
+        st->view->DeferLayout();
+        st->view->setExpanded(st->qtModel->IndexOf(item), item->expanded());
+    }
+    SettleScroll(st);
 }
 
 void ForgetItem(TreeState* st, TreeItem* item) {
@@ -689,6 +756,7 @@ void DeleteWithNotice(TreeState* st, TreeItem* item) {
     else
         st->model.Delete(item, tell);
     st->sel.InvalidateOrder();
+    MirrorRows(st);
 }
 
 bool SelectCaret(TreeState* st, TreeItem* item, UINT action);
@@ -708,6 +776,7 @@ BOOL Expand(TreeState* st, TreeItem* item, UINT code) {
                 ForgetItem(st, gone);
             });
             item->state &= ~TVIS_EXPANDEDONCE;
+            SettleScroll(st);
             Repaint(st);
             return TRUE;
         }
@@ -733,6 +802,7 @@ BOOL Expand(TreeState* st, TreeItem* item, UINT code) {
                 ForgetItem(st, gone);
             });
             item->state &= ~TVIS_EXPANDEDONCE;
+            SettleScroll(st);
         }
     }
     NotifyTree(st, TVN_ITEMEXPANDED, action, nullptr, st->model.Find(handle));
@@ -788,6 +858,7 @@ int VisibleCount(TreeState* st) {
 void ScrollToRow(TreeState* st, int row) {
     if (!st->view)
         return;
+    SettleScroll(st);
     QScrollBar* v = st->view->verticalScrollBar();
     v->setValue(std::clamp(row, v->minimum(), v->maximum()));
     MirrorScroll(st);
@@ -812,8 +883,7 @@ void EnsureVisible(TreeState* st, TreeItem* item, bool expand) {
     const int row = st->model.RowOf(item);
     if (row < 0 || !st->view)
         return;
-    if (st->view->model() != nullptr)
-        st->view->doItemsLayout();
+    SettleScroll(st);
     const int first = st->view->verticalScrollBar()->value();
     const int count = std::max(1, VisibleCount(st));
     if (row < first)
@@ -1202,12 +1272,9 @@ TreeItem* NextItem(TreeState* st, UINT code, TreeItem* item) {
             return item ? item->parent : nullptr;
         case TVGN_CHILD:
             return item ? m.FirstChild(item) : m.FirstRoot();
-        case TVGN_FIRSTVISIBLE: {
-            const auto& rows = m.VisibleRows();
-            const int first = st->view ? st->view->verticalScrollBar()->value() : 0;
-            return static_cast<size_t>(first) < rows.size() ? rows[static_cast<size_t>(first)]
-                                                           : nullptr;
-        }
+        case TVGN_FIRSTVISIBLE:
+            SettleScroll(st);
+            return m.ItemAtRow(st->view ? st->view->verticalScrollBar()->value() : 0);
         case TVGN_NEXTVISIBLE:
             return m.NextVisible(item);
         case TVGN_PREVIOUSVISIBLE:
@@ -1275,6 +1342,7 @@ HIMAGELIST CreateDragImage(TreeState* st, TreeItem* item) {
 LRESULT ScrollMessage(TreeState* st, UINT message, WPARAM wParam) {
     if (!st->view)
         return 0;
+    SettleScroll(st);
     QScrollBar* bar = message == WM_VSCROLL ? st->view->verticalScrollBar()
                                             : st->view->horizontalScrollBar();
     const int line = message == WM_VSCROLL ? 1 : std::max(1, st->indent);
@@ -1360,8 +1428,16 @@ bool TreeProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
             const auto* is = reinterpret_cast<const TVINSERTSTRUCT*>(lParam);
             if (is == nullptr)
                 return r = 0, true;
+            // The view lays the rows out once when next needed, not for each insertion.
+            if (st->view)
+                st->view->DeferLayout();
             TreeItem* item = st->model.Insert(is->hParent, is->hInsertAfter, FieldsOf(is->item));
             st->sel.InvalidateOrder();
+            // An item may come expanded (TVIS_EXPANDED in its state); the view shows its
+            // children as they come only when it knows.
+            if (item != nullptr && item->expanded())
+                SyncExpanded(st, item);
+            MirrorRows(st);
             r = HandleOf(item);
             return true;
         }
@@ -1497,8 +1573,6 @@ bool TreeProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
                     const int row = st->model.RowOf(item);
                     if (row < 0)
                         return r = FALSE, true;
-                    if (st->view)
-                        st->view->doItemsLayout();
                     ScrollToRow(st, row);
                     return r = TRUE, true;
                 }
@@ -1947,10 +2021,10 @@ void MoveByKey(TreeState* st, TreeItem* target) {
 }
 
 TreeItem* RowAt(TreeState* st, int row) {
-    const auto& rows = st->model.VisibleRows();
-    if (rows.empty())
+    const int rows = st->model.ShownCount();
+    if (rows == 0)
         return nullptr;
-    return rows[static_cast<size_t>(std::clamp<int>(row, 0, static_cast<int>(rows.size()) - 1))];
+    return st->model.ItemAtRow(std::clamp(row, 0, rows - 1));
 }
 
 void ExpandAll(TreeState* st, TreeItem* item) {

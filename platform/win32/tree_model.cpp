@@ -98,6 +98,7 @@ TreeItem* TreeModel::Insert(HTREEITEM parentHandle, HTREEITEM after,
     item->depth = parent ? parent->depth + 1 : 0;
     siblings.insert(siblings.begin() + pos, item);
     Renumber(siblings, static_cast<size_t>(pos));
+    AddShown(parent, pos, item->shown);
     rowsDirty_ = true;
     if (observer_)
         observer_->Inserted();
@@ -128,6 +129,7 @@ void TreeModel::RemoveItem(TreeItem* item, const std::function<void(TreeItem*)>&
         observer_->AboutToRemove(parent, pos, pos);
     siblings.erase(siblings.begin() + pos);
     Renumber(siblings, static_cast<size_t>(pos));
+    AddShown(parent, pos, -item->shown);
     FreeSubtree(item, onDelete);
     rowsDirty_ = true;
     if (observer_)
@@ -165,6 +167,8 @@ void TreeModel::DeleteAll(const std::function<void(TreeItem*)>& onDelete) {
     for (auto& slot : slots_)
         slot.reset();
     count_ = 0;
+    shownTotal_ = 0;
+    topBeforeValid_ = 0;
     rowsDirty_ = true;
     if (observer_)
         observer_->Removed();
@@ -257,10 +261,79 @@ TreeModel::ExpandChange TreeModel::Decide(const TreeItem* item, UINT code) const
 void TreeModel::SetExpanded(TreeItem* item, bool expanded) {
     if (item == nullptr || item->expanded() == expanded)
         return;
-    if (expanded)
+    int below = 0;
+    for (const TreeItem* child : item->children)
+        below += child->shown;
+    if (expanded) {
         item->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
-    else
+        item->shown = 1 + below;
+        AddShown(item->parent, item->indexInParent + 1, below);
+    } else {
         item->state &= ~TVIS_EXPANDED;
+        item->shown = 1;
+        AddShown(item->parent, item->indexInParent + 1, -below);
+    }
+    rowsDirty_ = true;
+}
+
+void TreeModel::AddShown(TreeItem* parent, int firstStale, int delta) {
+    for (TreeItem* p = parent; p != nullptr; p = p->parent) {
+        StaleBefore(p, firstStale);
+        // A collapsed item takes its one row whatever lies below it.
+        if (!p->expanded())
+            return;
+        p->shown += delta;
+        firstStale = p->indexInParent + 1;
+    }
+    StaleBefore(nullptr, firstStale);
+    shownTotal_ += delta;
+}
+
+void TreeModel::StaleBefore(TreeItem* parent, int from) {
+    int& valid = parent ? parent->beforeValid : topBeforeValid_;
+    valid = std::min(valid, from);
+}
+
+int TreeModel::RowsBefore(const TreeItem* item) const {
+    const std::vector<TreeItem*>& siblings = ChildrenOf(item->parent);
+    int& valid = item->parent ? item->parent->beforeValid : topBeforeValid_;
+    const int upTo = item->indexInParent;
+    if (valid <= upTo) {
+        // Sibling after sibling from the first stale one: a run of changes near the end of
+        // a long list costs only what lies after the earliest of them.
+        int i = valid;
+        if (i == 0) {
+            siblings.front()->before = 0;
+            i = 1;
+        }
+        for (; i <= upTo; ++i) {
+            const TreeItem* prev = siblings[static_cast<size_t>(i) - 1];
+            siblings[static_cast<size_t>(i)]->before = prev->before + prev->shown;
+        }
+        valid = upTo + 1;
+    }
+    return item->before;
+}
+
+void TreeModel::InvalidateRows() {
+    std::function<int(TreeItem*)> count = [&](TreeItem* item) {
+        int below = 0;
+        for (TreeItem* child : item->children)
+            below += count(child);
+        item->shown = 1 + (item->expanded() ? below : 0);
+        return item->shown;
+    };
+    shownTotal_ = 0;
+    for (TreeItem* item : top_)
+        shownTotal_ += count(item);
+    std::function<void(TreeItem*)> stale = [&](TreeItem* item) {
+        item->beforeValid = 0;
+        for (TreeItem* child : item->children)
+            stale(child);
+    };
+    for (TreeItem* item : top_)
+        stale(item);
+    topBeforeValid_ = 0;
     rowsDirty_ = true;
 }
 
@@ -286,38 +359,78 @@ const std::vector<TreeItem*>& TreeModel::VisibleRows() const {
     return rows_;
 }
 
+bool TreeModel::IsShown(const TreeItem* item) {
+    for (const TreeItem* p = item->parent; p != nullptr; p = p->parent) {
+        if (!p->expanded())
+            return false;
+    }
+    return true;
+}
+
 int TreeModel::RowOf(const TreeItem* item) const {
     if (item == nullptr)
         return -1;
-    if (rowsDirty_) {
-        // Cheap answer without a rebuild: shown when every ancestor is expanded.
-        for (const TreeItem* p = item->parent; p != nullptr; p = p->parent) {
-            if (!p->expanded())
-                return -1;
-        }
-        VisibleRows();
+    if (!rowsDirty_)
+        return item->rowStamp == rowStamp_ ? item->row : -1;
+    if (!IsShown(item))
+        return -1;
+    // The rows of everything before the item: its earlier siblings with their branches, its
+    // parent's row, and the same one level up.
+    int row = 0;
+    for (const TreeItem* x = item; x != nullptr; x = x->parent)
+        row += RowsBefore(x) + (x->parent != nullptr ? 1 : 0);
+    return row;
+}
+
+TreeItem* TreeModel::ItemAtRow(int row) const {
+    if (row < 0 || row >= shownTotal_)
+        return nullptr;
+    if (!rowsDirty_)
+        return rows_[static_cast<size_t>(row)];
+    const std::vector<TreeItem*>* siblings = &top_;
+    for (;;) {
+        // The last sibling whose branch starts at or before the row holds it.
+        RowsBefore(siblings->back());
+        auto it = std::upper_bound(siblings->begin(), siblings->end(), row,
+                                   [](int r, const TreeItem* s) { return r < s->before; });
+        TreeItem* found = *(it - 1);
+        row -= found->before;
+        if (row == 0)
+            return found;
+        --row;  // the found item's own row
+        siblings = &found->children;
     }
-    return item->rowStamp == rowStamp_ ? item->row : -1;
 }
 
 TreeItem* TreeModel::NextVisible(const TreeItem* item) const {
-    const int row = RowOf(item);
-    const auto& rows = VisibleRows();
-    if (row < 0 || static_cast<size_t>(row) + 1 >= rows.size())
+    if (item == nullptr || !IsShown(item))
         return nullptr;
-    return rows[static_cast<size_t>(row) + 1];
+    if (item->expanded() && !item->children.empty())
+        return item->children.front();
+    for (const TreeItem* x = item; x != nullptr; x = x->parent) {
+        if (TreeItem* next = NextSibling(x))
+            return next;
+    }
+    return nullptr;
 }
 
 TreeItem* TreeModel::PrevVisible(const TreeItem* item) const {
-    const int row = RowOf(item);
-    if (row <= 0)
+    if (item == nullptr || !IsShown(item))
         return nullptr;
-    return VisibleRows()[static_cast<size_t>(row) - 1];
+    TreeItem* prev = PrevSibling(item);
+    if (prev == nullptr)
+        return item->parent;
+    // The last row of the previous sibling's branch.
+    while (prev->expanded() && !prev->children.empty())
+        prev = prev->children.back();
+    return prev;
 }
 
 TreeItem* TreeModel::LastVisible() const {
-    const auto& rows = VisibleRows();
-    return rows.empty() ? nullptr : rows.back();
+    TreeItem* last = top_.empty() ? nullptr : top_.back();
+    while (last != nullptr && last->expanded() && !last->children.empty())
+        last = last->children.back();
+    return last;
 }
 
 void TreeModel::SortLevel(TreeItem* parent, bool recurse,
@@ -329,6 +442,7 @@ void TreeModel::SortLevel(TreeItem* parent, bool recurse,
         std::stable_sort(c.begin(), c.end(),
                          [&](const TreeItem* a, const TreeItem* b) { return compare(a, b) < 0; });
         Renumber(c, 0);
+        StaleBefore(parent, 0);
         rowsDirty_ = true;
         if (observer_)
             observer_->Reordered(parent);
@@ -356,6 +470,7 @@ bool TreeModel::MoveBefore(TreeItem* item, TreeItem* sibling) {
     auto at = sibling ? std::find(c.begin(), c.end(), sibling) : c.end();
     c.insert(at, item);
     Renumber(c, 0);
+    StaleBefore(item->parent, 0);
     rowsDirty_ = true;
     if (observer_)
         observer_->Reordered(item->parent);
@@ -415,11 +530,10 @@ UINT TreeModel::HitTest(POINT pt, const TreeMetrics& m, TreeItem** itemOut) cons
         outside |= TVHT_BELOW;
     if (outside != 0)
         return outside;
-    const auto& rows = VisibleRows();
     const int row = m.firstVisible + (m.itemHeight > 0 ? pt.y / m.itemHeight : 0);
-    if (row < 0 || static_cast<size_t>(row) >= rows.size())
+    TreeItem* item = ItemAtRow(row);
+    if (item == nullptr)
         return TVHT_NOWHERE;
-    TreeItem* item = rows[static_cast<size_t>(row)];
     if (itemOut != nullptr)
         *itemOut = item;
     const int left = ContentLeft(item, m);

@@ -49,6 +49,14 @@ struct TreeItem {
     // Row in display order while rowStamp equals the model's stamp; hidden otherwise.
     int row = -1;
     uint64_t rowStamp = 0;
+    // Rows the item takes with its descendants when it is shown: 1, plus its children's when
+    // it is expanded. Kept up to date on every change, so that a row is found from the counts
+    // without numbering the whole tree again.
+    int shown = 1;
+    // The rows its earlier siblings take, valid while indexInParent is below the parent's
+    // beforeValid (the model's for the top level); extended on demand from the first stale one.
+    int before = 0;
+    int beforeValid = 0;  // of this item's children
 
     bool expanded() const { return (state & TVIS_EXPANDED) != 0; }
     UINT stateImage() const { return (state & TVIS_STATEIMAGEMASK) >> 12; }
@@ -157,8 +165,12 @@ public:
 
     // Rows shown: the items whose ancestors are all expanded, in display order.
     const std::vector<TreeItem*>& VisibleRows() const;
+    // How many rows are shown (VisibleRows().size() without building the list).
+    int ShownCount() const { return shownTotal_; }
     // The item's row, or -1 when an ancestor is collapsed.
     int RowOf(const TreeItem* item) const;
+    // The item shown in a row; null outside the rows.
+    TreeItem* ItemAtRow(int row) const;
     TreeItem* NextVisible(const TreeItem* item) const;
     TreeItem* PrevVisible(const TreeItem* item) const;
     TreeItem* LastVisible() const;
@@ -179,8 +191,9 @@ public:
     // Whether the item draws a button (TVS_HASBUTTONS, children, and a slot for it).
     bool ShowsButton(const TreeItem* item, const TreeMetrics& m) const;
 
-    // Marks the row list stale (after expansion changes made behind the model's back).
-    void InvalidateRows() { rowsDirty_ = true; }
+    // Marks the row list stale and counts the rows again (after expansion changes made
+    // behind the model's back).
+    void InvalidateRows();
 
 private:
     TreeItem* NewItem(const TreeItemFields& fields);
@@ -191,6 +204,14 @@ private:
     void SortLevel(TreeItem* parent, bool recurse,
                    const std::function<int(const TreeItem*, const TreeItem*)>& compare);
     void RebuildRows() const;
+    // Every ancestor is expanded.
+    static bool IsShown(const TreeItem* item);
+    // The rows under parent (null: the top level) grew by delta, from its child firstStale on.
+    void AddShown(TreeItem* parent, int firstStale, int delta);
+    // The children of parent from index `from` on have a stale `before`.
+    void StaleBefore(TreeItem* parent, int from);
+    // The rows of item's earlier siblings with their branches.
+    int RowsBefore(const TreeItem* item) const;
 
     // Slot i holds the item of handle (i + 1) * kHandleStep; slots are never reused, so a
     // deleted item's handle never finds a newer item.
@@ -203,6 +224,8 @@ private:
     mutable std::vector<TreeItem*> rows_;
     mutable bool rowsDirty_ = true;
     mutable uint64_t rowStamp_ = 0;
+    mutable int topBeforeValid_ = 0;
+    int shownTotal_ = 0;
 };
 
 }  // namespace corvane::win
