@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,23 @@ inline std::vector<std::string> ChildTexts(CTreeCtrl& tree, HTREEITEM parent) {
          h = tree.GetNextSiblingItem(h))
         texts.emplace_back(tree.GetItemText(h).GetString());
     return texts;
+}
+
+// The texts of the selected tree items.
+inline std::set<std::string> SelectedTexts(CCheckTreeCtrl& tree) {
+    std::set<std::string> texts;
+    for (HTREEITEM h = tree.GetFirstSelectedItem(); h != nullptr; h = tree.GetNextSelectedItem(h))
+        texts.emplace(tree.GetItemText(h).GetString());
+    return texts;
+}
+
+// Selects exactly the items, the last one with the caret.
+inline void SelectTreeItems(CCheckTreeCtrl& tree, const std::vector<HTREEITEM>& items) {
+    tree.ClearSelection();
+    for (HTREEITEM h : items) {
+        ASSERT_NE(h, nullptr);
+        tree.SelectItem(h, TVXSEL_SELECT | TVXSEL_CARET);
+    }
 }
 
 inline QImage Picture(CImageList& list, int index) {

@@ -28,6 +28,7 @@
 #include "studio/shell/object_store.h"
 #include "studio/shell/shell_fixture.h"
 #include "studio/shell/workspace_accessors.h"
+#include "studio/workspace/item_view_fixture.h"
 #include "studio/workspace/object_view.h"
 #include "studio/workspace/zelta_workspace_wnd.h"
 #include "support/corvane_home.h"
@@ -258,19 +259,9 @@ protected:
         std::sort(labels.begin(), labels.end());
         return labels;
     }
-    std::set<std::string> Selected() {
-        std::set<std::string> labels;
-        for (HTREEITEM h = Tree().GetFirstSelectedItem(); h != nullptr;
-             h = Tree().GetNextSelectedItem(h))
-            labels.emplace(Tree().GetItemText(h).GetString());
-        return labels;
-    }
-    void Select(std::vector<HTREEITEM> items) {
-        Tree().ClearSelection();
-        for (HTREEITEM h : items) {
-            ASSERT_NE(h, nullptr);
-            Tree().SelectItem(h, TVXSEL_SELECT | TVXSEL_CARET);
-        }
+    std::set<std::string> Selected() { return itemviewtest::SelectedTexts(Tree()); }
+    void Select(const std::vector<HTREEITEM>& items) {
+        itemviewtest::SelectTreeItems(Tree(), items);
     }
     // The SHOP objects Apple and Pear in the group Fruit, and Basket without a group.
     void AddShopObjects() {

@@ -6,8 +6,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
-#include <fstream>
-#include <sstream>
 
 #include "platform/afx/common_dialogs.h"
 #include "platform/win32/keyboard.h"
@@ -16,13 +14,6 @@
 
 namespace projectviewtest {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Holds Esc down once a status text names the file.
 class EscapeAfter : public BroadcastListener {
@@ -61,7 +52,7 @@ protected:
                                                    : nullptr;
     }
     int FilesCount() { return view->GetDocument().GetFilesFolder()->CountDescendants(); }
-    std::string Saved() { return ReadAll(projectPath); }
+    std::string Saved() { return corvane::test::ReadFile(projectPath); }
 
     // Drops the paths on the tree item as a file manager does.
     void DropOn(HTREEITEM target, const std::vector<std::string>& paths) {

@@ -3,8 +3,6 @@
 // page twins, Resolve Dependency, and moving items by drag and drop.
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/afx/menu.h"
 #include "studio/controls/control_messages.h"
@@ -13,13 +11,6 @@
 
 namespace projectviewtest {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct MenuEntry {
     UINT id;
@@ -37,8 +28,8 @@ protected:
                                                 {"web/sub/deep.html", "<p>deep</p>"},
                                                 {"lib/notes.txt", "notes"},
                                                 {"index.html", "<p>top</p>"}});
-        Write("lib/two_classes.zcf",
-              ReadAll(corvane::test::RepositoryFolder() + "/examples/two_classes.zcf"));
+        Write("lib/two_classes.zcf", corvane::test::ReadFile(corvane::test::RepositoryFolder() +
+                                                             "/examples/two_classes.zcf"));
         ASSERT_TRUE(view->OpenProjectFile(projectPath.c_str()));
         CProjectItemFolder* lib = Folder({"Files", "lib"});
         ASSERT_NE(lib, nullptr);
@@ -54,7 +45,7 @@ protected:
     }
     HTREEITEM Root() { return Tree().GetRootItem(); }
     // The project file as saved.
-    std::string Saved() { return ReadAll(projectPath); }
+    std::string Saved() { return corvane::test::ReadFile(projectPath); }
 
     std::vector<MenuEntry> RightClick() {
         std::vector<MenuEntry> entries;

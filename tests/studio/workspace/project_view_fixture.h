@@ -19,6 +19,7 @@
 #include "platform/win32/window_api.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/shell/shell_fixture.h"
+#include "studio/workspace/item_view_fixture.h"
 #include "studio/workspace/project_dialogs.h"
 #include "studio/workspace/project_view.h"
 #include "studio/workspace/zelta_workspace_wnd.h"
@@ -114,10 +115,14 @@ class ProjectViewFixture : public ShellStartup {
 protected:
     void SetUp() override {
         ShellStartup::SetUp();
-        RegisterWorkspaceWindow();
-        RegisterProjectView();
         app.reset();
         app = std::make_unique<CAdminApplication>();
+        StartWithProjectTab("projview");
+    }
+    // Starts the studio with the Project tab in front and a new temporary folder of that name.
+    void StartWithProjectTab(const char* folderName) {
+        RegisterWorkspaceWindow();
+        RegisterProjectView();
         frame = Start();
         ASSERT_NE(frame, nullptr);
         workspace = dynamic_cast<CZeltaWorkspaceWnd*>(frame->GetWorkspaceWindow());
@@ -127,7 +132,7 @@ protected:
             dynamic_cast<CProjectView*>(workspace->GetView(corvane::shell::kWorkspaceProjectView));
         ASSERT_NE(view, nullptr);
         workspace->ActivateViewTab(corvane::shell::kWorkspaceProjectView);
-        folder = corvane::test::MakeTempDir("projview");
+        folder = corvane::test::MakeTempDir(folderName);
         ProjectDialogServices() = {};
         ProjectViewDialogServices() = {};
     }
@@ -220,19 +225,9 @@ protected:
         Tree().GetItemImage(h, image, selected);
         return image;
     }
-    std::set<std::string> Selected() {
-        std::set<std::string> labels;
-        for (HTREEITEM h = Tree().GetFirstSelectedItem(); h != nullptr;
-             h = Tree().GetNextSelectedItem(h))
-            labels.insert(Label(h));
-        return labels;
-    }
-    void Select(std::vector<HTREEITEM> items) {
-        Tree().ClearSelection();
-        for (HTREEITEM h : items) {
-            ASSERT_NE(h, nullptr);
-            Tree().SelectItem(h, TVXSEL_SELECT | TVXSEL_CARET);
-        }
+    std::set<std::string> Selected() { return itemviewtest::SelectedTexts(Tree()); }
+    void Select(const std::vector<HTREEITEM>& items) {
+        itemviewtest::SelectTreeItems(Tree(), items);
     }
 
     // ---- The opener's stand-in ----

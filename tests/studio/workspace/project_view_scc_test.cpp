@@ -64,25 +64,14 @@ protected:
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         comStarted = true;
         ASSERT_TRUE(corvane::scc::RegisterFolderProvider(SCC_FOLDER_PROVIDER));
-        RegisterWorkspaceWindow();
-        RegisterProjectView();
         corvane::shell::Services().createSourceControl = [] {
             return std::make_unique<CSourceControl>(SRCCTL_MODULE);
         };
-        frame = Start();
-        ASSERT_NE(frame, nullptr);
+        StartWithProjectTab("projscc");
+        if (HasFatalFailure())
+            return;
         client = dynamic_cast<CSourceControl*>(frame->GetSourceControl());
         ASSERT_NE(client, nullptr);
-        workspace = dynamic_cast<CZeltaWorkspaceWnd*>(frame->GetWorkspaceWindow());
-        ASSERT_NE(workspace, nullptr);
-        workspace->ShowProjectTab(TRUE);
-        view =
-            dynamic_cast<CProjectView*>(workspace->GetView(corvane::shell::kWorkspaceProjectView));
-        ASSERT_NE(view, nullptr);
-        workspace->ActivateViewTab(corvane::shell::kWorkspaceProjectView);
-        folder = corvane::test::MakeTempDir("projscc");
-        ProjectDialogServices() = {};
-        ProjectViewDialogServices() = {};
         server = corvane::test::MakeTempDir("sccserver");
         ASSERT_TRUE(corvane::scc::SetDefaultServerFolder(server));
     }
