@@ -13,6 +13,7 @@
 #include "studio/shell/main_frame.h"
 #include "studio/workspace/project_writer.h"
 #include "studio/workspace/resource_text.h"
+#include "studio/workspace/site_command_dialogs.h"
 #include "studio/workspace/workspace_wnd.h"
 
 const char kProjectRootLabelFormat[] = "%1 Project";
@@ -209,6 +210,8 @@ int CProjectView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CProjectView::OnDestroy() {
+    // Its transfers end with the tab; so does the dialog that shows them.
+    DestroyTransferProgressDialog();
     projectDocument.Clear();
     if (CBroadcastNotify* broadcast = BroadcastService())
         broadcast->Unregister(this);

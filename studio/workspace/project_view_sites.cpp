@@ -377,8 +377,8 @@ void CProjectView::BrowseSite() {
 
 namespace {
 
-// Made on the first transfer and kept for the rest of the process (its window has no owner,
-// so nothing takes it away unseen); never destroyed at exit, when the windows are gone.
+// Made on the first transfer and kept while the Project tab lives (its window has no owner, so
+// nothing takes it away unseen); the tab's window destroys it (DestroyTransferProgressDialog).
 CTransferProgressDialog*& TransferDialog() {
     static CTransferProgressDialog* dialog = nullptr;
     return dialog;
@@ -388,6 +388,12 @@ CTransferProgressDialog*& TransferDialog() {
 
 CTransferProgressDialog* GetTransferProgressDialog() {
     return TransferDialog();
+}
+
+void DestroyTransferProgressDialog() {
+    CTransferProgressDialog*& dialog = TransferDialog();
+    delete dialog;  // its window goes with it, and with the window its broadcast registration
+    dialog = nullptr;
 }
 
 void RegisterProjectSiteDialogs() {

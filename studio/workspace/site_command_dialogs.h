@@ -83,6 +83,8 @@ void RegisterSiteDialogs();
 void RegisterProjectSiteDialogs();
 // The transfer-progress dialog RegisterProjectSiteDialogs shows; null before the first transfer.
 CTransferProgressDialog* GetTransferProgressDialog();
+// Destroys that dialog with its window; the Project tab calls it when its window goes.
+void DestroyTransferProgressDialog();
 
 // The texts the transfer dialog ends with.
 extern const char kTransferCompleteText[];
