@@ -117,6 +117,11 @@ std::vector<std::string> ChooseClassFiles(HANDLE parent, bool multiple) {
 
 }  // namespace
 
+CBroadcastNotify* AfxGetBroadcast() {
+    CAdminApplication* app = AfxGetAdminApp();
+    return app != nullptr ? &app->GetBroadcast() : nullptr;
+}
+
 CAdminApplication* AfxGetAdminApp() {
     CWinApp* app = AfxGetApp();
     return app != nullptr && app->IsKindOf(RUNTIME_CLASS(CAdminApplication))

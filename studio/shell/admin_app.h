@@ -220,3 +220,5 @@ private:
 
 // The application object (null when none exists or it is no CAdminApplication).
 CAdminApplication* AfxGetAdminApp();
+// The application's broadcast service; null without an application object.
+CBroadcastNotify* AfxGetBroadcast();

@@ -27,3 +27,6 @@ private:
     CCacheManager m_index;
     CObjectContainer m_container;
 };
+
+// The application's object container; null without an application or its object store.
+CObjectContainer* GetApplicationObjectContainer();

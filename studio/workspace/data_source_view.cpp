@@ -72,11 +72,6 @@ void CopyName(char* target, const CString& text) {
     target[length] = '\0';
 }
 
-CBroadcastNotify* Broadcaster() {
-    CAdminApplication* app = AfxGetAdminApp();
-    return app != nullptr ? &app->GetBroadcast() : nullptr;
-}
-
 }  // namespace
 
 BOOL CDataSourceView::s_bActivating = FALSE;
@@ -137,7 +132,7 @@ int CDataSourceView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_tree.m_pView = this;
     if (!m_tree.Create(kTreeStyle, CRect(0, 0, 0, 0), this, kDataSourceTreeId))
         return -1;
-    if (CBroadcastNotify* broadcast = Broadcaster()) {
+    if (CBroadcastNotify* broadcast = AfxGetBroadcast()) {
         broadcast->Register(this, kBroadcastDataSourceProperties);
         broadcast->Register(this, kBroadcastWorkspace6005);
     }
@@ -163,7 +158,7 @@ int CDataSourceView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CDataSourceView::OnDestroy() {
     if (GetDataSourceViewAccess() == this)
         SetDataSourceViewAccess(nullptr);
-    if (CBroadcastNotify* broadcast = Broadcaster())
+    if (CBroadcastNotify* broadcast = AfxGetBroadcast())
         broadcast->Unregister(this);
     CWorkspaceView::OnDestroy();
 }
@@ -745,7 +740,7 @@ BOOL CDataSourceView::CanDelete() {
 void CDataSourceView::SelectionNotice() {
     CProjectItemList items;
     GetSelectedItems(items, kProjectKindAll);
-    if (CBroadcastNotify* broadcast = Broadcaster())
+    if (CBroadcastNotify* broadcast = AfxGetBroadcast())
         broadcast->Broadcast(kBroadcastDataSourceSelectionChanged, reinterpret_cast<LPARAM>(&items),
                              FALSE);
     FreeSelectedItems(items);
@@ -755,7 +750,7 @@ void CDataSourceView::ActivationNotice() {
     if (s_bActivating)
         return;
     s_bActivating = TRUE;
-    if (CBroadcastNotify* broadcast = Broadcaster())
+    if (CBroadcastNotify* broadcast = AfxGetBroadcast())
         broadcast->Broadcast(kBroadcastDataSourceViewActive, reinterpret_cast<LPARAM>(this), FALSE);
     SelectionNotice();
     s_bActivating = FALSE;

@@ -47,18 +47,6 @@ constexpr int kStripPictures = 25;
 // Read by the message map at dispatch time; set when the first view is made.
 UINT g_resolveMessage = 0;
 
-CBroadcastNotify* BroadcastService() {
-    CAdminApplication* app = AfxGetAdminApp();
-    return app != nullptr ? &app->GetBroadcast() : nullptr;
-}
-
-CObjectContainer* ApplicationContainer() {
-    CAdminApplication* app = AfxGetAdminApp();
-    auto* store =
-        app != nullptr ? dynamic_cast<CWorkspaceObjectStore*>(app->GetObjectStore()) : nullptr;
-    return store != nullptr ? &store->GetContainer() : nullptr;
-}
-
 // The strip of the item pictures, plain shapes in distinct colours on the mask colour, in
 // the order the views refer to them.
 QImage PaintItemStrip() {
@@ -205,7 +193,7 @@ UINT CItemView::GetResolveMessage() {
     return message;
 }
 
-CItemView::CItemView() : objectContainer(ApplicationContainer()) {
+CItemView::CItemView() : objectContainer(GetApplicationObjectContainer()) {
     g_resolveMessage = GetResolveMessage();
     tree.SetCheckBoxes(FALSE);
 }
@@ -734,11 +722,11 @@ int CItemView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     // A view made before the application had its object store takes the container now.
     if (objectContainer == nullptr)
-        objectContainer = ApplicationContainer();
+        objectContainer = GetApplicationObjectContainer();
     CreateImageList();
     static const UINT codes[] = {kBroadcastObjectDescriptionBuilt, kBroadcastObjectItemAdded,
                                  kBroadcastObjectView1054, kBroadcastObjectView1055, 0};
-    if (CBroadcastNotify* service = BroadcastService())
+    if (CBroadcastNotify* service = AfxGetBroadcast())
         service->RegisterCodes(this, codes);
     return 0;
 }
@@ -756,7 +744,7 @@ void CItemView::OnDestroy() {
     // The tree outlives this message by a moment: it keeps the (empty) list until it goes.
     imageList.Remove(-1);
     treeSetUp = FALSE;
-    if (CBroadcastNotify* service = BroadcastService())
+    if (CBroadcastNotify* service = AfxGetBroadcast())
         service->Unregister(this);
     CWorkspaceView::OnDestroy();
 }
@@ -809,7 +797,7 @@ void CItemView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
     (void)pNMHDR;
     CProjectItemList objects;
     GetSelectedItems(objects, kProjectKindObject);
-    if (CBroadcastNotify* service = BroadcastService())
+    if (CBroadcastNotify* service = AfxGetBroadcast())
         service->Broadcast(kBroadcastProjectSelectionChanged, reinterpret_cast<LPARAM>(&objects),
                            FALSE);
     if (tree.GetSafeHwnd() != nullptr)

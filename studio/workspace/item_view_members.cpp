@@ -18,11 +18,6 @@
 
 namespace {
 
-CBroadcastNotify* Broadcasts() {
-    CAdminApplication* app = AfxGetAdminApp();
-    return app != nullptr ? &app->GetBroadcast() : nullptr;
-}
-
 int ParameterImage(LONG direction) {
     switch (direction) {
         case 1:
@@ -320,7 +315,7 @@ BOOL CItemView::RefreshObject(CProjectItem* item, HTREEITEM hItem) {
         return FALSE;
     if (!objectContainer->RefreshItem(item))
         return FALSE;
-    if (CBroadcastNotify* service = Broadcasts())
+    if (CBroadcastNotify* service = AfxGetBroadcast())
         service->Broadcast(kBroadcastObjectView1055, reinterpret_cast<LPARAM>(item), FALSE);
     if (objectContainer->GetCacheEntry(item, nullptr, 0) == nullptr) {
         CString message(kObjectDataNotFoundText);
@@ -431,7 +426,7 @@ void CItemView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
         return;
     }
     objectContainer->SaveEntry(object, entry);
-    if (CBroadcastNotify* service = Broadcasts())
+    if (CBroadcastNotify* service = AfxGetBroadcast())
         service->Broadcast(kBroadcastObjectView1054, reinterpret_cast<LPARAM>(object), TRUE);
     *pResult = 1;
 }

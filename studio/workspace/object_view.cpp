@@ -48,11 +48,6 @@ constexpr DWORD kObjectTreeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_
 // Activation reaches the properties window once, however the activations nest.
 bool g_notifyingActivation = false;
 
-CBroadcastNotify* BroadcastService() {
-    CAdminApplication* app = AfxGetAdminApp();
-    return app != nullptr ? &app->GetBroadcast() : nullptr;
-}
-
 CHandlerList* HandlerList() {
     CAdminApplication* app = AfxGetAdminApp();
     return app != nullptr ? &app->GetHandlerList() : nullptr;
@@ -141,7 +136,7 @@ int CObjectView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     if ((tree.GetTreeCtrlStyle() & TVXS_MULTISEL) == 0)
         tree.ModifyTreeCtrlStyle(0, TVXS_MULTISEL, FALSE);
-    if (CBroadcastNotify* broadcast = BroadcastService()) {
+    if (CBroadcastNotify* broadcast = AfxGetBroadcast()) {
         static const UINT codes[] = {kBroadcastWorkspace6005, 0};
         broadcast->RegisterCodes(this, codes);
     }
@@ -174,7 +169,7 @@ void CObjectView::OnTreeSetFocus(NMHDR* pNMHDR, LRESULT* pResult) {
 void CObjectView::NotifyActivated(BOOL bActivated) {
     if (!bActivated || g_notifyingActivation)
         return;
-    CBroadcastNotify* broadcast = BroadcastService();
+    CBroadcastNotify* broadcast = AfxGetBroadcast();
     if (broadcast == nullptr)
         return;
     g_notifyingActivation = true;

@@ -38,13 +38,6 @@ CString StringOf(const CText& text) {
     return CString(text.IsEmpty() ? "" : text.GetString());
 }
 
-CObjectContainer* ApplicationObjectContainer() {
-    CAdminApplication* app = AfxGetAdminApp();
-    auto* store =
-        app != nullptr ? dynamic_cast<CWorkspaceObjectStore*>(app->GetObjectStore()) : nullptr;
-    return store != nullptr ? &store->GetContainer() : nullptr;
-}
-
 // Whether held carries every attribute of wanted with the same value; attributes that only held
 // has (its development path) do not count.
 bool CarriesAttributesOf(const CObjectIdentity& held, const CObjectIdentity& wanted) {
@@ -86,7 +79,7 @@ CProjectItem* MakeDataSourceItem(const TDataSourceDependency& dependency) {
 
 CProjectItem* MakeObjectItem(const TObjectDependency& dependency) {
     CString identity = StringOf(dependency.GetIdentity());
-    CObjectContainer* container = ApplicationObjectContainer();
+    CObjectContainer* container = GetApplicationObjectContainer();
     // The container's own text of the object wins, so that the project and the Objects tab
     // name it alike.
     if (CProjectItemObject* same = FindSameObject(container, identity))
@@ -115,7 +108,7 @@ BOOL IsObjectResolved(CProjectItemObject* item) {
         return TRUE;
     // Only the container's own item is asked for its description: asking with a project item
     // would store a description of an object the Objects tab does not hold.
-    CObjectContainer* container = ApplicationObjectContainer();
+    CObjectContainer* container = GetApplicationObjectContainer();
     CProjectItemObject* held =
         container != nullptr ? container->FindObject(item->m_strIdentity) : nullptr;
     return held != nullptr && container->GetCacheEntry(held, nullptr, 0) != nullptr;

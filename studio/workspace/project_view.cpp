@@ -62,11 +62,6 @@ constexpr int kMaxItemNameLength = 256;
 // Activation reaches the studio once, however the activations nest.
 BOOL g_activatingProjectView = FALSE;
 
-CBroadcastNotify* BroadcastService() {
-    CAdminApplication* app = AfxGetAdminApp();
-    return app != nullptr ? &app->GetBroadcast() : nullptr;
-}
-
 }  // namespace
 
 CString BackslashForm(const CString& path) {
@@ -177,7 +172,7 @@ int CProjectView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     // Dropped files reach the view, not the tree.
     ::DragAcceptFiles(tree.m_hWnd, FALSE);
     ::DragAcceptFiles(m_hWnd, TRUE);
-    if (CBroadcastNotify* broadcast = BroadcastService()) {
+    if (CBroadcastNotify* broadcast = AfxGetBroadcast()) {
         static const UINT codes[] = {kBroadcastProjectItemsAdded,
                                      kBroadcastProjectItemsDeleted,
                                      kBroadcastProjectOpened,
@@ -213,7 +208,7 @@ void CProjectView::OnDestroy() {
     // Its transfers end with the tab; so does the dialog that shows them.
     DestroyTransferProgressDialog();
     projectDocument.Clear();
-    if (CBroadcastNotify* broadcast = BroadcastService())
+    if (CBroadcastNotify* broadcast = AfxGetBroadcast())
         broadcast->Unregister(this);
     CItemView::OnDestroy();
 }
@@ -260,7 +255,7 @@ void CProjectView::OnRemovedFromWorkspace(CWorkspaceWnd* pWorkspace) {
 // ---- Helpers ----------------------------------------------------------------------------------
 
 void CProjectView::Broadcast(UINT code, LPARAM data, BOOL post) {
-    if (CBroadcastNotify* broadcast = BroadcastService())
+    if (CBroadcastNotify* broadcast = AfxGetBroadcast())
         broadcast->Broadcast(code, data, post);
 }
 

@@ -98,11 +98,6 @@ const corvane::res::DialogItemTemplate kReplaceItems[] = {
 const corvane::res::DialogTemplate kReplaceTemplate = {
     0, 0, 234, 67, kDialogStyle, 0, "Corvane Studio", nullptr, 0, kReplaceItems};
 
-CBroadcastNotify* BroadcastService() {
-    CAdminApplication* app = AfxGetAdminApp();
-    return app != nullptr ? &app->GetBroadcast() : nullptr;
-}
-
 void RegisterTemplate(UINT id, const corvane::res::DialogTemplate* dialogTemplate) {
     if (corvane::res::FindDialog(id) == nullptr)
         corvane::res::RegisterDialog(id, dialogTemplate);
@@ -252,7 +247,7 @@ void CTransferProgressDialog::Listen() {
                                  kBroadcastTransferFileBegin,
                                  kBroadcastTransferStopped,
                                  0};
-    m_pBroadcast = BroadcastService();
+    m_pBroadcast = AfxGetBroadcast();
     if (m_pBroadcast != nullptr)
         m_pBroadcast->RegisterCodes(this, codes);
 }
@@ -332,7 +327,7 @@ LRESULT CTransferProgressDialog::WindowProc(UINT message, WPARAM wParam, LPARAM 
         }
     }
     if (message == WM_DESTROY) {
-        if (m_pBroadcast != nullptr && m_pBroadcast == BroadcastService())
+        if (m_pBroadcast != nullptr && m_pBroadcast == AfxGetBroadcast())
             m_pBroadcast->Unregister(this);
         m_bRunning = FALSE;
         m_bDestroyed = TRUE;

@@ -290,11 +290,7 @@ BOOL CSiteFtpConnection::ChangeOrCreateDirectory(LPCSTR path) {
 BOOL CSiteFtpConnection::Deliver(UINT code, LPARAM data, BOOL onlyToListeners) {
     BOOL delivered = FALSE;
     corvane::modal::RunOnGuiThread([&] {
-        CBroadcastNotify* broadcast = m_pBroadcast;
-        if (broadcast == nullptr) {
-            CAdminApplication* app = AfxGetAdminApp();
-            broadcast = app != nullptr ? &app->GetBroadcast() : nullptr;
-        }
+        CBroadcastNotify* broadcast = m_pBroadcast != nullptr ? m_pBroadcast : AfxGetBroadcast();
         if (broadcast == nullptr || (onlyToListeners && broadcast->ListenerCount(code) == 0))
             return;
         delivered = TRUE;
