@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/paths.h"
 #include "platform/afx/wnd.h"
+#include "platform/win32/codepage.h"
 #include "platform/win32/message_box.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/broadcast.h"
@@ -60,8 +62,9 @@ constexpr const char kEndSite[] = "#End Site Definition";
 constexpr size_t kMaxProjectFileSize = 64u << 20;
 
 bool StartsNoCase(const CString& line, const char* keyword) {
-    const int n = static_cast<int>(std::strlen(keyword));
-    return line.GetLength() >= n && line.Left(n).CompareNoCase(keyword) == 0;
+    const size_t n = std::strlen(keyword);
+    return size_t(line.GetLength()) >= n &&
+           Cp1252CompareNoCase(std::string_view(line.GetString(), n), keyword) == 0;
 }
 
 bool SameBytes(const CString& a, const CString& b) {
@@ -153,13 +156,16 @@ bool CanOpenFile(const CString& storedPath) {
         ToNativePath(std::string_view(storedPath.GetString(), size_t(storedPath.GetLength())));
     if (native.empty())
         return false;
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    // Asked without opening: a project lists thousands of files, and opening a FIFO would
+    // wait for a writer. The owner's read bit is the owner's access (an access list cannot
+    // narrow it), so only other people's files need the kernel's full check.
     struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-    ::close(fd);
-    return regular;
+    if (::stat(native.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    static const uid_t effectiveUser = ::geteuid();
+    if (info.st_uid == effectiveUser && (info.st_mode & S_IRUSR) != 0)
+        return true;
+    return ::faccessat(AT_FDCWD, native.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 std::string NativeOf(const CString& path) {
@@ -204,7 +210,7 @@ public:
                 continue;
             if (m_bReporting)
                 Broadcast(kBroadcastProgressStep, static_cast<LPARAM>(text.GetLength()));
-            line = text;
+            line = std::move(text);
             return TRUE;
         }
         return FALSE;
@@ -308,8 +314,6 @@ CProjectItem* AddFileItem(CProjectItemFolder* folder, const CString& name, const
         delete item;
         return nullptr;
     }
-    CString lowered(name);
-    lowered.MakeLower();
     POSITION before = nullptr;
     for (POSITION pos = folder->m_children.GetHeadPosition(); pos != nullptr;) {
         POSITION here = pos;
@@ -320,9 +324,7 @@ CProjectItem* AddFileItem(CProjectItemFolder* folder, const CString& name, const
         }
         if (child->IsFolder() || before != nullptr)
             continue;
-        CString other(child->m_strName);
-        other.MakeLower();
-        int order = other.Compare(lowered);
+        int order = child->m_strName.CompareNoCase(name);
         if (order == 0)
             order = child->m_strName.Compare(name);
         if (order == 0 && child->IsFile())

@@ -457,6 +457,28 @@ TEST_F(ProjectFileTest, FilesThatCannotBeOpenedStayFlaggedAndAreWrittenBack) {
     EXPECT_EQ(ReadFile(project), text);
 }
 
+// Whether a listed file can be opened is asked without opening it: a FIFO in the project
+// would otherwise wait for a writer, and the open would never end.
+TEST_F(ProjectFileTest, AFifoOrAFolderListedAsAFileDoesNotStopTheOpen) {
+    Make("proj/here.zaf");
+    ASSERT_EQ(::mkfifo((dir + "/proj/pipe.zaf").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir((dir + "/proj/folder.zaf").c_str(), 0755), 0);
+    const std::string text =
+        Lines({"#Corvane Studio Project File", "#Corvane Studio Generated File - Do Not Modify!",
+               "#Format Version 55.0", "", "#AST Signature=", "", "#Begin Folder \"Files\"",
+               "EXPANDED=FALSE", "#Begin Source File", "SOURCE=:folder.zaf", "#End Source File",
+               "#Begin Source File", "SOURCE=:here.zaf", "#End Source File", "#Begin Source File",
+               "SOURCE=:pipe.zaf", "#End Source File", "#End Folder"});
+    ASSERT_TRUE(WriteFile(project, text));
+    CProjectDocument document;
+    ASSERT_EQ(Read(document, project), kProjectOk);
+    CProjectItemFolder* files = document.GetFilesFolder();
+    ASSERT_EQ(Children(files), (std::vector<std::string>{"folder.zaf", "here.zaf", "pipe.zaf"}));
+    EXPECT_NE(FileAt(files, 0)->m_dwFlags & kProjectItemMissing, 0u);
+    EXPECT_EQ(FileAt(files, 1)->m_dwFlags & kProjectItemMissing, 0u);
+    EXPECT_EQ(FileAt(files, 2)->m_dwFlags & kProjectItemMissing, 0u);
+}
+
 TEST_F(ProjectFileTest, NamesDifferingInCaseBothStayInOneOrder) {
     for (const char* name : {"proj/b.zaf", "proj/B.zaf", "proj/a.zaf", "proj/Web/b.zaf"})
         Make(name);
