@@ -127,6 +127,14 @@ public:
     // The open document of the path (its window brought forward), or a new one; null on failure.
     CDocument* OpenClassFile(LPCSTR lpszPath);
     CDocument* OpenOtherFile(LPCSTR lpszPath);
+    // The open document of the path (its frame brought forward), else the first template that
+    // knows the path's type, else the text editor; null on failure.
+    CDocument* OpenWithFirstTemplate(LPCSTR lpszPath);
+    // Forgets the queued file and the batch's notices once a single file has been opened.
+    void ResetOpenState();
+    // The paths the project is about to take in, replacing the last run's.
+    void SetFilesBeingAdded(const CStringList& paths);
+    const CStringList& GetFilesBeingAdded() const { return m_filesBeingAdded; }
     // Opens a batch of files (null: the queued ones) with one conversion notice per older format
     // and, for several application files, one report of those that could not be opened.
     void OpenFileList(CStringList* pList);
@@ -175,6 +183,8 @@ public:
     CStringList m_pendingOpenFiles;
     CStringList m_conversionFailures;
     BOOL m_bOpeningSeveral = FALSE;
+    CStringList m_filesBeingAdded;
+    BOOL m_bFilesBeingAddedSeen = FALSE;
 
     // The start-up tip goes once per process; tests start a new run with it.
     static void ResetStartupTip();

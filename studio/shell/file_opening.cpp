@@ -109,6 +109,35 @@ CDocument* CAdminApplication::OpenOtherFile(LPCSTR lpszPath) {
     return OpenWithTemplate(GetRegisteredTemplate(2), lpszPath);
 }
 
+CDocument* CAdminApplication::OpenWithFirstTemplate(LPCSTR lpszPath) {
+    if (lpszPath == nullptr || *lpszPath == '\0')
+        return nullptr;
+    CDocTemplate* pNative = nullptr;
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos != nullptr;) {
+        CDocTemplate* pTemplate = GetNextDocTemplate(pos);
+        CDocument* pOpen = nullptr;
+        const CDocTemplate::Confidence match = pTemplate->MatchDocType(lpszPath, pOpen);
+        if (match == CDocTemplate::yesAlreadyOpen)
+            return OpenWithTemplate(pTemplate, lpszPath);
+        if (match == CDocTemplate::yesAttemptNative && pNative == nullptr)
+            pNative = pTemplate;
+    }
+    // Templates take any file as a foreign one; a file of no known type is text to the user.
+    return OpenWithTemplate(pNative != nullptr ? pNative : GetRegisteredTemplate(2), lpszPath);
+}
+
+void CAdminApplication::ResetOpenState() {
+    ResetConversionNotices();
+    m_pendingOpenFiles.RemoveAll();
+}
+
+void CAdminApplication::SetFilesBeingAdded(const CStringList& paths) {
+    m_filesBeingAdded.RemoveAll();
+    for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;)
+        m_filesBeingAdded.AddTail(paths.GetNext(pos));
+    m_bFilesBeingAddedSeen = FALSE;
+}
+
 void CAdminApplication::OpenFileList(CStringList* pList) {
     m_conversionFailures.RemoveAll();
     CStringList* pSource = pList != nullptr ? pList : &m_pendingOpenFiles;

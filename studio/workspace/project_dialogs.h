@@ -27,8 +27,10 @@ struct ConvertForProjectFields {
 struct ProjectDialogs {
     // The convert-project question (template 734) with its two texts; IDOK for "Convert".
     std::function<INT_PTR(const CString& question, const CString& warning)> runConvertProject;
-    // "File Open Failed" (template 735) listing the paths under the message.
-    std::function<void(const CStringList& paths, const CString& message)> showConversionFailed;
+    // The conversion-failed dialog (template 735) listing the paths under the message, with the
+    // caption (empty: the template's "File Open Failed").
+    std::function<void(const CStringList& paths, const CString& message, const CString& caption)>
+        showConversionFailed;
     // The per-file conversion question; IDOK or IDCANCEL.
     std::function<INT_PTR(ConvertForProjectFields& fields)> runConvertForProject;
     // The modeless progress dialog (template 770) under the title, and its end. It follows the

@@ -26,6 +26,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/window_api.h"
+#include "studio/shell/admin_app.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/shell/core/registry_values.h"
@@ -380,6 +381,8 @@ void CProjectView::AddFiles(CProjectItemFolder* target, const CStringList& paths
     tree.SetRedraw(FALSE);
     if (target == nullptr || target == projectDocument.GetRootFolder())
         target = projectDocument.GetFilesFolder();
+    if (CAdminApplication* app = AfxGetAdminApp())
+        app->SetFilesBeingAdded(paths);
 
     ProjectDialogs& dialogs = ProjectDialogServices();
     const CString caption = ResourceText(IDS_ADDING_FILES_CAPTION, kAddingFilesCaptionText);

@@ -28,6 +28,7 @@ namespace {
 constexpr UINT IDS_MISSING_FILE = 64049;
 constexpr UINT IDS_SIGNATURE_SAVE_FILES = 64186;
 constexpr UINT IDS_FILES_NOT_UPDATED = 64187;
+constexpr UINT IDS_FILES_NOT_UPDATED_CAPTION = 64299;
 constexpr UINT IDS_SIGNATURE_NOT_UPDATED = 64298;
 
 // The application-file versions that are current, and the two older ones a file may be
@@ -168,7 +169,8 @@ BOOL CProjectView::OpenItemInStudio(CProjectItem* item, BOOL useFirstTemplate) {
     if (app == nullptr)
         return FALSE;
     const CString& path = static_cast<CProjectItemFile*>(item)->m_strPath;
-    CDocument* document = useFirstTemplate ? app->OpenOtherFile(path) : app->OpenDocumentFile(path);
+    CDocument* document =
+        useFirstTemplate ? app->OpenWithFirstTemplate(path) : app->OpenDocumentFile(path);
     return document != nullptr;
 }
 
@@ -193,10 +195,8 @@ void CProjectView::OpenItem(CProjectItem* item) {
         case kFileKindProject:
         case kFileKindClass:
             OpenItemInStudio(item, FALSE);
-            if (app != nullptr) {
-                app->ResetConversionNotices();
-                app->m_pendingOpenFiles.RemoveAll();
-            }
+            if (app != nullptr)
+                app->ResetOpenState();
             return;
         case kFileKindText:
             // The desktop's opener takes what would be the outside editor's verbs.
@@ -216,7 +216,7 @@ void CProjectView::OpenItem(CProjectItem* item) {
         return;
     }
     if (app != nullptr)
-        app->OpenOtherFile(path);
+        app->OpenWithFirstTemplate(path);
 }
 
 // ---- The signature ----------------------------------------------------------------------------
@@ -368,12 +368,14 @@ void CProjectView::ReportFilesNotUpdated(const CStringList& paths) {
     if (paths.IsEmpty())
         return;
     if (const auto& show = ProjectDialogServices().showConversionFailed)
-        show(paths, ResourceText(IDS_FILES_NOT_UPDATED, kFilesNotUpdatedText));
+        show(paths, ResourceText(IDS_FILES_NOT_UPDATED, kFilesNotUpdatedText),
+             ResourceText(IDS_FILES_NOT_UPDATED_CAPTION, kFilesNotUpdatedCaption));
 }
 
 void CProjectView::ReportSignatureNotUpdated(const CStringList& paths) {
     if (paths.IsEmpty())
         return;
     if (const auto& show = ProjectDialogServices().showConversionFailed)
-        show(paths, ResourceText(IDS_SIGNATURE_NOT_UPDATED, kSignatureNotUpdatedText));
+        show(paths, ResourceText(IDS_SIGNATURE_NOT_UPDATED, kSignatureNotUpdatedText),
+             ResourceText(IDS_FILES_NOT_UPDATED_CAPTION, kFilesNotUpdatedCaption));
 }

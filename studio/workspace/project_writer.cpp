@@ -631,7 +631,7 @@ int CProjectWriterClassic::Read(CProjectDocument* document, const CString& path)
         if (!m_failedFiles.IsEmpty()) {
             const ProjectDialogs& dialogs = ProjectDialogServices();
             if (dialogs.showConversionFailed)
-                dialogs.showConversionFailed(m_failedFiles, kConversionFailedMessage);
+                dialogs.showConversionFailed(m_failedFiles, kConversionFailedMessage, CString());
             else if (corvane::shell::Services().showConversionFailed)
                 corvane::shell::Services().showConversionFailed(m_failedFiles, AfxGetMainWnd());
         }

@@ -424,7 +424,7 @@ TEST_F(ProjectDocumentSourceControl, OpeningAnOlderProjectConvertsIt) {
     };
     std::vector<std::string> failed;
     ProjectDialogServices().showConversionFailed = [&](const CStringList& paths,
-                                                       const CString& message) {
+                                                       const CString& message, const CString&) {
         EXPECT_STREQ(message.GetString(), kConversionFailedMessage);
         for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;)
             failed.emplace_back(paths.GetNext(pos).GetString());

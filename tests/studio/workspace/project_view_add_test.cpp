@@ -113,6 +113,9 @@ TEST_F(ProjectViewAddFiles, TheDialogAddsToTheChosenFolderAndSelectsWhatIsThere)
     EXPECT_EQ(progressClosed, 1);
     EXPECT_EQ(listener.Count(kBroadcastProjectItemsAdded), 2);
     EXPECT_NE(Saved().find("b.css"), std::string::npos);
+    const CStringList& told = app->GetFilesBeingAdded();
+    ASSERT_EQ(told.GetCount(), 2);
+    EXPECT_STREQ(told.GetTail().GetString(), Path("incoming/b.css").c_str());
 
     // Project > Add Files goes to the Files folder; a file the project has is not added twice.
     const int before = FilesCount();
@@ -147,7 +150,7 @@ TEST_F(ProjectViewAddFiles, AnApplicationFileThatCannotBeSignedStaysOutAndIsRepo
     std::vector<std::string> reported;
     std::string message;
     ProjectDialogServices().showConversionFailed = [&](const CStringList& paths,
-                                                       const CString& text) {
+                                                       const CString& text, const CString&) {
         for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;)
             reported.emplace_back(paths.GetNext(pos).GetString());
         message = text.GetString();

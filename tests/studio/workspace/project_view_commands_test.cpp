@@ -2,6 +2,7 @@
 // real project, New Folder with the in-place rename, Remove and Delete with their presentation-
 // page twins, Resolve Dependency, and moving items by drag and drop.
 
+#include <QTest>
 #include <algorithm>
 
 #include "platform/afx/menu.h"
@@ -377,6 +378,13 @@ TEST_F(ProjectViewRemove, EditDeleteActsOnlyWithTheKeyboardInTheTab) {
     corvane::modal::ExpectMessageBox("remove the selected item(s)", IDYES);
     Command(kProjectCmdEditDelete);
     EXPECT_EQ(At({"Files", "lib", "notes.txt"}), nullptr);
+
+    // The Delete key in the tree is Edit > Delete's key.
+    Select({At({"Files", "index.html"})});
+    Tree().SetFocus();
+    corvane::modal::ExpectMessageBox("remove the selected item(s)", IDYES);
+    QTest::keyClick(Tree().GetClientWidget(), Qt::Key_Delete);
+    EXPECT_EQ(At({"Files", "index.html"}), nullptr);
 }
 
 TEST_F(ProjectViewRemove, APresentationPageLeavesThePagesFirstThenTheProject) {

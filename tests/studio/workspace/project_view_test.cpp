@@ -526,6 +526,9 @@ TEST_F(ProjectViewFiles, ProgramsAndRunnableFilesOpenInTheStudioNeverThroughTheO
     view->OpenItem(ItemAt({"Files", "data.bin"}));
     EXPECT_EQ(OpenDocumentPaths().size(), before + 2);
     EXPECT_EQ(OpenerLog(log, 2).size(), 2u);
+    // Opened again, the document already open comes forward.
+    view->OpenItem(ItemAt({"Files", "page.html"}));
+    EXPECT_EQ(OpenDocumentPaths().size(), before + 2);
 }
 
 TEST_F(ProjectViewFiles, MissingFilesAreGhostedAndOpeningOffersToRemoveThem) {
@@ -580,7 +583,8 @@ TEST_F(ProjectViewSignature, ConvertWithApplyToAllAsksOnceAndCancelSkipsTheRest)
         return INT_PTR(IDOK);
     };
     std::vector<std::string> reported;
-    ProjectDialogServices().showConversionFailed = [&](const CStringList&, const CString& text) {
+    ProjectDialogServices().showConversionFailed = [&](const CStringList&, const CString& text,
+                                                       const CString&) {
         reported.emplace_back(text.GetString());
     };
     Command(kProjectCmdModifySignature);
@@ -609,7 +613,7 @@ TEST_F(ProjectViewSignature, ConvertWithApplyToAllAsksOnceAndCancelSkipsTheRest)
     };
     std::vector<int> counts;
     ProjectDialogServices().showConversionFailed = [&](const CStringList& paths,
-                                                       const CString& text) {
+                                                       const CString& text, const CString&) {
         reported.emplace_back(text.GetString());
         counts.push_back(static_cast<int>(paths.GetCount()));
     };
@@ -639,12 +643,13 @@ TEST_F(ProjectViewSignature, UnwritableFilesAreReportedAndOpenFilesAskFirst) {
         return INT_PTR(IDOK);
     };
     std::vector<std::string> reported;
-    ProjectDialogServices().showConversionFailed = [&](const CStringList& paths,
-                                                       const CString& text) {
-        reported.emplace_back(text.GetString());
-        EXPECT_EQ(paths.GetCount(), 1);
-        EXPECT_NE(CString(paths.GetHead()).Find("locked.zaf"), -1);
-    };
+    ProjectDialogServices().showConversionFailed =
+        [&](const CStringList& paths, const CString& text, const CString& caption) {
+            reported.emplace_back(text.GetString());
+            EXPECT_STREQ(caption.GetString(), "Files Not Updated!");
+            EXPECT_EQ(paths.GetCount(), 1);
+            EXPECT_NE(CString(paths.GetHead()).Find("locked.zaf"), -1);
+        };
     const std::string lockedBefore = corvane::test::ReadFile(Path("locked.zaf"));
     view->ModifyProjectSignature();
     ASSERT_EQ(reported.size(), 1u);
