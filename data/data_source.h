@@ -191,9 +191,9 @@ public:
     // False (nothing added) for an empty value.
     virtual bool AddBoundParameter(CText* value, uint32_t typeCode, uint32_t direction,
                                    uint32_t columnSize, uint32_t decimalDigits, CText* name);
-    virtual void FormatDateLiteral(CText* value, CText* inputFormat);
-    virtual void FormatTimeLiteral(CText* value, CText* inputFormat);
-    virtual void FormatTimestampLiteral(CText* value, CText* inputFormat);
+    void FormatDateLiteral(CText* value, CText* inputFormat) override;
+    void FormatTimeLiteral(CText* value, CText* inputFormat) override;
+    void FormatTimestampLiteral(CText* value, CText* inputFormat) override;
     virtual void ConvertDecimalChar(CText* value, CText* decimalChar);
     void GetKindName(CText* out) override;
     uint32_t GetKindCode() override;

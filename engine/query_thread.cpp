@@ -175,6 +175,10 @@ uint32_t TQueryThread::GetFileSourceStamp() {
     return 0;
 }
 
+std::time_t TQueryThread::GetCurrentTime() {
+    return std::time(nullptr);
+}
+
 // --- Expansion ---
 
 void TQueryThread::ExpandMetaTags(CText& text, const TExpandOptions& options) {
@@ -680,7 +684,7 @@ void TQueryThread::FormatNow(CText* out, const CText& format, const CText& suffi
     if (picture.IsEmpty()) {
         return;
     }
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = GetCurrentTime();
     struct tm local {};
     if (localtime_r(&now, &local) == nullptr) {
         return;
@@ -919,6 +923,22 @@ Variable* TQueryThread::GetObjectByReference(const CText& text) {
 }
 
 // --- Loops, results and names ---
+
+TLoopRecord::TLoopRecord() = default;
+
+TLoopRecord::~TLoopRecord() = default;
+
+CalcRequest* TQueryThread::GetCalcServices() {
+    if (!calcServices_) {
+        calcServices_ = std::make_unique<RequestCalcServices>(this);
+    }
+    return calcServices_.get();
+}
+
+bool TQueryThread::IsCalcNumber(const CText& text) {
+    TCalcEvaluator calculator(GetCalcServices(), decimalChar_, currencyChar_, thousandsChar_);
+    return calculator.IsNumber(text);
+}
 
 void TQueryThread::PushLoop(TLoopRecord* record) {
     if (record == nullptr) {

@@ -14,6 +14,7 @@
 // operations that only it can give meaning to.
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -33,6 +34,7 @@ class TQueryGenerator;
 class TQuerySpecification;
 class TServerContext;
 class Variable;
+class CalcRequest;
 
 // Number of CGI values of a request, in the order of the CGI variable names (list 12800).
 constexpr int32_t kCgiVariableCount = 24;
@@ -51,10 +53,19 @@ constexpr int32_t kScopeMethod = 8;
 constexpr int32_t kScopeImmediate = 9;
 constexpr int32_t kScopeUnknown = 100;
 
-// One record of the stack that the looping tags push and pop.
+// One frame of the stack that the looping tags push and pop, innermost first.
 struct TLoopRecord {
+    TLoopRecord();
+    ~TLoopRecord();
+    TLoopRecord(const TLoopRecord&) = delete;
+    TLoopRecord& operator=(const TLoopRecord&) = delete;
+
     TLoopRecord* outer = nullptr;
+    // The loop's own copy of the array it walks; null for a counting loop.
+    std::unique_ptr<Variable> array;
+    // The current row (the pass's row of the array, or the counter's value).
     int32_t iteration = 0;
+    int32_t column = 0;
 };
 
 // The request's state kept while a class-file method runs in it.
@@ -105,6 +116,8 @@ public:
     bool HasFileSource() override;
     bool ReadFileSource(const char* path, uint8_t** buffer, uint32_t* size) override;
     virtual uint32_t GetFileSourceStamp();
+    // The current time of the date tags; the system clock.
+    virtual std::time_t GetCurrentTime();
 
     // --- The seams the actions use ---
 
@@ -275,6 +288,15 @@ public:
     // --- Loops, results and names ---
 
     bool IsInLoop() const { return inLoop_; }
+    // The flags that end the page (@EXIT), the innermost loop (@BREAK) or its pass (@CONTINUE).
+    // Stop stays set for the rest of the request; the loops read and clear the other two.
+    void SetStopFlag(bool stop) { stopFlag_ = stop; }
+    bool GetStopFlag() const { return stopFlag_; }
+    void SetBreakFlag(bool flag) { breakFlag_ = flag; }
+    bool GetBreakFlag() const { return breakFlag_; }
+    void SetContinueFlag(bool flag) { continueFlag_ = flag; }
+    bool GetContinueFlag() const { return continueFlag_; }
+    TLoopRecord* GetLoopFrame() const { return loopStack_; }
     void PushLoop(TLoopRecord* record);
     void PopLoop();
     // The iteration counter of the innermost loop; 0 outside loops.
@@ -333,6 +355,25 @@ public:
                    const CText& userName, const CText& password, bool getFlag, const CText& body,
                    bool waitForResult, bool detailed);
 
+    // The data source the request's tags format literals for: the current action's, else the
+    // open transaction's; null when there is none.
+    IDataSource* GetCurrentDataSource() const {
+        return resultSource_ != nullptr ? resultSource_ : transactionSource_;
+    }
+
+    // --- Calculator ---
+
+    // The request's services as the calculator asks for them; lives as long as the request.
+    CalcRequest* GetCalcServices();
+    // TCalcEvaluator::IsNumber with the request's decimal, currency and thousands characters.
+    bool IsCalcNumber(const CText& text);
+
+    // --- Assignment trace: "scope$name" -> display text, keys ordered ignoring case ---
+
+    // The entry of the key, added with an empty text when absent.
+    CText& FindAssignmentTrace(const CText& key) { return assignmentTrace_[key]; }
+    const std::map<CText, CText>& GetAssignmentTrace() const { return assignmentTrace_; }
+
     // --- Waits, transactions, frames ---
 
     void BeginWait();
@@ -369,6 +410,11 @@ private:
     CText frameText_;
     bool headerSent_ = false;
     bool inLoop_ = false;
+    bool stopFlag_ = false;
+    bool breakFlag_ = false;
+    bool continueFlag_ = false;
+    std::map<CText, CText> assignmentTrace_;
+    std::unique_ptr<CalcRequest> calcServices_;
     int32_t affectedRows_ = 0;
     CText lastStatement_;
     CText decimalChar_;

@@ -42,7 +42,7 @@ constexpr int32_t kTagHandlerCount = 239;
 // The handler of each tag id (null where the id has none). Tags that share a handler tell
 // themselves apart by the scanner's tag name.
 extern const TagHandler TagHandlerTable[kTagHandlerCount];
-// Registered by name only: the array stack handlers of @PUSH and @POP (null until built).
+// Registered by name only: the array stack handlers of @PUSH and @POP.
 extern const TagHandler kPushTagHandler;
 extern const TagHandler kPopTagHandler;
 

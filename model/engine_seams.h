@@ -124,6 +124,20 @@ public:
     // A library-call data source ('devt') keeps the value of the request's server service; its
     // GetDataSourceName gives its library path.
     virtual void SetServiceValue(uint32_t value) = 0;
+    // Rewrite a date, time or timestamp written in the input format (strftime letters) as the
+    // data source's literal, in place. A source without literals of its own leaves the text.
+    virtual void FormatDateLiteral(CText* value, CText* inputFormat) {
+        (void)value;
+        (void)inputFormat;
+    }
+    virtual void FormatTimeLiteral(CText* value, CText* inputFormat) {
+        (void)value;
+        (void)inputFormat;
+    }
+    virtual void FormatTimestampLiteral(CText* value, CText* inputFormat) {
+        (void)value;
+        (void)inputFormat;
+    }
 };
 
 // The query generators the actions choose from.

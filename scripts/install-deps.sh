@@ -26,6 +26,8 @@ test_packages=(
   openssl ca-certificates
   # independent references the tests check against; scripts run by /usr/bin/python3
   python3 python3-cryptography libxml2-utils sqlite3 locales poppler-utils
+  # the zone rules the date tags and their Python reference both read
+  tzdata
   # the desktop entry and file types are checked with the desktop's own tools
   desktop-file-utils xdg-utils
 )
