@@ -2,16 +2,26 @@
 
 #include <new>
 
+#include "data/call_method_generator.h"
 #include "data/cipher_text.h"
+#include "data/create_object_generator.h"
 #include "data/data_source.h"
 #include "data/dbms_select_generators.h"
 #include "data/direct_dbms_generator.h"
 #include "data/dml_generators.h"
+#include "data/external_query_generator.h"
+#include "data/java_data_source.h"
+#include "data/java_query_generator.h"
 #include "data/jdbc_data_source.h"
+#include "data/object_parameters.h"
 #include "data/oci_data_source.h"
 #include "data/odbc_data_source.h"
 #include "data/oracle_client.h"
+#include "engine/object_tag_services.h"
 #include "engine/query_thread.h"
+#include "model/external_actions.h"
+#include "model/java_action.h"
+#include "model/object_actions.h"
 
 namespace {
 
@@ -20,6 +30,30 @@ constexpr uint32_t kKindBrantwoodSQL = MakeTypeCode("bsql");
 TQueryThread* AsQueryThread(IActionRequest* request) {
     return dynamic_cast<TQueryThread*>(request);
 }
+
+// The object meta tags' way to the object generators and conversions.
+class TObjectTagServices : public IObjectTagServices {
+public:
+    bool CallMethodForTag(TQueryThread* request, MetaObj::CMetaObject* object,
+                          const CWideString& methodName, uint32_t methodType,
+                          const std::vector<CText>& arguments,
+                          const std::vector<CText>& typeKeywords, MetaObj::CMetaObjectItem** result,
+                          const CText& context) override {
+        TCallMethodGenerator generator(request, nullptr, nullptr);
+        return generator.CallMethodForTag(object, methodName, methodType, arguments, typeKeywords,
+                                          result, context);
+    }
+    MetaObj::CMetaObject* CreateObjectInVariable(const CText& name, const CText& scope,
+                                                 const ObjectCreationRecord& record,
+                                                 TQueryThread* request) override {
+        return ::CreateObjectInVariable(name, scope, record, request);
+    }
+    int32_t AssignItemToVariable(MetaObj::CMetaObjectItem* item, TQueryThread* request,
+                                 const CText& name, const CText& scope, int32_t flag,
+                                 const VariableAttributes* attributes) override {
+        return ::AssignItemToVariable(item, request, name, scope, flag, attributes);
+    }
+};
 
 }  // namespace
 
@@ -34,6 +68,12 @@ IDataSource* TDataAccess::CreateDataSource(uint32_t kind, IActionRequest* reques
     }
     if (kind == kDataSourceKindJDBC) {
         return new (std::nothrow) TJDBCDataSource(thread, &first, &second);
+    }
+    if (kind == kDataSourceKindJava) {
+        return new (std::nothrow) TJavaDataSource(thread, &first, &second);
+    }
+    if (kind == kDataSourceKindLibrary) {
+        return CreateExternalLibraryDataSource(thread, first);
     }
     if (kind == kDataSourceKindOracle) {
         return new (std::nothrow) TOCIDataSource(thread, &first, &second);
@@ -67,6 +107,28 @@ TQueryGenerator* TDataAccess::CreateQueryGenerator(TGeneratorKind kind, IActionR
             return CreateModifyGenerator(kind, thread, specification, source);
         case TGeneratorKind::Custom:
             return CreateCustomGenerator(kind, thread, specification, source);
+        case TGeneratorKind::CallMethod: {
+            auto* call = dynamic_cast<TCallMethodSpecification*>(specification);
+            return call != nullptr ? new (std::nothrow) TCallMethodGenerator(thread, call, source)
+                                   : nullptr;
+        }
+        case TGeneratorKind::CreateObject: {
+            auto* create = dynamic_cast<TCreateObjectSpecification*>(specification);
+            return create != nullptr ? new (std::nothrow)
+                                           TCreateObjectGenerator(thread, create, source)
+                                     : nullptr;
+        }
+        case TGeneratorKind::Java: {
+            auto* java = dynamic_cast<TJavaQuerySpecification*>(specification);
+            return java != nullptr ? new (std::nothrow) TJavaQueryGenerator(thread, java, source)
+                                   : nullptr;
+        }
+        case TGeneratorKind::LibraryCall: {
+            auto* library = dynamic_cast<TNTQuerySpecification*>(specification);
+            return library != nullptr ? new (std::nothrow)
+                                            TNTQueryGenerator(thread, library, source)
+                                      : nullptr;
+        }
         case TGeneratorKind::Script: {
             auto* script = dynamic_cast<TScriptSpecification*>(specification);
             if (script == nullptr) {
@@ -89,7 +151,9 @@ int32_t TDataAccess::DecodeStoredCredential(CText& text) {
 
 IDataAccess* InstallDataAccess() {
     static TDataAccess access;
+    static TObjectTagServices objectServices;
     SetDataAccess(&access);
+    SetObjectTagServices(&objectServices);
     return &access;
 }
 

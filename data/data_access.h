@@ -18,14 +18,15 @@
 class TDataAccess : public IDataAccess {
 public:
     // 'odbc' (and 'bsql', which the ODBC kind serves), 'oci ' and 'jdbc' take (host, database):
-    // the action's host names the data source. Kinds whose data sources are not built here
-    // ('EMAL', 'java', 'devt', ...) answer null.
+    // the action's host names the data source. 'java' takes its two texts, 'devt' the library
+    // path. Kinds whose data sources are not built here ('EMAL', ...) answer null.
     IDataSource* CreateDataSource(uint32_t kind, IActionRequest* request, const CText& first,
                                   const CText& second) override;
     // Whether the Oracle client library is loaded (the first Oracle data source loads it).
     bool IsOracleClientLoaded() override;
-    // The select, data-changing, transaction, Direct DBMS and Script generators; null for the
-    // other kinds, for an action of the wrong class and for a data source of another subsystem.
+    // The select, data-changing, transaction, Direct DBMS, Call Method, Create Object Instance
+    // and Script generators; null for the other kinds, for an action of the wrong class and for
+    // a data source of another subsystem.
     TQueryGenerator* CreateQueryGenerator(TGeneratorKind kind, IActionRequest* request,
                                           TQuerySpecification* specification,
                                           IDataSource* dataSource) override;
@@ -33,8 +34,8 @@ public:
     int32_t DecodeStoredCredential(CText& text) override;
 };
 
-// Installs the process's one TDataAccess with SetDataAccess; calling it again changes nothing.
-// Returns it.
+// Installs the process's one TDataAccess with SetDataAccess, and the object tags' services
+// (engine/object_tag_services.h); calling it again changes nothing. Returns the data access.
 IDataAccess* InstallDataAccess();
 
 class TScriptQueryGenerator : public TQueryGenerator {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/object_tag_services.h"
 #include "engine/query_thread.h"
 #include "engine/server_context.h"
 #include "engine/server_statistics.h"
@@ -49,9 +50,14 @@ public:
         appliedValues.emplace_back(Str(name), Str(*value));
         return true;
     }
-    void StoreItemInVariable(TQueryThread*, MetaObj::CMetaObjectItem*, const char* name,
-                             const char*) override {
+    // Through the object value conversions once the data subsystem has installed them.
+    void StoreItemInVariable(TQueryThread* request, MetaObj::CMetaObjectItem* item,
+                             const char* name, const char* scope) override {
         storedItems.push_back(name);
+        if (IObjectTagServices* services = GetObjectTagServices()) {
+            storeResults.push_back(services->AssignItemToVariable(
+                item, request, CText(name), CText(scope != nullptr ? scope : ""), 0, nullptr));
+        }
     }
     bool GetServiceValue(uint32_t* value) override {
         *value = serviceValue;
@@ -89,6 +95,7 @@ public:
     bool refuseConfiguration = false;
     std::vector<std::string> log;
     std::vector<std::string> storedItems;
+    std::vector<int32_t> storeResults;  // of each conversion StoreItemInVariable ran
     uint32_t serviceValue = 0;
     std::vector<std::string> resolvedPaths;
     bool memoryLow = false;

@@ -3,10 +3,12 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 #include "metaobj/array_item.h"
 #include "metaobj/items.h"
+#include "metaobj/meta_object.h"
 #include "metaobj/security.h"
 
 namespace testplugin {
@@ -64,10 +66,14 @@ void CalculatorInfo::FreeAddObjectList(MetaObj::CAddObjectInfoList* list) {
 
 // ---- CalculatorHandler ----
 
+// Parameter and result shapes, one letter each: i Int, s String, v variant (a text unless the
+// caller types it), o Object, a Int array, g two-dimensional Int array, t structure, 0 Void.
 struct CalculatorHandler::Method {
     const char16_t* name;
     uint32_t parameterCount;
     int32_t directions[2];
+    const char* parameters = "ii";
+    char result = 'i';
 };
 
 namespace {
@@ -81,20 +87,130 @@ int32_t IntValue(const CMetaObjectItem* item) {
     return WideToInt32(text.GetString());
 }
 
+CTypeDesc TypeOfShape(char shape) {
+    switch (shape) {
+        case 's':
+            return CTypeDesc(kTypeString, 0, false);
+        case 'v': {
+            CTypeDesc type(kTypeString, 0, false);
+            type.SetSecondName(CWideString("VARIANT"));
+            return type;
+        }
+        case 'o':
+            return CTypeDesc(kTypeObject, 0, false);
+        case 'a': {
+            CTypeDesc type(kTypeInt, 0, false);
+            type.SetTypeName(CWideString("int array"));
+            type.ResetArrayBounds().AddBound(0, 0);
+            return type;
+        }
+        case 't':
+            return CTypeDesc(kTypeStruct, 0, false);
+        case '0':
+            return CTypeDesc(kTypeVoid, 0, false);
+        default:
+            return CTypeDesc(kTypeInt, 0, false);
+    }
+}
+
+// An Int array of the counts (one or two dimensions) holding 1, 2, ... in iterator order.
+CMetaObjectItem* MakeCountingArray(int32_t rows, int32_t columns) {
+    CTypeDesc type(kTypeInt, 0, false);
+    type.ResetArrayBounds().AddBound(0, rows);
+    if (columns > 0) {
+        type.GetArrayBounds()->AddBound(0, columns);
+    }
+    auto* array = new CMetaObjectArray;
+    if (rows <= 0 || !array->SetArrayType(type)) {
+        array->GetMutableTypeDesc() = type;
+        return array;
+    }
+    const int32_t dimensions = columns > 0 ? 2 : 1;
+    int32_t lower[2] = {0, 0};
+    int32_t upper[2] = {rows - 1, columns - 1};
+    int32_t current[2] = {0, 0};
+    CArrayIndexIterator iterator;
+    iterator.Init(dimensions, lower, upper, current);
+    for (int32_t value = 1; !iterator.IsDone(); iterator.Next(), ++value) {
+        array->SetElement(new CMetaObjectInt(value), &iterator);
+    }
+    return array;
+}
+
+// The elements of an Int array argument added up; the argument comes from the host's module, so
+// it is read through its type and not through a cast of this module's type information.
+int32_t SumOf(const CMetaObjectItem* item) {
+    if (!item->GetTypeDesc().IsArray()) {
+        return 0;
+    }
+    const auto* array = static_cast<const CMetaObjectArray*>(item);
+    int32_t sum = 0;
+    for (int32_t i = 0; i < array->GetElementCount(); ++i) {
+        if (const CMetaObjectItem* element = array->GetElementAtPosition(i)) {
+            sum += IntValue(element);
+        }
+    }
+    return sum;
+}
+
+CMetaObjectItem* NamedInt(const char* name, int32_t value) {
+    auto* member = new CMetaObjectInt(value);
+    member->GetMutableTypeDesc().SetThirdName(CWideString(name));
+    return member;
+}
+
+CWideString TextOf(const CMetaObjectItem* item) {
+    CWideString text;
+    item->GetValueText(text);
+    return text;
+}
+
 }  // namespace
 
-const CalculatorHandler::Method* CalculatorHandler::FindMethod(const CWideString& methodId) {
-    static const Method kMethods[] = {
+// The calculator's three methods stay as the loader and facade tests know them; the workbench
+// has the shapes the engine's method calls convert.
+const CalculatorHandler::Method* CalculatorHandler::Methods(uint32_t* count) const {
+    static const Method kCalculatorMethods[] = {
         {u"Add", 2, {kInBound, kInBound}},
         {u"Twice", 1, {kInOutBound, kInBound}},
         {u"Fail", 0, {kInBound, kInBound}},
     };
-    for (const Method& method : kMethods) {
-        if (methodId.Compare(method.name) == 0) {
-            return &method;
+    static const Method kWorkbenchMethods[] = {
+        {u"Add", 2, {kInBound, kInBound}, "ii", 'i'},
+        {u"Twice", 1, {kInOutBound, kInBound}, "i", 'i'},
+        {u"Pair", 0, {kInBound, kInBound}, "", 't'},
+        {u"Range", 1, {kInBound, kInBound}, "i", 'a'},
+        {u"Grid", 0, {kInBound, kInBound}, "", 'g'},
+        {u"Sum", 1, {kInBound, kInBound}, "a", 'i'},
+        {u"Echo", 1, {kInBound, kInBound}, "s", 's'},
+        {u"Spawn", 0, {kInBound, kInBound}, "", 'o'},
+        {u"Describe", 1, {kInBound, kInBound}, "o", 's'},
+        {u"Store", 1, {kInBound, kInBound}, "v", 's'},
+        {u"Nothing", 0, {kInBound, kInBound}, "", '0'},
+        {u"Missing", 0, {kInBound, kInBound}, "", 'i'},
+        {u"Throw", 0, {kInBound, kInBound}, "", 'i'},
+    };
+    if (IsWorkbench()) {
+        *count = sizeof(kWorkbenchMethods) / sizeof(kWorkbenchMethods[0]);
+        return kWorkbenchMethods;
+    }
+    *count = sizeof(kCalculatorMethods) / sizeof(kCalculatorMethods[0]);
+    return kCalculatorMethods;
+}
+
+const CalculatorHandler::Method* CalculatorHandler::FindMethod(const CWideString& methodId) const {
+    uint32_t count = 0;
+    const Method* methods = Methods(&count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (methodId.Compare(methods[i].name) == 0) {
+            return &methods[i];
         }
     }
     return nullptr;
+}
+
+bool CalculatorHandler::IsWorkbench() const {
+    return m_identity.GetObjectName() == kWorkbenchObject;
 }
 
 CalculatorHandler::CalculatorHandler() {
@@ -169,7 +285,8 @@ void CalculatorHandler::FreeTextList(MetaObj::CWideStringList* list) {
 
 bool CalculatorHandler::IsTypeAvailable(const char* identity) {
     CObjectIdentity parsed(identity != nullptr ? identity : "");
-    return parsed.GetObjectName() == kCalculatorObject;
+    return parsed.GetObjectName() == kCalculatorObject ||
+           parsed.GetObjectName() == kWorkbenchObject;
 }
 
 uint32_t CalculatorHandler::LoadType(const char* identity) {
@@ -183,7 +300,8 @@ uint32_t CalculatorHandler::LoadType(const char* identity) {
     if (!m_identity.IsValid()) {
         return kMetaObjInvalidIdentity;
     }
-    if (m_identity.GetObjectName() != kCalculatorObject) {
+    if (m_identity.GetObjectName() != kCalculatorObject &&
+        m_identity.GetObjectName() != kWorkbenchObject) {
         m_lastError.AssignNarrow("no such class");
         return kMetaObjClassNotFound;
     }
@@ -204,15 +322,19 @@ uint32_t CalculatorHandler::GetMethodList(MetaObj::CWideStringList** list) {
         return kMetaObjNoTypeInfo;
     }
     auto* methods = new CWideStringList;
-    for (const char16_t* name : {u"Add", u"Twice", u"Fail"}) {
-        methods->push_back(new CWideString(name));
+    uint32_t count = 0;
+    const Method* table = Methods(&count);
+    for (uint32_t i = 0; i < count; ++i) {
+        methods->push_back(new CWideString(table[i].name));
     }
     *list = methods;
     return kMetaObjOk;
 }
 
 uint32_t CalculatorHandler::GetMethodCount() {
-    return m_state == 0 ? kMetaObjNoTypeInfo : 3;
+    uint32_t count = 0;
+    Methods(&count);
+    return m_state == 0 ? kMetaObjNoTypeInfo : count;
 }
 
 uint32_t CalculatorHandler::GetMethodInfo(const CWideString& methodId, uint32_t mask,
@@ -228,7 +350,7 @@ uint32_t CalculatorHandler::GetMethodInfo(const CWideString& methodId, uint32_t 
         record->m_name = methodId;
     }
     if (mask & kMethodInfoReturnType) {
-        record->m_returnType = CTypeDesc(kTypeInt, 0, false);
+        record->m_returnType = TypeOfShape(method->result);
     }
     if (mask & kMethodInfoParamCount) {
         record->m_paramCount = method->parameterCount;
@@ -247,11 +369,18 @@ uint32_t CalculatorHandler::GetParamInfo(const CWideString& methodId, uint32_t i
     record->m_userData = userData;
     record->m_methodId = methodId;
     record->m_index = index;
+    const char shape = index < std::strlen(method->parameters) ? method->parameters[index] : 'i';
     if (mask & kParamInfoType) {
-        record->m_type = CTypeDesc(kTypeInt, 0, false);
+        record->m_type = TypeOfShape(shape);
+    }
+    if (mask & kParamInfoName) {
+        record->m_name = CWideString(index == 0 ? "first" : "second");
     }
     if (mask & kParamInfoDirection) {
         record->m_direction = static_cast<uint32_t>(method->directions[index]);
+    }
+    if (mask & kParamInfoVariant) {
+        record->m_variant = shape == 'v' ? 1 : 0;
     }
     *info = record;
     return kMetaObjOk;
@@ -260,9 +389,14 @@ uint32_t CalculatorHandler::GetParamInfo(const CWideString& methodId, uint32_t i
 uint32_t CalculatorHandler::GetObjectInfo(MetaObj::CObjectInfo** info, const char* identity,
                                           bool withProperties) {
     auto* record = new CObjectInfo;
-    record->m_kind = 1;
-    record->m_firstText.AssignNarrow(identity != nullptr ? identity
-                                                         : m_identity.GetFullText().c_str());
+    const CObjectIdentity described(identity != nullptr ? identity
+                                                        : m_identity.GetFullText().c_str());
+    // A workbench asks its callers to wait around its calls only when its identity says so.
+    record->m_kind =
+        described.GetObjectName() != kWorkbenchObject || !described.GetAttribute("Wait").empty()
+            ? 1
+            : 2;
+    record->m_firstText.AssignNarrow(described.GetFullText().c_str());
     if (withProperties) {
         record->AddProperty(CObjectProperty(CWideString("Method Count"), CWideString("3"), 1));
     }
@@ -287,7 +421,8 @@ uint32_t CalculatorHandler::MakeMethodId(CWideString& methodId, const CWideStrin
     if (method == nullptr) {
         return kMetaObjNotFound;
     }
-    if (argumentTypes != nullptr && argumentTypes->size() != method->parameterCount) {
+    if (!IsWorkbench() && argumentTypes != nullptr &&
+        argumentTypes->size() != method->parameterCount) {
         return kMetaObjCountMismatch;
     }
     methodId = name;
@@ -296,10 +431,13 @@ uint32_t CalculatorHandler::MakeMethodId(CWideString& methodId, const CWideStrin
 
 uint32_t CalculatorHandler::MapNativeType(const CWideString& keyword, CWideString& nativeName,
                                           uint32_t /*byReference*/) {
-    if (keyword.CompareNoCase(u"INT") != 0) {
+    if (keyword.CompareNoCase(u"INT") == 0) {
+        nativeName = CWideString("int32_t");
+    } else if (IsWorkbench() && keyword.CompareNoCase(u"TEXT") == 0) {
+        nativeName = CWideString("string");
+    } else {
         return kMetaObjBadType;
     }
-    nativeName = CWideString("int32_t");
     return kMetaObjOk;
 }
 
@@ -335,6 +473,9 @@ uint32_t CalculatorHandler::Invoke(MetaObj::CMethodInvokeStatus* status,
     if (m_arguments.size() != m_method->parameterCount) {
         return kMetaObjNotFound;
     }
+    if (IsWorkbench()) {
+        return InvokeWorkbench(status, result);
+    }
     int32_t value = 0;
     if (m_method->name == std::u16string_view(u"Add")) {
         value = IntValue(m_arguments[0]) + IntValue(m_arguments[1]);
@@ -353,6 +494,82 @@ uint32_t CalculatorHandler::Invoke(MetaObj::CMethodInvokeStatus* status,
     }
     if (result != nullptr) {
         *result = new CMetaObjectInt(value);
+    }
+    return kMetaObjOk;
+}
+
+uint32_t CalculatorHandler::SetReturnType(const MetaObj::CTypeDesc& type) {
+    return IsWorkbench() && type.GetKind() == kTypeUnknown ? kMetaObjBadType : kMetaObjOk;
+}
+
+uint32_t CalculatorHandler::InvokeWorkbench(MetaObj::CMethodInvokeStatus* status,
+                                            MetaObj::CMetaObjectItem** result) {
+    const std::u16string_view name(m_method->name);
+    if (name == u"Missing") {
+        if (status != nullptr) {
+            status->m_status = 1;
+            status->m_source.AssignNarrow("Workbench");
+            status->m_message.AssignNarrow("Missing is not implemented");
+        }
+        return kMetaObjNotFound;
+    }
+    if (name == u"Throw") {
+        throw std::runtime_error("the workbench threw");
+    }
+    CMetaObjectItem* made = nullptr;
+    if (name == u"Add") {
+        made = new CMetaObjectInt(IntValue(m_arguments[0]) + IntValue(m_arguments[1]));
+    } else if (name == u"Twice") {
+        const int32_t value = 2 * IntValue(m_arguments[0]);
+        m_arguments[0]->SetValueText(WideFromInt32(value));
+        made = new CMetaObjectInt(value);
+    } else if (name == u"Pair") {
+        auto* pair = new CMetaObjectStruct;
+        pair->AddMember(NamedInt("a", 1));
+        pair->AddMember(NamedInt("b", 2));
+        made = pair;
+    } else if (name == u"Range") {
+        made = MakeCountingArray(IntValue(m_arguments[0]), 0);
+    } else if (name == u"Grid") {
+        made = MakeCountingArray(2, 3);
+    } else if (name == u"Sum") {
+        made = new CMetaObjectInt(SumOf(m_arguments[0]));
+    } else if (name == u"Echo" || name == u"Store") {
+        auto* text = new CMetaObjectString;
+        text->SetValue(TextOf(m_arguments[0]));
+        made = text;
+    } else if (name == u"Spawn") {
+        auto* spawned = new CalculatorHandler;
+        if (spawned->CreateObject(m_identity.GetBaseText().c_str(), nullptr) != kMetaObjOk) {
+            spawned->ReleaseObject();
+            return kMetaObjNotFound;
+        }
+        auto* object = new CMetaObjectObject;
+        object->GetProxy().SetHandler(spawned);
+        object->SetAuxFlag(1);
+        object->SetAuxText(CWideString(Info().GetShortName()));
+        made = object;
+    } else if (name == u"Describe") {
+        // The object argument arrives with its own handler: a live workbench answers its name.
+        const auto* object = static_cast<const CMetaObjectObject*>(m_arguments[0]);
+        CMetaObjectHandler* handler = m_arguments[0]->GetTypeDesc().GetKind() == kTypeObject
+                                          ? object->GetProxy().GetHandler()
+                                          : nullptr;
+        auto* text = new CMetaObjectString;
+        text->SetValue(CWideString(handler != nullptr && handler->GetNativeObject() != nullptr
+                                       ? kWorkbenchObject
+                                       : "none"));
+        made = text;
+    } else {
+        made = new CMetaObjectVoid;
+    }
+    if (status != nullptr) {
+        status->m_status = 1;
+    }
+    if (result != nullptr) {
+        *result = made;
+    } else {
+        delete made;
     }
     return kMetaObjOk;
 }

@@ -1,6 +1,11 @@
 #pragma once
 // A small handler kind compiled into the test plug-ins: a "Calculator" object with the methods
 // Add (a, b), Twice (in-out value) and Fail (), and a collection of the three numbers 10, 20, 30.
+// Its "Workbench" object has the methods whose arguments and results the engine's method calls
+// convert: structure, array, text and object results, array, text, variant and object arguments,
+// a method that is not implemented (status 1 with texts), one that throws, and one without a
+// result. A workbench whose identity carries a "Wait" attribute asks its callers to wait around
+// its calls.
 // Reference counting and states follow the class-file handler: 0 empty, 1 type loaded,
 // 2 instance, 3 call open.
 
@@ -86,7 +91,8 @@ public:
                            uint32_t byReference) override;
     uint32_t BeginInvoke(const CWideString& methodId) override;
     uint32_t SetArguments(MetaObj::CItemList* arguments) override;
-    uint32_t SetReturnType(const MetaObj::CTypeDesc&) override { return MetaObj::kMetaObjOk; }
+    // A workbench refuses an Unknown return type.
+    uint32_t SetReturnType(const MetaObj::CTypeDesc& type) override;
     uint32_t Invoke(MetaObj::CMethodInvokeStatus* status,
                     MetaObj::CMetaObjectItem** result) override;
     uint32_t GetOutArgument(uint32_t index, MetaObj::CMetaObjectItem** item) override;
@@ -106,7 +112,12 @@ public:
 
 private:
     struct Method;
-    static const Method* FindMethod(const CWideString& methodId);
+    // The methods of the loaded object (calculator or workbench).
+    const Method* Methods(uint32_t* count) const;
+    const Method* FindMethod(const CWideString& methodId) const;
+    bool IsWorkbench() const;
+    uint32_t InvokeWorkbench(MetaObj::CMethodInvokeStatus* status,
+                             MetaObj::CMetaObjectItem** result);
 
     int32_t m_state = 0;
     int32_t m_references = 0;

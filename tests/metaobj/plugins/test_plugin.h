@@ -28,5 +28,7 @@ inline constexpr char kRefusedKey[] = "GOODNULL";
 // The calculator's object name, and the handler's display name.
 inline constexpr char kCalculatorObject[] = "Calculator";
 inline constexpr char kCalculatorKindName[] = "Calculator Objects";
-// The capability bits of the calculator kind.
-constexpr uint32_t kCalculatorCapabilities = 0x0F0F;
+// The handler's second object, whose methods cover the engine's argument and result conversions.
+inline constexpr char kWorkbenchObject[] = "Workbench";
+// The capability bits of the calculator kind (0x2000: its methods may be invoked).
+constexpr uint32_t kCalculatorCapabilities = 0x2F0F;
