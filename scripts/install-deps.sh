@@ -8,6 +8,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config qt6-base-dev libexpat1-dev libboost-regex-dev unixodbc-dev
   libcurl4-openssl-dev libsqlite3-dev libgtest-dev libbenchmark-dev libssl-dev default-jdk-headless
+  # the library-call data source passes a run-time number of texts through libffi
+  libffi-dev
   # the item views' file-type pictures: the MIME type of a file and its theme icon
   shared-mime-info adwaita-icon-theme
 )
@@ -28,6 +30,8 @@ test_packages=(
   python3 python3-cryptography libxml2-utils sqlite3 locales poppler-utils
   # the zone rules the date tags and their Python reference both read
   tzdata
+  # real HTML with scripts, by other authors, that the syntax colouring is checked on
+  nodejs libjs-underscore python3-dev
   # the desktop entry and file types are checked with the desktop's own tools
   desktop-file-utils xdg-utils
 )

@@ -389,8 +389,7 @@ TEST(DataAccess, FactoryAnswersByKind) {
     ASSERT_NE(oracle, nullptr);
     EXPECT_EQ(oracle->GetKindCode(), MakeTypeCode("oci "));
     EXPECT_FALSE(access.IsOracleClientLoaded()) << "no client library under the default names";
-    for (uint32_t kind :
-         {MakeTypeCode("EMAL"), MakeTypeCode("java"), MakeTypeCode("devt"), MakeTypeCode("none")}) {
+    for (uint32_t kind : {MakeTypeCode("EMAL"), MakeTypeCode("none")}) {
         EXPECT_EQ(access.CreateDataSource(kind, &request, host, database), nullptr) << kind;
     }
 
