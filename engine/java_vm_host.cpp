@@ -29,19 +29,7 @@ void* g_jvmModule = nullptr;
 bool g_startFailed = false;
 std::string g_startError;
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string JoinPath(const std::string& folder, const char* relative) {
-    std::string path = folder;
-    if (!path.empty() && path.back() != '/') {
-        path += '/';
-    }
-    path += relative;
-    return path;
-}
+using java_runtime_lookup::JoinPath;
 
 // Records a failed start for the rest of the process and shows its line.
 void FailStart(const char* line, const std::string& detail) {
@@ -100,13 +88,6 @@ public:
 
 }  // namespace
 
-const JvmLibraryTry kJvmLibraryTries[4] = {
-    {"1.4", "lib/server/libjvm.so"},
-    {"1.4", "lib/amd64/server/libjvm.so"},
-    {"1.3", "lib/server/libjvm.so"},
-    {"1.3", "lib/amd64/server/libjvm.so"},
-};
-
 uint32_t CurrentJavaThreadId() {
     return static_cast<uint32_t>(gettid());
 }
@@ -115,91 +96,6 @@ JavaThreadEnvSet* GetJavaThreadEnvSet() {
     // Made on first use and kept to the end of the process, so no thread can meet it destroyed.
     static JavaThreadEnvSet* table = new JavaThreadEnvSet();
     return table;
-}
-
-std::optional<std::string> ReadRegistryString(HKEY key, const char* valueName) {
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        type != REG_SZ) {
-        return std::nullopt;
-    }
-    std::string value(size, '\0');
-    if (size > 0 &&
-        RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
-                         &size) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    value.resize(strnlen(value.data(), value.size()));
-    return value;
-}
-
-std::optional<std::string> ReadJavaHomePath(const char* key, const char* version,
-                                            const char* relativePath) {
-    std::string subkey = std::string(key) + "\\" + version;
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    std::optional<std::string> home = ReadRegistryString(opened, "JavaHome");
-    RegCloseKey(opened);
-    if (!home || home->empty()) {
-        return std::nullopt;
-    }
-    // A stored path may carry backslashes; a leading '/' survives the conversion.
-    std::string native = ToNativePath(*home);
-    if (native.empty()) {
-        return std::nullopt;
-    }
-    std::string path = JoinPath(native, relativePath);
-    if (!IsRegularFile(path)) {
-        return std::nullopt;
-    }
-    return path;
-}
-
-std::optional<std::string> FindJvmLibrary(const char* version, const char* library) {
-    if (auto path = ReadJavaHomePath(kJavaRuntimeKey, version, library)) {
-        return path;
-    }
-    std::string insideKit = std::string("jre/") + library;
-    return ReadJavaHomePath(kJavaDevelopmentKitKey, version, insideKit.c_str());
-}
-
-std::optional<std::string> FindJavaRuntimeLibrary() {
-    for (const JvmLibraryTry& attempt : kJvmLibraryTries) {
-        if (auto path = FindJvmLibrary(attempt.version, attempt.library)) {
-            return path;
-        }
-    }
-    std::vector<std::string> homes;
-    if (const char* javaHome = getenv("JAVA_HOME"); javaHome != nullptr && *javaHome != '\0') {
-        homes.emplace_back(javaHome);
-    }
-    homes.emplace_back(kDefaultJavaHome);
-    for (const std::string& home : homes) {
-        for (const JvmLibraryTry& attempt : kJvmLibraryTries) {
-            std::string path = JoinPath(home, attempt.library);
-            if (IsRegularFile(path)) {
-                return path;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-std::string GetProgramFolder() {
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) {
-        return ".";
-    }
-    std::string path(buffer, static_cast<size_t>(n));
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 std::string BuildJavaClassPathOption(const std::string& programFolder, const char* classPath) {

@@ -1,7 +1,7 @@
 #pragma once
 // The process's one Java virtual machine. It is started on first use (the JDBC data source, the
 // build dispatcher, the loading of object-handler plug-ins) from the Java runtime library that
-// the lookup below finds, with a class path of the program's own archives, and is never
+// java_runtime_lookup.h finds, with a class path of the program's own archives, and is never
 // destroyed. Each operating-system thread that wants to call Java asks for its JNI environment;
 // the host attaches the thread on its first request and keeps the environment in a table keyed
 // by thread id, which it shares with the plug-ins together with its lock.
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/java_runtime_lookup.h"
 #include "platform/registry/registry.h"
 
 // The JNI types, declared as <jni.h> declares them for C++, so that this header does not need
@@ -107,36 +108,8 @@ void ReleaseThreadJNIEnv(bool forget);
 // this table. Idempotent.
 void InstallJavaVMHost();
 
-// ---- Runtime lookup ----
+// ---- Class path ----
 
-// The registry keys under HKEY_LOCAL_MACHINE whose version subkeys hold the value "JavaHome".
-inline constexpr const char kJavaRuntimeKey[] = "Software\\JavaSoft\\Java Runtime Environment";
-inline constexpr const char kJavaDevelopmentKitKey[] = "Software\\JavaSoft\\Java Development Kit";
-// The runtime a Linux system offers when nothing else names one.
-inline constexpr const char kDefaultJavaHome[] = "/usr/lib/jvm/default-java";
-
-// One try of the lookup: a registry version and the library's path below the Java home.
-struct JvmLibraryTry {
-    const char* version;
-    const char* library;
-};
-// The tries, in order: current and older layouts of the server library, for each registered
-// version.
-extern const JvmLibraryTry kJvmLibraryTries[4];
-
-// A string value (REG_SZ) of an open key; nothing when it is missing or of another type.
-std::optional<std::string> ReadRegistryString(HKEY key, const char* valueName);
-// The library below the JavaHome of HKEY_LOCAL_MACHINE\key\version, when that file exists.
-std::optional<std::string> ReadJavaHomePath(const char* key, const char* version,
-                                            const char* relativePath);
-// A registered runtime's library, else the runtime inside a registered development kit.
-std::optional<std::string> FindJvmLibrary(const char* version, const char* library);
-// The runtime library the host loads: the registry tries in order, then the same library paths
-// below $JAVA_HOME, then below kDefaultJavaHome; nothing when none exists.
-std::optional<std::string> FindJavaRuntimeLibrary();
-
-// The folder of the running program (no trailing '/').
-std::string GetProgramFolder();
 // The class path option: the program's three archives, then $CLASSPATH when it is set.
 std::string BuildJavaClassPathOption(const std::string& programFolder, const char* classPath);
 // Every option the machine is created with, the class path first.
