@@ -3,6 +3,7 @@
 #include <boost/cregex.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -31,9 +32,22 @@ wchar_t WideOf(unsigned char b) {
     return static_cast<wchar_t>(b);
 }
 
+void AppendWide(std::wstring& out, const char* bytes, size_t n) {
+    static const auto table = [] {
+        std::array<wchar_t, 256> t{};
+        for (unsigned b = 0; b < 256; ++b)
+            t[b] = WideOf(static_cast<unsigned char>(b));
+        return t;
+    }();
+    const size_t at = out.size();
+    out.resize(at + n);
+    wchar_t* to = out.data() + at;
+    for (size_t k = 0; k < n; ++k)
+        to[k] = table[static_cast<unsigned char>(bytes[k])];
+}
+
 void AppendWide(std::wstring& out, const std::string& bytes) {
-    for (const char c : bytes)
-        out += WideOf(static_cast<unsigned char>(c));
+    AppendWide(out, bytes.data(), bytes.size());
 }
 
 // Index just past the bracket element that starts at i (a character, or a [:class:], [.coll.] or
@@ -367,14 +381,19 @@ void CSearchEngine::ReleaseCompiled() {
 
 void CSearchEngine::Compile() {
     ReleaseCompiled();
+    compileError_ = CText();
     auto compiled = std::make_unique<Compiled>();
     int flags = boost::REG_EXTENDED | boost::REG_NEWLINE;
     if (ignoreCase_)
         flags |= boost::REG_ICASE;
     const std::wstring source = PatternTranslator(flags).Translate(
         std::string(pattern_.PointerAt(0), pattern_.GetCharCount()));
-    if (boost::regcompW(&compiled->expression, source.c_str(), flags) != 0) {
+    const int result = boost::regcompW(&compiled->expression, source.c_str(), flags);
+    if (result != 0) {
         // The library has freed what it built; the engine holds no expression now.
+        char message[256] = {};
+        boost::regerrorA(result, nullptr, message, sizeof message);
+        compileError_ = CText(message);
         return;
     }
     compiled->slots.assign(compiled->expression.re_nsub + 1, boost::regmatch_t{0, 0});
@@ -426,6 +445,8 @@ int32_t CSearchEngine::Search(int32_t& start, int32_t& length) {
         return 1;
     }
     ++matchCount_;
+    lastFoundStart_ = start;
+    lastFoundLength_ = length;
     return 0;
 }
 
@@ -435,12 +456,14 @@ int32_t CSearchEngine::SearchRegex(int32_t& start, int32_t& length) {
     auto& slots = compiled_->slots;
     if (!compiled_->subjectCurrent) {
         compiled_->subject.clear();
-        AppendWide(compiled_->subject, std::string(subject_.PointerAt(0), subject_.GetCharCount()));
+        AppendWide(compiled_->subject, subject_.PointerAt(0), subject_.GetCharCount());
         compiled_->subjectCurrent = true;
     }
-    if (boost::regexecW(&compiled_->expression,
-                        compiled_->subject.c_str() + static_cast<size_t>(start), slots.size(),
-                        slots.data(), 0) != 0)
+    // The search runs to the subject's end without measuring it again.
+    slots[0].rm_so = start;
+    slots[0].rm_eo = static_cast<boost::regoff_t>(compiled_->subject.size());
+    if (boost::regexecW(&compiled_->expression, compiled_->subject.c_str(), slots.size(),
+                        slots.data(), boost::REG_STARTEND) != 0)
         return 1;
     for (auto& slot : slots) {
         // A group that took no part stands for an empty text at the match.
@@ -448,10 +471,6 @@ int32_t CSearchEngine::SearchRegex(int32_t& start, int32_t& length) {
             slot.rm_so = slots[0].rm_so;
             slot.rm_eo = slots[0].rm_so;
         }
-    }
-    for (auto& slot : slots) {
-        slot.rm_so += start;
-        slot.rm_eo += start;
     }
     start = static_cast<int32_t>(slots[0].rm_so);
     length = static_cast<int32_t>(slots[0].rm_eo - slots[0].rm_so);
@@ -495,8 +514,13 @@ int32_t CSearchEngine::FindFirst(CTextMatch& match, const CText& subject, int32_
 
 int32_t CSearchEngine::FindNext(CTextMatch& match, int32_t /*flag*/) {
     // No match to continue after (a failed search leaves start -1): nothing more is found.
-    const int64_t from =
+    int64_t from =
         match.GetStart() < 0 ? -1 : static_cast<int64_t>(match.GetStart()) + match.GetLength();
+    // An empty match would be found again at the same place: go one character on. A caret
+    // position set by the caller (length 0 too) is searched from where it is.
+    if (match.GetLength() == 0 && match.GetStart() >= 0 && match.GetStart() == lastFoundStart_ &&
+        lastFoundLength_ == 0)
+        ++from;
     int32_t start = from > INT32_MAX ? -1 : static_cast<int32_t>(from);
     int32_t length = 0;
     const int32_t result = Search(start, length);
@@ -510,7 +534,7 @@ void CSearchEngine::ReplaceAt(CTextMatch& match, const CText& replacement) {
     subject_.ReplaceText(start, length, replacement);
     if (compiled_ != nullptr && compiled_->subjectCurrent) {
         std::wstring wide;
-        AppendWide(wide, std::string(replacement.PointerAt(0), replacement.GetCharCount()));
+        AppendWide(wide, replacement.PointerAt(0), replacement.GetCharCount());
         auto& view = compiled_->subject;
         const size_t at = std::min<size_t>(start, view.size());
         view.replace(at, std::min<size_t>(length, view.size() - at), wide);
@@ -519,6 +543,29 @@ void CSearchEngine::ReplaceAt(CTextMatch& match, const CText& replacement) {
     if (ignoreCase_ && !regex_)
         upperSubject_.ReplaceText(start, length, replacement);
     match.SetRange(match.GetStart(), static_cast<int32_t>(replacement.GetCharCount()));
+}
+
+void CSearchEngine::Expand(CText& out) const {
+    out = CText();
+    const int64_t count = subject_.GetCharCount();
+    const char* chars = subject_.PointerAt(0);
+    const int32_t groups = compiled_ == nullptr ? 0 : static_cast<int32_t>(compiled_->slots.size());
+    for (int32_t i = 0; i < template_.GetCount(); ++i) {
+        const CReplacement::Piece& piece = template_.GetPiece(i);
+        if (piece.kind == CReplacement::kLiteral) {
+            out.AppendText(piece.text);
+            continue;
+        }
+        // A group the pattern does not have expands to nothing.
+        if (piece.group >= groups)
+            continue;
+        const boost::regmatch_t& slot = compiled_->slots[static_cast<size_t>(piece.group)];
+        if (slot.rm_so < 0 || slot.rm_eo > count || slot.rm_eo <= slot.rm_so)
+            continue;
+        CText group;
+        group.AssignBytes(chars + slot.rm_so, static_cast<uint32_t>(slot.rm_eo - slot.rm_so));
+        out.AppendText(group);
+    }
 }
 
 int32_t CSearchEngine::BuildReplacement(CTextMatch& match) {
@@ -532,40 +579,61 @@ int32_t CSearchEngine::BuildReplacement(CTextMatch& match) {
         return 0;
     }
     CText expansion;
-    const char* chars = subject_.PointerAt(0);
-    const int32_t groups = compiled_ == nullptr ? 0 : static_cast<int32_t>(compiled_->slots.size());
-    for (int32_t i = 0; i < template_.GetCount(); ++i) {
-        const CReplacement::Piece& piece = template_.GetPiece(i);
-        if (piece.kind == CReplacement::kLiteral) {
-            expansion.AppendText(piece.text);
-            continue;
-        }
-        // A group the pattern does not have expands to nothing.
-        if (piece.group >= groups)
-            continue;
-        const boost::regmatch_t& slot = compiled_->slots[static_cast<size_t>(piece.group)];
-        if (slot.rm_so < 0 || slot.rm_eo > count || slot.rm_eo <= slot.rm_so)
-            continue;
-        CText group;
-        group.AssignBytes(chars + slot.rm_so, static_cast<uint32_t>(slot.rm_eo - slot.rm_so));
-        expansion.AppendText(group);
-    }
+    Expand(expansion);
     ReplaceAt(match, expansion);
     replaceText_ = expansion;
     return 0;
 }
 
+// Every match is found in the subject as it was and the new text is built once: the same text
+// as replacing each match and searching on after its replacement, since a search never looks
+// before its start.
 int32_t CSearchEngine::ReplaceAll(CTextMatch& match) {
-    for (;;) {
-        const bool empty = match.GetLength() == 0;
-        BuildReplacement(match);
-        if (empty) {
-            // An empty match would be found again at the same place: step one character on.
-            match.SetRange(match.GetStart(), match.GetLength() + 1);
-        }
-        if (FindNext(match, 0) != 0)
-            break;
+    const int64_t count = subject_.GetCharCount();
+    int32_t start = match.GetStart();
+    int32_t length = match.GetLength();
+    if (start < 0 || length < 0 || start + static_cast<int64_t>(length) > count) {
+        match.SetRange(static_cast<int32_t>(count) + 1, 0);
+        return 0;
     }
+    const char* chars = subject_.PointerAt(0);
+    // Plain searches ignoring case run on the upper-cased copy: it gets the same replacements.
+    const bool keepUpper = ignoreCase_ && !regex_;
+    const char* upper = keepUpper ? upperSubject_.PointerAt(0) : nullptr;
+    std::string out;
+    std::string outUpper;
+    out.reserve(static_cast<size_t>(count));
+    int64_t copied = 0;
+    CText expansion;
+    for (;;) {
+        out.append(chars + copied, static_cast<size_t>(start - copied));
+        if (keepUpper)
+            outUpper.append(upper + copied, static_cast<size_t>(start - copied));
+        if (regex_) {
+            Expand(expansion);
+            replaceText_ = expansion;
+        }
+        out.append(replaceText_.PointerAt(0), replaceText_.GetCharCount());
+        if (keepUpper)
+            outUpper.append(replaceText_.PointerAt(0), replaceText_.GetCharCount());
+        copied = start + static_cast<int64_t>(length);
+        int32_t next = static_cast<int32_t>(copied) + (length == 0 ? 1 : 0);
+        if (next > count)
+            break;
+        int32_t nextLength = 0;
+        if (Search(next, nextLength) != 0)
+            break;
+        start = next;
+        length = nextLength;
+    }
+    out.append(chars + copied, static_cast<size_t>(count - copied));
+    if (keepUpper) {
+        outUpper.append(upper + copied, static_cast<size_t>(count - copied));
+        upperSubject_.AssignBytes(outUpper.data(), static_cast<uint32_t>(outUpper.size()));
+    }
+    subject_.AssignBytes(out.data(), static_cast<uint32_t>(out.size()));
+    if (compiled_ != nullptr)
+        compiled_->subjectCurrent = false;
     match.SetRange(static_cast<int32_t>(subject_.GetCharCount()) + 1, 0);
     return 0;
 }

@@ -69,6 +69,8 @@ public:
     int32_t GetReplacementText(CText& out) const;
 
     bool HasCompiledExpression() const { return compiled_ != nullptr; }
+    // Why the last pattern did not compile, in the library's words; empty after a success.
+    const CText& GetCompileError() const { return compileError_; }
     const CText& GetPattern() const { return pattern_; }
 
 private:
@@ -79,6 +81,8 @@ private:
     int32_t SearchRegex(int32_t& start, int32_t& length);
     int32_t SearchPlain(int32_t& start) const;
     void ReplaceAt(CTextMatch& match, const CText& replacement);
+    // The template expanded with the groups of the last successful search.
+    void Expand(CText& out) const;
     void Compile();
     void ReleaseCompiled();
 
@@ -92,4 +96,8 @@ private:
     std::unique_ptr<Compiled> compiled_;
     CReplacement template_;
     CText replaceText_;
+    CText compileError_;
+    // The last match found: after an empty one, the next search starts a character on.
+    int32_t lastFoundStart_ = -1;
+    int32_t lastFoundLength_ = -1;
 };

@@ -1,0 +1,1510 @@
+#include "studio/texteditor/core/syntax_colorizer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/tag_handlers.h"
+
+namespace {
+
+enum State : int32_t {
+    kText = 0,
+    kHtmlName = 1,
+    kHtmlAttributes = 2,
+    kHtmlUnquotedValue = 3,
+    kHtmlQuotedValue = 4,
+    kVarName = 5,
+    kMetaName = 6,
+    kMetaAttributes = 7,
+    kMetaUnquotedValue = 8,
+    kMetaQuotedValue = 9,
+};
+
+struct CommentKind {
+    const char* opener;
+    const char* closer;
+    int32_t openerLength;
+    int32_t closerLength;
+};
+
+constexpr CommentKind kComments[4] = {
+    {"", ">", 0, 1},
+    {"<!--", "-->", 4, 3},
+    {"<@COMMENT>", "</@COMMENT>", 10, 11},
+    {"<@!", ">", 3, 1},
+};
+
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether the upper-cased text at p starts with the (upper-case) word.
+bool StartsWithWord(const char* p, int32_t available, const char* word, int32_t wordLength) {
+    if (available < wordLength)
+        return false;
+    for (int32_t k = 0; k < wordLength; ++k) {
+        if (Upper(p[k]) != word[k])
+            return false;
+    }
+    return true;
+}
+
+// The first comment opener in [from, to) and its kind; -1 when there is none. The openers hold
+// no carriage return, so a line can be searched on its own.
+int32_t FindOpener(const char* text, int32_t from, int32_t to, int32_t* type) {
+    for (int32_t at = from; at < to;) {
+        const void* hit = std::memchr(text + at, '<', static_cast<size_t>(to - at));
+        if (hit == nullptr)
+            return -1;
+        at = static_cast<int32_t>(static_cast<const char*>(hit) - text);
+        for (int32_t kind = 1; kind <= 3; ++kind) {
+            if (StartsWithWord(text + at, to - at, kComments[kind].opener,
+                               kComments[kind].openerLength)) {
+                *type = kind;
+                return at;
+            }
+        }
+        ++at;
+    }
+    return -1;
+}
+
+// The position just after the first closer of the kind in [from, to); -1 when there is none.
+int32_t FindCloser(const char* text, int32_t from, int32_t to, int32_t type) {
+    const CommentKind& kind = kComments[type >= 1 && type <= 2 ? type : 0];
+    const char first = kind.closer[0];
+    for (int32_t at = from; at < to;) {
+        const void* hit = std::memchr(text + at, first, static_cast<size_t>(to - at));
+        if (hit == nullptr)
+            return -1;
+        at = static_cast<int32_t>(static_cast<const char*>(hit) - text);
+        if (StartsWithWord(text + at, to - at, kind.closer, kind.closerLength))
+            return at + kind.closerLength;
+        ++at;
+    }
+    return -1;
+}
+
+bool IsQuote(char c) {
+    return c == '"' || c == '\'';
+}
+
+bool IsWhite(char c) {
+    return c == ' ' || c == '\r';
+}
+
+bool IsVariableChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           c == '$' || c == '[' || c == ']' || c == ',' || c == ':';
+}
+
+int32_t EncodeFlags(int32_t flags, int32_t state) {
+    switch (state) {
+        case kText:
+            return flags & ~(0x02 | 0x04 | 0x10 | 0x40);
+        case kHtmlName:
+        case kHtmlAttributes:
+            return (flags & ~0x40) | 0x02;
+        case kHtmlQuotedValue:
+            return flags | 0x42;
+        case kVarName:
+            return (flags & ~0x04) | 0x20;
+        case kMetaName:
+            return (flags & ~0x10) | 0x04;
+        case kMetaAttributes:
+            return (flags & ~0x40) | 0x0C;
+        case kMetaUnquotedValue:
+            return (flags & ~0x04) | 0x10;
+        case kMetaQuotedValue:
+            return flags | 0x14;
+        default:
+            return flags;
+    }
+}
+
+bool IsHtmlState(int32_t state) {
+    return state >= kHtmlName && state <= kHtmlQuotedValue;
+}
+
+}  // namespace
+
+int32_t ColorClassOf(uint8_t c) {
+    if (c & kClassComment)
+        return kColorComment;
+    if (c & kClassAttributeName)
+        return kColorAttributeName;
+    if (c & kClassAttributeValue)
+        return kColorAttributeValue;
+    if (c & kClassHtmlTag)
+        return kColorHtmlTag;
+    if (c & kClassMetaTag)
+        return (c & 0x80) ? kColorUnknownMetaTag : kColorMetaTag;
+    if (c & kClassVariable)
+        return kColorVariable;
+    return kColorText;
+}
+
+int32_t FindCommentStart(const char* text, int32_t length, int32_t* type) {
+    int32_t kind = 0;
+    const int32_t at = FindOpener(text, 0, length, &kind);
+    if (at >= 0 && type != nullptr)
+        *type = kind;
+    return at;
+}
+
+int32_t FindCommentEnd(const char* text, int32_t length, int32_t type, bool* open) {
+    const int32_t end = FindCloser(text, 0, length, type);
+    if (open != nullptr)
+        *open = end < 0;
+    return end < 0 ? length : end;
+}
+
+bool StripCommentDelimiters(std::string& text) {
+    int32_t type = 0;
+    const int32_t length = static_cast<int32_t>(text.size());
+    if (FindCommentStart(text.data(), length, &type) < 0)
+        return false;
+    const CommentKind& kind = kComments[type];
+    bool open = false;
+    FindCommentEnd(text.data() + kind.openerLength, length - kind.openerLength, type, &open);
+    if (open || length < kind.openerLength + kind.closerLength)
+        return false;
+    text = text.substr(static_cast<size_t>(kind.openerLength),
+                       static_cast<size_t>(length - kind.openerLength - kind.closerLength));
+    return true;
+}
+
+LineSyntaxInfo::LineSyntaxInfo(const LineSyntaxInfo& other) {
+    *this = other;
+}
+
+LineSyntaxInfo& LineSyntaxInfo::operator=(const LineSyntaxInfo& other) {
+    if (this == &other)
+        return *this;
+    nFlags = other.nFlags;
+    nCommentType = other.nCommentType;
+    nHtmlQuoteCount = other.nHtmlQuoteCount;
+    nDepth = other.nDepth;
+    nTagNameBack = other.nTagNameBack;
+    nWordBack = other.nWordBack;
+    nMetaNameBack = other.nMetaNameBack;
+    nReachBack = other.nReachBack;
+    chMetaQuote = other.chMetaQuote;
+    chHtmlQuote = other.chHtmlQuote;
+    nState = other.nState;
+    nReturnState = other.nReturnState;
+    nOuterReturnState = other.nOuterReturnState;
+    bAtSign = other.bAtSign;
+    extra = other.extra ? std::make_unique<LineSyntaxExtra>(*other.extra) : nullptr;
+    return *this;
+}
+
+namespace {
+const LineSyntaxExtra kNoExtra;
+}  // namespace
+
+const std::vector<int32_t>& LineSyntaxInfo::QuoteDepths() const {
+    return (extra ? *extra : kNoExtra).anQuoteDepth;
+}
+
+const std::string& LineSyntaxInfo::HtmlName() const {
+    return (extra ? *extra : kNoExtra).htmlName;
+}
+
+const std::string& LineSyntaxInfo::MetaName() const {
+    return (extra ? *extra : kNoExtra).metaName;
+}
+
+LineSyntaxExtra& LineSyntaxInfo::Extra() {
+    if (!extra)
+        extra = std::make_unique<LineSyntaxExtra>();
+    return *extra;
+}
+
+bool LineSyntaxInfo::operator==(const LineSyntaxInfo& o) const {
+    return nFlags == o.nFlags && nCommentType == o.nCommentType && chMetaQuote == o.chMetaQuote &&
+           nHtmlQuoteCount == o.nHtmlQuoteCount && chHtmlQuote == o.chHtmlQuote &&
+           nDepth == o.nDepth && nState == o.nState && nReturnState == o.nReturnState &&
+           nOuterReturnState == o.nOuterReturnState && nTagNameBack == o.nTagNameBack &&
+           nWordBack == o.nWordBack && nMetaNameBack == o.nMetaNameBack && bAtSign == o.bAtSign &&
+           QuoteDepths() == o.QuoteDepths() && HtmlName() == o.HtmlName() &&
+           MetaName() == o.MetaName();
+}
+
+// The class bytes of the whole text, with a gap where the last edit was, so that typing moves
+// only what lies between two edits.
+class CSyntaxColorizer::ClassBuffer {
+public:
+    size_t Size() const { return bytes_.size() - (gapEnd_ - gapStart_); }
+    uint8_t At(size_t i) const {
+        return i < gapStart_ ? bytes_[i] : bytes_[i + (gapEnd_ - gapStart_)];
+    }
+    void Clear() {
+        bytes_.clear();
+        gapStart_ = gapEnd_ = 0;
+    }
+    void Assign(const std::vector<uint8_t>& bytes) {
+        bytes_.assign(bytes.begin(), bytes.end());
+        gapStart_ = gapEnd_ = bytes_.size();
+    }
+    void Replace(size_t at, size_t oldLength, const uint8_t* with, size_t newLength) {
+        MoveGap(at);
+        gapEnd_ += oldLength;
+        if (gapEnd_ - gapStart_ < newLength)
+            Grow(newLength);
+        std::memcpy(bytes_.data() + gapStart_, with, newLength);
+        gapStart_ += newLength;
+    }
+
+private:
+    void MoveGap(size_t at) {
+        uint8_t* b = bytes_.data();
+        if (at < gapStart_) {
+            const size_t n = gapStart_ - at;
+            std::memmove(b + gapEnd_ - n, b + at, n);
+            gapStart_ -= n;
+            gapEnd_ -= n;
+        } else if (at > gapStart_) {
+            const size_t n = at - gapStart_;
+            std::memmove(b + gapStart_, b + gapEnd_, n);
+            gapStart_ += n;
+            gapEnd_ += n;
+        }
+    }
+    void Grow(size_t needed) {
+        const size_t tail = bytes_.size() - gapEnd_;
+        const size_t gap = needed + std::max<size_t>(4096, Size() / 8);
+        std::vector<uint8_t> grown(gapStart_ + gap + tail);
+        std::memcpy(grown.data(), bytes_.data(), gapStart_);
+        std::memcpy(grown.data() + gapStart_ + gap, bytes_.data() + gapEnd_, tail);
+        bytes_.swap(grown);
+        gapEnd_ = gapStart_ + gap;
+    }
+
+    std::vector<uint8_t> bytes_;
+    size_t gapStart_ = 0;
+    size_t gapEnd_ = 0;
+};
+
+// The running state between characters and lines, full size.
+struct CSyntaxColorizer::RunState {
+    int32_t flags = 0;
+    int32_t commentType = 0;
+    int32_t quoteDepth[LineSyntaxInfo::kMaxDepth] = {};
+    uint8_t metaQuote = 0;
+    int32_t htmlQuoteCount = 0;
+    uint8_t htmlQuote = 0;
+    int32_t depth = 0;
+    int32_t state = kText;
+    int32_t returnState = 0;
+    int32_t outerReturnState = 0;
+
+    void Load(const LineSyntaxInfo& r) {
+        flags = r.nFlags;
+        commentType = r.nCommentType;
+        std::fill(std::begin(quoteDepth), std::end(quoteDepth), 0);
+        const std::vector<int32_t>& depths = r.QuoteDepths();
+        std::copy(depths.begin(), depths.begin() + std::min<size_t>(depths.size(), 100),
+                  quoteDepth);
+        metaQuote = r.chMetaQuote;
+        htmlQuoteCount = r.nHtmlQuoteCount;
+        htmlQuote = r.chHtmlQuote;
+        depth = std::clamp(r.nDepth, 0, LineSyntaxInfo::kMaxDepth - 1);
+        state = r.nState;
+        returnState = r.nReturnState;
+        outerReturnState = r.nOuterReturnState;
+    }
+    void Store(LineSyntaxInfo& r) const {
+        r.nFlags = flags;
+        r.nCommentType = commentType;
+        int32_t used = LineSyntaxInfo::kMaxDepth;
+        while (used > 0 && quoteDepth[used - 1] == 0)
+            --used;
+        if (used > 0)
+            r.Extra().anQuoteDepth.assign(quoteDepth, quoteDepth + used);
+        else if (r.extra)
+            r.extra->anQuoteDepth.clear();
+        r.chMetaQuote = metaQuote;
+        r.nHtmlQuoteCount = htmlQuoteCount;
+        r.chHtmlQuote = htmlQuote;
+        r.nDepth = depth;
+        r.nState = static_cast<int8_t>(state);
+        r.nReturnState = static_cast<int8_t>(returnState);
+        r.nOuterReturnState = static_cast<int8_t>(outerReturnState);
+    }
+};
+
+// One walk of the state machine over the text from a line start to the end of the text (or to
+// the line where the states meet the stored ones).
+class CSyntaxColorizer::Run {
+public:
+    Run(CSyntaxColorizer& owner, const ISyntaxTextSource* source, int32_t base, int32_t length)
+        : owner_(owner),
+          source_(source),
+          base_(base),
+          length_(length),
+          text_(owner.runText_),
+          capacity_(owner.runTextCapacity_),
+          classes_(owner.runClasses_) {
+        classes_.clear();
+    }
+    Run(CSyntaxColorizer& owner, const char* text, int32_t length)
+        : owner_(owner),
+          direct_(text),
+          length_(length),
+          fetched_(length),
+          text_(owner.runText_),
+          capacity_(owner.runTextCapacity_),
+          classes_(owner.runClasses_) {
+        classes_.assign(static_cast<size_t>(length), kClassUnset);
+    }
+
+    // Line records: firstLine is the run's first line; records are inserted at the line ends
+    // that start the lines (editLine, editLine + newLines]; the run stops at the first line
+    // from firstComparable on whose stored state equals the new one.
+    void Colorize(int32_t firstLine, bool useRecords, int32_t editLine, int32_t newLines,
+                  int32_t firstComparable);
+
+    int32_t Consumed() const { return consumed_; }
+    char At(int32_t i) {
+        if (i < 0 || i >= length_)
+            return 0;
+        if (i >= fetched_)
+            Fetch(i);
+        return Data()[i];
+    }
+    uint8_t ClassAt(int32_t i) const { return classes_[static_cast<size_t>(i)]; }
+    const uint8_t* Classes() const { return classes_.data(); }
+    std::vector<uint8_t>& ClassVector() { return classes_; }
+    // The text from the run's start up to at least `to` (the end at most).
+    const char* TextUpTo(int32_t to) {
+        if (to > fetched_)
+            Fetch(to - 1);
+        return Data();
+    }
+
+private:
+    const char* Data() const { return direct_ != nullptr ? direct_ : text_.get(); }
+    void Fetch(int32_t i) {
+        const int32_t want = std::min(length_, std::max({i + 1, fetched_ * 2, fetched_ + 4096}));
+        if (want > capacity_) {
+            std::unique_ptr<char[]> grown(new char[static_cast<size_t>(want)]);
+            if (fetched_ > 0)
+                std::memcpy(grown.get(), text_.get(), static_cast<size_t>(fetched_));
+            text_ = std::move(grown);
+            capacity_ = want;
+        }
+        source_->GetTextRange(base_ + fetched_, base_ + want, text_.get() + fetched_);
+        classes_.resize(static_cast<size_t>(want), kClassUnset);
+        fetched_ = want;
+    }
+    void SetClass(int32_t i, uint8_t c) {
+        if (i >= 0 && i < fetched_)
+            classes_[static_cast<size_t>(i)] = c;
+    }
+    int32_t LineEndFrom(int32_t from);
+    void MarkLineComments(int32_t lineStart);
+    int32_t CommentTypeAt(int32_t position) const {
+        return lastCommentType_ != 0 && lastCommentStart_ <= position && position <= lastCommentEnd_
+                   ? lastCommentType_
+                   : 0;
+    }
+    bool IsMetaOpener(int32_t i) {
+        const char n = At(i + 2);
+        return At(i) == '<' && At(i + 1) == '@' && n != '!' && n != '\r';
+    }
+    bool IsMetaCloser(int32_t i) {
+        return At(i) == '<' && At(i + 1) == '/' && At(i + 2) == '@' && At(i + 3) != '\r';
+    }
+    bool IsVarOpener(int32_t i) { return At(i) == '@' && At(i + 1) == '@' && At(i + 2) != '\r'; }
+    void OpenMeta(int32_t& i, bool closer, bool resetCount);
+    void SaveReturn(int32_t s) {
+        if (st_.returnState != 0)
+            st_.outerReturnState = st_.returnState;
+        st_.returnState = s;
+    }
+    void PopReturn() {
+        st_.state = st_.returnState;
+        st_.returnState = st_.outerReturnState;
+        if (st_.outerReturnState != kHtmlQuotedValue)
+            st_.outerReturnState = 0;
+    }
+    void ClearWord() {
+        if (st_.returnState != kMetaAttributes)
+            wordStart_ = -1;
+    }
+    void DecrementDepth() { st_.depth = std::max(0, st_.depth - 1); }
+    void ConvertWord(int32_t i) {
+        if (wordStart_ < 0)
+            return;
+        for (int32_t k = wordStart_; k <= i && k < fetched_; ++k) {
+            if (classes_[static_cast<size_t>(k)] == kClassAttributeName)
+                classes_[static_cast<size_t>(k)] = kClassAttributeValue;
+        }
+    }
+    void MarkTagBrackets(uint8_t c) {
+        const int32_t before = tagNameStart_ - 1;
+        if (before < 0)
+            return;
+        SetClass(before, c);
+        if (At(before) == '/')
+            SetClass(before - 1, c);
+    }
+    bool MarkHtmlName() {
+        return owner_.MarkToken(htmlName_, tagNameLength_, 2, tagNameStart_, classes_.data());
+    }
+    bool MarkMetaName() {
+        return owner_.MarkToken(metaName_, metaNameLength_, 4, metaNameStart_, classes_.data());
+    }
+    void NoteRead(int32_t from, int32_t to);
+    bool IsHtmlTagClosed(int32_t p);
+    bool IsMetaTagClosed(int32_t p);
+    void Step(int32_t& i);
+    bool LineEnd(int32_t next);
+
+    CSyntaxColorizer& owner_;
+    const ISyntaxTextSource* source_ = nullptr;
+    const char* direct_ = nullptr;
+    int32_t base_ = 0;
+    int32_t length_ = 0;
+    int32_t fetched_ = 0;
+    std::unique_ptr<char[]>& text_;
+    int32_t& capacity_;
+    std::vector<uint8_t>& classes_;
+    int32_t consumed_ = 0;
+
+    RunState st_;
+    char htmlName_[CSyntaxColorizer::kMaxNameLength + 3] = {};
+    char metaName_[CSyntaxColorizer::kMaxNameLength + 3] = {};
+    int32_t tagNameLength_ = 0;
+    int32_t tagNameStart_ = -1;
+    int32_t tagNameLine_ = 0;
+    int32_t metaNameLength_ = 0;
+    int32_t metaNameStart_ = 0;
+    int32_t metaNameLine_ = 0;
+    int32_t wordStart_ = -1;
+    int32_t wordLine_ = 0;
+    bool atSign_ = false;
+
+    int32_t line_ = 0;
+    int32_t lineEnd_ = 0;
+    bool inComment_ = false;
+    int32_t commentType_ = 0;
+    int32_t lastCommentStart_ = 0;
+    int32_t lastCommentEnd_ = 0;
+    int32_t lastCommentType_ = 0;
+
+    bool useRecords_ = false;
+    int32_t editLine_ = 0;
+    int32_t newLinesLeft_ = 0;
+    // Lines before this one hold edited text or are new: their stored states say nothing.
+    int32_t firstComparable_ = 0;
+    // Look-aheads still reaching forward: (line that read, last line read), in line order.
+    std::vector<std::pair<int32_t, int32_t>> readers_;
+    size_t firstReader_ = 0;
+};
+
+int32_t CSyntaxColorizer::Run::LineEndFrom(int32_t from) {
+    int32_t at = from;
+    for (;;) {
+        if (at >= length_)
+            return length_;
+        if (at >= fetched_)
+            Fetch(at);
+        const void* hit = std::memchr(Data() + at, '\r', static_cast<size_t>(fetched_ - at));
+        if (hit != nullptr)
+            return static_cast<int32_t>(static_cast<const char*>(hit) - Data());
+        at = fetched_;
+    }
+}
+
+// Marks the comment characters of the line that starts at lineStart, its carriage return
+// included, continuing a comment left open by the line before.
+void CSyntaxColorizer::Run::MarkLineComments(int32_t lineStart) {
+    lineEnd_ = LineEndFrom(lineStart);
+    lastCommentType_ = 0;
+    const char* text = Data();
+    int32_t at = lineStart;
+    int32_t commentStart = lineStart;
+    for (;;) {
+        if (!inComment_) {
+            int32_t type = 0;
+            const int32_t opener = FindOpener(text, at, lineEnd_, &type);
+            if (opener < 0)
+                return;
+            inComment_ = true;
+            commentType_ = type;
+            commentStart = opener;
+            at = opener;
+        }
+        const int32_t end = FindCloser(text, at, lineEnd_, commentType_);
+        const int32_t stop = end < 0 ? std::min(lineEnd_ + 1, length_) : end;
+        std::fill(classes_.begin() + commentStart, classes_.begin() + stop, kClassComment);
+        lastCommentStart_ = commentStart;
+        lastCommentEnd_ = end < 0 ? length_ : end;
+        lastCommentType_ = commentType_;
+        if (end < 0)
+            return;
+        inComment_ = false;
+        at = end;
+    }
+}
+
+void CSyntaxColorizer::Run::OpenMeta(int32_t& i, bool closer, bool resetCount) {
+    st_.depth = st_.depth + 1 >= LineSyntaxInfo::kMaxDepth ? 0 : st_.depth + 1;
+    if (resetCount)
+        st_.quoteDepth[st_.depth] = 0;
+    metaNameStart_ = i + 1;
+    metaNameLine_ = line_;
+    if (closer) {
+        std::memcpy(metaName_, "/@", 2);
+        metaNameLength_ = 2;
+    } else {
+        metaName_[0] = '@';
+        metaNameLength_ = 1;
+    }
+    st_.state = kMetaName;
+    i += closer ? 3 : 2;
+}
+
+void CSyntaxColorizer::Run::NoteRead(int32_t from, int32_t to) {
+    if (!useRecords_)
+        return;
+    int32_t lines = 0;
+    const char* text = Data();
+    for (int32_t k = from; k < to && k < fetched_; ++k)
+        lines += text[k] == '\r';
+    if (lines > 0)
+        readers_.emplace_back(line_, line_ + lines);
+}
+
+bool CSyntaxColorizer::Run::IsHtmlTagClosed(int32_t p) {
+    enum { kBetween, kUnquoted, kQuoted } mode = kBetween;
+    int32_t quotes = 0;
+    int32_t j = p;
+    bool closed = false;
+    for (; j < length_; ++j) {
+        const char c = At(j);
+        if (mode == kBetween) {
+            if (c == '=') {
+                while (At(j + 1) == ' ')
+                    ++j;
+                if (At(j + 1) == '"') {
+                    ++j;
+                    ++quotes;
+                    mode = kQuoted;
+                } else {
+                    mode = kUnquoted;
+                }
+            } else if (c == '>' && quotes % 2 == 0) {
+                closed = true;
+                break;
+            }
+        } else if (mode == kUnquoted) {
+            if (c == ' ' || c == ',') {
+                mode = kBetween;
+            } else if (c == '>') {
+                closed = true;
+                break;
+            }
+        } else if (c == '"') {
+            ++quotes;
+            const char n = At(j + 1);
+            if (quotes % 2 == 0 && (n == '\r' || n == ' ' || n == '>'))
+                mode = kBetween;
+        }
+    }
+    NoteRead(p, std::min(j + 1, length_));
+    return closed;
+}
+
+bool CSyntaxColorizer::Run::IsMetaTagClosed(int32_t p) {
+    enum { kBetween, kUnquoted, kQuoted } mode = kBetween;
+    int32_t depth = 1;
+    int32_t quotes = 0;
+    char expected = 0;
+    int32_t j = p;
+    bool closed = false;
+    while (j < length_) {
+        const char c = At(j);
+        if (mode != kQuoted) {
+            if (IsMetaCloser(j)) {
+                ++depth;
+                j += 3;
+                continue;
+            }
+            if (IsMetaOpener(j)) {
+                ++depth;
+                j += 2;
+                continue;
+            }
+            if (c == '>' && --depth == 0) {
+                closed = true;
+                break;
+            }
+        }
+        if (mode == kBetween) {
+            if (IsQuote(c)) {
+                mode = kQuoted;
+                ++quotes;
+                expected = c;
+            } else if (c == '=') {
+                while (At(j + 1) == ' ')
+                    ++j;
+                if (IsQuote(At(j + 1))) {
+                    ++j;
+                    mode = kQuoted;
+                    ++quotes;
+                    expected = At(j);
+                } else {
+                    mode = kUnquoted;
+                }
+            }
+        } else if (mode == kUnquoted) {
+            if (c == ' ' || c == ',' || c == '\r')
+                mode = kBetween;
+        } else if (c == expected) {
+            if (--quotes == 0) {
+                mode = kBetween;
+                expected = 0;
+            } else {
+                expected = expected == '"' ? '\'' : '"';
+            }
+        } else if (IsQuote(c)) {
+            ++quotes;
+            expected = c;
+        }
+        ++j;
+    }
+    NoteRead(p, std::min(j + 1, length_));
+    return closed;
+}
+
+// One step of the machine at i; advances i past what it consumed (not at all when a variable
+// name ends: the character is read again in the state it returns to).
+void CSyntaxColorizer::Run::Step(int32_t& i) {
+    const char c = At(i);
+    int32_t& quoteCount = st_.quoteDepth[st_.depth];
+    switch (st_.state) {
+        case kText:
+            if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+                const bool closer = IsMetaCloser(i);
+                OpenMeta(i, closer, !closer);
+                st_.returnState = st_.outerReturnState = 0;
+                return;
+            }
+            if (c == '@' && IsVarOpener(i)) {
+                st_.state = kVarName;
+                atSign_ = true;
+                st_.returnState = st_.outerReturnState = 0;
+                i += 2;
+                return;
+            }
+            if (c == '<') {
+                tagNameLength_ = 0;
+                tagNameStart_ = -1;
+                st_.state = kHtmlName;
+                i += At(i + 1) == '/' ? 2 : 1;
+                return;
+            }
+            break;
+        case kHtmlName:
+            if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+                SaveReturn(kHtmlName);
+                OpenMeta(i, IsMetaCloser(i), false);
+                return;
+            }
+            if (c == '@' && IsVarOpener(i)) {
+                SaveReturn(kHtmlName);
+                st_.state = kVarName;
+                atSign_ = true;
+                i += 2;
+                return;
+            }
+            if (c == '<')
+                break;
+            if (c == '>') {
+                st_.state = kText;
+                if (MarkHtmlName()) {
+                    SetClass(i, kClassHtmlTag);
+                    MarkTagBrackets(kClassHtmlTag);
+                }
+                break;
+            }
+            if (c == ' ' || c == '\r') {
+                if (tagNameLength_ == 0) {
+                    st_.state = kText;
+                    break;
+                }
+                st_.state = kHtmlAttributes;
+                ClearWord();
+                if (!MarkHtmlName())
+                    st_.state = kText;
+                else if (IsHtmlTagClosed(i))
+                    MarkTagBrackets(kClassHtmlTag);
+                break;
+            }
+            if (tagNameStart_ < 0) {
+                tagNameStart_ = i;
+                tagNameLine_ = line_;
+            }
+            htmlName_[tagNameLength_++] = c;
+            break;
+        case kHtmlAttributes:
+            if (c == ' ' || c == '\r') {
+                ConvertWord(i);
+                ClearWord();
+            } else if (IsQuote(c)) {
+                st_.htmlQuote = static_cast<uint8_t>(c);
+                ++st_.htmlQuoteCount;
+                st_.state = kHtmlQuotedValue;
+                SetClass(i, kClassAttributeValue);
+            } else if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+                SaveReturn(kHtmlAttributes);
+                OpenMeta(i, IsMetaCloser(i), true);
+                return;
+            } else if (c == '@' && IsVarOpener(i)) {
+                SaveReturn(kHtmlAttributes);
+                st_.state = kVarName;
+                atSign_ = true;
+                i += 2;
+                return;
+            } else if (c == '=') {
+                ClearWord();
+                SetClass(i, kClassAttributeName);
+                while (At(i + 1) == ' ')
+                    ++i;
+                if (IsQuote(At(i + 1))) {
+                    ++i;
+                    st_.state = kHtmlQuotedValue;
+                    st_.htmlQuote = static_cast<uint8_t>(At(i));
+                    ++st_.htmlQuoteCount;
+                    SetClass(i, kClassAttributeValue);
+                } else {
+                    st_.state = kHtmlUnquotedValue;
+                }
+            } else if (c == '>') {
+                if (st_.htmlQuoteCount % 2 == 0) {
+                    // A bare word just before the bracket is a value too, as before a space.
+                    ConvertWord(i);
+                    ClearWord();
+                    st_.state = kText;
+                    SetClass(i, kClassHtmlTag);
+                } else {
+                    SetClass(i, kClassAttributeName);
+                }
+            } else {
+                SetClass(i, kClassAttributeName);
+            }
+            if (wordStart_ < 0 && st_.state == kHtmlAttributes && c != ' ') {
+                wordStart_ = i;
+                wordLine_ = line_;
+            }
+            break;
+        case kHtmlUnquotedValue:
+            if (IsQuote(c)) {
+                st_.htmlQuote = static_cast<uint8_t>(c);
+                ++st_.htmlQuoteCount;
+                st_.state = kHtmlQuotedValue;
+                SetClass(i, kClassAttributeValue);
+            } else if (c == ' ' || c == ',' || c == '\r') {
+                st_.state = kHtmlAttributes;
+                ClearWord();
+            } else if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+                SaveReturn(kHtmlUnquotedValue);
+                OpenMeta(i, IsMetaCloser(i), true);
+                return;
+            } else if (c == '@' && IsVarOpener(i)) {
+                SaveReturn(kHtmlUnquotedValue);
+                st_.state = kVarName;
+                atSign_ = true;
+                i += 2;
+                return;
+            } else if (c == '>') {
+                if (st_.htmlQuoteCount % 2 == 0) {
+                    st_.state = kText;
+                    SetClass(i, kClassHtmlTag);
+                } else {
+                    SetClass(i, kClassAttributeValue);
+                }
+            } else {
+                SetClass(i, kClassAttributeValue);
+            }
+            break;
+        case kHtmlQuotedValue:
+            if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+                SaveReturn(kHtmlQuotedValue);
+                OpenMeta(i, IsMetaCloser(i), true);
+                return;
+            }
+            if (c == '@' && IsVarOpener(i)) {
+                SaveReturn(kHtmlQuotedValue);
+                st_.state = kVarName;
+                atSign_ = true;
+                i += 2;
+                return;
+            }
+            if (IsQuote(c) && st_.htmlQuoteCount % 2 == 1 &&
+                c == static_cast<char>(st_.htmlQuote)) {
+                const char n = At(i + 1);
+                st_.state =
+                    n == ' ' || n == '>' || n == '\r' || n == '\t' ? kHtmlAttributes : kHtmlName;
+                st_.htmlQuoteCount = 0;
+                ClearWord();
+            }
+            SetClass(i, kClassAttributeValue);
+            break;
+        case kVarName:
+            if (IsVariableChar(c)) {
+                SetClass(i, kClassAttributeValue);
+                if (atSign_) {
+                    SetClass(i - 1, kClassVariable);
+                    SetClass(i - 2, kClassVariable);
+                    atSign_ = false;
+                }
+                break;
+            }
+            if (st_.depth == 0) {
+                PopReturn();
+            } else if (quoteCount == 0) {
+                st_.state = kMetaAttributes;
+                ClearWord();
+                st_.returnState = st_.outerReturnState;
+                st_.outerReturnState = 0;
+            } else {
+                st_.state = kMetaQuotedValue;
+            }
+            return;
+        case kMetaName:
+            if (c == '>' && quoteCount == 0) {
+                if (MarkMetaName()) {
+                    SetClass(i, kClassMetaTag);
+                    SetClass(metaNameStart_ - 1, kClassMetaTag);
+                } else if (st_.depth > 1) {
+                    SetClass(i, kClassAttributeValue);
+                }
+                metaNameLength_ = 0;
+                DecrementDepth();
+                if (st_.depth == 0) {
+                    if (IsHtmlState(st_.returnState))
+                        PopReturn();
+                    else
+                        st_.state = kText;
+                } else if (st_.quoteDepth[st_.depth] == 0) {
+                    st_.state = kMetaAttributes;
+                    ClearWord();
+                } else {
+                    st_.state = kMetaQuotedValue;
+                }
+                break;
+            }
+            if (c == ' ' || c == '\r' || c == '\t') {
+                st_.state = kMetaAttributes;
+                ClearWord();
+                if (metaNameLength_ > 0) {
+                    if (!MarkMetaName()) {
+                        DecrementDepth();
+                        if (st_.depth == 0)
+                            st_.state = st_.returnState;
+                        else
+                            st_.state =
+                                st_.quoteDepth[st_.depth] == 0 ? kMetaAttributes : kMetaQuotedValue;
+                        st_.returnState = 0;
+                        if (st_.outerReturnState != kHtmlQuotedValue)
+                            st_.outerReturnState = 0;
+                    } else if (IsMetaTagClosed(i)) {
+                        SetClass(metaNameStart_ - 1, kClassMetaTag);
+                    }
+                }
+                metaNameLength_ = 0;
+                break;
+            }
+            if (c == '@' && IsVarOpener(i)) {
+                SaveReturn(kMetaName);
+                st_.state = kVarName;
+                atSign_ = true;
+                i += 2;
+                return;
+            }
+            metaName_[metaNameLength_++] = c;
+            if (st_.depth > 1)
+                SetClass(i, kClassAttributeValue);
+            break;
+        case kMetaAttributes:
+            if (c == ' ' || c == '\r') {
+                ConvertWord(i);
+                ClearWord();
+            } else if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+                OpenMeta(i, IsMetaCloser(i), true);
+                return;
+            } else if (c == '@' && IsVarOpener(i)) {
+                SaveReturn(kMetaAttributes);
+                st_.state = kVarName;
+                atSign_ = true;
+                i += 2;
+                return;
+            } else if (IsQuote(c)) {
+                st_.state = kMetaQuotedValue;
+                SetClass(i, kClassAttributeValue);
+                if (quoteCount > 0) {
+                    SetClass(i - 1, kClassAttributeValue);
+                } else {
+                    ++quoteCount;
+                    st_.metaQuote = static_cast<uint8_t>(c);
+                }
+            } else if (c == '=') {
+                SetClass(i, kClassAttributeName);
+                if (IsQuote(At(i + 1))) {
+                    st_.state = kMetaQuotedValue;
+                    ++quoteCount;
+                    ++i;
+                    st_.metaQuote = static_cast<uint8_t>(At(i));
+                    SetClass(i, kClassAttributeValue);
+                } else {
+                    st_.state = kMetaUnquotedValue;
+                }
+            } else if (c == '>') {
+                ConvertWord(i);
+                ClearWord();
+                if (quoteCount == 0) {
+                    DecrementDepth();
+                    SetClass(i, kClassMetaTag);
+                    if (st_.depth == 0)
+                        PopReturn();
+                    else
+                        st_.state =
+                            st_.quoteDepth[st_.depth] == 0 ? kMetaAttributes : kMetaQuotedValue;
+                }
+            } else {
+                SetClass(i, kClassAttributeName);
+            }
+            if (wordStart_ < 0 && st_.state == kMetaAttributes && c != ' ' && c != '>' &&
+                c != '\r' && c != '\t' && ClassAt(i) != kClassComment) {
+                wordStart_ = i;
+                wordLine_ = line_;
+            }
+            break;
+        case kMetaUnquotedValue:
+            if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+                OpenMeta(i, IsMetaCloser(i), true);
+                return;
+            }
+            if (c == '@' && IsVarOpener(i)) {
+                SaveReturn(kMetaUnquotedValue);
+                st_.state = kVarName;
+                atSign_ = true;
+                i += 2;
+                return;
+            }
+            if (c == ' ' || c == ',' || c == '\r') {
+                st_.state = kMetaAttributes;
+                ClearWord();
+            } else if (c == '>') {
+                DecrementDepth();
+                wordStart_ = -1;
+                SetClass(i, kClassMetaTag);
+                if (st_.depth == 0)
+                    st_.state = st_.returnState;
+                else
+                    st_.state = st_.quoteDepth[st_.depth] == 0 ? kMetaAttributes : kMetaQuotedValue;
+            } else {
+                SetClass(i, kClassAttributeValue);
+            }
+            break;
+        case kMetaQuotedValue:
+            if (IsQuote(c)) {
+                SetClass(i, kClassAttributeValue);
+                if (c == static_cast<char>(st_.metaQuote)) {
+                    --quoteCount;
+                    bool stillOpen = false;
+                    for (int32_t level = 1; level <= st_.depth && !stillOpen; ++level)
+                        stillOpen = st_.quoteDepth[level] > 0;
+                    st_.metaQuote = stillOpen ? (st_.metaQuote == '"' ? '\'' : '"') : 0;
+                    if (quoteCount == 0) {
+                        ClearWord();
+                        const char n = At(i + 1);
+                        st_.state =
+                            n == ' ' || n == '>' || n == '\r' || n == '\t' || i + 1 >= length_
+                                ? kMetaAttributes
+                                : kText;
+                    }
+                } else {
+                    ++quoteCount;
+                    st_.metaQuote = static_cast<uint8_t>(c);
+                }
+            } else if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+                OpenMeta(i, IsMetaCloser(i), true);
+                return;
+            } else if (c == '@' && IsVarOpener(i)) {
+                st_.state = kVarName;
+                atSign_ = true;
+                i += 2;
+                return;
+            } else if (c == '>') {
+                if (quoteCount == 0) {
+                    DecrementDepth();
+                    SetClass(i, kClassMetaTag);
+                    if (st_.depth == 0)
+                        PopReturn();
+                } else {
+                    SetClass(i, kClassAttributeValue);
+                }
+            } else {
+                SetClass(i, kClassAttributeValue);
+            }
+            break;
+        default:
+            st_.state = kText;
+            break;
+    }
+    ++i;
+}
+
+// After the carriage return that ends a line; next is the following line's start. True when the
+// run stops here because the new state equals the stored one.
+bool CSyntaxColorizer::Run::LineEnd(int32_t next) {
+    const int32_t cr = next - 1;
+    st_.flags = EncodeFlags(st_.flags, st_.state);
+    if (ClassAt(cr) == kClassComment)
+        st_.flags |= 0x01;
+    else
+        st_.flags &= ~0x01;
+    st_.commentType = CommentTypeAt(cr);
+    ++line_;
+    if (!useRecords_)
+        return false;
+
+    LineSyntaxInfo now;
+    st_.Store(now);
+    const bool htmlPending =
+        IsHtmlState(st_.state) || IsHtmlState(st_.returnState) || IsHtmlState(st_.outerReturnState);
+    int32_t back = 0;
+    if (htmlPending && tagNameLength_ > 0)
+        now.Extra().htmlName.assign(htmlName_, static_cast<size_t>(tagNameLength_));
+    if (htmlPending && tagNameStart_ >= 0) {
+        now.nTagNameBack = next - tagNameStart_;
+        back = line_ - tagNameLine_;
+    }
+    if (wordStart_ >= 0) {
+        now.nWordBack = next - wordStart_;
+        back = std::max(back, line_ - wordLine_);
+    }
+    if (st_.state == kMetaName) {
+        if (metaNameLength_ > 0)
+            now.Extra().metaName.assign(metaName_, static_cast<size_t>(metaNameLength_));
+        now.nMetaNameBack = next - metaNameStart_;
+        back = std::max(back, line_ - metaNameLine_);
+    }
+    now.bAtSign = atSign_;
+    while (firstReader_ < readers_.size() && readers_[firstReader_].second < line_)
+        ++firstReader_;
+    if (firstReader_ < readers_.size())
+        back = std::max(back, line_ - readers_[firstReader_].first);
+    now.nReachBack = back;
+
+    auto& records = owner_.lineStates_;
+    if (newLinesLeft_ > 0 && line_ > editLine_) {
+        records.insert(records.begin() + std::min<size_t>(line_, records.size()), std::move(now));
+        --newLinesLeft_;
+        return false;
+    }
+    if (static_cast<size_t>(line_) >= records.size()) {
+        records.resize(static_cast<size_t>(line_) + 1);
+        records[line_] = std::move(now);
+        return false;
+    }
+    // A name or word still open may be written over later: its characters lie in this run.
+    const bool pendingWrites =
+        now.nTagNameBack >= 0 || now.nMetaNameBack >= 0 || now.nWordBack >= 0;
+    if (line_ >= firstComparable_ && !pendingWrites && records[line_] == now) {
+        // The look-aheads still running read the lines ahead: an edit there starts here.
+        for (size_t r = firstReader_; r < readers_.size(); ++r) {
+            const int32_t last =
+                std::min<int32_t>(readers_[r].second, static_cast<int32_t>(records.size()) - 1);
+            for (int32_t l = line_; l <= last; ++l) {
+                records[l].nReachBack = std::max(records[l].nReachBack, l - readers_[r].first);
+            }
+        }
+        records[line_].nReachBack = std::max(records[line_].nReachBack, back);
+        consumed_ = next;
+        return true;
+    }
+    records[line_] = std::move(now);
+    return false;
+}
+
+void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t editLine,
+                                     int32_t newLines, int32_t firstComparable) {
+    useRecords_ = useRecords;
+    line_ = firstLine;
+    editLine_ = editLine;
+    newLinesLeft_ = newLines;
+    firstComparable_ = firstComparable;
+    if (useRecords && firstLine < static_cast<int32_t>(owner_.lineStates_.size())) {
+        const LineSyntaxInfo& start = owner_.lineStates_[firstLine];
+        st_.Load(start);
+        if (!start.HtmlName().empty()) {
+            tagNameLength_ = static_cast<int32_t>(
+                std::min<size_t>(start.HtmlName().size(), CSyntaxColorizer::kMaxNameLength));
+            std::memcpy(htmlName_, start.HtmlName().data(), static_cast<size_t>(tagNameLength_));
+        }
+        if (!start.MetaName().empty()) {
+            metaNameLength_ = static_cast<int32_t>(
+                std::min<size_t>(start.MetaName().size(), CSyntaxColorizer::kMaxNameLength));
+            std::memcpy(metaName_, start.MetaName().data(), static_cast<size_t>(metaNameLength_));
+        }
+        metaNameStart_ = start.nMetaNameBack >= 0 ? -start.nMetaNameBack : 0;
+        if (metaNameStart_ < 0)
+            metaNameStart_ = -1;
+        atSign_ = start.bAtSign;
+        tagNameStart_ = start.nTagNameBack >= 0 ? -start.nTagNameBack : -1;
+        wordStart_ = start.nWordBack >= 0 ? -start.nWordBack : -1;
+        if (tagNameStart_ < -1 || wordStart_ < -1) {
+            // The run starts at the line where they began, so they never point before it.
+            tagNameStart_ = std::max(tagNameStart_, -1);
+            wordStart_ = std::max(wordStart_, -1);
+        }
+    }
+    inComment_ = (st_.flags & 0x01) != 0;
+    commentType_ = st_.commentType;
+    consumed_ = 0;
+    if (length_ <= 0)
+        return;
+    if (fetched_ == 0)
+        Fetch(0);
+    MarkLineComments(0);
+    int32_t i = 0;
+    while (i < length_) {
+        // Plain text up to the next character that can start something.
+        if (st_.state == kText) {
+            const char* text = Data();
+            while (i < lineEnd_ && text[i] != '<' && text[i] != '@' &&
+                   classes_[static_cast<size_t>(i)] != kClassComment)
+                ++i;
+            if (i >= length_)
+                break;
+        }
+        const int32_t stepStart = i;
+        const char c = At(i);
+        if (ClassAt(i) == kClassComment)
+            ++i;
+        else
+            Step(i);
+        if (tagNameLength_ >= CSyntaxColorizer::kMaxNameLength + 1) {
+            st_.state = kText;
+            tagNameLength_ = 0;
+        }
+        if (metaNameLength_ >= CSyntaxColorizer::kMaxNameLength + 1) {
+            st_.state = kText;
+            metaNameLength_ = 0;
+        }
+        if (c == '\r' && i > stepStart) {
+            if (LineEnd(stepStart + 1))
+                return;
+            MarkLineComments(stepStart + 1);
+        }
+    }
+    st_.flags = EncodeFlags(st_.flags, st_.state);
+    consumed_ = length_;
+}
+
+CSyntaxColorizer::CSyntaxColorizer(const TagHandlerMap* tags)
+    : tags_(tags), classes_(std::make_unique<ClassBuffer>()) {
+    lineStates_.emplace_back();
+}
+
+CSyntaxColorizer::~CSyntaxColorizer() = default;
+
+bool CSyntaxColorizer::LoadKeywords(const std::string& iniPath) {
+    std::ifstream in(iniPath, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    std::string stem = iniPath.substr(iniPath.find_last_of("/\\") + 1);
+    stem = stem.substr(0, stem.find('.'));
+
+    auto namesOf = [&text](const std::string& section) {
+        std::vector<std::string> names;
+        std::string upperSection;
+        for (const char c : section)
+            upperSection += Upper(c);
+        bool inside = false;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            while (!line.empty() &&
+                   (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+                line.pop_back();
+            const size_t first = line.find_first_not_of(" \t");
+            if (first == std::string::npos)
+                continue;
+            line.erase(0, first);
+            if (line[0] == '[') {
+                std::string name = line.substr(1, line.find(']') - 1);
+                for (char& c : name)
+                    c = Upper(c);
+                inside = name == upperSection;
+                continue;
+            }
+            if (!inside || line[0] == ';')
+                continue;
+            std::string key = line.substr(0, line.find('='));
+            while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+                key.pop_back();
+            if (!key.empty())
+                names.push_back(key);
+        }
+        return names;
+    };
+    std::vector<std::string> names = namesOf("Keywords");
+    if (names.empty())
+        names = namesOf(stem);
+    for (const std::string& name : names)
+        AddKeyword(name);
+    return true;
+}
+
+void CSyntaxColorizer::AddKeyword(const std::string& name) {
+    std::string upper = name;
+    for (char& c : upper)
+        c = Upper(c);
+    keywords_.insert(upper);
+}
+
+bool CSyntaxColorizer::IsKeyword(const std::string& name) const {
+    std::string upper = name;
+    for (char& c : upper)
+        c = Upper(c);
+    return keywords_.count(upper) != 0;
+}
+
+bool CSyntaxColorizer::MarkToken(char* token, int32_t length, int32_t kind, int32_t start,
+                                 uint8_t* classes) {
+    if (length <= 0)
+        return false;
+    token[length] = 0;
+    for (int32_t k = 0; k < length; ++k)
+        token[k] = Upper(token[k]);
+    const std::string name(token, static_cast<size_t>(length));
+    uint8_t cls = 0;
+    if (kind == 2) {
+        if (keywords_.count(name) == 0)
+            return false;
+        cls = kClassHtmlTag;
+    } else if (kind == 4) {
+        if (name == "@COMMENT" || name == "/@COMMENT")
+            return false;
+        const TagHandlerRecord* record =
+            tags_ != nullptr ? tags_->Lookup(token, static_cast<uint32_t>(length)) : nullptr;
+        const bool known =
+            record != nullptr && record->name.GetCharCount() == static_cast<uint32_t>(length) &&
+            std::memcmp(record->name.PointerAt(0), token, static_cast<size_t>(length)) == 0;
+        cls = known ? kClassMetaTag : kClassUnknownMetaTag;
+    } else {
+        return false;
+    }
+    if (start >= 0 && classes != nullptr)
+        std::fill(classes + start, classes + start + length, cls);
+    return true;
+}
+
+namespace {
+
+// Whitespace takes the class of the character after it (Text at the end of the text); the first
+// character of the text keeps its own. classes[k] is the class of position from + k; next is the
+// class of position to.
+void Smooth(const char* text, int32_t from, int32_t to, int32_t total, uint8_t* classes,
+            uint8_t next) {
+    int32_t k = to;
+    uint8_t following = to < total ? next : kClassUnset;
+    while (k > from) {
+        --k;
+        if (IsWhite(text[k - from])) {
+            if (k > 0)
+                classes[k - from] = following;
+        } else {
+            following = classes[k - from];
+        }
+    }
+}
+
+}  // namespace
+
+void CSyntaxColorizer::ClassifyText(const char* text, int32_t length, uint8_t* classes) {
+    if (length <= 0)
+        return;
+    Run run(*this, text, length);
+    run.Colorize(0, false, 0, 0, 0);
+    std::memcpy(classes, run.Classes(), static_cast<size_t>(length));
+    Smooth(text, 0, length, length, classes, kClassUnset);
+    coloredLength_ = run.Consumed();
+}
+
+void CSyntaxColorizer::SetPendingEdit(int32_t position, int32_t length, bool inserted,
+                                      int32_t newLines) {
+    editPos_ = position;
+    editLength_ = length;
+    editInserted_ = inserted;
+    newLines_ = newLines;
+}
+
+void CSyntaxColorizer::Reset() {
+    classes_->Clear();
+    lineStates_.resize(1);
+    lineStates_[0] = LineSyntaxInfo();
+    editLength_ = -1;
+}
+
+void CSyntaxColorizer::RecolorAll() {
+    if (source_ == nullptr)
+        return;
+    const int32_t n = source_->GetTextLength();
+    Reset();
+    if (n <= 0)
+        return;
+    SetPendingEdit(0, n, true, INT32_MAX);
+    RecolorRange(true);
+}
+
+void CSyntaxColorizer::RecolorFromEdit() {
+    if (editLength_ < 0 || source_ == nullptr)
+        return;
+    const int32_t n = source_->GetTextLength();
+    if (n <= 0) {
+        Reset();
+        return;
+    }
+    const int64_t delta = editInserted_ ? editLength_ : -static_cast<int64_t>(editLength_);
+    if (static_cast<int64_t>(classes_->Size()) + delta != n || editPos_ < 0 ||
+        editPos_ + (editInserted_ ? editLength_ : 0) > n) {
+        // The classes do not describe the text before this edit: colour it all.
+        RecolorAll();
+        return;
+    }
+    RecolorRange(false);
+}
+
+void CSyntaxColorizer::RecolorRange(bool whole) {
+    const int32_t n = source_->GetTextLength();
+    const int32_t editLine = whole ? 0 : source_->LineFromChar(editPos_);
+    if (!editInserted_ && newLines_ > 0) {
+        const size_t from = static_cast<size_t>(editLine) + 1;
+        const size_t to = std::min(lineStates_.size(), from + static_cast<size_t>(newLines_));
+        if (from < to)
+            lineStates_.erase(lineStates_.begin() + from, lineStates_.begin() + to);
+    }
+    if (static_cast<size_t>(editLine) >= lineStates_.size())
+        lineStates_.resize(static_cast<size_t>(editLine) + 1);
+    // Start at the earliest line whose colouring read or wrote the edited line.
+    int32_t first = editLine;
+    while (first > 0 && lineStates_[first].nReachBack > 0)
+        first = std::max(0, first - lineStates_[first].nReachBack);
+    const int32_t s = whole ? 0 : source_->LineIndex(first);
+    const int32_t inserted = editInserted_ ? newLines_ : 0;
+    const int32_t firstComparable = static_cast<int32_t>(
+        std::min<int64_t>(INT32_MAX, static_cast<int64_t>(editLine) + 1 + inserted));
+
+    Run run(*this, source_, s, n - s);
+    if (whole) {
+        // One record per line: make room for all of them at once.
+        const char* text = run.TextUpTo(n);
+        lineStates_.reserve(static_cast<size_t>(std::count(text, text + n, '\r')) + 1);
+    }
+    run.Colorize(first, true, editLine, inserted, firstComparable);
+    const int32_t c = run.Consumed();
+    coloredLength_ = c;
+
+    // The window whose classes may change: the run, widened over the whitespace on both sides
+    // (it takes the class of the character after it).
+    auto charAt = [&](int32_t p) {
+        if (p >= s)
+            return run.At(p - s);
+        char ch = 0;
+        source_->GetTextRange(p, p + 1, &ch);
+        return ch;
+    };
+    int32_t a = s;
+    while (a > 0 && IsWhite(charAt(a - 1)))
+        --a;
+    int32_t b = s + c;
+    while (b < n && IsWhite(charAt(b)))
+        ++b;
+    const int64_t delta = editInserted_ ? editLength_ : -static_cast<int64_t>(editLength_);
+    const int32_t insertedEnd = editInserted_ ? editPos_ + editLength_ : editPos_;
+    auto oldIndex = [&](int32_t p) -> int64_t {
+        if (p < editPos_)
+            return p;
+        if (editInserted_)
+            return p < insertedEnd ? -1 : p - editLength_;
+        return static_cast<int64_t>(p) + editLength_;
+    };
+    const char* runText = run.TextUpTo(b - s);
+    std::string before;
+    const char* windowText = runText;
+    std::vector<uint8_t>& window = window_;
+    if (a == s) {
+        window.swap(run.ClassVector());
+        window.resize(static_cast<size_t>(b - a));
+    } else {
+        before.resize(static_cast<size_t>(b - a));
+        source_->GetTextRange(a, s, before.data());
+        std::memcpy(before.data() + (s - a), runText, static_cast<size_t>(b - s));
+        windowText = before.data();
+        window.resize(static_cast<size_t>(b - a));
+        for (int32_t p = a; p < s; ++p)
+            window[p - a] = classes_->At(static_cast<size_t>(p));
+        std::memcpy(window.data() + (s - a), run.Classes(), static_cast<size_t>(c));
+    }
+    for (int32_t p = s + c; p < b; ++p)
+        window[p - a] = classes_->At(static_cast<size_t>(oldIndex(p)));
+    const uint8_t after = b < n ? classes_->At(static_cast<size_t>(b - delta)) : kClassUnset;
+    Smooth(windowText, a, b, n, window.data(), after);
+
+    if (sink_ != nullptr) {
+        // Inserted characters are always formatted; others only where their class changed.
+        int32_t p = a;
+        while (p < b) {
+            const int64_t old = oldIndex(p);
+            const bool forced = old < 0;
+            if (!forced && classes_->At(static_cast<size_t>(old)) == window[p - a]) {
+                ++p;
+                continue;
+            }
+            const int32_t color = ColorClassOf(window[p - a]);
+            int32_t q = p + 1;
+            while (q < b && ColorClassOf(window[q - a]) == color) {
+                const int64_t o = oldIndex(q);
+                if ((o < 0) != forced ||
+                    (!forced && classes_->At(static_cast<size_t>(o)) == window[q - a]))
+                    break;
+                ++q;
+            }
+            sink_->ApplyCharFormat(p, q, color, forced || q == b);
+            p = q;
+        }
+    }
+    if (a == 0 && b == n && classes_->Size() == 0)
+        classes_->Assign(window);
+    else
+        classes_->Replace(static_cast<size_t>(a), static_cast<size_t>(b - delta - a), window.data(),
+                          window.size());
+    editLength_ = -1;
+}
+
+std::vector<uint8_t> CSyntaxColorizer::GetClasses() const {
+    std::vector<uint8_t> out(classes_->Size());
+    for (size_t k = 0; k < out.size(); ++k)
+        out[k] = classes_->At(k);
+    return out;
+}
+
+uint8_t CSyntaxColorizer::GetClassAt(int32_t position) const {
+    return position >= 0 && static_cast<size_t>(position) < classes_->Size()
+               ? classes_->At(static_cast<size_t>(position))
+               : 0;
+}
