@@ -24,6 +24,7 @@
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/sample_data_source.h"
+#include "studio/shell/html_tools_palette.h"
 #include "studio/shell/object_store.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/shell_services.h"
@@ -199,6 +200,8 @@ int main(int argc, char** argv) {
     corvane::shell::Services().createSourceControl = [] {
         return std::make_unique<CSourceControl>();
     };
+    // The HTML tools bar's texts, from the file beside the program.
+    corvane::shell::Services().createHtmlToolsCache = corvane::shell::CreateHtmlToolsCache;
     // The Objects tab's model and its cache index, owned by the application.
     corvane::shell::Services().createObjectStore = [] {
         return std::make_unique<CWorkspaceObjectStore>();
