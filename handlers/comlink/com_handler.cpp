@@ -3,6 +3,7 @@
 #include <new>
 
 #include "handlers/comlink/com_handler_info.h"
+#include "handlers/comlink/com_method_invoke.h"
 #include "handlers/comlink/comlink_module.h"
 #include "handlers/comlink/comlink_resources.h"
 #include "metaobj/handler_loader.h"
@@ -66,7 +67,8 @@ CWideString MethodIdPrefix(uint32_t kind) {
     }
 }
 
-// The kind and member name of a method identifier ("Get:Name"; no ":" is a method name).
+}  // namespace
+
 uint32_t SplitMethodId(const CWideString& methodId, CWideString* name) {
     const int32_t colon = methodId.Find(u":");
     if (colon < 0) {
@@ -90,8 +92,6 @@ uint32_t SplitMethodId(const CWideString& methodId, CWideString* name) {
     }
     return kMethodKindInvoke;
 }
-
-}  // namespace
 
 COSERVERINFO* ActivationRequest::ServerInfo() {
     if (host.empty()) {
@@ -123,6 +123,20 @@ CMetaObjectCOMHandler::CMetaObjectCOMHandler() : m_dcomEnabled(IsDcomEnabled()) 
 CMetaObjectCOMHandler::~CMetaObjectCOMHandler() {
     if (ComThreadState* state = comlink::GetThreadState()) {
         state->errorTexts.erase(this);
+        // What this thread left open on the handler goes with it; another thread's open call
+        // or enumeration is that thread's to end.
+        const auto call = state->openCalls.find(this);
+        if (call != state->openCalls.end()) {
+            delete call->second;
+            state->openCalls.erase(call);
+        }
+        const auto enumeration = state->openEnumerations.find(this);
+        if (enumeration != state->openEnumerations.end()) {
+            if (enumeration->second != nullptr) {
+                enumeration->second->Release();
+            }
+            state->openEnumerations.erase(enumeration);
+        }
     }
 }
 
@@ -412,64 +426,6 @@ const CMethodCacheEntry* CMetaObjectCOMHandler::FindMethod(const CWideString& me
         }
     }
     return nullptr;
-}
-
-// Method calls and collection enumeration are not offered by this handler yet.
-
-uint32_t CMetaObjectCOMHandler::BeginInvoke(const CWideString&) {
-    return MetaObj::kMetaObjNotLoadable;
-}
-
-uint32_t CMetaObjectCOMHandler::SetArguments(MetaObj::CItemList*) {
-    return MetaObj::kMetaObjNotLoadable;
-}
-
-uint32_t CMetaObjectCOMHandler::SetReturnType(const MetaObj::CTypeDesc&) {
-    return MetaObj::kMetaObjNotLoadable;
-}
-
-uint32_t CMetaObjectCOMHandler::Invoke(MetaObj::CMethodInvokeStatus*, MetaObj::CMetaObjectItem**) {
-    return MetaObj::kMetaObjNotLoadable;
-}
-
-uint32_t CMetaObjectCOMHandler::GetOutArgument(uint32_t, MetaObj::CMetaObjectItem**) {
-    return MetaObj::kMetaObjNotLoadable;
-}
-
-uint32_t CMetaObjectCOMHandler::GetOutArguments(MetaObj::CItemList**) {
-    return MetaObj::kMetaObjNotLoadable;
-}
-
-uint32_t CMetaObjectCOMHandler::EndInvoke() {
-    return MetaObj::kMetaObjNotLoadable;
-}
-
-bool CMetaObjectCOMHandler::IsCollection() {
-    return false;
-}
-
-uint32_t CMetaObjectCOMHandler::BeginEnumeration() {
-    return MetaObj::kMetaObjNotLoadable;
-}
-
-uint32_t CMetaObjectCOMHandler::ResetEnumeration() {
-    return MetaObj::kMetaObjNotLoadable;
-}
-
-uint32_t CMetaObjectCOMHandler::NextElement(MetaObj::CItemList*, uint32_t, uint32_t*) {
-    return MetaObj::kMetaObjNotLoadable;
-}
-
-uint32_t CMetaObjectCOMHandler::SkipElements(uint32_t) {
-    return MetaObj::kMetaObjNotLoadable;
-}
-
-uint32_t CMetaObjectCOMHandler::GetElementCount(uint32_t*) {
-    return MetaObj::kMetaObjNotLoadable;
-}
-
-uint32_t CMetaObjectCOMHandler::EndEnumeration() {
-    return MetaObj::kMetaObjNotLoadable;
 }
 
 MetaObj::CMetaObjectHandlerInfo* CMetaObjectCOMHandler::GetHandlerInfo() {

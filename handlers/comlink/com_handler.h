@@ -29,6 +29,12 @@ ActivationRequest MakeActivationRequest(const CCOMIdentity& identity,
                                         const MetaObj::CObjectContext* creationData,
                                         bool dcomEnabled);
 
+// The kind of a method identifier ("Get:Name" is 1; no ":" is a method name) and, when asked,
+// its member name.
+uint32_t SplitMethodId(const CWideString& methodId, CWideString* name);
+
+class CCOMMethodInvoke;
+
 class CMetaObjectCOMHandler : public MetaObj::CMetaObjectHandler {
 public:
     CMetaObjectCOMHandler();
@@ -95,6 +101,9 @@ public:
     const CMethodCacheEntry* FindMethod(const CWideString& methodId) const;
     // Stores the calling thread's error text for this handler.
     void SetErrorText(const CWideString& text);
+    // The calling thread's open call and enumerator of this handler; null when none.
+    CCOMMethodInvoke* OpenCall() const;
+    IEnumVARIANT* OpenEnumerator() const;
 
 private:
     IDispatch* CreateByClassObject(const CLSID& clsid, const CCOMIdentity& identity,

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "handlers/comlink/com_handler.h"
+#include "handlers/comlink/com_object_chooser.h"
+#include "handlers/comlink/comlink_module.h"
 #include "handlers/comlink/comlink_resources.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/file_api.h"
@@ -67,8 +69,8 @@ HANDLE CCOMHandlerInfo::GetLargeIcon() {
     return m_largeIcon;
 }
 
-int32_t CCOMHandlerInfo::AddObjects(HANDLE, MetaObj::CAddObjectInfoList*) {
-    return 0;
+int32_t CCOMHandlerInfo::AddObjects(HANDLE parentWindow, MetaObj::CAddObjectInfoList* list) {
+    return comlink::RunObjectChooser(static_cast<HWND>(parentWindow), list) ? 1 : 0;
 }
 
 int32_t CCOMHandlerInfo::ScanForObjects(const char*, MetaObj::CAddObjectInfoList*) {
@@ -79,8 +81,9 @@ int32_t CCOMHandlerInfo::GetAvailability() {
     return 0;
 }
 
-int32_t CCOMHandlerInfo::BrowseForObject(HANDLE, CWideString*) {
-    return -1;
+int32_t CCOMHandlerInfo::BrowseForObject(HANDLE parentWindow, CWideString* identity) {
+    comlink::EnsureThreadCom();
+    return comlink::BrowseForServer(static_cast<HWND>(parentWindow), identity);
 }
 
 int32_t CCOMHandlerInfo::Unload() {

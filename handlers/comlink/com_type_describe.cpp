@@ -307,6 +307,23 @@ VARTYPE VarTypeFromName(const char16_t* name) {
     return VT_VOID;
 }
 
+uint32_t VarTypeKind(VARTYPE type) {
+    type = static_cast<VARTYPE>(type & VT_TYPEMASK);
+    if (type == VT_EMPTY) {
+        return MetaObj::kTypeVoid;
+    }
+    if (type == VT_USERDEFINED) {
+        return MetaObj::kTypeEnum;
+    }
+    const VarTypeRow* row = FindRow(type);
+    return row != nullptr ? row->kind : MetaObj::kTypeUnknown;
+}
+
+const char16_t* VarTypeNameOf(VARTYPE type) {
+    const VarTypeRow* row = FindRow(static_cast<VARTYPE>(type & VT_TYPEMASK));
+    return row != nullptr ? row->name : nullptr;
+}
+
 uint32_t ParamDirection(USHORT flags) {
     const bool out = (flags & (PARAMFLAG_FOUT | PARAMFLAG_FRETVAL)) != 0;
     const bool in = (flags & (PARAMFLAG_FIN | PARAMFLAG_FLCID)) != 0;

@@ -1,6 +1,12 @@
 #include "handlers/comlink/comlink_resources.h"
 
+#include "handlers/comlink/com_object_chooser.h"
+#include "platform/afx/animate_ctrl.h"
+#include "platform/afx/dialog.h"
+#include "platform/win32/edit_control.h"
+#include "platform/win32/list_box_control.h"
 #include "platform/win32/resources.h"
+#include "platform/win32/window_api.h"
 
 namespace comlink {
 namespace {
@@ -9,10 +15,31 @@ const corvane::res::StringEntry kStrings[] = {
     {2, "COM/DCOM Object Handler"},
     {3, "COM"},
     {4, "Meta object native object handler plugin for COM/DCOM."},
+    {50, "COM Method call succeeded"},
     {100, "get"},
     {101, "set"},
     {102, "is"},
+    {103, "This object is programmable."},
+    {104,
+     "This object is not registered as programmable and may not respond correctly, or at all."},
+    {105, "Loading installed objects.  Please wait..."},
+    {106, "The selection contains some objects that are programmable and some that are not."},
+    {107, "All selected objects are programmable."},
+    {108,
+     "The selection contains objects that are not registered as programmable.  These objects "
+     "may not respond correctly."},
     {109, "param"},
+    {110,
+     "The object(s) that you are about to add contain references to other objects.  Do you "
+     "wish to add these objects as well?"},
+    {111, "Add referenced objects"},
+    {120, "Unknown Object"},
+    {121, "No Type Library"},
+    {122, "%s  (Version %d.%d)"},
+    {123, "Program Identifier:"},
+    {124, "Searching for objects installed on this system.  Please Wait..."},
+    {200, "COM Servers (*.dll;*.ocx;*.exe)|*.dll;*.ocx;*.exe|All Files (*.*)|*.*||"},
+    {201, "Select COM Server"},
     {500, "Class ID"},
     {501, "Type Library"},
     {502, "Prog ID"},
@@ -49,6 +76,10 @@ const corvane::res::StringEntry kStrings[] = {
     {1024, "Array of"},
     {1025, "Struct"},
     {2000, "Could not load type library"},
+    {2002, "Illegal enum value"},
+    {2003, "Parameter Validation Error"},
+    {2004, "Value Conversion Error"},
+    {2005, "Value out of range"},
     {3000, "COM Handler"},
 };
 
@@ -63,10 +94,45 @@ const unsigned char kHandlerIcon[] = {
     0xdd, 0x1c, 0x30, 0x62, 0x01, 0x00, 0xc8, 0x44, 0xd1, 0x3c, 0x28, 0xa1, 0x60, 0xf6, 0x00, 0x00,
     0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kTab = kChild | WS_TABSTOP;
+
+const corvane::res::DialogItemTemplate kChooserItems[] = {
+    {"EDIT", kIdcFilter, "", 7, 7, 180, 12, kTab | WS_BORDER | ES_AUTOHSCROLL, 0},
+    {"LISTBOX", kIdcObjectList, "", 7, 23, 180, 120,
+     kTab | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT, 0},
+    {"BUTTON", kIdcShowAll, "Show All Objects", 7, 147, 100, 10, kTab | BS_AUTOCHECKBOX, 0},
+    {"STATIC", kIdcCount, "Objects Found: %d", 110, 147, 77, 10, kChild | SS_LEFT, 0},
+    {"STATIC", kIdcIcon, "", 195, 23, 20, 20, kChild | SS_ICON, 0},
+    {"STATIC", kIdcStatus, "", 220, 23, 110, 40, kChild | SS_LEFT, 0},
+    {"STATIC", kIdcTypeLibrary, "", 195, 68, 135, 20, kChild | SS_LEFT, 0},
+    {"STATIC", kIdcProgIdLabel, "", 195, 92, 135, 10, kChild | SS_LEFT, 0},
+    {"STATIC", kIdcProgId, "", 195, 104, 135, 10, kChild | SS_LEFT, 0},
+    {ANIMATE_CLASS, kIdcAnimation, "", 195, 118, 40, 25, kChild | ACS_TRANSPARENT, 0},
+    {"BUTTON", IDOK, "OK", 226, 145, 50, 14, kTab | BS_DEFPUSHBUTTON, 0},
+    {"BUTTON", IDCANCEL, "Cancel", 280, 145, 50, 14, kTab, 0},
+};
+const corvane::res::DialogTemplate kChooser = {0,
+                                               0,
+                                               337,
+                                               166,
+                                               WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                               0,
+                                               "Select Object",
+                                               nullptr,
+                                               0,
+                                               kChooserItems};
+
+// The searching clip: any bytes that are no picture strip play the layer's drawn stand-in.
+const unsigned char kSearchingClip[] = {'c', 'o', 'm', 'l', 'i', 'n', 'k'};
+
 }  // namespace
 
 void RegisterResources(HINSTANCE module) {
+    corvane::afx::RegisterAnimateClass();
     corvane::res::RegisterStrings(kStrings, module);
+    corvane::res::RegisterDialog(kIddSelectObject, &kChooser, module);
+    corvane::res::RegisterData("AVI", kAviSearching, kSearchingClip, module);
     corvane::res::RegisterImage(corvane::res::ImageKind::kIcon, kIdiHandler, kHandlerIcon, module);
 }
 

@@ -73,6 +73,13 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, COSERVERINFO* server, RE
     if (server != nullptr) {
         return CLASS_E_CLASSNOTAVAILABLE;
     }
+    if (clsid == CLSID_StdComponentCategoriesMgr) {
+        // Served by the runtime itself, with or without a registration.
+        if ((context & CLSCTX_INPROC_SERVER) == 0) {
+            return CLASS_E_CLASSNOTAVAILABLE;
+        }
+        return corvane::com::internal::CategoriesClassObject(riid, object);
+    }
     const CLSID served = EmulatingClass(clsid);
     const std::string classKey = ClassKeyPath(served);
     if (!ClassKeyExists(classKey)) {

@@ -175,6 +175,13 @@ HRESULT LoadRegTypeLib(REFGUID id, WORD major, WORD minor, LCID lcid, ITypeLib**
 HRESULT RegisterTypeLib(ITypeLib* library, LPCOLESTR fullPath, LPCOLESTR helpDirectory);
 HRESULT UnRegisterTypeLib(REFGUID id, WORD major, WORD minor, LCID lcid, SYSKIND syskind);
 
+// ---- Records (record_info.cpp) ----
+
+// The record information of a TKIND_RECORD type. Fields of the automation types (integers,
+// reals, currency, dates, texts, Booleans, errors, interfaces, variants) can be read and written;
+// other fields keep their bytes. TYPE_E_WRONGTYPEKIND for any other kind of type.
+HRESULT GetRecordInfoFromTypeInfo(ITypeInfo* info, IRecordInfo** recordInfo);
+
 namespace corvane::com {
 
 // The studio's narrow texts (Windows-1252) to UTF-16 and back; a character without a

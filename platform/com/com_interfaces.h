@@ -14,6 +14,12 @@ extern const IID IID_ITypeInfo;
 extern const IID IID_ITypeLib;
 extern const IID IID_ITypeComp;
 extern const IID IID_IEnumVARIANT;
+extern const IID IID_IRecordInfo;
+extern const IID IID_IEnumGUID;
+extern const IID IID_ICatInformation;
+extern const CLSID CLSID_StdComponentCategoriesMgr;
+// The component category of classes that automation clients may create and call.
+extern const GUID CATID_Programmable;
 
 struct ITypeInfo;
 struct ITypeLib;
@@ -87,4 +93,61 @@ struct IEnumVARIANT : IUnknown {
     virtual HRESULT Skip(ULONG count) = 0;
     virtual HRESULT Reset() = 0;
     virtual HRESULT Clone(IEnumVARIANT** copy) = 0;
+};
+
+struct IEnumGUID : IUnknown {
+    virtual HRESULT Next(ULONG count, GUID* elements, ULONG* fetched) = 0;
+    virtual HRESULT Skip(ULONG count) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumGUID** copy) = 0;
+};
+using IEnumCLSID = IEnumGUID;
+using IEnumCATID = IEnumGUID;
+
+struct CATEGORYINFO;
+struct IEnumCATEGORYINFO;
+
+// The component-categories manager's questions. Categories are read from the class
+// registrations ("Implemented Categories" and "Required Categories" under each class key).
+struct ICatInformation : IUnknown {
+    virtual HRESULT EnumCategories(LCID lcid, IEnumCATEGORYINFO** categories) = 0;
+    virtual HRESULT GetCategoryDesc(REFGUID category, LCID lcid, LPOLESTR* description) = 0;
+    // The classes that implement one or more of the implemented categories and require no
+    // category outside the required ones (a required count of (ULONG)-1 does not check them).
+    virtual HRESULT EnumClassesOfCategories(ULONG implementedCount, const GUID* implemented,
+                                            ULONG requiredCount, const GUID* required,
+                                            IEnumCLSID** classes) = 0;
+    virtual HRESULT IsClassOfCategories(REFCLSID clsid, ULONG implementedCount,
+                                        const GUID* implemented, ULONG requiredCount,
+                                        const GUID* required) = 0;
+    virtual HRESULT EnumImplCategoriesOfClass(REFCLSID clsid, IEnumCATID** categories) = 0;
+    virtual HRESULT EnumReqCategoriesOfClass(REFCLSID clsid, IEnumCATID** categories) = 0;
+};
+
+// A record type's fields by name, over records laid out as the type information says (field
+// offsets and size). Fields are read and written as VARIANTs of the field's own type.
+struct IRecordInfo : IUnknown {
+    virtual HRESULT RecordInit(void* record) = 0;
+    // Frees what the fields own (texts, references, variants) and zeroes them.
+    virtual HRESULT RecordClear(void* record) = 0;
+    virtual HRESULT RecordCopy(void* source, void* destination) = 0;
+    virtual HRESULT GetGuid(GUID* guid) = 0;
+    virtual HRESULT GetName(BSTR* name) = 0;
+    virtual HRESULT GetSize(ULONG* size) = 0;
+    virtual HRESULT GetTypeInfo(ITypeInfo** info) = 0;
+    // A copy of the field's value (the caller clears it).
+    virtual HRESULT GetField(void* record, LPCOLESTR name, VARIANT* value) = 0;
+    virtual HRESULT GetFieldNoCopy(void* record, LPCOLESTR name, VARIANT* value,
+                                   void** data) = 0;
+    // The value converted to the field's type replaces what the field held.
+    virtual HRESULT PutField(ULONG flags, void* record, LPCOLESTR name, VARIANT* value) = 0;
+    virtual HRESULT PutFieldNoCopy(ULONG flags, void* record, LPCOLESTR name, VARIANT* value) = 0;
+    // With names null, the number of fields in count; otherwise up to count names (the caller
+    // frees them).
+    virtual HRESULT GetFieldNames(ULONG* count, BSTR* names) = 0;
+    virtual BOOL IsMatchingType(IRecordInfo* other) = 0;
+    // A new zeroed record in memory of CoTaskMemAlloc; null when it cannot be made.
+    virtual void* RecordCreate() = 0;
+    virtual HRESULT RecordCreateCopy(void* source, void** copy) = 0;
+    virtual HRESULT RecordDestroy(void* record) = 0;
 };

@@ -50,6 +50,9 @@ bool IsValidType(VARTYPE type) {
     if ((type & (VT_VECTOR | VT_RESERVED)) != 0) {
         return false;
     }
+    if (type == VT_RECORD) {
+        return true;
+    }
     const VARTYPE base = type & VT_TYPEMASK;
     if ((type & (VT_ARRAY | VT_BYREF)) != 0) {
         return base == VT_VARIANT || (IsScalarType(base) && base != VT_EMPTY && base != VT_NULL);
@@ -63,6 +66,18 @@ bool IsValidType(VARTYPE type) {
 HRESULT DeepCopy(const VARIANT& source, VARIANT* copy) {
     *copy = source;
     if ((source.vt & VT_BYREF) != 0) {
+        return S_OK;
+    }
+    if (source.vt == VT_RECORD) {
+        if (source.pRecInfo == nullptr || source.pvRecord == nullptr) {
+            return S_OK;
+        }
+        const HRESULT result = source.pRecInfo->RecordCreateCopy(source.pvRecord, &copy->pvRecord);
+        if (FAILED(result)) {
+            copy->vt = VT_EMPTY;
+            return result;
+        }
+        source.pRecInfo->AddRef();
         return S_OK;
     }
     if ((source.vt & VT_ARRAY) != 0) {
@@ -634,6 +649,12 @@ HRESULT VariantClear(VARIANTARG* variant) {
             if (FAILED(result)) {
                 return result;
             }
+        } else if (variant->vt == VT_RECORD) {
+            // The variant owns its record and a reference on the record information.
+            if (variant->pRecInfo != nullptr) {
+                variant->pRecInfo->RecordDestroy(variant->pvRecord);
+                variant->pRecInfo->Release();
+            }
         } else if (variant->vt == VT_BSTR) {
             SysFreeString(variant->bstrVal);
         } else if ((variant->vt == VT_UNKNOWN || variant->vt == VT_DISPATCH) &&
@@ -693,7 +714,9 @@ HRESULT VariantChangeTypeEx(VARIANTARG* destination, const VARIANTARG* source, L
     if (destination == nullptr || source == nullptr) {
         return E_INVALIDARG;
     }
-    if (!IsValidType(source->vt) || !IsValidType(type) || (type & VT_BYREF) != 0) {
+    // A record converts to nothing and nothing converts to a record.
+    if (!IsValidType(source->vt) || !IsValidType(type) || (type & VT_BYREF) != 0 ||
+        source->vt == VT_RECORD || type == VT_RECORD) {
         return DISP_E_BADVARTYPE;
     }
     VARIANT value;

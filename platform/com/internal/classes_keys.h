@@ -21,4 +21,7 @@ bool WriteClassesText(const std::string& keyPath, const char* valueName, const s
 // The names of the key's subkeys in registry order (none when the key is missing).
 std::vector<std::string> ClassesSubkeyNames(const std::string& keyPath);
 
+// The class object of the runtime's component-categories manager (categories.cpp).
+HRESULT CategoriesClassObject(REFIID riid, void** object);
+
 }  // namespace corvane::com::internal

@@ -300,15 +300,19 @@ TEST_F(HandlerTest, NativeTypeNames) {
     }
 }
 
-TEST_F(HandlerTest, CallsAndEnumerationsAreNotOffered) {
+TEST_F(HandlerTest, CallsAndWalksNeedTheirOpening) {
     CMetaObjectCOMHandler handler;
+    // Without an object nothing can be called or walked.
+    ASSERT_EQ(handler.BeginInvoke(CWideString(u"Invoke:Compute")), MetaObj::kMetaObjOk);
+    EXPECT_EQ(handler.Invoke(nullptr, nullptr), MetaObj::kMetaObjNotFound);
+    EXPECT_EQ(handler.EndInvoke(), MetaObj::kMetaObjOk);
+    EXPECT_EQ(handler.Invoke(nullptr, nullptr), MetaObj::kMetaObjNotFound);
+    EXPECT_EQ(handler.BeginEnumeration(), MetaObj::kMetaObjNotSupported);
+    // The widget offers _NewEnum in its description but serves no enumerator.
     ASSERT_EQ(handler.CreateObject("COM://Comlink.Widget", nullptr), MetaObj::kMetaObjOk);
-    EXPECT_EQ(handler.BeginInvoke(CWideString(u"Invoke:Compute")), MetaObj::kMetaObjNotLoadable);
-    EXPECT_EQ(handler.Invoke(nullptr, nullptr), MetaObj::kMetaObjNotLoadable);
-    EXPECT_EQ(handler.EndInvoke(), MetaObj::kMetaObjNotLoadable);
     EXPECT_FALSE(handler.IsCollection());
-    EXPECT_EQ(handler.BeginEnumeration(), MetaObj::kMetaObjNotLoadable);
-    EXPECT_EQ(handler.EndEnumeration(), MetaObj::kMetaObjNotLoadable);
+    EXPECT_EQ(handler.BeginEnumeration(), MetaObj::kMetaObjNotSupported);
+    EXPECT_EQ(handler.EndEnumeration(), MetaObj::kMetaObjNotSupported);
     EXPECT_EQ(handler.GetHandlerInfo(), &comlink::HandlerInfo());
     handler.Release();
 }

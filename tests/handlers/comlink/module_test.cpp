@@ -92,7 +92,6 @@ TEST_F(ModuleTest, LoadsThroughTheHandlerLoader) {
     EXPECT_EQ(info->GetAvailability(), 0);
     EXPECT_EQ(info->Unload(), 1);
     EXPECT_EQ(info->AddObjects(nullptr, nullptr), 0);
-    EXPECT_EQ(info->BrowseForObject(nullptr, nullptr), -1);
     EXPECT_EQ(info->FilterCapabilities(0xFFFFFFFFu), 0xF001F035u);
     EXPECT_EQ(info->FilterCapabilities(0x0FFE0FCAu), 0u);
 

@@ -3,8 +3,9 @@
 # plug-in into a fresh process to watch its apartment thread at unload and at exit.
 set(_comlink_servers ${CMAKE_CURRENT_LIST_DIR}/servers)
 
-add_library(comlink_test_server MODULE ${_comlink_servers}/widget_server.cpp)
-target_link_libraries(comlink_test_server PRIVATE platform_com platform_registry)
+add_library(comlink_test_server MODULE ${_comlink_servers}/widget_server.cpp
+  ${_comlink_servers}/call_objects.cpp)
+target_link_libraries(comlink_test_server PRIVATE platform_com platform_registry platform_gui)
 set_target_properties(comlink_test_server PROPERTIES
   PREFIX ""
   CXX_VISIBILITY_PRESET hidden

@@ -385,9 +385,9 @@ TEST(Variant, ClearFreesWhatTheVariantOwnsOnly) {
     ASSERT_EQ(VariantClear(&v), S_OK);
     EXPECT_EQ(object.references, 1u);
 
-    // Records are not supported: the variant is left as it is.
+    // Types that are not: the variant is left as it is (records: record_info_test.cpp).
     int record = 0;
-    for (const VARTYPE type : {VARTYPE(VT_RECORD), VARTYPE(15), VARTYPE(VT_I4 | VT_VECTOR)}) {
+    for (const VARTYPE type : {VARTYPE(15), VARTYPE(VT_I4 | VT_VECTOR)}) {
         v.vt = type;
         v.pvRecord = &record;
         EXPECT_EQ(VariantClear(&v), DISP_E_BADVARTYPE) << type;
@@ -434,7 +434,7 @@ TEST(Variant, CopyIsDeepAndClearsTheDestinationFirst) {
     EXPECT_EQ(object.references, 1u);
 
     VARIANT record;
-    record.vt = VT_RECORD;
+    record.vt = 15;  // no type
     EXPECT_EQ(VariantCopy(&destination, &record), DISP_E_BADVARTYPE);
     EXPECT_EQ(destination.vt, VT_EMPTY);
     VariantClear(&text);

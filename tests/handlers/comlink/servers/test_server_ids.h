@@ -19,6 +19,9 @@ inline constexpr CLSID kGadgetClass = {
 // An old class that is treated as the widget.
 inline constexpr CLSID kOldWidgetClass = {
     0x6A1D0004, 0x51C3, 0x4E0B, {0x9A, 0x11, 0x20, 0x61, 0x70, 0x00, 0x00, 0x04}};
+// "Comlink.Calls": an object whose members take and give every kind of value; no type library.
+inline constexpr CLSID kCallsClass = {
+    0x6A1D0006, 0x51C3, 0x4E0B, {0x9A, 0x11, 0x20, 0x61, 0x70, 0x00, 0x00, 0x06}};
 inline constexpr GUID kLibrary = {
     0x6A1D0100, 0x51C3, 0x4E0B, {0x9A, 0x11, 0x20, 0x61, 0x70, 0x00, 0x01, 0x00}};
 inline constexpr char kLibraryText[] = "{6A1D0100-51C3-4E0B-9A11-206170000100}";
@@ -45,6 +48,9 @@ enum TypeIndex : int {
     kWidgetCoClass,
     kGadgetCoClass,
 };
+
+// The references of the counting object made last (-1 once it is gone).
+using CounterReferencesExport = long (*)();
 
 }  // namespace comlink_test
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 
+#include "call_objects.h"
 #include "platform/com/com.h"
 #include "platform/com/type_lib_builder.h"
 #include "platform/registry/registry.h"
@@ -327,6 +328,16 @@ bool RegisterClass(const CLSID& clsid, const std::string& progId, const std::str
 
 }  // namespace
 
+HRESULT comlink_test::WidgetTypeInfo(ITypeInfo** info) {
+    ITypeLib* library = nullptr;
+    HRESULT result = BuildLibrary(2, 0, &library);
+    if (SUCCEEDED(result)) {
+        result = library->GetTypeInfoOfGuid(kWidgetInterface, info);
+        library->Release();
+    }
+    return result;
+}
+
 SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
     if (clsid == kWidgetClass || clsid == kGadgetClass) {
         return g_widgetFactory.QueryInterface(riid, object);
@@ -334,11 +345,14 @@ SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** obje
     if (clsid == kBareClass) {
         return g_bareFactory.QueryInterface(riid, object);
     }
+    if (clsid == kCallsClass) {
+        return CallsClassObject(riid, object);
+    }
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 SERVER_EXPORT HRESULT DllCanUnloadNow() {
-    return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE;
+    return g_objects == 0 && g_locks == 0 && CallObjectCount() == 0 ? S_OK : S_FALSE;
 }
 
 // Library 1 is version 2.0, library 2 version 1.a and library 3 version 1.0.
@@ -362,6 +376,10 @@ SERVER_EXPORT HRESULT DllRegisterServer() {
         RegisterClass(kWidgetClass, "Comlink.Widget", "Comlink Test Widget", "Apartment", true) &&
         RegisterClass(kGadgetClass, "Comlink.Gadget", "Comlink Test Gadget", "Both", true) &&
         RegisterClass(kBareClass, "Comlink.Bare", "Comlink Bare Object", "Free", false) &&
+        RegisterClass(kCallsClass, "Comlink.Calls", "Comlink Calls", "Both", false) &&
+        SetDefault("CLSID\\" + Text(kCallsClass) +
+                       "\\Implemented Categories\\{40FC6ED5-2438-11CF-A3DB-080036F12502}",
+                   "") &&
         SetDefault("CLSID\\" + Text(kOldWidgetClass) + "\\TreatAs", Text(kWidgetClass)) &&
         SetDefault(library + "\\1.0", "ComlinkTestLibrary 1.0") &&
         SetDefault(library + "\\1.0\\409\\win32", path + "\\3") &&
@@ -376,11 +394,13 @@ SERVER_EXPORT HRESULT DllRegisterServer() {
 }
 
 SERVER_EXPORT HRESULT DllUnregisterServer() {
-    for (const CLSID* clsid : {&kWidgetClass, &kGadgetClass, &kBareClass, &kOldWidgetClass}) {
+    for (const CLSID* clsid :
+         {&kWidgetClass, &kGadgetClass, &kBareClass, &kOldWidgetClass, &kCallsClass}) {
         RegDeleteKeyA(HKEY_CLASSES_ROOT, ("CLSID\\" + Text(*clsid)).c_str());
     }
-    for (const char* progId : {"Comlink.Widget", "Comlink.Widget.1", "Comlink.Gadget",
-                               "Comlink.Gadget.1", "Comlink.Bare", "Comlink.Bare.1"}) {
+    for (const char* progId :
+         {"Comlink.Widget", "Comlink.Widget.1", "Comlink.Gadget", "Comlink.Gadget.1",
+          "Comlink.Bare", "Comlink.Bare.1", "Comlink.Calls", "Comlink.Calls.1"}) {
         RegDeleteKeyA(HKEY_CLASSES_ROOT, progId);
     }
     RegDeleteKeyA(HKEY_CLASSES_ROOT, ("TypeLib\\" + Text(kLibrary)).c_str());
@@ -390,5 +410,9 @@ SERVER_EXPORT HRESULT DllUnregisterServer() {
 }
 
 SERVER_EXPORT long ServerObjectCount() {
-    return g_objects;
+    return g_objects + CallObjectCount();
+}
+
+SERVER_EXPORT long CounterReferences() {
+    return LastCounterReferences();
 }
