@@ -1,5 +1,9 @@
 // beanlink's exports, the names the plug-in loader looks up.
 
+#include <new>
+
+#include "handlers/beanlink/bean_handler.h"
+#include "handlers/beanlink/bean_handler_info.h"
 #include "handlers/beanlink/beanlink_module.h"
 #include "metaobj/handler_loader.h"
 
@@ -23,4 +27,16 @@ BEANLINK_EXPORT void* SetJavaThreadEnvSet(void* table) {
 
 BEANLINK_EXPORT int32_t InitHandler(uint32_t reserved) {
     return beanlink::InitHandler(reserved);
+}
+
+BEANLINK_EXPORT MetaObj::CMetaObjectHandlerInfo* GetHandlerInfo(const char* /*key*/) {
+    return &beanlink::HandlerInfo();
+}
+
+BEANLINK_EXPORT MetaObj::CMetaObjectHandler* GetHandlerObject(const char* /*key*/) {
+    auto* handler = new (std::nothrow) CMetaObjectBeanHandler;
+    if (handler != nullptr) {
+        beanlink::HandlerInfo().AddHandler(handler);
+    }
+    return handler;
 }

@@ -1,12 +1,22 @@
 // Object-handler start-up and the Object > Add popup.
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "engine/class_file_handler.h"
+#include "foundation/config_file.h"
+#include "foundation/paths.h"
 #include "metaobj/handler_loader.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/wnd.h"
+#include "platform/registry/locations.h"
 #include "platform/win32/resources.h"
 #include "studio/shell/admin_app.h"
+#include "studio/shell/program_files.h"
 #include "studio/shell/shell_resources.h"
 
 namespace {
@@ -27,6 +37,25 @@ CMenu* FindSubMenu(CMenu* pMenu, const CString& text) {
     return nullptr;
 }
 
+// A user without a handler list of their own starts with the one shipped beside the program, so
+// the plug-ins that come with the studio are there; a list of the user's is never replaced.
+void InstallDefaultHandlerList() {
+    std::string stored;
+    if (!GetConfigFilePath(MetaObj::kHandlersFileName, stored))
+        return;
+    const std::string target = ToNativePath(stored);
+    struct stat info {};
+    if (target.empty() || ::lstat(target.c_str(), &info) == 0)
+        return;
+    const std::string shipped =
+        ToNativePath(static_cast<LPCSTR>(ProgramFilePath(MetaObj::kHandlersFileName)));
+    std::ifstream in(shipped, std::ios::binary);
+    if (shipped.empty() || !in)
+        return;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    corvane::WriteFileAtomically(target, bytes, 0644);
+}
+
 }  // namespace
 
 BOOL CAdminApplication::InitObjectHandlers() {
@@ -45,6 +74,7 @@ BOOL CAdminApplication::InitObjectHandlers() {
 }
 
 void CAdminApplication::LoadHandlerList() {
+    InstallDefaultHandlerList();
     MetaObj::CMetaObjectHandlerEnumerator enumerator;
     for (MetaObj::CMetaObjectHandlerEnumInfo* info = enumerator.First(false); info != nullptr;
          info = enumerator.Next()) {

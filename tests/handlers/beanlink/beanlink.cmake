@@ -3,8 +3,8 @@
 #
 # The test archives are made here with javac and jar: beans with every accessor kind, a
 # serialized bean written by a small program, a manifest name long enough to be continued, an
-# archive without bean sections, two archives holding one class, and the probe that reads
-# manifests both ways.
+# archive without bean sections, two archives holding one class, the probe that reads
+# manifests both ways, and the beans whose methods are called (calls.jar).
 set(BEANLINK_TEST_JAVA_DIR ${CMAKE_CURRENT_LIST_DIR}/java)
 set(BEANLINK_TEST_JARS ${CMAKE_BINARY_DIR}/tests/beanlink-jars)
 set(BEANLINK_TEST_CLASSES ${BEANLINK_TEST_JARS}/classes)
@@ -18,6 +18,11 @@ file(WRITE ${BEANLINK_TEST_JARS}/beans.mf
   "Name: ${_long}\nJava-Bean: True\n\n")
 file(WRITE ${BEANLINK_TEST_JARS}/plain.mf
   "Manifest-Version: 1.0\n\nName: com/acme/plain/Gear.class\nJava-Bean: False\n\n")
+file(WRITE ${BEANLINK_TEST_JARS}/calls.mf
+  "Manifest-Version: 1.0\n\nName: com/acme/calls/Timer.class\nJava-Bean: True\n\n"
+  "Name: com/acme/calls/Calculator.class\nJava-Bean: True\n\n"
+  "Name: com/acme/calls/Bag.class\nJava-Bean: True\n\n"
+  "Name: com/acme/calls/Broken.class\nJava-Bean: True\n\n")
 file(WRITE ${BEANLINK_TEST_JARS}/twin.mf
   "Manifest-Version: 1.0\n\nName: com/acme/Twin.class\nJava-Bean: True\n\n")
 
@@ -25,7 +30,7 @@ set(_jar ${Java_JAR_EXECUTABLE} --create --file)
 add_custom_command(
   OUTPUT ${BEANLINK_TEST_JARS}/beans.jar ${BEANLINK_TEST_JARS}/plain.jar
          ${BEANLINK_TEST_JARS}/twin_a.jar ${BEANLINK_TEST_JARS}/twin_b.jar
-         ${BEANLINK_TEST_JARS}/probe.jar
+         ${BEANLINK_TEST_JARS}/probe.jar ${BEANLINK_TEST_JARS}/calls.jar
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${BEANLINK_TEST_CLASSES}
   COMMAND ${Java_JAVAC_EXECUTABLE} --release 17 -nowarn -d ${BEANLINK_TEST_CLASSES}
           -cp ${BEANLINK_TEST_SUPPORT_JAR} ${BEANLINK_TEST_JAVA_SRCS}
@@ -44,9 +49,11 @@ add_custom_command(
           -C ${BEANLINK_TEST_CLASSES} com/acme/Twin.class
   COMMAND ${_jar} ${BEANLINK_TEST_JARS}/probe.jar
           -C ${BEANLINK_TEST_CLASSES} ManifestProbe.class
+  COMMAND ${_jar} ${BEANLINK_TEST_JARS}/calls.jar --manifest ${BEANLINK_TEST_JARS}/calls.mf
+          -C ${BEANLINK_TEST_CLASSES} com/acme/calls
   DEPENDS ${BEANLINK_TEST_JAVA_SRCS} ${BEANLINK_TEST_SUPPORT_JAR} beanlink_support_jar
           ${BEANLINK_TEST_JARS}/beans.mf ${BEANLINK_TEST_JARS}/plain.mf
-          ${BEANLINK_TEST_JARS}/twin.mf
+          ${BEANLINK_TEST_JARS}/twin.mf ${BEANLINK_TEST_JARS}/calls.mf
   COMMENT "Building the JavaBean test archives"
   VERBATIM)
 add_custom_target(beanlink_test_jars DEPENDS ${BEANLINK_TEST_JARS}/beans.jar)

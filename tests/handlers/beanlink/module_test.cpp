@@ -13,6 +13,7 @@
 #include "handlers/beanlink/bean_registry.h"
 #include "handlers/beanlink/beanlink_module.h"
 #include "metaobj/handler_loader.h"
+#include "metaobj/meta_object.h"
 #include "platform/registry/registry.h"
 #include "support/corvane_home.h"
 
@@ -221,8 +222,12 @@ TEST(LoaderTest, LoaderHandsTheHostsMachineToTheModule) {
     SetClassPath(TestJar("beans.jar"));
     InstallJavaVMHost();
 
-    // The module offers no handler objects yet: the request fails after every step ran.
-    EXPECT_EQ(MetaObj::CHandlerLoader::CreateHandlerObject("JAVABEAN"), nullptr);
+    // The module's handler objects and its information answer through the loader.
+    MetaObj::CMetaObjectHandler* handler = MetaObj::CHandlerLoader::CreateHandlerObject("JAVABEAN");
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler->GetHandlerInfo(), nullptr);
+    EXPECT_STREQ(handler->GetHandlerInfo()->GetShortName(), "JAVABEAN");
+    EXPECT_EQ(handler->ReleaseObject(), MetaObj::kMetaObjLastReleased);
     MetaObj::HandlerModule module = MetaObj::CHandlerLoader::LoadHandlerModule("JAVABEAN");
     ASSERT_NE(module, 0u);
     EXPECT_EQ(corvane::test::ReadFile(moduleFolder + "/BeanHandler.jar"),
@@ -236,11 +241,40 @@ TEST(LoaderTest, LoaderHandsTheHostsMachineToTheModule) {
     // the main thread's, made by the host.
     EXPECT_EQ(::GetJavaThreadEnvSet()->GetCount(), 1u);
     EXPECT_NE(::GetJavaThreadEnvSet()->GetEnv(CurrentJavaThreadId()), nullptr);
-    for (const char* name : {"GetHandlerVersion", "SetEnvironment", "SetJavaVM",
-                             "SetJavaThreadEnvSet", "InitHandler"}) {
+    for (const char* name :
+         {"GetHandlerVersion", "SetEnvironment", "SetJavaVM", "SetJavaThreadEnvSet", "InitHandler",
+          "GetHandlerObject", "GetHandlerInfo"}) {
         EXPECT_NE(MetaObj::CHandlerLoader::FindExport(module, name), nullptr) << name;
     }
     EXPECT_EQ(MetaObj::CHandlerLoader::FindExport(module, "CurrentThreadEnv"), nullptr);
+
+    // A bean of the class path's archive, served end to end through the facade.
+    MetaObj::CMetaObject clock;
+    ASSERT_EQ(clock.CreateObject("JAVABEAN://com.acme.Clock", nullptr), MetaObj::kMetaObjOk);
+    ASSERT_EQ(clock.LoadType("JAVABEAN://com.acme.Clock"), MetaObj::kMetaObjOk);
+    CWideString tick;
+    clock.MakeMethodId(nullptr, tick, u"tick", 0, nullptr, 0);
+    ASSERT_EQ(std::string(tick.GetNarrow()).rfind("Invoke:tick:", 0), 0u);
+    MetaObj::CMetaObjectInt steps(5);
+    steps.GetMutableTypeDesc().SetSecondName(u"int");
+    MetaObj::CMetaObjectString reason;
+    reason.GetMutableTypeDesc().SetSecondName(u"java.lang.String");
+    MetaObj::CItemList arguments = {&steps, &reason};
+    MetaObj::CTypeDesc intType(MetaObj::kTypeInt, u"int", u"int");
+    for (const char* expected : {"5", "10"}) {
+        ASSERT_EQ(clock.BeginInvoke(tick), MetaObj::kMetaObjOk);
+        clock.SetArguments(&arguments);
+        clock.SetReturnType(intType);
+        MetaObj::CMethodInvokeStatus status;
+        MetaObj::CMetaObjectItem* result = nullptr;
+        ASSERT_EQ(clock.Invoke(&status, &result), MetaObj::kMetaObjOk);
+        ASSERT_NE(result, nullptr);
+        CWideString text;
+        result->FormatValue(text);
+        EXPECT_STREQ(text.GetNarrow(), expected);
+        clock.FreeItem(nullptr, result);
+        EXPECT_EQ(clock.EndInvoke(), MetaObj::kMetaObjOk);
+    }
 }
 
 }  // namespace

@@ -245,6 +245,27 @@ TEST_F(InstallTest, TheInstalledProgramStartsOffscreenAndEndsWhenAsked) {
     ExpectStartsAndEnds((ProgramDir() / kProgramName).string());
 }
 
+// A new user's start finds the COM handler the studio ships: its handler list is copied from the
+// installed one (so no "no plug-ins" box stops the start) and names the installed module.
+TEST_F(InstallTest, ANewUserStartsWithTheShippedHandlerList) {
+    const fs::path module = ProgramDir() / "comlink.so";
+    ASSERT_TRUE(fs::exists(module));
+    const std::string home = corvane::test::MakeTempDir("home");
+    ASSERT_FALSE(home.empty());
+    const Outcome outcome =
+        RunChild({(ProgramDir() / kProgramName).string()}, OffscreenStart(home));
+    ASSERT_TRUE(outcome.ExitedWith(0)) << outcome;
+    const std::string list = ReadFile(home + "/handlers.ini");
+    EXPECT_NE(list.find("[COM]"), std::string::npos) << list;
+    EXPECT_NE(list.find("ServerPath=" + module.string()), std::string::npos) << list;
+
+    // A list of the user's own stays as it is.
+    corvane::test::WriteFile(home + "/handlers.ini", "");
+    ASSERT_TRUE(
+        RunChild({(ProgramDir() / kProgramName).string()}, OffscreenStart(home)).ExitedWith(0));
+    EXPECT_EQ(ReadFile(home + "/handlers.ini"), "");
+}
+
 TEST(InstallProgramTest, VersionAnswersWithoutADisplay) {
     const Outcome outcome = RunChild({CORVANE_PROGRAM, "--version"}, Environment::Inherited()
                                                                          .Unset("DISPLAY")
