@@ -9,10 +9,13 @@
 #include "data/dbms_select_generators.h"
 #include "data/direct_dbms_generator.h"
 #include "data/dml_generators.h"
+#include "data/email_data_source.h"
 #include "data/external_query_generator.h"
+#include "data/file_query_generator.h"
 #include "data/java_data_source.h"
 #include "data/java_query_generator.h"
 #include "data/jdbc_data_source.h"
+#include "data/mail_query_generator.h"
 #include "data/object_parameters.h"
 #include "data/oci_data_source.h"
 #include "data/odbc_data_source.h"
@@ -20,7 +23,9 @@
 #include "engine/object_tag_services.h"
 #include "engine/query_thread.h"
 #include "model/external_actions.h"
+#include "model/file_action.h"
 #include "model/java_action.h"
+#include "model/mail_action.h"
 #include "model/object_actions.h"
 
 namespace {
@@ -75,6 +80,9 @@ IDataSource* TDataAccess::CreateDataSource(uint32_t kind, IActionRequest* reques
     if (kind == kDataSourceKindLibrary) {
         return CreateExternalLibraryDataSource(thread, first);
     }
+    if (kind == kDataSourceKindMail) {
+        return new (std::nothrow) TEmailDataSource(thread, &first, &second);
+    }
     if (kind == kDataSourceKindOracle) {
         return new (std::nothrow) TOCIDataSource(thread, &first, &second);
     }
@@ -128,6 +136,16 @@ TQueryGenerator* TDataAccess::CreateQueryGenerator(TGeneratorKind kind, IActionR
             return library != nullptr ? new (std::nothrow)
                                             TNTQueryGenerator(thread, library, source)
                                       : nullptr;
+        }
+        case TGeneratorKind::Email: {
+            auto* mail = dynamic_cast<TEmailSpecification*>(specification);
+            return mail != nullptr ? new (std::nothrow) TEmailQueryGenerator(thread, mail, source)
+                                   : nullptr;
+        }
+        case TGeneratorKind::File: {
+            auto* file = dynamic_cast<TFileQuerySpecification*>(specification);
+            return file != nullptr ? new (std::nothrow) TFileQueryGenerator(thread, file, source)
+                                   : nullptr;
         }
         case TGeneratorKind::Script: {
             auto* script = dynamic_cast<TScriptSpecification*>(specification);

@@ -19,14 +19,14 @@ class TDataAccess : public IDataAccess {
 public:
     // 'odbc' (and 'bsql', which the ODBC kind serves), 'oci ' and 'jdbc' take (host, database):
     // the action's host names the data source. 'java' takes its two texts, 'devt' the library
-    // path. Kinds whose data sources are not built here ('EMAL', ...) answer null.
+    // path, 'EMAL' the mail source (its texts are not used). Other kinds answer null.
     IDataSource* CreateDataSource(uint32_t kind, IActionRequest* request, const CText& first,
                                   const CText& second) override;
     // Whether the Oracle client library is loaded (the first Oracle data source loads it).
     bool IsOracleClientLoaded() override;
-    // The select, data-changing, transaction, Direct DBMS, Call Method, Create Object Instance
-    // and Script generators; null for the other kinds, for an action of the wrong class and for
-    // a data source of another subsystem.
+    // The select, data-changing, transaction, Direct DBMS, Call Method, Create Object Instance,
+    // Script, Mail and File generators; null for the other kinds, for an action of the wrong
+    // class and for a data source of another subsystem.
     TQueryGenerator* CreateQueryGenerator(TGeneratorKind kind, IActionRequest* request,
                                           TQuerySpecification* specification,
                                           IDataSource* dataSource) override;

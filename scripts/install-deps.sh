@@ -22,6 +22,8 @@ test_packages=(
   libpostgresql-jdbc-java libxerial-sqlite-jdbc-java
   # FTP deployment and mail
   python3-pyftpdlib vsftpd python3-aiosmtpd
+  # the content types of mail attachments (/etc/mime.types)
+  media-types
   # the FTP benchmark measures deployment beside the curl program
   curl
   # https fetches: certificates made at test time, and the system store the layer falls back on

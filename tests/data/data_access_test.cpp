@@ -389,9 +389,11 @@ TEST(DataAccess, FactoryAnswersByKind) {
     ASSERT_NE(oracle, nullptr);
     EXPECT_EQ(oracle->GetKindCode(), MakeTypeCode("oci "));
     EXPECT_FALSE(access.IsOracleClientLoaded()) << "no client library under the default names";
-    for (uint32_t kind : {MakeTypeCode("EMAL"), MakeTypeCode("none")}) {
-        EXPECT_EQ(access.CreateDataSource(kind, &request, host, database), nullptr) << kind;
-    }
+    std::unique_ptr<IDataSource> mail(
+        access.CreateDataSource(MakeTypeCode("EMAL"), &request, host, database));
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->GetKindCode(), MakeTypeCode("EMAL"));
+    EXPECT_EQ(access.CreateDataSource(MakeTypeCode("none"), &request, host, database), nullptr);
 
     // Each generator kind gets a generator only for its own action class.
     TSearchSpecification search;

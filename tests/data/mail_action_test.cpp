@@ -1,0 +1,514 @@
+// The Mail action on the engine's road: a real request over the test server context, the data
+// source and generator made by the installed data access, a real SMTP server on the loopback
+// (scripts/smtp_peer.py over aiosmtpd) that reads what arrived with Python's email package, and
+// Python as the reference for dates and content types.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/data_access.h"
+#include "data/email_data_source.h"
+#include "data/mail_query_generator.h"
+#include "engine/file_stack.h"
+#include "engine/query_thread.h"
+#include "engine/server_string_table.h"
+#include "engine/variable.h"
+#include "foundation/base64.h"
+#include "model/mail_action.h"
+#include "support/array_rows.h"
+#include "support/child_process.h"
+#include "support/corvane_home.h"
+#include "support/outside_tools.h"
+#include "support/test_peers.h"
+#include "support/test_server_context.h"
+#include "support/text_string.h"
+
+namespace {
+
+using corvane::test::ArrayRows;
+using corvane::test::ArrayRowTexts;
+using corvane::test::ServerProcess;
+using corvane::test::Str;
+using corvane::test::TestRequest;
+using corvane::test::TestServerContext;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Python(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& environment = "") {
+    std::string command =
+        environment + " " + corvane::test::kPython + " -c " + corvane::test::Quoted(program);
+    for (const std::string& argument : arguments) {
+        command += " " + corvane::test::Quoted(argument);
+    }
+    std::string output;
+    corvane::test::RunCommand(command, &output);
+    while (!output.empty() && output.back() == '\n') {
+        output.pop_back();
+    }
+    return output;
+}
+
+int ClosedPort() {
+    const int handle = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t size = sizeof(address);
+    getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size);
+    close(handle);
+    return ntohs(address.sin_port);
+}
+
+TEST(MailMessageTest, AddressListsKeepOnlyAddresses) {
+    const struct {
+        std::string text;
+        std::string rewritten;
+        std::vector<std::string> recipients;
+    } cases[] = {
+        {"a@x.test, b@x.test", "<a@x.test>,<b@x.test>", {"<a@x.test>", "<b@x.test>"}},
+        {"\"Doe, Jane\" <jane@x.test> (home)", "<jane@x.test>", {"<jane@x.test>"}},
+        {"Jane Doe <jane@x.test>, b@x.test",
+         "<jane@x.test>,<b@x.test>",
+         {"<jane@x.test>", "<b@x.test>"}},
+        {"  ,  ", "", {}},
+        {"\"unclosed <a@x.test>", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        std::vector<std::string> recipients;
+        TEmailQueryGenerator::RewriteAddressList(&text, &recipients);
+        EXPECT_EQ(text, c.rewritten);
+        EXPECT_EQ(recipients, c.recipients);
+    }
+}
+
+TEST(MailMessageTest, BodiesAreWrappedOrQuotedPrintable) {
+    const std::string letters(100, 'a');
+    const struct {
+        const char* name;
+        std::string body;
+        const char* charset;
+        const char* wrap;
+        std::string expected;
+    } cases[] = {
+        {"a long word is cut at 72", letters, "us-ascii", "",
+         letters.substr(0, 72) + "\r\n" + letters.substr(72)},
+        {"a line breaks after its last blank", "aaa bbb ccc", "US-ASCII", "6",
+         "aaa \r\nbbb \r\nccc"},
+        {"line ends become CR LF and dots are doubled", ".a\n.\r\nb", "us-ascii", "",
+         "..a\r\n..\r\nb"},
+        {"blanks and high bytes are escaped", "a b\xE9=", "iso-8859-1", "", "a=20b=E9=3D"},
+        {"a soft break after 70 columns", letters, "iso-8859-1", "",
+         letters.substr(0, 70) + "=\r\n" + letters.substr(70)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TEmailQueryGenerator::EncodeBody(c.body, c.charset, c.wrap), c.expected);
+    }
+}
+
+TEST(MailMessageTest, DatesCarryTheRealOffsetOfTheZone) {
+    if (!corvane::test::HavePython()) {
+        GTEST_SKIP() << "python3 is the reference";
+    }
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved != nullptr ? saved : "";
+    // Winter and summer moments.
+    const std::time_t moments[] = {1797585300, 1781683200};
+    for (const char* zone :
+         {"UTC", "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe", "America/St_Johns"}) {
+        for (const std::time_t moment : moments) {
+            SCOPED_TRACE(std::string(zone) + " " + std::to_string(moment));
+            setenv("TZ", zone, 1);
+            tzset();
+            const std::string text = TEmailQueryGenerator::FormatDate(moment);
+            const std::string read = Python(
+                "import email.utils, sys, datetime, zoneinfo\n"
+                "d = email.utils.parsedate_to_datetime(sys.argv[1])\n"
+                "m = int(sys.argv[2])\n"
+                "z = datetime.datetime.fromtimestamp(m, zoneinfo.ZoneInfo(sys.argv[3]))\n"
+                "print(int(d.timestamp()) - m, d.utcoffset() == z.utcoffset(),"
+                " d.strftime('%a %b') == z.strftime('%a %b'))",
+                {text, std::to_string(moment), zone});
+            EXPECT_EQ(read, "0 True True") << text;
+        }
+    }
+    if (saved != nullptr) {
+        setenv("TZ", previous.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST(MailMessageTest, ContentTypesComeFromTheMimeTypesFile) {
+    if (!corvane::test::HavePython() || access("/etc/mime.types", R_OK) != 0) {
+        GTEST_SKIP() << "python3 and /etc/mime.types are the reference";
+    }
+    for (const char* extension : {".pdf", ".PNG", ".txt", ".Html", ".tar", ".no-such-ext"}) {
+        SCOPED_TRACE(extension);
+        const std::string expected = Python(
+            "import mimetypes, sys\n"
+            "t = mimetypes.read_mime_types('/etc/mime.types').get(sys.argv[1].lower())\n"
+            "print(t if t and len(t) <= 64 else 'application/octet-stream')",
+            {extension});
+        EXPECT_EQ(TEmailQueryGenerator::LookupContentType(extension), expected);
+    }
+    const std::string types = corvane::test::MakeTempDir("types") + "/mime.types";
+    corvane::test::WriteFile(types, "# comment\ntext/x-long" + std::string(60, 'x') +
+                                        " lng\napplication/x-mine mine MINE2\n");
+    EXPECT_EQ(TEmailQueryGenerator::LookupContentType(".LNG", types.c_str()),
+              "application/octet-stream");
+    EXPECT_EQ(TEmailQueryGenerator::LookupContentType(".mine2", types.c_str()),
+              "application/x-mine");
+    EXPECT_EQ(TEmailQueryGenerator::LookupContentType("", types.c_str()),
+              "application/octet-stream");
+}
+
+struct Outcome {
+    int16_t executed = 1;
+    ArrayRowTexts rows;
+    std::vector<int32_t> errors;
+    std::vector<std::string> details;
+    std::string message;
+};
+
+class MailActionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!corvane::test::HavePython()) {
+            GTEST_SKIP() << "python3 with aiosmtpd is the SMTP server";
+        }
+        InstallServerStringTables();
+        InstallDataAccess();
+        base_ = corvane::test::MakeTempDir("mail");
+        folder_ = base_ + "/app";
+        records_ = base_ + "/records";
+        std::filesystem::create_directories(folder_);
+        std::filesystem::create_directories(records_);
+        TFileStackRecord record;
+        record.folder.AssignString(folder_.c_str());
+        stack_.Push(record);
+        request_.SetFileStack(&stack_);
+        server_.SetConfig("mailServer", "127.0.0.1");
+        server_.SetConfig("mailDefaultFrom", "config@example.test");
+        action_.to.AssignString("to@example.test");
+        action_.characterSet.AssignString("us-ascii");
+        action_.body.AssignString("Hello");
+    }
+    void TearDown() override {
+        request_.SetFileStack(nullptr);
+        TEmailDataSource::SetReplyWait(60);
+    }
+
+    void StartPeer(std::vector<std::string> options = {}) {
+        std::vector<std::string> argv = {
+            corvane::test::kPython, corvane::test::ScriptsFolder() + "/smtp_peer.py", records_};
+        argv.insert(argv.end(), options.begin(), options.end());
+        peer_ = std::make_unique<ServerProcess>(argv, true);
+        ASSERT_GT(peer_->Port(), 0);
+        server_.SetConfig("mailPort", peer_->FirstLine().c_str());
+    }
+
+    Outcome Run() {
+        Outcome outcome;
+        std::unique_ptr<IDataSource> source(action_.CreateDataSource(&request_));
+        EXPECT_NE(dynamic_cast<TEmailDataSource*>(source.get()), nullptr);
+        std::unique_ptr<TQueryGenerator> generator(
+            action_.CreateQueryGenerator(&request_, source.get()));
+        EXPECT_NE(generator, nullptr);
+        if (generator == nullptr) {
+            return outcome;
+        }
+        generator->Generate();
+        outcome.message = static_cast<TEmailQueryGenerator*>(generator.get())->GetMessage();
+        if (request_.GetErrorCount() == 0) {
+            outcome.executed = generator->Execute();
+            Array array("resultSet", "LOC@1", &server_.local, 0, 0);
+            generator->FetchInto(&array);
+            outcome.rows = ArrayRows(array, 1);
+        }
+        for (uint32_t i = 0; i < request_.GetErrors().GetCount(); ++i) {
+            outcome.errors.push_back(request_.GetErrors().ElementAt(i)->number1);
+            outcome.details.push_back(Str(request_.GetErrors().ElementAt(i)->message2));
+        }
+        return outcome;
+    }
+
+    // A file of what the server received with the numbered message.
+    std::string Received(int number, const char* file) {
+        return ReadBytes(records_ + "/" + std::to_string(number) + "/" + file);
+    }
+    bool ReceivedAny() { return std::filesystem::exists(records_ + "/1"); }
+
+    TestServerContext server_;
+    TestRequest request_{&server_};
+    TFileStack stack_;
+    TEmailSpecification action_;
+    std::string base_;
+    std::string folder_;
+    std::string records_;
+    std::unique_ptr<ServerProcess> peer_;
+};
+
+TEST_F(MailActionTest, AMessageWithAttachmentsArrivesWhole) {
+    StartPeer();
+    std::string binary;
+    for (int i = 0; i < 3000; ++i) {
+        binary += static_cast<char>((i * 7919) & 0xff);
+    }
+    corvane::test::WriteFile(folder_ + "/data.bin", binary);
+    corvane::test::WriteFile(folder_ + "/report.PDF", std::string(57, 'r'));
+    action_.from.AssignString("\"Jane Doe\" <jane@example.test>");
+    action_.to.AssignString("a@example.test, b@example.test");
+    action_.cc.AssignString("c@example.test");
+    action_.bcc.AssignString("hidden@example.test");
+    action_.subject.AssignString("Report");
+    action_.body.AssignString("line one\n.\nline three");
+    action_.customHeader.AssignString("X-Custom: yes");
+    action_.attachments.AddObject(new CText("data.bin"));
+    action_.attachments.AddObject(new CText(""));
+    action_.attachments.AddObject(new CText("report.PDF"));
+    const Outcome outcome = Run();
+    ASSERT_EQ(outcome.executed, 0) << ::testing::PrintToString(outcome.details);
+    EXPECT_TRUE(outcome.errors.empty());
+    EXPECT_EQ(Received(1, "envelope"),
+              "jane@example.test\na@example.test\nb@example.test\nc@example.test\n"
+              "hidden@example.test\n");
+    const std::string headers = Received(1, "headers");
+    EXPECT_NE(headers.find("From: Jane Doe <jane@example.test>\n"), std::string::npos);
+    EXPECT_NE(headers.find("To: a@example.test, b@example.test\n"), std::string::npos);
+    EXPECT_NE(headers.find("CC: c@example.test\n"), std::string::npos);
+    EXPECT_NE(headers.find("X-Custom: yes\n"), std::string::npos);
+    EXPECT_EQ(headers.find("hidden"), std::string::npos);
+    EXPECT_EQ(headers.find("Bcc"), std::string::npos);
+    // The display name reaches the header as the action gave it.
+    const std::string raw = Received(1, "raw");
+    EXPECT_NE(raw.find("\r\nFrom: \"Jane Doe\" <jane@example.test>\r\n"), std::string::npos);
+    EXPECT_EQ(Received(1, "body"), "line one\r\n.\r\nline three\r\n");
+    EXPECT_EQ(Received(1, "attachment-1"), binary);
+    EXPECT_EQ(Received(1, "attachment-1.name"), "data.bin");
+    EXPECT_EQ(Received(1, "attachment-2"), std::string(57, 'r'));
+    EXPECT_EQ(Received(1, "attachment-2.name"), "report.PDF");
+    EXPECT_EQ(Received(1, "attachment-2.type"), "application/pdf");
+    // 57 bytes make one line of 76 characters and its CR LF.
+    const std::string line = EncodeBase64Line(std::string(57, 'r').data(), 57);
+    ASSERT_EQ(line.size(), 76u);
+    EXPECT_NE(raw.find("\r\n\r\n" + line + "\r\n\r\n--****XyZZy****--\r\n"), std::string::npos);
+    ASSERT_FALSE(outcome.rows.empty());
+    EXPECT_EQ(outcome.rows.front()[0].rfind("220 ", 0), 0u);
+    EXPECT_EQ(outcome.rows[2][0], "Command: MAIL FROM: <jane@example.test>\r\n");
+    EXPECT_EQ(outcome.rows[4][0], "Command: RCPT TO: &lt;a@example.test&gt;\r\n");
+    EXPECT_EQ(outcome.rows.back()[0].rfind("221 ", 0), 0u);
+}
+
+TEST_F(MailActionTest, HeaderInjectionNeverReachesTheServer) {
+    StartPeer();
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* bcc;
+        int32_t error;
+    } cases[] = {
+        {"a line end in the sender", "a@example.test\r\nBcc: evil@example.test", "to@x.test", "",
+         -326},
+        {"a line end in To", "", "to@x.test\nBcc: evil@example.test", "", -325},
+        {"a line end in BCC", "", "to@x.test", "b@x.test\r\nRCPT TO:<evil@x.test>", -325},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        request_.ClearErrors();
+        action_.from.AssignString(c.from);
+        action_.to.AssignString(c.to);
+        action_.bcc.AssignString(c.bcc);
+        const Outcome outcome = Run();
+        ASSERT_FALSE(outcome.errors.empty());
+        EXPECT_EQ(outcome.errors.front(), c.error);
+        EXPECT_TRUE(outcome.message.empty());
+    }
+    EXPECT_FALSE(ReceivedAny());
+
+    // A header line of a single dot would end the message early and make the rest commands.
+    request_.ClearErrors();
+    action_.from.Clear();
+    action_.to.AssignString("to@x.test");
+    action_.bcc.Clear();
+    action_.characterSet.AssignString("iso-8859-1");
+    action_.customHeader.AssignString("X-A: 1\r\n.\r\nRSET");
+    EXPECT_EQ(Run().executed, 0);
+    const std::string raw = Received(1, "raw");
+    EXPECT_NE(raw.find("\r\nX-A: 1\r\n.\r\nRSET\r\n"), std::string::npos) << raw;
+    EXPECT_EQ(raw.substr(raw.size() - 7), "Hello\r\n");
+    std::filesystem::remove_all(records_ + "/1");
+    action_.characterSet.AssignString("us-ascii");
+    action_.customHeader.Clear();
+
+    // A subject's line ends become blanks.
+    request_.ClearErrors();
+    action_.from.Clear();
+    action_.to.AssignString("to@x.test");
+    action_.bcc.Clear();
+    action_.subject.AssignString("Hi\r\nBcc: evil@example.test");
+    const Outcome outcome = Run();
+    EXPECT_EQ(outcome.executed, 0);
+    const std::string headers = Received(1, "headers");
+    EXPECT_NE(headers.find("Subject: Hi  Bcc: evil@example.test\n"), std::string::npos) << headers;
+    EXPECT_EQ(Received(1, "envelope"), "config@example.test\nto@x.test\n");
+}
+
+TEST_F(MailActionTest, RefusedRecipientsAndMultiLineReplies) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        const char* to;
+        int16_t executed;
+        std::vector<int32_t> errors;
+        const char* envelope;
+    } cases[] = {
+        {"the first of two refused",
+         {"--refuse", "a@x.test"},
+         "a@x.test, b@x.test",
+         0,
+         {},
+         "config@example.test\nb@x.test\n"},
+        {"replies of several lines",
+         {"--multiline"},
+         "a@x.test, b@x.test",
+         0,
+         {},
+         "config@example.test\na@x.test\nb@x.test\n"},
+        {"every recipient refused",
+         {"--refuse", "a@x.test"},
+         "a@x.test",
+         -101,
+         {-327, -101},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        request_.ClearErrors();
+        std::filesystem::remove_all(records_ + "/1");
+        StartPeer(c.options);
+        action_.to.AssignString(c.to);
+        const Outcome outcome = Run();
+        EXPECT_EQ(outcome.executed, c.executed);
+        EXPECT_EQ(outcome.errors, c.errors);
+        if (c.envelope != nullptr) {
+            EXPECT_EQ(Received(1, "envelope"), c.envelope);
+            EXPECT_EQ(Received(1, "body"), "Hello\r\n");
+        } else {
+            EXPECT_FALSE(ReceivedAny());
+        }
+        ASSERT_FALSE(outcome.rows.empty());
+        EXPECT_EQ(outcome.rows.back()[0].rfind("221 ", 0), 0u);
+    }
+}
+
+TEST_F(MailActionTest, LogRowsAreCutToTheFetchBuffer) {
+    StartPeer();
+    std::unique_ptr<IDataSource> made(action_.CreateDataSource(&request_));
+    auto* source = dynamic_cast<TEmailDataSource*>(made.get());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->FetchResults(), -104) << "no dialogue yet";
+    std::unique_ptr<TQueryGenerator> generator(action_.CreateQueryGenerator(&request_, source));
+    generator->Generate();
+    ASSERT_EQ(generator->Execute(), 0);
+    // Room for three characters and the terminator.
+    ASSERT_EQ(source->SetItemBufferSize(4), 0);
+    Array array("resultSet", "LOC@1", &server_.local, 0, 0);
+    generator->FetchInto(&array);
+    ArrayRowTexts expected;
+    for (const std::string& line : source->GetReplyLog()) {
+        expected.push_back({line.substr(0, 3)});
+    }
+    EXPECT_EQ(ArrayRows(array, 1), expected);
+    EXPECT_EQ(source->FetchResults(), -104);
+}
+
+TEST_F(MailActionTest, UnreachableAndSilentServers) {
+    TEmailDataSource::SetReplyWait(1);
+    StartPeer({"--silent"});
+    for (const std::string& port : {std::to_string(ClosedPort()), peer_->FirstLine()}) {
+        SCOPED_TRACE(port);
+        request_.ClearErrors();
+        server_.SetConfig("mailPort", port.c_str());
+        const Outcome outcome = Run();
+        EXPECT_EQ(outcome.executed, -101);
+        ASSERT_FALSE(outcome.errors.empty());
+        EXPECT_EQ(outcome.errors.front(), -321);
+        EXPECT_EQ(outcome.details.front(), "127.0.0.1");
+        EXPECT_TRUE(outcome.rows.empty());
+        EXPECT_GT(request_.beginWaits, 0);
+        EXPECT_EQ(request_.beginWaits, request_.endWaits);
+    }
+}
+
+TEST_F(MailActionTest, GenerationFailures) {
+    std::filesystem::create_directories(base_ + "/outside");
+    corvane::test::WriteFile(base_ + "/outside/secret.txt", "secret");
+    std::filesystem::create_symlink(base_ + "/outside", folder_ + "/link");
+    std::filesystem::create_directories(folder_ + "/adir");
+    const struct {
+        const char* name;
+        const char* setting;
+        const char* value;
+        const char* attachment;
+        const char* to;
+        int32_t error;
+        std::string detail;
+    } cases[] = {
+        {"the switch off", "mailSwitch", "off", nullptr, "a@x.test", -401,
+         "email action not available"},
+        {"no sender", "mailDefaultFrom", "", nullptr, "a@x.test", -322, " "},
+        {"no recipient", nullptr, nullptr, nullptr, " , ", -325, " "},
+        {"a missing attachment", nullptr, nullptr, "missing.bin", "a@x.test", -328,
+         folder_ + "/missing.bin; Error Code: 2"},
+        {"an attachment that opens but cannot be read", nullptr, nullptr, "adir", "a@x.test", -328,
+         folder_ + "/adir; Error Code: 21"},
+        {"an attachment that climbs out", nullptr, nullptr, "../outside/secret.txt", "a@x.test",
+         -328, ""},
+        {"an attachment through a link that leads out", nullptr, nullptr, "link/secret.txt",
+         "a@x.test", -328, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        request_.ClearErrors();
+        if (c.setting != nullptr) {
+            server_.SetConfig(c.setting, c.value);
+        }
+        action_.to.AssignString(c.to);
+        action_.attachments.DeleteAll();
+        if (c.attachment != nullptr) {
+            action_.attachments.AddObject(new CText(c.attachment));
+        }
+        const Outcome outcome = Run();
+        ASSERT_FALSE(outcome.errors.empty());
+        EXPECT_EQ(outcome.errors.front(), c.error);
+        if (!c.detail.empty()) {
+            EXPECT_EQ(outcome.details.front(), c.detail);
+        }
+        EXPECT_EQ(outcome.executed, 1) << "nothing is sent";
+        server_.SetConfig("mailSwitch", "");
+        server_.SetConfig("mailDefaultFrom", "config@example.test");
+    }
+}
+
+}  // namespace
