@@ -3,10 +3,13 @@
 // (tag_handlers.h). The handler table and the name map refer to them.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "foundation/text.h"
 
 class CTagIterator;
+class CookieVariableAttributes;
 class TQueryThread;
 class VariableAttributes;
 
@@ -128,8 +131,170 @@ bool ShiftTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEn
 bool ArrayTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
 
+// Row loops and the loop read-outs (row_tags.cpp).
+bool RowsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                    int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ForTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                   int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ErrorsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool AbsRowTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ColTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                   int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool CurRowTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool CurColTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool NumRowsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool NumColsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ColsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                    int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Request read-outs (request_tags.cpp).
+bool CurrentActionTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                             int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ErrorTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                     int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool CgiParamTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                        int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ResultsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool PurgeResultsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                            int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool UserReferenceTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                             int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool UserReferenceArgumentTagHandler(bool early, CText* output, CTagIterator* tags,
+                                     bool* htmlEncode, int32_t* displayText, bool* sqlEncode,
+                                     TQueryThread* request);
+bool UserReferenceCookieTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                                   int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool LiteralTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool StartRowTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                        int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ActionResultTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                            int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool VisitorIdTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                         int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool VersionTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool PlatformTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                        int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ConnectionsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                           int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool CgiNameTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool CgiPathTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool DumpDebugTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                         int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool AppPathTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool AppNameTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool AppKeyTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Request arguments, argument names and the tokenizer (argument_array_tags.cpp).
+bool SearchArgTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                         int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool PostArgTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ArgTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                   int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ArgNamesTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                        int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool SearchArgNamesTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                              int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool PostArgNamesTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                            int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool TokenizeTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                        int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Variable values, maximum rows and the paging forms (variable_tags.cpp).
+bool VarTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                   int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool MaxRowsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool NextTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                    int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool PrevTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                    int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// The regular-expression tag (regex_tag.cpp).
+bool RegexTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                     int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
 // Builds the array that an @ARRAY tag (or an assignment's ARRAY value) describes and stores it
 // under the name and scope ("scope$name" names its own scope); the output becomes the stored
 // array's reference. False, with nothing created, on any error (reported on the request).
 bool BuildArrayFromTag(bool early, CText* output, CTagIterator* tags, TQueryThread* request,
                        const CText& name, const CText& scope, const VariableAttributes* attributes);
+
+// Assignment and cookies (assignment_tags.cpp). One handler serves @ASSIGN, @SET and @SETPARAM.
+bool AssignTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool SetCookiesTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+// The cookie attributes of an assigning tag's EXPIRES, PATH, DOMAIN and SECURE; null outside
+// the cookie scope (code 6).
+std::unique_ptr<CookieVariableAttributes> MakeCookieAttributes(bool early, CTagIterator* tags,
+                                                               int32_t scopeCode,
+                                                               TQueryThread* request);
+
+// Objects and documents (object_tags.cpp).
+bool CallMethodTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool CreateObjectTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                            int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool DomTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                   int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool NullObjectTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool IsNullObjectTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                            int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool NumObjectsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ObjectAtTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                        int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ObjectsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool MetaObjectHandlersTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                                  int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ClassFileTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                         int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ClassFilePathTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                             int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool VarParamTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                        int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Cuts an argument list at the commas outside quotes (quote characters counted, not nested); a
+// comma that ends the text stays in the last piece. Trim takes blanks off both ends of each
+// piece, unquote one pair of equal quotes.
+void SplitArgumentList(const CText& text, std::vector<CText>* list, bool unquote, bool trim);
+// Calls the METHOD of the tag's OBJECT. The result's text becomes the output, or with `store`
+// the result is stored in the target variable with the attributes. False (-2 reported) when
+// OBJECT names no live object, and with the early flag.
+bool InvokeObjectMethod(bool early, CText* output, CTagIterator* tags, TQueryThread* request,
+                        const CText& targetName, const CText& targetScope, bool store,
+                        const VariableAttributes* attributes);
+
+// The creators of an assignment's object-producing value: each stores what the tag describes
+// under the name and scope and answers true on success.
+bool CreateObjectFromTag(bool early, CText* output, CTagIterator* tags, TQueryThread* request,
+                         const CText& name, const CText& scope,
+                         const VariableAttributes* attributes);
+// The tag's VALUE parsed as XML into a new document; -902 and nothing stored when it does not
+// parse.
+bool BuildDomFromTag(bool early, CText* output, CTagIterator* tags, TQueryThread* request,
+                     const CText& name, const CText& scope, const VariableAttributes* attributes);
+// The null object; the output becomes its reference.
+bool AssignNullObject(bool early, CText* output, CTagIterator* tags, TQueryThread* request,
+                      const CText& name, const CText& scope, const VariableAttributes* attributes);
+// Element NUM of the collection of the tag's OBJECT.
+bool AssignObjectAtFromTag(bool early, CText* output, CTagIterator* tags, TQueryThread* request,
+                           const CText& name, const CText& scope,
+                           const VariableAttributes* attributes);

@@ -129,6 +129,13 @@ TQueryThread::TQueryThread(TServerContext* serverContext) : serverContext_(serve
     startRowText_.AssignString("1");
     StartTimer(CText("ELAPSED"));
     InstallClassFileRequestFinder();
+    NoteStartSequence();
+}
+
+void TQueryThread::NoteStartSequence() {
+    if (serverContext_ != nullptr && serverContext_->requestStore != nullptr) {
+        startSequence_ = serverContext_->requestStore->NextSequence();
+    }
 }
 
 TQueryThread::~TQueryThread() = default;

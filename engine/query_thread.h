@@ -17,6 +17,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/class_file_request.h"
@@ -288,6 +289,10 @@ public:
     // --- Loops, results and names ---
 
     bool IsInLoop() const { return inLoop_; }
+    // The request store's change sequence when the request began (noted again by
+    // NoteStartSequence): a variable with a higher one was changed during this request.
+    void NoteStartSequence();
+    uint32_t GetStartSequence() const { return startSequence_; }
     // The flags that end the page (@EXIT), the innermost loop (@BREAK) or its pass (@CONTINUE).
     // Stop stays set for the rest of the request; the loops read and clear the other two.
     void SetStopFlag(bool stop) { stopFlag_ = stop; }
@@ -301,6 +306,31 @@ public:
     void PopLoop();
     // The iteration counter of the innermost loop; 0 outside loops.
     int32_t GetCurrentItemNumber() const;
+    // Called with 0 after every pass of a looping tag. The server's time-out calls AskToStop;
+    // the loops then end with -21 and keep what they made so far.
+    virtual void OnLoopPass(int32_t) {}
+    void AskToStop() { stopAsked_ = true; }
+    bool IsStopAsked() const { return stopAsked_; }
+    // True the first time only, so that nested loops ending on the same request report once.
+    bool TakeLoopTimeoutReport() { return !std::exchange(loopTimeoutReported_, true); }
+    // Streaming: whether the response may be sent in pieces, the header text not yet sent with
+    // the first piece, and the sending of one piece (the server program writes it).
+    void SetStreaming(bool streaming) { streaming_ = streaming; }
+    bool IsStreaming() const { return streaming_; }
+    void SetPendingHeader(const CText& text) { pendingHeader_.AssignText(text); }
+    const CText& GetPendingHeader() const { return pendingHeader_; }
+    virtual void WriteToClient(const CText&) {}
+    // The results text, the user reference and whether it travels as a cookie.
+    void SetResultsText(const CText& text) { resultsText_.AssignText(text); }
+    const CText& GetResultsText() const { return resultsText_; }
+    void SetUserReference(const CText& text) { userReference_.AssignText(text); }
+    const CText& GetUserReference() const { return userReference_; }
+    void SetUserReferenceCookie(bool flag) { userReferenceCookie_ = flag; }
+    bool GetUserReferenceCookie() const { return userReferenceCookie_; }
+    // The three argument lists as they are kept: names ordered ignoring case, values in order.
+    const std::map<CText, std::vector<CText>>& GetSearchArgs() const { return searchArgs_; }
+    const std::map<CText, std::vector<CText>>& GetPostArgs() const { return postArgs_; }
+    const std::map<CText, std::vector<CText>>& GetArgs() const { return args_; }
     // Stores the text; an empty text stores "1".
     void SetStartRowText(const CText& text);
     void GetStartRowText(CText* out) const { out->AssignText(startRowText_); }
@@ -410,6 +440,7 @@ private:
     CText frameText_;
     bool headerSent_ = false;
     bool inLoop_ = false;
+    uint32_t startSequence_ = 0;
     bool stopFlag_ = false;
     bool breakFlag_ = false;
     bool continueFlag_ = false;
@@ -455,6 +486,13 @@ private:
     int32_t requestNumber_ = 0;
     int32_t expandDepth_ = 0;
     bool expandTooDeep_ = false;  // set at the depth bound; unwinds every open expansion
+    bool stopAsked_ = false;
+    bool loopTimeoutReported_ = false;
+    bool streaming_ = false;
+    CText pendingHeader_;
+    CText resultsText_;
+    CText userReference_;
+    bool userReferenceCookie_ = false;
 };
 
 // The handler for tag names without an entry in the handler map (the custom tags); none until

@@ -14,16 +14,16 @@ bool DecliningTagHandler(bool, CText*, CTagIterator*, bool*, int32_t*, bool*, TQ
 // here as they are built; an empty entry sends the tag to the custom-tag fallback.
 const TagHandler TagHandlerTable[kTagHandlerCount] = {
     nullptr,                     // 0 FORM
-    nullptr,                     // 1 @COL
-    nullptr,                     // 2 @VAR
-    nullptr,                     // 3 @CGIPARAM
-    nullptr,                     // 4 @NUMROWS
-    nullptr,                     // 5 @CURROW
-    nullptr,                     // 6 @SEARCHARG
-    nullptr,                     // 7 @POSTARG
-    nullptr,                     // 8 @ERRORS
+    ColTagHandler,               // 1 @COL
+    VarTagHandler,               // 2 @VAR
+    CgiParamTagHandler,          // 3 @CGIPARAM
+    NumRowsTagHandler,           // 4 @NUMROWS
+    CurRowTagHandler,            // 5 @CURROW
+    SearchArgTagHandler,         // 6 @SEARCHARG
+    PostArgTagHandler,           // 7 @POSTARG
+    ErrorsTagHandler,            // 8 @ERRORS
     nullptr,                     // 9 /@ERRORS
-    nullptr,                     // 10 @ERROR
+    ErrorTagHandler,             // 10 @ERROR
     nullptr,                     // 11 CLASS
     nullptr,                     // 12 APPFILENAME
     nullptr,                     // 13 APPFILEPATH
@@ -44,8 +44,8 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     nullptr,                     // 28 @ENDIF
     nullptr,                     // 29 /@IFEQUAL
     IncludeTagHandler,           // 30 @INCLUDE
-    nullptr,                     // 31 @RESULTS
-    nullptr,                     // 32 @PURGERESULTS
+    ResultsTagHandler,           // 31 @RESULTS
+    PurgeResultsTagHandler,      // 32 @PURGERESULTS
     CurrentDateTagHandler,       // 33 @CURRENTDATE
     CurrentTimeTagHandler,       // 34 @CURRENTTIME
     CurrentTimestampTagHandler,  // 35 @CURRENTTIMESTAMP
@@ -54,27 +54,27 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     DateToSecsTagHandler,        // 38 @DATETOSECS
     TimeToSecsTagHandler,        // 39 @TIMETOSECS
     TsToSecsTagHandler,          // 40 @TSTOSECS
-    nullptr,                     // 41 @ROWS
+    RowsTagHandler,              // 41 @ROWS
     nullptr,                     // 42 /@ROWS
-    nullptr,                     // 43 @ACTIONRESULT
-    nullptr,                     // 44 @CGIPATH
-    nullptr,                     // 45 @CGINAME
-    nullptr,                     // 46 @CGI
-    nullptr,                     // 47 @USERREFERENCE
-    nullptr,                     // 48 @SETCOOKIES
+    ActionResultTagHandler,      // 43 @ACTIONRESULT
+    CgiPathTagHandler,           // 44 @CGIPATH
+    CgiNameTagHandler,           // 45 @CGINAME
+    CgiPathTagHandler,           // 46 @CGI
+    UserReferenceTagHandler,     // 47 @USERREFERENCE
+    SetCookiesTagHandler,        // 48 @SETCOOKIES
     nullptr,                     // 49 Zelta_UserReference
     nullptr,                     // 50 _UserReference
-    nullptr,                     // 51 @USERREFERENCEARGUMENT
-    nullptr,                     // 52 @USERREFERENCECOOKIE
+    UserReferenceArgumentTagHandler, // 51 @USERREFERENCEARGUMENT
+    UserReferenceCookieTagHandler, // 52 @USERREFERENCECOOKIE
     CalcTagHandler,              // 53 @CALC
-    nullptr,                     // 54 @VERSION
+    VersionTagHandler,           // 54 @VERSION
     nullptr,                     // 55 @DBMS
     nullptr,                     // 56 @DSTYPE
     DsDateTagHandler,            // 57 @DSDATE
     DsTimeTagHandler,            // 58 @DSTIME
     DsTimestampTagHandler,       // 59 @DSTIMESTAMP
-    nullptr,                     // 60 @PLATFORM
-    nullptr,                     // 61 @CURRENTACTION
+    PlatformTagHandler,          // 60 @PLATFORM
+    CurrentActionTagHandler,     // 61 @CURRENTACTION
     LengthTagHandler,            // 62 @LENGTH
     OmitTagHandler,              // 63 @OMIT
     KeepTagHandler,              // 64 @KEEP
@@ -92,12 +92,12 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     UrlEncodeTagHandler,         // 76 @URLENCODE
     HtmlTagHandler,              // 77 @HTML
     RandomTagHandler,            // 78 @RANDOM
-    nullptr,                     // 79 @ASSIGN
-    nullptr,                     // 80 @SET
+    AssignTagHandler,            // 79 @ASSIGN
+    AssignTagHandler,            // 80 @SET
     nullptr,                     // 81 @TOTALROWS
-    nullptr,                     // 82 @MAXROWS
-    nullptr,                     // 83 @STARTROW
-    nullptr,                     // 84 @ABSROW
+    MaxRowsTagHandler,           // 82 @MAXROWS
+    StartRowTagHandler,          // 83 @STARTROW
+    AbsRowTagHandler,            // 84 @ABSROW
     AsciiTagHandler,             // 85 @ASCII
     CharTagHandler,              // 86 @CHAR
     nullptr,                     // 87 @DSNUM
@@ -105,14 +105,14 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     nullptr,                     // 89 METAHTML
     nullptr,                     // 90 @COLUMN
     ArrayTagHandler,             // 91 @ARRAY
-    nullptr,                     // 92 @ARGNAMES
-    nullptr,                     // 93 @COLS
+    ArgNamesTagHandler,          // 92 @ARGNAMES
+    ColsTagHandler,              // 93 @COLS
     nullptr,                     // 94 /@COLS
     CommentTagHandler,           // 95 @COMMENT
     nullptr,                     // 96 /@COMMENT
-    nullptr,                     // 97 @CONNECTIONS
+    ConnectionsTagHandler,       // 97 @CONNECTIONS
     DecliningTagHandler,         // 98 @COOKIENAMES
-    nullptr,                     // 99 @CURCOL
+    CurColTagHandler,            // 99 @CURCOL
     DebugTagHandler,             // 100 @DEBUG
     nullptr,                     // 101 /@DEBUG
     nullptr,                     // 102 @DOCS
@@ -125,11 +125,11 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     DecliningTagHandler,         // 109 @JAVA
     nullptr,                     // 110 /@JAVA
     nullptr,                     // 111 @NEXTVAL
-    nullptr,                     // 112 @NUMCOLS
-    nullptr,                     // 113 @POSTARGNAMES
+    NumColsTagHandler,           // 112 @NUMCOLS
+    PostArgNamesTagHandler,      // 113 @POSTARGNAMES
     nullptr,                     // 114 @SCRIPT
     nullptr,                     // 115 /@SCRIPT
-    nullptr,                     // 116 @SEARCHARGNAMES
+    SearchArgNamesTagHandler,    // 116 @SEARCHARGNAMES
     nullptr,                     // 117 @VARINFO
     nullptr,                     // 118 @VARNAMES
     nullptr,                     // 119 @ELSEIF
@@ -138,19 +138,19 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     nullptr,                     // 122 @SERVERSTATUS
     nullptr,                     // 123 @URL
     nullptr,                     // 124 @TIMER
-    nullptr,                     // 125 @REGEX
+    RegexTagHandler,             // 125 @REGEX
     nullptr,                     // 126 @PURGE
-    nullptr,                     // 127 @TOKENIZE
+    TokenizeTagHandler,          // 127 @TOKENIZE
     nullptr,                     // 128 @TMPFILENAME
-    nullptr,                     // 129 @NEXT
-    nullptr,                     // 130 @PREV
-    nullptr,                     // 131 @ARG
-    nullptr,                     // 132 @FOR
+    NextTagHandler,              // 129 @NEXT
+    PrevTagHandler,              // 130 @PREV
+    ArgTagHandler,               // 131 @ARG
+    ForTagHandler,               // 132 @FOR
     nullptr,                     // 133 /@FOR
     nullptr,                     // 134 @CIPHER
     nullptr,                     // 135 @SQL
-    nullptr,                     // 136 @LITERAL
-    nullptr,                     // 137 @DUMPDEBUG
+    LiteralTagHandler,           // 136 @LITERAL
+    DumpDebugTagHandler,         // 137 @DUMPDEBUG
     FormatTagHandler,            // 138 @FORMAT
     nullptr,                     // 139 @APPFILE
     nullptr,                     // 140 @APPFILENAME
@@ -183,7 +183,7 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     nullptr,                     // 167 /@EXCLUDE
     nullptr,                     // 168 @ADDROWS
     nullptr,                     // 169 @DELROWS
-    nullptr,                     // 170 @METAOBJECTHANDLERS
+    MetaObjectHandlersTagHandler,// 170 @METAOBJECTHANDLERS
     nullptr,                     // 171 @BIND
     nullptr,                     // 172 @DOMINSERT
     nullptr,                     // 173 /@DOMINSERT
@@ -194,31 +194,31 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     nullptr,                     // 178 @ELEMENTATTRIBUTE
     nullptr,                     // 179 @ELEMENTATTRIBUTES
     nullptr,                     // 180 @ELEMENTVALUE
-    nullptr,                     // 181 @APPPATH
-    nullptr,                     // 182 @APPNAME
-    nullptr,                     // 183 @APPKEY
+    AppPathTagHandler,           // 181 @APPPATH
+    AppNameTagHandler,           // 182 @APPNAME
+    AppKeyTagHandler,            // 183 @APPKEY
     nullptr,                     // 184 @DATASOURCESTATUS
     nullptr,                     // 185 Zelta_CGIIP
     nullptr,                     // 186 Zelta_Client
     nullptr,                     // 187 @PURGECACHE
     nullptr,                     // 188 @CHOICELIST
-    nullptr,                     // 189 @VISITORID
-    nullptr,                     // 190 @CLASSFILE
-    nullptr,                     // 191 @CLASSFILEPATH
-    nullptr,                     // 192 @GETPARAM
-    nullptr,                     // 193 @SETPARAM
+    VisitorIdTagHandler,         // 189 @VISITORID
+    ClassFileTagHandler,         // 190 @CLASSFILE
+    ClassFilePathTagHandler,     // 191 @CLASSFILEPATH
+    VarTagHandler,               // 192 @GETPARAM
+    AssignTagHandler,            // 193 @SETPARAM
     nullptr,                     // 194 @ISALPHA
-    nullptr,                     // 195 @DOM
+    DomTagHandler,               // 195 @DOM
     nullptr,                     // 196 @DOMAIN
-    nullptr,                     // 197 @OBJECTS
+    ObjectsTagHandler,           // 197 @OBJECTS
     nullptr,                     // 198 /@OBJECTS
-    nullptr,                     // 199 @NULLOBJECT
-    nullptr,                     // 200 @ISNULLOBJECT
-    nullptr,                     // 201 @CREATEOBJECT
-    nullptr,                     // 202 @NUMOBJECTS
-    nullptr,                     // 203 @OBJECTAT
-    nullptr,                     // 204 @CALLMETHOD
-    nullptr,                     // 205 @VARPARAM
+    NullObjectTagHandler,        // 199 @NULLOBJECT
+    IsNullObjectTagHandler,      // 200 @ISNULLOBJECT
+    CreateObjectTagHandler,      // 201 @CREATEOBJECT
+    NumObjectsTagHandler,        // 202 @NUMOBJECTS
+    ObjectAtTagHandler,          // 203 @OBJECTAT
+    CallMethodTagHandler,        // 204 @CALLMETHOD
+    VarParamTagHandler,          // 205 @VARPARAM
     nullptr,                     // 206 @RELOADCUSTOMTAGS
     nullptr,                     // 207 @CUSTOMTAGS
     nullptr,                     // 208 @CONFIGPATH

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "foundation/text.h"
@@ -93,6 +94,12 @@ struct LoopCounter {
     // Moves the frame's current row by the step, without passing the 32-bit range.
     void Advance();
 };
+
+// --- Tokens ---
+
+// The tokens of the text between runs of delimiter bytes, as strtok finds them (no empty
+// tokens), without strtok's position shared between threads.
+std::vector<std::string_view> SplitTokens(std::string_view text, std::string_view delimiters);
 
 // --- Rows of arrays ---
 

@@ -1,0 +1,322 @@
+// The tags that read out what the running request knows: the current action and error, CGI
+// values, the results text, the user reference, the start row, a stored action result, the
+// visitor cookie, the server's version texts, and @LITERAL.
+
+#include <strings.h>
+
+#include <cstring>
+
+#include <memory>
+
+#include "engine/builtin_tags.h"
+#include "engine/query_thread.h"
+#include "engine/request_output.h"
+#include "engine/scopes.h"
+#include "engine/server_context.h"
+#include "engine/tag_helpers.h"
+#include "engine/tag_iterator.h"
+#include "engine/variable.h"
+#include "foundation/log.h"
+
+namespace {
+
+// The attribute unquoted and expanded with the handler's early flag passed on.
+bool ReadAttributeInPass(CTagIterator* tags, TQueryThread* request, const char* name,
+                         int32_t position, bool early, CText* out) {
+    out->Clear();
+    if (!tags->GetAttribute(name, position, out, true)) {
+        return false;
+    }
+    request->ExpandMetaTags(out, {.early = early});
+    return true;
+}
+
+// A user reference comes from the client: one holding a line break or a ";" would add header
+// lines or cookie attributes of the client's choosing.
+bool IsSafeCookieValue(const CText& value) {
+    const char* bytes = value.GetString();
+    for (uint32_t i = 0; bytes != nullptr && i < value.GetCharCount(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == ';' || bytes[i] == '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CurrentActionTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                             TQueryThread* request) {
+    output->Clear();
+    if (request->GetCurrentAction() != nullptr) {
+        request->GetCurrentActionName(output);
+    }
+    return true;
+}
+
+bool ErrorTagHandler(bool, CText* output, CTagIterator* tags, bool*, int32_t*, bool*,
+                     TQueryThread* request) {
+    output->Clear();
+    CText part;
+    tags->GetAttribute("PART", 1, &part, true);
+    if (!part.IsEmpty()) {
+        request->GetFirstErrorField(part.GetString(), output);
+    }
+    return true;
+}
+
+bool CgiParamTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int32_t*, bool*,
+                        TQueryThread* request) {
+    CText name;
+    ReadAttributeInPass(tags, request, "NAME", 1, early, &name);
+    output->Clear();
+    if (!name.IsEmpty()) {
+        request->GetCgiVariableByName(name.GetString(), output);
+    }
+    return true;
+}
+
+bool ResultsTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                       TQueryThread* request) {
+    output->AssignText(request->GetResultsText());
+    return true;
+}
+
+bool PurgeResultsTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                            TQueryThread* request) {
+    output->Clear();
+    request->SetResultsText(CText());
+    return true;
+}
+
+bool UserReferenceTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                             TQueryThread* request) {
+    output->AssignText(request->GetUserReference());
+    return true;
+}
+
+bool UserReferenceArgumentTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                                     TQueryThread* request) {
+    output->AssignString("_UserReference=");
+    output->AppendText(request->GetUserReference());
+    return true;
+}
+
+bool UserReferenceCookieTagHandler(bool early, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                                   TQueryThread* request) {
+    output->Clear();
+    if (!request->GetUserReferenceCookie() || !IsSafeCookieValue(request->GetUserReference())) {
+        return true;
+    }
+    output->AssignString("Set-Cookie: Zelta_UserReference=<@USERREFERENCE>; path=/<@CRLF>");
+    request->ExpandMetaTags(output, {.early = early});
+    return true;
+}
+
+bool LiteralTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int32_t*, bool*,
+                       TQueryThread*) {
+    output->Clear();
+    if (early) {
+        // The tag stays as it is for the passes that follow.
+        output->AssignBytes(tags->GetTagStart(), tags->GetTagLength());
+        return true;
+    }
+    tags->GetAttribute("VALUE", 1, output, true);
+    return true;
+}
+
+bool StartRowTagHandler(bool early, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                        TQueryThread* request) {
+    if (early) {
+        return false;
+    }
+    CText startRow;
+    request->GetStartRowText(&startRow);
+    request->ExpandMetaTags(&startRow, {});
+    const uint32_t row = startRow.ToUInt();
+    output->AssignUnsigned(row == 0 ? 1 : row);
+    return true;
+}
+
+bool ActionResultTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int32_t*, bool*,
+                            TQueryThread* request) {
+    if (early) {
+        return false;
+    }
+    output->Clear();
+    CText name;
+    CText number;
+    ReadExpandedAttribute(tags, request, "NAME", 1, &name, false);
+    ReadExpandedAttribute(tags, request, "NUM", 2, &number, false);
+    if (name.IsEmpty() || number.IsEmpty()) {
+        return true;
+    }
+    const uint32_t column = number.ToUInt();
+    if (column > 0 && column <= INT32_MAX) {
+        request->GetActionResultColumn(name, static_cast<int32_t>(column), output);
+    }
+    CText format;
+    if (ReadExpandedAttribute(tags, request, "FORMAT", 0, &format, false)) {
+        ApplyFormatAttribute(nullptr, request, output, &format, "ACTIONRESULT");
+    }
+    return true;
+}
+
+bool VisitorIdTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                         TQueryThread* request) {
+    output->Clear();
+    CText header;
+    request->GetCookieHeader(&header);
+    const char* cursor = header.GetString();
+    const char* end = cursor + header.GetCharCount();
+    static constexpr char kName[] = "BBB_VisitorID";
+    while (cursor != nullptr && cursor < end) {
+        const char* pairEnd = static_cast<const char*>(std::memchr(cursor, ';', end - cursor));
+        if (pairEnd == nullptr) {
+            pairEnd = end;
+        }
+        while (cursor < pairEnd && (*cursor == ' ' || *cursor == '\t')) {
+            ++cursor;
+        }
+        const char* equals = static_cast<const char*>(std::memchr(cursor, '=', pairEnd - cursor));
+        if (equals != nullptr) {
+            const char* nameEnd = equals;
+            while (nameEnd > cursor && (nameEnd[-1] == ' ' || nameEnd[-1] == '\t')) {
+                --nameEnd;
+            }
+            if (static_cast<size_t>(nameEnd - cursor) == sizeof(kName) - 1 &&
+                strncasecmp(cursor, kName, sizeof(kName) - 1) == 0) {
+                const char* value = equals + 1;
+                while (value < pairEnd && *value == ' ') {
+                    ++value;
+                }
+                output->AssignBytes(value, static_cast<uint32_t>(pairEnd - value));
+                output->TrimSpaces(true);
+                return true;
+            }
+        }
+        cursor = pairEnd + 1;
+    }
+    return true;
+}
+
+bool VersionTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                       TQueryThread* request) {
+    output->Clear();
+    if (TServerContext* server = request->GetServerContext()) {
+        server->GetVersionText(output);
+    }
+    return true;
+}
+
+bool PlatformTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                        TQueryThread* request) {
+    output->Clear();
+    if (TServerContext* server = request->GetServerContext()) {
+        server->GetCommentText(output);
+    }
+    return true;
+}
+
+bool ConnectionsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                           int32_t* displayText, bool*, TQueryThread* request) {
+    output->Clear();
+    CText kind;
+    CText name;
+    ReadAttributeInPass(tags, request, "TYPE", 0, early, &kind);
+    ReadAttributeInPass(tags, request, "DNS", 0, early, &name);
+    TServerContext* server = request->GetServerContext();
+    if (server == nullptr) {
+        return true;
+    }
+    std::unique_ptr<Variable> array(server->BuildConnectionStatusArray(name, kind, request));
+    if (!array) {
+        return true;
+    }
+    MakeReferenceText(output, *array);
+    if (displayText != nullptr && (*displayText & 0xFF) != 0 && IsObjectReference(*output)) {
+        CText key;
+        request->GetScopeKey(kScopeLocal, &key);
+        RenderVariable(request, tags, array->Name(), key, output);
+        *htmlEncode = false;
+    }
+    return true;
+}
+
+namespace {
+
+enum class ApplicationPart { kPath, kName, kKey };
+
+bool ApplicationTag(CText* output, bool* htmlEncode, bool* sqlEncode, TQueryThread* request,
+                    ApplicationPart part) {
+    *htmlEncode = false;
+    *sqlEncode = false;
+    output->Clear();
+    TServerContext* server = request->GetServerContext();
+    if (server == nullptr) {
+        return true;
+    }
+    CText key;
+    request->GetScopeKey(kScopeApplication, &key);
+    CText path;
+    CText name;
+    CText keyOut;
+    if (server->applications.GetApplicationInfo(key, &path, &name, &keyOut)) {
+        output->AssignText(part == ApplicationPart::kPath   ? path
+                           : part == ApplicationPart::kName ? name
+                                                            : keyOut);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AppPathTagHandler(bool, CText* output, CTagIterator*, bool* htmlEncode, int32_t*,
+                       bool* sqlEncode, TQueryThread* request) {
+    return ApplicationTag(output, htmlEncode, sqlEncode, request, ApplicationPart::kPath);
+}
+
+bool AppNameTagHandler(bool, CText* output, CTagIterator*, bool* htmlEncode, int32_t*,
+                       bool* sqlEncode, TQueryThread* request) {
+    return ApplicationTag(output, htmlEncode, sqlEncode, request, ApplicationPart::kName);
+}
+
+bool AppKeyTagHandler(bool, CText* output, CTagIterator*, bool* htmlEncode, int32_t*,
+                      bool* sqlEncode, TQueryThread* request) {
+    return ApplicationTag(output, htmlEncode, sqlEncode, request, ApplicationPart::kKey);
+}
+
+bool DumpDebugTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int32_t*, bool*,
+                         TQueryThread* request) {
+    if (early) {
+        return false;
+    }
+    output->Clear();
+    CText value;
+    CText level;
+    ReadExpandedAttribute(tags, request, "VALUE", 1, &value, false);
+    ReadExpandedAttribute(tags, request, "LEVEL", 0, &level, false);
+    if (level.IsEmpty()) {
+        level.AssignString("Info");
+    }
+    if (value.IsEmpty()) {
+        value.AssignString("(empty)");
+    }
+    // The page's texts are arguments, never the format.
+    LogLine("USER", "User %s Message: %s", level.GetString(), value.GetString());
+    return true;
+}
+
+// The path under which the server is called is the request's CGI name, as the paging forms
+// post to it; the CGI path and the CGI text have nothing behind them in this server.
+bool CgiNameTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                       TQueryThread* request) {
+    output->Clear();
+    request->GetScriptPath(output);
+    return true;
+}
+
+bool CgiPathTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*, TQueryThread*) {
+    output->Clear();
+    return true;
+}
