@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_server_context.h"
 #include "bench/bench_util.h"
 #include "data/mail_query_generator.h"
 #include "engine/file_stack.h"
@@ -29,27 +30,6 @@ namespace {
 
 constexpr size_t kAttachmentSize = 10u << 20;
 constexpr int kRepetitions = 15;
-
-class BenchContext : public TServerContext {
-public:
-    BenchContext() {
-        sharedStore = &shared;
-        requestStore = &local;
-    }
-    void StoreItemInVariable(TQueryThread*, MetaObj::CMetaObjectItem*, const char*,
-                             const char*) override {}
-    bool GetServiceValue(uint32_t*) override { return false; }
-    void WriteLog(const CText&) override {}
-    void GetVersionText(CText* out) override { out->Clear(); }
-    void GetCommentText(CText* out) override { out->Clear(); }
-    int32_t ResolvePath(CText*, TQueryThread*) override { return 0; }
-    bool MustStopFetching() override { return false; }
-    TExternalExecutor* GetExternalExecutor() override { return nullptr; }
-    TServerTimer* CreateTimer(uint32_t, TimerCallback, void*) override { return nullptr; }
-
-    VariableHeapStore shared;
-    VariableHeapStore local;
-};
 
 struct Setup {
     Setup() : request(&context) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_server_context.h"
 #include "bench/bench_util.h"
 #include "engine/query_thread.h"
 #include "engine/server_context.h"
@@ -32,27 +33,6 @@ std::string CellText(uint32_t row, uint32_t column) {
     }
     return text;
 }
-
-class BenchContext : public TServerContext {
-public:
-    BenchContext() {
-        sharedStore = &shared;
-        requestStore = &local;
-    }
-    void StoreItemInVariable(TQueryThread*, MetaObj::CMetaObjectItem*, const char*,
-                             const char*) override {}
-    bool GetServiceValue(uint32_t*) override { return false; }
-    void WriteLog(const CText&) override {}
-    void GetVersionText(CText* out) override { out->Clear(); }
-    void GetCommentText(CText* out) override { out->Clear(); }
-    int32_t ResolvePath(CText*, TQueryThread*) override { return 0; }
-    bool MustStopFetching() override { return false; }
-    TExternalExecutor* GetExternalExecutor() override { return nullptr; }
-    TServerTimer* CreateTimer(uint32_t, TimerCallback, void*) override { return nullptr; }
-
-    VariableHeapStore shared;
-    VariableHeapStore local;
-};
 
 struct Server {
     Server() : request(&context) {

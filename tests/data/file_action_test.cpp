@@ -36,11 +36,6 @@ using corvane::test::Str;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool Exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
 }
@@ -201,7 +196,7 @@ TEST_F(FileActionTest, FailuresAreReported) {
         EXPECT_EQ(FirstError(), c.error);
         EXPECT_EQ(Local("v"), "");
     }
-    EXPECT_EQ(ReadBytes(folder_ + "/there.txt"), "old");
+    EXPECT_EQ(corvane::test::ReadFile(folder_ + "/there.txt"), "old");
     EXPECT_FALSE(Exists(base_ + "/outside/new.txt"));
     EXPECT_EQ(FirstDetail(), base_ + "/app/link/new.txt");
 }
@@ -226,22 +221,22 @@ TEST_F(FileActionTest, SwitchesGovernTheirModes) {
         EXPECT_EQ(FirstDetail(), c.text);
         server_.SetConfig(c.key, "ON");
     }
-    EXPECT_EQ(ReadBytes(folder_ + "/in.txt"), "data");
+    EXPECT_EQ(corvane::test::ReadFile(folder_ + "/in.txt"), "data");
 }
 
 TEST_F(FileActionTest, WritesAppendsAndDeletes) {
     const std::string path = folder_ + "/out.txt";
     EXPECT_EQ(Run('w', "out.txt", ""), 0);
     EXPECT_TRUE(Exists(path));
-    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(corvane::test::ReadFile(path), "");
     EXPECT_EQ(Run('w', "out.txt", "first"), 0);
     EXPECT_EQ(Run('a', "out.txt", ""), 0);
     EXPECT_EQ(Run('a', "out.txt", " second"), 0);
-    EXPECT_EQ(ReadBytes(path), "first second");
+    EXPECT_EQ(corvane::test::ReadFile(path), "first second");
     EXPECT_EQ(Run('w', "out.txt", "replaced"), 0);
-    EXPECT_EQ(ReadBytes(path), "replaced");
+    EXPECT_EQ(corvane::test::ReadFile(path), "replaced");
     EXPECT_EQ(Run('e', "fresh.txt", "made"), 0);
-    EXPECT_EQ(ReadBytes(folder_ + "/fresh.txt"), "made");
+    EXPECT_EQ(corvane::test::ReadFile(folder_ + "/fresh.txt"), "made");
     EXPECT_EQ(Run('d', "out.txt", ""), 0);
     EXPECT_FALSE(Exists(path));
     // No temporary file is left behind.
@@ -257,7 +252,7 @@ TEST_F(FileActionTest, AnExclusiveWriteNeverOverwritesAFileMadeAfterTheCheck) {
     Write("late.txt", "theirs");
     EXPECT_EQ(generator->Execute(), -101);
     EXPECT_EQ(FirstError(), -305);
-    EXPECT_EQ(ReadBytes(folder_ + "/late.txt"), "theirs");
+    EXPECT_EQ(corvane::test::ReadFile(folder_ + "/late.txt"), "theirs");
 }
 
 TEST_F(FileActionTest, AWriteCutShortLeavesTheOldFile) {
@@ -281,7 +276,7 @@ TEST_F(FileActionTest, AWriteCutShortLeavesTheOldFile) {
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(ReadBytes(folder_ + "/kept.txt"), "old content");
+        EXPECT_EQ(corvane::test::ReadFile(folder_ + "/kept.txt"), "old content");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
                                 std::filesystem::directory_iterator()),
                   1);

@@ -39,11 +39,6 @@ using corvane::test::Str;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string Int(uint32_t value) {
     return std::string{static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff),
                        static_cast<char>((value >> 16) & 0xff),
@@ -109,7 +104,7 @@ protected:
             usleep(1000);
         }
         peer_.reset();
-        return ReadBytes(path);
+        return corvane::test::ReadFile(path);
     }
 
     Outcome Run(uint32_t itemBufferSize = 0) {

@@ -43,11 +43,6 @@ using corvane::test::Str;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string Python(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& environment = "") {
     std::string command =
@@ -254,7 +249,7 @@ protected:
 
     // A file of what the server received with the numbered message.
     std::string Received(int number, const char* file) {
-        return ReadBytes(records_ + "/" + std::to_string(number) + "/" + file);
+        return corvane::test::ReadFile(records_ + "/" + std::to_string(number) + "/" + file);
     }
     bool ReceivedAny() { return std::filesystem::exists(records_ + "/1"); }
 

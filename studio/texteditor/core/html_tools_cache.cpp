@@ -1,7 +1,5 @@
 #include "studio/texteditor/core/html_tools_cache.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <memory>
 
 #include "foundation/paths.h"
@@ -10,38 +8,9 @@
 #include "studio/texteditor/core/snippet_cache.h"
 #include "xmltree/dom.h"
 
-namespace {
-
-bool ReadVersion(const std::string& text, uint32_t& version) {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(start, &end, 16);
-    if (end == start || errno == ERANGE || value > 0xFFFFFFFFull ||
-        text.find('-') < size_t(end - start))
-        return false;
-    version = uint32_t(value);
-    return true;
-}
-
-}  // namespace
-
 bool HTMLToolsCache::Load() {
-    TDataFile file;
-    const CText native(ToNativePath(TextOrEmpty(path)).c_str());
-    const uint16_t status = file.Open(&native, 1);
-    if (status != 0)
-        throw uint16_t(status);
-    const std::string bytes(reinterpret_cast<const char*>(file.GetMemoryBytes()), file.GetSize());
-    file.Close();
-    std::unique_ptr<dom::Document> document(
-        dom::DOMImplementation::createDocument(bytes.data(), bytes.size(), true));
-    if (!document)
-        throw ErrorCode(kSnippetNotXml);
+    const std::unique_ptr<dom::Document> document = ReadCacheDocument(TextOrEmpty(path));
     const dom::Element* root = document->getDocumentElement();
-    uint32_t version = 0;
-    if (root == nullptr || !ReadVersion(root->getAttribute("Version"), version) || version != 1)
-        throw ErrorCode(kSnippetBadFile);
     for (const dom::Node* node = root->getFirstChild(); node != nullptr;
          node = node->getNextSibling()) {
         // A comment between tools is no tool: it would move every later tool one button on.

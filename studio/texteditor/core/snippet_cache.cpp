@@ -178,7 +178,7 @@ void SnippetCache::DeleteDocument() {
     document_ = nullptr;
 }
 
-bool SnippetCache::Load() {
+std::unique_ptr<dom::Document> ReadCacheDocument(const char* path) {
     TDataFile file;
     const CText native(ToNativePath(TextOrEmpty(path)).c_str());
     const uint16_t status = file.Open(&native, 1);
@@ -195,7 +195,12 @@ bool SnippetCache::Load() {
     if (root == nullptr || !ParseVersion(root->getAttribute("Version"), version) ||
         version != kVersion)
         throw ErrorCode(kSnippetBadFile);
-    for (const dom::Element* child : ChildElements(root))
+    return document;
+}
+
+bool SnippetCache::Load() {
+    const std::unique_ptr<dom::Document> document = ReadCacheDocument(TextOrEmpty(path));
+    for (const dom::Element* child : ChildElements(document->getDocumentElement()))
         ReadFolder(child, nullptr);
     return true;
 }

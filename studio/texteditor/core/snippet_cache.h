@@ -148,6 +148,10 @@ private:
     void CopyRecord(const SnippetRecord& other);
 };
 
+// A library or tools file read whole and parsed, the Version of its "Cache" root checked: throws
+// the file's 16-bit status, kSnippetNotXml or kSnippetBadFile.
+std::unique_ptr<dom::Document> ReadCacheDocument(const char* path);
+
 // One library file, read into or written from a flat list of records.
 class SnippetCache {
 public:

@@ -94,8 +94,9 @@ TEST(HTMLToolsCacheTest, TheShippedFileFillsTheTwentyFourButtonsAroundTheDialogO
         SCOPED_TRACE(i);
         const bool opensDialog = i >= 1 && i <= 5;
         EXPECT_EQ(cache.GetTool(i)->text.empty(), opensDialog);
-        if (!opensDialog)
+        if (!opensDialog) {
             EXPECT_NE(cache.GetTool(i)->text.find('\xB4'), std::string::npos);
+        }
     }
 }
 
