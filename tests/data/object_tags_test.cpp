@@ -397,11 +397,16 @@ TEST_F(CollectionTags, WalkThePluginsCollection) {
         std::string text;
     };
     const Case cases[] = {
-        {"<@NUMOBJECTS bench>", "3"},
-        {"<@OBJECTS bench it>[<@VAR it>]</@OBJECTS>", "[10][20][30]"},
+        {"<@NUMOBJECTS bench>", "20"},
+        {"<@OBJECTS bench it>[<@VAR it>]</@OBJECTS>",
+         "[10][20][30][40][50][60][70][80][90][100][110][120][130][140][150][160][170][180][190]"
+         "[200]"},
         {"<@OBJECTS OBJECT=bench ITEMVAR=it START=2 STOP=2>[<@VAR it>]</@OBJECTS>", "[20]"},
+        {"<@OBJECTS OBJECT=bench ITEMVAR=it START=8 STOP=10>[<@VAR it>]</@OBJECTS>",
+         "[80][90][100]"},
         {"<@OBJECTAT bench NUM=2>", "20"},
-        {"<@OBJECTAT bench NUM=4>|<@OBJECTAT bench NUM=0>|<@OBJECTAT bench NUM=-1>", "||"},
+        {"<@OBJECTAT bench NUM=20>", "200"},
+        {"<@OBJECTAT bench NUM=21>|<@OBJECTAT bench NUM=0>|<@OBJECTAT bench NUM=-1>", "||"},
         {"<@ASSIGN NAME=e VALUE=\"<@OBJECTAT OBJECT=bench NUM=3>\" SCOPE=local><@VAR e>", "30"},
     };
     for (const Case& c : cases) {

@@ -80,6 +80,8 @@ namespace {
 
 constexpr int32_t kElements[] = {10, 20, 30};
 constexpr uint32_t kElementCount = 3;
+// The workbench's collection is long enough to take several batches: 10, 20, ... 200.
+constexpr uint32_t kWorkbenchElementCount = 20;
 
 int32_t IntValue(const CMetaObjectItem* item) {
     CWideString text;
@@ -211,6 +213,10 @@ const CalculatorHandler::Method* CalculatorHandler::FindMethod(const CWideString
 
 bool CalculatorHandler::IsWorkbench() const {
     return m_identity.GetObjectName() == kWorkbenchObject;
+}
+
+uint32_t CalculatorHandler::ElementCount() const {
+    return IsWorkbench() ? kWorkbenchElementCount : kElementCount;
 }
 
 CalculatorHandler::CalculatorHandler() {
@@ -628,8 +634,11 @@ uint32_t CalculatorHandler::NextElement(MetaObj::CItemList* items, uint32_t coun
     if (!m_enumerating || items == nullptr) {
         return kMetaObjNotSupported;
     }
-    for (; count > 0 && m_position < kElementCount; --count, ++m_position) {
-        items->push_back(new CMetaObjectInt(kElements[m_position]));
+    const uint32_t total = ElementCount();
+    for (; count > 0 && m_position < total; --count, ++m_position) {
+        const int32_t value =
+            IsWorkbench() ? int32_t(10 * (m_position + 1)) : kElements[m_position];
+        items->push_back(new CMetaObjectInt(value));
         if (delivered != nullptr) {
             ++*delivered;
         }
@@ -641,7 +650,8 @@ uint32_t CalculatorHandler::SkipElements(uint32_t count) {
     if (!m_enumerating) {
         return kMetaObjNotSupported;
     }
-    m_position = count >= kElementCount - m_position ? kElementCount : m_position + count;
+    const uint32_t total = ElementCount();
+    m_position = count >= total - m_position ? total : m_position + count;
     return kMetaObjOk;
 }
 
@@ -649,7 +659,7 @@ uint32_t CalculatorHandler::GetElementCount(uint32_t* count) {
     if (!m_enumerating) {
         return kMetaObjNotSupported;
     }
-    *count = kElementCount;
+    *count = ElementCount();
     return kMetaObjOk;
 }
 

@@ -116,6 +116,7 @@ private:
     const Method* Methods(uint32_t* count) const;
     const Method* FindMethod(const CWideString& methodId) const;
     bool IsWorkbench() const;
+    uint32_t ElementCount() const;
     uint32_t InvokeWorkbench(MetaObj::CMethodInvokeStatus* status,
                              MetaObj::CMetaObjectItem** result);
 
