@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/win32/resources.h"
-#include "studio/builders/core/operator_labels.h"
+#include "studio/workspace/core/operator_labels.h"
 #include "studio/controls/grids/grid_list_host.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/workspace/core/ds_clipboard.h"

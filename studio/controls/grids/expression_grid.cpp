@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "platform/win32/resources.h"
-#include "studio/builders/core/operator_labels.h"
+#include "studio/workspace/core/operator_labels.h"
 #include "studio/editors/core/editor_records.h"
 #include "studio/shell/core/dialog_layout.h"
 #include "studio/shell/core/sql_names.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "data/catalog_records.h"
-#include "studio/builders/core/operator_labels.h"
+#include "studio/workspace/core/operator_labels.h"
 #include "studio/shell/core/sql_names.h"
 
 IMPLEMENT_SERIAL(CColumnInfo, CObject, 0)

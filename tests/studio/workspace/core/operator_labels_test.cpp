@@ -1,4 +1,4 @@
-#include "studio/builders/core/operator_labels.h"
+#include "studio/workspace/core/operator_labels.h"
 
 #include <gtest/gtest.h>
 
