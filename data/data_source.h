@@ -194,14 +194,14 @@ public:
     void FormatDateLiteral(CText* value, CText* inputFormat) override;
     void FormatTimeLiteral(CText* value, CText* inputFormat) override;
     void FormatTimestampLiteral(CText* value, CText* inputFormat) override;
-    virtual void ConvertDecimalChar(CText* value, CText* decimalChar);
+    void ConvertDecimalChar(CText* value, CText* decimalChar) override;
     void GetKindName(CText* out) override;
     uint32_t GetKindCode() override;
     void GetDisplayName(CText* out) override;
     // 0 while it produced a record of the driver's last errors; the base has none (-101).
     virtual int16_t GetLastError(TErrorRecord* out);
     virtual int32_t GetResultRowCount();
-    virtual int32_t GetTotalRowCount();
+    int32_t GetTotalRowCount() override;
     virtual uint32_t GetStartRow();
     // The catalogue: the caller passes an empty array; the answer is the number of records added
     // (0 on failure, the array left empty). The table filter is "USERTABLES" or null.
@@ -252,7 +252,8 @@ public:
     // Hands the driver's error records to the request's error list; nothing without a request.
     void ReportDataSourceErrors();
     // The column number (from 1) of a result column by name, or 0 (result_array.cpp).
-    uint32_t FindResultColumn(const char* qualifier, const char* table, const char* column);
+    uint32_t FindResultColumn(const char* qualifier, const char* table,
+                              const char* column) override;
 
     // The result array lent for a fetch: the lender stores an empty array, makes the call that
     // fills it and takes it back (null) before it destroys the array. Never owned.

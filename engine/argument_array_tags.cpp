@@ -1,15 +1,18 @@
 // The tags that hand the request's arguments out (@SEARCHARG, @POSTARG, @ARG, one value or all
 // of a name's values as an array), the argument-name lists (@ARGNAMES, @SEARCHARGNAMES,
-// @POSTARGNAMES) and the tokenizer @TOKENIZE.
+// @POSTARGNAMES), the variable names of a scope (@VARNAMES) and the tokenizer @TOKENIZE.
 
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/builtin_tags.h"
 #include "engine/query_thread.h"
+#include "engine/server_context.h"
 #include "engine/tag_helpers.h"
 #include "engine/tag_iterator.h"
 #include "engine/variable.h"
@@ -210,6 +213,48 @@ bool TokenizeTagHandler(bool early, CText* output, CTagIterator* tags, bool* htm
     for (uint32_t i = 0; i < tokens.size(); ++i) {
         if (!SetCell(request, array.get(), 1, i + 1, tokens[i].data(),
                      static_cast<uint32_t>(tokens[i].size()))) {
+            return false;
+        }
+    }
+    return ReturnArrayResult(request, tags, array.get(), output, htmlEncode, displayText);
+}
+
+bool VarNamesTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                        int32_t* displayText, bool*, TQueryThread* request) {
+    if (early) {
+        return false;
+    }
+    output->Clear();
+    CText scope;
+    ReadExpandedAttribute(tags, request, "SCOPE", 0, &scope, false);
+    std::set<std::string> names;
+    TServerContext* server = request->GetServerContext();
+    if (server != nullptr) {
+        VariableStore* store = nullptr;
+        Variable* found = nullptr;
+        if (server->FindVariable(request, CText(), &scope, &store, &found, nullptr) != 0) {
+            return false;
+        }
+        delete found;
+        // Names beginning with "_" are the server's own, among them the array-result temporaries.
+        for (const std::unique_ptr<Variable>& variable :
+             server->CopyUserVariables(store, scope.GetString())) {
+            char name[255];
+            variable->GetName(name, sizeof(name));
+            if (name[0] != '\0' && name[0] != '_') {
+                names.insert(name);
+            }
+        }
+    }
+    std::unique_ptr<Array> array = MakeResultArray(request, names.size(), 1);
+    if (!array) {
+        return false;
+    }
+    uint32_t row = 0;
+    for (const std::string& name : names) {
+        ++row;
+        if (!SetCell(request, array.get(), row, 1, name.data(),
+                     static_cast<uint32_t>(name.size()))) {
             return false;
         }
     }

@@ -318,13 +318,8 @@ bool SetCookiesTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, b
         return true;
     }
     const uint32_t since = request->GetStartSequence();
-    const uint32_t count = store->CountUserVariables(key.GetString());
-    for (uint32_t index = 1; index <= count; ++index) {
-        Variable* copy = nullptr;
-        if (!store->GetVariableAt(index, key.GetString(), &copy) || copy == nullptr) {
-            continue;
-        }
-        std::unique_ptr<Variable> variable(copy);
+    for (const std::unique_ptr<Variable>& variable :
+         server->CopyUserVariables(store, key.GetString())) {
         AppendCookieLine(request, *variable, since, output);
     }
     return true;

@@ -144,6 +144,8 @@ bool ColTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEnco
                    int32_t* displayText, bool* sqlEncode, TQueryThread* request);
 bool CurRowTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ColumnTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
 bool CurColTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
 bool NumRowsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
@@ -193,6 +195,20 @@ bool DumpDebugTagHandler(bool early, CText* output, CTagIterator* tags, bool* ht
                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
 bool AppPathTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                        int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool AppFileTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool AppFileNameTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                           int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool AppFilePathTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                           int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool DbmsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                    int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool DsTypeTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool TotalRowsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                         int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool DsNumTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                     int32_t* displayText, bool* sqlEncode, TQueryThread* request);
 bool AppNameTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                        int32_t* displayText, bool* sqlEncode, TQueryThread* request);
 bool AppKeyTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
@@ -212,6 +228,8 @@ bool SearchArgNamesTagHandler(bool early, CText* output, CTagIterator* tags, boo
 bool PostArgNamesTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                             int32_t* displayText, bool* sqlEncode, TQueryThread* request);
 bool TokenizeTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                        int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool VarNamesTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                         int32_t* displayText, bool* sqlEncode, TQueryThread* request);
 
 // Variable values, maximum rows and the paging forms (variable_tags.cpp).

@@ -19,6 +19,7 @@ struct TFileStackRecord {
     CText folder;                           // the folder part of that path
     TQuerySpecification* action = nullptr;  // the action being executed, or null
     bool debugEnabled = false;              // the file's Debug flag (false when run-only)
+    bool applicationFile = true;            // false for a class file run by a method call
 };
 
 class TFileStack {
@@ -31,6 +32,10 @@ public:
     // The top record, or null.
     TFileStackRecord* Top();
     const TFileStackRecord* Top() const;
+    // The record at the index, 0 the outermost and GetDepth() - 1 the top; null out of range.
+    const TFileStackRecord* GetRecord(uint32_t index) const {
+        return index < records_.size() ? &records_[index] : nullptr;
+    }
 
     // Of the top record: the file (its second file when the first is null), path, folder, action
     // and action name ("NULL" when there is no action). Null or empty without a record.

@@ -1,6 +1,7 @@
 // The tags that read out what the running request knows: the current action and error, CGI
 // values, the results text, the user reference, the start row, a stored action result, the
-// visitor cookie, the server's version texts, and @LITERAL.
+// visitor cookie, the server's version texts, the application file being run, the current data
+// source (@DBMS, @DSTYPE, @TOTALROWS, @DSNUM), and @LITERAL.
 
 #include <strings.h>
 
@@ -9,6 +10,8 @@
 #include <memory>
 
 #include "engine/builtin_tags.h"
+#include "engine/calc_evaluator.h"
+#include "engine/file_stack.h"
 #include "engine/query_thread.h"
 #include "engine/request_output.h"
 #include "engine/scopes.h"
@@ -17,6 +20,7 @@
 #include "engine/tag_iterator.h"
 #include "engine/variable.h"
 #include "foundation/log.h"
+#include "model/engine_seams.h"
 
 namespace {
 
@@ -271,6 +275,52 @@ bool ApplicationTag(CText* output, bool* htmlEncode, bool* sqlEncode, TQueryThre
 
 }  // namespace
 
+namespace {
+
+enum class AppFilePart { kFull, kName, kFolder };
+
+// The innermost application file being run: a class file's method runs inside it but is not it.
+bool AppFileTag(CText* output, TQueryThread* request, AppFilePart part) {
+    output->Clear();
+    const TFileStack* stack = request->GetFileStack();
+    if (stack == nullptr) {
+        return false;
+    }
+    for (uint32_t index = stack->GetDepth(); index > 0; --index) {
+        const TFileStackRecord* record = stack->GetRecord(index - 1);
+        if (!record->applicationFile) {
+            continue;
+        }
+        if (part == AppFilePart::kFolder) {
+            output->AssignText(record->folder);
+        } else {
+            output->AssignText(record->path);
+            if (part == AppFilePart::kName && !record->folder.IsEmpty()) {
+                output->ReplaceNth(record->folder.GetString(), "", 1, true);
+            }
+        }
+        break;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AppFileTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                       TQueryThread* request) {
+    return AppFileTag(output, request, AppFilePart::kFull);
+}
+
+bool AppFileNameTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                           TQueryThread* request) {
+    return AppFileTag(output, request, AppFilePart::kName);
+}
+
+bool AppFilePathTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                           TQueryThread* request) {
+    return AppFileTag(output, request, AppFilePart::kFolder);
+}
+
 bool AppPathTagHandler(bool, CText* output, CTagIterator*, bool* htmlEncode, int32_t*,
                        bool* sqlEncode, TQueryThread* request) {
     return ApplicationTag(output, htmlEncode, sqlEncode, request, ApplicationPart::kPath);
@@ -318,5 +368,72 @@ bool CgiNameTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool
 
 bool CgiPathTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*, TQueryThread*) {
     output->Clear();
+    return true;
+}
+
+bool DbmsTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                    TQueryThread* request) {
+    output->Clear();
+    if (IDataSource* source = request->GetCurrentDataSource()) {
+        source->GetDisplayName(output);
+    }
+    return true;
+}
+
+bool DsTypeTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                      TQueryThread* request) {
+    output->Clear();
+    if (IDataSource* source = request->GetCurrentDataSource()) {
+        source->GetKindName(output);
+    }
+    return true;
+}
+
+bool TotalRowsTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
+                         TQueryThread* request) {
+    IDataSource* source = request->GetCurrentDataSource();
+    output->AssignNumber(static_cast<long>(source != nullptr ? source->GetTotalRowCount() : -1));
+    return true;
+}
+
+bool DsNumTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int32_t*,
+                     bool* sqlEncode, TQueryThread* request) {
+    ReadAttributeInPass(tags, request, "NUM", 1, early, output);
+    CText decimal;
+    CText currency;
+    CText thousands;
+    request->GetDecimalChar(&decimal);
+    request->GetCurrencyChar(&currency);
+    request->GetThousandsChar(&thousands);
+    TCalcEvaluator calculator(request->GetCalcServices(), decimal, currency, thousands);
+    if (calculator.IsNumber(*output)) {
+        if (!currency.IsEmpty()) {
+            output->ReplaceAllExact(currency.GetString(), "");
+        }
+        if (!thousands.IsEmpty()) {
+            output->ReplaceAllExact(thousands.GetString(), "");
+        }
+        if (IDataSource* source = request->GetCurrentDataSource()) {
+            CText databaseDecimal;
+            request->GetDBDecimalChar(&databaseDecimal);
+            source->ConvertDecimalChar(output, &databaseDecimal);
+        }
+        return true;
+    }
+    // Bare in a statement, a text that is not a number would be read as SQL; the generators
+    // quote such values, and so does this tag when its output goes into a statement.
+    if (sqlEncode != nullptr && *sqlEncode) {
+        CText quoted("'");
+        for (uint32_t i = 0; i < output->GetCharCount(); ++i) {
+            const char byte = output->GetString()[i];
+            quoted.AppendChar(byte);
+            if (byte == '\'') {
+                quoted.AppendChar(byte);
+            }
+        }
+        quoted.AppendString("'");
+        output->AssignText(quoted);
+        *sqlEncode = false;
+    }
     return true;
 }

@@ -1,5 +1,5 @@
 // The looping tags (@ROWS, @FOR, @ERRORS, the column loop @COLS) and the tags that read the
-// innermost loop: @COL, @CURROW, @CURCOL, @NUMROWS, @NUMCOLS and @ABSROW.
+// innermost loop: @COL, @COLUMN, @CURROW, @CURCOL, @NUMROWS, @NUMCOLS and @ABSROW.
 //
 // A loop frame lives exactly as long as its handler: it is pushed before the first pass and
 // popped on every way out, so the read-out tags always see the innermost loop.
@@ -15,6 +15,9 @@
 #include "engine/tag_helpers.h"
 #include "engine/tag_iterator.h"
 #include "engine/variable.h"
+#include "model/action_kind.h"
+#include "model/engine_seams.h"
+#include "model/search_action.h"
 
 namespace {
 
@@ -361,6 +364,79 @@ bool ColTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int32_t
     }
     if (hasFormat) {
         ApplyFormatAttribute(nullptr, request, output, &format, "COL");
+    }
+    return true;
+}
+
+bool ColumnTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int32_t*, bool*,
+                      TQueryThread* request) {
+    if (early) {
+        return false;
+    }
+    output->Clear();
+    CText name;
+    ReadCellAttribute(tags, request, "NAME", 1, &name);
+    CText format;
+    const bool hasFormat = ReadCellAttribute(tags, request, "FORMAT", 0, &format);
+    TQuerySpecification* action = request->GetCurrentAction();
+    if (action == nullptr) {
+        return false;
+    }
+    if (action->GetKind() != kKindSearch && action->GetKind() != kKindDirectDBMS) {
+        return true;
+    }
+    uint32_t column = 0;
+    if (name.IsEmpty()) {
+        const TLoopRecord* frame = request->GetLoopFrame();
+        column = frame != nullptr && frame->column > 0 ? static_cast<uint32_t>(frame->column) : 0;
+    } else {
+        std::string lowered(name.GetString(), name.GetCharCount());
+        for (char& c : lowered) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        // column, table.column or qualifier.table.column
+        std::string qualifier;
+        std::string table;
+        std::string bare = lowered;
+        const size_t last = lowered.rfind('.');
+        if (last != std::string::npos) {
+            bare = lowered.substr(last + 1);
+            const std::string before = lowered.substr(0, last);
+            const size_t first = before.find('.');
+            if (first == std::string::npos) {
+                table = before;
+            } else {
+                qualifier = before.substr(0, first);
+                table = before.substr(first + 1);
+            }
+        }
+        auto* search = action->GetKind() == kKindSearch
+                           ? dynamic_cast<TSearchSpecification*>(action)
+                           : nullptr;
+        if (search != nullptr && request->GetCurrentGenerator() != nullptr) {
+            column = search->FindResultColumn(qualifier.c_str(), table.c_str(), bare.c_str(),
+                                              lowered.c_str(), request);
+        } else if (IDataSource* source = request->GetCurrentDataSource()) {
+            column = source->FindResultColumn(qualifier.c_str(), table.c_str(), bare.c_str());
+        }
+    }
+    if (const TLoopRecord* frame = InnermostArrayFrame(request)) {
+        const Array* array = FrameArray(frame);
+        if (column == 0 || column > array->GetColumns() || frame->iteration < 0) {
+            return true;
+        }
+        const auto row = static_cast<uint32_t>(frame->iteration);
+        output->AssignBytes(array->GetElementData(row, column),
+                            array->GetElementLength(row, column));
+    } else if (request->GetCurrentGenerator() != nullptr) {
+        if (!GetResultSetCell(output, 1, column, request)) {
+            return false;
+        }
+    }
+    if (hasFormat) {
+        ApplyFormatAttribute(nullptr, request, output, &format, "COLUMN");
     }
     return true;
 }

@@ -56,6 +56,25 @@ bool TServerContext::GetStoredVariable(VariableStore* store, const char* name, c
     return store->GetVariable(name, key != nullptr ? key : "", out);
 }
 
+std::vector<std::unique_ptr<Variable>> TServerContext::CopyUserVariables(VariableStore* store,
+                                                                         const char* key) {
+    std::vector<std::unique_ptr<Variable>> copies;
+    if (store == nullptr) {
+        return copies;
+    }
+    const char* userKey = key != nullptr ? key : "";
+    std::lock_guard<std::recursive_mutex> lock(LockOf(store));
+    const uint32_t count = store->CountUserVariables(userKey);
+    copies.reserve(count);
+    for (uint32_t index = 1; index <= count; ++index) {
+        Variable* copy = nullptr;
+        if (store->GetVariableAt(index, userKey, &copy) && copy != nullptr) {
+            copies.emplace_back(copy);
+        }
+    }
+    return copies;
+}
+
 uint32_t TServerContext::GetStatusValue(int32_t index) const {
     if (statistics == nullptr || statistics->values == nullptr || index < 0 ||
         index >= kServerStatCount) {

@@ -328,6 +328,10 @@ public:
     // --- Store access for the request's own keys (each call under the store's lock) ---
 
     bool GetStoredVariable(VariableStore* store, const char* name, const char* key, Variable** out);
+    // Copies of every variable the store keeps under the key, in the store's table order, taken
+    // in one hold of the lock so that another request's assignment cannot shift the indexes
+    // between the count and the copies.
+    std::vector<std::unique_ptr<Variable>> CopyUserVariables(VariableStore* store, const char* key);
     // The local-scope variable of the request taken out of the request store and put back
     // (the request's local key); null / false when there is nothing to take or put.
     Variable* DetachLocalVariable(TQueryThread* request, const char* name);

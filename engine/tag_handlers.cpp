@@ -68,8 +68,8 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     UserReferenceCookieTagHandler, // 52 @USERREFERENCECOOKIE
     CalcTagHandler,              // 53 @CALC
     VersionTagHandler,           // 54 @VERSION
-    nullptr,                     // 55 @DBMS
-    nullptr,                     // 56 @DSTYPE
+    DbmsTagHandler,              // 55 @DBMS
+    DsTypeTagHandler,            // 56 @DSTYPE
     DsDateTagHandler,            // 57 @DSDATE
     DsTimeTagHandler,            // 58 @DSTIME
     DsTimestampTagHandler,       // 59 @DSTIMESTAMP
@@ -94,16 +94,16 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     RandomTagHandler,            // 78 @RANDOM
     AssignTagHandler,            // 79 @ASSIGN
     AssignTagHandler,            // 80 @SET
-    nullptr,                     // 81 @TOTALROWS
+    TotalRowsTagHandler,         // 81 @TOTALROWS
     MaxRowsTagHandler,           // 82 @MAXROWS
     StartRowTagHandler,          // 83 @STARTROW
     AbsRowTagHandler,            // 84 @ABSROW
     AsciiTagHandler,             // 85 @ASCII
     CharTagHandler,              // 86 @CHAR
-    nullptr,                     // 87 @DSNUM
+    DsNumTagHandler,             // 87 @DSNUM
     nullptr,                     // 88 MULTILINEHTML
     nullptr,                     // 89 METAHTML
-    nullptr,                     // 90 @COLUMN
+    ColumnTagHandler,            // 90 @COLUMN
     ArrayTagHandler,             // 91 @ARRAY
     ArgNamesTagHandler,          // 92 @ARGNAMES
     ColsTagHandler,              // 93 @COLS
@@ -131,7 +131,7 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     nullptr,                     // 115 /@SCRIPT
     SearchArgNamesTagHandler,    // 116 @SEARCHARGNAMES
     nullptr,                     // 117 @VARINFO
-    nullptr,                     // 118 @VARNAMES
+    VarNamesTagHandler,          // 118 @VARNAMES
     nullptr,                     // 119 @ELSEIF
     nullptr,                     // 120 @ELSEIFEMPTY
     nullptr,                     // 121 @ELSEIFEQUAL
@@ -152,9 +152,9 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     LiteralTagHandler,           // 136 @LITERAL
     DumpDebugTagHandler,         // 137 @DUMPDEBUG
     FormatTagHandler,            // 138 @FORMAT
-    nullptr,                     // 139 @APPFILE
-    nullptr,                     // 140 @APPFILENAME
-    nullptr,                     // 141 @APPFILEPATH
+    AppFileTagHandler,           // 139 @APPFILE
+    AppFileNameTagHandler,       // 140 @APPFILENAME
+    AppFilePathTagHandler,       // 141 @APPFILEPATH
     ToGmtTagHandler,             // 142 @TOGMT
     SecsToDateTagHandler,        // 143 @SECSTODATE
     SecsToTimeTagHandler,        // 144 @SECSTOTIME

@@ -138,6 +138,25 @@ public:
         (void)value;
         (void)inputFormat;
     }
+    // The column number (from 1) of a column of the last result by its lower-case name, the
+    // qualifier and table narrowing it when given; 0 when there is none or it is ambiguous.
+    virtual uint32_t FindResultColumn(const char* qualifier, const char* table,
+                                      const char* column) {
+        (void)qualifier;
+        (void)table;
+        (void)column;
+        return 0;
+    }
+    // The name shown for the source (ODBC: two texts joined by "/") and its kind ("ODBC", ...).
+    virtual void GetDisplayName(CText* out) { out->Clear(); }
+    virtual void GetKindName(CText* out) { out->Clear(); }
+    // Rows of the last query in all, -1 when the source cannot tell.
+    virtual int32_t GetTotalRowCount() { return -1; }
+    // Rewrites a number's "." decimal separator as the source's statements want it, in place.
+    virtual void ConvertDecimalChar(CText* value, CText* decimalChar) {
+        (void)value;
+        (void)decimalChar;
+    }
 };
 
 // The query generators the actions choose from.

@@ -1,5 +1,5 @@
 // The request read-outs, @VAR and @GETPARAM, the paging forms, the argument tags and
-// @TOKENIZE through the real expansion.
+// @TOKENIZE, @VARNAMES and the application-file tags through the real expansion.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ using corvane::test::ErrorList;
 using corvane::test::PageCase;
 using corvane::test::PageHarness;
 using corvane::test::Rows;
+using corvane::test::Str;
 
 TEST(RequestInfoTags, PagesGiveTheirOutputs) {
     const PageCase cases[] = {
@@ -401,6 +402,86 @@ TEST(TokenizerTags, TokenizeGivesOneRowOfTokens) {
     EXPECT_EQ(page.ReferencedCells(page.ExpandValue("<@TOKENIZE 'a,b'>")), (Rows{{"a,b"}}));
     EXPECT_EQ(page.Expand("[<@TOKENIZE ''>][<@TOKENIZE>]"), "[][]");
     EXPECT_TRUE(page.Errors().empty());
+}
+
+TEST(TokenizerTags, VarNamesListsAScopeInByteOrderWithoutServerNames) {
+    PageHarness page;
+    for (const char* name : {"b", "A", "_x", "__tmp"}) {
+        page.SetVariable("user", name, "1");
+    }
+    page.SetArray("user", "grid", {{"a"}});
+    page.SetVariable("local", "elsewhere", "1");
+    EXPECT_EQ(page.ReferencedCells(page.ExpandValue("<@VARNAMES SCOPE=user>")),
+              (Rows{{"A"}, {"b"}, {"grid"}}));
+    // Its own temporary array is named with "_" and so never shows in the local list.
+    EXPECT_EQ(page.ReferencedCells(page.ExpandValue("<@VARNAMES SCOPE=local>")),
+              (Rows{{"elsewhere"}}));
+    EXPECT_EQ(page.ReferencedCells(page.ExpandValue("<@VARNAMES SCOPE=app>")), (Rows{}));
+    EXPECT_TRUE(page.Errors().empty());
+}
+
+TEST(RequestInfoTags, AppFileTagsNameTheInnermostApplicationFile) {
+    PageHarness page;
+    const char* kPage = "[<@APPFILE>][<@APPFILENAME>][<@APPFILEPATH>]";
+    // Without a stack the handlers refuse, and the tag text stays.
+    EXPECT_EQ(page.Expand("[<@APPFILE>]"), "[<@APPFILE>]");
+    TFileStack stack;
+    page.Request().SetFileStack(&stack);
+    EXPECT_EQ(page.Expand(kPage), "[][][]");
+    TFileStackRecord outer;
+    outer.path.AssignString("/srv/apps/main.zaf");
+    outer.folder.AssignString("/srv/apps/");
+    stack.Push(outer);
+    TFileStackRecord included;
+    included.path.AssignString("/srv/apps/lib/part.zaf");
+    included.folder.AssignString("/srv/apps/lib/");
+    stack.Push(included);
+    TFileStackRecord classFile;
+    classFile.path.AssignString("/srv/classes/shop.zcf");
+    classFile.folder.AssignString("/srv/classes/");
+    classFile.applicationFile = false;
+    stack.Push(classFile);
+    EXPECT_EQ(page.Expand(kPage), "[/srv/apps/lib/part.zaf][part.zaf][/srv/apps/lib/]");
+    stack.Pop();
+    stack.Pop();
+    EXPECT_EQ(page.Expand(kPage), "[/srv/apps/main.zaf][main.zaf][/srv/apps/]");
+    // The folder is taken out only where it stands with its exact case.
+    stack.Top()->path.AssignString("/SRV/apps/main.zaf");
+    EXPECT_EQ(page.Expand("<@APPFILENAME>"), "/SRV/apps/main.zaf");
+    page.Request().SetFileStack(nullptr);
+}
+
+TEST(RequestInfoTags, DataSourceReadOutsWithoutASource) {
+    PageHarness page;
+    EXPECT_EQ(page.Expand("[<@DBMS>][<@DSTYPE>][<@TOTALROWS>]"), "[][][-1]");
+}
+
+TEST(RequestInfoTags, DsNumCleansNumbersAndQuotesOtherTextsForStatements) {
+    const struct {
+        const char* page;
+        bool sql;
+        const char* text;
+    } cases[] = {
+        {"<@DSNUM '$1,234.50'>", false, "1234.50"},
+        {"<@DSNUM NUM=-7>", false, "-7"},
+        {"<@DSNUM abc>", false, "abc"},
+        {"<@DSNUM '$1,234.50'>", true, "1234.50"},
+        // Bare in a statement these would be read as SQL.
+        {"<@DSNUM 'x or 1=1'>", true, "'x or 1=1'"},
+        {"<@DSNUM <@VAR q>>", true, "'o''hara'"},
+        {"<@DSNUM ''>", true, "''"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        PageHarness page;
+        page.SetVariable("local", "q", "o'hara");
+        page.Request().SetDecimalChar(CText("."));
+        page.Request().SetCurrencyChar(CText("$"));
+        page.Request().SetThousandsChar(CText(","));
+        CText text(c.page);
+        page.Request().ExpandMetaTags(&text, {.encodeSql = c.sql});
+        EXPECT_EQ(Str(text), c.text);
+    }
 }
 
 }  // namespace
