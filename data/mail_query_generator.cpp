@@ -345,7 +345,7 @@ bool TEmailQueryGenerator::CollectAttachment(std::string entry, uint32_t positio
     }
     if (entry.empty()) {
         if (request_ != nullptr && request_->GetLoggingLevel() > 1) {
-            const std::string line = "[Warning] No attachment path was specified for file " +
+            const std::string line = "[Warning] No attachment path was given for file " +
                                      std::to_string(position + 1) + ".";
             request_->WriteDebugLine(CText(line.c_str()));
         }

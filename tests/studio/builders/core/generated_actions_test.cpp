@@ -119,10 +119,10 @@ protected:
         return info;
     }
 
-    Rows Select(TSearchSpecification& spec, TestRequest& request, int16_t* code = nullptr) {
+    Rows Select(TSearchSpecification& searchAction, TestRequest& request, int16_t* code = nullptr) {
         auto source = MakeSource(login_, &request);
         EXPECT_EQ(source->OpenConnection(0, 0), 0);
-        TODBCSelectGenerator generator(&request, &spec, source.get());
+        TODBCSelectGenerator generator(&request, &searchAction, source.get());
         generator.Generate();
         const int16_t executed = generator.Execute();
         statement = corvane::test::Str(generator.GetStatement());
@@ -312,24 +312,24 @@ TEST_P(BuilderSchemasTest, TheCataloguesOwnerQualifiesTheTable) {
     TDetailsInfo detail;
     detail.m_tables.AddTail("people");
     Add(detail, "full name");
-    TSearchSpecification spec;
+    TSearchSpecification searchAction;
     CTextArray tables;
     ASSERT_TRUE(detail.AddTables(tables));
     ASSERT_EQ(tables.GetCount(), 1u);
     EXPECT_EQ(corvane::test::Str(*tables.GetTextAt(0)), "other.people");
-    spec.SetTables(&tables);
+    searchAction.SetTables(&tables);
     CSearchColumnArray columns;
     ASSERT_TRUE(detail.AddSearchColumns(columns));
-    spec.SetSearchColumns(&columns);
-    ASSERT_TRUE(detail.AddColumnInfoRecords(*spec.DataDictionaryArray()));
+    searchAction.SetSearchColumns(&columns);
+    ASSERT_TRUE(detail.AddColumnInfoRecords(*searchAction.DataDictionaryArray()));
     CCriteriaArray keys;
     ASSERT_TRUE(detail.AddKeyCriteria(keys));
     ASSERT_EQ(keys.GetCount(), 1u);
     EXPECT_EQ(KeyArgument(keys.At(0)), "otherpeople_uid1");
-    spec.SetCriteria(&keys);
+    searchAction.SetCriteria(&keys);
     TestRequest request(&server);
     request.AddArg(CText("otherpeople_uid1"), CText("9"));
-    EXPECT_EQ(Select(spec, request), (Rows{{"9", "Zed"}})) << statement;
+    EXPECT_EQ(Select(searchAction, request), (Rows{{"9", "Zed"}})) << statement;
     Outside("drop schema other cascade;\n");
 }
 
