@@ -242,6 +242,48 @@ bool NextTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEnc
 bool PrevTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                     int32_t* displayText, bool* sqlEncode, TQueryThread* request);
 
+// Row insertion and deletion (row_edit_tags.cpp).
+bool AddRowsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool DelRowsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Mapping and filtering rows (map_filter_tags.cpp).
+bool MapTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                   int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool FilterTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Ordering and set operations on rows (sort_set_tags.cpp).
+bool SortTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                    int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool DistinctTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                        int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool UnionTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                     int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool IntersectTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                         int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Transposition (transpose_tag.cpp).
+bool TransposeTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                         int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Document updates (dom_update_tags.cpp) and element queries (dom_query_tags.cpp).
+bool DomInsertTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                         int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool DomReplaceTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool DomDeleteTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                         int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ElementNameTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                           int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ElementAttributeTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                                int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ElementAttributesTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                                 int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ElementValueTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                            int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
 // The regular-expression tag (regex_tag.cpp).
 bool RegexTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);

@@ -165,13 +165,13 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     SqTagHandler,                // 149 @SQ
     DqTagHandler,                // 150 @DQ
     BsTagHandler,                // 151 @BS
-    nullptr,                     // 152 @SORT
-    nullptr,                     // 153 @DISTINCT
-    nullptr,                     // 154 @TRANSPOSE
-    nullptr,                     // 155 @UNION
-    nullptr,                     // 156 @INTERSECT
-    nullptr,                     // 157 @FILTER
-    nullptr,                     // 158 @MAP
+    SortTagHandler,              // 152 @SORT
+    DistinctTagHandler,          // 153 @DISTINCT
+    TransposeTagHandler,         // 154 @TRANSPOSE
+    UnionTagHandler,             // 155 @UNION
+    IntersectTagHandler,         // 156 @INTERSECT
+    FilterTagHandler,            // 157 @FILTER
+    MapTagHandler,               // 158 @MAP
     UnshiftTagHandler,           // 159 @UNSHIFT
     ShiftTagHandler,             // 160 @SHIFT
     CrlfTagHandler,              // 161 @CRLF
@@ -181,19 +181,19 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     ContinueTagHandler,          // 165 @CONTINUE
     nullptr,                     // 166 @EXCLUDE
     nullptr,                     // 167 /@EXCLUDE
-    nullptr,                     // 168 @ADDROWS
-    nullptr,                     // 169 @DELROWS
+    AddRowsTagHandler,           // 168 @ADDROWS
+    DelRowsTagHandler,           // 169 @DELROWS
     MetaObjectHandlersTagHandler,// 170 @METAOBJECTHANDLERS
     nullptr,                     // 171 @BIND
-    nullptr,                     // 172 @DOMINSERT
+    DomInsertTagHandler,         // 172 @DOMINSERT
     nullptr,                     // 173 /@DOMINSERT
-    nullptr,                     // 174 @DOMREPLACE
+    DomReplaceTagHandler,        // 174 @DOMREPLACE
     nullptr,                     // 175 /@DOMREPLACE
-    nullptr,                     // 176 @DOMDELETE
-    nullptr,                     // 177 @ELEMENTNAME
-    nullptr,                     // 178 @ELEMENTATTRIBUTE
-    nullptr,                     // 179 @ELEMENTATTRIBUTES
-    nullptr,                     // 180 @ELEMENTVALUE
+    DomDeleteTagHandler,         // 176 @DOMDELETE
+    ElementNameTagHandler,       // 177 @ELEMENTNAME
+    ElementAttributeTagHandler,  // 178 @ELEMENTATTRIBUTE
+    ElementAttributesTagHandler, // 179 @ELEMENTATTRIBUTES
+    ElementValueTagHandler,      // 180 @ELEMENTVALUE
     AppPathTagHandler,           // 181 @APPPATH
     AppNameTagHandler,           // 182 @APPNAME
     AppKeyTagHandler,            // 183 @APPKEY
