@@ -358,3 +358,13 @@ bool AssignNullObject(bool early, CText* output, CTagIterator* tags, TQueryThrea
 bool AssignObjectAtFromTag(bool early, CText* output, CTagIterator* tags, TQueryThread* request,
                            const CText& name, const CText& scope,
                            const VariableAttributes* attributes);
+
+// Custom tags (custom_tags.cpp): the handler of the names without one, installed by
+// ServerVocabulary. A name that no custom-tag package defines stays in the text (false).
+bool EvaluateCustomTag(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request,
+                       CText* defaultEncoding);
+
+// Documentation (docs_tag.cpp): @DOCS.
+bool DocsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                    int32_t* displayText, bool* sqlEncode, TQueryThread* request);

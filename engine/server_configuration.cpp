@@ -230,6 +230,7 @@ void TServerContext::LoadSettings() {
     }
     LoadDomains();
     LoadObjectSecurity();
+    LoadCustomTags();
     LoadApplications();
 }
 

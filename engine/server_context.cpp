@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/custom_tag_registry.h"
 #include "engine/monotonic_clock.h"
 #include "engine/query_thread.h"
 #include "engine/server_statistics.h"
@@ -17,7 +18,10 @@ std::atomic<TServerContext*> gServerContext{nullptr};
 
 }  // namespace
 
-TServerContext::TServerContext() = default;
+TServerContext::TServerContext() {
+    // Each application's "CUSTOMTAGSPATH" folder becomes a registry of its own.
+    applications.SetCustomTagPackagesLoader(LoadCustomTagPackages);
+}
 
 TServerContext::~TServerContext() {
     StopSchedule();
@@ -258,6 +262,11 @@ std::shared_ptr<ICustomTagPackages> TServerContext::FindApplicationPackage(
     const CText& name) const {
     ApplicationRecord record;
     return applications.FindApplicationByName(name, &record) ? record.customTags : nullptr;
+}
+
+void TServerContext::LoadCustomTags() {
+    const CText folder = GetSystemText("customTagsPath");
+    globalTags = folder.IsEmpty() ? nullptr : LoadCustomTagPackages(folder);
 }
 
 bool TServerContext::HasApplicationKey(const CText& name, const CText& key) const {

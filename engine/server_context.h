@@ -356,6 +356,9 @@ public:
     std::shared_ptr<ICustomTagPackages> FindApplicationPackage(const CText& name) const;
     // True when the named application exists and its key equals the text.
     bool HasApplicationKey(const CText& name, const CText& key) const;
+    // The server's own packages (globalTags) from the "customTagsPath" setting; none without
+    // it. Runs while the configuration is read, before requests look tags up.
+    void LoadCustomTags();
 
     // --- Log and status ---
 

@@ -115,7 +115,7 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     CurColTagHandler,            // 99 @CURCOL
     DebugTagHandler,             // 100 @DEBUG
     nullptr,                     // 101 /@DEBUG
-    nullptr,                     // 102 @DOCS
+    DocsTagHandler,              // 102 @DOCS
     ExitTagHandler,              // 103 @EXIT
     DecliningTagHandler,         // 104 @EXPIRE
     IsDateTagHandler,            // 105 @ISDATE

@@ -1,5 +1,7 @@
 #include "engine/vocabulary.h"
 
+#include "engine/builtin_tags.h"
+#include "engine/query_thread.h"
 #include "engine/server_string_table.h"
 #include "engine/tag_handlers.h"
 #include "foundation/server_strings.h"
@@ -76,6 +78,8 @@ void ServerVocabulary() {
     // Only the first entry of the reference-tag list is used.
     delete gReferenceTagName;
     gReferenceTagName = LoadEntry(kReferenceTagListId, 1);
+    // Names without a handler are the custom tags of the tag packages.
+    SetUnmappedTagHandler(EvaluateCustomTag);
 }
 
 void FreeServerVocabulary() {

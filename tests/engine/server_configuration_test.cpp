@@ -489,4 +489,20 @@ TEST_F(ServerConfigurationTest, ClientIdentityDefaultsToTheServersVersion) {
     EXPECT_EQ(Str(sender), "page@example.org");
 }
 
+TEST_F(ServerConfigurationTest, TheServersTagPackagesLoadWithTheSettings) {
+    const std::string folder = dir_ + "/tags";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(WriteFile(
+        folder + "/shop.xml",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
+        "<!DOCTYPE TAGPACKAGES SYSTEM \"ctags.dtd\" >\n<tagpackages><packagedef id=\"shop\">"
+        "<objects><objectdef id=\"cart\" type=\"zcf\"><name>shop.zcf?Class=Cart</name>"
+        "</objectdef></objects><tags><tagdef name=\"addtocart\" objectid=\"cart\">"
+        "<method>Add</method></tagdef></tags></packagedef></tagpackages>\n"));
+    TestServerContext context;
+    Load(context, {"Zelta Definitions\tAlpha\t", "Alpha\tcustomTagsPath\t" + ToStoredPath(folder)});
+    EXPECT_NE(context.FindTagDefinition(CText("addtocart"), CText()), nullptr);
+    EXPECT_EQ(context.FindTagDefinition(CText("removefromcart"), CText()), nullptr);
+}
+
 }  // namespace
