@@ -1,6 +1,7 @@
 #include "studio/texteditor/core/search_engine.h"
 
 #include <boost/cregex.hpp>
+#include <boost/regex.hpp>
 
 #include <algorithm>
 #include <array>
@@ -214,6 +215,7 @@ private:
         }
     }
 
+public:
     // \xHH (up to two digits) or \x{H...}.
     static bool ParseHexEscape(const std::string& p, size_t i, unsigned& value, size_t& next) {
         const bool braced = i < p.size() && p[i] == '{';
@@ -238,6 +240,7 @@ private:
         return true;
     }
 
+private:
     void EmitLiteral(unsigned char b) {
         const wchar_t w = WideOf(b);
         if (b == '^') {
@@ -317,11 +320,124 @@ private:
     std::wstring out_;
 };
 
+// A literal byte that the translation spells out: punctuation in brackets, so that it means
+// itself whatever the syntax makes of it.
+void AppendNarrowLiteral(std::string& out, unsigned char b) {
+    if (b == '^') {
+        out += "\\^";
+    } else if (b < 0x80 && std::ispunct(b)) {
+        out += '[';
+        out += static_cast<char>(b);
+        out += ']';
+    } else {
+        out += static_cast<char>(b);
+    }
+}
+
+// A bracket expression in its 8-bit form, which is what the wide form is made to match; a
+// negated one loses the line feed there too.
+void AppendNarrowBracket(std::string& out, std::string narrow) {
+    Bracket bracket;
+    if (ParseBracket(narrow, 0, bracket) && bracket.negated)
+        narrow.insert(bracket.firstItemEnd, 1, '\n');
+    out += narrow;
+}
+
+// The pattern for the library's 8-bit matcher, which then reads the subject's bytes where they
+// are, with no wide copy. Only where the two forms cannot differ: the 8-bit matcher ends lines at
+// carriage returns and form feeds too, and the locale may give the high bytes a case or a word
+// class, so a pattern with anchors, dots, word boundaries, back references, high bytes or
+// escapes the translation does not spell out keeps the wide form (false).
+bool NarrowForm(const std::string& p, std::string& out) {
+    out.clear();
+    size_t i = 0;
+    while (i < p.size()) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c == 0 || c >= 0x80 || c == '^' || c == '$' || c == '.')
+            return false;
+        if (c == '[') {
+            Bracket bracket;
+            if (!ParseBracket(p, i, bracket))
+                return false;
+            AppendNarrowBracket(out, p.substr(i, bracket.end + 1 - i));
+            i = bracket.end + 1;
+            continue;
+        }
+        if (c != '\\') {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= p.size())
+            return false;
+        const char e = p[i + 1];
+        static const struct {
+            char escape;
+            const char* bracket;
+        } kClasses[] = {{'w', "[[:word:]]"},   {'W', "[^[:word:]]"},  {'s', "[[:space:]]"},
+                        {'S', "[^[:space:]]"}, {'d', "[[:digit:]]"},  {'D', "[^[:digit:]]"},
+                        {'l', "[[:lower:]]"},  {'L', "[^[:lower:]]"}, {'u', "[[:upper:]]"},
+                        {'U', "[^[:upper:]]"}, {'h', "[[:blank:]]"},  {'H', "[^[:blank:]]"}};
+        bool isClass = false;
+        for (const auto& entry : kClasses) {
+            if (entry.escape == e) {
+                AppendNarrowBracket(out, entry.bracket);
+                isClass = true;
+            }
+        }
+        if (isClass) {
+            i += 2;
+            continue;
+        }
+        const unsigned char control = e == 'r'   ? '\r'
+                                      : e == 'f' ? '\f'
+                                      : e == 'n' ? '\n'
+                                      : e == 't' ? '\t'
+                                      : e == 'a' ? '\a'
+                                      : e == 'e' ? '\x1b'
+                                                 : 0;
+        if (control != 0) {
+            AppendNarrowLiteral(out, control);
+            i += 2;
+            continue;
+        }
+        if (e == 'c' && i + 2 < p.size() && static_cast<unsigned char>(p[i + 2]) % 32 != 0) {
+            AppendNarrowLiteral(out, static_cast<unsigned char>(p[i + 2]) % 32);
+            i += 3;
+            continue;
+        }
+        if (e == 'x') {
+            unsigned value = 0;
+            size_t next = 0;
+            if (!PatternTranslator::ParseHexEscape(p, i + 2, value, next) || value == 0 ||
+                value > 0xFF)
+                return false;
+            AppendNarrowLiteral(out, static_cast<unsigned char>(value));
+            i = next;
+            continue;
+        }
+        // An escaped punctuation character is itself; the word and buffer anchors are not.
+        const unsigned char u = static_cast<unsigned char>(e);
+        if (u >= 0x80 || !std::ispunct(u) || e == '<' || e == '>' || e == '`' || e == '\'')
+            return false;
+        out += '\\';
+        out += e;
+        i += 2;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct CSearchEngine::Compiled {
+    using NarrowExpression = boost::basic_regex<char, boost::c_regex_traits<char>>;
+
     boost::regex_tW expression{};
     std::vector<boost::regmatch_t> slots;
+    // The same expression for the subject's own bytes, where its 8-bit form means the same;
+    // searches then use it and the wide subject is never made.
+    std::unique_ptr<NarrowExpression> narrow;
+    boost::match_results<const char*> narrowMatch;
     // The subject in the library's wide form, kept in step with every replacement.
     std::wstring subject;
     bool subjectCurrent = false;
@@ -397,6 +513,21 @@ void CSearchEngine::Compile() {
         return;
     }
     compiled->slots.assign(compiled->expression.re_nsub + 1, boost::regmatch_t{0, 0});
+    std::string narrow;
+    if (NarrowForm(std::string(pattern_.PointerAt(0), pattern_.GetCharCount()), narrow)) {
+        // The flags the library's POSIX interface gives the same expression.
+        const boost::regex_constants::syntax_option_type syntax =
+            ignoreCase_ ? boost::regex_constants::extended | boost::regex_constants::icase
+                        : boost::regex_constants::extended;
+        try {
+            compiled->narrow = std::make_unique<Compiled::NarrowExpression>(
+                narrow.data(), narrow.data() + narrow.size(), syntax);
+            if (compiled->narrow->mark_count() + 1 != compiled->slots.size())
+                compiled->narrow.reset();
+        } catch (const std::exception&) {
+            compiled->narrow.reset();
+        }
+    }
     compiled_ = std::move(compiled);
 }
 
@@ -454,17 +585,12 @@ int32_t CSearchEngine::SearchRegex(int32_t& start, int32_t& length) {
     if (compiled_ == nullptr)
         return 1;
     auto& slots = compiled_->slots;
-    if (!compiled_->subjectCurrent) {
-        compiled_->subject.clear();
-        AppendWide(compiled_->subject, subject_.PointerAt(0), subject_.GetCharCount());
-        compiled_->subjectCurrent = true;
-    }
-    // The search runs to the subject's end without measuring it again.
-    slots[0].rm_so = start;
-    slots[0].rm_eo = static_cast<boost::regoff_t>(compiled_->subject.size());
-    if (boost::regexecW(&compiled_->expression, compiled_->subject.c_str(), slots.size(),
-                        slots.data(), boost::REG_STARTEND) != 0)
+    if (compiled_->narrow != nullptr) {
+        if (!SearchNarrow(start))
+            return 1;
+    } else if (!SearchWide(start)) {
         return 1;
+    }
     for (auto& slot : slots) {
         // A group that took no part stands for an empty text at the match.
         if (slot.rm_so < 0 || slot.rm_eo < slot.rm_so) {
@@ -475,6 +601,43 @@ int32_t CSearchEngine::SearchRegex(int32_t& start, int32_t& length) {
     start = static_cast<int32_t>(slots[0].rm_so);
     length = static_cast<int32_t>(slots[0].rm_eo - slots[0].rm_so);
     return 0;
+}
+
+// Matches on the subject's bytes between the start and the subject's end, as the POSIX
+// interface would with REG_STARTEND: the start is where the text begins for the expression.
+bool CSearchEngine::SearchNarrow(int32_t start) {
+    auto& slots = compiled_->slots;
+    auto& m = compiled_->narrowMatch;
+    const char* chars = subject_.PointerAt(0);
+    const char* end = chars + subject_.GetCharCount();
+    try {
+        if (!boost::regex_search(chars + start, end, m, *compiled_->narrow,
+                                 boost::match_default | boost::match_not_dot_newline))
+            return false;
+    } catch (const std::exception&) {
+        // Too complex for the library at this place: nothing is found, as through regexec.
+        return false;
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const bool took = i < m.size() && m[i].matched;
+        slots[i].rm_so = took ? m[i].first - chars : -1;
+        slots[i].rm_eo = took ? m[i].second - chars : -1;
+    }
+    return true;
+}
+
+bool CSearchEngine::SearchWide(int32_t start) {
+    auto& slots = compiled_->slots;
+    if (!compiled_->subjectCurrent) {
+        compiled_->subject.clear();
+        AppendWide(compiled_->subject, subject_.PointerAt(0), subject_.GetCharCount());
+        compiled_->subjectCurrent = true;
+    }
+    // The search runs to the subject's end without measuring it again.
+    slots[0].rm_so = start;
+    slots[0].rm_eo = static_cast<boost::regoff_t>(compiled_->subject.size());
+    return boost::regexecW(&compiled_->expression, compiled_->subject.c_str(), slots.size(),
+                           slots.data(), boost::REG_STARTEND) == 0;
 }
 
 int32_t CSearchEngine::SearchPlain(int32_t& start) const {
@@ -546,14 +709,19 @@ void CSearchEngine::ReplaceAt(CTextMatch& match, const CText& replacement) {
 }
 
 void CSearchEngine::Expand(CText& out) const {
-    out = CText();
+    std::string expansion;
+    ExpandInto(expansion);
+    out.AssignBytes(expansion.data(), static_cast<uint32_t>(expansion.size()));
+}
+
+void CSearchEngine::ExpandInto(std::string& out) const {
     const int64_t count = subject_.GetCharCount();
     const char* chars = subject_.PointerAt(0);
     const int32_t groups = compiled_ == nullptr ? 0 : static_cast<int32_t>(compiled_->slots.size());
     for (int32_t i = 0; i < template_.GetCount(); ++i) {
         const CReplacement::Piece& piece = template_.GetPiece(i);
         if (piece.kind == CReplacement::kLiteral) {
-            out.AppendText(piece.text);
+            out.append(piece.text.PointerAt(0), piece.text.GetCharCount());
             continue;
         }
         // A group the pattern does not have expands to nothing.
@@ -562,9 +730,7 @@ void CSearchEngine::Expand(CText& out) const {
         const boost::regmatch_t& slot = compiled_->slots[static_cast<size_t>(piece.group)];
         if (slot.rm_so < 0 || slot.rm_eo > count || slot.rm_eo <= slot.rm_so)
             continue;
-        CText group;
-        group.AssignBytes(chars + slot.rm_so, static_cast<uint32_t>(slot.rm_eo - slot.rm_so));
-        out.AppendText(group);
+        out.append(chars + slot.rm_so, static_cast<size_t>(slot.rm_eo - slot.rm_so));
     }
 }
 
@@ -600,20 +766,23 @@ int32_t CSearchEngine::ReplaceAll(CTextMatch& match) {
     // Plain searches ignoring case run on the upper-cased copy: it gets the same replacements.
     const bool keepUpper = ignoreCase_ && !regex_;
     const char* upper = keepUpper ? upperSubject_.PointerAt(0) : nullptr;
-    std::string out;
+    std::string& out = rebuilt_;
     std::string outUpper;
+    out.clear();
     out.reserve(static_cast<size_t>(count));
     int64_t copied = 0;
-    CText expansion;
+    // Where the last expansion starts in the new text: it becomes the replacement text.
+    size_t lastExpansion = 0;
     for (;;) {
         out.append(chars + copied, static_cast<size_t>(start - copied));
         if (keepUpper)
             outUpper.append(upper + copied, static_cast<size_t>(start - copied));
         if (regex_) {
-            Expand(expansion);
-            replaceText_ = expansion;
+            lastExpansion = out.size();
+            ExpandInto(out);
+        } else {
+            out.append(replaceText_.PointerAt(0), replaceText_.GetCharCount());
         }
-        out.append(replaceText_.PointerAt(0), replaceText_.GetCharCount());
         if (keepUpper)
             outUpper.append(replaceText_.PointerAt(0), replaceText_.GetCharCount());
         copied = start + static_cast<int64_t>(length);
@@ -625,6 +794,10 @@ int32_t CSearchEngine::ReplaceAll(CTextMatch& match) {
             break;
         start = next;
         length = nextLength;
+    }
+    if (regex_) {
+        replaceText_.AssignBytes(out.data() + lastExpansion,
+                                 static_cast<uint32_t>(out.size() - lastExpansion));
     }
     out.append(chars + copied, static_cast<size_t>(count - copied));
     if (keepUpper) {

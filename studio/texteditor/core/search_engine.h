@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/text.h"
@@ -79,10 +80,14 @@ private:
     // In/out start; 0 found (start, length set), 1 not found (start -1).
     int32_t Search(int32_t& start, int32_t& length);
     int32_t SearchRegex(int32_t& start, int32_t& length);
+    // Fill the slots with the first match from start on; false when there is none.
+    bool SearchNarrow(int32_t start);
+    bool SearchWide(int32_t start);
     int32_t SearchPlain(int32_t& start) const;
     void ReplaceAt(CTextMatch& match, const CText& replacement);
     // The template expanded with the groups of the last successful search.
     void Expand(CText& out) const;
+    void ExpandInto(std::string& out) const;
     void Compile();
     void ReleaseCompiled();
 
@@ -100,4 +105,6 @@ private:
     // The last match found: after an empty one, the next search starts a character on.
     int32_t lastFoundStart_ = -1;
     int32_t lastFoundLength_ = -1;
+    // The text a Replace All builds, kept so that the next one writes into memory already had.
+    std::string rebuilt_;
 };

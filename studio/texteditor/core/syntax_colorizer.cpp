@@ -1,6 +1,7 @@
 #include "studio/texteditor/core/syntax_colorizer.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -60,6 +61,12 @@ int32_t FindOpener(const char* text, int32_t from, int32_t to, int32_t* type) {
         if (hit == nullptr)
             return -1;
         at = static_cast<int32_t>(static_cast<const char*>(hit) - text);
+        // Every opener goes on with '!' or '@': most brackets are tags and need no more look.
+        const char second = at + 1 < to ? text[at + 1] : 0;
+        if (second != '!' && second != '@') {
+            ++at;
+            continue;
+        }
         for (int32_t kind = 1; kind <= 3; ++kind) {
             if (StartsWithWord(text + at, to - at, kComments[kind].opener,
                                kComments[kind].openerLength)) {
@@ -125,13 +132,40 @@ int32_t EncodeFlags(int32_t flags, int32_t state) {
     }
 }
 
+// The carriage returns in [from, to), eight bytes at a time.
+int32_t CountLineEnds(const char* from, const char* to) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    int32_t count = 0;
+    const char* p = from;
+    while (to - p >= 8) {
+        // Per-byte tallies, summed up before any of them can pass 255.
+        uint64_t tallies = 0;
+        for (int round = 0; round < 255 && to - p >= 8; ++round, p += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, p, 8);
+            // A byte of x is 0 exactly where the text has a carriage return; its top bit in y
+            // is then clear, and set for every other byte.
+            const uint64_t x = word ^ (kOnes * '\r');
+            const uint64_t y = ((x & kLow7) + kLow7) | x;
+            tallies += (~y >> 7) & kOnes;
+        }
+        count += static_cast<int32_t>((tallies * kOnes) >> 56);
+    }
+    for (; p < to; ++p)
+        count += *p == '\r';
+    return count;
+}
+
 bool IsHtmlState(int32_t state) {
     return state >= kHtmlName && state <= kHtmlQuotedValue;
 }
 
 }  // namespace
 
-int32_t ColorClassOf(uint8_t c) {
+namespace {
+
+int32_t ColorClassOfBits(uint8_t c) {
     if (c & kClassComment)
         return kColorComment;
     if (c & kClassAttributeName)
@@ -145,6 +179,21 @@ int32_t ColorClassOf(uint8_t c) {
     if (c & kClassVariable)
         return kColorVariable;
     return kColorText;
+}
+
+// Every class byte's colour, looked up once per character when the runs are formatted.
+const std::array<uint8_t, 256> kColorOfClass = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<size_t>(c)] =
+            static_cast<uint8_t>(ColorClassOfBits(static_cast<uint8_t>(c)));
+    return table;
+}();
+
+}  // namespace
+
+int32_t ColorClassOf(uint8_t c) {
+    return kColorOfClass[c];
 }
 
 int32_t FindCommentStart(const char* text, int32_t length, int32_t* type) {
@@ -246,8 +295,16 @@ public:
         bytes_.clear();
         gapStart_ = gapEnd_ = 0;
     }
-    void Assign(const std::vector<uint8_t>& bytes) {
-        bytes_.assign(bytes.begin(), bytes.end());
+    // Clears, handing the buffer to the caller when it is the larger, for the next colouring.
+    void ClearInto(std::vector<uint8_t>& spare) {
+        if (bytes_.capacity() > spare.capacity())
+            bytes_.swap(spare);
+        spare.clear();
+        Clear();
+    }
+    // Takes the bytes over and gives back the old buffer for the caller to reuse.
+    void Adopt(std::vector<uint8_t>& bytes) {
+        bytes_.swap(bytes);
         gapStart_ = gapEnd_ = bytes_.size();
     }
     void Replace(size_t at, size_t oldLength, const uint8_t* with, size_t newLength) {
@@ -301,6 +358,8 @@ struct CSyntaxColorizer::RunState {
     int32_t state = kText;
     int32_t returnState = 0;
     int32_t outerReturnState = 0;
+    // No quote count above this level is other than 0: a line end looks no higher.
+    int32_t highestDepth = 0;
 
     void Load(const LineSyntaxInfo& r) {
         flags = r.nFlags;
@@ -313,6 +372,8 @@ struct CSyntaxColorizer::RunState {
         htmlQuoteCount = r.nHtmlQuoteCount;
         htmlQuote = r.chHtmlQuote;
         depth = std::clamp(r.nDepth, 0, LineSyntaxInfo::kMaxDepth - 1);
+        highestDepth = std::max<int32_t>(
+            depth, static_cast<int32_t>(std::min<size_t>(depths.size(), 100)) - 1);
         state = r.nState;
         returnState = r.nReturnState;
         outerReturnState = r.nOuterReturnState;
@@ -320,7 +381,7 @@ struct CSyntaxColorizer::RunState {
     void Store(LineSyntaxInfo& r) const {
         r.nFlags = flags;
         r.nCommentType = commentType;
-        int32_t used = LineSyntaxInfo::kMaxDepth;
+        int32_t used = highestDepth + 1;
         while (used > 0 && quoteDepth[used - 1] == 0)
             --used;
         if (used > 0)
@@ -354,6 +415,7 @@ public:
     Run(CSyntaxColorizer& owner, const char* text, int32_t length)
         : owner_(owner),
           direct_(text),
+          data_(text),
           length_(length),
           fetched_(length),
           text_(owner.runText_),
@@ -370,6 +432,9 @@ public:
 
     int32_t Consumed() const { return consumed_; }
     char At(int32_t i) {
+        // One comparison for what was fetched already (never more than the text).
+        if (static_cast<uint32_t>(i) < static_cast<uint32_t>(fetched_))
+            return data_[i];
         if (i < 0 || i >= length_)
             return 0;
         if (i >= fetched_)
@@ -387,7 +452,7 @@ public:
     }
 
 private:
-    const char* Data() const { return direct_ != nullptr ? direct_ : text_.get(); }
+    const char* Data() const { return data_; }
     void Fetch(int32_t i) {
         const int32_t want = std::min(length_, std::max({i + 1, fetched_ * 2, fetched_ + 4096}));
         if (want > capacity_) {
@@ -398,6 +463,7 @@ private:
             capacity_ = want;
         }
         source_->GetTextRange(base_ + fetched_, base_ + want, text_.get() + fetched_);
+        data_ = text_.get();
         classes_.resize(static_cast<size_t>(want), kClassUnset);
         fetched_ = want;
     }
@@ -463,11 +529,14 @@ private:
     bool IsHtmlTagClosed(int32_t p);
     bool IsMetaTagClosed(int32_t p);
     void Step(int32_t& i);
+    void Skim(int32_t& i);
     bool LineEnd(int32_t next);
 
     CSyntaxColorizer& owner_;
     const ISyntaxTextSource* source_ = nullptr;
     const char* direct_ = nullptr;
+    // The text read so far: the caller's own or the fetched copy.
+    const char* data_ = nullptr;
     int32_t base_ = 0;
     int32_t length_ = 0;
     int32_t fetched_ = 0;
@@ -555,6 +624,7 @@ void CSyntaxColorizer::Run::MarkLineComments(int32_t lineStart) {
 
 void CSyntaxColorizer::Run::OpenMeta(int32_t& i, bool closer, bool resetCount) {
     st_.depth = st_.depth + 1 >= LineSyntaxInfo::kMaxDepth ? 0 : st_.depth + 1;
+    st_.highestDepth = std::max(st_.highestDepth, st_.depth);
     if (resetCount)
         st_.quoteDepth[st_.depth] = 0;
     metaNameStart_ = i + 1;
@@ -573,10 +643,8 @@ void CSyntaxColorizer::Run::OpenMeta(int32_t& i, bool closer, bool resetCount) {
 void CSyntaxColorizer::Run::NoteRead(int32_t from, int32_t to) {
     if (!useRecords_)
         return;
-    int32_t lines = 0;
-    const char* text = Data();
-    for (int32_t k = from; k < to && k < fetched_; ++k)
-        lines += text[k] == '\r';
+    const int32_t end = std::min(to, fetched_);
+    const int32_t lines = from < end ? CountLineEnds(Data() + from, Data() + end) : 0;
     if (lines > 0)
         readers_.emplace_back(line_, line_ + lines);
 }
@@ -631,12 +699,12 @@ bool CSyntaxColorizer::Run::IsMetaTagClosed(int32_t p) {
     while (j < length_) {
         const char c = At(j);
         if (mode != kQuoted) {
-            if (IsMetaCloser(j)) {
+            if (c == '<' && IsMetaCloser(j)) {
                 ++depth;
                 j += 3;
                 continue;
             }
-            if (IsMetaOpener(j)) {
+            if (c == '<' && IsMetaOpener(j)) {
                 ++depth;
                 j += 2;
                 continue;
@@ -681,6 +749,115 @@ bool CSyntaxColorizer::Run::IsMetaTagClosed(int32_t p) {
     }
     NoteRead(p, std::min(j + 1, length_));
     return closed;
+}
+
+namespace {
+
+// The characters each state may take without a step of its own: they only get a class (or join
+// a name) and leave the state as it is. Anything else, carriage returns and tabs included,
+// stops the skim.
+struct SkimTable {
+    std::array<std::array<bool, 256>, 10> plain{};
+
+    SkimTable() {
+        auto allow = [this](int32_t state, const char* stops) {
+            for (int c = 1; c < 256; ++c)
+                plain[static_cast<size_t>(state)][static_cast<size_t>(c)] =
+                    c != '\r' && c != '\t' && std::strchr(stops, c) == nullptr;
+        };
+        allow(kHtmlName, "<@> ");
+        allow(kHtmlAttributes, " \"'<@=>");
+        allow(kHtmlUnquotedValue, " ,\"'<@>");
+        allow(kHtmlQuotedValue, "\"'<@");
+        allow(kVarName, "");
+        for (int c = 0; c < 256; ++c)
+            plain[kVarName][static_cast<size_t>(c)] = IsVariableChar(static_cast<char>(c));
+        allow(kMetaName, "<@> ");
+        allow(kMetaAttributes, " \"'<@=>");
+        allow(kMetaUnquotedValue, " ,<@>");
+        allow(kMetaQuotedValue, "\"'<@>");
+    }
+};
+
+const SkimTable kSkim;
+
+const std::array<bool, 256> kTextStops = [] {
+    std::array<bool, 256> stops{};
+    stops['<'] = stops['@'] = true;
+    return stops;
+}();
+
+}  // namespace
+
+// Takes the characters from i on that the state handles without changing (as Step would), up
+// to the line's end, a comment or a character that needs Step.
+void CSyntaxColorizer::Run::Skim(int32_t& i) {
+    const int32_t state = st_.state;
+    if (state < kHtmlName || state > kMetaQuotedValue)
+        return;
+    const std::array<bool, 256>& plain = kSkim.plain[static_cast<size_t>(state)];
+    const char* text = Data();
+    uint8_t* classes = classes_.data();
+    const int32_t end = std::min(lineEnd_, fetched_);
+    int32_t k = i;
+    // Inside a comment nothing is skimmed; one further on starts with '<', which stops every
+    // skim, so the characters after the first need no look at their class.
+    if (k >= end || classes[k] == kClassComment)
+        return;
+    switch (state) {
+        case kHtmlName:
+            while (k < end && plain[static_cast<uint8_t>(text[k])]) {
+                if (tagNameStart_ < 0) {
+                    tagNameStart_ = k;
+                    tagNameLine_ = line_;
+                }
+                htmlName_[tagNameLength_++] = text[k++];
+                if (tagNameLength_ >= CSyntaxColorizer::kMaxNameLength + 1) {
+                    st_.state = kText;
+                    tagNameLength_ = 0;
+                    break;
+                }
+            }
+            break;
+        case kMetaName:
+            while (k < end && plain[static_cast<uint8_t>(text[k])]) {
+                metaName_[metaNameLength_++] = text[k];
+                if (st_.depth > 1)
+                    classes[k] = kClassAttributeValue;
+                ++k;
+                if (metaNameLength_ >= CSyntaxColorizer::kMaxNameLength + 1) {
+                    st_.state = kText;
+                    metaNameLength_ = 0;
+                    break;
+                }
+            }
+            break;
+        case kVarName:
+            while (k < end && plain[static_cast<uint8_t>(text[k])]) {
+                classes[k] = kClassAttributeValue;
+                if (atSign_) {
+                    SetClass(k - 1, kClassVariable);
+                    SetClass(k - 2, kClassVariable);
+                    atSign_ = false;
+                }
+                ++k;
+            }
+            break;
+        case kHtmlAttributes:
+        case kMetaAttributes:
+            if (k < end && plain[static_cast<uint8_t>(text[k])] && wordStart_ < 0) {
+                wordStart_ = k;
+                wordLine_ = line_;
+            }
+            while (k < end && plain[static_cast<uint8_t>(text[k])])
+                classes[k++] = kClassAttributeName;
+            break;
+        default:
+            while (k < end && plain[static_cast<uint8_t>(text[k])])
+                classes[k++] = kClassAttributeValue;
+            break;
+    }
+    i = k;
 }
 
 // One step of the machine at i; advances i past what it consumed (not at all when a variable
@@ -1111,7 +1288,11 @@ bool CSyntaxColorizer::Run::LineEnd(int32_t next) {
         --newLinesLeft_;
         return false;
     }
-    if (static_cast<size_t>(line_) >= records.size()) {
+    if (static_cast<size_t>(line_) == records.size()) {
+        records.push_back(std::move(now));
+        return false;
+    }
+    if (static_cast<size_t>(line_) > records.size()) {
         records.resize(static_cast<size_t>(line_) + 1);
         records[line_] = std::move(now);
         return false;
@@ -1178,12 +1359,26 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
     MarkLineComments(0);
     int32_t i = 0;
     while (i < length_) {
-        // Plain text up to the next character that can start something.
-        if (st_.state == kText) {
+        const uint8_t* classes = classes_.data();
+        if (classes[i] == kClassComment) {
+            // A comment's characters change nothing: walked over at once, up to the line end.
+            int32_t k = i;
+            while (k < lineEnd_ && classes[k] == kClassComment)
+                ++k;
+            if (k > i) {
+                i = k;
+                continue;
+            }
+        } else if (st_.state == kText) {
+            // Plain text up to the next character that can start something. A comment ahead
+            // on the line starts with its '<', so the scan stops there too.
             const char* text = Data();
-            while (i < lineEnd_ && text[i] != '<' && text[i] != '@' &&
-                   classes_[static_cast<size_t>(i)] != kClassComment)
+            while (i < lineEnd_ && !kTextStops[static_cast<uint8_t>(text[i])])
                 ++i;
+            if (i >= length_)
+                break;
+        } else {
+            Skim(i);
             if (i >= length_)
                 break;
         }
@@ -1274,6 +1469,22 @@ void CSyntaxColorizer::AddKeyword(const std::string& name) {
     for (char& c : upper)
         c = Upper(c);
     keywords_.insert(upper);
+    for (KeywordMemo& memo : keywordMemo_)
+        memo = KeywordMemo();
+}
+
+bool CSyntaxColorizer::IsUpperKeyword(std::string_view name) const {
+    // The same few tag names come back all through a page: most answers are remembered.
+    const size_t slot = (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                         static_cast<unsigned char>(name.back())) %
+                        keywordMemo_.size();
+    KeywordMemo& memo = keywordMemo_[slot];
+    if (memo.filled && memo.name == name)
+        return memo.known;
+    memo.known = keywords_.find(name) != keywords_.end();
+    memo.name.assign(name);
+    memo.filled = true;
+    return memo.known;
 }
 
 bool CSyntaxColorizer::IsKeyword(const std::string& name) const {
@@ -1290,10 +1501,10 @@ bool CSyntaxColorizer::MarkToken(char* token, int32_t length, int32_t kind, int3
     token[length] = 0;
     for (int32_t k = 0; k < length; ++k)
         token[k] = Upper(token[k]);
-    const std::string name(token, static_cast<size_t>(length));
+    const std::string_view name(token, static_cast<size_t>(length));
     uint8_t cls = 0;
     if (kind == 2) {
-        if (keywords_.count(name) == 0)
+        if (!IsUpperKeyword(name))
             return false;
         cls = kClassHtmlTag;
     } else if (kind == 4) {
@@ -1320,16 +1531,17 @@ namespace {
 // class of position to.
 void Smooth(const char* text, int32_t from, int32_t to, int32_t total, uint8_t* classes,
             uint8_t next) {
-    int32_t k = to;
     uint8_t following = to < total ? next : kClassUnset;
-    while (k > from) {
+    // Position 0 is the text's first character: it is left to the end.
+    const int32_t stop = from == 0 ? 1 : 0;
+    // Without branches: a space takes what follows it, any other character passes its own on.
+    for (int32_t k = to - from; k > stop;) {
         --k;
-        if (IsWhite(text[k - from])) {
-            if (k > 0)
-                classes[k - from] = following;
-        } else {
-            following = classes[k - from];
-        }
+        const char c = text[k];
+        const uint8_t own = classes[k];
+        const uint8_t taken = (c == ' ') | (c == '\r') ? following : own;
+        classes[k] = taken;
+        following = taken;
     }
 }
 
@@ -1354,7 +1566,7 @@ void CSyntaxColorizer::SetPendingEdit(int32_t position, int32_t length, bool ins
 }
 
 void CSyntaxColorizer::Reset() {
-    classes_->Clear();
+    classes_->ClearInto(runClasses_);
     lineStates_.resize(1);
     lineStates_[0] = LineSyntaxInfo();
     editLength_ = -1;
@@ -1413,7 +1625,7 @@ void CSyntaxColorizer::RecolorRange(bool whole) {
     if (whole) {
         // One record per line: make room for all of them at once.
         const char* text = run.TextUpTo(n);
-        lineStates_.reserve(static_cast<size_t>(std::count(text, text + n, '\r')) + 1);
+        lineStates_.reserve(static_cast<size_t>(CountLineEnds(text, text + n)) + 1);
     }
     run.Colorize(first, true, editLine, inserted, firstComparable);
     const int32_t c = run.Consumed();
@@ -1467,20 +1679,33 @@ void CSyntaxColorizer::RecolorRange(bool whole) {
 
     if (sink_ != nullptr) {
         // Inserted characters are always formatted; others only where their class changed.
+        const uint8_t* w = window.data();
         int32_t p = a;
+        // Inserted text needs no look at the old classes: every run of one colour is formatted.
+        const int32_t freshFrom = editInserted_ ? std::max(a, editPos_) : b;
+        const int32_t freshTo = editInserted_ ? std::min(b, insertedEnd) : b;
         while (p < b) {
+            if (p >= freshFrom && p < freshTo) {
+                const uint8_t color = kColorOfClass[w[p - a]];
+                int32_t q = p + 1;
+                while (q < freshTo && kColorOfClass[w[q - a]] == color)
+                    ++q;
+                sink_->ApplyCharFormat(p, q, color, true);
+                p = q;
+                continue;
+            }
             const int64_t old = oldIndex(p);
             const bool forced = old < 0;
-            if (!forced && classes_->At(static_cast<size_t>(old)) == window[p - a]) {
+            if (!forced && classes_->At(static_cast<size_t>(old)) == w[p - a]) {
                 ++p;
                 continue;
             }
-            const int32_t color = ColorClassOf(window[p - a]);
+            const int32_t color = kColorOfClass[w[p - a]];
             int32_t q = p + 1;
-            while (q < b && ColorClassOf(window[q - a]) == color) {
+            while (q < b && kColorOfClass[w[q - a]] == color) {
                 const int64_t o = oldIndex(q);
                 if ((o < 0) != forced ||
-                    (!forced && classes_->At(static_cast<size_t>(o)) == window[q - a]))
+                    (!forced && classes_->At(static_cast<size_t>(o)) == w[q - a]))
                     break;
                 ++q;
             }
@@ -1489,7 +1714,7 @@ void CSyntaxColorizer::RecolorRange(bool whole) {
         }
     }
     if (a == 0 && b == n && classes_->Size() == 0)
-        classes_->Assign(window);
+        classes_->Adopt(window);
     else
         classes_->Replace(static_cast<size_t>(a), static_cast<size_t>(b - delta - a), window.data(),
                           window.size());

@@ -8,9 +8,11 @@
 // One colourer per editor; everything runs on the thread that owns the editor. Nothing is shared
 // between colourers.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -172,7 +174,22 @@ private:
     void RecolorRange(bool whole);
 
     const TagHandlerMap* tags_;
-    std::unordered_set<std::string> keywords_;
+    // Looked up by the collected name as it lies in the buffer, without a string of its own.
+    struct KeywordHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>()(name);
+        }
+    };
+    std::unordered_set<std::string, KeywordHash, std::equal_to<>> keywords_;
+    struct KeywordMemo {
+        std::string name;
+        bool filled = false;
+        bool known = false;
+    };
+    // Whether an upper-case name is a keyword, through the memo.
+    bool IsUpperKeyword(std::string_view name) const;
+    mutable std::array<KeywordMemo, 64> keywordMemo_;
     ISyntaxTextSource* source_ = nullptr;
     ISyntaxFormatSink* sink_ = nullptr;
     std::vector<LineSyntaxInfo> lineStates_;

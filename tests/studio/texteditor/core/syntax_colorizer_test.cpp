@@ -226,6 +226,34 @@ TEST_F(ColorizerTest, StateMachineColoursTagsAttributesMetaTagsAndVariables) {
     }
 }
 
+// Inside names, attribute words and values most characters only take a class; the ones that
+// decide something must still be seen one by one wherever they fall: tabs, brackets, quotes,
+// comment and variable openers, carriage returns.
+TEST_F(ColorizerTest, DecidingCharactersInsideNamesWordsAndValues) {
+    const struct {
+        std::string text;
+        const char* colors;
+    } cases[] = {
+        {"<TD\tALIGN=x>", "tttttttttttt"},
+        {"<TD ALIGN=le\tft WIDTH=\"a<b@c\tz\">", "hhhnnnnnnnvvvvvnnnnnnnvvvvvvvvvh"},
+        {"<TD a=<!-- c -->b>", "hhhnnnccccccccccvh"},
+        {"<TD a=\"x<!--c-->y\" b>", "hhhnnnvvccccccccvvvvh"},
+        {"<@VAR NAME=a\tb ENCODING=\"x>y\" c=@@v$1[2]>",
+         "mmmmmnnnnnnvvvnnnnnnnnnnvvvvvnnn@@vvvvvvm"},
+        {"<@VAR a='q<x'>t", "mmmmmnnnvvvvvmt"},
+        {"<@IF EXPR=\"<@VAR x>\">y</@IF>", "mmmmnnnnnnvmmmmmvvmvmtmmmmmm"},
+        {"<A HREF=@@page_1,x>z", "hhnnnnnn@@vvvvvvvvht"},
+        {"<@V\tAR x>", "muutvvvvm"},
+        {"<IMG SRC=\"a\rb\" ALT=c\rd>", "hhhhnnnnnvvvvvnnnnnvvvh"},
+        {"@@name$[1]:x, <@VAR y>", "@@vvvvvvvvvvvmmmmmmvvm"},
+        {"<@VAR a=b<!-- c\rd -->e f>", "mmmmmnnnvccccccccccccvvvm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Visible(c.text));
+        EXPECT_EQ(Colors(c.text), c.colors);
+    }
+}
+
 TEST_F(ColorizerTest, NamesAndNestingStayWithinTheirLimits) {
     const std::string longest(CSyntaxColorizer::kMaxNameLength, 'Q');
     colorizer_.AddKeyword(longest);
