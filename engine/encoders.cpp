@@ -117,6 +117,91 @@ void CharRefEncode(CText* target) {
     }
 }
 
+// The entity of each byte that HTML encoding replaces, or null.
+struct HtmlEntityTable {
+    const char* entity[256];
+    uint8_t length[256];
+    uint8_t growth[256];  // the entity's length less the byte it replaces
+    constexpr HtmlEntityTable() : entity(), length(), growth() {
+        Set('&', "&amp;", 5);
+        Set('<', "&lt;", 4);
+        Set('>', "&gt;", 4);
+        Set('"', "&quot;", 6);
+    }
+    constexpr void Set(char c, const char* text, uint8_t n) {
+        const auto at = static_cast<unsigned char>(c);
+        entity[at] = text;
+        length[at] = n;
+        growth[at] = static_cast<uint8_t>(n - 1);
+    }
+};
+constexpr HtmlEntityTable kHtmlEntities;
+
+// The bytes HTML encoding adds to the text; without a branch, as most texts need none.
+size_t HtmlEncodedGrowth(const char* bytes, size_t count) {
+    size_t growth = 0;
+    for (size_t i = 0; i < count; ++i) {
+        growth += kHtmlEntities.growth[static_cast<unsigned char>(bytes[i])];
+    }
+    return growth;
+}
+
+// Whether any of & < > " is among the bytes, eight at a time: most texts hold none.
+bool NeedsHtmlEntities(const char* bytes, size_t count) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    auto hasByte = [](uint64_t word, unsigned char c) {
+        const uint64_t x = word ^ (kOnes * c);
+        return ((x - kOnes) & ~x & kHighs) != 0;
+    };
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i, 8);
+        if (hasByte(word, '&') || hasByte(word, '<') || hasByte(word, '>') || hasByte(word, '"')) {
+            return true;
+        }
+    }
+    for (; i < count; ++i) {
+        if (kHtmlEntities.length[static_cast<unsigned char>(bytes[i])] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The four entities in one pass, widening the text in place from its end. No entity holds a
+// character that another replaces, so this is what the four replacements in turn give. False,
+// and the text unchanged, when the encoded text does not fit (fixed and inline texts).
+bool HtmlEncodeInPlace(CText* target) {
+    const uint32_t chars = target->GetCharCount();
+    const size_t growth = HtmlEncodedGrowth(target->GetString(), chars);
+    if (growth == 0) {
+        return true;
+    }
+    if (growth >= UINT32_MAX - 1u - chars) {
+        return false;
+    }
+    const auto encodedChars = static_cast<uint32_t>(chars + growth);
+    // A null source sets the length (keeping the bytes) once the room is there.
+    if (!target->AssignBytes(nullptr, encodedChars) || target->GetCharCount() != encodedChars) {
+        return false;
+    }
+    char* text = target->GetString();
+    size_t write = encodedChars;
+    for (size_t read = chars; read > 0;) {
+        const unsigned char c = static_cast<unsigned char>(text[--read]);
+        const uint8_t length = kHtmlEntities.length[c];
+        if (length == 0) {
+            text[--write] = static_cast<char>(c);
+            continue;
+        }
+        write -= length;
+        std::memcpy(text + write, kHtmlEntities.entity[c], length);
+    }
+    return true;
+}
+
 void CDataEncode(CText* target) {
     ReplaceEvery(target, "]]>", "]]]><![CDATA[]>");
     std::string result = "<![CDATA[";
@@ -154,7 +239,11 @@ void TEncodeDecode::Encode(int32_t kind) {
             CharRefEncode(target_);
             break;
         case kEncodeHtml:
-            // The ampersand goes first so the entities inserted after it are not escaped again.
+            if (HtmlEncodeInPlace(target_)) {
+                break;
+            }
+            // A text too small for the whole encoding takes each replacement that still fits,
+            // the ampersand first so the entities inserted after it are not escaped again.
             ReplaceChar('&', "&amp;");
             ReplaceChar('>', "&gt;");
             ReplaceChar('<', "&lt;");
@@ -231,6 +320,32 @@ void TEncodeDecode::HexDecode(const CText* text, uint8_t* out, uint32_t capacity
     }
     if (count != nullptr) {
         *count = pairs;
+    }
+}
+
+void AppendHtmlEncoded(std::string* out, const char* bytes, size_t count) {
+    if (out == nullptr || bytes == nullptr || count == 0) {
+        return;
+    }
+    if (!NeedsHtmlEntities(bytes, count)) {
+        out->append(bytes, count);
+        return;
+    }
+    const size_t growth = HtmlEncodedGrowth(bytes, count);
+    // Sized once and written in place: the texts are mostly short, and an append per piece
+    // would cost more than its bytes.
+    const size_t before = out->size();
+    out->resize(before + count + growth);
+    char* write = out->data() + before;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const uint8_t length = kHtmlEntities.length[c];
+        if (length == 0) {
+            *write++ = static_cast<char>(c);
+            continue;
+        }
+        std::memcpy(write, kHtmlEntities.entity[c], length);
+        write += length;
     }
 }
 

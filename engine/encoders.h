@@ -7,7 +7,9 @@
 // keeps no state besides the target. Nothing fails: an unknown kind or a null target leaves
 // everything as it was, and so does a text that cannot grow.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/text.h"
 
@@ -45,6 +47,9 @@ public:
 private:
     CText* target_;
 };
+
+// Appends the bytes to `out` as kEncodeHtml encodes them, without an intermediate text.
+void AppendHtmlEncoded(std::string* out, const char* bytes, size_t count);
 
 // Inserts the characters of `text` into `into` before `position` (clipped to the end).
 void InsertText(CText* into, const CText& text, uint32_t position);

@@ -27,6 +27,20 @@ std::atomic<CustomTagHandler> gUnmappedTagHandler{nullptr};
 // Nested expansions a request may have open at once.
 constexpr int32_t kMaxExpandDepth = 100;
 
+}  // namespace
+
+// The texts an expansion fills for each tag, kept per depth from one expansion to the next.
+struct TExpandScratch {
+    CText output;
+    CText fallbackEncoding;
+    CText attribute;
+};
+
+namespace {
+
+// An expansion's output text larger than this is given back when the expansion ends.
+constexpr uint32_t kKeptOutputRoom = 64 * 1024;
+
 // The room of the texts built in fixed buffers: 255 bytes, 254 characters.
 constexpr uint32_t kLineRoom = 254;
 
@@ -54,6 +68,15 @@ void PrefixSlash(CText* text) {
 void EncodeOutput(TQueryThread* request, CText* output, const CText& encoding, bool early,
                   int32_t displayText, bool tagHtml, bool tagSql) {
     TEncodeDecode encoder(output);
+    if (encoding.IsEmpty()) {
+        // No name matches the empty text: only the tag's own two flags count.
+        if (tagSql) {
+            encoder.Encode(kEncodeSql);
+        } else if (tagHtml) {
+            encoder.Encode(kEncodeHtml);
+        }
+        return;
+    }
     if (EqualsNoCase(encoding, "URL")) {
         encoder.Encode(kEncodeUrl);
     } else if (EqualsNoCase(encoding, "METAHTML")) {
@@ -196,6 +219,24 @@ void TQueryThread::ExpandMetaTags(CText* text, const TExpandOptions& options) {
     if (text == nullptr || text->IsEmpty()) {
         return;
     }
+    std::string assembled;
+    if (ExpandCore(text, options, &assembled, nullptr) == ExpandResult::kReplaced) {
+        text->AssignBytes(assembled.data(), static_cast<uint32_t>(assembled.size()));
+    }
+}
+
+void TQueryThread::ExpandMetaTagsAppend(CText* text, const TExpandOptions& options,
+                                        std::string* out, CTagScanCache* cache) {
+    if (text == nullptr || out == nullptr || text->IsEmpty()) {
+        return;
+    }
+    if (ExpandCore(text, options, out, cache) == ExpandResult::kUnchanged) {
+        out->append(text->GetString(), text->GetCharCount());
+    }
+}
+
+TQueryThread::ExpandResult TQueryThread::ExpandCore(CText* text, const TExpandOptions& options,
+                                                    std::string* sink, CTagScanCache* cache) {
     // Handlers and METAHTML outputs expand again from inside an expansion; a value that expands
     // to itself would recurse until the stack ran out. Past the bound the request gets one error
     // and every open expansion empties its text, as stopOnError does, so that a value that
@@ -206,7 +247,7 @@ void TQueryThread::ExpandMetaTags(CText* text, const TExpandOptions& options) {
             ReportError(-20);
         }
         text->Clear();
-        return;
+        return ExpandResult::kCleared;
     }
     struct DepthGuard {
         TQueryThread* request;
@@ -225,17 +266,38 @@ void TQueryThread::ExpandMetaTags(CText* text, const TExpandOptions& options) {
     const uint32_t limit = options.limit;
     // Shared by every tag of this expansion: a handler's change holds for the tags after it.
     int32_t displayText = options.displayText;
-    // The expanded text is assembled here rather than by replacing each tag in the text: a
-    // replacement in place moves the whole rest of the page, which makes a page with many tags
+    // The expanded text is assembled in the sink rather than by replacing each tag in the text:
+    // a replacement in place moves the whole rest of the page, which makes a page with many tags
     // cost the square of its size. The text keeps the page as written up to each tag, so the
     // handlers still read and change the text from their tag on.
-    std::string assembled;
-    uint32_t copied = 0;  // text before this offset is in `assembled`
-    CText output;
-    CText fallbackEncoding;
-    CTextLocal<63> encoding;
+    const size_t base = sink->size();
+    uint32_t copied = 0;  // text before this offset is in the sink
+    // Each depth keeps its output text from one expansion to the next: a loop expands its body
+    // once per pass, and a fresh text would be allocated every time.
+    if (expandOutputs_.size() < static_cast<size_t>(expandDepth_)) {
+        expandOutputs_.resize(static_cast<size_t>(expandDepth_));
+    }
+    std::unique_ptr<TExpandScratch>& slot = expandOutputs_[static_cast<size_t>(expandDepth_) - 1];
+    if (!slot) {
+        slot = std::make_unique<TExpandScratch>();
+    }
+    CText& output = slot->output;
+    CText& fallbackEncoding = slot->fallbackEncoding;
+    CText& attribute = slot->attribute;
+    struct OutputTrim {
+        CText& output;
+        ~OutputTrim() {
+            // A large output is not kept for the rest of the request.
+            if (output.GetCapacity() > kKeptOutputRoom) {
+                output.Free();
+            }
+        }
+    } outputTrim{output};
+    static const CText noEncoding;
     CTagIterator tags(text);
+    tags.UseScanCache(cache);
     const TagHandlerMap& map = GetTagHandlerMap();
+    const uint64_t mapGeneration = cache != nullptr ? GetTagHandlerMapGeneration() : 0;
     while (tags.Next()) {
         if (limit != kNoExpandLimit && tags.GetPosition() >= limit) {
             break;
@@ -251,52 +313,71 @@ void TQueryThread::ExpandMetaTags(CText* text, const TExpandOptions& options) {
         call.displayText = &displayText;
         call.sqlEncode = &tagSql;
         call.request = this;
-        const bool replace = DispatchTag(map, call, encodeHtml, encodeSql,
-                                         gUnmappedTagHandler.load(), &fallbackEncoding);
+        // A tag that came through the scan cache keeps its handler there: the passes of a loop
+        // look each name up once. Taken before the call, which may move the scanner.
+        TagHandler handler = nullptr;
+        CTagScanCache::Memo memo = nullptr;
+        if (tags.GetTagMemo(mapGeneration, &memo)) {
+            handler = reinterpret_cast<TagHandler>(memo);
+        } else {
+            handler = FindTagHandler(map, tags.GetTagName());
+            if (cache != nullptr) {
+                tags.SetTagMemo(mapGeneration, reinterpret_cast<CTagScanCache::Memo>(handler));
+            }
+        }
+        const bool replace = DispatchFoundTag(handler, call, encodeHtml, encodeSql,
+                                              gUnmappedTagHandler.load(), &fallbackEncoding);
         if ((stopOnError_ && GetErrorCount() > 0) || expandTooDeep_) {
             text->Clear();
-            return;
+            sink->resize(base);
+            return ExpandResult::kCleared;
         }
         // A handler that cut the text before its tag dropped what was expanded before it.
         const uint32_t start = tags.GetPosition();
         if (start < copied) {
-            assembled.clear();
+            sink->resize(base);
             copied = 0;
         }
         if (!replace) {
             continue;
         }
-        encoding.Clear();
-        CText attribute;
-        if (tags.GetAttribute("ENCODING", 0, &attribute, true)) {
+        // At most 62 characters of the ENCODING attribute, else of the handler's default.
+        const CText* encoding = &noEncoding;
+        if (tags.GetAttribute("ENCODING", 8, 0, &attribute, true)) {
             attribute.TrimWhitespace(true);
             attribute.TrimWhitespace(false);
             CutTo(&attribute, 62);
-            encoding.AssignText(attribute);
+            encoding = &attribute;
         }
-        if (encoding.IsEmpty() && !fallbackEncoding.IsEmpty()) {
+        if (encoding->IsEmpty() && !fallbackEncoding.IsEmpty()) {
             CutTo(&fallbackEncoding, 62);
-            encoding.AssignText(fallbackEncoding);
-        }
-        if (!output.IsEmpty()) {
-            EncodeOutput(this, &output, encoding, early, displayText, tagHtml, tagSql);
-            if (expandTooDeep_) {
-                text->Clear();
-                return;
-            }
+            encoding = &fallbackEncoding;
         }
         const uint32_t end = std::min(start + tags.GetTagLength(), text->GetCharCount());
-        assembled.append(TextOrEmpty(*text) + copied, start - copied);
-        assembled.append(TextOrEmpty(output), output.GetCharCount());
+        sink->append(TextOrEmpty(*text) + copied, start - copied);
+        if (!output.IsEmpty()) {
+            if (encoding->IsEmpty() && tagHtml && !tagSql) {
+                // The common case goes straight into the sink, without an encoded copy.
+                AppendHtmlEncoded(sink, output.GetString(), output.GetCharCount());
+            } else {
+                EncodeOutput(this, &output, *encoding, early, displayText, tagHtml, tagSql);
+                if (expandTooDeep_) {
+                    text->Clear();
+                    sink->resize(base);
+                    return ExpandResult::kCleared;
+                }
+                sink->append(TextOrEmpty(output), output.GetCharCount());
+            }
+        }
         copied = end;
         tags.Reset(end);
     }
     if (copied == 0) {
-        return;  // nothing was replaced: the text is the result
+        return ExpandResult::kUnchanged;  // nothing was replaced: the text is the result
     }
     copied = std::min(copied, text->GetCharCount());
-    assembled.append(TextOrEmpty(*text) + copied, text->GetCharCount() - copied);
-    text->AssignBytes(assembled.data(), static_cast<uint32_t>(assembled.size()));
+    sink->append(TextOrEmpty(*text) + copied, text->GetCharCount() - copied);
+    return ExpandResult::kReplaced;
 }
 
 void TQueryThread::ExpandPlain(CText* text) {

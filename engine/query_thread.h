@@ -17,6 +17,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,8 @@ class TQuerySpecification;
 class TServerContext;
 class Variable;
 class CalcRequest;
+class CTagScanCache;
+struct TExpandScratch;
 
 // Number of CGI values of a request, in the order of the CGI variable names (list 12800).
 constexpr int32_t kCgiVariableCount = 24;
@@ -184,6 +187,12 @@ public:
     // text. A null text is left alone. Expansions nested past a fixed depth (a value that expands
     // to itself) report -20 once and empty the text of every expansion still open.
     void ExpandMetaTags(CText* text, const TExpandOptions& options);
+    // The same expansion appended to *out instead of put back into the text, which the caller
+    // then treats as scratch: the loops collect their passes this way without copying each. A
+    // cache bound to the text's bytes (the loop body) lets every pass after the first find its
+    // tags and handlers without scanning and looking them up again.
+    void ExpandMetaTagsAppend(CText* text, const TExpandOptions& options, std::string* out,
+                              CTagScanCache* cache = nullptr);
     // The @IF family's block evaluator. The text begins with an @IF, @IFEQUAL or @IFEMPTY tag
     // (with TRUE or FALSE it is the one-tag form). On true the text has become the chosen
     // branch, expanded with the options' early flag and encodings, and *blockLength (when not
@@ -421,12 +430,17 @@ public:
 
 private:
     enum class NowKind { kDate, kTime, kTimestamp };
+    // How an expansion ended: nothing replaced (the text is the result), the result in the
+    // sink, or the text emptied (stopOnError, depth bound) with the sink as it was.
+    enum class ExpandResult { kUnchanged, kReplaced, kCleared };
 
     // Lets class-file handlers find the request of their thread (once per process).
     static void InstallClassFileRequestFinder();
     void FormatNow(CText* out, const CText& format, const CText& suffix, NowKind kind);
     void GiveBackDataSource(IDataSource* source);
     void ExpandPlain(CText* text);
+    ExpandResult ExpandCore(CText* text, const TExpandOptions& options, std::string* sink,
+                            CTagScanCache* cache);
     void ComputeUserKey(const CText& expression, CText* out);
     static int32_t FirstArgValue(const std::map<CText, std::vector<CText>>& map, const CText& name,
                                  CText* out);
@@ -485,6 +499,7 @@ private:
     int32_t nameCounter_ = 0;
     int32_t requestNumber_ = 0;
     int32_t expandDepth_ = 0;
+    std::vector<std::unique_ptr<TExpandScratch>> expandOutputs_;  // one per expansion depth
     bool expandTooDeep_ = false;  // set at the depth bound; unwinds every open expansion
     bool stopAsked_ = false;
     bool loopTimeoutReported_ = false;

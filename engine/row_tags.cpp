@@ -4,10 +4,13 @@
 // A loop frame lives exactly as long as its handler: it is pushed before the first pass and
 // popped on every way out, so the read-out tags always see the innermost loop.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/builtin_tags.h"
 #include "engine/query_thread.h"
@@ -114,14 +117,23 @@ void AppendBytes(CText* text, const std::string& bytes) {
     text->AppendText(piece);
 }
 
-// The passes are collected in one string and handed to the output once: appending each pass to
-// the output text would copy the growing text again and again.
-void AppendPass(std::string* collected, const CText& pass) {
-    if (!pass.IsEmpty()) {
-        collected->append(pass.GetString(), pass.GetCharCount());
+// Room for `passes` passes the size of the first, so that a long loop's output does not move
+// again and again as it doubles; bounded, as the count may be far larger than the output.
+void ReserveForPasses(std::string* collected, int32_t passes) {
+    constexpr uint64_t kMostReserved = uint64_t{16} << 20;
+    if (passes <= 1) {
+        return;
+    }
+    const uint64_t estimate =
+        std::min<uint64_t>(kMostReserved, uint64_t{collected->size()} * uint64_t(passes));
+    if (estimate > collected->capacity()) {
+        collected->reserve(static_cast<size_t>(estimate));
     }
 }
 
+// The passes are expanded straight into one string (ExpandMetaTagsAppend) and handed to the
+// output once: appending each pass to the output text would copy the growing text again and
+// again.
 void SetOutput(CText* output, const std::string& collected) {
     output->AssignBytes(collected.data(), static_cast<uint32_t>(collected.size()));
 }
@@ -169,15 +181,60 @@ uint32_t ReadPush(CTagIterator* tags, TQueryThread* request) {
 
 // An attribute's value (unquoted), expanded only when it may hold a tag: the read-outs run once
 // per cell of a loop, and their values are mostly plain numbers.
-bool ReadCellAttribute(CTagIterator* tags, TQueryThread* request, const char* name,
+template <size_t N>
+bool ReadCellAttribute(CTagIterator* tags, TQueryThread* request, const char (&name)[N],
                        int32_t position, CText* out) {
     out->Clear();
-    if (!tags->GetAttribute(name, position, out, true)) {
+    if (!tags->GetAttribute(name, uint32_t{N - 1}, position, out, true)) {
         return false;
     }
     if (!out->IsEmpty() && std::memchr(out->GetString(), '<', out->GetCharCount()) != nullptr) {
         request->ExpandMetaTags(out, {});
     }
+    return true;
+}
+
+// ReadTextInteger over bytes that need not end in a NUL (the first NUL ends the number there too).
+int64_t ReadBytesInteger(const char* p, const char* end) {
+    while (p < end &&
+           (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')) {
+        ++p;
+    }
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    uint64_t value = 0;
+    bool clamped = false;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (value > (static_cast<uint64_t>(INT64_MAX) - 9) / 10) {
+            clamped = true;
+            continue;
+        }
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (clamped) {
+        return negative ? INT64_MIN : INT64_MAX;
+    }
+    return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+}
+
+// The number of @COL's NUM attribute, as ReadCellAttribute and ReadTextInteger give it. A value
+// without a tag is read where it lies: this runs for every cell of a loop.
+bool ReadColumnNumber(CTagIterator* tags, TQueryThread* request, int64_t* number) {
+    const char* bytes = nullptr;
+    uint32_t length = 0;
+    if (!tags->GetAttributeBytes("NUM", 3, 1, &bytes, &length, true)) {
+        return false;
+    }
+    if (std::find(bytes, bytes + length, '<') == bytes + length) {
+        *number = ReadBytesInteger(bytes, bytes + length);
+        return true;
+    }
+    CText text;
+    ReadCellAttribute(tags, request, "NUM", 1, &text);
+    *number = ReadTextInteger(text);
     return true;
 }
 
@@ -229,10 +286,16 @@ bool RowsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEnc
     LoopCounter counter;
     counter.Init(frame.Get(), start, stop, step);
     const int32_t display = displayText != nullptr ? *displayText : 0;
-    for (; counter.InRange(); counter.Advance()) {
-        CText pass(body);
-        request->ExpandMetaTags(&pass, {.encodeHtml = true, .displayText = display});
-        AppendPass(&collected, pass);
+    CText pass;
+    CTagScanCache scanCache;  // every pass expands the same body
+    scanCache.Bind(body);
+    for (bool first = true; counter.InRange(); counter.Advance()) {
+        pass.AssignText(body);
+        request->ExpandMetaTagsAppend(&pass, {.encodeHtml = true, .displayText = display},
+                                      &collected, &scanCache);
+        if (std::exchange(first, false)) {
+            ReserveForPasses(&collected, rows);
+        }
         streamer.AfterPass(tags, &collected);
         const bool ended = PassEndsLoop(request, tags);
         if (PassHookEndsLoop(request) || ended) {
@@ -269,12 +332,16 @@ bool ForTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEnco
     LoopCounter counter;
     counter.Init(frame.Get(), start, stop, step);
     const int32_t display = displayText != nullptr ? *displayText : 0;
+    CText pass;
+    CTagScanCache scanCache;  // every pass expands the same body
+    scanCache.Bind(body);
     for (; counter.InRange(); counter.Advance()) {
         CText encoding;
         tags->GetAttribute("ENCODING", 0, &encoding, true);
-        CText pass(body);
-        request->ExpandMetaTags(&pass, {.encodeHtml = encoding.IsEmpty(), .displayText = display});
-        AppendPass(&collected, pass);
+        pass.AssignText(body);
+        request->ExpandMetaTagsAppend(&pass,
+                                      {.encodeHtml = encoding.IsEmpty(), .displayText = display},
+                                      &collected, &scanCache);
         streamer.AfterPass(tags, &collected);
         bool ended = PassEndsLoop(request, tags);
         if (request->GetErrorCount() > errorsBefore) {
@@ -299,13 +366,16 @@ bool ErrorsTagHandler(bool, CText* output, CTagIterator* tags, bool* htmlEncode,
     }
     InLoopScope inLoop(request);
     std::string collected;
+    CText pass;
+    CTagScanCache scanCache;  // every pass expands the same body
+    scanCache.Bind(body);
     // Only the records there when the walk starts: errors the body raises stay for later, else a
     // body that raises one would never let the list empty.
     for (int32_t left = request->GetErrorCount(); left > 0 && request->GetErrorCount() > 0;
          --left) {
-        CText pass(body);
-        request->ExpandMetaTags(&pass, {.encodeHtml = true, .displayText = 1});
-        AppendPass(&collected, pass);
+        pass.AssignText(body);
+        request->ExpandMetaTagsAppend(&pass, {.encodeHtml = true, .displayText = 1}, &collected,
+                                      &scanCache);
         request->PopFirstError(nullptr);
     }
     SetOutput(output, collected);
@@ -339,15 +409,18 @@ bool ColTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int32_t
     if (early) {
         return false;
     }
-    CText number;
-    if (!ReadCellAttribute(tags, request, "NUM", 1, &number)) {
-        number.AssignString("<@CURCOL>");
+    int64_t read = 0;
+    if (!ReadColumnNumber(tags, request, &read)) {
+        CText number("<@CURCOL>");
         request->ExpandMetaTags(&number, {});
+        read = ReadTextInteger(number);
     }
-    const int64_t read = ReadTextInteger(number);
     const uint32_t column = read > 0 && read <= UINT32_MAX ? static_cast<uint32_t>(read) : 0;
-    CText format;
-    const bool hasFormat = ReadCellAttribute(tags, request, "FORMAT", 0, &format);
+    // Most cells have no format: the text is made only for one that has.
+    std::optional<CText> format;
+    if (tags->GetAttribute("FORMAT", 6, 0, nullptr, true)) {
+        ReadCellAttribute(tags, request, "FORMAT", 0, &format.emplace());
+    }
     output->Clear();
     if (const TLoopRecord* frame = InnermostArrayFrame(request)) {
         const Array* array = FrameArray(frame);
@@ -355,15 +428,17 @@ bool ColTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int32_t
             return true;
         }
         const auto row = static_cast<uint32_t>(frame->iteration);
-        output->AssignBytes(array->GetElementData(row, column),
-                            array->GetElementLength(row, column));
+        const char* bytes = nullptr;
+        uint32_t length = 0;
+        array->GetElementDataAndLength(row, column, &bytes, &length);
+        output->AssignBytes(bytes, length);
     } else if (request->GetCurrentGenerator() != nullptr) {
         if (!GetResultSetCell(output, 1, column, request)) {
             return false;
         }
     }
-    if (hasFormat) {
-        ApplyFormatAttribute(nullptr, request, output, &format, "COL");
+    if (format) {
+        ApplyFormatAttribute(nullptr, request, output, &*format, "COL");
     }
     return true;
 }
@@ -518,13 +593,17 @@ bool ColsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEnc
     InLoopScope inLoop(request);
     const int32_t display = displayText != nullptr ? *displayText : 0;
     std::string collected;
+    CText pass;
+    CTagScanCache scanCache;  // every pass expands the same body
+    scanCache.Bind(body);
     for (frame->column = 1; static_cast<uint32_t>(frame->column) <= array->GetColumns();
          ++frame->column) {
         CText encoding;
         tags->GetAttribute("ENCODING", 0, &encoding, true);
-        CText pass(body);
-        request->ExpandMetaTags(&pass, {.encodeHtml = encoding.IsEmpty(), .displayText = display});
-        AppendPass(&collected, pass);
+        pass.AssignText(body);
+        request->ExpandMetaTagsAppend(&pass,
+                                      {.encodeHtml = encoding.IsEmpty(), .displayText = display},
+                                      &collected, &scanCache);
         const bool ended = PassEndsLoop(request, tags);
         if (PassHookEndsLoop(request) || ended) {
             break;

@@ -1,5 +1,6 @@
 #include "engine/tag_handlers.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/builtin_tags.h"
@@ -259,6 +260,8 @@ const TagHandler kPopTagHandler = PopTagHandler;
 
 namespace {
 
+std::atomic<uint64_t> gMapGeneration{1};
+
 inline uint32_t UpperByte(char c) {
     return kUpperCaseTable[static_cast<unsigned char>(c)];
 }
@@ -285,6 +288,7 @@ void TagHandlerMap::FreeChildren(TagHandlerMapNode* node) {
 }
 
 void TagHandlerMap::Insert(const CText& key, const TagHandlerRecord& record) {
+    gMapGeneration.fetch_add(1, std::memory_order_relaxed);
     TagHandlerMapNode* node = &root_;
     const char* bytes = key.GetString();
     const uint32_t length = key.GetCharCount();
@@ -352,8 +356,21 @@ TagHandler FindTagHandler(const TagHandlerMap& map, const CText& tagName) {
     return record->handler;
 }
 
+uint64_t GetTagHandlerMapGeneration() {
+    return gMapGeneration.load(std::memory_order_relaxed);
+}
+
 bool DispatchTag(const TagHandlerMap& map, const TagCall& call, bool htmlDefault, bool sqlDefault,
                  CustomTagHandler fallback, CText* defaultEncoding) {
+    if (call.tags == nullptr) {
+        return false;
+    }
+    return DispatchFoundTag(FindTagHandler(map, call.tags->GetTagName()), call, htmlDefault,
+                            sqlDefault, fallback, defaultEncoding);
+}
+
+bool DispatchFoundTag(TagHandler handler, const TagCall& call, bool htmlDefault, bool sqlDefault,
+                      CustomTagHandler fallback, CText* defaultEncoding) {
     if (call.tags == nullptr) {
         return false;
     }
@@ -366,7 +383,6 @@ bool DispatchTag(const TagHandlerMap& map, const TagCall& call, bool htmlDefault
     if (call.sqlEncode != nullptr) {
         *call.sqlEncode = sqlDefault;
     }
-    const TagHandler handler = FindTagHandler(map, call.tags->GetTagName());
     if (handler != nullptr) {
         return handler(call.early, call.output, call.tags, call.htmlEncode, call.displayText,
                        call.sqlEncode, call.request);

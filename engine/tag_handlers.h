@@ -94,6 +94,10 @@ void RegisterTagHandlers();
 // whose name equals the tag name ignoring case; else null (the custom-tag fallback serves it).
 TagHandler FindTagHandler(const TagHandlerMap& map, const CText& tagName);
 
+// Grows with every name inserted into a map: a handler found while it was unchanged is still the
+// handler of that name.
+uint64_t GetTagHandlerMapGeneration();
+
 // One tag's call as the expansion makes it.
 struct TagCall {
     bool early = false;
@@ -110,6 +114,10 @@ struct TagCall {
 // (no fallback: false). Returns the handler's result.
 bool DispatchTag(const TagHandlerMap& map, const TagCall& call, bool htmlDefault, bool sqlDefault,
                  CustomTagHandler fallback, CText* defaultEncoding);
+
+// DispatchTag with the handler already found (FindTagHandler): null goes to the fallback.
+bool DispatchFoundTag(TagHandler handler, const TagCall& call, bool htmlDefault, bool sqlDefault,
+                      CustomTagHandler fallback, CText* defaultEncoding);
 
 // Replaces the scanner's current tag (from its start, for its length) by `output` and positions
 // the scanner right after the inserted text, which is not scanned again.

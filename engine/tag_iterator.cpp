@@ -1,5 +1,7 @@
 #include "engine/tag_iterator.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/ascii_compare.h"
@@ -9,6 +11,28 @@
 #endif
 
 namespace {
+
+// memcmp's answer without its call for the few bytes between two tags of a loop body.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n > 32) {
+        return std::memcmp(a, b, n) == 0;
+    }
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The text of tag id 2, the name every short-form tag reads as.
 const char kShortFormTagName[] = "@VAR";
@@ -255,6 +279,50 @@ bool ParseMetaTag(const char* start, const char* end, int32_t tokenLimit, int32_
 
 // ---------------------------------------------------------------------------------------------
 
+CTagName::CTagName(uint32_t room) {
+    buffer_ = inline_;
+    capacity_ = kInlineRoom;
+    inline_[0] = 0;
+    if (room >= kInlineRoom) {
+        Reserve(room + 1);
+    }
+}
+
+CTagName::~CTagName() {
+    // The inline room belongs to the object; leave nothing for CData to free.
+    if (IsInline()) {
+        buffer_ = nullptr;
+        capacity_ = 0;
+        length_ = 0;
+    }
+}
+
+bool CTagName::Reserve(uint32_t n) {
+    if (!IsInline()) {
+        return CText::Reserve(n);
+    }
+    if (n <= kInlineRoom) {
+        return true;
+    }
+    char* fresh = static_cast<char*>(std::malloc(n));
+    if (fresh == nullptr) {
+        return false;
+    }
+    std::memcpy(fresh, inline_, length_ > 0 ? length_ : 1);
+    buffer_ = fresh;
+    capacity_ = n;
+    return true;
+}
+
+void CTagName::Free() {
+    if (!IsInline()) {
+        CText::Free();
+        buffer_ = inline_;
+        capacity_ = kInlineRoom;
+    }
+    Empty();
+}
+
 void CTagName::Set(const char* bytes, uint32_t n) {
     if (buffer_ != nullptr && n < capacity_) {
         std::memcpy(buffer_, bytes, n);
@@ -286,13 +354,14 @@ void CTagIterator::Refresh() {
 }
 
 void CTagIterator::Reset(uint32_t position) {
+    // Next takes the text's buffer and length afresh: nothing reads them before it.
     position_ = position;
-    Refresh();
     fresh_ = true;
 }
 
 bool CTagIterator::Next() {
     tagName_.Empty();
+    entry_ = nullptr;
     if (text_ == nullptr || text_->IsEmpty()) {
         return false;
     }
@@ -303,21 +372,151 @@ bool CTagIterator::Next() {
     if (position_ >= limit_) {
         return false;
     }
+    if (cache_ != nullptr) {
+        const int32_t cached = NextFromCache();
+        if (cached != 2) {
+            return cached == 1;
+        }
+    }
+    const uint32_t from = position_;
     const int64_t start = FindTagStart(data_, limit_, position_);
     if (start < 0) {
+        StoreInCache(from, CTagScanCache::Found::kNone, 0);
         return false;
     }
     char* tag = const_cast<char*>(data_) + start;
     if (!ParseMetaTag(tag, data_ + limit_, kMaxTagTokens, &tokenCount_, tokenStarts_, tokenNamed_,
                       tokenLengths_, &tagLength_, &shortForm_)) {
         tokenCount_ = 0;
+        StoreInCache(from, CTagScanCache::Found::kMalformed, 0);
         return false;
     }
     tagName_.Set(tokenStarts_[0], tokenLengths_[0]);
     tagStart_ = tag;
     position_ = static_cast<uint32_t>(start);
     fresh_ = false;
+    StoreInCache(from, CTagScanCache::Found::kTag, static_cast<uint32_t>(start));
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void CTagScanCache::Bind(const CText& text) {
+    bytes_.assign(TextOrEmpty(text), text.GetCharCount());
+    entries_.clear();
+    tokens_.clear();
+    cursor_ = 0;
+}
+
+CTagScanCache::Entry* CTagScanCache::Find(uint32_t from) {
+    if (cursor_ < entries_.size() && entries_[cursor_].from == from) {
+        return &entries_[cursor_++];
+    }
+    size_t low = 0;
+    size_t high = entries_.size();
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (entries_[middle].from < from) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low == entries_.size() || entries_[low].from != from) {
+        return nullptr;
+    }
+    cursor_ = low + 1;
+    return &entries_[low];
+}
+
+void CTagIterator::UseScanCache(CTagScanCache* cache) {
+    cache_ = cache;
+    entry_ = nullptr;
+    if (cache_ != nullptr) {
+        cache_->cursor_ = 0;
+    }
+}
+
+int32_t CTagIterator::NextFromCache() {
+    const std::string& bytes = cache_->bytes_;
+    if (limit_ != bytes.size()) {
+        return 2;
+    }
+    CTagScanCache::Entry* entry = cache_->Find(position_);
+    if (entry == nullptr || !SameBytes(data_ + entry->from, bytes.data() + entry->from,
+                                       entry->decidedTo - entry->from)) {
+        return 2;
+    }
+    if (entry->found == CTagScanCache::Found::kNone) {
+        return 0;
+    }
+    if (entry->found == CTagScanCache::Found::kMalformed) {
+        tokenCount_ = 0;
+        return -1;
+    }
+    char* tag = const_cast<char*>(data_) + entry->start;
+    const CTagScanCache::Token* tokens = cache_->tokens_.data() + entry->firstToken;
+    for (int32_t k = 0; k < entry->tokenCount; ++k) {
+        tokenStarts_[k] = tag + tokens[k].offset;
+        tokenLengths_[k] = tokens[k].length;
+        tokenNamed_[k] = tokens[k].named;
+    }
+    if (entry->shortForm) {
+        tokenStarts_[0] = kShortFormTagName;
+    }
+    tokenCount_ = entry->tokenCount;
+    tagLength_ = entry->tagLength;
+    shortForm_ = entry->shortForm;
+    tagName_.Set(tokenStarts_[0], tokenLengths_[0]);
+    tagStart_ = tag;
+    position_ = entry->start;
+    fresh_ = false;
+    entry_ = entry;
+    return 1;
+}
+
+void CTagIterator::StoreInCache(uint32_t from, CTagScanCache::Found found, uint32_t start) {
+    if (cache_ == nullptr || limit_ != cache_->bytes_.size()) {
+        return;
+    }
+    // The bytes a result depends on: up to the tag's end (and the byte that ended a short form),
+    // or the rest of the text when no tag was made.
+    uint32_t decidedTo = limit_;
+    if (found == CTagScanCache::Found::kTag) {
+        decidedTo = std::min(limit_, start + tagLength_ + (shortForm_ ? 1u : 0u));
+    }
+    if (!SameBytes(data_ + from, cache_->bytes_.data() + from, decidedTo - from)) {
+        return;
+    }
+    std::vector<CTagScanCache::Entry>& entries = cache_->entries_;
+    auto at = std::lower_bound(
+        entries.begin(), entries.end(), from,
+        [](const CTagScanCache::Entry& entry, uint32_t key) { return entry.from < key; });
+    if (at != entries.end() && at->from == from) {
+        return;  // an entry that did not serve: the text differed there
+    }
+    CTagScanCache::Entry entry;
+    entry.from = from;
+    entry.decidedTo = decidedTo;
+    entry.found = found;
+    if (found == CTagScanCache::Found::kTag) {
+        entry.shortForm = shortForm_;
+        entry.start = start;
+        entry.tagLength = tagLength_;
+        entry.tokenCount = tokenCount_;
+        entry.firstToken = static_cast<uint32_t>(cache_->tokens_.size());
+        const char* tag = data_ + start;
+        for (int32_t k = 0; k < tokenCount_; ++k) {
+            const bool own = !(shortForm_ && k == 0);
+            cache_->tokens_.push_back({own ? static_cast<uint32_t>(tokenStarts_[k] - tag) : 0u,
+                                       tokenLengths_[k], tokenNamed_[k]});
+        }
+    }
+    at = entries.insert(at, entry);
+    cache_->cursor_ = static_cast<size_t>(at - entries.begin()) + 1;
+    if (found == CTagScanCache::Found::kTag) {
+        entry_ = &*at;
+    }
 }
 
 bool CTagIterator::TokenHasName(int32_t token, const char* name, uint32_t nameLength) const {
@@ -325,17 +524,37 @@ bool CTagIterator::TokenHasName(int32_t token, const char* name, uint32_t nameLe
            AsciiCompareBytesNoCase(tokenStarts_[token], name, nameLength) == 0;
 }
 
-bool CTagIterator::ValueAfterEquals(int32_t token, uint32_t nameLength, CText* out,
-                                    bool unquote) const {
-    if (out == nullptr) {
-        return true;
+int32_t CTagIterator::FindAttribute(const char* name, uint32_t nameLength, int32_t index,
+                                    uint32_t* valueOffset) const {
+    const int32_t at = index < 0 ? index + tokenCount_ : index;
+    int32_t skipped = -1;
+    if (index != 0 && at > 0 && at < tokenCount_) {
+        if (!tokenNamed_[at]) {
+            *valueOffset = 0;  // a positional token is taken whole
+            return at;
+        }
+        if (nameLength == 0) {
+            const void* equals = std::memchr(tokenStarts_[at], '=', tokenLengths_[at]);
+            *valueOffset =
+                static_cast<uint32_t>(static_cast<const char*>(equals) - tokenStarts_[at]) + 1;
+            return at;
+        }
+        if (TokenHasName(at, name, nameLength)) {
+            *valueOffset = nameLength + 1;
+            return at;
+        }
+        skipped = at;
     }
-    const uint32_t skip = nameLength + 1;
-    out->AssignBytes(tokenStarts_[token] + skip, tokenLengths_[token] - skip);
-    if (unquote) {
-        out->Unquote();
+    if (nameLength == 0) {
+        return -1;
     }
-    return true;
+    for (int32_t k = 1; k < tokenCount_; ++k) {
+        if (k != skipped && tokenNamed_[k] && TokenHasName(k, name, nameLength)) {
+            *valueOffset = nameLength + 1;
+            return k;
+        }
+    }
+    return -1;
 }
 
 bool CTagIterator::GetAttribute(const CText& name, int32_t index, CText* out, bool unquote) const {
@@ -344,38 +563,43 @@ bool CTagIterator::GetAttribute(const CText& name, int32_t index, CText* out, bo
 
 bool CTagIterator::GetAttribute(const char* name, int32_t index, CText* out, bool unquote) const {
     const uint32_t nameLength = name != nullptr ? static_cast<uint32_t>(std::strlen(name)) : 0;
-    const int32_t at = index < 0 ? index + tokenCount_ : index;
-    int32_t skipped = -1;
-    if (index != 0 && at > 0 && at < tokenCount_) {
-        if (!tokenNamed_[at]) {
-            if (out != nullptr) {
-                out->AssignBytes(tokenStarts_[at], tokenLengths_[at]);
-                if (unquote) {
-                    out->Unquote();
-                }
-            }
-            return true;
-        }
-        if (nameLength == 0) {
-            const void* equals = std::memchr(tokenStarts_[at], '=', tokenLengths_[at]);
-            const uint32_t before =
-                static_cast<uint32_t>(static_cast<const char*>(equals) - tokenStarts_[at]);
-            return ValueAfterEquals(at, before, out, unquote);
-        }
-        if (TokenHasName(at, name, nameLength)) {
-            return ValueAfterEquals(at, nameLength, out, unquote);
-        }
-        skipped = at;
-    }
-    if (nameLength == 0) {
+    return GetAttribute(name, nameLength, index, out, unquote);
+}
+
+bool CTagIterator::GetAttribute(const char* name, uint32_t nameLength, int32_t index, CText* out,
+                                bool unquote) const {
+    uint32_t offset = 0;
+    const int32_t token = FindAttribute(name, nameLength, index, &offset);
+    if (token < 0) {
         return false;
     }
-    for (int32_t k = 1; k < tokenCount_; ++k) {
-        if (k != skipped && tokenNamed_[k] && TokenHasName(k, name, nameLength)) {
-            return ValueAfterEquals(k, nameLength, out, unquote);
+    if (out != nullptr) {
+        out->AssignBytes(tokenStarts_[token] + offset, tokenLengths_[token] - offset);
+        if (unquote) {
+            out->Unquote();
         }
     }
-    return false;
+    return true;
+}
+
+bool CTagIterator::GetAttributeBytes(const char* name, uint32_t nameLength, int32_t index,
+                                     const char** bytes, uint32_t* length, bool unquote) const {
+    uint32_t offset = 0;
+    const int32_t token = FindAttribute(name, nameLength, index, &offset);
+    if (token < 0) {
+        return false;
+    }
+    const char* value = tokenStarts_[token] + offset;
+    uint32_t count = tokenLengths_[token] - offset;
+    // One pair of equal quotes goes, as CText::Unquote takes it.
+    if (unquote && count >= 2 && (value[0] == '\'' || value[0] == '"') &&
+        value[count - 1] == value[0]) {
+        ++value;
+        count -= 2;
+    }
+    *bytes = value;
+    *length = count;
+    return true;
 }
 
 bool CTagIterator::GetToken(int32_t index, CText* out) const {

@@ -12,6 +12,8 @@
 // position afterwards. An iterator and its text belong to one thread.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/text.h"
 
@@ -25,13 +27,68 @@ bool ParseMetaTag(const char* start, const char* end, int32_t tokenLimit, int32_
                   const char** tokenStarts, bool* tokenNamed, uint32_t* tokenLengths,
                   uint32_t* tagLength, bool* shortForm = nullptr);
 
-// The scanner's copy of the current tag's name, refilled in place for every tag.
+// The scanner's copy of the current tag's name, refilled in place for every tag. Names fit the
+// inline room almost always, so an iterator costs no allocation; a longer one moves to the heap.
 class CTagName : public CText {
 public:
-    explicit CTagName(uint32_t room) : CText(room) {}
+    explicit CTagName(uint32_t room);
+    ~CTagName() override;
+    CTagName(const CTagName&) = delete;
+    CTagName& operator=(const CTagName&) = delete;
+
+    bool Reserve(uint32_t n) override;
+    void Free() override;
     // Copies the bytes straight into the buffer while they fit, else assigns them.
     void Set(const char* bytes, uint32_t n);
     void Empty();
+
+private:
+    static constexpr uint32_t kInlineRoom = 32;
+    bool IsInline() const { return buffer_ == inline_; }
+
+    char inline_[kInlineRoom];
+};
+
+// What the scanner found in a text that is expanded again and again with the same bytes (a loop's
+// body, once per pass), so that each of its tags is found and parsed once. An entry serves only
+// while the text still holds, over the bytes that decided it, what it was made from: a handler
+// that changes the text costs the cache its use, never a wrong tag. One per loop, on its thread.
+class CTagScanCache {
+public:
+    // A value the caller keeps with a tag (the dispatch keeps the tag's handler).
+    using Memo = void (*)();
+
+    // Forgets every entry and takes a copy of the text the entries will be found in.
+    void Bind(const CText& text);
+
+private:
+    friend class CTagIterator;
+    enum class Found : uint8_t { kTag, kNone, kMalformed };
+    struct Entry {
+        uint32_t from = 0;       // where the search began
+        uint32_t decidedTo = 0;  // the bytes [from, decidedTo) decided the result
+        Found found = Found::kNone;
+        bool shortForm = false;
+        uint32_t start = 0;
+        uint32_t tagLength = 0;
+        int32_t tokenCount = 0;
+        uint32_t firstToken = 0;  // in tokens_
+        Memo memo = nullptr;
+        uint64_t memoStamp = 0;
+        bool hasMemo = false;
+    };
+    struct Token {
+        uint32_t offset;  // from the tag's start; unused for the short form's static name
+        uint32_t length;
+        bool named;
+    };
+    // The entry made for a search from `from`, or null.
+    Entry* Find(uint32_t from);
+
+    std::string bytes_;
+    std::vector<Entry> entries_;  // ordered by `from`
+    std::vector<Token> tokens_;
+    size_t cursor_ = 0;  // the entry after the last one used: passes go the same way
 };
 
 class CTagIterator {
@@ -47,6 +104,25 @@ public:
     bool Next();
     void Reset(uint32_t position);
     void Restart() { Reset(0); }
+    // Finds the tags through the cache from now on (null: scans as usual). The cache must have
+    // been bound to the text's bytes and outlive the iterator's use of it.
+    void UseScanCache(CTagScanCache* cache);
+    // A value kept with the current tag in the cache under `stamp`; false when the tag did not
+    // come through the cache or nothing is kept with that stamp.
+    bool GetTagMemo(uint64_t stamp, CTagScanCache::Memo* memo) const {
+        if (entry_ == nullptr || !entry_->hasMemo || entry_->memoStamp != stamp) {
+            return false;
+        }
+        *memo = entry_->memo;
+        return true;
+    }
+    void SetTagMemo(uint64_t stamp, CTagScanCache::Memo memo) {
+        if (entry_ != nullptr) {
+            entry_->memo = memo;
+            entry_->memoStamp = stamp;
+            entry_->hasMemo = true;
+        }
+    }
 
     char* GetTagStart() const { return tagStart_; }
     uint32_t GetPosition() const { return position_; }
@@ -64,6 +140,13 @@ public:
     // quotes around the value goes. False, and `out` untouched, when nothing matches.
     bool GetAttribute(const CText& name, int32_t index, CText* out, bool unquote) const;
     bool GetAttribute(const char* name, int32_t index, CText* out, bool unquote) const;
+    // The same with the name's length given (the per-tag readers of the expansion).
+    bool GetAttribute(const char* name, uint32_t nameLength, int32_t index, CText* out,
+                      bool unquote) const;
+    // The same value left where it lies in the text: *bytes and *length (both required) stay
+    // valid until the text changes.
+    bool GetAttributeBytes(const char* name, uint32_t nameLength, int32_t index, const char** bytes,
+                           uint32_t* length, bool unquote) const;
     // The raw token ("NAME='x'"); a negative index counts from the end.
     bool GetToken(int32_t index, CText* out) const;
     bool IsNamedToken(int32_t index) const;
@@ -104,8 +187,15 @@ private:
     // Takes the text's current buffer and length.
     void Refresh();
     uint32_t CharCount() const { return text_ != nullptr ? text_->GetCharCount() : 0; }
-    bool ValueAfterEquals(int32_t token, uint32_t nameLength, CText* out, bool unquote) const;
+    // The token GetAttribute reads and the offset of the value in it; -1 when none matches.
+    int32_t FindAttribute(const char* name, uint32_t nameLength, int32_t index,
+                          uint32_t* valueOffset) const;
     bool TokenHasName(int32_t token, const char* name, uint32_t nameLength) const;
+    // Next's search and parse from position_ through the cache: 1 a tag, 0 none, -1 a malformed
+    // tag, 2 no usable entry.
+    int32_t NextFromCache();
+    // Keeps the result of a scan from `from` when the text is still the cache's.
+    void StoreInCache(uint32_t from, CTagScanCache::Found found, uint32_t start);
 
     CText* text_;
     const char* data_ = nullptr;
@@ -115,11 +205,14 @@ private:
     bool fresh_ = true;
     bool shortForm_ = false;
     int32_t tokenCount_ = 0;
-    const char* tokenStarts_[kMaxTagTokens] = {};
-    bool tokenNamed_[kMaxTagTokens] = {};
-    uint32_t tokenLengths_[kMaxTagTokens] = {};
+    // Valid below tokenCount_ only; left unset until a tag is parsed.
+    const char* tokenStarts_[kMaxTagTokens];
+    bool tokenNamed_[kMaxTagTokens];
+    uint32_t tokenLengths_[kMaxTagTokens];
     CTagName tagName_;
     uint32_t tagLength_ = 0;
+    CTagScanCache* cache_ = nullptr;
+    CTagScanCache::Entry* entry_ = nullptr;  // the cache's entry of the current tag
 };
 
 // Turns *text into an attribute value that the scanner reads back as the text: wrapped in
