@@ -20,6 +20,7 @@
 #include "data/oci_data_source.h"
 #include "data/odbc_data_source.h"
 #include "data/oracle_client.h"
+#include "engine/builtin_tags.h"
 #include "engine/object_tag_services.h"
 #include "engine/query_thread.h"
 #include "model/external_actions.h"
@@ -167,11 +168,29 @@ int32_t TDataAccess::DecodeStoredCredential(CText& text) {
     return ::DecodeStoredCredential(text);
 }
 
+namespace {
+
+int32_t ApplyTagCipher(CText* text, int32_t method, bool decipher, const char* key) {
+    CCipherText cipher;
+    cipher.AssignText(*text);
+    const int32_t result =
+        decipher ? cipher.DecodeWith(method, key) : cipher.EncodeWith(method, key);
+    if (result == kCipherDone) {
+        text->AssignText(cipher);
+    }
+    return result;
+}
+
+const TagCipherServices kTagCiphers{FindCipherMethod, ApplyTagCipher};
+
+}  // namespace
+
 IDataAccess* InstallDataAccess() {
     static TDataAccess access;
     static TObjectTagServices objectServices;
     SetDataAccess(&access);
     SetObjectTagServices(&objectServices);
+    SetTagCipherServices(&kTagCiphers);
     return &access;
 }
 

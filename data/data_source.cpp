@@ -7,6 +7,7 @@
 #include <limits>
 #include <thread>
 
+#include "data/direct_dbms_generator.h"
 #include "engine/date_time.h"
 #include "engine/monotonic_clock.h"
 #include "engine/query_thread.h"
@@ -505,6 +506,22 @@ int16_t TDataSource::SetStartRow(uint32_t row) {
 
 int32_t TDataSource::GetResultColumnCount() {
     return result_ != nullptr ? static_cast<int32_t>(result_->GetColumns()) : 0;
+}
+
+void TDataSource::AddBoundVariable(const CText& name, const CText& scope, const CText& value) {
+    auto* custom = request_ != nullptr
+                       ? dynamic_cast<TSQLCustomGenerator*>(request_->GetCurrentGenerator())
+                       : nullptr;
+    if (custom == nullptr) {
+        return;
+    }
+    auto desc = std::make_unique<TSQLCustomGenerator::TVarDesc>();
+    desc->name.AssignText(name);
+    desc->scope.AssignText(scope);
+    desc->value.AssignText(value);
+    if (custom->GetVarDescs().AddObject(desc.get()) >= 0) {
+        desc.release();
+    }
 }
 
 bool TDataSource::AddBoundParameter(CText* value, uint32_t typeCode, uint32_t direction,

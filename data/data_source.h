@@ -189,8 +189,10 @@ public:
     virtual int16_t SetStartRow(uint32_t row);
     virtual int32_t GetResultColumnCount();
     // False (nothing added) for an empty value.
-    virtual bool AddBoundParameter(CText* value, uint32_t typeCode, uint32_t direction,
-                                   uint32_t columnSize, uint32_t decimalDigits, CText* name);
+    bool AddBoundParameter(CText* value, uint32_t typeCode, uint32_t direction, uint32_t columnSize,
+                           uint32_t decimalDigits, CText* name) override;
+    // Appended to the descriptors of the request's running Direct DBMS generator, if any.
+    void AddBoundVariable(const CText& name, const CText& scope, const CText& value) override;
     void FormatDateLiteral(CText* value, CText* inputFormat) override;
     void FormatTimeLiteral(CText* value, CText* inputFormat) override;
     void FormatTimestampLiteral(CText* value, CText* inputFormat) override;

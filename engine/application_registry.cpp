@@ -141,6 +141,7 @@ void ApplicationRegistry::AddOrRefresh(Stanza& stanza, const CText& defaultPassw
     }
     const CText packages = AttributeText(stanza, "CUSTOMTAGSPATH");
     record->customTags = loader_ && !packages.IsEmpty() ? loader_(packages) : nullptr;
+    record->customTagsPath = packages;
     objectConfigFile_ = AttributeText(stanza, "OBJECTCONFIGFILE");
     record->objectSecurity = ReadObjectSecurity(objectConfigFile_);
 
@@ -238,6 +239,16 @@ std::shared_ptr<ICustomTagPackages> ApplicationRegistry::GetApplicationCustomTag
     uint32_t index) const {
     std::lock_guard<std::mutex> guard(lock_);
     return index < records_.size() ? records_[index]->customTags : nullptr;
+}
+
+bool ApplicationRegistry::ReloadApplicationCustomTags(const CText& key) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto* record = const_cast<ApplicationRecord*>(FindByKeyLocked(key));
+    if (record == nullptr || record->customTags == nullptr || !loader_) {
+        return false;
+    }
+    record->customTags = loader_(record->customTagsPath);
+    return true;
 }
 
 bool ApplicationRegistry::SetStanzaAttribute(const CText& key, const CText& name,

@@ -39,6 +39,7 @@ struct ApplicationRecord {
     CText password;
     int32_t state = 0;  // 3 once registered
     std::shared_ptr<ICustomTagPackages> customTags;
+    CText customTagsPath;  // the "CUSTOMTAGSPATH" the packages came from
     // The rules of its "OBJECTCONFIGFILE"; null without one.
     std::shared_ptr<const std::vector<MetaObj::CObjectSecurityRecord>> objectSecurity;
 };
@@ -73,6 +74,10 @@ public:
                                                                  const CText& key) const;
     // By position, counted from 0; null past the end.
     std::shared_ptr<ICustomTagPackages> GetApplicationCustomTagsAt(uint32_t index) const;
+    // Loads the packages of the application of that key afresh from their folder and puts them
+    // in place of the old ones, which stay alive for the requests still holding them. False when
+    // the application is unknown or has no packages.
+    bool ReloadApplicationCustomTags(const CText& key);
     // Sets an attribute the application's stanza already has and writes the stanza back.
     bool SetApplicationAttribute(const CText& key, const CText& name, const CText& value);
     // Keeps an application variable in the application's stanza so that it outlives the

@@ -368,3 +368,97 @@ bool EvaluateCustomTag(bool early, CText* output, CTagIterator* tags, bool* html
 // Documentation (docs_tag.cpp): @DOCS.
 bool DocsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                     int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Choice lists (choice_list_tag.cpp).
+bool ChoiceListTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// The cipher tag (cipher_tag.cpp) and the ciphers it applies, which the data subsystem installs
+// at start-up: findMethod gives a method's index by name (-1 when unknown), apply runs it on the
+// text in place (0 done, 1 not possible, 2 key not valid for the method).
+struct TagCipherServices {
+    int32_t (*findMethod)(const char* name);
+    int32_t (*apply)(CText* text, int32_t method, bool decipher, const char* key);
+};
+// Installs the ciphers (null removes them) and returns the ones before; the installed table must
+// outlive its installation.
+const TagCipherServices* SetTagCipherServices(const TagCipherServices* services);
+bool CipherTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Sequences and timers (sequence_tags.cpp).
+bool NextValTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool TimerTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                     int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// The URL fetch (url_tag.cpp).
+bool UrlTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                   int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Server status, scripts and variable information (status_tags.cpp).
+bool ServerStatusTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                            int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ScriptTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool VarInfoTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Parameter binding and e-mail (bind_tags.cpp).
+bool BindTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                    int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool EmailTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                     int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+// The four-character code of an SQL type name (case ignored): 'long', 'text', 'dobl', 'deci',
+// 'tims', 'time', 'date', and 'vcha' for VARCHAR, null, empty and unknown names.
+uint32_t SqlTypeCode(const char* name);
+// 0 to 13 for the configuration names pages may not assign (case ignored), else -1.
+int32_t FindProtectedConfigName(const CText& name);
+
+// Administration and diagnostics (admin_tags.cpp).
+bool PurgeTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                     int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool PurgeCacheTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool DataSourceStatusTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                                int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ConfigPathTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+// Custom-tag administration (admin_tags.cpp): reload the server's or the application's packages,
+// list the defined custom tags as an array.
+bool ReloadCustomTagsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                                int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool CustomTagsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ReloadConfigTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                            int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool WebRootTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ServerNameTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ClearErrorsTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                           int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ThrowErrorTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool LogMessageTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                          int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+
+// Small text and flow tags (small_tags.cpp).
+bool BangTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                    int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool ExcludeTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool TmpFileNameTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                           int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool SqlTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                   int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool NumAffectedTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                           int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool DomainTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                      int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool IsAlphaTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                       int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool UrlDecodeTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                         int32_t* displayText, bool* sqlEncode, TQueryThread* request);
+bool PadTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
+                   int32_t* displayText, bool* sqlEncode, TQueryThread* request);

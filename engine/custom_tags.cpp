@@ -39,9 +39,11 @@ const TTagDef* FindDefinition(TQueryThread* request, const CText& name,
     request->GetScopeKey(kScopeApplication, &applicationKey);
     std::shared_ptr<ICustomTagPackages> packages =
         server->applications.FindApplicationCustomTag(name, applicationKey);
-    if (packages == nullptr && server->globalTags != nullptr &&
-        server->globalTags->DefinesTag(name)) {
-        packages = server->globalTags;
+    if (packages == nullptr) {
+        std::shared_ptr<ICustomTagPackages> global = server->GetGlobalTags();
+        if (global != nullptr && global->DefinesTag(name)) {
+            packages = std::move(global);
+        }
     }
     const auto* registry = dynamic_cast<const TCustomTagRegistry*>(packages.get());
     if (registry == nullptr) {

@@ -267,6 +267,12 @@ public:
     Variable* GetObjectByReference(const CText& text);
     void SetUserKeyExpressions(const CText& userKeyExpr, const CText& altUserKeyExpr);
     void SetPathPrefix(const CText& prefix) { pathPrefix_.AssignText(prefix); }
+    // The web root folder and the domain name the server program found for the request
+    // (@WEBROOT, @DOMAIN); empty until it sets them.
+    void SetWebRoot(const CText& text) { webRoot_.AssignText(text); }
+    const CText& GetWebRoot() const { return webRoot_; }
+    void SetDomainText(const CText& text) { domainText_.AssignText(text); }
+    const CText& GetDomainText() const { return domainText_; }
     void SetRequestNumber(int32_t number) { requestNumber_ = number; }
     int32_t GetRequestNumber() const { return requestNumber_; }
     TServerContext* GetServerContext() const { return serverContext_; }
@@ -450,6 +456,8 @@ private:
     TServerContext* serverContext_;
     TFileStack* fileStack_ = nullptr;
     CText pathPrefix_;
+    CText webRoot_;
+    CText domainText_;
     bool frameFlag_ = false;
     CText frameText_;
     bool headerSent_ = false;

@@ -251,11 +251,17 @@ std::shared_ptr<ICustomTagPackages> TServerContext::FindTagDefinition(
             return record.customTags;
         }
     }
-    return globalTags != nullptr && globalTags->DefinesTag(tagName) ? globalTags : nullptr;
+    std::shared_ptr<ICustomTagPackages> global = GetGlobalTags();
+    return global != nullptr && global->DefinesTag(tagName) ? global : nullptr;
 }
 
 std::shared_ptr<ICustomTagPackages> TServerContext::GetTagPackageAt(uint32_t index) const {
-    return index == 0 ? globalTags : applications.GetApplicationCustomTagsAt(index - 1);
+    return index == 0 ? GetGlobalTags() : applications.GetApplicationCustomTagsAt(index - 1);
+}
+
+std::shared_ptr<ICustomTagPackages> TServerContext::GetGlobalTags() const {
+    std::lock_guard<std::mutex> guard(globalTagsLock_);
+    return globalTags;
 }
 
 std::shared_ptr<ICustomTagPackages> TServerContext::FindApplicationPackage(
@@ -266,7 +272,12 @@ std::shared_ptr<ICustomTagPackages> TServerContext::FindApplicationPackage(
 
 void TServerContext::LoadCustomTags() {
     const CText folder = GetSystemText("customTagsPath");
-    globalTags = folder.IsEmpty() ? nullptr : LoadCustomTagPackages(folder);
+    // Loaded before the swap: requests keep finding the old packages meanwhile, and those that
+    // hold them keep them alive until they are done.
+    std::shared_ptr<ICustomTagPackages> loaded =
+        folder.IsEmpty() ? nullptr : LoadCustomTagPackages(folder);
+    std::lock_guard<std::mutex> guard(globalTagsLock_);
+    globalTags = std::move(loaded);
 }
 
 bool TServerContext::HasApplicationKey(const CText& name, const CText& key) const {

@@ -357,8 +357,10 @@ public:
     // True when the named application exists and its key equals the text.
     bool HasApplicationKey(const CText& name, const CText& key) const;
     // The server's own packages (globalTags) from the "customTagsPath" setting; none without
-    // it. Runs while the configuration is read, before requests look tags up.
+    // it. Loads while the configuration is read and again for @RELOADCUSTOMTAGS: the new
+    // packages take the old ones' place, which stay alive while requests hold them.
     void LoadCustomTags();
+    std::shared_ptr<ICustomTagPackages> GetGlobalTags() const;
 
     // --- Log and status ---
 
@@ -394,6 +396,7 @@ public:
     std::shared_ptr<ICustomTagPackages> globalTags;
 
 private:
+    mutable std::mutex globalTagsLock_;  // globalTags, once requests run
     std::recursive_mutex& LockOf(const VariableStore* store);
     // An array, document or object under the name and key, shared store first; null for none
     // and for any other kind.

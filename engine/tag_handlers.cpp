@@ -125,31 +125,31 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     IsTimestampTagHandler,       // 108 @ISTIMESTAMP
     DecliningTagHandler,         // 109 @JAVA
     nullptr,                     // 110 /@JAVA
-    nullptr,                     // 111 @NEXTVAL
+    NextValTagHandler,           // 111 @NEXTVAL
     NumColsTagHandler,           // 112 @NUMCOLS
     PostArgNamesTagHandler,      // 113 @POSTARGNAMES
-    nullptr,                     // 114 @SCRIPT
+    ScriptTagHandler,            // 114 @SCRIPT
     nullptr,                     // 115 /@SCRIPT
     SearchArgNamesTagHandler,    // 116 @SEARCHARGNAMES
-    nullptr,                     // 117 @VARINFO
+    VarInfoTagHandler,           // 117 @VARINFO
     VarNamesTagHandler,          // 118 @VARNAMES
     nullptr,                     // 119 @ELSEIF
     nullptr,                     // 120 @ELSEIFEMPTY
     nullptr,                     // 121 @ELSEIFEQUAL
-    nullptr,                     // 122 @SERVERSTATUS
-    nullptr,                     // 123 @URL
-    nullptr,                     // 124 @TIMER
+    ServerStatusTagHandler,      // 122 @SERVERSTATUS
+    UrlTagHandler,               // 123 @URL
+    TimerTagHandler,             // 124 @TIMER
     RegexTagHandler,             // 125 @REGEX
-    nullptr,                     // 126 @PURGE
+    PurgeTagHandler,             // 126 @PURGE
     TokenizeTagHandler,          // 127 @TOKENIZE
-    nullptr,                     // 128 @TMPFILENAME
+    TmpFileNameTagHandler,       // 128 @TMPFILENAME
     NextTagHandler,              // 129 @NEXT
     PrevTagHandler,              // 130 @PREV
     ArgTagHandler,               // 131 @ARG
     ForTagHandler,               // 132 @FOR
     nullptr,                     // 133 /@FOR
-    nullptr,                     // 134 @CIPHER
-    nullptr,                     // 135 @SQL
+    CipherTagHandler,            // 134 @CIPHER
+    SqlTagHandler,               // 135 @SQL
     LiteralTagHandler,           // 136 @LITERAL
     DumpDebugTagHandler,         // 137 @DUMPDEBUG
     FormatTagHandler,            // 138 @FORMAT
@@ -176,16 +176,16 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     UnshiftTagHandler,           // 159 @UNSHIFT
     ShiftTagHandler,             // 160 @SHIFT
     CrlfTagHandler,              // 161 @CRLF
-    nullptr,                     // 162 @!
-    nullptr,                     // 163 @NUMAFFECTED
+    BangTagHandler,              // 162 @!
+    NumAffectedTagHandler,       // 163 @NUMAFFECTED
     BreakTagHandler,             // 164 @BREAK
     ContinueTagHandler,          // 165 @CONTINUE
-    nullptr,                     // 166 @EXCLUDE
+    ExcludeTagHandler,           // 166 @EXCLUDE
     nullptr,                     // 167 /@EXCLUDE
     AddRowsTagHandler,           // 168 @ADDROWS
     DelRowsTagHandler,           // 169 @DELROWS
     MetaObjectHandlersTagHandler,// 170 @METAOBJECTHANDLERS
-    nullptr,                     // 171 @BIND
+    BindTagHandler,              // 171 @BIND
     DomInsertTagHandler,         // 172 @DOMINSERT
     nullptr,                     // 173 /@DOMINSERT
     DomReplaceTagHandler,        // 174 @DOMREPLACE
@@ -198,19 +198,19 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     AppPathTagHandler,           // 181 @APPPATH
     AppNameTagHandler,           // 182 @APPNAME
     AppKeyTagHandler,            // 183 @APPKEY
-    nullptr,                     // 184 @DATASOURCESTATUS
+    DataSourceStatusTagHandler,  // 184 @DATASOURCESTATUS
     nullptr,                     // 185 Zelta_CGIIP
     nullptr,                     // 186 Zelta_Client
-    nullptr,                     // 187 @PURGECACHE
-    nullptr,                     // 188 @CHOICELIST
+    PurgeCacheTagHandler,        // 187 @PURGECACHE
+    ChoiceListTagHandler,        // 188 @CHOICELIST
     VisitorIdTagHandler,         // 189 @VISITORID
     ClassFileTagHandler,         // 190 @CLASSFILE
     ClassFilePathTagHandler,     // 191 @CLASSFILEPATH
     VarTagHandler,               // 192 @GETPARAM
     AssignTagHandler,            // 193 @SETPARAM
-    nullptr,                     // 194 @ISALPHA
+    IsAlphaTagHandler,           // 194 @ISALPHA
     DomTagHandler,               // 195 @DOM
-    nullptr,                     // 196 @DOMAIN
+    DomainTagHandler,            // 196 @DOMAIN
     ObjectsTagHandler,           // 197 @OBJECTS
     nullptr,                     // 198 /@OBJECTS
     NullObjectTagHandler,        // 199 @NULLOBJECT
@@ -220,19 +220,19 @@ const TagHandler TagHandlerTable[kTagHandlerCount] = {
     ObjectAtTagHandler,          // 203 @OBJECTAT
     CallMethodTagHandler,        // 204 @CALLMETHOD
     VarParamTagHandler,          // 205 @VARPARAM
-    nullptr,                     // 206 @RELOADCUSTOMTAGS
-    nullptr,                     // 207 @CUSTOMTAGS
-    nullptr,                     // 208 @CONFIGPATH
-    nullptr,                     // 209 @RELOADCONFIG
-    nullptr,                     // 210 @WEBROOT
-    nullptr,                     // 211 @CLEARERRORS
-    nullptr,                     // 212 @THROWERROR
-    nullptr,                     // 213 @URLDECODE
-    nullptr,                     // 214 @LOGMESSAGE
-    nullptr,                     // 215 @SERVERNAME
+    ReloadCustomTagsTagHandler,  // 206 @RELOADCUSTOMTAGS
+    CustomTagsTagHandler,        // 207 @CUSTOMTAGS
+    ConfigPathTagHandler,        // 208 @CONFIGPATH
+    ReloadConfigTagHandler,      // 209 @RELOADCONFIG
+    WebRootTagHandler,           // 210 @WEBROOT
+    ClearErrorsTagHandler,       // 211 @CLEARERRORS
+    ThrowErrorTagHandler,        // 212 @THROWERROR
+    UrlDecodeTagHandler,         // 213 @URLDECODE
+    LogMessageTagHandler,        // 214 @LOGMESSAGE
+    ServerNameTagHandler,        // 215 @SERVERNAME
     nullptr,                     // 216 CDATA
-    nullptr,                     // 217 @PAD
-    nullptr,                     // 218 @EMAIL
+    PadTagHandler,               // 217 @PAD
+    EmailTagHandler,             // 218 @EMAIL
     nullptr,                     // 219 @EMAILSESSION
     nullptr,                     // 220 @MIMEBOUNDARY
     nullptr,                     // 221 @ISMETASTACKTRACE

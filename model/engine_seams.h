@@ -152,6 +152,26 @@ public:
     virtual void GetKindName(CText* out) { out->Clear(); }
     // Rows of the last query in all, -1 when the source cannot tell.
     virtual int32_t GetTotalRowCount() { return -1; }
+    // Binds the value as a parameter of the statement being built (type: a four-character code
+    // such as 'long'; direction 0 in, 1 out, 2 in and out) and rewrites the value into the
+    // source's parameter marker. A source without parameters binds nothing: false.
+    virtual bool AddBoundParameter(CText* value, uint32_t typeCode, uint32_t direction,
+                                   uint32_t columnSize, uint32_t decimalDigits, CText* name) {
+        (void)value;
+        (void)typeCode;
+        (void)direction;
+        (void)columnSize;
+        (void)decimalDigits;
+        (void)name;
+        return false;
+    }
+    // Notes the variable that receives the output value of the parameter bound last, for the
+    // running Direct DBMS statement; a source without parameters keeps nothing.
+    virtual void AddBoundVariable(const CText& name, const CText& scope, const CText& value) {
+        (void)name;
+        (void)scope;
+        (void)value;
+    }
     // Rewrites a number's "." decimal separator as the source's statements want it, in place.
     virtual void ConvertDecimalChar(CText* value, CText* decimalChar) {
         (void)value;

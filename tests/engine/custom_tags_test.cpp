@@ -14,8 +14,10 @@
 #include "engine/class_file_handler.h"
 #include "engine/custom_tag_registry.h"
 #include "engine/query_thread.h"
+#include "engine/scopes.h"
 #include "engine/server_context.h"
 #include "engine/server_threads.h"
+#include "engine/variable.h"
 #include "engine/vocabulary.h"
 #include "metaobj/handler_loader.h"
 #include "storage/class_definitions.h"
@@ -234,6 +236,89 @@ TEST_F(CustomTags, TheApplicationsPackageComesFirst) {
     EXPECT_EQ(Expand("<@WHICH ENCODING=NONE>"), "1 x global<");
     request_.SetScopeKey(kScopeApplication, shop.key);
     EXPECT_EQ(Expand("<@WHICH>|<@ONLYGLOBAL>"), "2 x app<|1");
+    EXPECT_EQ(Errors(), ErrorList());
+}
+
+// Rows 1.. of the array the page's expansion (without display) refers to.
+std::vector<std::vector<std::string>> ListedTags(TQueryThread* request, const std::string& page) {
+    CText text(page.c_str());
+    request->ExpandMetaTags(&text, TExpandOptions{});
+    std::unique_ptr<Variable> found(ResolveObjectReference(request, text));
+    std::vector<std::vector<std::string>> rows;
+    if (!found || found->GetKind() != Variable::kKindArray) {
+        return rows;
+    }
+    const auto& array = static_cast<const Array&>(*found);
+    for (uint32_t r = 0; r <= array.GetRows(); ++r) {
+        std::vector<std::string> row;
+        for (uint32_t c = 1; c <= array.GetColumns(); ++c) {
+            row.emplace_back(array.GetElementData(r, c), array.GetElementLength(r, c));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+TEST_F(CustomTags, PackagesAreListedAndReloaded) {
+    LoadGlobal("<tagdef name=\"which\" objectid=\"once\"><method>Calls</method></tagdef>");
+    TempFolder appTags;
+    appTags.Write("app.xml", DefinitionFile("<packagedef id=\"app\">" + Objects() +
+                                            "<tags><tagdef name=\"apptag\" objectid=\"once\">"
+                                            "<method>Calls</method></tagdef></tags></packagedef>"));
+    TempFolder apps;
+    apps.Write("applications.ini",
+               "[Applications]\nshop=\n\n[shop]\nPath=/srv/shop\n"
+               "CUSTOMTAGSPATH=" +
+                   appTags.Path() + "\n");
+    ASSERT_TRUE(
+        server_.LoadApplications(CText((apps.Path() + "/applications.ini").c_str()), CText()));
+    ApplicationRecord shop;
+    ASSERT_TRUE(server_.applications.FindApplicationByName(CText("shop"), &shop));
+    request_.SetScopeKey(kScopeApplication, shop.key);
+
+    using Rows = std::vector<std::vector<std::string>>;
+    const std::vector<std::string> headings = {"Tag Name", "Package Name", "Scope"};
+    EXPECT_EQ(ListedTags(&request_, "<@CUSTOMTAGS>"),
+              (Rows{headings, {"which", "global", "System"}, {"apptag", "app", "Application"}}));
+    EXPECT_EQ(ListedTags(&request_, "<@CUSTOMTAGS SCOPE=application>"),
+              (Rows{headings, {"apptag", "app", "Application"}}));
+    EXPECT_EQ(Expand("<@CUSTOMTAGS SCOPE=other>"), "<@CUSTOMTAGS SCOPE=other>");
+    EXPECT_EQ(Errors(), (ErrorList{{-26, ""}}));
+
+    // New definitions count only after a reload, which takes the administrator (system) or
+    // the application's key as the user's configuration password (application).
+    globalFolder_.Write("more.xml", DefinitionFile("<packagedef id=\"more\">" + Objects("2") +
+                                                   "<tags><tagdef name=\"later\" objectid=\"once\">"
+                                                   "<method>Calls</method></tagdef></tags>"
+                                                   "</packagedef>"));
+    appTags.Write("app.xml", DefinitionFile("<packagedef id=\"app\">" + Objects() +
+                                            "<tags><tagdef name=\"renamed\" objectid=\"once\">"
+                                            "<method>Calls</method></tagdef></tags></packagedef>"));
+    EXPECT_EQ(ListedTags(&request_, "<@CUSTOMTAGS SCOPE=system>"),
+              (Rows{headings, {"which", "global", "System"}}));
+    EXPECT_EQ(Expand("<@RELOADCUSTOMTAGS>"), "<@RELOADCUSTOMTAGS>");
+    EXPECT_EQ(Expand("<@RELOADCUSTOMTAGS SCOPE=application>"),
+              "<@RELOADCUSTOMTAGS SCOPE=application>");
+    EXPECT_EQ(Errors(), (ErrorList{{-27, "Insufficient security privileges"},
+                                   {-27, "Insufficient security privileges"}}));
+    EXPECT_EQ(Expand("<@RELOADCUSTOMTAGS SCOPE=nowhere>"), "<@RELOADCUSTOMTAGS SCOPE=nowhere>");
+    EXPECT_EQ(Errors(), ErrorList());
+
+    server_.SetConfig("configPasswd", "Secret");
+    server_.AssignVariable(&request_, CText("configPasswd"), CText("user"), CText("Secret"),
+                           nullptr);
+    std::shared_ptr<ICustomTagPackages> before = server_.GetTagPackageAt(0);
+    EXPECT_EQ(Expand("a<@RELOADCUSTOMTAGS>b"), "ab");
+    EXPECT_EQ(ListedTags(&request_, "<@CUSTOMTAGS SCOPE=system>"),
+              (Rows{headings, {"which", "global", "System"}, {"later", "more", "System"}}));
+    // A request still holding the old packages keeps them whole.
+    EXPECT_TRUE(before->DefinesTag(CText("which")));
+    EXPECT_FALSE(before->DefinesTag(CText("later")));
+
+    server_.AssignVariable(&request_, CText("configPasswd"), CText("user"), shop.key, nullptr);
+    EXPECT_EQ(Expand("<@RELOADCUSTOMTAGS SCOPE=application>"), "");
+    EXPECT_EQ(ListedTags(&request_, "<@CUSTOMTAGS SCOPE=application>"),
+              (Rows{headings, {"renamed", "app", "Application"}}));
     EXPECT_EQ(Errors(), ErrorList());
 }
 
