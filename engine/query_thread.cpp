@@ -7,10 +7,12 @@
 #include <ctime>
 #include <string>
 
+#include "engine/builtin_tags.h"
 #include "engine/calc_evaluator.h"
 #include "engine/connection_pool.h"
 #include "engine/encoders.h"
 #include "engine/file_stack.h"
+#include "engine/loop_cells.h"
 #include "engine/monotonic_clock.h"
 #include "engine/object_pointer_text.h"
 #include "engine/server_context.h"
@@ -317,16 +319,32 @@ TQueryThread::ExpandResult TQueryThread::ExpandCore(CText* text, const TExpandOp
         // look each name up once. Taken before the call, which may move the scanner.
         TagHandler handler = nullptr;
         CTagScanCache::Memo memo = nullptr;
-        if (tags.GetTagMemo(mapGeneration, &memo)) {
+        int64_t plainColumn = -1;  // the column of a @COL that only reads a cell, else -1
+        if (tags.GetTagMemo(mapGeneration, &memo, &plainColumn)) {
             handler = reinterpret_cast<TagHandler>(memo);
         } else {
             handler = FindTagHandler(map, tags.GetTagName());
             if (cache != nullptr) {
-                tags.SetTagMemo(mapGeneration, reinterpret_cast<CTagScanCache::Memo>(handler));
+                uint32_t column = 0;
+                if (handler == ColTagHandler &&
+                    !tags.GetAttribute("ENCODING", 8, 0, nullptr, true) &&
+                    ReadPlainColumnTag(tags, &column)) {
+                    plainColumn = column;
+                }
+                tags.SetTagMemo(mapGeneration, reinterpret_cast<CTagScanCache::Memo>(handler),
+                                plainColumn);
             }
         }
-        const bool replace = DispatchFoundTag(handler, call, encodeHtml, encodeSql,
-                                              gUnmappedTagHandler.load(), &fallbackEncoding);
+        // Such a @COL in an array loop is the cell as it lies, encoded straight into the sink:
+        // what its handler and the encoding below would make of it, without the two copies.
+        const char* cell = nullptr;
+        uint32_t cellLength = 0;
+        const bool cellDirect =
+            plainColumn >= 0 && !early && !encodeSql &&
+            FindLoopArrayCell(this, static_cast<uint32_t>(plainColumn), &cell, &cellLength);
+        const bool replace =
+            cellDirect || DispatchFoundTag(handler, call, encodeHtml, encodeSql,
+                                           gUnmappedTagHandler.load(), &fallbackEncoding);
         if ((stopOnError_ && GetErrorCount() > 0) || expandTooDeep_) {
             text->Clear();
             sink->resize(base);
@@ -339,6 +357,18 @@ TQueryThread::ExpandResult TQueryThread::ExpandCore(CText* text, const TExpandOp
             copied = 0;
         }
         if (!replace) {
+            continue;
+        }
+        if (cellDirect) {
+            const uint32_t end = std::min(start + tags.GetTagLength(), text->GetCharCount());
+            sink->append(TextOrEmpty(*text) + copied, start - copied);
+            if (encodeHtml) {
+                AppendHtmlEncoded(sink, cell, cellLength);
+            } else if (cellLength > 0) {
+                sink->append(cell, cellLength);
+            }
+            copied = end;
+            tags.Reset(end);
             continue;
         }
         // At most 62 characters of the ENCODING attribute, else of the handler's default.

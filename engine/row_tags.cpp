@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/builtin_tags.h"
+#include "engine/loop_cells.h"
 #include "engine/query_thread.h"
 #include "engine/scopes.h"
 #include "engine/tag_helpers.h"
@@ -238,6 +239,11 @@ bool ReadColumnNumber(CTagIterator* tags, TQueryThread* request, int64_t* number
     return true;
 }
 
+// A column number as @COL takes it: 0 (no column) when out of range.
+uint32_t ColumnOfNumber(int64_t read) {
+    return read > 0 && read <= UINT32_MAX ? static_cast<uint32_t>(read) : 0;
+}
+
 int32_t ReadLoopNumber(CTagIterator* tags, TQueryThread* request, const char* name,
                        int32_t fallback) {
     CText text;
@@ -404,6 +410,34 @@ bool AbsRowTagHandler(bool early, CText* output, CTagIterator*, bool*, int32_t*,
     return true;
 }
 
+bool ReadPlainColumnTag(const CTagIterator& tags, uint32_t* column) {
+    const char* bytes = nullptr;
+    uint32_t length = 0;
+    if (tags.GetAttribute("FORMAT", 6, 0, nullptr, true) ||
+        !tags.GetAttributeBytes("NUM", 3, 1, &bytes, &length, true) ||
+        std::find(bytes, bytes + length, '<') != bytes + length) {
+        return false;
+    }
+    *column = ColumnOfNumber(ReadBytesInteger(bytes, bytes + length));
+    return true;
+}
+
+bool FindLoopArrayCell(const TQueryThread* request, uint32_t column, const char** bytes,
+                       uint32_t* length) {
+    const TLoopRecord* frame = InnermostArrayFrame(request);
+    if (frame == nullptr) {
+        return false;
+    }
+    *bytes = nullptr;
+    *length = 0;
+    const Array* array = FrameArray(frame);
+    if (column != 0 && column <= array->GetColumns() && frame->iteration >= 0) {
+        array->GetElementDataAndLength(static_cast<uint32_t>(frame->iteration), column, bytes,
+                                       length);
+    }
+    return true;
+}
+
 bool ColTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int32_t*, bool*,
                    TQueryThread* request) {
     if (early) {
@@ -415,7 +449,7 @@ bool ColTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int32_t
         request->ExpandMetaTags(&number, {});
         read = ReadTextInteger(number);
     }
-    const uint32_t column = read > 0 && read <= UINT32_MAX ? static_cast<uint32_t>(read) : 0;
+    const uint32_t column = ColumnOfNumber(read);
     // Most cells have no format: the text is made only for one that has.
     std::optional<CText> format;
     if (tags->GetAttribute("FORMAT", 6, 0, nullptr, true)) {

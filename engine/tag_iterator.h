@@ -74,6 +74,7 @@ private:
         int32_t tokenCount = 0;
         uint32_t firstToken = 0;  // in tokens_
         Memo memo = nullptr;
+        int64_t memoValue = 0;
         uint64_t memoStamp = 0;
         bool hasMemo = false;
     };
@@ -116,9 +117,19 @@ public:
         *memo = entry_->memo;
         return true;
     }
-    void SetTagMemo(uint64_t stamp, CTagScanCache::Memo memo) {
+    void SetTagMemo(uint64_t stamp, CTagScanCache::Memo memo) { SetTagMemo(stamp, memo, 0); }
+    // The same with a number kept beside the value (what the caller read from the tag's bytes).
+    bool GetTagMemo(uint64_t stamp, CTagScanCache::Memo* memo, int64_t* value) const {
+        if (!GetTagMemo(stamp, memo)) {
+            return false;
+        }
+        *value = entry_->memoValue;
+        return true;
+    }
+    void SetTagMemo(uint64_t stamp, CTagScanCache::Memo memo, int64_t value) {
         if (entry_ != nullptr) {
             entry_->memo = memo;
+            entry_->memoValue = value;
             entry_->memoStamp = stamp;
             entry_->hasMemo = true;
         }

@@ -1,5 +1,6 @@
 // The expansion a loop runs once per pass: bodies expanded into one string through a scan cache,
-// the HTML encoding written in one pass, and the scanner's own name buffer.
+// plain @COL cells read straight from the array, the HTML encoding written in one pass, and the
+// scanner's own name buffer.
 
 #include <gtest/gtest.h>
 
@@ -95,15 +96,17 @@ public:
     TQueryThread& Request() { return h_.Request(); }
     PageHarness& Harness() { return h_; }
 
-    std::string Fresh(const std::string& body) {
+    std::string Fresh(const std::string& body,
+                      const TExpandOptions& options = {.encodeHtml = true}) {
         CText text = TextOf(body);
-        Request().ExpandMetaTags(&text, {.encodeHtml = true});
+        Request().ExpandMetaTags(&text, options);
         return Str(text);
     }
-    std::string Cached(const std::string& body, CTagScanCache* cache) {
+    std::string Cached(const std::string& body, CTagScanCache* cache,
+                       const TExpandOptions& options = {.encodeHtml = true}) {
         CText text = TextOf(body);
         std::string out;
-        Request().ExpandMetaTagsAppend(&text, {.encodeHtml = true}, &out, cache);
+        Request().ExpandMetaTagsAppend(&text, options, &out, cache);
         return out;
     }
 
@@ -146,6 +149,56 @@ TEST(TagScanCache, TextOtherThanTheBoundOneIsScannedAfresh) {
     EXPECT_EQ(pass.Cached("<@CURROW>|<@COL 1>", &cache), "2|b");
 }
 
+// A loop body's plain @COL is read straight from the array: whatever the tag, row and options,
+// that must give what the handler gives.
+TEST(LoopCellReadout, CellsReadDirectlyMatchTheHandler) {
+    const std::vector<std::string> bodies = {
+        "<@COL 1>,<@COL 2>\n",
+        "<@COL NUM=2>|<@col '1'>|<@COL \"2\">|<@COL 1 OTHER=x>",
+        "[<@COL 0>][<@COL 3>][<@COL -1>][<@COL 99999999999999999999>][<@COL  2 >][<@COL x>]",
+        "<@COL 2 ENCODING=URL>|<@COL 2 ENCODING=''>|<@COL 1 FORMAT='num:comma-integer'>",
+        "<@COL NUM=<@CURROW>>|<@COL>",     // a tag in the number; no number at all
+        "<@FOR STOP=2>(<@COL 2>)</@FOR>",  // a counting loop inside the array loop
+    };
+    const std::pair<const char*, TExpandOptions> options[] = {
+        {"html", {.encodeHtml = true}},
+        {"plain", {}},
+        {"sql", {.encodeHtml = true, .encodeSql = true}},
+        {"early", {.early = true, .encodeHtml = true}},
+    };
+    for (const std::string& body : bodies) {
+        for (const auto& [label, option] : options) {
+            LoopPass pass;
+            CTagScanCache cache;
+            cache.Bind(TextOf(body));
+            for (int32_t row = -1; row <= 4; ++row) {
+                pass.SetRow(row);
+                EXPECT_EQ(pass.Cached(body, &cache, option), pass.Fresh(body, option))
+                    << body << " " << label << " row " << row;
+            }
+        }
+    }
+}
+
+TEST(LoopCellReadout, CellBytesGoOutWhole) {
+    LoopPass pass;
+    auto array = std::make_unique<Array>("u", "", nullptr, 1, 1);
+    const char cell[] = "a\0<b>";
+    array->SetElement(1, 1, cell, sizeof cell - 1);
+    TLoopRecord inner;
+    inner.array = std::move(array);
+    inner.iteration = 1;
+    pass.Request().PushLoop(&inner);
+    CTagScanCache cache;
+    cache.Bind(TextOf("[<@COL 1>]"));
+    const char encoded[] = "[a\0&lt;b&gt;]";
+    const char plain[] = "[a\0<b>]";
+    EXPECT_EQ(pass.Cached("[<@COL 1>]", &cache), std::string(encoded, sizeof encoded - 1));
+    EXPECT_EQ(pass.Fresh("[<@COL 1>]"), std::string(encoded, sizeof encoded - 1));
+    EXPECT_EQ(pass.Cached("[<@COL 1>]", &cache, {}), std::string(plain, sizeof plain - 1));
+    pass.Request().PopLoop();
+}
+
 bool ProbeTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*, TQueryThread*) {
     output->AssignString("probe");
     return true;
@@ -166,6 +219,36 @@ TEST(TagScanCache, HandlerRegisteredBetweenPassesIsUsed) {
     EXPECT_EQ(pass.Cached(body, &cache), body);
     GetTagHandlerMap().Insert("@H51SPROBE", ProbeTagHandler);
     EXPECT_EQ(pass.Cached(body, &cache), "[probe]");
+}
+
+TEST(LoopCellReadout, OtherHandlerForColIsCalled) {
+    const TagHandlerRecord* registered = GetTagHandlerMap().Lookup("@COL", 4);
+    ASSERT_NE(registered, nullptr);
+    struct Restore {
+        TagHandlerRecord record;
+        ~Restore() { GetTagHandlerMap().Insert(CText("@COL"), record); }
+    } restore{*registered};
+    LoopPass pass;
+    pass.SetRow(1);
+    CTagScanCache cache;
+    const std::string body = "<@COL 1>";
+    cache.Bind(TextOf(body));
+    EXPECT_EQ(pass.Cached(body, &cache), "a");
+    GetTagHandlerMap().Insert("@COL", ProbeTagHandler);
+    EXPECT_EQ(pass.Cached(body, &cache), "probe");
+}
+
+TEST(LoopCellReadout, StopOnErrorEmptiesThePass) {
+    LoopPass pass;
+    pass.SetRow(1);
+    CTagScanCache cache;
+    const std::string body = "x<@COL 1>y";
+    cache.Bind(TextOf(body));
+    EXPECT_EQ(pass.Cached(body, &cache), "xay");
+    pass.Request().SetStopOnError(true);
+    pass.Request().ReportError(-10);
+    EXPECT_EQ(pass.Cached(body, &cache), "");
+    EXPECT_EQ(pass.Fresh(body), "");
 }
 
 TEST(ExpandMetaTagsAppend, AppendsWhatTheTextWouldHold) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -53,14 +54,40 @@ bool StartsWithWord(const char* p, int32_t available, const char* word, int32_t 
     return true;
 }
 
+// The first '<' in [from, to) that is followed by '!' or '@' (within the range); to when there
+// is none. Eight positions at a time: a line of markup holds many brackets and few openers.
+int32_t NextOpenerCandidate(const char* text, int32_t from, int32_t to) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    // The top bit of each byte that equals c, exactly (no borrows between bytes).
+    auto equal = [](uint64_t word, char c) {
+        const uint64_t x = word ^ (kOnes * static_cast<uint8_t>(c));
+        return ~(((x & kLow7) + kLow7) | x | kLow7);
+    };
+    int32_t at = from;
+    for (; to - at >= 9; at += 8) {
+        uint64_t here = 0;
+        uint64_t next = 0;
+        std::memcpy(&here, text + at, 8);
+        std::memcpy(&next, text + at + 1, 8);
+        const uint64_t hits = equal(here, '<') & (equal(next, '!') | equal(next, '@'));
+        if (hits != 0)
+            return at + std::countr_zero(hits) / 8;
+    }
+    for (; at + 1 < to; ++at) {
+        if (text[at] == '<' && (text[at + 1] == '!' || text[at + 1] == '@'))
+            return at;
+    }
+    return to;
+}
+
 // The first comment opener in [from, to) and its kind; -1 when there is none. The openers hold
 // no carriage return, so a line can be searched on its own.
 int32_t FindOpener(const char* text, int32_t from, int32_t to, int32_t* type) {
     for (int32_t at = from; at < to;) {
-        const void* hit = std::memchr(text + at, '<', static_cast<size_t>(to - at));
-        if (hit == nullptr)
+        at = NextOpenerCandidate(text, at, to);
+        if (at >= to)
             return -1;
-        at = static_cast<int32_t>(static_cast<const char*>(hit) - text);
         // Every opener goes on with '!' or '@': most brackets are tags and need no more look.
         const char second = at + 1 < to ? text[at + 1] : 0;
         if (second != '!' && second != '@') {
@@ -411,6 +438,7 @@ public:
           capacity_(owner.runTextCapacity_),
           classes_(owner.runClasses_) {
         classes_.clear();
+        owner.nameMemo_.fill(NameMemo());
     }
     Run(CSyntaxColorizer& owner, const char* text, int32_t length)
         : owner_(owner),
@@ -422,6 +450,7 @@ public:
           capacity_(owner.runTextCapacity_),
           classes_(owner.runClasses_) {
         classes_.assign(static_cast<size_t>(length), kClassUnset);
+        owner.nameMemo_.fill(NameMemo());
     }
 
     // Line records: firstLine is the run's first line; records are inserted at the line ends
@@ -520,10 +549,10 @@ private:
             SetClass(before - 1, c);
     }
     bool MarkHtmlName() {
-        return owner_.MarkToken(htmlName_, tagNameLength_, 2, tagNameStart_, classes_.data());
+        return owner_.MarkRunToken(htmlName_, tagNameLength_, 2, tagNameStart_, classes_.data());
     }
     bool MarkMetaName() {
-        return owner_.MarkToken(metaName_, metaNameLength_, 4, metaNameStart_, classes_.data());
+        return owner_.MarkRunToken(metaName_, metaNameLength_, 4, metaNameStart_, classes_.data());
     }
     void NoteRead(int32_t from, int32_t to);
     bool IsHtmlTagClosed(int32_t p);
@@ -1494,6 +1523,19 @@ bool CSyntaxColorizer::IsKeyword(const std::string& name) const {
     return keywords_.count(upper) != 0;
 }
 
+uint8_t CSyntaxColorizer::ClassOfUpperName(std::string_view name, int32_t kind) const {
+    if (kind == 2)
+        return IsUpperKeyword(name) ? kClassHtmlTag : 0;
+    if (kind != 4 || name == "@COMMENT" || name == "/@COMMENT")
+        return 0;
+    const uint32_t length = static_cast<uint32_t>(name.size());
+    const TagHandlerRecord* record =
+        tags_ != nullptr ? tags_->Lookup(name.data(), length) : nullptr;
+    const bool known = record != nullptr && record->name.GetCharCount() == length &&
+                       std::memcmp(record->name.PointerAt(0), name.data(), length) == 0;
+    return known ? kClassMetaTag : kClassUnknownMetaTag;
+}
+
 bool CSyntaxColorizer::MarkToken(char* token, int32_t length, int32_t kind, int32_t start,
                                  uint8_t* classes) {
     if (length <= 0)
@@ -1501,26 +1543,41 @@ bool CSyntaxColorizer::MarkToken(char* token, int32_t length, int32_t kind, int3
     token[length] = 0;
     for (int32_t k = 0; k < length; ++k)
         token[k] = Upper(token[k]);
-    const std::string_view name(token, static_cast<size_t>(length));
-    uint8_t cls = 0;
-    if (kind == 2) {
-        if (!IsUpperKeyword(name))
-            return false;
-        cls = kClassHtmlTag;
-    } else if (kind == 4) {
-        if (name == "@COMMENT" || name == "/@COMMENT")
-            return false;
-        const TagHandlerRecord* record =
-            tags_ != nullptr ? tags_->Lookup(token, static_cast<uint32_t>(length)) : nullptr;
-        const bool known =
-            record != nullptr && record->name.GetCharCount() == static_cast<uint32_t>(length) &&
-            std::memcmp(record->name.PointerAt(0), token, static_cast<size_t>(length)) == 0;
-        cls = known ? kClassMetaTag : kClassUnknownMetaTag;
-    } else {
+    const uint8_t cls =
+        ClassOfUpperName(std::string_view(token, static_cast<size_t>(length)), kind);
+    if (cls == 0)
         return false;
-    }
     if (start >= 0 && classes != nullptr)
         std::fill(classes + start, classes + start + length, cls);
+    return true;
+}
+
+bool CSyntaxColorizer::MarkRunToken(char* token, int32_t length, int32_t kind, int32_t start,
+                                    uint8_t* classes) {
+    if (length <= 0 || length > kNameMemoLength)
+        return MarkToken(token, length, kind, start, classes);
+    token[length] = 0;
+    // Byte by byte: the name was just collected so, and a wider read would wait for the writes.
+    uint32_t hash = static_cast<uint32_t>(length) * 0x9E3779B1u + static_cast<uint32_t>(kind);
+    for (int32_t k = 0; k < length; ++k) {
+        const char c = Upper(token[k]);
+        token[k] = c;
+        hash = (hash ^ static_cast<uint8_t>(c)) * 0x01000193u;
+    }
+    NameMemo& memo = nameMemo_[(hash >> 16) % nameMemo_.size()];
+    bool hit = memo.length == length && memo.kind == kind;
+    for (int32_t k = 0; hit && k < length; ++k)
+        hit = memo.name[k] == token[k];
+    if (!hit) {
+        std::memcpy(memo.name, token, static_cast<size_t>(length));
+        memo.length = length;
+        memo.kind = kind;
+        memo.cls = ClassOfUpperName(std::string_view(token, static_cast<size_t>(length)), kind);
+    }
+    if (memo.cls == 0)
+        return false;
+    if (start >= 0 && classes != nullptr)
+        std::fill(classes + start, classes + start + length, memo.cls);
     return true;
 }
 
@@ -1531,11 +1588,44 @@ namespace {
 // class of position to.
 void Smooth(const char* text, int32_t from, int32_t to, int32_t total, uint8_t* classes,
             uint8_t next) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     uint8_t following = to < total ? next : kClassUnset;
     // Position 0 is the text's first character: it is left to the end.
     const int32_t stop = from == 0 ? 1 : 0;
-    // Without branches: a space takes what follows it, any other character passes its own on.
-    for (int32_t k = to - from; k > stop;) {
+    int32_t k = to - from;
+    // Eight characters at a time, from the end: each space takes the class of the nearest
+    // non-space after it within the word, found in three doubling steps; the spaces at the
+    // word's top take what follows the word. Only that last blend waits on the word after.
+    for (; k - 8 >= stop; k -= 8) {
+        uint64_t word = 0;
+        uint64_t own = 0;
+        std::memcpy(&word, text + k - 8, 8);
+        std::memcpy(&own, classes + k - 8, 8);
+        const uint64_t space = word ^ (kOnes * ' ');
+        const uint64_t cr = word ^ (kOnes * '\r');
+        // 0xFF in each byte that is a space or a carriage return, exactly (no borrows).
+        const uint64_t white =
+            ((~(((space & kLow7) + kLow7) | space) | ~(((cr & kLow7) + kLow7) | cr)) >> 7 & kOnes) *
+            0xFF;
+        if (white == 0) {
+            following = static_cast<uint8_t>(own);
+            continue;
+        }
+        uint64_t value = own;
+        uint64_t open = white;
+        for (int shift = 8; shift <= 32; shift *= 2) {
+            value = (value & ~open) | ((value >> shift) & open);
+            // Past the word's top nothing is known yet: those bytes stay open.
+            open &= (open >> shift) | ~(~0ull >> shift);
+        }
+        value = (value & ~open) | (kOnes * following & open);
+        std::memcpy(classes + k - 8, &value, 8);
+        following = static_cast<uint8_t>(value);
+    }
+    // The first few, without branches: a space takes what follows it, any other character
+    // passes its own on.
+    while (k > stop) {
         --k;
         const char c = text[k];
         const uint8_t own = classes[k];
@@ -1622,8 +1712,9 @@ void CSyntaxColorizer::RecolorRange(bool whole) {
         std::min<int64_t>(INT32_MAX, static_cast<int64_t>(editLine) + 1 + inserted));
 
     Run run(*this, source_, s, n - s);
-    if (whole) {
-        // One record per line: make room for all of them at once.
+    if (whole && lineStates_.capacity() <= 1) {
+        // One record per line: make room for all of them at once. A colourer that has coloured
+        // a text before keeps the room of its records, and a count would cost a pass of its own.
         const char* text = run.TextUpTo(n);
         lineStates_.reserve(static_cast<size_t>(CountLineEnds(text, text + n)) + 1);
     }
@@ -1665,7 +1756,9 @@ void CSyntaxColorizer::RecolorRange(bool whole) {
     } else {
         before.resize(static_cast<size_t>(b - a));
         source_->GetTextRange(a, s, before.data());
-        std::memcpy(before.data() + (s - a), runText, static_cast<size_t>(b - s));
+        // A run that starts at the end of the text has fetched nothing to copy.
+        if (b > s)
+            std::memcpy(before.data() + (s - a), runText, static_cast<size_t>(b - s));
         windowText = before.data();
         window.resize(static_cast<size_t>(b - a));
         for (int32_t p = a; p < s; ++p)

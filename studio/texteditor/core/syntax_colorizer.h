@@ -190,6 +190,19 @@ private:
     // Whether an upper-case name is a keyword, through the memo.
     bool IsUpperKeyword(std::string_view name) const;
     mutable std::array<KeywordMemo, 64> keywordMemo_;
+    // The class a tag name takes (0: none), for an upper-case name of the kind.
+    uint8_t ClassOfUpperName(std::string_view name, int32_t kind) const;
+    // MarkToken for the runs: short names are answered from a memo that lives for one run,
+    // since the tag map may change between runs.
+    bool MarkRunToken(char* token, int32_t length, int32_t kind, int32_t start, uint8_t* classes);
+    static constexpr int32_t kNameMemoLength = 16;
+    struct NameMemo {
+        char name[kNameMemoLength] = {};
+        int32_t length = -1;
+        int32_t kind = 0;
+        uint8_t cls = 0;
+    };
+    std::array<NameMemo, 128> nameMemo_;
     ISyntaxTextSource* source_ = nullptr;
     ISyntaxFormatSink* sink_ = nullptr;
     std::vector<LineSyntaxInfo> lineStates_;

@@ -315,6 +315,9 @@ TEST_F(ColorizerTest, EditsRecolourWhatTheirColouringRead) {
         // The blanks ending line 0 take the class of what starts line 1.
         {"a \r<TABLE>", 3, 3, "x", 1, kColorHtmlTag, kColorText},
         {"a \rx<TABLE>", 3, 4, "", 2, kColorText, kColorHtmlTag},
+        // Emptying the last line: the run starting at the text's end reads nothing, and the
+        // blanks before it fall back to text.
+        {"a \r<TABLE>", 3, 10, "", 1, kColorHtmlTag, kColorText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Visible(c.text));
