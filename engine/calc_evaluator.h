@@ -144,6 +144,9 @@ public:
     // Compares counted texts ignoring the case of a-z; a '*' as the last character of either
     // text matches the rest of the other.
     static int32_t CompareWildcard(const char* a, int32_t aLength, const char* b, int32_t bLength);
+    // True when the whole cell reads as one number by the calculator's rules (blanks, the
+    // currency text before or after, sign, thousands separators, decimal part, exponent).
+    bool ReadsWhollyAsNumber(const char* data, uint32_t length, double& value) const;
 
 private:
     struct TokenInfo {
@@ -161,7 +164,6 @@ private:
     int32_t ReadSpecialForm(const CalcFunctionRecord& record, char* start);
     int32_t Fail(int32_t code);
     double ParseNumber(const char* start, const char** end) const;
-    bool ReadsWhollyAsNumber(const char* data, uint32_t length, double& value) const;
     double CellNumber(const char* data, uint32_t length) const;
 
     double StatementList();

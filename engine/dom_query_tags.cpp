@@ -153,16 +153,9 @@ bool Run(bool early, CText* output, CTagIterator* tags, bool* htmlEncode, int32_
     if (early) {
         return false;
     }
-    output->Clear();
-    try {
-        if (QueryElements(output, tags, htmlEncode, displayText, request, query)) {
-            return true;
-        }
-    } catch (const std::bad_alloc&) {
-        request->ReportError(-1);
-    }
-    output->Clear();
-    return false;
+    return GuardedTag(output, request, [&] {
+        return QueryElements(output, tags, htmlEncode, displayText, request, query);
+    });
 }
 
 }  // namespace

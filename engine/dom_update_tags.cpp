@@ -351,19 +351,6 @@ bool DomDelete(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
     return true;
 }
 
-template <typename Body>
-bool Guarded(CText* output, TQueryThread* request, Body body) {
-    try {
-        if (body()) {
-            return true;
-        }
-    } catch (const std::bad_alloc&) {
-        request->ReportError(-1);
-    }
-    output->Clear();
-    return false;
-}
-
 }  // namespace
 
 dom::Document* FindDocumentVariable(TQueryThread* request, const CText& name, const CText& scope) {
@@ -403,14 +390,14 @@ void DropNestedNodes(dom::Pointed* nodes) {
 
 bool DomInsertTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode, int32_t*,
                          bool* sqlEncode, TQueryThread* request) {
-    return !early && Guarded(output, request, [&] {
+    return !early && GuardedTag(output, request, [&] {
         return DomInsert(early, output, tags, htmlEncode, sqlEncode, request);
     });
 }
 
 bool DomReplaceTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode, int32_t*,
                           bool* sqlEncode, TQueryThread* request) {
-    return !early && Guarded(output, request, [&] {
+    return !early && GuardedTag(output, request, [&] {
         return DomReplace(output, tags, htmlEncode, sqlEncode, request);
     });
 }
@@ -418,6 +405,6 @@ bool DomReplaceTagHandler(bool early, CText* output, CTagIterator* tags, bool* h
 // Acts in the early pass too, as the documents it changes are no part of the page text.
 bool DomDeleteTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode, int32_t*,
                          bool*, TQueryThread* request) {
-    return Guarded(output, request,
-                   [&] { return DomDelete(early, output, tags, htmlEncode, request); });
+    return GuardedTag(output, request,
+                      [&] { return DomDelete(early, output, tags, htmlEncode, request); });
 }

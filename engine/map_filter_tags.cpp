@@ -121,16 +121,9 @@ bool MapOrFilter(CText* output, CTagIterator* tags, bool* htmlEncode, int32_t* d
 
 bool Run(CText* output, CTagIterator* tags, bool* htmlEncode, int32_t* displayText,
          TQueryThread* request, bool filter) {
-    output->Clear();
-    try {
-        if (MapOrFilter(output, tags, htmlEncode, displayText, request, filter)) {
-            return true;
-        }
-    } catch (const std::bad_alloc&) {
-        request->ReportError(-1);
-    }
-    output->Clear();
-    return false;
+    return GuardedTag(output, request, [&] {
+        return MapOrFilter(output, tags, htmlEncode, displayText, request, filter);
+    });
 }
 
 }  // namespace

@@ -195,32 +195,6 @@ bool ReadCellAttribute(CTagIterator* tags, TQueryThread* request, const char (&n
     return true;
 }
 
-// ReadTextInteger over bytes that need not end in a NUL (the first NUL ends the number there too).
-int64_t ReadBytesInteger(const char* p, const char* end) {
-    while (p < end &&
-           (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')) {
-        ++p;
-    }
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    uint64_t value = 0;
-    bool clamped = false;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-        if (value > (static_cast<uint64_t>(INT64_MAX) - 9) / 10) {
-            clamped = true;
-            continue;
-        }
-        value = value * 10 + static_cast<uint64_t>(*p - '0');
-    }
-    if (clamped) {
-        return negative ? INT64_MIN : INT64_MAX;
-    }
-    return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
-}
-
 // The number of @COL's NUM attribute, as ReadCellAttribute and ReadTextInteger give it. A value
 // without a tag is read where it lies: this runs for every cell of a loop.
 bool ReadColumnNumber(CTagIterator* tags, TQueryThread* request, int64_t* number) {

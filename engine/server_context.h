@@ -52,6 +52,8 @@ using TimerCallback = bool (*)(void* argument);
 // The status record of the server: 40 counters addressed by the names of server_statistics.h.
 struct TServerStatistics {
     uint32_t* values = nullptr;
+    // When the server started (GetCoarseTicks64); 0 while unknown.
+    uint64_t startTick = 0;
 };
 
 class TServerContext {

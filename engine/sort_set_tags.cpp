@@ -31,123 +31,8 @@ constexpr int32_t kCompareSmart = 0;
 // Cells longer than this are never numbers, as for the calculator's cell comparisons.
 constexpr uint32_t kCellNumberChars = 20;
 
-// The request's number characters, read once per tag.
-struct NumberFormat {
-    char decimal = '.';
-    char thousands = '\0';
-    std::string currency;
-};
-
-NumberFormat ReadNumberFormat(TQueryThread* request) {
-    CText decimal;
-    CText currency;
-    CText thousands;
-    request->GetDecimalChar(&decimal);
-    request->GetCurrencyChar(&currency);
-    request->GetThousandsChar(&thousands);
-    NumberFormat format;
-    if (!decimal.IsEmpty()) {
-        format.decimal = decimal.GetString()[0];
-    }
-    if (!thousands.IsEmpty()) {
-        format.thousands = thousands.GetString()[0];
-    }
-    if (!currency.IsEmpty()) {
-        format.currency = currency.GetString();
-    }
-    return format;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// The cell read wholly as a number the way the calculator compares cells: blanks, a currency
-// text before or after, a sign, digits with thousands separators, a decimal part, an exponent.
-bool ReadCellNumber(const char* data, uint32_t length, const NumberFormat& format, double* out) {
-    if (data == nullptr || length == 0 || length > kCellNumberChars ||
-        std::memchr(data, '\0', length) != nullptr) {
-        return false;
-    }
-    char cell[kCellNumberChars + 1];
-    std::memcpy(cell, data, length);
-    cell[length] = '\0';
-    const char* p = cell;
-    while (IsBlank(*p)) {
-        ++p;
-    }
-    const size_t currencyLength = format.currency.size();
-    bool currencySeen = false;
-    if (currencyLength > 0 && std::strncmp(p, format.currency.c_str(), currencyLength) == 0) {
-        p += currencyLength;
-        currencySeen = true;
-        while (IsBlank(*p)) {
-            ++p;
-        }
-    }
-    double sign = 1;
-    if (*p == '-') {
-        sign = -1;
-        ++p;
-    } else if (*p == '+') {
-        ++p;
-    }
-    bool digitSeen = false;
-    double value = 0;
-    for (;; ++p) {
-        if (IsDigit(*p)) {
-            value = value * 10 + (*p - '0');
-            digitSeen = true;
-        } else if (format.thousands == '\0' || *p != format.thousands) {
-            break;
-        }
-    }
-    if (*p == format.decimal) {
-        ++p;
-        double scale = 10;
-        for (; IsDigit(*p); ++p) {
-            value += (*p - '0') / scale;
-            scale *= 10;
-            digitSeen = true;
-        }
-    }
-    value *= sign;
-    if ((*p == 'E' || *p == 'e') && p != cell) {
-        ++p;
-        int32_t exponentSign = 1;
-        if (*p == '-') {
-            exponentSign = -1;
-            ++p;
-        } else if (*p == '+') {
-            ++p;
-        }
-        int32_t exponent = 0;
-        for (; IsDigit(*p); ++p) {
-            if (exponent < 100000) {
-                exponent = exponent * 10 + (*p - '0');
-            }
-        }
-        value *= std::pow(10.0, exponentSign * exponent);
-    }
-    if (p > cell && p[-1] == ',' && format.thousands == ',') {
-        --p;
-    }
-    while (IsBlank(*p)) {
-        ++p;
-    }
-    if (!currencySeen && digitSeen && currencyLength > 0 &&
-        std::strncmp(p, format.currency.c_str(), currencyLength) == 0) {
-        p += currencyLength;
-    }
-    if (!digitSeen || p != cell + length || std::isnan(value)) {
-        return false;
-    }
-    *out = value;
-    return true;
 }
 
 // --- Keys ---
@@ -282,7 +167,7 @@ struct KeyCell {
 
 // The key cells of every row of one array, row after row (row r at (r - 1) * keys).
 std::vector<KeyCell> ReadKeyCells(const Array& array, const std::vector<SortKey>& keys,
-                                  const NumberFormat& format) {
+                                  const TCalcEvaluator& calculator) {
     const uint32_t rows = array.GetRows();
     std::vector<KeyCell> cells(size_t(rows) * keys.size());
     size_t i = 0;
@@ -300,7 +185,8 @@ std::vector<KeyCell> ReadKeyCells(const Array& array, const std::vector<SortKey>
             cell.numberClass = 0;
             if (key.type == kCompareNum && length > 0) {
                 double value = 0;
-                if (ReadCellNumber(data, length, format, &value)) {
+                if (length <= kCellNumberChars &&
+                    calculator.ReadsWhollyAsNumber(data, length, value) && !std::isnan(value)) {
                     cell.number = value;
                     cell.numberClass = 1;
                 } else {
@@ -465,7 +351,7 @@ bool SortOrDistinct(CText* output, CTagIterator* tags, bool* htmlEncode, int32_t
         ReportColsError(request, tagName, error);
         return false;
     }
-    const std::vector<KeyCell> cells = ReadKeyCells(source, keys, ReadNumberFormat(request));
+    const std::vector<KeyCell> cells = ReadKeyCells(source, keys, *calculator);
     const RowOrder order(keys);
     const std::vector<RowRef> rows =
         SortedRows(cells, source.GetRows(), keys.size(), 0, order, !sort);
@@ -523,12 +409,11 @@ bool CombineArrays(CText* output, CTagIterator* tags, bool* htmlEncode, int32_t*
         ReportColsError(request, tagName, error);
         return false;
     }
-    const NumberFormat format = ReadNumberFormat(request);
     const RowOrder order(keys);
     std::vector<KeyCell> cells[2];
     std::vector<RowRef> rows[2];
     for (uint32_t i = 0; i < 2; ++i) {
-        cells[i] = ReadKeyCells(*arrays[i], keys, format);
+        cells[i] = ReadKeyCells(*arrays[i], keys, *calculator);
         rows[i] = SortedRows(cells[i], arrays[i]->GetRows(), keys.size(), i, order, true);
     }
     std::vector<RowRef> merged;
@@ -579,46 +464,32 @@ bool CombineArrays(CText* output, CTagIterator* tags, bool* htmlEncode, int32_t*
     return ReturnArrayResult(request, tags, result.get(), output, htmlEncode, displayText);
 }
 
-template <typename Body>
-bool Guarded(CText* output, TQueryThread* request, Body body) {
-    output->Clear();
-    try {
-        if (body()) {
-            return true;
-        }
-    } catch (const std::bad_alloc&) {
-        request->ReportError(-1);
-    }
-    output->Clear();
-    return false;
-}
-
 }  // namespace
 
 bool SortTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                     int32_t* displayText, bool*, TQueryThread* request) {
-    return !early && Guarded(output, request, [&] {
+    return !early && GuardedTag(output, request, [&] {
         return SortOrDistinct(output, tags, htmlEncode, displayText, request, true);
     });
 }
 
 bool DistinctTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                         int32_t* displayText, bool*, TQueryThread* request) {
-    return !early && Guarded(output, request, [&] {
+    return !early && GuardedTag(output, request, [&] {
         return SortOrDistinct(output, tags, htmlEncode, displayText, request, false);
     });
 }
 
 bool UnionTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                      int32_t* displayText, bool*, TQueryThread* request) {
-    return !early && Guarded(output, request, [&] {
+    return !early && GuardedTag(output, request, [&] {
         return CombineArrays(output, tags, htmlEncode, displayText, request, false);
     });
 }
 
 bool IntersectTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode,
                          int32_t* displayText, bool*, TQueryThread* request) {
-    return !early && Guarded(output, request, [&] {
+    return !early && GuardedTag(output, request, [&] {
         return CombineArrays(output, tags, htmlEncode, displayText, request, true);
     });
 }

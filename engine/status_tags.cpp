@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/builtin_tags.h"
+#include "engine/monotonic_clock.h"
 #include "engine/query_thread.h"
 #include "engine/scopes.h"
 #include "engine/server_context.h"
@@ -52,6 +53,11 @@ void RefreshCounters(TServerContext* server, uint32_t* block) {
         Store(block, kStatNumVarsLocal, server->requestStore->CountVariables());
     }
     ResetServerStatSizes(block);
+    if (server->statistics != nullptr && server->statistics->startTick != 0) {
+        const uint64_t now = GetCoarseTicks64();
+        const uint64_t start = server->statistics->startTick;
+        Store(block, kStatUpTime, now > start ? (now - start) / 60 / 60 : 0);
+    }
 }
 
 void RefreshStoreSize(TServerContext* server, uint32_t* block) {

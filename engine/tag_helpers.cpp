@@ -56,19 +56,19 @@ bool TagCellsAllowed(uint64_t rows, uint64_t columns) {
     return rows <= kMaxTagCells && columns <= kMaxTagCells && rows * columns <= kMaxTagCells;
 }
 
-int64_t ReadTextInteger(const CText& text) {
-    const char* p = TextOrEmpty(text);
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') {
+int64_t ReadBytesInteger(const char* p, const char* end) {
+    while (p < end &&
+           (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')) {
         ++p;
     }
     bool negative = false;
-    if (*p == '+' || *p == '-') {
+    if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
     }
     uint64_t value = 0;
     bool clamped = false;
-    for (; *p >= '0' && *p <= '9'; ++p) {
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
         if (value > (static_cast<uint64_t>(INT64_MAX) - 9) / 10) {
             clamped = true;
             continue;
@@ -79,6 +79,11 @@ int64_t ReadTextInteger(const CText& text) {
         return negative ? INT64_MIN : INT64_MAX;
     }
     return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+}
+
+int64_t ReadTextInteger(const CText& text) {
+    const char* p = TextOrEmpty(text);
+    return ReadBytesInteger(p, p + text.GetCharCount());
 }
 
 int32_t ReadTextInt32(const CText& text) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,8 @@ bool TagCellsAllowed(uint64_t rows, uint64_t columns);
 // Reads the leading decimal integer of a text as strtol does (blanks, a sign, digits), clamped
 // to the 64-bit range; 0 when the text holds no digits. Never overflows.
 int64_t ReadTextInteger(const CText& text);
+// The same over bytes that need not end in a NUL (a NUL ends the number there too).
+int64_t ReadBytesInteger(const char* p, const char* end);
 // The same clamped to 32 bits.
 int32_t ReadTextInt32(const CText& text);
 
@@ -150,6 +153,23 @@ bool ReturnArrayResult(TQueryThread* request, CTagIterator* tags, Array* array, 
 // A new array of the dimensions for a result, or null (after reporting -1) when the dimensions
 // pass the tag limits or cannot be had.
 std::unique_ptr<Array> MakeResultArray(TQueryThread* request, uint64_t rows, uint64_t columns);
+
+// Runs a tag's work with an empty output; memory running out reports -1. When the work fails
+// (or runs out of memory) the output is emptied and the tag stays in the text.
+// (A template on the request too: TQueryThread is only declared here.)
+template <typename Request, typename Body>
+bool GuardedTag(CText* output, Request* request, Body body) {
+    output->Clear();
+    try {
+        if (body()) {
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        request->ReportError(-1);
+    }
+    output->Clear();
+    return false;
+}
 
 // --- Assignment trace ---
 

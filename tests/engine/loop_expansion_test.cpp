@@ -222,14 +222,14 @@ TEST(TagScanCache, HandlerRegisteredBetweenPassesIsUsed) {
 }
 
 TEST(LoopCellReadout, OtherHandlerForColIsCalled) {
+    LoopPass pass;  // first: it registers the built-in handlers
+    pass.SetRow(1);
     const TagHandlerRecord* registered = GetTagHandlerMap().Lookup("@COL", 4);
     ASSERT_NE(registered, nullptr);
     struct Restore {
         TagHandlerRecord record;
         ~Restore() { GetTagHandlerMap().Insert(CText("@COL"), record); }
     } restore{*registered};
-    LoopPass pass;
-    pass.SetRow(1);
     CTagScanCache cache;
     const std::string body = "<@COL 1>";
     cache.Bind(TextOf(body));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/monotonic_clock.h"
 #include "engine/server_statistics.h"
 #include "support/page_harness.h"
 
@@ -42,6 +43,27 @@ TEST(StatusTags, ServerStatusOneCounter) {
         std::to_string(page.server.local.TotalDataSize() + page.server.shared.TotalDataSize()));
     EXPECT_NE(page.Expand("<@SERVERSTATUS VALUE=ProcessSize>"), "0");
     EXPECT_TRUE(page.Errors().empty());
+}
+
+uint64_t FixedTicks() {
+    return 1000000;
+}
+
+TEST(StatusTags, UpTimeCountsWholeMinutesFromTheStart) {
+    const CoarseTickSource before = SetCoarseTickSource(FixedTicks);
+    PageHarness page;
+    page.server.block[2] = 77;
+    EXPECT_EQ(page.Expand("<@SERVERSTATUS VALUE=UpTime>"), "77");  // no start time: as stored
+    const struct {
+        uint64_t start;
+        const char* text;
+    } cases[] = {
+        {1000000 - 3 * 3600 - 59, "3"}, {1000000 - 3599, "0"}, {1000000, "0"}, {1000001, "0"}};
+    for (const auto& c : cases) {
+        page.server.statistics->startTick = c.start;
+        EXPECT_EQ(page.Expand("<@SERVERSTATUS VALUE=UpTime>"), c.text) << c.start;
+    }
+    SetCoarseTickSource(before);
 }
 
 TEST(StatusTags, ServerStatusArrayOfTheReportedCounters) {
