@@ -214,10 +214,10 @@ bool ErrorTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
 TEST(TagScanCache, HandlerRegisteredBetweenPassesIsUsed) {
     LoopPass pass;
     CTagScanCache cache;
-    const std::string body = "[<@H51SPROBE>]";
+    const std::string body = "[<@TESTPROBE>]";
     cache.Bind(TextOf(body));
     EXPECT_EQ(pass.Cached(body, &cache), body);
-    GetTagHandlerMap().Insert("@H51SPROBE", ProbeTagHandler);
+    GetTagHandlerMap().Insert("@TESTPROBE", ProbeTagHandler);
     EXPECT_EQ(pass.Cached(body, &cache), "[probe]");
 }
 
@@ -262,9 +262,9 @@ TEST(ExpandMetaTagsAppend, AppendsWhatTheTextWouldHold) {
     EXPECT_EQ(out, "before|no tags&amp;3!");
 
     // An expansion that stopOnError empties adds nothing and keeps what was there.
-    GetTagHandlerMap().Insert("@H51SERROR", ErrorTagHandler);
+    GetTagHandlerMap().Insert("@TESTERROR", ErrorTagHandler);
     pass.Request().SetStopOnError(true);
-    CText failing("x<@CURROW><@H51SERROR>y");
+    CText failing("x<@CURROW><@TESTERROR>y");
     pass.Request().ExpandMetaTagsAppend(&failing, {}, &out);
     EXPECT_EQ(out, "before|no tags&amp;3!");
 }
