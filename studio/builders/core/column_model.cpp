@@ -33,6 +33,34 @@ bool IsTextType(DWORD type) {
 
 namespace corvane::builders {
 
+bool SetDefaultTextField(DWORD type, LONG columnLength, CTextOptions& options) {
+    auto textField = [&options](short width, LONG maxLength) {
+        options.SetWidth(width);
+        options.m_nMaxLength = maxLength;
+    };
+    if (type == MakeCode("long") || type == MakeCode("shor") || type == MakeCode("dobl") ||
+        type == MakeCode("floa") || type == MakeCode("deci") || type == MakeCode("mone")) {
+        textField(10, 30);
+    } else if (type == MakeCode("date")) {
+        textField(10, 20);
+    } else if (type == MakeCode("time")) {
+        textField(12, 15);
+    } else if (type == MakeCode("tims")) {
+        textField(23, 36);
+    } else if (IsTextType(type)) {
+        const LONG length = columnLength > 0 ? columnLength : 0;
+        textField(static_cast<short>(length == 0 || length > 40 ? 40 : length),
+                  length == 0 ? kUnlimitedLength : length);
+        if (type == MakeCode("lcha")) {
+            options.SetRows(3);
+            options.m_bMultiLine = TRUE;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 CString MakeFieldName(const TColumnInfo& column, BOOL multiTable, CStringList* used) {
     CString name = multiTable ? column.GetFieldName() : column.m_strColumnName;
     MakeIdentifier(name);
@@ -83,29 +111,10 @@ void TColumnInfo::InitFromType() {
         m_strLabel = DefaultFieldLabel(m_strColumnName);
 
     const DWORD type = m_dwDataType;
-    auto textField = [this](short width, LONG maxLength) {
+    if (corvane::builders::SetDefaultTextField(type, m_nColumnSize, m_textOptions)) {
         m_nInputKind = corvane::builders::kInputText;
-        m_textOptions.SetWidth(width);
-        m_textOptions.m_nMaxLength = maxLength;
-    };
-    if (type == MakeCode("long") || type == MakeCode("shor") || type == MakeCode("dobl") ||
-        type == MakeCode("floa") || type == MakeCode("deci") || type == MakeCode("mone")) {
-        textField(10, 30);
-    } else if (type == MakeCode("date")) {
-        textField(10, 20);
-    } else if (type == MakeCode("time")) {
-        textField(12, 15);
-    } else if (type == MakeCode("tims")) {
-        textField(23, 36);
-    } else if (IsTextType(type)) {
-        const LONG size = m_nColumnSize > 0 ? m_nColumnSize : 0;
-        textField(static_cast<short>(size == 0 || size > 40 ? 40 : size),
-                  size == 0 ? kUnlimitedLength : size);
-        m_dwOperator = MakeCode("swth");
-        if (type == MakeCode("lcha")) {
-            m_textOptions.SetRows(3);
-            m_textOptions.m_bMultiLine = TRUE;
-        }
+        if (IsTextType(type))
+            m_dwOperator = MakeCode("swth");
     } else if (type == MakeCode("bool")) {
         m_nInputKind = corvane::builders::kInputRadioButtons;
         DeleteFieldValues();

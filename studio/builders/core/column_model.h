@@ -32,6 +32,11 @@ enum InputKind : LONG {
 // Value source of a criterion the user does not enter: the result of an earlier action.
 constexpr LONG kValueFromActionResult = 2;
 
+// The text field both builders start a column of this data type with (width, maximum length
+// from the column's length, a three-row text area for long text). False, options untouched, for
+// the types that start otherwise (booleans) or not at all.
+bool SetDefaultTextField(DWORD type, LONG columnLength, CTextOptions& options);
+
 }  // namespace corvane::builders
 
 class TColumnInfo;

@@ -21,8 +21,6 @@ using corvane::builders::MakeCode;
 
 namespace {
 
-constexpr LONG kUnlimitedLength = 2147483647;
-
 CString Unquoted(const char* field) {
     CString text(static_cast<LPCSTR>(FieldText(field).GetString()));
     corvane::shell::StripEnclosingQuotes(text);
@@ -92,28 +90,8 @@ void CNRFormColumnInfo::InitDefaults() {
         m_strFieldTitle = DefaultFieldLabel(m_strColumnName);
 
     const DWORD type = GetDataType();
-    auto textField = [this](short width, LONG maxLength) {
+    if (corvane::builders::SetDefaultTextField(type, m_nLength, m_textOptions)) {
         m_nInputType = corvane::builders::kInputText;
-        m_textOptions.SetWidth(width);
-        m_textOptions.m_nMaxLength = maxLength;
-    };
-    if (type == MakeCode("long") || type == MakeCode("shor") || type == MakeCode("dobl") ||
-        type == MakeCode("floa") || type == MakeCode("deci") || type == MakeCode("mone")) {
-        textField(10, 30);
-    } else if (type == MakeCode("date")) {
-        textField(10, 20);
-    } else if (type == MakeCode("time")) {
-        textField(12, 15);
-    } else if (type == MakeCode("tims")) {
-        textField(23, 36);
-    } else if (type == MakeCode("text") || type == MakeCode("vcha") || type == MakeCode("lcha")) {
-        const LONG length = m_nLength > 0 ? m_nLength : 0;
-        textField(static_cast<short>(length >= 1 && length <= 40 ? length : 40),
-                  length == 0 ? kUnlimitedLength : length);
-        if (type == MakeCode("lcha")) {
-            m_textOptions.SetRows(3);
-            m_textOptions.m_bMultiLine = TRUE;
-        }
     } else if (type == MakeCode("bool")) {
         using namespace corvane::builders;
         m_nInputType = corvane::builders::kInputRadioButtons;
