@@ -20,14 +20,6 @@ namespace {
 constexpr uint32_t kMaxVariableName = 40;
 constexpr uint32_t kMaxCookieName = 254;
 
-// Configuration names that a page may not assign in the application scope.
-constexpr const char* kProtectedNames[] = {
-    "javaSwitch",        "javaScriptSwitch",  "mailSwitch",       "externalSwitch",
-    "fileReadSwitch",    "fileWriteSwitch",   "fileDeleteSwitch", "docsSwitch",
-    "passThroughSwitch", "CustomScopeSwitch", "objectConfigFile", "absolutePathPrefix",
-    "ZCFSearchPath",     "customTagsPath",
-};
-
 bool IsNamed(const CText& text, const char* name) {
     return AsciiCompareNoCase(TextOrEmpty(text), name) == 0;
 }
@@ -224,13 +216,10 @@ bool AssignTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int3
         if (server->CheckCustomScopes(request, &scope, name) != 0) {
             return false;
         }
-    } else if (code == kScopeApplication) {
-        for (const char* protectedName : kProtectedNames) {
-            if (IsNamed(bare, protectedName)) {
-                request->ReportError(-621, &name);
-                return false;
-            }
-        }
+    } else if (code == kScopeApplication && FindProtectedConfigName(bare) >= 0) {
+        // Configuration names a page may not assign in the application scope.
+        request->ReportError(-621, &name);
+        return false;
     }
     if (IsNamed(bare, "__javaScriptContext")) {
         request->ReportError(-10, &name);
