@@ -34,10 +34,6 @@ bool CheckAdministrator(TQueryThread* request) {
     return false;
 }
 
-bool EqualsWord(const CText& text, const char* word) {
-    return !text.IsEmpty() && AsciiCompareNoCase(text.GetString(), word) == 0;
-}
-
 }  // namespace
 
 bool PurgeTagHandler(bool early, CText* output, CTagIterator* tags, bool*, int32_t*, bool*,

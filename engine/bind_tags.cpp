@@ -7,6 +7,7 @@
 
 #include "engine/builtin_tags.h"
 #include "engine/query_thread.h"
+#include "engine/tag_helpers.h"
 #include "engine/tag_iterator.h"
 #include "model/action_kind.h"
 #include "model/engine_seams.h"
@@ -19,10 +20,6 @@ constexpr uint32_t FourCC(const char (&code)[5]) {
            (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
            (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
            static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
-}
-
-bool EqualsWord(const CText& text, const char* word) {
-    return !text.IsEmpty() && AsciiCompareNoCase(text.GetString(), word) == 0;
 }
 
 // The attribute as written (quotes kept), expanded with the tag's early flag.

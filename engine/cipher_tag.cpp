@@ -19,10 +19,6 @@ void Warn(TQueryThread* request, const char* text) {
     }
 }
 
-bool EqualsWord(const CText& text, const char* word) {
-    return !text.IsEmpty() && AsciiCompareNoCase(text.GetString(), word) == 0;
-}
-
 }  // namespace
 
 const TagCipherServices* SetTagCipherServices(const TagCipherServices* services) {

@@ -70,10 +70,6 @@ void RefreshStoreSize(TServerContext* server, uint32_t* block) {
     Store(block, kStatVariableStoreSize, size);
 }
 
-bool EqualsWord(const CText& text, const char* word) {
-    return !text.IsEmpty() && AsciiCompareNoCase(text.GetString(), word) == 0;
-}
-
 // A switch is on when it is empty or "on".
 bool SwitchIsOn(TQueryThread* request, const char* key) {
     CText value;

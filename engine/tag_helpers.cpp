@@ -56,6 +56,10 @@ bool TagCellsAllowed(uint64_t rows, uint64_t columns) {
     return rows <= kMaxTagCells && columns <= kMaxTagCells && rows * columns <= kMaxTagCells;
 }
 
+bool EqualsWord(const CText& text, const char* word) {
+    return !text.IsEmpty() && AsciiCompareNoCase(text.GetString(), word) == 0;
+}
+
 int64_t ReadBytesInteger(const char* p, const char* end) {
     while (p < end &&
            (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')) {

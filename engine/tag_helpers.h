@@ -40,6 +40,9 @@ int64_t ReadBytesInteger(const char* p, const char* end);
 // The same clamped to 32 bits.
 int32_t ReadTextInt32(const CText& text);
 
+// True when the text is the word, ASCII case ignored (an empty text is no word).
+bool EqualsWord(const CText& text, const char* word);
+
 // --- Attributes ---
 
 // Reads the attribute (by name, or at its position when position > 0) unquoted, and expands it.

@@ -21,10 +21,6 @@ void AppendFormEncoded(CText* out, const char* bytes, uint32_t length) {
     out->AppendText(text);
 }
 
-bool EqualsWord(const CText& text, const char* word) {
-    return !text.IsEmpty() && AsciiCompareNoCase(text.GetString(), word) == 0;
-}
-
 }  // namespace
 
 bool UrlTagHandler(bool early, CText* output, CTagIterator* tags, bool* htmlEncode, int32_t*, bool*,
