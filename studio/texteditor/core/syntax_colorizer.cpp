@@ -81,6 +81,15 @@ int32_t NextOpenerCandidate(const char* text, int32_t from, int32_t to) {
     return to;
 }
 
+// The kind of the comment opener at text[at], within [at, to); 0 when none starts there.
+int32_t OpenerKindAt(const char* text, int32_t at, int32_t to) {
+    for (int32_t kind = 1; kind <= 3; ++kind) {
+        if (StartsWithWord(text + at, to - at, kComments[kind].opener, kComments[kind].openerLength))
+            return kind;
+    }
+    return 0;
+}
+
 // The first comment opener in [from, to) and its kind; -1 when there is none. The openers hold
 // no carriage return, so a line can be searched on its own.
 int32_t FindOpener(const char* text, int32_t from, int32_t to, int32_t* type) {
@@ -94,12 +103,9 @@ int32_t FindOpener(const char* text, int32_t from, int32_t to, int32_t* type) {
             ++at;
             continue;
         }
-        for (int32_t kind = 1; kind <= 3; ++kind) {
-            if (StartsWithWord(text + at, to - at, kComments[kind].opener,
-                               kComments[kind].openerLength)) {
-                *type = kind;
-                return at;
-            }
+        if (const int32_t kind = OpenerKindAt(text, at, to); kind != 0) {
+            *type = kind;
+            return at;
         }
         ++at;
     }
@@ -501,7 +507,8 @@ private:
             classes_[static_cast<size_t>(i)] = c;
     }
     int32_t LineEndFrom(int32_t from);
-    void MarkLineComments(int32_t lineStart);
+    void StartLine(int32_t lineStart);
+    void MarkComment(int32_t commentStart);
     int32_t CommentTypeAt(int32_t position) const {
         return lastCommentType_ != 0 && lastCommentStart_ <= position && position <= lastCommentEnd_
                    ? lastCommentType_
@@ -554,11 +561,12 @@ private:
     bool MarkMetaName() {
         return owner_.MarkRunToken(metaName_, metaNameLength_, 4, metaNameStart_, classes_.data());
     }
-    void NoteRead(int32_t from, int32_t to);
+    // A look-ahead from this line read the line ends that follow it.
+    void NoteRead(int32_t lines);
     bool IsHtmlTagClosed(int32_t p);
     bool IsMetaTagClosed(int32_t p);
-    void Step(int32_t& i);
-    void Skim(int32_t& i);
+    [[gnu::always_inline]] inline void Step(int32_t& i);
+    [[gnu::always_inline]] inline void Skim(int32_t& i);
     bool LineEnd(int32_t next);
 
     CSyntaxColorizer& owner_;
@@ -619,36 +627,27 @@ int32_t CSyntaxColorizer::Run::LineEndFrom(int32_t from) {
     }
 }
 
-// Marks the comment characters of the line that starts at lineStart, its carriage return
-// included, continuing a comment left open by the line before.
-void CSyntaxColorizer::Run::MarkLineComments(int32_t lineStart) {
+// At the start of a line: finds its end and goes on with a comment left open by the line before.
+// The comments that open on the line are marked as the machine reaches their '<': every one
+// stops the machine, and nothing it does before reads or writes the characters ahead of it.
+void CSyntaxColorizer::Run::StartLine(int32_t lineStart) {
     lineEnd_ = LineEndFrom(lineStart);
     lastCommentType_ = 0;
-    const char* text = Data();
-    int32_t at = lineStart;
-    int32_t commentStart = lineStart;
-    for (;;) {
-        if (!inComment_) {
-            int32_t type = 0;
-            const int32_t opener = FindOpener(text, at, lineEnd_, &type);
-            if (opener < 0)
-                return;
-            inComment_ = true;
-            commentType_ = type;
-            commentStart = opener;
-            at = opener;
-        }
-        const int32_t end = FindCloser(text, at, lineEnd_, commentType_);
-        const int32_t stop = end < 0 ? std::min(lineEnd_ + 1, length_) : end;
-        std::fill(classes_.begin() + commentStart, classes_.begin() + stop, kClassComment);
-        lastCommentStart_ = commentStart;
-        lastCommentEnd_ = end < 0 ? length_ : end;
-        lastCommentType_ = commentType_;
-        if (end < 0)
-            return;
+    if (inComment_)
+        MarkComment(lineStart);
+}
+
+// Marks the open comment's characters from commentStart to its closer, or to the line end and
+// its carriage return when the closer is not on the line.
+void CSyntaxColorizer::Run::MarkComment(int32_t commentStart) {
+    const int32_t end = FindCloser(Data(), commentStart, lineEnd_, commentType_);
+    const int32_t stop = end < 0 ? std::min(lineEnd_ + 1, length_) : end;
+    std::fill(classes_.begin() + commentStart, classes_.begin() + stop, kClassComment);
+    lastCommentStart_ = commentStart;
+    lastCommentEnd_ = end < 0 ? length_ : end;
+    lastCommentType_ = commentType_;
+    if (end >= 0)
         inComment_ = false;
-        at = end;
-    }
 }
 
 void CSyntaxColorizer::Run::OpenMeta(int32_t& i, bool closer, bool resetCount) {
@@ -669,22 +668,20 @@ void CSyntaxColorizer::Run::OpenMeta(int32_t& i, bool closer, bool resetCount) {
     i += closer ? 3 : 2;
 }
 
-void CSyntaxColorizer::Run::NoteRead(int32_t from, int32_t to) {
-    if (!useRecords_)
-        return;
-    const int32_t end = std::min(to, fetched_);
-    const int32_t lines = from < end ? CountLineEnds(Data() + from, Data() + end) : 0;
-    if (lines > 0)
+void CSyntaxColorizer::Run::NoteRead(int32_t lines) {
+    if (useRecords_ && lines > 0)
         readers_.emplace_back(line_, line_ + lines);
 }
 
 bool CSyntaxColorizer::Run::IsHtmlTagClosed(int32_t p) {
     enum { kBetween, kUnquoted, kQuoted } mode = kBetween;
     int32_t quotes = 0;
+    int32_t lines = 0;
     int32_t j = p;
     bool closed = false;
     for (; j < length_; ++j) {
         const char c = At(j);
+        lines += c == '\r';
         if (mode == kBetween) {
             if (c == '=') {
                 while (At(j + 1) == ' ')
@@ -714,7 +711,7 @@ bool CSyntaxColorizer::Run::IsHtmlTagClosed(int32_t p) {
                 mode = kBetween;
         }
     }
-    NoteRead(p, std::min(j + 1, length_));
+    NoteRead(lines);
     return closed;
 }
 
@@ -723,10 +720,12 @@ bool CSyntaxColorizer::Run::IsMetaTagClosed(int32_t p) {
     int32_t depth = 1;
     int32_t quotes = 0;
     char expected = 0;
+    int32_t lines = 0;
     int32_t j = p;
     bool closed = false;
     while (j < length_) {
         const char c = At(j);
+        lines += c == '\r';
         if (mode != kQuoted) {
             if (c == '<' && IsMetaCloser(j)) {
                 ++depth;
@@ -776,7 +775,7 @@ bool CSyntaxColorizer::Run::IsMetaTagClosed(int32_t p) {
         }
         ++j;
     }
-    NoteRead(p, std::min(j + 1, length_));
+    NoteRead(lines);
     return closed;
 }
 
@@ -820,7 +819,7 @@ const std::array<bool, 256> kTextStops = [] {
 
 // Takes the characters from i on that the state handles without changing (as Step would), up
 // to the line's end, a comment or a character that needs Step.
-void CSyntaxColorizer::Run::Skim(int32_t& i) {
+inline void CSyntaxColorizer::Run::Skim(int32_t& i) {
     const int32_t state = st_.state;
     if (state < kHtmlName || state > kMetaQuotedValue)
         return;
@@ -891,7 +890,7 @@ void CSyntaxColorizer::Run::Skim(int32_t& i) {
 
 // One step of the machine at i; advances i past what it consumed (not at all when a variable
 // name ends: the character is read again in the state it returns to).
-void CSyntaxColorizer::Run::Step(int32_t& i) {
+inline void CSyntaxColorizer::Run::Step(int32_t& i) {
     const char c = At(i);
     int32_t& quoteCount = st_.quoteDepth[st_.depth];
     switch (st_.state) {
@@ -1385,7 +1384,7 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
         return;
     if (fetched_ == 0)
         Fetch(0);
-    MarkLineComments(0);
+    StartLine(0);
     int32_t i = 0;
     while (i < length_) {
         const uint8_t* classes = classes_.data();
@@ -1413,6 +1412,14 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
         }
         const int32_t stepStart = i;
         const char c = At(i);
+        // Every opener goes on with '!' or '@'; most brackets start tags.
+        if (c == '<' && (At(i + 1) == '!' || At(i + 1) == '@') && ClassAt(i) != kClassComment) {
+            if (const int32_t kind = OpenerKindAt(Data(), i, lineEnd_); kind != 0) {
+                inComment_ = true;
+                commentType_ = kind;
+                MarkComment(i);
+            }
+        }
         if (ClassAt(i) == kClassComment)
             ++i;
         else
@@ -1428,7 +1435,7 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
         if (c == '\r' && i > stepStart) {
             if (LineEnd(stepStart + 1))
                 return;
-            MarkLineComments(stepStart + 1);
+            StartLine(stepStart + 1);
         }
     }
     st_.flags = EncodeFlags(st_.flags, st_.state);
@@ -1635,6 +1642,44 @@ void Smooth(const char* text, int32_t from, int32_t to, int32_t total, uint8_t* 
     }
 }
 
+// Formats [from, to) run by run of one colour, every run forced; classes[k] is the class of
+// position from + k. The places where a class differs from the one before it are found eight
+// at a time: the runs are short, and a branch per character would mostly guess wrong.
+void FormatRuns(ISyntaxFormatSink* sink, const uint8_t* classes, int32_t from, int32_t to) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const int32_t length = to - from;
+    int32_t start = 0;
+    uint8_t color = kColorOfClass[classes[0]];
+    auto boundary = [&](int32_t at) {
+        const uint8_t next = kColorOfClass[classes[at]];
+        if (next != color) {
+            sink->ApplyCharFormat(from + start, from + at, color, true);
+            start = at;
+            color = next;
+        }
+    };
+    int32_t k = 1;
+    for (; length - k >= 8; k += 8) {
+        uint64_t here = 0;
+        uint64_t before = 0;
+        std::memcpy(&here, classes + k, 8);
+        std::memcpy(&before, classes + k - 1, 8);
+        const uint64_t x = here ^ before;
+        if (x == 0)
+            continue;
+        // The top bit of every byte that differs.
+        for (uint64_t differ = (((x & kLow7) + kLow7) | x) & kHigh; differ != 0;
+             differ &= differ - 1)
+            boundary(k + std::countr_zero(differ) / 8);
+    }
+    for (; k < length; ++k) {
+        if (classes[k] != classes[k - 1])
+            boundary(k);
+    }
+    sink->ApplyCharFormat(from + start, to, color, true);
+}
+
 }  // namespace
 
 void CSyntaxColorizer::ClassifyText(const char* text, int32_t length, uint8_t* classes) {
@@ -1779,12 +1824,8 @@ void CSyntaxColorizer::RecolorRange(bool whole) {
         const int32_t freshTo = editInserted_ ? std::min(b, insertedEnd) : b;
         while (p < b) {
             if (p >= freshFrom && p < freshTo) {
-                const uint8_t color = kColorOfClass[w[p - a]];
-                int32_t q = p + 1;
-                while (q < freshTo && kColorOfClass[w[q - a]] == color)
-                    ++q;
-                sink_->ApplyCharFormat(p, q, color, true);
-                p = q;
+                FormatRuns(sink_, w + (p - a), p, freshTo);
+                p = freshTo;
                 continue;
             }
             const int64_t old = oldIndex(p);
