@@ -507,6 +507,8 @@ private:
             classes_[static_cast<size_t>(i)] = c;
     }
     int32_t LineEndFrom(int32_t from);
+    // Further than any step or opener looks ahead of its character.
+    static constexpr int32_t kStepReach = 16;
     void StartLine(int32_t lineStart);
     void MarkComment(int32_t commentStart);
     int32_t CommentTypeAt(int32_t position) const {
@@ -563,6 +565,7 @@ private:
     }
     // A look-ahead from this line read the line ends that follow it.
     void NoteRead(int32_t lines);
+    int32_t PassOver(int32_t j, const std::array<bool, 256>& stops) const;
     bool IsHtmlTagClosed(int32_t p);
     bool IsMetaTagClosed(int32_t p);
     [[gnu::always_inline]] inline void Step(int32_t& i);
@@ -596,7 +599,6 @@ private:
     bool atSign_ = false;
 
     int32_t line_ = 0;
-    int32_t lineEnd_ = 0;
     bool inComment_ = false;
     int32_t commentType_ = 0;
     int32_t lastCommentStart_ = 0;
@@ -627,21 +629,21 @@ int32_t CSyntaxColorizer::Run::LineEndFrom(int32_t from) {
     }
 }
 
-// At the start of a line: finds its end and goes on with a comment left open by the line before.
-// The comments that open on the line are marked as the machine reaches their '<': every one
-// stops the machine, and nothing it does before reads or writes the characters ahead of it.
+// At the start of a line: goes on with a comment left open by the line before. The comments
+// that open on the line are marked as the machine reaches their '<': every one stops the
+// machine, and nothing it does before reads or writes the characters ahead of it.
 void CSyntaxColorizer::Run::StartLine(int32_t lineStart) {
-    lineEnd_ = LineEndFrom(lineStart);
     lastCommentType_ = 0;
     if (inComment_)
         MarkComment(lineStart);
 }
 
-// Marks the open comment's characters from commentStart to its closer, or to the line end and
-// its carriage return when the closer is not on the line.
+// Marks the open comment's characters from commentStart (on the current line) to its closer,
+// or to the line end and its carriage return when the closer is not on the line.
 void CSyntaxColorizer::Run::MarkComment(int32_t commentStart) {
-    const int32_t end = FindCloser(Data(), commentStart, lineEnd_, commentType_);
-    const int32_t stop = end < 0 ? std::min(lineEnd_ + 1, length_) : end;
+    const int32_t lineEnd = LineEndFrom(commentStart);
+    const int32_t end = FindCloser(Data(), commentStart, lineEnd, commentType_);
+    const int32_t stop = end < 0 ? std::min(lineEnd + 1, length_) : end;
     std::fill(classes_.begin() + commentStart, classes_.begin() + stop, kClassComment);
     lastCommentStart_ = commentStart;
     lastCommentEnd_ = end < 0 ? length_ : end;
@@ -673,6 +675,38 @@ void CSyntaxColorizer::Run::NoteRead(int32_t lines) {
         readers_.emplace_back(line_, line_ + lines);
 }
 
+namespace {
+
+// The characters each mode of a look-ahead acts on (carriage returns are counted); the others
+// are passed over a run at a time.
+using LookStops = std::array<std::array<bool, 256>, 3>;
+
+LookStops MakeLookStops(std::initializer_list<const char*> stops) {
+    LookStops table{};
+    size_t mode = 0;
+    for (const char* chars : stops) {
+        table[mode]['\r'] = true;
+        for (const char* c = chars; *c != 0; ++c)
+            table[mode][static_cast<uint8_t>(*c)] = true;
+        ++mode;
+    }
+    return table;
+}
+
+const LookStops kHtmlLookStops = MakeLookStops({"=>", " ,>", "\""});
+const LookStops kMetaLookStops = MakeLookStops({"<>\"'=", "<> ,", "\"'"});
+
+}  // namespace
+
+// Passes over the characters from j on that the mode's stops do not hold, within what was
+// fetched.
+int32_t CSyntaxColorizer::Run::PassOver(int32_t j, const std::array<bool, 256>& stops) const {
+    const char* text = Data();
+    while (j < fetched_ && !stops[static_cast<uint8_t>(text[j])])
+        ++j;
+    return j;
+}
+
 bool CSyntaxColorizer::Run::IsHtmlTagClosed(int32_t p) {
     enum { kBetween, kUnquoted, kQuoted } mode = kBetween;
     int32_t quotes = 0;
@@ -680,6 +714,9 @@ bool CSyntaxColorizer::Run::IsHtmlTagClosed(int32_t p) {
     int32_t j = p;
     bool closed = false;
     for (; j < length_; ++j) {
+        j = PassOver(j, kHtmlLookStops[mode]);
+        if (j >= length_)
+            break;
         const char c = At(j);
         lines += c == '\r';
         if (mode == kBetween) {
@@ -724,6 +761,9 @@ bool CSyntaxColorizer::Run::IsMetaTagClosed(int32_t p) {
     int32_t j = p;
     bool closed = false;
     while (j < length_) {
+        j = PassOver(j, kMetaLookStops[mode]);
+        if (j >= length_)
+            break;
         const char c = At(j);
         lines += c == '\r';
         if (mode != kQuoted) {
@@ -811,7 +851,7 @@ const SkimTable kSkim;
 
 const std::array<bool, 256> kTextStops = [] {
     std::array<bool, 256> stops{};
-    stops['<'] = stops['@'] = true;
+    stops['<'] = stops['@'] = stops['\r'] = true;
     return stops;
 }();
 
@@ -826,7 +866,8 @@ inline void CSyntaxColorizer::Run::Skim(int32_t& i) {
     const std::array<bool, 256>& plain = kSkim.plain[static_cast<size_t>(state)];
     const char* text = Data();
     uint8_t* classes = classes_.data();
-    const int32_t end = std::min(lineEnd_, fetched_);
+    // Every state stops at a carriage return: the line's end needs no look of its own.
+    const int32_t end = fetched_;
     int32_t k = i;
     // Inside a comment nothing is skimmed; one further on starts with '<', which stops every
     // skim, so the characters after the first need no look at their class.
@@ -1387,24 +1428,27 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
     StartLine(0);
     int32_t i = 0;
     while (i < length_) {
+        // The few characters a step may look at lie in what was fetched.
+        if (fetched_ - i <= kStepReach && fetched_ < length_)
+            Fetch(std::min(length_ - 1, i + kStepReach));
         const uint8_t* classes = classes_.data();
+        const char* text = Data();
         if (classes[i] == kClassComment) {
             // A comment's characters change nothing: walked over at once, up to the line end.
             int32_t k = i;
-            while (k < lineEnd_ && classes[k] == kClassComment)
+            while (k < fetched_ && classes[k] == kClassComment && text[k] != '\r')
                 ++k;
             if (k > i) {
                 i = k;
                 continue;
             }
         } else if (st_.state == kText) {
-            // Plain text up to the next character that can start something. A comment ahead
-            // on the line starts with its '<', so the scan stops there too.
-            const char* text = Data();
-            while (i < lineEnd_ && !kTextStops[static_cast<uint8_t>(text[i])])
+            // Plain text up to the next character that can start something or end the line.
+            // A comment ahead starts with its '<', so the scan stops there too.
+            while (i < fetched_ && !kTextStops[static_cast<uint8_t>(text[i])])
                 ++i;
-            if (i >= length_)
-                break;
+            if (i >= fetched_)
+                continue;
         } else {
             Skim(i);
             if (i >= length_)
@@ -1414,7 +1458,7 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
         const char c = At(i);
         // Every opener goes on with '!' or '@'; most brackets start tags.
         if (c == '<' && (At(i + 1) == '!' || At(i + 1) == '@') && ClassAt(i) != kClassComment) {
-            if (const int32_t kind = OpenerKindAt(Data(), i, lineEnd_); kind != 0) {
+            if (const int32_t kind = OpenerKindAt(Data(), i, fetched_); kind != 0) {
                 inComment_ = true;
                 commentType_ = kind;
                 MarkComment(i);
