@@ -128,6 +128,10 @@ int32_t FindCloser(const char* text, int32_t from, int32_t to, int32_t type) {
     return -1;
 }
 
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 bool IsQuote(char c) {
     return c == '"' || c == '\'';
 }
@@ -1449,6 +1453,25 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
                 ++i;
             if (i >= fetched_)
                 continue;
+            // The two stops met most, taken here as Step would take them.
+            if (text[i] == '\r') {
+                ++i;
+                if (LineEnd(i))
+                    return;
+                StartLine(i);
+                continue;
+            }
+            if (text[i] == '<') {
+                // A name that starts with a letter opens neither a comment nor a meta tag.
+                const int32_t name = At(i + 1) == '/' ? i + 2 : i + 1;
+                if (IsLetter(At(name))) {
+                    tagNameLength_ = 0;
+                    tagNameStart_ = -1;
+                    st_.state = kHtmlName;
+                    i = name;
+                    continue;
+                }
+            }
         } else {
             Skim(i);
             if (i >= length_)
