@@ -128,6 +128,24 @@ int32_t FindCloser(const char* text, int32_t from, int32_t to, int32_t type) {
     return -1;
 }
 
+// Sets 1 to 16 bytes with at most two stores: a tag name is short, and a call to fill it would
+// cost more than the name.
+void FillShort(uint8_t* p, uint8_t value, int32_t n) {
+    const uint64_t word = 0x0101010101010101ull * value;
+    if (n >= 8) {
+        std::memcpy(p, &word, 8);
+        std::memcpy(p + n - 8, &word, 8);
+    } else if (n >= 4) {
+        const uint32_t half = static_cast<uint32_t>(word);
+        std::memcpy(p, &half, 4);
+        std::memcpy(p + n - 4, &half, 4);
+    } else {
+        p[0] = value;
+        p[n / 2] = value;
+        p[n - 1] = value;
+    }
+}
+
 bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -1651,7 +1669,7 @@ bool CSyntaxColorizer::MarkRunToken(char* token, int32_t length, int32_t kind, i
     if (memo.cls == 0)
         return false;
     if (start >= 0 && classes != nullptr)
-        std::fill(classes + start, classes + start + length, memo.cls);
+        FillShort(classes + start, memo.cls, length);
     return true;
 }
 
