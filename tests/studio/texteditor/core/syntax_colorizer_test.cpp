@@ -247,6 +247,10 @@ TEST_F(ColorizerTest, DecidingCharactersInsideNamesWordsAndValues) {
         {"<IMG SRC=\"a\rb\" ALT=c\rd>", "hhhhnnnnnvvvvvnnnnnvvvh"},
         {"@@name$[1]:x, <@VAR y>", "@@vvvvvvvvvvvmmmmmmvvm"},
         {"<@VAR a=b<!-- c\rd -->e f>", "mmmmmnnnvccccccccccccvvvm"},
+        // Comments of every kind one after another on a line, and one over a line end inside
+        // a tag.
+        {"<!--a--><@!b>c<@COMMENT>d</@COMMENT>e", "ccccccccccccctcccccccccccccccccccccct"},
+        {"<TD\r<!-- x\r-->ALIGN=1>", "hhhcccccccccccnnnnnnvh"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Visible(c.text));
