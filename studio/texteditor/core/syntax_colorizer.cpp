@@ -1710,6 +1710,9 @@ void Smooth(const char* text, int32_t from, int32_t to, int32_t total, uint8_t* 
             value = (value & ~open) | ((value >> shift) & open);
             // Past the word's top nothing is known yet: those bytes stay open.
             open &= (open >> shift) | ~(~0ull >> shift);
+            // Most spaces stand alone: then at most the top byte waits for the word after.
+            if ((open & (~0ull >> 8)) == 0)
+                break;
         }
         value = (value & ~open) | (kOnes * following & open);
         std::memcpy(classes + k - 8, &value, 8);
