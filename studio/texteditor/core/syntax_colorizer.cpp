@@ -590,6 +590,7 @@ private:
     int32_t PassOver(int32_t j, const std::array<bool, 256>& stops) const;
     bool IsHtmlTagClosed(int32_t p);
     bool IsMetaTagClosed(int32_t p);
+    int32_t OpenHtmlTag(int32_t name);
     [[gnu::always_inline]] inline void Step(int32_t& i);
     [[gnu::always_inline]] inline void Skim(int32_t& i);
     bool LineEnd(int32_t next);
@@ -949,6 +950,43 @@ inline void CSyntaxColorizer::Run::Skim(int32_t& i) {
             break;
     }
     i = k;
+}
+
+// An HTML tag whose name starts at name. A name ended by '>' or a space, the commonest in
+// markup, is taken whole as the name's skim and the step after it would take it; any other goes
+// on in the name's state. Returns where the walk goes on.
+int32_t CSyntaxColorizer::Run::OpenHtmlTag(int32_t name) {
+    const std::array<bool, 256>& plain = kSkim.plain[kHtmlName];
+    const char* text = Data();
+    const int32_t limit = std::min(fetched_, name + CSyntaxColorizer::kMaxNameLength);
+    int32_t k = name;
+    while (k < limit && plain[static_cast<uint8_t>(text[k])])
+        ++k;
+    if (k < limit && (text[k] == '>' || text[k] == ' ')) {
+        tagNameStart_ = name;
+        tagNameLine_ = line_;
+        tagNameLength_ = k - name;
+        for (int32_t n = 0; n < tagNameLength_; ++n)
+            htmlName_[n] = text[name + n];
+        if (text[k] == '>') {
+            if (MarkHtmlName()) {
+                SetClass(k, kClassHtmlTag);
+                MarkTagBrackets(kClassHtmlTag);
+            }
+        } else {
+            st_.state = kHtmlAttributes;
+            ClearWord();
+            if (!MarkHtmlName())
+                st_.state = kText;
+            else if (IsHtmlTagClosed(k))
+                MarkTagBrackets(kClassHtmlTag);
+        }
+        return k + 1;
+    }
+    tagNameLength_ = 0;
+    tagNameStart_ = -1;
+    st_.state = kHtmlName;
+    return name;
 }
 
 // One step of the machine at i; advances i past what it consumed (not at all when a variable
@@ -1481,14 +1519,30 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
             }
             if (text[i] == '<') {
                 // A name that starts with a letter opens neither a comment nor a meta tag.
-                const int32_t name = At(i + 1) == '/' ? i + 2 : i + 1;
+                const char second = At(i + 1);
+                const int32_t name = second == '/' ? i + 2 : i + 1;
                 if (IsLetter(At(name))) {
-                    tagNameLength_ = 0;
-                    tagNameStart_ = -1;
-                    st_.state = kHtmlName;
-                    i = name;
+                    i = OpenHtmlTag(name);
                     continue;
                 }
+                // "<@" or "</@" and a letter: a meta tag, unless "<@COMMENT>" opens a comment.
+                const bool closer = second == '/' && At(i + 2) == '@' && IsLetter(At(i + 3));
+                if (closer || (second == '@' && IsLetter(At(i + 2)) &&
+                               OpenerKindAt(Data(), i, fetched_) == 0)) {
+                    OpenMeta(i, closer, !closer);
+                    st_.returnState = st_.outerReturnState = 0;
+                    continue;
+                }
+            } else if (text[i] == '@') {
+                if (IsVarOpener(i)) {
+                    st_.state = kVarName;
+                    atSign_ = true;
+                    st_.returnState = st_.outerReturnState = 0;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+                continue;
             }
         } else {
             Skim(i);
