@@ -531,6 +531,7 @@ private:
     int32_t LineEndFrom(int32_t from);
     // Further than any step or opener looks ahead of its character.
     static constexpr int32_t kStepReach = 16;
+    static constexpr int32_t kLongestOpener = 10;  // "<@COMMENT>"
     void StartLine(int32_t lineStart);
     void MarkComment(int32_t commentStart);
     int32_t CommentTypeAt(int32_t position) const {
@@ -591,6 +592,11 @@ private:
     bool IsHtmlTagClosed(int32_t p);
     bool IsMetaTagClosed(int32_t p);
     int32_t OpenHtmlTag(int32_t name);
+    // The kind of the comment opener at i (0: none), with the longest opener's length fetched.
+    int32_t OpenerKindHere(int32_t i) {
+        At(std::min(i + kLongestOpener, length_) - 1);
+        return OpenerKindAt(Data(), i, fetched_);
+    }
     [[gnu::always_inline]] inline void Step(int32_t& i);
     [[gnu::always_inline]] inline void Skim(int32_t& i);
     bool LineEnd(int32_t next);
@@ -1527,8 +1533,7 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
                 }
                 // "<@" or "</@" and a letter: a meta tag, unless "<@COMMENT>" opens a comment.
                 const bool closer = second == '/' && At(i + 2) == '@' && IsLetter(At(i + 3));
-                if (closer || (second == '@' && IsLetter(At(i + 2)) &&
-                               OpenerKindAt(Data(), i, fetched_) == 0)) {
+                if (closer || (second == '@' && IsLetter(At(i + 2)) && OpenerKindHere(i) == 0)) {
                     OpenMeta(i, closer, !closer);
                     st_.returnState = st_.outerReturnState = 0;
                     continue;
@@ -1553,7 +1558,7 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
         const char c = At(i);
         // Every opener goes on with '!' or '@'; most brackets start tags.
         if (c == '<' && (At(i + 1) == '!' || At(i + 1) == '@') && ClassAt(i) != kClassComment) {
-            if (const int32_t kind = OpenerKindAt(Data(), i, fetched_); kind != 0) {
+            if (const int32_t kind = OpenerKindHere(i); kind != 0) {
                 inComment_ = true;
                 commentType_ = kind;
                 MarkComment(i);

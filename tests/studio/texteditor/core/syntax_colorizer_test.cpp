@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -278,6 +281,44 @@ TEST_F(ColorizerTest, NamesAndNestingStayWithinTheirLimits) {
     EXPECT_GE(state.nDepth, 0);
     EXPECT_LT(state.nDepth, LineSyntaxInfo::kMaxDepth);
     EXPECT_LE(state.QuoteDepths().size(), size_t(LineSyntaxInfo::kMaxDepth));
+}
+
+// The colourer reads its text from the source a block at a time: a comment opener, a meta tag
+// or a tag cut by a block's end must colour as in a text read whole.
+TEST_F(ColorizerTest, TextReadInBlocksColoursAsTextReadWhole) {
+    EditorBuffer buffer(&GetTagHandlerMap());
+    buffer.colorizer.LoadKeywords(ShippedIni());
+    const std::string tail = "<@COMMENT>a</@COMMENT>b<!--c-->d<@!e>f<@VAR g>h<TD i>j</@IF>k\r";
+    for (int32_t offset = 4070; offset < 4100; ++offset) {
+        const std::string lead(static_cast<size_t>(offset), 'x');
+        // The text whole, cut just after its first opener, and ending in an opener of its own.
+        for (const std::string& text :
+             {lead + tail + tail, lead + tail.substr(0, 10), lead + "<!--"}) {
+            SCOPED_TRACE(Visible(text.substr(static_cast<size_t>(offset))));
+            buffer.Load(text);
+            const size_t from = static_cast<size_t>(offset) - 8;
+            EXPECT_EQ(Letters(buffer.colorizer.GetClasses()).substr(from),
+                      Colors(text).substr(from));
+        }
+    }
+    // Longer texts of the pieces that decide something, so that every kind of token is cut by
+    // some block's end.
+    const char* pieces[] = {"\"", "'", "<@", "@@", "\r", "<!--", "-->", "<@COMMENT>", "</@COMMENT>",
+                            "<@!", ">", "<", "=", " ", "x", "TD", "<TD ", "</@", "<@VAR a=\"b\">",
+                            "@@name ", "\t", ",", "$", "<A HREF=", "</TD>", "<@IF EXPR='1'>"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 6; ++round) {
+        std::string text;
+        while (text.size() < 20000)
+            text += pieces[random() % std::size(pieces)];
+        buffer.Load(text);
+        const std::string read = Letters(buffer.colorizer.GetClasses());
+        const std::string whole = Colors(text);
+        const auto differ = std::mismatch(read.begin(), read.end(), whole.begin());
+        EXPECT_EQ(differ.first, read.end())
+            << "round " << round << ", from " << (differ.first - read.begin()) << ": "
+            << Visible(text.substr(static_cast<size_t>(differ.first - read.begin()), 20));
+    }
 }
 
 TEST_F(ColorizerTest, LineStatesKeepTheExactStateAndAnOpenComment) {
