@@ -591,6 +591,7 @@ private:
     int32_t PassOver(int32_t j, const std::array<bool, 256>& stops) const;
     bool IsHtmlTagClosed(int32_t p);
     bool IsMetaTagClosed(int32_t p);
+    void EndHtmlName(int32_t at, bool bracket);
     int32_t OpenHtmlTag(int32_t name);
     // The kind of the comment opener at i (0: none), with the longest opener's length fetched.
     int32_t OpenerKindHere(int32_t i) {
@@ -958,6 +959,25 @@ inline void CSyntaxColorizer::Run::Skim(int32_t& i) {
     i = k;
 }
 
+// The HTML tag name (not empty) ends at `at`, with the bracket or with a space or carriage
+// return before its attributes.
+void CSyntaxColorizer::Run::EndHtmlName(int32_t at, bool bracket) {
+    if (bracket) {
+        st_.state = kText;
+        if (MarkHtmlName()) {
+            SetClass(at, kClassHtmlTag);
+            MarkTagBrackets(kClassHtmlTag);
+        }
+        return;
+    }
+    st_.state = kHtmlAttributes;
+    ClearWord();
+    if (!MarkHtmlName())
+        st_.state = kText;
+    else if (IsHtmlTagClosed(at))
+        MarkTagBrackets(kClassHtmlTag);
+}
+
 // An HTML tag whose name starts at name. A name ended by '>' or a space, the commonest in
 // markup, is taken whole as the name's skim and the step after it would take it; any other goes
 // on in the name's state. Returns where the walk goes on.
@@ -974,19 +994,7 @@ int32_t CSyntaxColorizer::Run::OpenHtmlTag(int32_t name) {
         tagNameLength_ = k - name;
         for (int32_t n = 0; n < tagNameLength_; ++n)
             htmlName_[n] = text[name + n];
-        if (text[k] == '>') {
-            if (MarkHtmlName()) {
-                SetClass(k, kClassHtmlTag);
-                MarkTagBrackets(kClassHtmlTag);
-            }
-        } else {
-            st_.state = kHtmlAttributes;
-            ClearWord();
-            if (!MarkHtmlName())
-                st_.state = kText;
-            else if (IsHtmlTagClosed(k))
-                MarkTagBrackets(kClassHtmlTag);
-        }
+        EndHtmlName(k, text[k] == '>');
         return k + 1;
     }
     tagNameLength_ = 0;
@@ -1039,24 +1047,14 @@ inline void CSyntaxColorizer::Run::Step(int32_t& i) {
             if (c == '<')
                 break;
             if (c == '>') {
-                st_.state = kText;
-                if (MarkHtmlName()) {
-                    SetClass(i, kClassHtmlTag);
-                    MarkTagBrackets(kClassHtmlTag);
-                }
+                EndHtmlName(i, true);
                 break;
             }
             if (c == ' ' || c == '\r') {
-                if (tagNameLength_ == 0) {
+                if (tagNameLength_ == 0)
                     st_.state = kText;
-                    break;
-                }
-                st_.state = kHtmlAttributes;
-                ClearWord();
-                if (!MarkHtmlName())
-                    st_.state = kText;
-                else if (IsHtmlTagClosed(i))
-                    MarkTagBrackets(kClassHtmlTag);
+                else
+                    EndHtmlName(i, false);
                 break;
             }
             if (tagNameStart_ < 0) {
