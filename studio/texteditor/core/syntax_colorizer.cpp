@@ -1513,7 +1513,7 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
                 ++i;
             if (i >= fetched_)
                 continue;
-            // The two stops met most, taken here as Step would take them.
+            // The stops met most, taken here as Step would take them.
             if (text[i] == '\r') {
                 ++i;
                 if (LineEnd(i))
