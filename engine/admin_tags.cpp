@@ -93,15 +93,7 @@ bool DataSourceStatusTagHandler(bool early, CText* output, CTagIterator* tags, b
     if (!array) {
         return true;
     }
-    MakeReferenceText(output, *array);
-    if (displayText != nullptr && (*displayText & 0xFF) != 0 && IsObjectReference(*output)) {
-        CText key;
-        request->GetScopeKey(kScopeLocal, &key);
-        RenderVariable(request, tags, array->Name(), key, output);
-        if (htmlEncode != nullptr) {
-            *htmlEncode = false;
-        }
-    }
+    ShowLocalVariable(request, tags, *array, output, htmlEncode, displayText);
     return true;
 }
 

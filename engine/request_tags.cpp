@@ -237,13 +237,7 @@ bool ConnectionsTagHandler(bool early, CText* output, CTagIterator* tags, bool* 
     if (!array) {
         return true;
     }
-    MakeReferenceText(output, *array);
-    if (displayText != nullptr && (*displayText & 0xFF) != 0 && IsObjectReference(*output)) {
-        CText key;
-        request->GetScopeKey(kScopeLocal, &key);
-        RenderVariable(request, tags, array->Name(), key, output);
-        *htmlEncode = false;
-    }
+    ShowLocalVariable(request, tags, *array, output, htmlEncode, displayText);
     return true;
 }
 

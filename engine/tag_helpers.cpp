@@ -494,14 +494,21 @@ bool ReturnArrayResult(TQueryThread* request, CTagIterator* tags, Array* array, 
     if (server->StoreVariable(request, name, key, array, nullptr) != 0) {
         return false;
     }
-    MakeReferenceText(output, *array);
+    ShowLocalVariable(request, tags, *array, output, htmlEncode, displayText);
+    return true;
+}
+
+void ShowLocalVariable(TQueryThread* request, CTagIterator* tags, const Variable& variable,
+                       CText* output, bool* htmlEncode, int32_t* displayText) {
+    MakeReferenceText(output, variable);
     if (displayText != nullptr && (*displayText & 0xFF) != 0 && IsObjectReference(*output)) {
-        RenderVariable(request, tags, name, key, output);
+        CText key;
+        request->GetScopeKey(kScopeLocal, &key);
+        RenderVariable(request, tags, variable.Name(), key, output);
         if (htmlEncode != nullptr) {
             *htmlEncode = false;
         }
     }
-    return true;
 }
 
 // --- Assignment trace ---

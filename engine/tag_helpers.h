@@ -153,6 +153,10 @@ bool RewriteColumnReferences(CText* expression, const Array& array, uint32_t row
 // and the HTML flag is cleared. False (nothing stored) when the store refuses it.
 bool ReturnArrayResult(TQueryThread* request, CTagIterator* tags, Array* array, CText* output,
                        bool* htmlEncode, int32_t* displayText);
+// The output as the value reference of a variable filed in the request's local scope; with the
+// display flag set, the variable's display form instead, and the HTML flag cleared.
+void ShowLocalVariable(TQueryThread* request, CTagIterator* tags, const Variable& variable,
+                       CText* output, bool* htmlEncode, int32_t* displayText);
 // A new array of the dimensions for a result, or null (after reporting -1) when the dimensions
 // pass the tag limits or cannot be had.
 std::unique_ptr<Array> MakeResultArray(TQueryThread* request, uint64_t rows, uint64_t columns);

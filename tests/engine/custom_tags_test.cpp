@@ -133,6 +133,15 @@ protected:
         request_.ExpandMetaTags(&text, {.displayText = 1});
         return Str(text);
     }
+    // Loads the application "shop", whose custom tags are in the folder.
+    bool LoadShop(const std::string& tagsFolder, ApplicationRecord* shop) {
+        appsFolder_.Write("applications.ini",
+                          "[Applications]\nshop=\n\n[shop]\nPath=/srv/shop\nCUSTOMTAGSPATH=" +
+                              tagsFolder + "\n");
+        const std::string ini = appsFolder_.Path() + "/applications.ini";
+        return server_.LoadApplications(CText(ini.c_str()), CText()) &&
+               server_.applications.FindApplicationByName(CText("shop"), shop);
+    }
     ErrorList Errors() {
         ErrorList out;
         const CErrorArray& errors = request_.GetErrors();
@@ -149,6 +158,7 @@ protected:
     TServerContext* previous_ = nullptr;
     TempFolder classes_;
     TempFolder globalFolder_;
+    TempFolder appsFolder_;
 };
 
 const std::string kPriceTag =
@@ -223,15 +233,8 @@ TEST_F(CustomTags, TheApplicationsPackageComesFirst) {
                                  "<attrdef name=\"item\"><defaultvalue>app</defaultvalue>"
                                  "</attrdef><attrdef name=\"count\"><defaultvalue>2"
                                  "</defaultvalue></attrdef></tagdef></tags></packagedef>"));
-    TempFolder apps;
-    apps.Write("applications.ini",
-               "[Applications]\nshop=\n\n[shop]\nPath=/srv/shop\n"
-               "CUSTOMTAGSPATH=" +
-                   appTags.Path() + "\n");
-    ASSERT_TRUE(
-        server_.LoadApplications(CText((apps.Path() + "/applications.ini").c_str()), CText()));
     ApplicationRecord shop;
-    ASSERT_TRUE(server_.applications.FindApplicationByName(CText("shop"), &shop));
+    ASSERT_TRUE(LoadShop(appTags.Path(), &shop));
 
     EXPECT_EQ(Expand("<@WHICH ENCODING=NONE>"), "1 x global<");
     request_.SetScopeKey(kScopeApplication, shop.key);
@@ -265,15 +268,8 @@ TEST_F(CustomTags, PackagesAreListedAndReloaded) {
     appTags.Write("app.xml", DefinitionFile("<packagedef id=\"app\">" + Objects() +
                                             "<tags><tagdef name=\"apptag\" objectid=\"once\">"
                                             "<method>Calls</method></tagdef></tags></packagedef>"));
-    TempFolder apps;
-    apps.Write("applications.ini",
-               "[Applications]\nshop=\n\n[shop]\nPath=/srv/shop\n"
-               "CUSTOMTAGSPATH=" +
-                   appTags.Path() + "\n");
-    ASSERT_TRUE(
-        server_.LoadApplications(CText((apps.Path() + "/applications.ini").c_str()), CText()));
     ApplicationRecord shop;
-    ASSERT_TRUE(server_.applications.FindApplicationByName(CText("shop"), &shop));
+    ASSERT_TRUE(LoadShop(appTags.Path(), &shop));
     request_.SetScopeKey(kScopeApplication, shop.key);
 
     using Rows = std::vector<std::vector<std::string>>;
