@@ -428,6 +428,9 @@ TEST_P(SiteFtpServer, OneControlConnectionServesEveryOperation) {
 
 TEST_P(SiteFtpServer, NamesWithLineBreaksAreRefused) {
     Upload(*connection_, "victim.txt", "keep");
+    // The server may log a transfer after it has answered it; once it has answered a later
+    // command, the upload's line is in the log.
+    List(*connection_);
     const size_t logged = CountInFile(server_->log, "victim");
     const char* const names[] = {"x\r\nDELE victim.txt", "x\nDELE victim.txt",
                                  "x\rDELE victim.txt"};
@@ -463,9 +466,9 @@ TEST_P(SiteFtpServer, NamesWithLineBreaksAreRefused) {
               }),
               static_cast<DWORD>(ERROR_INVALID_NAME));
     EXPECT_EQ(ReadLocal(Local("victim.txt")), "keep");
-    EXPECT_EQ(CountInFile(server_->log, "victim"), logged);
     std::vector<Listed> entries = List(*connection_);
     EXPECT_EQ(entries, (std::vector<Listed>{{"victim.txt", 4, false, false}}));
+    EXPECT_EQ(CountInFile(server_->log, "victim"), logged);
 }
 
 TEST_P(SiteFtpServer, ThePasswordReachesNoLog) {
