@@ -187,17 +187,20 @@ void RecolourTyped(benchmark::State& state, const std::string& text) {
     colorizer.SetSink(&buffer);
     colorizer.RecolorAll();
     const int32_t at = static_cast<int32_t>(text.find("plain text", text.size() / 2)) + 3;
-    // The control's gap comes to the place once, before the timing.
-    buffer.Insert(at, 'x');
-    buffer.Erase(at);
-    for (auto _ : state) {
+    auto typeAndTakeOut = [&] {
         buffer.Insert(at, 'x');
         colorizer.SetPendingEdit(at, 1, true, 0);
         colorizer.RecolorFromEdit();
         buffer.Erase(at);
         colorizer.SetPendingEdit(at, 1, false, 0);
         colorizer.RecolorFromEdit();
-    }
+    };
+    // The gaps of the control's text and of the colourer's classes come to the place once,
+    // before the timing: opening a gap copies the whole text, once per place, and a run
+    // as short as one edit would time little else.
+    typeAndTakeOut();
+    for (auto _ : state)
+        typeAndTakeOut();
     benchmark::DoNotOptimize(buffer.Formatted());
 }
 
