@@ -599,6 +599,16 @@ private:
         return OpenerKindAt(Data(), i, fetched_);
     }
     [[gnu::always_inline]] inline void Step(int32_t& i);
+    // One step in each state but plain text, for Step and for the stops a skim takes itself.
+    [[gnu::always_inline]] inline void StepHtmlName(int32_t& i, char c);
+    [[gnu::always_inline]] inline void StepHtmlAttributes(int32_t& i, char c);
+    [[gnu::always_inline]] inline void StepHtmlUnquotedValue(int32_t& i, char c);
+    [[gnu::always_inline]] inline void StepHtmlQuotedValue(int32_t& i, char c);
+    [[gnu::always_inline]] inline void StepVarName(int32_t& i, char c);
+    [[gnu::always_inline]] inline void StepMetaName(int32_t& i, char c);
+    [[gnu::always_inline]] inline void StepMetaAttributes(int32_t& i, char c);
+    [[gnu::always_inline]] inline void StepMetaUnquotedValue(int32_t& i, char c);
+    [[gnu::always_inline]] inline void StepMetaQuotedValue(int32_t& i, char c);
     [[gnu::always_inline]] inline void Skim(int32_t& i);
     bool LineEnd(int32_t next);
 
@@ -1005,9 +1015,371 @@ int32_t CSyntaxColorizer::Run::OpenHtmlTag(int32_t name) {
 
 // One step of the machine at i; advances i past what it consumed (not at all when a variable
 // name ends: the character is read again in the state it returns to).
+inline void CSyntaxColorizer::Run::StepHtmlName(int32_t& i, char c) {
+    if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+        SaveReturn(kHtmlName);
+        OpenMeta(i, IsMetaCloser(i), false);
+        return;
+    }
+    if (c == '@' && IsVarOpener(i)) {
+        SaveReturn(kHtmlName);
+        st_.state = kVarName;
+        atSign_ = true;
+        i += 2;
+        return;
+    }
+    if (c == '<') {
+        ++i;
+        return;
+    }
+    if (c == '>') {
+        EndHtmlName(i, true);
+        ++i;
+        return;
+    }
+    if (c == ' ' || c == '\r') {
+        if (tagNameLength_ == 0)
+            st_.state = kText;
+        else
+            EndHtmlName(i, false);
+        ++i;
+        return;
+    }
+    if (tagNameStart_ < 0) {
+        tagNameStart_ = i;
+        tagNameLine_ = line_;
+    }
+    htmlName_[tagNameLength_++] = c;
+    ++i;
+}
+
+inline void CSyntaxColorizer::Run::StepHtmlAttributes(int32_t& i, char c) {
+    if (c == ' ' || c == '\r') {
+        ConvertWord(i);
+        ClearWord();
+    } else if (IsQuote(c)) {
+        st_.htmlQuote = static_cast<uint8_t>(c);
+        ++st_.htmlQuoteCount;
+        st_.state = kHtmlQuotedValue;
+        SetClass(i, kClassAttributeValue);
+    } else if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+        SaveReturn(kHtmlAttributes);
+        OpenMeta(i, IsMetaCloser(i), true);
+        return;
+    } else if (c == '@' && IsVarOpener(i)) {
+        SaveReturn(kHtmlAttributes);
+        st_.state = kVarName;
+        atSign_ = true;
+        i += 2;
+        return;
+    } else if (c == '=') {
+        ClearWord();
+        SetClass(i, kClassAttributeName);
+        while (At(i + 1) == ' ')
+            ++i;
+        if (IsQuote(At(i + 1))) {
+            ++i;
+            st_.state = kHtmlQuotedValue;
+            st_.htmlQuote = static_cast<uint8_t>(At(i));
+            ++st_.htmlQuoteCount;
+            SetClass(i, kClassAttributeValue);
+        } else {
+            st_.state = kHtmlUnquotedValue;
+        }
+    } else if (c == '>') {
+        if (st_.htmlQuoteCount % 2 == 0) {
+            // A bare word just before the bracket is a value too, as before a space.
+            ConvertWord(i);
+            ClearWord();
+            st_.state = kText;
+            SetClass(i, kClassHtmlTag);
+        } else {
+            SetClass(i, kClassAttributeName);
+        }
+    } else {
+        SetClass(i, kClassAttributeName);
+    }
+    if (wordStart_ < 0 && st_.state == kHtmlAttributes && c != ' ') {
+        wordStart_ = i;
+        wordLine_ = line_;
+    }
+    ++i;
+}
+
+inline void CSyntaxColorizer::Run::StepHtmlUnquotedValue(int32_t& i, char c) {
+    if (IsQuote(c)) {
+        st_.htmlQuote = static_cast<uint8_t>(c);
+        ++st_.htmlQuoteCount;
+        st_.state = kHtmlQuotedValue;
+        SetClass(i, kClassAttributeValue);
+    } else if (c == ' ' || c == ',' || c == '\r') {
+        st_.state = kHtmlAttributes;
+        ClearWord();
+    } else if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+        SaveReturn(kHtmlUnquotedValue);
+        OpenMeta(i, IsMetaCloser(i), true);
+        return;
+    } else if (c == '@' && IsVarOpener(i)) {
+        SaveReturn(kHtmlUnquotedValue);
+        st_.state = kVarName;
+        atSign_ = true;
+        i += 2;
+        return;
+    } else if (c == '>') {
+        if (st_.htmlQuoteCount % 2 == 0) {
+            st_.state = kText;
+            SetClass(i, kClassHtmlTag);
+        } else {
+            SetClass(i, kClassAttributeValue);
+        }
+    } else {
+        SetClass(i, kClassAttributeValue);
+    }
+    ++i;
+}
+
+inline void CSyntaxColorizer::Run::StepHtmlQuotedValue(int32_t& i, char c) {
+    if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+        SaveReturn(kHtmlQuotedValue);
+        OpenMeta(i, IsMetaCloser(i), true);
+        return;
+    }
+    if (c == '@' && IsVarOpener(i)) {
+        SaveReturn(kHtmlQuotedValue);
+        st_.state = kVarName;
+        atSign_ = true;
+        i += 2;
+        return;
+    }
+    if (IsQuote(c) && st_.htmlQuoteCount % 2 == 1 &&
+        c == static_cast<char>(st_.htmlQuote)) {
+        const char n = At(i + 1);
+        st_.state =
+            n == ' ' || n == '>' || n == '\r' || n == '\t' ? kHtmlAttributes : kHtmlName;
+        st_.htmlQuoteCount = 0;
+        ClearWord();
+    }
+    SetClass(i, kClassAttributeValue);
+    ++i;
+}
+
+inline void CSyntaxColorizer::Run::StepVarName(int32_t& i, char c) {
+    int32_t& quoteCount = st_.quoteDepth[st_.depth];
+    if (IsVariableChar(c)) {
+        SetClass(i, kClassAttributeValue);
+        if (atSign_) {
+            SetClass(i - 1, kClassVariable);
+            SetClass(i - 2, kClassVariable);
+            atSign_ = false;
+        }
+        ++i;
+        return;
+    }
+    if (st_.depth == 0) {
+        PopReturn();
+    } else if (quoteCount == 0) {
+        st_.state = kMetaAttributes;
+        ClearWord();
+        st_.returnState = st_.outerReturnState;
+        st_.outerReturnState = 0;
+    } else {
+        st_.state = kMetaQuotedValue;
+    }
+}
+
+inline void CSyntaxColorizer::Run::StepMetaName(int32_t& i, char c) {
+    int32_t& quoteCount = st_.quoteDepth[st_.depth];
+    if (c == '>' && quoteCount == 0) {
+        if (MarkMetaName()) {
+            SetClass(i, kClassMetaTag);
+            SetClass(metaNameStart_ - 1, kClassMetaTag);
+        } else if (st_.depth > 1) {
+            SetClass(i, kClassAttributeValue);
+        }
+        metaNameLength_ = 0;
+        DecrementDepth();
+        if (st_.depth == 0) {
+            if (IsHtmlState(st_.returnState))
+                PopReturn();
+            else
+                st_.state = kText;
+        } else if (st_.quoteDepth[st_.depth] == 0) {
+            st_.state = kMetaAttributes;
+            ClearWord();
+        } else {
+            st_.state = kMetaQuotedValue;
+        }
+        ++i;
+        return;
+    }
+    if (c == ' ' || c == '\r' || c == '\t') {
+        st_.state = kMetaAttributes;
+        ClearWord();
+        if (metaNameLength_ > 0) {
+            if (!MarkMetaName()) {
+                DecrementDepth();
+                if (st_.depth == 0)
+                    st_.state = st_.returnState;
+                else
+                    st_.state =
+                        st_.quoteDepth[st_.depth] == 0 ? kMetaAttributes : kMetaQuotedValue;
+                st_.returnState = 0;
+                if (st_.outerReturnState != kHtmlQuotedValue)
+                    st_.outerReturnState = 0;
+            } else if (IsMetaTagClosed(i)) {
+                SetClass(metaNameStart_ - 1, kClassMetaTag);
+            }
+        }
+        metaNameLength_ = 0;
+        ++i;
+        return;
+    }
+    if (c == '@' && IsVarOpener(i)) {
+        SaveReturn(kMetaName);
+        st_.state = kVarName;
+        atSign_ = true;
+        i += 2;
+        return;
+    }
+    metaName_[metaNameLength_++] = c;
+    if (st_.depth > 1)
+        SetClass(i, kClassAttributeValue);
+    ++i;
+}
+
+inline void CSyntaxColorizer::Run::StepMetaAttributes(int32_t& i, char c) {
+    int32_t& quoteCount = st_.quoteDepth[st_.depth];
+    if (c == ' ' || c == '\r') {
+        ConvertWord(i);
+        ClearWord();
+    } else if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+        OpenMeta(i, IsMetaCloser(i), true);
+        return;
+    } else if (c == '@' && IsVarOpener(i)) {
+        SaveReturn(kMetaAttributes);
+        st_.state = kVarName;
+        atSign_ = true;
+        i += 2;
+        return;
+    } else if (IsQuote(c)) {
+        st_.state = kMetaQuotedValue;
+        SetClass(i, kClassAttributeValue);
+        if (quoteCount > 0) {
+            SetClass(i - 1, kClassAttributeValue);
+        } else {
+            ++quoteCount;
+            st_.metaQuote = static_cast<uint8_t>(c);
+        }
+    } else if (c == '=') {
+        SetClass(i, kClassAttributeName);
+        if (IsQuote(At(i + 1))) {
+            st_.state = kMetaQuotedValue;
+            ++quoteCount;
+            ++i;
+            st_.metaQuote = static_cast<uint8_t>(At(i));
+            SetClass(i, kClassAttributeValue);
+        } else {
+            st_.state = kMetaUnquotedValue;
+        }
+    } else if (c == '>') {
+        ConvertWord(i);
+        ClearWord();
+        if (quoteCount == 0) {
+            DecrementDepth();
+            SetClass(i, kClassMetaTag);
+            if (st_.depth == 0)
+                PopReturn();
+            else
+                st_.state =
+                    st_.quoteDepth[st_.depth] == 0 ? kMetaAttributes : kMetaQuotedValue;
+        }
+    } else {
+        SetClass(i, kClassAttributeName);
+    }
+    if (wordStart_ < 0 && st_.state == kMetaAttributes && c != ' ' && c != '>' &&
+        c != '\r' && c != '\t' && ClassAt(i) != kClassComment) {
+        wordStart_ = i;
+        wordLine_ = line_;
+    }
+    ++i;
+}
+
+inline void CSyntaxColorizer::Run::StepMetaUnquotedValue(int32_t& i, char c) {
+    if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+        OpenMeta(i, IsMetaCloser(i), true);
+        return;
+    }
+    if (c == '@' && IsVarOpener(i)) {
+        SaveReturn(kMetaUnquotedValue);
+        st_.state = kVarName;
+        atSign_ = true;
+        i += 2;
+        return;
+    }
+    if (c == ' ' || c == ',' || c == '\r') {
+        st_.state = kMetaAttributes;
+        ClearWord();
+    } else if (c == '>') {
+        DecrementDepth();
+        wordStart_ = -1;
+        SetClass(i, kClassMetaTag);
+        if (st_.depth == 0)
+            st_.state = st_.returnState;
+        else
+            st_.state = st_.quoteDepth[st_.depth] == 0 ? kMetaAttributes : kMetaQuotedValue;
+    } else {
+        SetClass(i, kClassAttributeValue);
+    }
+    ++i;
+}
+
+inline void CSyntaxColorizer::Run::StepMetaQuotedValue(int32_t& i, char c) {
+    int32_t& quoteCount = st_.quoteDepth[st_.depth];
+    if (IsQuote(c)) {
+        SetClass(i, kClassAttributeValue);
+        if (c == static_cast<char>(st_.metaQuote)) {
+            --quoteCount;
+            bool stillOpen = false;
+            for (int32_t level = 1; level <= st_.depth && !stillOpen; ++level)
+                stillOpen = st_.quoteDepth[level] > 0;
+            st_.metaQuote = stillOpen ? (st_.metaQuote == '"' ? '\'' : '"') : 0;
+            if (quoteCount == 0) {
+                ClearWord();
+                const char n = At(i + 1);
+                st_.state =
+                    n == ' ' || n == '>' || n == '\r' || n == '\t' || i + 1 >= length_
+                        ? kMetaAttributes
+                        : kText;
+            }
+        } else {
+            ++quoteCount;
+            st_.metaQuote = static_cast<uint8_t>(c);
+        }
+    } else if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
+        OpenMeta(i, IsMetaCloser(i), true);
+        return;
+    } else if (c == '@' && IsVarOpener(i)) {
+        st_.state = kVarName;
+        atSign_ = true;
+        i += 2;
+        return;
+    } else if (c == '>') {
+        if (quoteCount == 0) {
+            DecrementDepth();
+            SetClass(i, kClassMetaTag);
+            if (st_.depth == 0)
+                PopReturn();
+        } else {
+            SetClass(i, kClassAttributeValue);
+        }
+    } else {
+        SetClass(i, kClassAttributeValue);
+    }
+    ++i;
+}
+
 inline void CSyntaxColorizer::Run::Step(int32_t& i) {
     const char c = At(i);
-    int32_t& quoteCount = st_.quoteDepth[st_.depth];
     switch (st_.state) {
         case kText:
             if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
@@ -1032,340 +1404,32 @@ inline void CSyntaxColorizer::Run::Step(int32_t& i) {
             }
             break;
         case kHtmlName:
-            if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
-                SaveReturn(kHtmlName);
-                OpenMeta(i, IsMetaCloser(i), false);
-                return;
-            }
-            if (c == '@' && IsVarOpener(i)) {
-                SaveReturn(kHtmlName);
-                st_.state = kVarName;
-                atSign_ = true;
-                i += 2;
-                return;
-            }
-            if (c == '<')
-                break;
-            if (c == '>') {
-                EndHtmlName(i, true);
-                break;
-            }
-            if (c == ' ' || c == '\r') {
-                if (tagNameLength_ == 0)
-                    st_.state = kText;
-                else
-                    EndHtmlName(i, false);
-                break;
-            }
-            if (tagNameStart_ < 0) {
-                tagNameStart_ = i;
-                tagNameLine_ = line_;
-            }
-            htmlName_[tagNameLength_++] = c;
-            break;
+            StepHtmlName(i, c);
+            return;
         case kHtmlAttributes:
-            if (c == ' ' || c == '\r') {
-                ConvertWord(i);
-                ClearWord();
-            } else if (IsQuote(c)) {
-                st_.htmlQuote = static_cast<uint8_t>(c);
-                ++st_.htmlQuoteCount;
-                st_.state = kHtmlQuotedValue;
-                SetClass(i, kClassAttributeValue);
-            } else if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
-                SaveReturn(kHtmlAttributes);
-                OpenMeta(i, IsMetaCloser(i), true);
-                return;
-            } else if (c == '@' && IsVarOpener(i)) {
-                SaveReturn(kHtmlAttributes);
-                st_.state = kVarName;
-                atSign_ = true;
-                i += 2;
-                return;
-            } else if (c == '=') {
-                ClearWord();
-                SetClass(i, kClassAttributeName);
-                while (At(i + 1) == ' ')
-                    ++i;
-                if (IsQuote(At(i + 1))) {
-                    ++i;
-                    st_.state = kHtmlQuotedValue;
-                    st_.htmlQuote = static_cast<uint8_t>(At(i));
-                    ++st_.htmlQuoteCount;
-                    SetClass(i, kClassAttributeValue);
-                } else {
-                    st_.state = kHtmlUnquotedValue;
-                }
-            } else if (c == '>') {
-                if (st_.htmlQuoteCount % 2 == 0) {
-                    // A bare word just before the bracket is a value too, as before a space.
-                    ConvertWord(i);
-                    ClearWord();
-                    st_.state = kText;
-                    SetClass(i, kClassHtmlTag);
-                } else {
-                    SetClass(i, kClassAttributeName);
-                }
-            } else {
-                SetClass(i, kClassAttributeName);
-            }
-            if (wordStart_ < 0 && st_.state == kHtmlAttributes && c != ' ') {
-                wordStart_ = i;
-                wordLine_ = line_;
-            }
-            break;
+            StepHtmlAttributes(i, c);
+            return;
         case kHtmlUnquotedValue:
-            if (IsQuote(c)) {
-                st_.htmlQuote = static_cast<uint8_t>(c);
-                ++st_.htmlQuoteCount;
-                st_.state = kHtmlQuotedValue;
-                SetClass(i, kClassAttributeValue);
-            } else if (c == ' ' || c == ',' || c == '\r') {
-                st_.state = kHtmlAttributes;
-                ClearWord();
-            } else if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
-                SaveReturn(kHtmlUnquotedValue);
-                OpenMeta(i, IsMetaCloser(i), true);
-                return;
-            } else if (c == '@' && IsVarOpener(i)) {
-                SaveReturn(kHtmlUnquotedValue);
-                st_.state = kVarName;
-                atSign_ = true;
-                i += 2;
-                return;
-            } else if (c == '>') {
-                if (st_.htmlQuoteCount % 2 == 0) {
-                    st_.state = kText;
-                    SetClass(i, kClassHtmlTag);
-                } else {
-                    SetClass(i, kClassAttributeValue);
-                }
-            } else {
-                SetClass(i, kClassAttributeValue);
-            }
-            break;
+            StepHtmlUnquotedValue(i, c);
+            return;
         case kHtmlQuotedValue:
-            if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
-                SaveReturn(kHtmlQuotedValue);
-                OpenMeta(i, IsMetaCloser(i), true);
-                return;
-            }
-            if (c == '@' && IsVarOpener(i)) {
-                SaveReturn(kHtmlQuotedValue);
-                st_.state = kVarName;
-                atSign_ = true;
-                i += 2;
-                return;
-            }
-            if (IsQuote(c) && st_.htmlQuoteCount % 2 == 1 &&
-                c == static_cast<char>(st_.htmlQuote)) {
-                const char n = At(i + 1);
-                st_.state =
-                    n == ' ' || n == '>' || n == '\r' || n == '\t' ? kHtmlAttributes : kHtmlName;
-                st_.htmlQuoteCount = 0;
-                ClearWord();
-            }
-            SetClass(i, kClassAttributeValue);
-            break;
+            StepHtmlQuotedValue(i, c);
+            return;
         case kVarName:
-            if (IsVariableChar(c)) {
-                SetClass(i, kClassAttributeValue);
-                if (atSign_) {
-                    SetClass(i - 1, kClassVariable);
-                    SetClass(i - 2, kClassVariable);
-                    atSign_ = false;
-                }
-                break;
-            }
-            if (st_.depth == 0) {
-                PopReturn();
-            } else if (quoteCount == 0) {
-                st_.state = kMetaAttributes;
-                ClearWord();
-                st_.returnState = st_.outerReturnState;
-                st_.outerReturnState = 0;
-            } else {
-                st_.state = kMetaQuotedValue;
-            }
+            StepVarName(i, c);
             return;
         case kMetaName:
-            if (c == '>' && quoteCount == 0) {
-                if (MarkMetaName()) {
-                    SetClass(i, kClassMetaTag);
-                    SetClass(metaNameStart_ - 1, kClassMetaTag);
-                } else if (st_.depth > 1) {
-                    SetClass(i, kClassAttributeValue);
-                }
-                metaNameLength_ = 0;
-                DecrementDepth();
-                if (st_.depth == 0) {
-                    if (IsHtmlState(st_.returnState))
-                        PopReturn();
-                    else
-                        st_.state = kText;
-                } else if (st_.quoteDepth[st_.depth] == 0) {
-                    st_.state = kMetaAttributes;
-                    ClearWord();
-                } else {
-                    st_.state = kMetaQuotedValue;
-                }
-                break;
-            }
-            if (c == ' ' || c == '\r' || c == '\t') {
-                st_.state = kMetaAttributes;
-                ClearWord();
-                if (metaNameLength_ > 0) {
-                    if (!MarkMetaName()) {
-                        DecrementDepth();
-                        if (st_.depth == 0)
-                            st_.state = st_.returnState;
-                        else
-                            st_.state =
-                                st_.quoteDepth[st_.depth] == 0 ? kMetaAttributes : kMetaQuotedValue;
-                        st_.returnState = 0;
-                        if (st_.outerReturnState != kHtmlQuotedValue)
-                            st_.outerReturnState = 0;
-                    } else if (IsMetaTagClosed(i)) {
-                        SetClass(metaNameStart_ - 1, kClassMetaTag);
-                    }
-                }
-                metaNameLength_ = 0;
-                break;
-            }
-            if (c == '@' && IsVarOpener(i)) {
-                SaveReturn(kMetaName);
-                st_.state = kVarName;
-                atSign_ = true;
-                i += 2;
-                return;
-            }
-            metaName_[metaNameLength_++] = c;
-            if (st_.depth > 1)
-                SetClass(i, kClassAttributeValue);
-            break;
+            StepMetaName(i, c);
+            return;
         case kMetaAttributes:
-            if (c == ' ' || c == '\r') {
-                ConvertWord(i);
-                ClearWord();
-            } else if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
-                OpenMeta(i, IsMetaCloser(i), true);
-                return;
-            } else if (c == '@' && IsVarOpener(i)) {
-                SaveReturn(kMetaAttributes);
-                st_.state = kVarName;
-                atSign_ = true;
-                i += 2;
-                return;
-            } else if (IsQuote(c)) {
-                st_.state = kMetaQuotedValue;
-                SetClass(i, kClassAttributeValue);
-                if (quoteCount > 0) {
-                    SetClass(i - 1, kClassAttributeValue);
-                } else {
-                    ++quoteCount;
-                    st_.metaQuote = static_cast<uint8_t>(c);
-                }
-            } else if (c == '=') {
-                SetClass(i, kClassAttributeName);
-                if (IsQuote(At(i + 1))) {
-                    st_.state = kMetaQuotedValue;
-                    ++quoteCount;
-                    ++i;
-                    st_.metaQuote = static_cast<uint8_t>(At(i));
-                    SetClass(i, kClassAttributeValue);
-                } else {
-                    st_.state = kMetaUnquotedValue;
-                }
-            } else if (c == '>') {
-                ConvertWord(i);
-                ClearWord();
-                if (quoteCount == 0) {
-                    DecrementDepth();
-                    SetClass(i, kClassMetaTag);
-                    if (st_.depth == 0)
-                        PopReturn();
-                    else
-                        st_.state =
-                            st_.quoteDepth[st_.depth] == 0 ? kMetaAttributes : kMetaQuotedValue;
-                }
-            } else {
-                SetClass(i, kClassAttributeName);
-            }
-            if (wordStart_ < 0 && st_.state == kMetaAttributes && c != ' ' && c != '>' &&
-                c != '\r' && c != '\t' && ClassAt(i) != kClassComment) {
-                wordStart_ = i;
-                wordLine_ = line_;
-            }
-            break;
+            StepMetaAttributes(i, c);
+            return;
         case kMetaUnquotedValue:
-            if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
-                OpenMeta(i, IsMetaCloser(i), true);
-                return;
-            }
-            if (c == '@' && IsVarOpener(i)) {
-                SaveReturn(kMetaUnquotedValue);
-                st_.state = kVarName;
-                atSign_ = true;
-                i += 2;
-                return;
-            }
-            if (c == ' ' || c == ',' || c == '\r') {
-                st_.state = kMetaAttributes;
-                ClearWord();
-            } else if (c == '>') {
-                DecrementDepth();
-                wordStart_ = -1;
-                SetClass(i, kClassMetaTag);
-                if (st_.depth == 0)
-                    st_.state = st_.returnState;
-                else
-                    st_.state = st_.quoteDepth[st_.depth] == 0 ? kMetaAttributes : kMetaQuotedValue;
-            } else {
-                SetClass(i, kClassAttributeValue);
-            }
-            break;
+            StepMetaUnquotedValue(i, c);
+            return;
         case kMetaQuotedValue:
-            if (IsQuote(c)) {
-                SetClass(i, kClassAttributeValue);
-                if (c == static_cast<char>(st_.metaQuote)) {
-                    --quoteCount;
-                    bool stillOpen = false;
-                    for (int32_t level = 1; level <= st_.depth && !stillOpen; ++level)
-                        stillOpen = st_.quoteDepth[level] > 0;
-                    st_.metaQuote = stillOpen ? (st_.metaQuote == '"' ? '\'' : '"') : 0;
-                    if (quoteCount == 0) {
-                        ClearWord();
-                        const char n = At(i + 1);
-                        st_.state =
-                            n == ' ' || n == '>' || n == '\r' || n == '\t' || i + 1 >= length_
-                                ? kMetaAttributes
-                                : kText;
-                    }
-                } else {
-                    ++quoteCount;
-                    st_.metaQuote = static_cast<uint8_t>(c);
-                }
-            } else if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
-                OpenMeta(i, IsMetaCloser(i), true);
-                return;
-            } else if (c == '@' && IsVarOpener(i)) {
-                st_.state = kVarName;
-                atSign_ = true;
-                i += 2;
-                return;
-            } else if (c == '>') {
-                if (quoteCount == 0) {
-                    DecrementDepth();
-                    SetClass(i, kClassMetaTag);
-                    if (st_.depth == 0)
-                        PopReturn();
-                } else {
-                    SetClass(i, kClassAttributeValue);
-                }
-            } else {
-                SetClass(i, kClassAttributeValue);
-            }
-            break;
+            StepMetaQuotedValue(i, c);
+            return;
         default:
             st_.state = kText;
             break;
