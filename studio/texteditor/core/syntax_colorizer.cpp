@@ -609,7 +609,7 @@ private:
     [[gnu::always_inline]] inline void StepMetaAttributes(int32_t& i, char c);
     [[gnu::always_inline]] inline void StepMetaUnquotedValue(int32_t& i, char c);
     [[gnu::always_inline]] inline void StepMetaQuotedValue(int32_t& i, char c);
-    [[gnu::always_inline]] inline void Skim(int32_t& i);
+    [[gnu::always_inline]] inline bool Skim(int32_t& i);
     bool LineEnd(int32_t next);
 
     CSyntaxColorizer& owner_;
@@ -898,11 +898,14 @@ const std::array<bool, 256> kTextStops = [] {
 }  // namespace
 
 // Takes the characters from i on that the state handles without changing (as Step would), up
-// to the line's end, a comment or a character that needs Step.
-inline void CSyntaxColorizer::Run::Skim(int32_t& i) {
+// to the line's end, a comment or a character that needs Step. The commonest of those stops
+// (those that neither open anything, end the line nor add to a name) are stepped here too, with
+// no look at openers or comments: the skim began outside a comment, and a comment further on
+// starts with '<'. True when the stop was stepped.
+inline bool CSyntaxColorizer::Run::Skim(int32_t& i) {
     const int32_t state = st_.state;
     if (state < kHtmlName || state > kMetaQuotedValue)
-        return;
+        return false;
     const std::array<bool, 256>& plain = kSkim.plain[static_cast<size_t>(state)];
     const char* text = Data();
     uint8_t* classes = classes_.data();
@@ -912,7 +915,9 @@ inline void CSyntaxColorizer::Run::Skim(int32_t& i) {
     // Inside a comment nothing is skimmed; one further on starts with '<', which stops every
     // skim, so the characters after the first need no look at their class.
     if (k >= end || classes[k] == kClassComment)
-        return;
+        return false;
+    // A stop that Step takes in the state alone: not an opener, a line end or a variable.
+    auto plainStop = [&](char c) { return c != '<' && c != '@' && c != '\r'; };
     switch (state) {
         case kHtmlName:
             while (k < end && plain[static_cast<uint8_t>(text[k])]) {
@@ -924,10 +929,16 @@ inline void CSyntaxColorizer::Run::Skim(int32_t& i) {
                 if (tagNameLength_ >= CSyntaxColorizer::kMaxNameLength + 1) {
                     st_.state = kText;
                     tagNameLength_ = 0;
-                    break;
+                    i = k;
+                    return false;
                 }
             }
-            break;
+            i = k;
+            if (k < end && (text[k] == '>' || text[k] == ' ')) {
+                StepHtmlName(i, text[k]);
+                return true;
+            }
+            return false;
         case kMetaName:
             while (k < end && plain[static_cast<uint8_t>(text[k])]) {
                 metaName_[metaNameLength_++] = text[k];
@@ -937,10 +948,16 @@ inline void CSyntaxColorizer::Run::Skim(int32_t& i) {
                 if (metaNameLength_ >= CSyntaxColorizer::kMaxNameLength + 1) {
                     st_.state = kText;
                     metaNameLength_ = 0;
-                    break;
+                    i = k;
+                    return false;
                 }
             }
-            break;
+            i = k;
+            if (k < end && (text[k] == '>' || text[k] == ' ')) {
+                StepMetaName(i, text[k]);
+                return true;
+            }
+            return false;
         case kVarName:
             while (k < end && plain[static_cast<uint8_t>(text[k])]) {
                 classes[k] = kClassAttributeValue;
@@ -951,7 +968,12 @@ inline void CSyntaxColorizer::Run::Skim(int32_t& i) {
                 }
                 ++k;
             }
-            break;
+            i = k;
+            if (k < end && plainStop(text[k])) {
+                StepVarName(i, text[k]);
+                return true;
+            }
+            return false;
         case kHtmlAttributes:
         case kMetaAttributes:
             if (k < end && plain[static_cast<uint8_t>(text[k])] && wordStart_ < 0) {
@@ -960,13 +982,32 @@ inline void CSyntaxColorizer::Run::Skim(int32_t& i) {
             }
             while (k < end && plain[static_cast<uint8_t>(text[k])])
                 classes[k++] = kClassAttributeName;
-            break;
+            i = k;
+            if (k < end && plainStop(text[k])) {
+                if (state == kHtmlAttributes)
+                    StepHtmlAttributes(i, text[k]);
+                else
+                    StepMetaAttributes(i, text[k]);
+                return true;
+            }
+            return false;
         default:
             while (k < end && plain[static_cast<uint8_t>(text[k])])
                 classes[k++] = kClassAttributeValue;
-            break;
+            i = k;
+            if (k < end && plainStop(text[k])) {
+                if (state == kHtmlUnquotedValue)
+                    StepHtmlUnquotedValue(i, text[k]);
+                else if (state == kHtmlQuotedValue)
+                    StepHtmlQuotedValue(i, text[k]);
+                else if (state == kMetaUnquotedValue)
+                    StepMetaUnquotedValue(i, text[k]);
+                else
+                    StepMetaQuotedValue(i, text[k]);
+                return true;
+            }
+            return false;
     }
-    i = k;
 }
 
 // The HTML tag name (not empty) ends at `at`, with the bracket or with a space or carriage
@@ -1612,7 +1653,8 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
                 continue;
             }
         } else {
-            Skim(i);
+            if (Skim(i))
+                continue;
             if (i >= length_)
                 break;
         }
