@@ -580,11 +580,20 @@ private:
         if (At(before) == '/')
             SetClass(before - 1, c);
     }
-    bool MarkHtmlName() {
-        return owner_.MarkRunToken(htmlName_, tagNameLength_, 2, tagNameStart_, classes_.data());
+    // The name's characters as they lie in the text when it was collected without a break and
+    // the text reaches sixteen characters past its start; null otherwise.
+    const char* NameInText(int32_t start, int32_t length, int32_t end) const {
+        return start >= 0 && end - start == length && start + 16 <= fetched_ ? Data() + start
+                                                                               : nullptr;
     }
-    bool MarkMetaName() {
-        return owner_.MarkRunToken(metaName_, metaNameLength_, 4, metaNameStart_, classes_.data());
+    // The names end at `end`.
+    bool MarkHtmlName(int32_t end) {
+        return owner_.MarkRunToken(htmlName_, tagNameLength_, 2, tagNameStart_, classes_.data(),
+                                   NameInText(tagNameStart_, tagNameLength_, end));
+    }
+    bool MarkMetaName(int32_t end) {
+        return owner_.MarkRunToken(metaName_, metaNameLength_, 4, metaNameStart_, classes_.data(),
+                                   NameInText(metaNameStart_, metaNameLength_, end));
     }
     // A look-ahead from this line read the line ends that follow it.
     void NoteRead(int32_t lines);
@@ -1015,7 +1024,7 @@ inline bool CSyntaxColorizer::Run::Skim(int32_t& i) {
 void CSyntaxColorizer::Run::EndHtmlName(int32_t at, bool bracket) {
     if (bracket) {
         st_.state = kText;
-        if (MarkHtmlName()) {
+        if (MarkHtmlName(at)) {
             SetClass(at, kClassHtmlTag);
             MarkTagBrackets(kClassHtmlTag);
         }
@@ -1023,7 +1032,7 @@ void CSyntaxColorizer::Run::EndHtmlName(int32_t at, bool bracket) {
     }
     st_.state = kHtmlAttributes;
     ClearWord();
-    if (!MarkHtmlName())
+    if (!MarkHtmlName(at))
         st_.state = kText;
     else if (IsHtmlTagClosed(at))
         MarkTagBrackets(kClassHtmlTag);
@@ -1231,7 +1240,7 @@ inline void CSyntaxColorizer::Run::StepVarName(int32_t& i, char c) {
 inline void CSyntaxColorizer::Run::StepMetaName(int32_t& i, char c) {
     int32_t& quoteCount = st_.quoteDepth[st_.depth];
     if (c == '>' && quoteCount == 0) {
-        if (MarkMetaName()) {
+        if (MarkMetaName(i)) {
             SetClass(i, kClassMetaTag);
             SetClass(metaNameStart_ - 1, kClassMetaTag);
         } else if (st_.depth > 1) {
@@ -1257,7 +1266,7 @@ inline void CSyntaxColorizer::Run::StepMetaName(int32_t& i, char c) {
         st_.state = kMetaAttributes;
         ClearWord();
         if (metaNameLength_ > 0) {
-            if (!MarkMetaName()) {
+            if (!MarkMetaName(i)) {
                 DecrementDepth();
                 if (st_.depth == 0)
                     st_.state = st_.returnState;
@@ -1807,26 +1816,54 @@ bool CSyntaxColorizer::MarkToken(char* token, int32_t length, int32_t kind, int3
     return true;
 }
 
+namespace {
+
+// The word with the letters a-z among its bytes made upper case, eight at a time.
+uint64_t UpperWord(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const uint64_t low7 = word & ~kHigh;
+    // The top bit of each byte from 'a' on, and of each byte past 'z'; bytes of 128 and more
+    // are no letters.
+    const uint64_t fromA = low7 + kOnes * (0x80 - 'a');
+    const uint64_t pastZ = low7 + kOnes * (0x80 - 'z' - 1);
+    const uint64_t lower = fromA & ~pastZ & ~word & kHigh;
+    return word - (lower >> 2);
+}
+
+}  // namespace
+
 bool CSyntaxColorizer::MarkRunToken(char* token, int32_t length, int32_t kind, int32_t start,
-                                    uint8_t* classes) {
+                                    uint8_t* classes, const char* text) {
     if (length <= 0 || length > kNameMemoLength)
         return MarkToken(token, length, kind, start, classes);
-    token[length] = 0;
-    // Byte by byte: the name was just collected so, and a wider read would wait for the writes.
-    uint32_t hash = static_cast<uint32_t>(length) * 0x9E3779B1u + static_cast<uint32_t>(kind);
-    for (int32_t k = 0; k < length; ++k) {
-        const char c = Upper(token[k]);
-        token[k] = c;
-        hash = (hash ^ static_cast<uint8_t>(c)) * 0x01000193u;
+    // The name is read as two words, from the text when it lies there whole: the collected copy
+    // was just written byte by byte, and a wider read of it waits for those writes. Both lie in
+    // buffers wider than any memo name; the copy is written back upper-cased, with zeros after
+    // the name.
+    const char* from = text != nullptr ? text : token;
+    uint64_t low = 0;
+    uint64_t high = 0;
+    std::memcpy(&low, from, 8);
+    std::memcpy(&high, from + 8, 8);
+    if (length < 8) {
+        low &= ~0ull >> (64 - 8 * length);
+        high = 0;
+    } else if (length < 16) {
+        high &= ~0ull >> (128 - 8 * length);
     }
-    NameMemo& memo = nameMemo_[(hash >> 16) % nameMemo_.size()];
-    bool hit = memo.length == length && memo.kind == kind;
-    for (int32_t k = 0; hit && k < length; ++k)
-        hit = memo.name[k] == token[k];
-    if (!hit) {
-        std::memcpy(memo.name, token, static_cast<size_t>(length));
-        memo.length = length;
-        memo.kind = kind;
+    low = UpperWord(low);
+    high = UpperWord(high);
+    std::memcpy(token, &low, 8);
+    std::memcpy(token + 8, &high, 8);
+    token[length] = 0;
+    const uint32_t key = static_cast<uint32_t>(length) | static_cast<uint32_t>(kind) << 8;
+    NameMemo& memo =
+        nameMemo_[((low ^ (high * 31) ^ key) * 0x9E3779B97F4A7C15ull) >> 57 & (nameMemo_.size() - 1)];
+    if (memo.low != low || memo.high != high || memo.key != key) {
+        memo.low = low;
+        memo.high = high;
+        memo.key = key;
         memo.cls = ClassOfUpperName(std::string_view(token, static_cast<size_t>(length)), kind);
     }
     if (memo.cls == 0)

@@ -193,13 +193,16 @@ private:
     // The class a tag name takes (0: none), for an upper-case name of the kind.
     uint8_t ClassOfUpperName(std::string_view name, int32_t kind) const;
     // MarkToken for the runs: short names are answered from a memo that lives for one run,
-    // since the tag map may change between runs.
-    bool MarkRunToken(char* token, int32_t length, int32_t kind, int32_t start, uint8_t* classes);
+    // since the tag map may change between runs. text: the token's characters as they lie in the
+    // text, sixteen of them readable, or null.
+    bool MarkRunToken(char* token, int32_t length, int32_t kind, int32_t start, uint8_t* classes,
+                      const char* text);
     static constexpr int32_t kNameMemoLength = 16;
+    // An upper-case name of up to 16 characters as two words, zeros after its end.
     struct NameMemo {
-        char name[kNameMemoLength] = {};
-        int32_t length = -1;
-        int32_t kind = 0;
+        uint64_t low = 0;
+        uint64_t high = 0;
+        uint32_t key = 0;  // length and kind; 0 for an empty slot
         uint8_t cls = 0;
     };
     std::array<NameMemo, 128> nameMemo_;
