@@ -83,11 +83,18 @@ int32_t NextOpenerCandidate(const char* text, int32_t from, int32_t to) {
 
 // The kind of the comment opener at text[at], within [at, to); 0 when none starts there.
 int32_t OpenerKindAt(const char* text, int32_t at, int32_t to) {
-    for (int32_t kind = 1; kind <= 3; ++kind) {
-        if (StartsWithWord(text + at, to - at, kComments[kind].opener, kComments[kind].openerLength))
-            return kind;
-    }
-    return 0;
+    // The second and third characters tell the kinds apart: "<!", "<@!" and "<@C".
+    const int32_t available = to - at;
+    if (available < 3 || text[at] != '<')
+        return 0;
+    const char* p = text + at;
+    if (p[1] == '!')
+        return StartsWithWord(p, available, kComments[1].opener, kComments[1].openerLength) ? 1 : 0;
+    if (p[1] != '@')
+        return 0;
+    if (p[2] == '!')
+        return 3;
+    return StartsWithWord(p, available, kComments[2].opener, kComments[2].openerLength) ? 2 : 0;
 }
 
 // The first comment opener in [from, to) and its kind; -1 when there is none. The openers hold
@@ -1846,7 +1853,7 @@ bool CSyntaxColorizer::MarkRunToken(char* token, int32_t length, int32_t kind, i
     uint64_t high = 0;
     std::memcpy(&low, from, 8);
     std::memcpy(&high, from + 8, 8);
-    if (length < 8) {
+    if (length <= 8) {
         low &= ~0ull >> (64 - 8 * length);
         high = 0;
     } else if (length < 16) {

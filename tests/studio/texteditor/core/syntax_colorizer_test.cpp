@@ -261,6 +261,60 @@ TEST_F(ColorizerTest, DecidingCharactersInsideNamesWordsAndValues) {
     }
 }
 
+// Tag names are looked up a word at a time: every length about the word sizes, in any case, met
+// again, ended by the bracket or by attributes, and with the bytes beside the letters a-z that
+// upper-casing must leave alone.
+TEST_F(ColorizerTest, NamesOfEveryLengthAndCaseKeepTheirClassWhenMetAgain) {
+    const std::vector<std::string> keywords = {"x", "abcdefg", "abcdefgh", "abcdefghi",
+                                               "abcdefghijklmno", "abcdefghijklmnop",
+                                               "abcdefghijklmnopq", "a`{z", "\xE9t\xE9"};
+    for (const std::string& name : keywords)
+        colorizer_.AddKeyword(name);
+    const struct {
+        std::string name;
+        bool keyword;
+    } cases[] = {
+        {"x", true},
+        {"X", true},
+        {"abcdefg", true},
+        {"ABCDEFGH", true},
+        {"abcdefgz", false},
+        {"aBcDeFgHi", true},
+        {"abcdefghz", false},
+        {"ABCDEFGHIJKLMNO", true},
+        {"abcdefghijklmnz", false},
+        {"abcdefghijklmnoP", true},
+        {"abcdefghijklmnoz", false},
+        {"ABCDEFGHIJKLMNOPQ", true},
+        {"abcdefghijklmnopz", false},
+        {"A`{Z", true},
+        {"a`{z", true},
+        {"a@[z", false},
+        {"\xE9T\xE9", true},
+        {"\xC9T\xC9", false},
+    };
+    // One text, so that a name met again is answered from what was found the first time.
+    std::string text;
+    std::string expected;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            const std::string n(c.name.size(), c.keyword ? 'h' : 't');
+            text += "<" + c.name + "><" + c.name + " x=1>\r";
+            // The carriage return, not compared, takes the class of the next line's bracket.
+            expected += (c.keyword ? "h" + n + "hh" + n + "nnnvh" : "t" + n + "tt" + n + "ttttt") + "?";
+        }
+    }
+    const std::string colors = Colors(text);
+    ASSERT_EQ(colors.size(), expected.size());
+    for (size_t k = 0, start = 0; k < text.size(); ++k) {
+        if (text[k] == '\r') {
+            SCOPED_TRACE(Visible(text.substr(start, k - start)));
+            EXPECT_EQ(colors.substr(start, k - start), expected.substr(start, k - start));
+            start = k + 1;
+        }
+    }
+}
+
 TEST_F(ColorizerTest, NamesAndNestingStayWithinTheirLimits) {
     const std::string longest(CSyntaxColorizer::kMaxNameLength, 'Q');
     colorizer_.AddKeyword(longest);
