@@ -555,6 +555,12 @@ private:
     }
     bool IsVarOpener(int32_t i) { return At(i) == '@' && At(i + 1) == '@' && At(i + 2) != '\r'; }
     void OpenMeta(int32_t& i, bool closer, bool resetCount);
+    // At "@@": the variable's name starts after it.
+    void OpenVariable(int32_t& i) {
+        st_.state = kVarName;
+        atSign_ = true;
+        i += 2;
+    }
     void SaveReturn(int32_t s) {
         if (st_.returnState != 0)
             st_.outerReturnState = st_.returnState;
@@ -1080,9 +1086,7 @@ inline void CSyntaxColorizer::Run::StepHtmlName(int32_t& i, char c) {
     }
     if (c == '@' && IsVarOpener(i)) {
         SaveReturn(kHtmlName);
-        st_.state = kVarName;
-        atSign_ = true;
-        i += 2;
+        OpenVariable(i);
         return;
     }
     if (c == '<') {
@@ -1125,9 +1129,7 @@ inline void CSyntaxColorizer::Run::StepHtmlAttributes(int32_t& i, char c) {
         return;
     } else if (c == '@' && IsVarOpener(i)) {
         SaveReturn(kHtmlAttributes);
-        st_.state = kVarName;
-        atSign_ = true;
-        i += 2;
+        OpenVariable(i);
         return;
     } else if (c == '=') {
         ClearWord();
@@ -1178,9 +1180,7 @@ inline void CSyntaxColorizer::Run::StepHtmlUnquotedValue(int32_t& i, char c) {
         return;
     } else if (c == '@' && IsVarOpener(i)) {
         SaveReturn(kHtmlUnquotedValue);
-        st_.state = kVarName;
-        atSign_ = true;
-        i += 2;
+        OpenVariable(i);
         return;
     } else if (c == '>') {
         if (st_.htmlQuoteCount % 2 == 0) {
@@ -1203,9 +1203,7 @@ inline void CSyntaxColorizer::Run::StepHtmlQuotedValue(int32_t& i, char c) {
     }
     if (c == '@' && IsVarOpener(i)) {
         SaveReturn(kHtmlQuotedValue);
-        st_.state = kVarName;
-        atSign_ = true;
-        i += 2;
+        OpenVariable(i);
         return;
     }
     if (IsQuote(c) && st_.htmlQuoteCount % 2 == 1 &&
@@ -1293,9 +1291,7 @@ inline void CSyntaxColorizer::Run::StepMetaName(int32_t& i, char c) {
     }
     if (c == '@' && IsVarOpener(i)) {
         SaveReturn(kMetaName);
-        st_.state = kVarName;
-        atSign_ = true;
-        i += 2;
+        OpenVariable(i);
         return;
     }
     metaName_[metaNameLength_++] = c;
@@ -1314,9 +1310,7 @@ inline void CSyntaxColorizer::Run::StepMetaAttributes(int32_t& i, char c) {
         return;
     } else if (c == '@' && IsVarOpener(i)) {
         SaveReturn(kMetaAttributes);
-        st_.state = kVarName;
-        atSign_ = true;
-        i += 2;
+        OpenVariable(i);
         return;
     } else if (IsQuote(c)) {
         st_.state = kMetaQuotedValue;
@@ -1368,9 +1362,7 @@ inline void CSyntaxColorizer::Run::StepMetaUnquotedValue(int32_t& i, char c) {
     }
     if (c == '@' && IsVarOpener(i)) {
         SaveReturn(kMetaUnquotedValue);
-        st_.state = kVarName;
-        atSign_ = true;
-        i += 2;
+        OpenVariable(i);
         return;
     }
     if (c == ' ' || c == ',' || c == '\r') {
@@ -1416,9 +1408,7 @@ inline void CSyntaxColorizer::Run::StepMetaQuotedValue(int32_t& i, char c) {
         OpenMeta(i, IsMetaCloser(i), true);
         return;
     } else if (c == '@' && IsVarOpener(i)) {
-        st_.state = kVarName;
-        atSign_ = true;
-        i += 2;
+        OpenVariable(i);
         return;
     } else if (c == '>') {
         if (quoteCount == 0) {
@@ -1446,10 +1436,8 @@ inline void CSyntaxColorizer::Run::Step(int32_t& i) {
                 return;
             }
             if (c == '@' && IsVarOpener(i)) {
-                st_.state = kVarName;
-                atSign_ = true;
                 st_.returnState = st_.outerReturnState = 0;
-                i += 2;
+                OpenVariable(i);
                 return;
             }
             if (c == '<') {
@@ -1659,10 +1647,8 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
                 }
             } else if (text[i] == '@') {
                 if (IsVarOpener(i)) {
-                    st_.state = kVarName;
-                    atSign_ = true;
                     st_.returnState = st_.outerReturnState = 0;
-                    i += 2;
+                    OpenVariable(i);
                 } else {
                     ++i;
                 }
