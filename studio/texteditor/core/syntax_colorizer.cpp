@@ -1076,8 +1076,7 @@ int32_t CSyntaxColorizer::Run::OpenHtmlTag(int32_t name) {
     return name;
 }
 
-// One step of the machine at i; advances i past what it consumed (not at all when a variable
-// name ends: the character is read again in the state it returns to).
+// The steps of the states but plain text, as Step takes them.
 inline void CSyntaxColorizer::Run::StepHtmlName(int32_t& i, char c) {
     if (c == '<' && (IsMetaOpener(i) || IsMetaCloser(i))) {
         SaveReturn(kHtmlName);
@@ -1425,6 +1424,8 @@ inline void CSyntaxColorizer::Run::StepMetaQuotedValue(int32_t& i, char c) {
     ++i;
 }
 
+// One step of the machine at i; advances i past what it consumed (not at all when a variable
+// name ends: the character is read again in the state it returns to).
 inline void CSyntaxColorizer::Run::Step(int32_t& i) {
     const char c = At(i);
     switch (st_.state) {
