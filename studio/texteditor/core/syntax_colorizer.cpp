@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <functional>
+#include <latch>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "engine/tag_handlers.h"
 
@@ -212,7 +219,10 @@ int32_t CountLineEnds(const char* from, const char* to) {
             const uint64_t y = ((x & kLow7) + kLow7) | x;
             tallies += (~y >> 7) & kOnes;
         }
-        count += static_cast<int32_t>((tallies * kOnes) >> 56);
+        // Summed in pairs first: the eight tallies together may pass 255.
+        constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+        const uint64_t pairs = (tallies & kEvenBytes) + (tallies >> 8 & kEvenBytes);
+        count += static_cast<int32_t>((pairs * 0x0001000100010001ull) >> 48);
     }
     for (; p < to; ++p)
         count += *p == '\r';
@@ -408,6 +418,124 @@ private:
     size_t gapEnd_ = 0;
 };
 
+// Threads kept for the colourings of one colourer in parts: starting threads anew for each
+// colouring would cost more than a part of a short text.
+class CSyntaxColorizer::Workers {
+public:
+    explicit Workers(int32_t count) {
+        threads_.reserve(static_cast<size_t>(count));
+        for (int32_t k = 1; k <= count; ++k) {
+            try {
+                threads_.emplace_back([this, k] { Serve(k); });
+            } catch (...) {
+                break;  // the parts are shared among those that started
+            }
+        }
+    }
+    ~Workers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    int32_t Count() const { return static_cast<int32_t>(threads_.size()); }
+    // Calls task(thread) for every thread, 0 on this one and k on worker k (threads is at most
+    // Count() + 1); returns when all are done. The task must not throw.
+    void Run(int32_t threads, const std::function<void(int32_t)>& task) {
+        std::latch done(threads - 1);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            task_ = &task;
+            wanted_ = threads;
+            done_ = &done;
+            ++round_;
+        }
+        wake_.notify_all();
+        task(0);
+        done.wait();
+    }
+
+    // Runs prepare(part) for every part, then between() once on this thread, then work(part) for
+    // every part, on this thread and threads - 1 workers; each takes the next part not yet taken,
+    // so that a thread held up elsewhere holds up no more than its part. prepare must not throw.
+    // The first failure is rethrown once all parts are done; no work is done when between fails.
+    template <typename Prepare, typename Between, typename Work>
+    void InParts(int32_t threads, int32_t parts, const Prepare& prepare, const Between& between,
+                 const Work& work) {
+        std::latch prepared(parts);
+        std::latch released(1);
+        std::atomic<int32_t> nextPrepared{0};
+        std::atomic<int32_t> nextWorked{0};
+        bool go = false;  // written before released opens, read after
+        std::vector<std::exception_ptr> failures(static_cast<size_t>(parts) + 1);
+        Run(threads, [&](int32_t thread) {
+            for (int32_t part; (part = nextPrepared.fetch_add(1)) < parts;) {
+                prepare(part);
+                prepared.count_down();
+            }
+            if (thread == 0) {
+                prepared.wait();
+                try {
+                    between();
+                    go = true;
+                } catch (...) {
+                    failures[static_cast<size_t>(parts)] = std::current_exception();
+                }
+                released.count_down();
+            } else {
+                released.wait();
+            }
+            if (!go)
+                return;
+            for (int32_t part; (part = nextWorked.fetch_add(1)) < parts;) {
+                try {
+                    work(part);
+                } catch (...) {
+                    failures[static_cast<size_t>(part)] = std::current_exception();
+                }
+            }
+        });
+        for (const std::exception_ptr& failure : failures) {
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+    }
+
+private:
+    void Serve(int32_t thread) {
+        uint64_t seen = 0;
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
+            if (stopping_)
+                return;
+            seen = round_;
+            if (thread >= wanted_)
+                continue;
+            const std::function<void(int32_t)>* task = task_;
+            std::latch* done = done_;
+            lock.unlock();
+            (*task)(thread);
+            done->count_down();
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    uint64_t round_ = 0;
+    int32_t wanted_ = 0;
+    const std::function<void(int32_t)>* task_ = nullptr;
+    std::latch* done_ = nullptr;
+};
+
 // The running state between characters and lines, full size.
 struct CSyntaxColorizer::RunState {
     int32_t flags = 0;
@@ -471,9 +599,8 @@ public:
           length_(length),
           text_(owner.runText_),
           capacity_(owner.runTextCapacity_),
-          classes_(owner.runClasses_) {
-        classes_.clear();
-        owner.nameMemo_.fill(NameMemo());
+          classVector_(&owner.runClasses_) {
+        classVector_->clear();
     }
     Run(CSyntaxColorizer& owner, const char* text, int32_t length)
         : owner_(owner),
@@ -483,10 +610,21 @@ public:
           fetched_(length),
           text_(owner.runText_),
           capacity_(owner.runTextCapacity_),
-          classes_(owner.runClasses_) {
-        classes_.assign(static_cast<size_t>(length), kClassUnset);
-        owner.nameMemo_.fill(NameMemo());
+          classVector_(&owner.runClasses_) {
+        classVector_->assign(static_cast<size_t>(length), kClassUnset);
+        classes_ = classVector_->data();
     }
+    // Over the text the caller holds, writing into the caller's classes of the same positions:
+    // the run walks whole lines and writes only within the lines it walks.
+    Run(CSyntaxColorizer& owner, const char* text, int32_t length, uint8_t* classes)
+        : owner_(owner),
+          direct_(text),
+          data_(text),
+          length_(length),
+          fetched_(length),
+          text_(owner.runText_),
+          capacity_(owner.runTextCapacity_),
+          classes_(classes) {}
 
     // Line records: firstLine is the run's first line; records are inserted at the line ends
     // that start the lines (editLine, editLine + newLines]; the run stops at the first line
@@ -495,6 +633,19 @@ public:
                   int32_t firstComparable);
 
     int32_t Consumed() const { return consumed_; }
+    // For a run over one part of a text: it stops after the line end that starts stopLine; it
+    // starts from `start` (null: the stored record of its first line); clearLines when the
+    // classes hold an earlier colouring, cleared line by line as the run reaches them.
+    void Limit(int32_t stopLine, const LineSyntaxInfo* start, bool clearLines) {
+        stopLine_ = stopLine;
+        startRecord_ = start;
+        clearLines_ = clearLines;
+    }
+    // Whether the run stopped where the states met the stored ones, and at which line.
+    bool Met() const { return met_; }
+    int32_t Line() const { return line_; }
+    // Every look-ahead that read past its line: (line that read, last line read).
+    const std::vector<std::pair<int32_t, int32_t>>& Readers() const { return readers_; }
     char At(int32_t i) {
         // One comparison for what was fetched already (never more than the text).
         if (static_cast<uint32_t>(i) < static_cast<uint32_t>(fetched_))
@@ -505,9 +656,9 @@ public:
             Fetch(i);
         return Data()[i];
     }
-    uint8_t ClassAt(int32_t i) const { return classes_[static_cast<size_t>(i)]; }
-    const uint8_t* Classes() const { return classes_.data(); }
-    std::vector<uint8_t>& ClassVector() { return classes_; }
+    uint8_t ClassAt(int32_t i) const { return classes_[i]; }
+    const uint8_t* Classes() const { return classes_; }
+    std::vector<uint8_t>& ClassVector() { return *classVector_; }
     // The text from the run's start up to at least `to` (the end at most).
     const char* TextUpTo(int32_t to) {
         if (to > fetched_)
@@ -528,12 +679,13 @@ private:
         }
         source_->GetTextRange(base_ + fetched_, base_ + want, text_.get() + fetched_);
         data_ = text_.get();
-        classes_.resize(static_cast<size_t>(want), kClassUnset);
+        classVector_->resize(static_cast<size_t>(want), kClassUnset);
+        classes_ = classVector_->data();
         fetched_ = want;
     }
     void SetClass(int32_t i, uint8_t c) {
         if (i >= 0 && i < fetched_)
-            classes_[static_cast<size_t>(i)] = c;
+            classes_[i] = c;
     }
     int32_t LineEndFrom(int32_t from);
     // Further than any step or opener looks ahead of its character.
@@ -581,8 +733,8 @@ private:
         if (wordStart_ < 0)
             return;
         for (int32_t k = wordStart_; k <= i && k < fetched_; ++k) {
-            if (classes_[static_cast<size_t>(k)] == kClassAttributeName)
-                classes_[static_cast<size_t>(k)] = kClassAttributeValue;
+            if (classes_[k] == kClassAttributeName)
+                classes_[k] = kClassAttributeValue;
         }
     }
     void MarkTagBrackets(uint8_t c) {
@@ -601,12 +753,12 @@ private:
     }
     // The names end at `end`.
     bool MarkHtmlName(int32_t end) {
-        return owner_.MarkRunToken(htmlName_, tagNameLength_, 2, tagNameStart_, classes_.data(),
-                                   NameInText(tagNameStart_, tagNameLength_, end));
+        return owner_.MarkRunToken(htmlName_, tagNameLength_, 2, tagNameStart_, classes_,
+                                   NameInText(tagNameStart_, tagNameLength_, end), memos_);
     }
     bool MarkMetaName(int32_t end) {
-        return owner_.MarkRunToken(metaName_, metaNameLength_, 4, metaNameStart_, classes_.data(),
-                                   NameInText(metaNameStart_, metaNameLength_, end));
+        return owner_.MarkRunToken(metaName_, metaNameLength_, 4, metaNameStart_, classes_,
+                                   NameInText(metaNameStart_, metaNameLength_, end), memos_);
     }
     // A look-ahead from this line read the line ends that follow it.
     void NoteRead(int32_t lines);
@@ -644,10 +796,13 @@ private:
     int32_t fetched_ = 0;
     std::unique_ptr<char[]>& text_;
     int32_t& capacity_;
-    std::vector<uint8_t>& classes_;
+    // The run's own class vector when it has one; the classes the run writes.
+    std::vector<uint8_t>* classVector_ = nullptr;
+    uint8_t* classes_ = nullptr;
     int32_t consumed_ = 0;
 
     RunState st_;
+    NameMemos memos_{};
     char htmlName_[CSyntaxColorizer::kMaxNameLength + 3] = {};
     char metaName_[CSyntaxColorizer::kMaxNameLength + 3] = {};
     int32_t tagNameLength_ = 0;
@@ -675,6 +830,10 @@ private:
     // Look-aheads still reaching forward: (line that read, last line read), in line order.
     std::vector<std::pair<int32_t, int32_t>> readers_;
     size_t firstReader_ = 0;
+    int32_t stopLine_ = INT32_MAX;
+    const LineSyntaxInfo* startRecord_ = nullptr;
+    bool clearLines_ = false;
+    bool met_ = false;
 };
 
 int32_t CSyntaxColorizer::Run::LineEndFrom(int32_t from) {
@@ -695,6 +854,10 @@ int32_t CSyntaxColorizer::Run::LineEndFrom(int32_t from) {
 // that open on the line are marked as the machine reaches their '<': every one stops the
 // machine, and nothing it does before reads or writes the characters ahead of it.
 void CSyntaxColorizer::Run::StartLine(int32_t lineStart) {
+    if (clearLines_) {
+        const int32_t end = LineEndFrom(lineStart);
+        std::fill(classes_ + lineStart, classes_ + std::min(end + 1, length_), kClassUnset);
+    }
     lastCommentType_ = 0;
     if (inComment_)
         MarkComment(lineStart);
@@ -706,7 +869,7 @@ void CSyntaxColorizer::Run::MarkComment(int32_t commentStart) {
     const int32_t lineEnd = LineEndFrom(commentStart);
     const int32_t end = FindCloser(Data(), commentStart, lineEnd, commentType_);
     const int32_t stop = end < 0 ? std::min(lineEnd + 1, length_) : end;
-    std::fill(classes_.begin() + commentStart, classes_.begin() + stop, kClassComment);
+    std::fill(classes_ + commentStart, classes_ + stop, kClassComment);
     lastCommentStart_ = commentStart;
     lastCommentEnd_ = end < 0 ? length_ : end;
     lastCommentType_ = commentType_;
@@ -930,7 +1093,7 @@ inline bool CSyntaxColorizer::Run::Skim(int32_t& i) {
         return false;
     const std::array<bool, 256>& plain = kSkim.plain[static_cast<size_t>(state)];
     const char* text = Data();
-    uint8_t* classes = classes_.data();
+    uint8_t* classes = classes_;
     // Every state stops at a carriage return: the line's end needs no look of its own.
     const int32_t end = fetched_;
     int32_t k = i;
@@ -1554,10 +1717,14 @@ bool CSyntaxColorizer::Run::LineEnd(int32_t next) {
         }
         records[line_].nReachBack = std::max(records[line_].nReachBack, back);
         consumed_ = next;
+        met_ = true;
         return true;
     }
     records[line_] = std::move(now);
-    return false;
+    if (line_ < stopLine_)
+        return false;
+    consumed_ = next;
+    return true;
 }
 
 void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t editLine,
@@ -1567,8 +1734,10 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
     editLine_ = editLine;
     newLinesLeft_ = newLines;
     firstComparable_ = firstComparable;
-    if (useRecords && firstLine < static_cast<int32_t>(owner_.lineStates_.size())) {
-        const LineSyntaxInfo& start = owner_.lineStates_[firstLine];
+    if (startRecord_ != nullptr ||
+        (useRecords && firstLine < static_cast<int32_t>(owner_.lineStates_.size()))) {
+        const LineSyntaxInfo& start =
+            startRecord_ != nullptr ? *startRecord_ : owner_.lineStates_[firstLine];
         st_.Load(start);
         if (!start.HtmlName().empty()) {
             tagNameLength_ = static_cast<int32_t>(
@@ -1605,7 +1774,7 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
         // The few characters a step may look at lie in what was fetched.
         if (fetched_ - i <= kStepReach && fetched_ < length_)
             Fetch(std::min(length_ - 1, i + kStepReach));
-        const uint8_t* classes = classes_.data();
+        const uint8_t* classes = classes_;
         const char* text = Data();
         if (classes[i] == kClassComment) {
             // A comment's characters change nothing: walked over at once, up to the line end.
@@ -1696,6 +1865,14 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
 CSyntaxColorizer::CSyntaxColorizer(const TagHandlerMap* tags)
     : tags_(tags), classes_(std::make_unique<ClassBuffer>()) {
     lineStates_.emplace_back();
+    SetColoringThreads(static_cast<int32_t>(std::min(8u, std::thread::hardware_concurrency())));
+}
+
+void CSyntaxColorizer::SetColoringThreads(int32_t threads, int32_t partLength) {
+    coloringThreads_ = std::max(1, threads);
+    coloringPartLength_ = std::max(1, partLength);
+    if (workers_ && workers_->Count() != coloringThreads_ - 1)
+        workers_.reset();
 }
 
 CSyntaxColorizer::~CSyntaxColorizer() = default;
@@ -1756,22 +1933,6 @@ void CSyntaxColorizer::AddKeyword(const std::string& name) {
     for (char& c : upper)
         c = Upper(c);
     keywords_.insert(upper);
-    for (KeywordMemo& memo : keywordMemo_)
-        memo = KeywordMemo();
-}
-
-bool CSyntaxColorizer::IsUpperKeyword(std::string_view name) const {
-    // The same few tag names come back all through a page: most answers are remembered.
-    const size_t slot = (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
-                         static_cast<unsigned char>(name.back())) %
-                        keywordMemo_.size();
-    KeywordMemo& memo = keywordMemo_[slot];
-    if (memo.filled && memo.name == name)
-        return memo.known;
-    memo.known = keywords_.find(name) != keywords_.end();
-    memo.name.assign(name);
-    memo.filled = true;
-    return memo.known;
 }
 
 bool CSyntaxColorizer::IsKeyword(const std::string& name) const {
@@ -1783,7 +1944,7 @@ bool CSyntaxColorizer::IsKeyword(const std::string& name) const {
 
 uint8_t CSyntaxColorizer::ClassOfUpperName(std::string_view name, int32_t kind) const {
     if (kind == 2)
-        return IsUpperKeyword(name) ? kClassHtmlTag : 0;
+        return keywords_.find(name) != keywords_.end() ? kClassHtmlTag : 0;
     if (kind != 4 || name == "@COMMENT" || name == "/@COMMENT")
         return 0;
     const uint32_t length = static_cast<uint32_t>(name.size());
@@ -1795,7 +1956,7 @@ uint8_t CSyntaxColorizer::ClassOfUpperName(std::string_view name, int32_t kind) 
 }
 
 bool CSyntaxColorizer::MarkToken(char* token, int32_t length, int32_t kind, int32_t start,
-                                 uint8_t* classes) {
+                                 uint8_t* classes) const {
     if (length <= 0)
         return false;
     token[length] = 0;
@@ -1828,7 +1989,7 @@ uint64_t UpperWord(uint64_t word) {
 }  // namespace
 
 bool CSyntaxColorizer::MarkRunToken(char* token, int32_t length, int32_t kind, int32_t start,
-                                    uint8_t* classes, const char* text) {
+                                    uint8_t* classes, const char* text, NameMemos& memos) const {
     if (length <= 0 || length > kNameMemoLength)
         return MarkToken(token, length, kind, start, classes);
     // The name is read as two words, from the text when it lies there whole: the collected copy
@@ -1853,7 +2014,7 @@ bool CSyntaxColorizer::MarkRunToken(char* token, int32_t length, int32_t kind, i
     token[length] = 0;
     const uint32_t key = static_cast<uint32_t>(length) | static_cast<uint32_t>(kind) << 8;
     NameMemo& memo =
-        nameMemo_[((low ^ (high * 31) ^ key) * 0x9E3779B97F4A7C15ull) >> 57 & (nameMemo_.size() - 1)];
+        memos[((low ^ (high * 31) ^ key) * 0x9E3779B97F4A7C15ull) >> 57 & (memos.size() - 1)];
     if (memo.low != low || memo.high != high || memo.key != key) {
         memo.low = low;
         memo.high = high;
@@ -1924,20 +2085,19 @@ void Smooth(const char* text, int32_t from, int32_t to, int32_t total, uint8_t* 
     }
 }
 
-// Formats [from, to) run by run of one colour, every run forced; classes[k] is the class of
-// position from + k. The places where a class differs from the one before it are found eight
-// at a time: the runs are short, and a branch per character would mostly guess wrong.
-void FormatRuns(ISyntaxFormatSink* sink, const uint8_t* classes, int32_t from, int32_t to) {
+// Calls change(at, colour) at every position k of (0, length) whose colour differs from that
+// of k - 1, in order; color is the colour at 0 and is kept up to date. The places where a class
+// differs from the one before it are found eight at a time: the runs are short, and a branch per
+// character would mostly guess wrong.
+template <typename Change>
+void ForEachColorChange(const uint8_t* classes, int32_t length, uint8_t color,
+                        const Change& change) {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     constexpr uint64_t kHigh = 0x8080808080808080ull;
-    const int32_t length = to - from;
-    int32_t start = 0;
-    uint8_t color = kColorOfClass[classes[0]];
     auto boundary = [&](int32_t at) {
         const uint8_t next = kColorOfClass[classes[at]];
         if (next != color) {
-            sink->ApplyCharFormat(from + start, from + at, color, true);
-            start = at;
+            change(at, next);
             color = next;
         }
     };
@@ -1959,7 +2119,19 @@ void FormatRuns(ISyntaxFormatSink* sink, const uint8_t* classes, int32_t from, i
         if (classes[k] != classes[k - 1])
             boundary(k);
     }
-    sink->ApplyCharFormat(from + start, to, color, true);
+}
+
+// Formats [from, to) run by run of one colour, every run forced; classes[k] is the class of
+// position from + k.
+void FormatRuns(ISyntaxFormatSink* sink, const uint8_t* classes, int32_t from, int32_t to) {
+    int32_t start = from;
+    uint8_t color = kColorOfClass[classes[0]];
+    ForEachColorChange(classes, to - from, color, [&](int32_t at, uint8_t next) {
+        sink->ApplyCharFormat(start, from + at, color, true);
+        start = from + at;
+        color = next;
+    });
+    sink->ApplyCharFormat(start, to, color, true);
 }
 
 }  // namespace
@@ -1993,11 +2165,225 @@ void CSyntaxColorizer::RecolorAll() {
     if (source_ == nullptr)
         return;
     const int32_t n = source_->GetTextLength();
+    if (RecolorAllInParts(n))
+        return;
     Reset();
     if (n <= 0)
         return;
     SetPendingEdit(0, n, true, INT32_MAX);
     RecolorRange(true);
+}
+
+namespace {
+
+const LineSyntaxInfo kEmptyLine;
+
+}  // namespace
+
+bool CSyntaxColorizer::RecolorAllInParts(int32_t n) {
+    if (coloringThreads_ < 2 || n / coloringPartLength_ < 2)
+        return false;
+    if (!workers_)
+        workers_ = std::make_unique<Workers>(coloringThreads_ - 1);
+    const int32_t threads = std::min(coloringThreads_, workers_->Count() + 1);
+    // A few parts a thread, taken as the threads come free.
+    const int32_t wanted = std::min(threads * 4, n / coloringPartLength_);
+    if (threads < 2)
+        return false;
+    // The whole text, read on this thread: the source belongs to it.
+    if (runTextCapacity_ < n) {
+        runText_.reset(new char[static_cast<size_t>(n)]);
+        runTextCapacity_ = n;
+    }
+    source_->GetTextRange(0, n, runText_.get());
+    const char* text = runText_.get();
+    // The parts start at the line starts nearest after equal shares of the text.
+    std::vector<int32_t> starts{0};
+    for (int32_t part = 1; part < wanted; ++part) {
+        const int32_t from = std::max(
+            starts.back(), static_cast<int32_t>(static_cast<int64_t>(n) * part / wanted));
+        const void* cr = std::memchr(text + from, '\r', static_cast<size_t>(n - from));
+        if (cr == nullptr)
+            break;
+        const int32_t start = static_cast<int32_t>(static_cast<const char*>(cr) - text) + 1;
+        if (start >= n)
+            break;
+        starts.push_back(start);
+    }
+    const int32_t parts = static_cast<int32_t>(starts.size());
+    if (parts < 2)
+        return false;
+    starts.push_back(n);
+
+    // The class buffer of the last colouring becomes this one's: no new memory to touch.
+    classes_->ClearInto(runClasses_);
+    editLength_ = -1;
+    std::vector<uint8_t>& classes = runClasses_;
+    classes.resize(static_cast<size_t>(n));
+    std::vector<int32_t> firstLines(static_cast<size_t>(parts) + 1, 0);
+    using Readers = std::vector<std::pair<int32_t, int32_t>>;
+    std::vector<Readers> readers(static_cast<size_t>(parts));
+    auto stopLine = [&](int32_t part) {
+        return part + 1 < parts ? firstLines[part + 1] : INT32_MAX;
+    };
+    // Each part smooths all but the whitespace at its end, which takes the class of what follows
+    // in the next part, and finds where the colour changes up to there.
+    std::vector<int32_t> unsmoothed(static_cast<size_t>(parts));
+    colorChanges_.resize(static_cast<size_t>(parts));
+    workers_->InParts(
+        std::min(threads, parts), parts,
+        [&](int32_t part) {
+            std::fill(classes.data() + starts[part], classes.data() + starts[part + 1],
+                      kClassUnset);
+            firstLines[part + 1] = CountLineEnds(text + starts[part], text + starts[part + 1]);
+        },
+        [&] {
+            for (int32_t part = 0; part < parts; ++part)
+                firstLines[part + 1] += firstLines[part];
+            // The records of an earlier colouring are written over, not freed and made anew.
+            lineStates_.resize(static_cast<size_t>(firstLines[parts]) + 1);
+            lineStates_[0] = LineSyntaxInfo();
+        },
+        [&](int32_t part) {
+            const int32_t start = starts[part];
+            Run run(*this, text + start, n - start, classes.data() + start);
+            run.Limit(stopLine(part), part == 0 ? nullptr : &kEmptyLine, false);
+            run.Colorize(firstLines[part], true, 0, 0, INT32_MAX);
+            readers[part] = run.Readers();
+            int32_t end = starts[part + 1];
+            while (end > start && IsWhite(text[end - 1]))
+                --end;
+            unsmoothed[part] = end;
+            Smooth(text + start, start, end, n, classes.data() + start, kClassUnset);
+            std::vector<ColorChange>& changes = colorChanges_[static_cast<size_t>(part)];
+            changes.clear();
+            if (end > start) {
+                ForEachColorChange(classes.data() + start, end - start,
+                                   kColorOfClass[classes[start]],
+                                   [&](int32_t at, uint8_t color) {
+                                       changes.push_back({start + at, color});
+                                   });
+            }
+        });
+    const int32_t lines = firstLines[parts];
+
+    // Whitespace takes the class of what follows it: smoothed again where that may have changed.
+    // The positions whose colour may have changed since the parts looked, ends included.
+    std::vector<std::pair<int32_t, int32_t>> dirty;
+    auto smoothAround = [&](int32_t from, int32_t to) {
+        while (from > 0 && IsWhite(text[from - 1]))
+            --from;
+        while (to < n && IsWhite(text[to]))
+            ++to;
+        Smooth(text + from, from, to, n, classes.data() + from, to < n ? classes[to] : kClassUnset);
+        dirty.emplace_back(from, std::min(to, n - 1));
+    };
+    for (int32_t part = parts - 1; part >= 0; --part) {
+        smoothAround(unsmoothed[part], starts[part + 1]);
+        // The part's first character changes, or not, from the last of the part before.
+        dirty.emplace_back(starts[part], starts[part]);
+    }
+
+    // A part whose first line does not start empty is taken again from its true state (and
+    // from where a name or word open there began), until the states meet those of the part.
+    for (int32_t part = 1; part < parts; ++part) {
+        const int32_t first = firstLines[part];
+        if (lineStates_[first] == kEmptyLine)
+            continue;
+        int32_t from = first;
+        while (from > 0 && lineStates_[from].nReachBack > 0)
+            from = std::max(0, from - lineStates_[from].nReachBack);
+        const int32_t start = from == first ? starts[part] : source_->LineIndex(from);
+        struct Retaken {
+            bool met;
+            int32_t line;
+            int32_t end;
+            Readers readers;
+        };
+        auto retake = [&](int32_t firstComparable) {
+            Run run(*this, text + start, n - start, classes.data() + start);
+            run.Limit(stopLine(part), nullptr, true);
+            run.Colorize(from, true, 0, 0, firstComparable);
+            return Retaken{run.Met(), run.Line(), start + run.Consumed(), run.Readers()};
+        };
+        Retaken taken = retake(first + 1);
+        if (taken.met) {
+            // The part's look-aheads past the meeting line read in a state that was wrong.
+            const int32_t met = taken.line;
+            bool exact = true;
+            for (const auto& reader : readers[part])
+                exact = exact && !(reader.first < met && reader.second >= met);
+            if (exact) {
+                for (const auto& reader : readers[part]) {
+                    if (reader.first >= met)
+                        taken.readers.push_back(reader);
+                }
+            } else {
+                taken = retake(INT32_MAX);
+            }
+        }
+        readers[part] = std::move(taken.readers);
+        smoothAround(start, taken.end);
+    }
+    // A look-ahead reaches into the lines it read, past the part it began in.
+    for (const Readers& list : readers) {
+        for (const auto& [reader, last] : list) {
+            for (int32_t line = reader + 1; line <= std::min(last, lines); ++line) {
+                int32_t& reach = lineStates_[line].nReachBack;
+                reach = std::max(reach, line - reader);
+            }
+        }
+    }
+
+    if (sink_ != nullptr)
+        FormatParts(classes.data(), n, dirty);
+    classes_->Adopt(classes);
+    coloredLength_ = n;
+    return true;
+}
+
+// Formats the whole text from the colour changes the parts found, and those of the dirty
+// ranges (each from, to inclusive) found again.
+void CSyntaxColorizer::FormatParts(const uint8_t* classes, int32_t n,
+                                   std::vector<std::pair<int32_t, int32_t>>& dirty) {
+    std::sort(dirty.begin(), dirty.end());
+    ISyntaxFormatSink* const sink = sink_;
+    int32_t start = 0;
+    uint8_t color = kColorOfClass[classes[0]];
+    int32_t covered = 1;  // every position before this one was looked at
+    auto findAgain = [&](const std::pair<int32_t, int32_t>& range) {
+        for (int32_t k = std::max(range.first, covered); k <= range.second; ++k) {
+            const uint8_t c = kColorOfClass[classes[k]];
+            if (c != color) {
+                sink->ApplyCharFormat(start, k, color, true);
+                start = k;
+                color = c;
+            }
+        }
+        covered = std::max(covered, range.second + 1);
+    };
+    auto byPosition = [](const ColorChange& change, int32_t at) { return change.at < at; };
+    size_t next = 0;
+    for (const std::vector<ColorChange>& changes : colorChanges_) {
+        auto it = changes.begin();
+        while (it != changes.end()) {
+            if (next < dirty.size() && dirty[next].first <= it->at) {
+                findAgain(dirty[next++]);
+                it = std::lower_bound(it, changes.end(), covered, byPosition);
+                continue;
+            }
+            const int32_t limit = next < dirty.size() ? dirty[next].first : INT32_MAX;
+            const auto stop = std::lower_bound(it, changes.end(), limit, byPosition);
+            for (; it != stop; ++it) {
+                sink->ApplyCharFormat(start, it->at, color, true);
+                start = it->at;
+                color = it->color;
+            }
+        }
+    }
+    while (next < dirty.size())
+        findAgain(dirty[next++]);
+    sink->ApplyCharFormat(start, n, color, true);
 }
 
 void CSyntaxColorizer::RecolorFromEdit() {

@@ -5,8 +5,9 @@
 // tells it where to start. The view reads its text through an ISyntaxTextSource and receives the
 // ranges to re-format through an ISyntaxFormatSink; tests drive both over a plain buffer.
 //
-// One colourer per editor; everything runs on the thread that owns the editor. Nothing is shared
-// between colourers.
+// One colourer per editor; the source and sink are called only on the thread that owns the
+// editor. A long text coloured afresh is split among threads of the colourer's own, joined before
+// RecolorAll returns. Nothing is shared between colourers.
 
 #include <array>
 #include <cstdint>
@@ -136,7 +137,8 @@ public:
     // Classifies a collected tag name (kind 2 HTML, kind 4 meta tag) and, when it applies a class
     // and start is 0 or more, writes it over classes[start, start + length). The token is
     // upper-cased in place.
-    bool MarkToken(char* token, int32_t length, int32_t kind, int32_t start, uint8_t* classes);
+    bool MarkToken(char* token, int32_t length, int32_t kind, int32_t start,
+                   uint8_t* classes) const;
 
     // Colours a whole text from the first line's empty state into classes (length bytes), with
     // the whitespace smoothing; the line records are left alone.
@@ -157,6 +159,10 @@ public:
     void RecolorFromEdit();
     // Drops the classes and records, as for a new text.
     void Reset();
+    // How many threads may colour one whole text at once, each a part of at least partLength
+    // characters; the classes, records and formats are the same with any number.
+    void SetColoringThreads(int32_t threads, int32_t partLength = kColoringPartLength);
+    static constexpr int32_t kColoringPartLength = 256 << 10;
 
     // The class bytes of the whole text as last coloured.
     std::vector<uint8_t> GetClasses() const;
@@ -170,8 +176,13 @@ private:
     class ClassBuffer;
     struct RunState;
     class Run;
+    class Workers;
 
     void RecolorRange(bool whole);
+    // RecolorAll with the text split among threads at line starts; each part but the first is
+    // coloured from the empty state and taken again from its true state when that differs.
+    // False when the text is too short to split.
+    bool RecolorAllInParts(int32_t length);
 
     const TagHandlerMap* tags_;
     // Looked up by the collected name as it lies in the buffer, without a string of its own.
@@ -182,21 +193,8 @@ private:
         }
     };
     std::unordered_set<std::string, KeywordHash, std::equal_to<>> keywords_;
-    struct KeywordMemo {
-        std::string name;
-        bool filled = false;
-        bool known = false;
-    };
-    // Whether an upper-case name is a keyword, through the memo.
-    bool IsUpperKeyword(std::string_view name) const;
-    mutable std::array<KeywordMemo, 64> keywordMemo_;
     // The class a tag name takes (0: none), for an upper-case name of the kind.
     uint8_t ClassOfUpperName(std::string_view name, int32_t kind) const;
-    // MarkToken for the runs: short names are answered from a memo that lives for one run,
-    // since the tag map may change between runs. text: the token's characters as they lie in the
-    // text, sixteen of them readable, or null.
-    bool MarkRunToken(char* token, int32_t length, int32_t kind, int32_t start, uint8_t* classes,
-                      const char* text);
     static constexpr int32_t kNameMemoLength = 16;
     // An upper-case name of up to 16 characters as two words, zeros after its end.
     struct NameMemo {
@@ -205,7 +203,12 @@ private:
         uint32_t key = 0;  // length and kind; 0 for an empty slot
         uint8_t cls = 0;
     };
-    std::array<NameMemo, 128> nameMemo_;
+    using NameMemos = std::array<NameMemo, 128>;
+    // MarkToken for the runs: short names are answered from the run's own memo, since the tag
+    // map may change between runs. text: the token's characters as they lie in the text, sixteen
+    // of them readable, or null. Reads nothing the runs of other threads write.
+    bool MarkRunToken(char* token, int32_t length, int32_t kind, int32_t start, uint8_t* classes,
+                      const char* text, NameMemos& memos) const;
     ISyntaxTextSource* source_ = nullptr;
     ISyntaxFormatSink* sink_ = nullptr;
     std::vector<LineSyntaxInfo> lineStates_;
@@ -220,4 +223,15 @@ private:
     int32_t runTextCapacity_ = 0;
     std::vector<uint8_t> runClasses_;
     std::vector<uint8_t> window_;
+    // Where the colour changes, found per part of a text coloured in parts.
+    struct ColorChange {
+        int32_t at;
+        uint8_t color;
+    };
+    std::vector<std::vector<ColorChange>> colorChanges_;
+    void FormatParts(const uint8_t* classes, int32_t length,
+                     std::vector<std::pair<int32_t, int32_t>>& dirty);
+    std::unique_ptr<Workers> workers_;
+    int32_t coloringThreads_ = 1;
+    int32_t coloringPartLength_ = kColoringPartLength;
 };
