@@ -2284,16 +2284,23 @@ bool CSyntaxColorizer::RecolorAllInParts(int32_t n) {
         dirty.emplace_back(starts[part], starts[part]);
     }
 
-    // A part whose first line does not start empty is taken again from its true state (and
-    // from where a name or word open there began), until the states meet those of the part.
+    // A part whose first line does not start empty is taken again from its true state, until the
+    // states meet those of the part. It starts where a name or word still open there began: the
+    // run writes over it. The look-aheads that read the line matter not: the text is the same.
     for (int32_t part = 1; part < parts; ++part) {
         const int32_t first = firstLines[part];
         if (lineStates_[first] == kEmptyLine)
             continue;
         int32_t from = first;
-        while (from > 0 && lineStates_[from].nReachBack > 0)
-            from = std::max(0, from - lineStates_[from].nReachBack);
-        const int32_t start = from == first ? starts[part] : source_->LineIndex(from);
+        int32_t start = starts[part];
+        for (;;) {
+            const LineSyntaxInfo& state = lineStates_[from];
+            const int32_t back = std::max({state.nTagNameBack, state.nWordBack, state.nMetaNameBack});
+            if (back <= 0 || from == 0)
+                break;
+            from = source_->LineFromChar(std::max(0, start - back));
+            start = source_->LineIndex(from);
+        }
         struct Retaken {
             bool met;
             int32_t line;
