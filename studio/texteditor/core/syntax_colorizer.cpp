@@ -463,41 +463,70 @@ public:
 
     // Runs prepare(part) for every part, then between() once on this thread, then work(part) for
     // every part, on this thread and threads - 1 workers; each takes the next part not yet taken,
-    // so that a thread held up elsewhere holds up no more than its part. prepare must not throw.
-    // The first failure is rethrown once all parts are done; no work is done when between fails.
-    template <typename Prepare, typename Between, typename Work>
+    // so that a thread held up elsewhere holds up no more than its part. This thread also calls
+    // finish(part) for every part in order, as soon as the part's work is done, and takes parts
+    // to work on while the next part to finish is not done. prepare must not throw. The first
+    // failure is rethrown once all threads are done; after it nothing more is begun.
+    template <typename Prepare, typename Between, typename Work, typename Finish>
     void InParts(int32_t threads, int32_t parts, const Prepare& prepare, const Between& between,
-                 const Work& work) {
+                 const Work& work, const Finish& finish) {
         std::latch prepared(parts);
         std::latch released(1);
         std::atomic<int32_t> nextPrepared{0};
         std::atomic<int32_t> nextWorked{0};
-        bool go = false;  // written before released opens, read after
+        std::unique_ptr<std::atomic<bool>[]> worked(new std::atomic<bool>[parts]);
+        for (int32_t part = 0; part < parts; ++part)
+            worked[part].store(false);
+        std::atomic<bool> failed{false};
         std::vector<std::exception_ptr> failures(static_cast<size_t>(parts) + 1);
+        auto fail = [&](size_t slot) {
+            failures[slot] = std::current_exception();
+            failed.store(true);
+        };
+        // Works on the next part not taken; false when none is left.
+        auto takePart = [&] {
+            const int32_t part = nextWorked.fetch_add(1);
+            if (part >= parts)
+                return false;
+            if (!failed.load()) {
+                try {
+                    work(part);
+                } catch (...) {
+                    fail(static_cast<size_t>(part));
+                }
+            }
+            worked[part].store(true);
+            worked[part].notify_one();
+            return true;
+        };
         Run(threads, [&](int32_t thread) {
             for (int32_t part; (part = nextPrepared.fetch_add(1)) < parts;) {
                 prepare(part);
                 prepared.count_down();
             }
-            if (thread == 0) {
-                prepared.wait();
-                try {
-                    between();
-                    go = true;
-                } catch (...) {
-                    failures[static_cast<size_t>(parts)] = std::current_exception();
-                }
-                released.count_down();
-            } else {
+            if (thread != 0) {
                 released.wait();
-            }
-            if (!go)
+                while (!failed.load() && takePart()) {
+                }
                 return;
-            for (int32_t part; (part = nextWorked.fetch_add(1)) < parts;) {
-                try {
-                    work(part);
-                } catch (...) {
-                    failures[static_cast<size_t>(part)] = std::current_exception();
+            }
+            prepared.wait();
+            try {
+                between();
+            } catch (...) {
+                fail(static_cast<size_t>(parts));
+            }
+            released.count_down();
+            for (int32_t next = 0; next < parts && !failed.load();) {
+                if (worked[next].load()) {
+                    try {
+                        finish(next);
+                    } catch (...) {
+                        fail(static_cast<size_t>(parts));
+                    }
+                    ++next;
+                } else if (!takePart()) {
+                    worked[next].wait(false);
                 }
             }
         });
@@ -2230,6 +2259,109 @@ bool CSyntaxColorizer::RecolorAllInParts(int32_t n) {
     // in the next part, and finds where the colour changes up to there.
     std::vector<int32_t> unsmoothed(static_cast<size_t>(parts));
     colorChanges_.resize(static_cast<size_t>(parts));
+    auto whiteRunStart = [&](int32_t at) {
+        while (at > 0 && IsWhite(text[at - 1]))
+            --at;
+        return at;
+    };
+    // The line where what a run from the line's state may write over begins: a name or word
+    // still open there, and so on back.
+    auto pendingFrom = [&](int32_t& line, int32_t& lineStart) {
+        for (;;) {
+            const LineSyntaxInfo& state = lineStates_[static_cast<size_t>(line)];
+            const int32_t back =
+                std::max({state.nTagNameBack, state.nWordBack, state.nMetaNameBack});
+            if (back <= 0 || line == 0)
+                return;
+            line = source_->LineFromChar(std::max(0, lineStart - back));
+            lineStart = source_->LineIndex(line);
+        }
+    };
+
+    // Before `settled` the classes are final, smoothed and formatted. The dirty ranges
+    // [from, to), in order and apart, hold what the parts' own change lists may not tell right.
+    int32_t settled = 0;
+    std::vector<std::pair<int32_t, int32_t>> dirty;
+    size_t firstDirty = 0;
+    auto addDirty = [&](int32_t from, int32_t to) {
+        from = std::max(from, settled);
+        if (from >= to)
+            return;
+        auto at = std::upper_bound(dirty.begin() + static_cast<std::ptrdiff_t>(firstDirty),
+                                   dirty.end(), from,
+                                   [](int32_t value, const auto& range) {
+                                       return value < range.first;
+                                   });
+        if (at != dirty.begin() + static_cast<std::ptrdiff_t>(firstDirty) &&
+            (at - 1)->second >= from) {
+            --at;
+            at->second = std::max(at->second, to);
+        } else {
+            at = dirty.insert(at, {from, to});
+        }
+        while (at + 1 != dirty.end() && (at + 1)->first <= at->second) {
+            at->second = std::max(at->second, (at + 1)->second);
+            dirty.erase(at + 1);
+        }
+    };
+    ISyntaxFormatSink* const sink = sink_;
+    int32_t runStart = 0;
+    uint8_t runColor = 0;
+    size_t listPart = 0;
+    size_t listIndex = 0;
+    auto colorChange = [&](int32_t at, uint8_t color) {
+        sink->ApplyCharFormat(runStart, at, runColor, true);
+        runStart = at;
+        runColor = color;
+    };
+    // Smooths the dirty ranges before limit (where whitespace ends) and formats all up to it.
+    auto settle = [&](int32_t limit) {
+        if (limit <= settled)
+            return;
+        for (size_t d = firstDirty; d < dirty.size() && dirty[d].first < limit; ++d) {
+            const int32_t a = std::max(dirty[d].first, settled);
+            const int32_t b = std::min(dirty[d].second, limit);
+            if (a < b)
+                Smooth(text + a, a, b, n, classes.data() + a, b < n ? classes[b] : kClassUnset);
+        }
+        if (settled == 0)
+            runColor = kColorOfClass[classes[0]];
+        int32_t position = std::max(settled, 1);
+        while (sink != nullptr && position < limit) {
+            while (firstDirty < dirty.size() && dirty[firstDirty].second <= position)
+                ++firstDirty;
+            if (firstDirty < dirty.size() && dirty[firstDirty].first <= position) {
+                const int32_t end = std::min(dirty[firstDirty].second, limit);
+                for (; position < end; ++position) {
+                    const uint8_t color = kColorOfClass[classes[position]];
+                    if (color != runColor)
+                        colorChange(position, color);
+                }
+                continue;
+            }
+            const int32_t stop =
+                firstDirty < dirty.size() ? std::min(limit, dirty[firstDirty].first) : limit;
+            while (listPart < static_cast<size_t>(parts) && starts[listPart] < stop) {
+                const std::vector<ColorChange>& list = colorChanges_[listPart];
+                if (listIndex >= list.size()) {
+                    ++listPart;
+                    listIndex = 0;
+                    continue;
+                }
+                const ColorChange& change = list[listIndex];
+                if (change.at >= stop)
+                    break;
+                if (change.at >= position)
+                    colorChange(change.at, change.color);
+                ++listIndex;
+            }
+            position = stop;
+        }
+        settled = limit;
+        while (firstDirty < dirty.size() && dirty[firstDirty].second <= settled)
+            ++firstDirty;
+    };
+
     workers_->InParts(
         std::min(threads, parts), parts,
         [&](int32_t part) {
@@ -2257,81 +2389,67 @@ bool CSyntaxColorizer::RecolorAllInParts(int32_t n) {
             Smooth(text + start, start, end, n, classes.data() + start, kClassUnset);
             std::vector<ColorChange>& changes = colorChanges_[static_cast<size_t>(part)];
             changes.clear();
-            if (end > start) {
+            if (sink != nullptr && end > start) {
                 ForEachColorChange(classes.data() + start, end - start,
                                    kColorOfClass[classes[start]],
                                    [&](int32_t at, uint8_t color) {
                                        changes.push_back({start + at, color});
                                    });
             }
+        },
+        [&](int32_t part) {
+            // A part that does not start from the empty state is taken again from its true
+            // state, until the states meet those of the part. It starts where a name or word
+            // still open there began: the run writes over it. The look-aheads that read the line
+            // matter not: the text is the same.
+            const int32_t first = firstLines[part];
+            if (part > 0 && !(lineStates_[first] == kEmptyLine)) {
+                int32_t from = first;
+                int32_t start = starts[part];
+                pendingFrom(from, start);
+                struct Retaken {
+                    bool met;
+                    int32_t line;
+                    int32_t end;
+                    Readers readers;
+                };
+                auto retake = [&](int32_t firstComparable) {
+                    Run run(*this, text + start, n - start, classes.data() + start);
+                    run.Limit(stopLine(part), nullptr, true);
+                    run.Colorize(from, true, 0, 0, firstComparable);
+                    return Retaken{run.Met(), run.Line(), start + run.Consumed(), run.Readers()};
+                };
+                Retaken taken = retake(first + 1);
+                if (taken.met) {
+                    // The part's look-aheads past the meeting line read in a wrong state.
+                    const int32_t met = taken.line;
+                    bool exact = true;
+                    for (const auto& reader : readers[part])
+                        exact = exact && !(reader.first < met && reader.second >= met);
+                    if (exact) {
+                        for (const auto& reader : readers[part]) {
+                            if (reader.first >= met)
+                                taken.readers.push_back(reader);
+                        }
+                    } else {
+                        taken = retake(INT32_MAX);
+                    }
+                }
+                readers[part] = std::move(taken.readers);
+                addDirty(whiteRunStart(start), taken.end);
+            }
+            // The whitespace at the part's end, and the next part's first character.
+            addDirty(unsmoothed[part], part + 1 < parts ? starts[part + 1] + 1 : n);
+            int32_t limit = n;
+            if (part + 1 < parts) {
+                int32_t line = firstLines[part + 1];
+                int32_t lineStart = starts[part + 1];
+                pendingFrom(line, lineStart);
+                limit = whiteRunStart(lineStart);
+            }
+            settle(limit);
         });
     const int32_t lines = firstLines[parts];
-
-    // Whitespace takes the class of what follows it: smoothed again where that may have changed.
-    // The positions whose colour may have changed since the parts looked, ends included.
-    std::vector<std::pair<int32_t, int32_t>> dirty;
-    auto smoothAround = [&](int32_t from, int32_t to) {
-        while (from > 0 && IsWhite(text[from - 1]))
-            --from;
-        while (to < n && IsWhite(text[to]))
-            ++to;
-        Smooth(text + from, from, to, n, classes.data() + from, to < n ? classes[to] : kClassUnset);
-        dirty.emplace_back(from, std::min(to, n - 1));
-    };
-    for (int32_t part = parts - 1; part >= 0; --part) {
-        smoothAround(unsmoothed[part], starts[part + 1]);
-        // The part's first character changes, or not, from the last of the part before.
-        dirty.emplace_back(starts[part], starts[part]);
-    }
-
-    // A part whose first line does not start empty is taken again from its true state, until the
-    // states meet those of the part. It starts where a name or word still open there began: the
-    // run writes over it. The look-aheads that read the line matter not: the text is the same.
-    for (int32_t part = 1; part < parts; ++part) {
-        const int32_t first = firstLines[part];
-        if (lineStates_[first] == kEmptyLine)
-            continue;
-        int32_t from = first;
-        int32_t start = starts[part];
-        for (;;) {
-            const LineSyntaxInfo& state = lineStates_[from];
-            const int32_t back = std::max({state.nTagNameBack, state.nWordBack, state.nMetaNameBack});
-            if (back <= 0 || from == 0)
-                break;
-            from = source_->LineFromChar(std::max(0, start - back));
-            start = source_->LineIndex(from);
-        }
-        struct Retaken {
-            bool met;
-            int32_t line;
-            int32_t end;
-            Readers readers;
-        };
-        auto retake = [&](int32_t firstComparable) {
-            Run run(*this, text + start, n - start, classes.data() + start);
-            run.Limit(stopLine(part), nullptr, true);
-            run.Colorize(from, true, 0, 0, firstComparable);
-            return Retaken{run.Met(), run.Line(), start + run.Consumed(), run.Readers()};
-        };
-        Retaken taken = retake(first + 1);
-        if (taken.met) {
-            // The part's look-aheads past the meeting line read in a state that was wrong.
-            const int32_t met = taken.line;
-            bool exact = true;
-            for (const auto& reader : readers[part])
-                exact = exact && !(reader.first < met && reader.second >= met);
-            if (exact) {
-                for (const auto& reader : readers[part]) {
-                    if (reader.first >= met)
-                        taken.readers.push_back(reader);
-                }
-            } else {
-                taken = retake(INT32_MAX);
-            }
-        }
-        readers[part] = std::move(taken.readers);
-        smoothAround(start, taken.end);
-    }
     // A look-ahead reaches into the lines it read, past the part it began in.
     for (const Readers& list : readers) {
         for (const auto& [reader, last] : list) {
@@ -2341,56 +2459,11 @@ bool CSyntaxColorizer::RecolorAllInParts(int32_t n) {
             }
         }
     }
-
-    if (sink_ != nullptr)
-        FormatParts(classes.data(), n, dirty);
+    if (sink != nullptr)
+        sink->ApplyCharFormat(runStart, n, runColor, true);
     classes_->Adopt(classes);
     coloredLength_ = n;
     return true;
-}
-
-// Formats the whole text from the colour changes the parts found, and those of the dirty
-// ranges (each from, to inclusive) found again.
-void CSyntaxColorizer::FormatParts(const uint8_t* classes, int32_t n,
-                                   std::vector<std::pair<int32_t, int32_t>>& dirty) {
-    std::sort(dirty.begin(), dirty.end());
-    ISyntaxFormatSink* const sink = sink_;
-    int32_t start = 0;
-    uint8_t color = kColorOfClass[classes[0]];
-    int32_t covered = 1;  // every position before this one was looked at
-    auto findAgain = [&](const std::pair<int32_t, int32_t>& range) {
-        for (int32_t k = std::max(range.first, covered); k <= range.second; ++k) {
-            const uint8_t c = kColorOfClass[classes[k]];
-            if (c != color) {
-                sink->ApplyCharFormat(start, k, color, true);
-                start = k;
-                color = c;
-            }
-        }
-        covered = std::max(covered, range.second + 1);
-    };
-    auto byPosition = [](const ColorChange& change, int32_t at) { return change.at < at; };
-    size_t next = 0;
-    for (const std::vector<ColorChange>& changes : colorChanges_) {
-        auto it = changes.begin();
-        while (it != changes.end()) {
-            if (next < dirty.size() && dirty[next].first <= it->at) {
-                findAgain(dirty[next++]);
-                it = std::lower_bound(it, changes.end(), covered, byPosition);
-                continue;
-            }
-            const int32_t limit = next < dirty.size() ? dirty[next].first : INT32_MAX;
-            const auto stop = std::lower_bound(it, changes.end(), limit, byPosition);
-            for (; it != stop; ++it) {
-                sink->ApplyCharFormat(start, it->at, color, true);
-                start = it->at;
-                color = it->color;
-            }
-        }
-    }
-    while (next < dirty.size())
-        findAgain(dirty[next++]);
-    sink->ApplyCharFormat(start, n, color, true);
 }
 
 void CSyntaxColorizer::RecolorFromEdit() {

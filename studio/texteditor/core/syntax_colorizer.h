@@ -229,8 +229,6 @@ private:
         uint8_t color;
     };
     std::vector<std::vector<ColorChange>> colorChanges_;
-    void FormatParts(const uint8_t* classes, int32_t length,
-                     std::vector<std::pair<int32_t, int32_t>>& dirty);
     std::unique_ptr<Workers> workers_;
     int32_t coloringThreads_ = 1;
     int32_t coloringPartLength_ = kColoringPartLength;
