@@ -1738,8 +1738,9 @@ bool CSyntaxColorizer::Run::LineEnd(int32_t next) {
     if (line_ >= firstComparable_ && !pendingWrites && records[line_] == now) {
         // The look-aheads still running read the lines ahead: an edit there starts here.
         for (size_t r = firstReader_; r < readers_.size(); ++r) {
-            const int32_t last =
-                std::min<int32_t>(readers_[r].second, static_cast<int32_t>(records.size()) - 1);
+            // Not past the run's stop: the lines there may belong to a run on another thread.
+            const int32_t last = std::min<int32_t>(
+                {readers_[r].second, static_cast<int32_t>(records.size()) - 1, stopLine_});
             for (int32_t l = line_; l <= last; ++l) {
                 records[l].nReachBack = std::max(records[l].nReachBack, l - readers_[r].first);
             }
@@ -2209,14 +2210,276 @@ const LineSyntaxInfo kEmptyLine;
 
 }  // namespace
 
+// One whole colouring in parts. The text is split at line starts; every part is coloured by some
+// thread from the empty state, and the owner's thread finishes the parts in order while later
+// ones are still being coloured: a part whose true first state differs is taken again, the
+// whitespace between parts smoothed, and all that is final formatted.
+class CSyntaxColorizer::Parts {
+public:
+    Parts(CSyntaxColorizer& owner, const char* text, int32_t length, std::vector<int32_t> starts,
+          std::vector<uint8_t>& classes)
+        : owner_(owner),
+          text_(text),
+          length_(length),
+          count_(static_cast<int32_t>(starts.size())),
+          starts_(std::move(starts)),
+          classes_(classes.data()),
+          sink_(owner.sink_),
+          firstLines_(static_cast<size_t>(count_) + 1, 0),
+          readers_(static_cast<size_t>(count_)),
+          unsmoothed_(static_cast<size_t>(count_)) {
+        starts_.push_back(length);
+        owner.colorChanges_.resize(static_cast<size_t>(count_));
+    }
+
+    int32_t Count() const { return count_; }
+
+    // Clears the part's classes and counts its line ends; may run on any thread.
+    void Prepare(int32_t part) {
+        std::fill(classes_ + starts_[part], classes_ + starts_[part + 1], kClassUnset);
+        firstLines_[part + 1] = CountLineEnds(text_ + starts_[part], text_ + starts_[part + 1]);
+    }
+
+    // Once every part is prepared: the parts' first lines, and a record for every line.
+    void NumberLines() {
+        for (int32_t part = 0; part < count_; ++part)
+            firstLines_[part + 1] += firstLines_[part];
+        // The records of an earlier colouring are written over, not freed and made anew.
+        owner_.lineStates_.resize(static_cast<size_t>(firstLines_[count_]) + 1);
+        owner_.lineStates_[0] = LineSyntaxInfo();
+    }
+
+    // Colours the part from the empty state (the first from the text's own), smooths all but
+    // the whitespace at its end, which takes the class of what follows in the next part, and
+    // finds where the colour changes up to there. Runs on any thread; writes only the part's own
+    // classes, records and lists.
+    void Color(int32_t part) {
+        const int32_t start = starts_[part];
+        Run run(owner_, text_ + start, length_ - start, classes_ + start);
+        run.Limit(StopLine(part), part == 0 ? nullptr : &kEmptyLine, false);
+        run.Colorize(firstLines_[part], true, 0, 0, INT32_MAX);
+        readers_[part] = run.Readers();
+        int32_t end = starts_[part + 1];
+        while (end > start && IsWhite(text_[end - 1]))
+            --end;
+        unsmoothed_[part] = end;
+        Smooth(text_ + start, start, end, length_, classes_ + start, kClassUnset);
+        std::vector<ColorChange>& changes = owner_.colorChanges_[static_cast<size_t>(part)];
+        changes.clear();
+        if (sink_ != nullptr && end > start) {
+            ForEachColorChange(classes_ + start, end - start, kColorOfClass[classes_[start]],
+                               [&](int32_t at, uint8_t color) {
+                                   changes.push_back({start + at, color});
+                               });
+        }
+    }
+
+    // On the owner's thread, once the part and all before it are coloured and finished.
+    void Finish(int32_t part) {
+        if (part > 0 && !(owner_.lineStates_[firstLines_[part]] == kEmptyLine))
+            Retake(part);
+        // The whitespace at the part's end, and the next part's first character.
+        AddDirty(unsmoothed_[part], part + 1 < count_ ? starts_[part + 1] + 1 : length_);
+        // Final is what no later part can take again: all before the next part, but for a name
+        // or word still open there.
+        int32_t limit = length_;
+        if (part + 1 < count_) {
+            int32_t line = firstLines_[part + 1];
+            int32_t lineStart = starts_[part + 1];
+            PendingFrom(line, lineStart);
+            limit = WhiteRunStart(lineStart);
+        }
+        Settle(limit);
+    }
+
+    // Once all parts are finished.
+    void Close() {
+        // A look-ahead reaches into the lines it read, past the part it began in.
+        const int32_t lines = firstLines_[count_];
+        for (const Readers& list : readers_) {
+            for (const auto& [reader, last] : list) {
+                for (int32_t line = reader + 1; line <= std::min(last, lines); ++line) {
+                    int32_t& reach = owner_.lineStates_[static_cast<size_t>(line)].nReachBack;
+                    reach = std::max(reach, line - reader);
+                }
+            }
+        }
+        if (sink_ != nullptr)
+            sink_->ApplyCharFormat(runStart_, length_, runColor_, true);
+    }
+
+private:
+    using Readers = std::vector<std::pair<int32_t, int32_t>>;
+
+    int32_t StopLine(int32_t part) const {
+        return part + 1 < count_ ? firstLines_[part + 1] : INT32_MAX;
+    }
+    int32_t WhiteRunStart(int32_t at) const {
+        while (at > 0 && IsWhite(text_[at - 1]))
+            --at;
+        return at;
+    }
+    // Moves back to the line where what a run from the line's state may write over begins: a
+    // name or word still open there, and so on back. The look-aheads that read the line matter
+    // not: the text they read is the same.
+    void PendingFrom(int32_t& line, int32_t& lineStart) const {
+        for (;;) {
+            const LineSyntaxInfo& state = owner_.lineStates_[static_cast<size_t>(line)];
+            const int32_t back =
+                std::max({state.nTagNameBack, state.nWordBack, state.nMetaNameBack});
+            if (back <= 0 || line == 0)
+                return;
+            line = owner_.source_->LineFromChar(std::max(0, lineStart - back));
+            lineStart = owner_.source_->LineIndex(line);
+        }
+    }
+
+    // Takes the part again from its true first state, until the states meet those of the part.
+    void Retake(int32_t part) {
+        const int32_t first = firstLines_[part];
+        int32_t from = first;
+        int32_t start = starts_[part];
+        PendingFrom(from, start);
+        struct Taken {
+            bool met;
+            int32_t line;
+            int32_t end;
+            Readers readers;
+        };
+        auto take = [&](int32_t firstComparable) {
+            Run run(owner_, text_ + start, length_ - start, classes_ + start);
+            run.Limit(StopLine(part), nullptr, true);
+            run.Colorize(from, true, 0, 0, firstComparable);
+            return Taken{run.Met(), run.Line(), start + run.Consumed(), run.Readers()};
+        };
+        Taken taken = take(first + 1);
+        if (taken.met) {
+            // The part's look-aheads past the meeting line read in a wrong state.
+            const int32_t met = taken.line;
+            bool exact = true;
+            for (const auto& reader : readers_[part])
+                exact = exact && !(reader.first < met && reader.second >= met);
+            if (exact) {
+                for (const auto& reader : readers_[part]) {
+                    if (reader.first >= met)
+                        taken.readers.push_back(reader);
+                }
+            } else {
+                taken = take(INT32_MAX);
+            }
+        }
+        readers_[part] = std::move(taken.readers);
+        // The whitespace before it takes the class of what was taken again.
+        AddDirty(WhiteRunStart(start), taken.end);
+    }
+
+    // [from, to) may differ from what the parts' own smoothing and change lists tell.
+    void AddDirty(int32_t from, int32_t to) {
+        from = std::max(from, settled_);
+        if (from >= to)
+            return;
+        const auto first = dirty_.begin() + static_cast<std::ptrdiff_t>(firstDirty_);
+        auto at = std::upper_bound(first, dirty_.end(), from, [](int32_t value, const auto& range) {
+            return value < range.first;
+        });
+        if (at != first && (at - 1)->second >= from) {
+            --at;
+            at->second = std::max(at->second, to);
+        } else {
+            at = dirty_.insert(at, {from, to});
+        }
+        while (at + 1 != dirty_.end() && (at + 1)->first <= at->second) {
+            at->second = std::max(at->second, (at + 1)->second);
+            dirty_.erase(at + 1);
+        }
+    }
+
+    // Smooths the dirty ranges before limit (just after a character that is no whitespace, or
+    // the text's end) and formats everything before it.
+    void Settle(int32_t limit) {
+        if (limit <= settled_)
+            return;
+        for (size_t d = firstDirty_; d < dirty_.size() && dirty_[d].first < limit; ++d) {
+            const int32_t a = std::max(dirty_[d].first, settled_);
+            const int32_t b = std::min(dirty_[d].second, limit);
+            if (a < b) {
+                Smooth(text_ + a, a, b, length_, classes_ + a,
+                       b < limit ? classes_[b] : kClassUnset);
+            }
+        }
+        if (settled_ == 0)
+            runColor_ = kColorOfClass[classes_[0]];
+        int32_t position = std::max(settled_, 1);
+        while (sink_ != nullptr && position < limit) {
+            while (firstDirty_ < dirty_.size() && dirty_[firstDirty_].second <= position)
+                ++firstDirty_;
+            if (firstDirty_ < dirty_.size() && dirty_[firstDirty_].first <= position) {
+                const int32_t end = std::min(dirty_[firstDirty_].second, limit);
+                for (; position < end; ++position) {
+                    const uint8_t color = kColorOfClass[classes_[position]];
+                    if (color != runColor_)
+                        Format(position, color);
+                }
+                continue;
+            }
+            const int32_t stop =
+                firstDirty_ < dirty_.size() ? std::min(limit, dirty_[firstDirty_].first) : limit;
+            const auto& lists = owner_.colorChanges_;
+            while (listPart_ < count_ && starts_[listPart_] < stop) {
+                const std::vector<ColorChange>& list = lists[static_cast<size_t>(listPart_)];
+                if (listIndex_ >= list.size()) {
+                    ++listPart_;
+                    listIndex_ = 0;
+                    continue;
+                }
+                const ColorChange& change = list[listIndex_];
+                if (change.at >= stop)
+                    break;
+                if (change.at >= position)
+                    Format(change.at, change.color);
+                ++listIndex_;
+            }
+            position = stop;
+        }
+        settled_ = limit;
+        while (firstDirty_ < dirty_.size() && dirty_[firstDirty_].second <= settled_)
+            ++firstDirty_;
+    }
+
+    // The run of one colour formatted so far ends at `at`; the next has the colour.
+    void Format(int32_t at, uint8_t color) {
+        sink_->ApplyCharFormat(runStart_, at, runColor_, true);
+        runStart_ = at;
+        runColor_ = color;
+    }
+
+    CSyntaxColorizer& owner_;
+    const char* const text_;
+    const int32_t length_;
+    const int32_t count_;
+    std::vector<int32_t> starts_;  // and the text's length after the last
+    uint8_t* const classes_;
+    ISyntaxFormatSink* const sink_;
+    std::vector<int32_t> firstLines_;
+    std::vector<Readers> readers_;
+    std::vector<int32_t> unsmoothed_;
+    // Before settled_ the classes are final, smoothed and formatted. The dirty ranges
+    // [from, to), in order and apart; those before firstDirty_ lie before settled_.
+    int32_t settled_ = 0;
+    std::vector<std::pair<int32_t, int32_t>> dirty_;
+    size_t firstDirty_ = 0;
+    int32_t runStart_ = 0;
+    uint8_t runColor_ = 0;
+    int32_t listPart_ = 0;
+    size_t listIndex_ = 0;
+};
+
 bool CSyntaxColorizer::RecolorAllInParts(int32_t n) {
     if (coloringThreads_ < 2 || n / coloringPartLength_ < 2)
         return false;
     if (!workers_)
         workers_ = std::make_unique<Workers>(coloringThreads_ - 1);
     const int32_t threads = std::min(coloringThreads_, workers_->Count() + 1);
-    // A few parts a thread, taken as the threads come free.
-    const int32_t wanted = std::min(threads * 4, n / coloringPartLength_);
     if (threads < 2)
         return false;
     // The whole text, read on this thread: the source belongs to it.
@@ -2226,7 +2489,9 @@ bool CSyntaxColorizer::RecolorAllInParts(int32_t n) {
     }
     source_->GetTextRange(0, n, runText_.get());
     const char* text = runText_.get();
-    // The parts start at the line starts nearest after equal shares of the text.
+    // A few parts a thread, taken as the threads come free, each starting at the first line
+    // start after an equal share of the text.
+    const int32_t wanted = std::min(threads * 4, n / coloringPartLength_);
     std::vector<int32_t> starts{0};
     for (int32_t part = 1; part < wanted; ++part) {
         const int32_t from = std::max(
@@ -2239,229 +2504,20 @@ bool CSyntaxColorizer::RecolorAllInParts(int32_t n) {
             break;
         starts.push_back(start);
     }
-    const int32_t parts = static_cast<int32_t>(starts.size());
-    if (parts < 2)
+    if (starts.size() < 2)
         return false;
-    starts.push_back(n);
 
     // The class buffer of the last colouring becomes this one's: no new memory to touch.
     classes_->ClearInto(runClasses_);
     editLength_ = -1;
-    std::vector<uint8_t>& classes = runClasses_;
-    classes.resize(static_cast<size_t>(n));
-    std::vector<int32_t> firstLines(static_cast<size_t>(parts) + 1, 0);
-    using Readers = std::vector<std::pair<int32_t, int32_t>>;
-    std::vector<Readers> readers(static_cast<size_t>(parts));
-    auto stopLine = [&](int32_t part) {
-        return part + 1 < parts ? firstLines[part + 1] : INT32_MAX;
-    };
-    // Each part smooths all but the whitespace at its end, which takes the class of what follows
-    // in the next part, and finds where the colour changes up to there.
-    std::vector<int32_t> unsmoothed(static_cast<size_t>(parts));
-    colorChanges_.resize(static_cast<size_t>(parts));
-    auto whiteRunStart = [&](int32_t at) {
-        while (at > 0 && IsWhite(text[at - 1]))
-            --at;
-        return at;
-    };
-    // The line where what a run from the line's state may write over begins: a name or word
-    // still open there, and so on back.
-    auto pendingFrom = [&](int32_t& line, int32_t& lineStart) {
-        for (;;) {
-            const LineSyntaxInfo& state = lineStates_[static_cast<size_t>(line)];
-            const int32_t back =
-                std::max({state.nTagNameBack, state.nWordBack, state.nMetaNameBack});
-            if (back <= 0 || line == 0)
-                return;
-            line = source_->LineFromChar(std::max(0, lineStart - back));
-            lineStart = source_->LineIndex(line);
-        }
-    };
-
-    // Before `settled` the classes are final, smoothed and formatted. The dirty ranges
-    // [from, to), in order and apart, hold what the parts' own change lists may not tell right.
-    int32_t settled = 0;
-    std::vector<std::pair<int32_t, int32_t>> dirty;
-    size_t firstDirty = 0;
-    auto addDirty = [&](int32_t from, int32_t to) {
-        from = std::max(from, settled);
-        if (from >= to)
-            return;
-        auto at = std::upper_bound(dirty.begin() + static_cast<std::ptrdiff_t>(firstDirty),
-                                   dirty.end(), from,
-                                   [](int32_t value, const auto& range) {
-                                       return value < range.first;
-                                   });
-        if (at != dirty.begin() + static_cast<std::ptrdiff_t>(firstDirty) &&
-            (at - 1)->second >= from) {
-            --at;
-            at->second = std::max(at->second, to);
-        } else {
-            at = dirty.insert(at, {from, to});
-        }
-        while (at + 1 != dirty.end() && (at + 1)->first <= at->second) {
-            at->second = std::max(at->second, (at + 1)->second);
-            dirty.erase(at + 1);
-        }
-    };
-    ISyntaxFormatSink* const sink = sink_;
-    int32_t runStart = 0;
-    uint8_t runColor = 0;
-    size_t listPart = 0;
-    size_t listIndex = 0;
-    auto colorChange = [&](int32_t at, uint8_t color) {
-        sink->ApplyCharFormat(runStart, at, runColor, true);
-        runStart = at;
-        runColor = color;
-    };
-    // Smooths the dirty ranges before limit (where whitespace ends) and formats all up to it.
-    auto settle = [&](int32_t limit) {
-        if (limit <= settled)
-            return;
-        for (size_t d = firstDirty; d < dirty.size() && dirty[d].first < limit; ++d) {
-            const int32_t a = std::max(dirty[d].first, settled);
-            const int32_t b = std::min(dirty[d].second, limit);
-            if (a < b)
-                Smooth(text + a, a, b, n, classes.data() + a, b < n ? classes[b] : kClassUnset);
-        }
-        if (settled == 0)
-            runColor = kColorOfClass[classes[0]];
-        int32_t position = std::max(settled, 1);
-        while (sink != nullptr && position < limit) {
-            while (firstDirty < dirty.size() && dirty[firstDirty].second <= position)
-                ++firstDirty;
-            if (firstDirty < dirty.size() && dirty[firstDirty].first <= position) {
-                const int32_t end = std::min(dirty[firstDirty].second, limit);
-                for (; position < end; ++position) {
-                    const uint8_t color = kColorOfClass[classes[position]];
-                    if (color != runColor)
-                        colorChange(position, color);
-                }
-                continue;
-            }
-            const int32_t stop =
-                firstDirty < dirty.size() ? std::min(limit, dirty[firstDirty].first) : limit;
-            while (listPart < static_cast<size_t>(parts) && starts[listPart] < stop) {
-                const std::vector<ColorChange>& list = colorChanges_[listPart];
-                if (listIndex >= list.size()) {
-                    ++listPart;
-                    listIndex = 0;
-                    continue;
-                }
-                const ColorChange& change = list[listIndex];
-                if (change.at >= stop)
-                    break;
-                if (change.at >= position)
-                    colorChange(change.at, change.color);
-                ++listIndex;
-            }
-            position = stop;
-        }
-        settled = limit;
-        while (firstDirty < dirty.size() && dirty[firstDirty].second <= settled)
-            ++firstDirty;
-    };
-
+    runClasses_.resize(static_cast<size_t>(n));
+    Parts parts(*this, text, n, std::move(starts), runClasses_);
     workers_->InParts(
-        std::min(threads, parts), parts,
-        [&](int32_t part) {
-            std::fill(classes.data() + starts[part], classes.data() + starts[part + 1],
-                      kClassUnset);
-            firstLines[part + 1] = CountLineEnds(text + starts[part], text + starts[part + 1]);
-        },
-        [&] {
-            for (int32_t part = 0; part < parts; ++part)
-                firstLines[part + 1] += firstLines[part];
-            // The records of an earlier colouring are written over, not freed and made anew.
-            lineStates_.resize(static_cast<size_t>(firstLines[parts]) + 1);
-            lineStates_[0] = LineSyntaxInfo();
-        },
-        [&](int32_t part) {
-            const int32_t start = starts[part];
-            Run run(*this, text + start, n - start, classes.data() + start);
-            run.Limit(stopLine(part), part == 0 ? nullptr : &kEmptyLine, false);
-            run.Colorize(firstLines[part], true, 0, 0, INT32_MAX);
-            readers[part] = run.Readers();
-            int32_t end = starts[part + 1];
-            while (end > start && IsWhite(text[end - 1]))
-                --end;
-            unsmoothed[part] = end;
-            Smooth(text + start, start, end, n, classes.data() + start, kClassUnset);
-            std::vector<ColorChange>& changes = colorChanges_[static_cast<size_t>(part)];
-            changes.clear();
-            if (sink != nullptr && end > start) {
-                ForEachColorChange(classes.data() + start, end - start,
-                                   kColorOfClass[classes[start]],
-                                   [&](int32_t at, uint8_t color) {
-                                       changes.push_back({start + at, color});
-                                   });
-            }
-        },
-        [&](int32_t part) {
-            // A part that does not start from the empty state is taken again from its true
-            // state, until the states meet those of the part. It starts where a name or word
-            // still open there began: the run writes over it. The look-aheads that read the line
-            // matter not: the text is the same.
-            const int32_t first = firstLines[part];
-            if (part > 0 && !(lineStates_[first] == kEmptyLine)) {
-                int32_t from = first;
-                int32_t start = starts[part];
-                pendingFrom(from, start);
-                struct Retaken {
-                    bool met;
-                    int32_t line;
-                    int32_t end;
-                    Readers readers;
-                };
-                auto retake = [&](int32_t firstComparable) {
-                    Run run(*this, text + start, n - start, classes.data() + start);
-                    run.Limit(stopLine(part), nullptr, true);
-                    run.Colorize(from, true, 0, 0, firstComparable);
-                    return Retaken{run.Met(), run.Line(), start + run.Consumed(), run.Readers()};
-                };
-                Retaken taken = retake(first + 1);
-                if (taken.met) {
-                    // The part's look-aheads past the meeting line read in a wrong state.
-                    const int32_t met = taken.line;
-                    bool exact = true;
-                    for (const auto& reader : readers[part])
-                        exact = exact && !(reader.first < met && reader.second >= met);
-                    if (exact) {
-                        for (const auto& reader : readers[part]) {
-                            if (reader.first >= met)
-                                taken.readers.push_back(reader);
-                        }
-                    } else {
-                        taken = retake(INT32_MAX);
-                    }
-                }
-                readers[part] = std::move(taken.readers);
-                addDirty(whiteRunStart(start), taken.end);
-            }
-            // The whitespace at the part's end, and the next part's first character.
-            addDirty(unsmoothed[part], part + 1 < parts ? starts[part + 1] + 1 : n);
-            int32_t limit = n;
-            if (part + 1 < parts) {
-                int32_t line = firstLines[part + 1];
-                int32_t lineStart = starts[part + 1];
-                pendingFrom(line, lineStart);
-                limit = whiteRunStart(lineStart);
-            }
-            settle(limit);
-        });
-    const int32_t lines = firstLines[parts];
-    // A look-ahead reaches into the lines it read, past the part it began in.
-    for (const Readers& list : readers) {
-        for (const auto& [reader, last] : list) {
-            for (int32_t line = reader + 1; line <= std::min(last, lines); ++line) {
-                int32_t& reach = lineStates_[line].nReachBack;
-                reach = std::max(reach, line - reader);
-            }
-        }
-    }
-    if (sink != nullptr)
-        sink->ApplyCharFormat(runStart, n, runColor, true);
-    classes_->Adopt(classes);
+        std::min(threads, parts.Count()), parts.Count(),
+        [&](int32_t part) { parts.Prepare(part); }, [&] { parts.NumberLines(); },
+        [&](int32_t part) { parts.Color(part); }, [&](int32_t part) { parts.Finish(part); });
+    parts.Close();
+    classes_->Adopt(runClasses_);
     coloredLength_ = n;
     return true;
 }

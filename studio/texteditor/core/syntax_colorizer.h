@@ -177,6 +177,7 @@ private:
     struct RunState;
     class Run;
     class Workers;
+    class Parts;
 
     void RecolorRange(bool whole);
     // RecolorAll with the text split among threads at line starts; each part but the first is
