@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sched.h>
+
 #include "engine/tag_handlers.h"
 
 namespace {
@@ -227,6 +229,15 @@ int32_t CountLineEnds(const char* from, const char* to) {
     for (; p < to; ++p)
         count += *p == '\r';
     return count;
+}
+
+// The processors this process may run on (the machine may have more).
+int32_t UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 bool IsHtmlState(int32_t state) {
@@ -1895,7 +1906,7 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
 CSyntaxColorizer::CSyntaxColorizer(const TagHandlerMap* tags)
     : tags_(tags), classes_(std::make_unique<ClassBuffer>()) {
     lineStates_.emplace_back();
-    SetColoringThreads(static_cast<int32_t>(std::min(8u, std::thread::hardware_concurrency())));
+    SetColoringThreads(std::min(8, UsableProcessors()));
 }
 
 void CSyntaxColorizer::SetColoringThreads(int32_t threads, int32_t partLength) {
