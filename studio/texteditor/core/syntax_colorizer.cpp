@@ -1268,8 +1268,11 @@ int32_t CSyntaxColorizer::Run::OpenHtmlTag(int32_t name) {
         tagNameStart_ = name;
         tagNameLine_ = line_;
         tagNameLength_ = k - name;
-        for (int32_t n = 0; n < tagNameLength_; ++n)
-            htmlName_[n] = text[name + n];
+        // A short name is copied as the lookup reads it from the text.
+        if (tagNameLength_ > kNameMemoLength || name + 16 > fetched_) {
+            for (int32_t n = 0; n < tagNameLength_; ++n)
+                htmlName_[n] = text[name + n];
+        }
         EndHtmlName(k, text[k] == '>');
         return k + 1;
     }
