@@ -642,18 +642,6 @@ public:
           classVector_(&owner.runClasses_) {
         classVector_->clear();
     }
-    Run(CSyntaxColorizer& owner, const char* text, int32_t length)
-        : owner_(owner),
-          direct_(text),
-          data_(text),
-          length_(length),
-          fetched_(length),
-          text_(owner.runText_),
-          capacity_(owner.runTextCapacity_),
-          classVector_(&owner.runClasses_) {
-        classVector_->assign(static_cast<size_t>(length), kClassUnset);
-        classes_ = classVector_->data();
-    }
     // Over the text the caller holds, writing into the caller's classes of the same positions:
     // the run walks whole lines and writes only within the lines it walks.
     Run(CSyntaxColorizer& owner, const char* text, int32_t length, uint8_t* classes)
@@ -665,6 +653,13 @@ public:
           text_(owner.runText_),
           capacity_(owner.runTextCapacity_),
           classes_(classes) {}
+    // The same with classes of its own.
+    Run(CSyntaxColorizer& owner, const char* text, int32_t length)
+        : Run(owner, text, length, nullptr) {
+        classVector_ = &owner.runClasses_;
+        classVector_->assign(static_cast<size_t>(length), kClassUnset);
+        classes_ = classVector_->data();
+    }
 
     // Line records: firstLine is the run's first line; records are inserted at the line ends
     // that start the lines (editLine, editLine + newLines]; the run stops at the first line
