@@ -2621,7 +2621,9 @@ void CSyntaxColorizer::RecolorRange(bool whole) {
         window.resize(static_cast<size_t>(b - a));
         for (int32_t p = a; p < s; ++p)
             window[p - a] = classes_->At(static_cast<size_t>(p));
-        std::memcpy(window.data() + (s - a), run.Classes(), static_cast<size_t>(c));
+        // A run that consumed nothing may have no classes at all.
+        if (c > 0)
+            std::memcpy(window.data() + (s - a), run.Classes(), static_cast<size_t>(c));
     }
     for (int32_t p = s + c; p < b; ++p)
         window[p - a] = classes_->At(static_cast<size_t>(oldIndex(p)));
