@@ -2268,9 +2268,7 @@ public:
         run.Limit(StopLine(part), part == 0 ? nullptr : &kEmptyLine, false);
         run.Colorize(firstLines_[part], true, 0, 0, INT32_MAX);
         readers_[part] = run.Readers();
-        int32_t end = starts_[part + 1];
-        while (end > start && IsWhite(text_[end - 1]))
-            --end;
+        const int32_t end = WhiteRunStart(starts_[part + 1], start);
         unsmoothed_[part] = end;
         Smooth(text_ + start, start, end, length_, classes_ + start, kClassUnset);
         std::vector<ColorChange>& changes = owner_.colorChanges_[static_cast<size_t>(part)];
@@ -2323,8 +2321,9 @@ private:
     int32_t StopLine(int32_t part) const {
         return part + 1 < count_ ? firstLines_[part + 1] : INT32_MAX;
     }
-    int32_t WhiteRunStart(int32_t at) const {
-        while (at > 0 && IsWhite(text_[at - 1]))
+    // Where the whitespace that ends at `at` begins, not before floor.
+    int32_t WhiteRunStart(int32_t at, int32_t floor = 0) const {
+        while (at > floor && IsWhite(text_[at - 1]))
             --at;
         return at;
     }
@@ -2423,12 +2422,12 @@ private:
             while (firstDirty_ < dirty_.size() && dirty_[firstDirty_].second <= position)
                 ++firstDirty_;
             if (firstDirty_ < dirty_.size() && dirty_[firstDirty_].first <= position) {
+                // Looked at from the character before, whose colour is the run's.
+                const int32_t from = position - 1;
                 const int32_t end = std::min(dirty_[firstDirty_].second, limit);
-                for (; position < end; ++position) {
-                    const uint8_t color = kColorOfClass[classes_[position]];
-                    if (color != runColor_)
-                        Format(position, color);
-                }
+                ForEachColorChange(classes_ + from, end - from, runColor_,
+                                   [&](int32_t at, uint8_t color) { Format(from + at, color); });
+                position = end;
                 continue;
             }
             const int32_t stop =
