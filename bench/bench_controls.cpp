@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "platform/afx/afx_collections.h"
+#include "platform/core/afx_collections.h"
 #include "studio/controls/grids/sql_query_grid.h"
 #include "studio/controls/trees/tree_ctrl_dlx.h"
 
@@ -269,8 +269,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("result grid / bare table", "ResultGridFillAndScroll",
                         "BareTableFillAndScroll", 2.0);
-    reporter.PrintRatio("cell tree / bare tree", "CellTreeExpandAndPaint",
-                        "BareTreeExpandAndPaint", 2.0);
+    reporter.PrintRatio("cell tree / bare tree", "CellTreeExpandAndPaint", "BareTreeExpandAndPaint",
+                        2.0);
     benchmark::Shutdown();
     return 0;
 }

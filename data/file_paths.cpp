@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/paths.h"
 #include "engine/query_thread.h"
 #include "engine/server_context.h"
-#include "foundation/paths.h"
 
 bool ConfineToRoot(const std::string& path, const std::string& root, std::string* out) {
     namespace fs = std::filesystem;

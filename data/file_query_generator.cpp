@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/paths.h"
 #include "data/data_source.h"
 #include "data/file_paths.h"
 #include "engine/query_thread.h"
@@ -20,7 +21,6 @@
 #include "engine/server_errors.h"
 #include "engine/tag_helpers.h"
 #include "engine/variable.h"
-#include "foundation/paths.h"
 #include "model/file_action.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <new>
 #include <sstream>
 
+#include "base/paths.h"
 #include "data/data_source.h"
 #include "data/email_data_source.h"
 #include "data/file_paths.h"
@@ -17,7 +18,6 @@
 #include "engine/server_context.h"
 #include "engine/variable.h"
 #include "foundation/base64.h"
-#include "foundation/paths.h"
 #include "model/mail_action.h"
 
 namespace {

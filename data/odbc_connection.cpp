@@ -7,11 +7,11 @@
 #include <mutex>
 #include <string>
 
+#include "base/utf8_windows1252.h"
 #include "data/internal/odbc_shared.h"
 #include "data/odbc_connection_pool.h"
 #include "engine/query_thread.h"
 #include "engine/server_statistics.h"
-#include "foundation/utf8_windows1252.h"
 
 using odbc_internal::CountFetchEnded;
 using odbc_internal::SqlText;

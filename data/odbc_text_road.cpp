@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/utf8_windows1252.h"
 #include "data/internal/odbc_shared.h"
 #include "data/literal_formats.h"
 #include "data/odbc_data_source.h"
 #include "engine/query_thread.h"
 #include "foundation/log.h"
-#include "foundation/utf8_windows1252.h"
 
 using odbc_internal::SqlText;
 using odbc_internal::StrOf;

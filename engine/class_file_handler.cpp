@@ -11,9 +11,9 @@
 #include <mutex>
 #include <new>
 
+#include "base/paths.h"
 #include "engine/scopes.h"
 #include "engine/server_string_table.h"
-#include "foundation/paths.h"
 #include "metaobj/items.h"
 #include "metaobj/security.h"
 #include "metaobj/type_desc.h"

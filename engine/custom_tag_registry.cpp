@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/paths.h"
 #include "foundation/ascii_compare.h"
 #include "foundation/log.h"
-#include "foundation/paths.h"
 #include "model/action_xml.h"
 #include "storage/disk_file.h"
 #include "xmltree/document.h"

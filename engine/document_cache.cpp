@@ -14,13 +14,13 @@
 #include <system_error>
 #include <vector>
 
+#include "base/paths.h"
 #include "engine/encoders.h"
 #include "engine/monotonic_clock.h"
 #include "engine/query_thread.h"
 #include "engine/server_context.h"
 #include "foundation/ascii_compare.h"
 #include "foundation/log.h"
-#include "foundation/paths.h"
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/storage_status.h"

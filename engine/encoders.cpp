@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/hex_digits.h"
+#include "base/hex_digits.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/registry/registry.h"
 
 // The registry keys under HKEY_LOCAL_MACHINE whose version subkeys hold the value "JavaHome".

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "metaobj/handler_loader.h"
 
 namespace {

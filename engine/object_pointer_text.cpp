@@ -3,7 +3,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "foundation/hex_digits.h"
+#include "base/hex_digits.h"
 
 namespace {
 

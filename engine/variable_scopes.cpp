@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/paths.h"
 #include "engine/object_pointer_text.h"
 #include "engine/query_thread.h"
 #include "engine/scopes.h"
@@ -18,7 +19,6 @@
 #include "engine/tag_iterator.h"
 #include "engine/variable.h"
 #include "engine/variable_store.h"
-#include "foundation/paths.h"
 #include "metaobj/meta_object.h"
 #include "xmltree/document.h"
 #include "xmltree/element.h"

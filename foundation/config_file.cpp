@@ -10,9 +10,9 @@
 #include <sstream>
 #include <vector>
 
+#include "base/paths.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
-#include "foundation/paths.h"
 #include "platform/registry/locations.h"
 #include "platform/registry/registry.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/paths.h"
 #include "foundation/config_file.h"
-#include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/threads.h"
 #include "platform/registry/registry.h"

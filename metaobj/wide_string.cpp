@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "foundation/windows1252.h"
+#include "base/windows1252.h"
 
 namespace MetaObj {
 

@@ -1,6 +1,6 @@
 #include "model/credential_cipher.h"
 
-#include "foundation/hex_digits.h"
+#include "base/hex_digits.h"
 
 #include <string.h>
 

@@ -1,6 +1,6 @@
 #include "model/object_actions.h"
 
-#include "foundation/hex_digits.h"
+#include "base/hex_digits.h"
 
 #include <cstring>
 #include <memory>

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/dialog.h"
 #include "platform/afx/list_box.h"
+#include "platform/core/afx_string.h"
 #include "srcctl/scc_interfaces.h"
 
 namespace srcctl {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "foundation/utf8_windows1252.h"
-#include "foundation/windows1252.h"
+#include "base/utf8_windows1252.h"
+#include "base/windows1252.h"
 #include "handlers/beanlink/jni_layer.h"
 
 namespace beanlink {

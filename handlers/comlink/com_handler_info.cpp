@@ -8,8 +8,8 @@
 #include "handlers/comlink/com_object_chooser.h"
 #include "handlers/comlink/comlink_module.h"
 #include "handlers/comlink/comlink_resources.h"
+#include "platform/core/file_api.h"
 #include "platform/registry/registry.h"
-#include "platform/win32/file_api.h"
 #include "platform/win32/images.h"
 #include "platform/win32/resources.h"
 

@@ -1,9 +1,8 @@
 #include "platform/afx/afx_message_box.h"
 
-#include "platform/afx/afx_exception.h"
-#include "platform/afx/afx_string.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_string.h"
 
 int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
     HWND owner = nullptr;
@@ -20,10 +19,10 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
                          nIDHelp == static_cast<UINT>(-1) ? nIDPrompt : nIDHelp);
 }
 
-int CException::ReportError(UINT type, UINT messageId) const {
-    char message[512];
-    if (GetErrorMessage(message, sizeof message)) {
-        return AfxMessageBox(message, type);
-    }
-    return AfxMessageBox(messageId, type);
-}
+namespace {
+
+// The value classes and the studio's cores ask the user through this.
+const UserPrompt kPreviousPrompt = SetUserPrompt(
+    [](const char* text, UINT type, UINT helpId) { return AfxMessageBox(text, type, helpId); });
+
+}  // namespace

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 
 #include "platform/afx/wnd.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 

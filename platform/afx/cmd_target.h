@@ -14,7 +14,7 @@
 //
 // Thread-safety: message maps are immutable; targets are used on the GUI thread only.
 
-#include "platform/afx/afx_object.h"
+#include "platform/core/afx_object.h"
 #include "platform/win32/messages.h"
 
 class CCmdTarget;

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/afx/win_app.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/printing.h"
 

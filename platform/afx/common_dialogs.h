@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
 #include "platform/afx/dialog.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/gdi.h"
 
 class QPrinter;

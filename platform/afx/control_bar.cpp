@@ -8,7 +8,7 @@
 
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/win_app.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/resources.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)

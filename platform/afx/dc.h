@@ -10,10 +10,10 @@
 
 #include <memory>
 
-#include "platform/afx/afx_geometry.h"
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
 #include "platform/afx/gdi_objects.h"
+#include "platform/core/afx_geometry.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_state.h"
 #include "platform/win32/printing.h"

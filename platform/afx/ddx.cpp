@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "platform/afx/afx_exception.h"
 #include "platform/afx/afx_message_box.h"
-#include "platform/afx/afx_res.h"
+#include "platform/core/afx_exception.h"
+#include "platform/core/afx_res.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 

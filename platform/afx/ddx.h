@@ -6,8 +6,8 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_string.h"
 
 class CDataExchange {
 public:

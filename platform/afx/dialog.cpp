@@ -12,7 +12,7 @@
 
 #include "platform/afx/dc.h"
 #include "platform/afx/win_app.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"

@@ -24,9 +24,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resources.h"
 

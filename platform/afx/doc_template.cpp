@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/afx/afx_res.h"
 #include "platform/afx/document.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/mdi_wnd.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/afx_res.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/resources.h"

@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
 #include "platform/afx/cmd_target.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 
 class CDocument;
 class CFrameWnd;

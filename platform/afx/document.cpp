@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/afx/afx_archive.h"
-#include "platform/afx/afx_exception.h"
-#include "platform/afx/afx_file.h"
-#include "platform/afx/afx_res.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
+#include "platform/core/afx_archive.h"
+#include "platform/core/afx_exception.h"
+#include "platform/core/afx_file.h"
+#include "platform/core/afx_res.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resources.h"
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/afx/afx_archive.h"
-#include "platform/afx/afx_exception.h"
 #include "platform/afx/document.h"
 #include "platform/afx/win_app.h"
+#include "platform/core/afx_archive.h"
+#include "platform/core/afx_exception.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/message_box.h"
 

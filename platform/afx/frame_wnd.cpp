@@ -11,12 +11,12 @@
 #include <QVariant>
 #include <algorithm>
 
-#include "platform/afx/afx_res.h"
 #include "platform/afx/control_bar.h"
 #include "platform/afx/document.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/win_app.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/afx_res.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/resources.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/afx/afx_archive.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_archive.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/resources.h"
 

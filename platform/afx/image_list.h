@@ -13,8 +13,8 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_geometry.h"
-#include "platform/afx/afx_object.h"
+#include "platform/core/afx_geometry.h"
+#include "platform/core/afx_object.h"
 #include "platform/win32/win_defs.h"
 
 class CArchive;

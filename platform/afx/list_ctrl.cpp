@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/image_list.h"
+#include "platform/core/afx_collections.h"
 
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/afx/wnd.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/modal_service.h"
 
 IMPLEMENT_DYNCREATE(CMenu, CObject)

@@ -9,8 +9,8 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/resources.h"
 
 class CWnd;

@@ -14,11 +14,11 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/afx/shared_file.h"
 #include "platform/afx/wnd.h"
 #include "platform/com/com.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/global_memory.h"
+#include "platform/core/codepage.h"
+#include "platform/core/global_memory.h"
+#include "platform/core/shared_file.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/window_api.h"
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx_file.h"
-#include "platform/afx/afx_geometry.h"
 #include "platform/afx/cmd_target.h"
+#include "platform/core/afx_file.h"
+#include "platform/core/afx_geometry.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/messages.h"
 

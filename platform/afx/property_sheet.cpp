@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "platform/afx/win_app.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/modal_service.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 
 class CCmdUI;
 

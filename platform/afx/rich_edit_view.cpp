@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/afx/afx_archive.h"
 #include "platform/afx/edit_view.h"
 #include "platform/afx/win_app.h"
+#include "platform/core/afx_archive.h"
 #include "platform/win32/message_box.h"
 
 namespace {

@@ -9,8 +9,8 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/common_controls.h"
 #include "platform/win32/tool_tips_control.h"
 

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/afx/afx_res.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/document.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/recent_file_list.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_res.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/resources.h"
 

@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
 #include "platform/afx/cmd_target.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_res.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/messages.h"
 
 class CDocTemplate;
@@ -208,5 +209,3 @@ constexpr UINT AFX_IDW_DOCKBAR_LEFT = 0xE81C;
 constexpr UINT AFX_IDW_DOCKBAR_RIGHT = 0xE81D;
 constexpr UINT AFX_IDW_DOCKBAR_BOTTOM = 0xE81E;
 constexpr UINT AFX_IDM_FIRST_MDICHILD = 0xFF00;
-constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
-constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;

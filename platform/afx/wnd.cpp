@@ -21,7 +21,7 @@
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/win_app.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/common_controls.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/message_box.h"

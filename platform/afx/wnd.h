@@ -30,9 +30,9 @@
 
 #include <memory>
 
-#include "platform/afx/afx_geometry.h"
-#include "platform/afx/afx_string.h"
 #include "platform/afx/cmd_target.h"
+#include "platform/core/afx_geometry.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/window_api.h"
 
 class CBitmap;

@@ -14,7 +14,7 @@
 #include <map>
 
 #include "platform/afx/wnd.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/tool_tips_control.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "foundation/windows1252.h"
+#include "base/windows1252.h"
 #include "platform/com/com.h"
 
 namespace {

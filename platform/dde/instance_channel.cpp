@@ -20,7 +20,7 @@
 #include <deque>
 #include <memory>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/afx/win_app.h"
 #include "platform/registry/locations.h"
 

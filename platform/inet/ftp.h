@@ -39,10 +39,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/afx/afx_exception.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_exception.h"
+#include "platform/core/afx_string.h"
+#include "platform/core/file_api.h"
 #include "platform/inet/inet.h"
-#include "platform/win32/file_api.h"
 
 using ULONGLONG = uint64_t;  // as in afx_file.h
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/afx/win_app.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/window_api.h"
 

@@ -9,8 +9,8 @@
 //
 // GUI thread only; DoModal called from another thread runs on the GUI thread.
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/common_dialogs.h"
+#include "platform/core/afx_string.h"
 
 class SECDirSelectDlg : public CCommonDialog {
     DECLARE_DYNAMIC(SECDirSelectDlg)

@@ -8,7 +8,7 @@
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/resources.h"

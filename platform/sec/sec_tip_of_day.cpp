@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window_api.h"
 

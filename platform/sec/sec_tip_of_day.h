@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/dialog.h"
+#include "platform/core/afx_string.h"
 
 constexpr UINT IDD_SEC_TIPOFDAY = 20500;
 constexpr UINT IDC_SEC_TIP_TEXT = 20501;

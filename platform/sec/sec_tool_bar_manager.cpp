@@ -14,8 +14,8 @@
 
 #include "platform/afx/menu.h"
 #include "platform/afx/win_app.h"
+#include "platform/core/codepage.h"
 #include "platform/sec/sec_frame_wnd.h"
-#include "platform/win32/codepage.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
 
@@ -37,7 +37,6 @@ constexpr UINT kMenuBarTitle = 20619;
 // WS_CHILD | WS_VISIBLE | top alignment, bottom border and dynamic size, as the manager's bars
 // are created.
 constexpr DWORD kManagedBarStyle = 0x50002804;
-
 
 }  // namespace
 

@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 
 class CFrameWnd;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/codepage.h"
-#include "platform/win32/global_memory.h"
+#include "platform/core/codepage.h"
+#include "platform/core/global_memory.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/edit_control.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/images.h"
@@ -233,7 +233,8 @@ bool ButtonProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lPar
             return true;
         case BM_SETCHECK:
             if (IsThreeState(type))
-                s->check = wParam > BST_INDETERMINATE ? BST_INDETERMINATE : static_cast<UINT>(wParam);
+                s->check =
+                    wParam > BST_INDETERMINATE ? BST_INDETERMINATE : static_cast<UINT>(wParam);
             else if (IsCheckBox(type) || IsRadio(type))
                 s->check = wParam != BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED;
             ShowCheck(s);
@@ -488,8 +489,7 @@ bool StaticProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lPar
         case STM_SETICON:
         case STM_SETIMAGE: {
             const UINT kind = message == STM_SETICON ? IMAGE_ICON : static_cast<UINT>(wParam);
-            const HANDLE image =
-                reinterpret_cast<HANDLE>(message == STM_SETICON ? wParam : lParam);
+            const HANDLE image = reinterpret_cast<HANDLE>(message == STM_SETICON ? wParam : lParam);
             if (kind != IMAGE_ICON && kind != IMAGE_BITMAP) {
                 r = 0;
                 return true;

@@ -11,12 +11,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstring>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/list_box_control.h"
@@ -146,8 +146,8 @@ void FillDrawItem(HWND hwnd, DRAWITEMSTRUCT& dis, int index, UINT state, HDC dc,
     dis.hwndItem = hwnd;
     dis.hDC = dc;
     dis.rcItem = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    dis.itemData = st != nullptr && st->widget != nullptr && index >= 0 ? DataOf(st->widget, index)
-                                                                         : 0;
+    dis.itemData =
+        st != nullptr && st->widget != nullptr && index >= 0 ? DataOf(st->widget, index) : 0;
     if (st != nullptr && st->font != nullptr)
         SelectObject(dc, st->font);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -326,16 +326,16 @@ void ComboWidget::paintEvent(QPaintEvent* event) {
     {
         QStylePainter painter(this);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        field = style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                        QStyle::SC_ComboBoxEditField, this);
+        field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                        this);
     }
     // The selection field is the owner's, through a DC as in its WM_PAINT.
     corvane::gdi::PaintScope scope(this);
     const bool focused = hasFocus();
     DRAWITEMSTRUCT dis{};
-    FillDrawItem(hwnd, dis, currentIndex(), ODS_COMBOBOXEDIT |
-                                                (focused ? ODS_SELECTED | ODS_FOCUS : 0) |
-                                                (isEnabled() ? 0 : ODS_DISABLED),
+    FillDrawItem(hwnd, dis, currentIndex(),
+                 ODS_COMBOBOXEDIT | (focused ? ODS_SELECTED | ODS_FOCUS : 0) |
+                     (isEnabled() ? 0 : ODS_DISABLED),
                  scope.dc(), field);
     SendDrawItem(hwnd, dis);
 }
@@ -367,8 +367,8 @@ int InsertPosition(HWND hwnd, const QComboBox* combo, const std::string& text, U
             cis.itemData1 = data;
             cis.itemID2 = static_cast<UINT>(mid);
             cis.itemData2 = DataOf(combo, mid);
-            order = static_cast<int>(SendOwnerMessage(hwnd, WM_COMPAREITEM, cis.CtlID,
-                                                      reinterpret_cast<LPARAM>(&cis)));
+            order = static_cast<int>(
+                SendOwnerMessage(hwnd, WM_COMPAREITEM, cis.CtlID, reinterpret_cast<LPARAM>(&cis)));
             if (State(hwnd) == nullptr)
                 return -1;
         }
@@ -437,14 +437,13 @@ void AttachComboBox(WindowRecord* rec, const CREATESTRUCT& cs) {
         combo->setItemDelegate(new OwnerDrawDelegate(hwnd, combo));
     if ((style & CBS_TYPEMASK) != CBS_DROPDOWNLIST) {
         // The edit part is a window of its own that the program may subclass.
-        const DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_LEFT |
-                                ((style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
+        const DWORD editStyle =
+            WS_CHILD | WS_VISIBLE | ES_LEFT | ((style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
         const HWND edit = ::CreateWindowEx(0, "Edit", "", editStyle, 0, 0, 0, 0, hwnd,
-                                           reinterpret_cast<HMENU>(kComboEditId), nullptr,
-                                           nullptr);
+                                           reinterpret_cast<HMENU>(kComboEditId), nullptr, nullptr);
         WindowRecord* editRec = FindRecord(edit);
-        auto* line = editRec != nullptr ? qobject_cast<QLineEdit*>(editRec->widget.data())
-                                        : nullptr;
+        auto* line =
+            editRec != nullptr ? qobject_cast<QLineEdit*>(editRec->widget.data()) : nullptr;
         if (line != nullptr && (st = State(hwnd)) != nullptr) {
             st->edit = edit;
             combo->setLineEdit(line);
@@ -595,11 +594,11 @@ bool ComboBoxProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lP
                     match = DataOf(combo, i) == static_cast<ULONG_PTR>(lParam);
                 } else {
                     const std::string item = Cp1252FromQString(combo->itemText(i));
-                    match = message == CB_FINDSTRINGEXACT
-                                ? Cp1252CompareNoCase(item, wanted) == 0
-                                : item.size() >= wanted.size() &&
-                                      Cp1252CompareNoCase(item.substr(0, wanted.size()),
-                                                          wanted) == 0;
+                    match =
+                        message == CB_FINDSTRINGEXACT
+                            ? Cp1252CompareNoCase(item, wanted) == 0
+                            : item.size() >= wanted.size() &&
+                                  Cp1252CompareNoCase(item.substr(0, wanted.size()), wanted) == 0;
                 }
                 if (match)
                     found = i;

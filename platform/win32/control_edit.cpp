@@ -28,11 +28,11 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/core/codepage.h"
+#include "platform/core/global_memory.h"
 #include "platform/win32/clipboard.h"
-#include "platform/win32/codepage.h"
 #include "platform/win32/edit_control.h"
 #include "platform/win32/edit_text.h"
-#include "platform/win32/global_memory.h"
 #include "platform/win32/internal/control_input.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"

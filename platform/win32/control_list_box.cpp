@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/internal/type_ahead.h"
 #include "platform/win32/internal/window_record.h"
@@ -245,9 +245,8 @@ LRESULT AddItem(WindowRecord* rec, int index, LPARAM lParam, bool add) {
                 cis.itemData1 = a.data;
                 cis.itemID2 = static_cast<UINT>(&b - &model.Item(0));
                 cis.itemData2 = b.data;
-                return static_cast<int>(SendOwnerMessage(hwnd, WM_COMPAREITEM,
-                                                         static_cast<WPARAM>(id),
-                                                         reinterpret_cast<LPARAM>(&cis)));
+                return static_cast<int>(SendOwnerMessage(
+                    hwnd, WM_COMPAREITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&cis)));
             });
             if ((st = State(hwnd)) == nullptr)
                 return LB_ERR;
@@ -340,8 +339,8 @@ void MouseMove(WindowRecord* rec, LPARAM lParam) {
         return;
     const int y = GET_Y_LPARAM(lParam);
     const int h = ClientHeight(st);
-    const ListHit hit = st->model.HitTest(0, std::clamp(y, 0, std::max(0, h - 1)),
-                                          ClientWidth(st), h);
+    const ListHit hit =
+        st->model.HitTest(0, std::clamp(y, 0, std::max(0, h - 1)), ClientWidth(st), h);
     int index = hit.index;
     // Dragging past an edge scrolls one row at a time.
     if (y < 0 && st->model.TopIndex() > 0)
@@ -415,10 +414,10 @@ bool KeyDown(WindowRecord* rec, UINT vk) {
         const HWND parent = ::GetParent(hwnd);
         const int caret = std::max(st->model.Caret(), 0);
         const LRESULT answer =
-            parent == nullptr ? -1
-                              : ::SendMessage(parent, WM_VKEYTOITEM,
-                                              MAKEWPARAM(static_cast<WORD>(vk), caret),
-                                              reinterpret_cast<LPARAM>(hwnd));
+            parent == nullptr
+                ? -1
+                : ::SendMessage(parent, WM_VKEYTOITEM, MAKEWPARAM(static_cast<WORD>(vk), caret),
+                                reinterpret_cast<LPARAM>(hwnd));
         if ((st = State(hwnd)) == nullptr || answer == -2)
             return true;
         if (answer >= 0) {
@@ -478,14 +477,15 @@ LRESULT AddDirectory(WindowRecord* rec, UINT attributes, LPCSTR wildcard) {
     const bool exclusive = (attributes & DDL_EXCLUSIVE) != 0;
     std::vector<std::string> names;
     // DDL_EXCLUSIVE with only folders (or drives) asked lists no files.
-    const bool onlyFolders = (attributes & (DDL_DIRECTORY | DDL_DRIVES)) != 0 &&
-                             (attributes & (DDL_READONLY | DDL_HIDDEN | DDL_SYSTEM |
-                                            DDL_ARCHIVE)) == 0;
+    const bool onlyFolders =
+        (attributes & (DDL_DIRECTORY | DDL_DRIVES)) != 0 &&
+        (attributes & (DDL_READONLY | DDL_HIDDEN | DDL_SYSTEM | DDL_ARCHIVE)) == 0;
     if (!(exclusive && onlyFolders)) {
         QDir::Filters filters = QDir::Files;
         if (attributes & (DDL_HIDDEN | DDL_SYSTEM))
             filters |= QDir::Hidden | QDir::System;
-        for (const QFileInfo& f : dir.entryInfoList({pattern}, filters, QDir::Name | QDir::IgnoreCase)) {
+        for (const QFileInfo& f :
+             dir.entryInfoList({pattern}, filters, QDir::Name | QDir::IgnoreCase)) {
             if ((attributes & DDL_READONLY) && exclusive && f.isWritable())
                 continue;
             names.push_back(Cp1252FromQString(f.fileName()));
@@ -497,8 +497,8 @@ LRESULT AddDirectory(WindowRecord* rec, UINT attributes, LPCSTR wildcard) {
             filters |= QDir::NoDotDot;
         if (attributes & DDL_HIDDEN)
             filters |= QDir::Hidden;
-        for (const QFileInfo& d : dir.entryInfoList({QStringLiteral("*")}, filters,
-                                                    QDir::Name | QDir::IgnoreCase))
+        for (const QFileInfo& d :
+             dir.entryInfoList({QStringLiteral("*")}, filters, QDir::Name | QDir::IgnoreCase))
             names.push_back("[" + Cp1252FromQString(d.fileName()) + "]");
     }
     LRESULT last = LB_ERR;
@@ -608,8 +608,8 @@ void ListBoxWidget::paintEvent(QPaintEvent* event) {
             const RECT rc = ItemRect(st, i);
             if (rc.top >= h)
                 break;
-            if (!event->region().intersects(QRect(rc.left, rc.top, rc.right - rc.left,
-                                                  rc.bottom - rc.top)))
+            if (!event->region().intersects(
+                    QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top)))
                 continue;
             DRAWITEMSTRUCT dis{};
             dis.CtlType = ODT_LISTBOX;
@@ -638,8 +638,8 @@ void ListBoxWidget::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     p.setFont(FontOfList(st));
     const QPalette& pal = palette();
-    p.fillRect(viewport()->rect(), pal.color(enabled ? QPalette::Active : QPalette::Disabled,
-                                             QPalette::Base));
+    p.fillRect(viewport()->rect(),
+               pal.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Base));
     const int textIndent = st->checkBoxes ? kCheckBoxWidth : 0;
     for (int i = st->model.TopIndex(); i < st->model.Count(); ++i) {
         const RECT rc = ItemRect(st, i);
@@ -657,16 +657,15 @@ void ListBoxWidget::paintEvent(QPaintEvent* event) {
             style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
         }
         QRect textRect = row.adjusted(textIndent, 0, 0, 0);
-        QColor textColor = pal.color(enabled && item.enabled ? QPalette::Active
-                                                             : QPalette::Disabled,
-                                     QPalette::Text);
+        QColor textColor = pal.color(
+            enabled && item.enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text);
         if (item.selected) {
             p.fillRect(textRect, pal.color(QPalette::Active, QPalette::Highlight));
             textColor = pal.color(QPalette::Active, QPalette::HighlightedText);
         }
         p.setPen(textColor);
-        DrawTabbedText(p, textRect.adjusted(2, 0, 0, 0), QStringFromCp1252(item.text),
-                       st->tabStops, (windowStyle & LBS_USETABSTOPS) != 0);
+        DrawTabbedText(p, textRect.adjusted(2, 0, 0, 0), QStringFromCp1252(item.text), st->tabStops,
+                       (windowStyle & LBS_USETABSTOPS) != 0);
         if (focused && i == st->model.Caret()) {
             p.setPen(QPen(textColor, 1, Qt::DotLine));
             p.drawRect(textRect.adjusted(0, 0, -1, -1));
@@ -782,7 +781,8 @@ bool ListBoxProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lPa
             }
             const std::vector<int> items = model.SelectedItems();
             auto* out = reinterpret_cast<int*>(lParam);
-            const size_t n = out == nullptr ? 0 : std::min(items.size(), static_cast<size_t>(wParam));
+            const size_t n =
+                out == nullptr ? 0 : std::min(items.size(), static_cast<size_t>(wParam));
             std::copy_n(items.begin(), n, out);
             r = static_cast<LRESULT>(n);
             return true;
@@ -834,7 +834,8 @@ bool ListBoxProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lPa
                 return true;
             auto* out = reinterpret_cast<RECT*>(lParam);
             // An empty list still answers the first row's place.
-            if (out == nullptr || (!st->model.Valid(index) && !(index == 0 && st->model.Count() == 0))) {
+            if (out == nullptr ||
+                (!st->model.Valid(index) && !(index == 0 && st->model.Count() == 0))) {
                 r = LB_ERR;
                 return true;
             }

@@ -25,7 +25,7 @@
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/image_list.h"
 #include "platform/afx/wnd.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/drag.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/internal/control_input.h"

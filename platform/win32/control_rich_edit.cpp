@@ -32,10 +32,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/codepage.h"
+#include "platform/core/global_memory.h"
 #include "platform/win32/clipboard.h"
-#include "platform/win32/codepage.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/global_memory.h"
 #include "platform/win32/internal/control_input.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/tab_control.h"
 

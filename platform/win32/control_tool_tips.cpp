@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/resources.h"

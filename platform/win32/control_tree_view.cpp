@@ -23,7 +23,7 @@
 
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/image_list.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/drag.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/internal/type_ahead.h"
@@ -215,8 +215,7 @@ QSize IconSize(HIMAGELIST list) {
     return QSize(0, 0);
 }
 
-void DrawImage(QPainter* p, HIMAGELIST list, int index, int x, int top, int height,
-               bool faded) {
+void DrawImage(QPainter* p, HIMAGELIST list, int index, int x, int top, int height, bool faded) {
     CImageList* images = CImageList::FromHandle(list);
     if (images == nullptr || index < 0 || index >= images->GetImageCount())
         return;
@@ -288,10 +287,10 @@ public:
             return QStringFromCp1252(st_->columns[static_cast<size_t>(section)].title.c_str());
         if (role == Qt::TextAlignmentRole) {
             const int fmt = st_->columns[static_cast<size_t>(section)].format & 3;
-            return QVariant::fromValue(Qt::Alignment(
-                (fmt == LVCFMT_RIGHT ? Qt::AlignRight
-                                     : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
-                Qt::AlignVCenter));
+            return QVariant::fromValue(Qt::Alignment((fmt == LVCFMT_RIGHT    ? Qt::AlignRight
+                                                      : fmt == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                                             : Qt::AlignLeft) |
+                                                     Qt::AlignVCenter));
         }
         return QVariant();
     }
@@ -424,8 +423,8 @@ int ItemHeightOf(TreeState* st) {
     if (st->itemHeight > 0)
         return st->itemHeight;
     const QFontMetrics fm(st->view ? st->view->font() : QFont());
-    int h = std::max({fm.height() + 3, IconSize(st->normal).height(),
-                      IconSize(st->stateList).height()});
+    int h = std::max(
+        {fm.height() + 3, IconSize(st->normal).height(), IconSize(st->stateList).height()});
     if (!(StyleOf(st) & TVS_NONEVENHEIGHT) && (h & 1))
         ++h;
     return h;
@@ -490,8 +489,7 @@ QColor BackColor(const TreeState* st, const QWidget* w) {
 }
 
 QColor TextColor(const TreeState* st, const QWidget* w) {
-    return st->text != kDefaultColor ? gdi::ColorOf(st->text)
-                                     : w->palette().color(QPalette::Text);
+    return st->text != kDefaultColor ? gdi::ColorOf(st->text) : w->palette().color(QPalette::Text);
 }
 
 bool TreeHasFocus(const TreeState* st) {
@@ -618,10 +616,10 @@ void TreeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         const int fmt = static_cast<size_t>(column) < st->columns.size()
                             ? st->columns[static_cast<size_t>(column)].format & 3
                             : LVCFMT_LEFT;
-        const Qt::Alignment align =
-            (fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter
-                                                                         : Qt::AlignLeft) |
-            Qt::AlignVCenter;
+        const Qt::Alignment align = (fmt == LVCFMT_RIGHT    ? Qt::AlignRight
+                                     : fmt == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                            : Qt::AlignLeft) |
+                                    Qt::AlignVCenter;
         p->setFont(view_->font());
         p->setPen(textColor);
         p->drawText(cell.adjusted(4, 0, -4, 0), int(align) | Qt::TextSingleLine, text);
@@ -653,8 +651,7 @@ void TreeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     }
     p->setFont(font);
     p->setPen(textColor);
-    p->drawText(label.adjusted(kTreeLabelPadding, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                text);
+    p->drawText(label.adjusted(kTreeLabelPadding, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
     if (caretFocus) {
         QPen pen(textColor);
         pen.setStyle(Qt::DotLine);
@@ -1343,8 +1340,8 @@ LRESULT ScrollMessage(TreeState* st, UINT message, WPARAM wParam) {
     if (!st->view)
         return 0;
     SettleScroll(st);
-    QScrollBar* bar = message == WM_VSCROLL ? st->view->verticalScrollBar()
-                                            : st->view->horizontalScrollBar();
+    QScrollBar* bar =
+        message == WM_VSCROLL ? st->view->verticalScrollBar() : st->view->horizontalScrollBar();
     const int line = message == WM_VSCROLL ? 1 : std::max(1, st->indent);
     int value = bar->value();
     switch (LOWORD(wParam)) {
@@ -1416,8 +1413,7 @@ int ColumnAt(TreeState* st, int x) {
     return st->view->header()->logicalIndexAt(x);
 }
 
-bool TreeProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam,
-                   LRESULT* result) {
+bool TreeProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     TreeState* st = StateOf<TreeState>(rec->hwnd);
     if (st == nullptr)
         return false;
@@ -1637,14 +1633,12 @@ bool TreeProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
                 const TVSORTCB sort = *cb;
                 st->model.SortChildren(parent, wParam != 0,
                                        [sort](const TreeItem* a, const TreeItem* b) {
-                                           return sort.lpfnCompare(a->param, b->param,
-                                                                   sort.lParam);
+                                           return sort.lpfnCompare(a->param, b->param, sort.lParam);
                                        });
             } else {
-                st->model.SortChildren(parent, wParam != 0,
-                                       [st](const TreeItem* a, const TreeItem* b) {
-                                           return CompareTexts(st, a, b);
-                                       });
+                st->model.SortChildren(
+                    parent, wParam != 0,
+                    [st](const TreeItem* a, const TreeItem* b) { return CompareTexts(st, a, b); });
             }
             AfterReorder(st);
             r = TRUE;
@@ -1711,8 +1705,8 @@ bool TreeProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
             r = ScrollMessage(st, message, wParam);
             return true;
         case WM_LBUTTONDOWN:
-            tree::LButtonDown(hwnd, static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam),
-                                                                     GET_Y_LPARAM(lParam)});
+            tree::LButtonDown(hwnd, static_cast<UINT>(wParam),
+                              POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return r = 0, true;
         case WM_LBUTTONUP:
             tree::LButtonUp(hwnd, static_cast<UINT>(wParam),
@@ -1915,9 +1909,10 @@ bool TreeProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
                 return r = FALSE, true;
             const size_t col = static_cast<size_t>(wParam);
             if (message == TVXM_GETCELLTEXT) {
-                r = static_cast<LRESULT>(CopyTextOut(CellTextOf(st, item, static_cast<int>(col)),
-                                                     static_cast<WPARAM>(std::max(0, cell->cchTextMax)),
-                                                     reinterpret_cast<LPARAM>(cell->pszText)));
+                r = static_cast<LRESULT>(
+                    CopyTextOut(CellTextOf(st, item, static_cast<int>(col)),
+                                static_cast<WPARAM>(std::max(0, cell->cchTextMax)),
+                                reinterpret_cast<LPARAM>(cell->pszText)));
                 return true;
             }
             if (col == 0) {
@@ -2059,8 +2054,8 @@ void LButtonDown(HWND hwnd, UINT flags, POINT pt) {
         return;
     TreeItem* item = nullptr;
     const UINT hit = st->model.HitTest(pt, MetricsOf(st), &item);
-    const bool onItem = (hit & TVHT_ONITEM) != 0 ||
-                        ((hit & TVHT_ONITEMRIGHT) && (StyleOf(st) & TVS_FULLROWSELECT));
+    const bool onItem =
+        (hit & TVHT_ONITEM) != 0 || ((hit & TVHT_ONITEMRIGHT) && (StyleOf(st) & TVS_FULLROWSELECT));
     Press(st, pt, onItem ? item : nullptr, false);
     if (hit & TVHT_ONITEMBUTTON) {
         st->pressItem = nullptr;

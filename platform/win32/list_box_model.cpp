@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/keyboard.h"
 
 namespace corvane::win {

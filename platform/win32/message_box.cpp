@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <atomic>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/window_api.h"
 
@@ -87,21 +87,6 @@ int ShowRealBox(HWND owner, const char* text, const char* caption, UINT type) {
 }
 
 }  // namespace
-
-int MessageBoxCancelResult(UINT type) {
-    switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL:
-        case MB_YESNOCANCEL:
-        case MB_RETRYCANCEL:
-            return IDCANCEL;
-        case MB_YESNO:
-            return IDNO;
-        case MB_ABORTRETRYIGNORE:
-            return IDABORT;
-        default:
-            return IDOK;
-    }
-}
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     corvane::modal::Request request;

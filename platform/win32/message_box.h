@@ -5,52 +5,8 @@
 //
 // Thread-safety: MessageBox and MessageBeep may be called from any thread.
 
+#include "platform/core/user_prompt.h"
 #include "platform/win32/win_defs.h"
-
-// Buttons.
-constexpr UINT MB_OK = 0x00000000;
-constexpr UINT MB_OKCANCEL = 0x00000001;
-constexpr UINT MB_ABORTRETRYIGNORE = 0x00000002;
-constexpr UINT MB_YESNOCANCEL = 0x00000003;
-constexpr UINT MB_YESNO = 0x00000004;
-constexpr UINT MB_RETRYCANCEL = 0x00000005;
-constexpr UINT MB_TYPEMASK = 0x0000000F;
-// Icons.
-constexpr UINT MB_ICONHAND = 0x00000010;
-constexpr UINT MB_ICONQUESTION = 0x00000020;
-constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
-constexpr UINT MB_ICONASTERISK = 0x00000040;
-constexpr UINT MB_ICONMASK = 0x000000F0;
-constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
-constexpr UINT MB_ICONERROR = MB_ICONHAND;
-constexpr UINT MB_ICONSTOP = MB_ICONHAND;
-constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
-// Default button and modality.
-constexpr UINT MB_DEFBUTTON1 = 0x00000000;
-constexpr UINT MB_DEFBUTTON2 = 0x00000100;
-constexpr UINT MB_DEFBUTTON3 = 0x00000200;
-constexpr UINT MB_DEFMASK = 0x00000F00;
-constexpr UINT MB_APPLMODAL = 0x00000000;
-constexpr UINT MB_SYSTEMMODAL = 0x00001000;
-constexpr UINT MB_TASKMODAL = 0x00002000;
-constexpr UINT MB_HELP = 0x00004000;
-constexpr UINT MB_SETFOREGROUND = 0x00010000;
-constexpr UINT MB_TOPMOST = 0x00040000;
-
-// Dialog and message box results (also the ids of the standard buttons).
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDABORT = 3;
-constexpr int IDRETRY = 4;
-constexpr int IDIGNORE = 5;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
-constexpr int IDCLOSE = 8;
-constexpr int IDHELP = 9;
-
-// The answer of the box's cancel path: IDCANCEL when it has a Cancel button, else IDNO for
-// Yes/No, IDABORT... for Abort/Retry/Ignore, IDOK for a lone OK.
-int MessageBoxCancelResult(UINT type);
 
 // Shows the box over the owner's top-level window (none: the active window) and returns the
 // button chosen. The caption defaults to "Error" when null, as on Windows.

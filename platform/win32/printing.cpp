@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/internal/gdi_tables.h"
 #include "platform/win32/internal/printing_device.h"
 

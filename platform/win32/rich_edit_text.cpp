@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/utf8_windows1252.h"
-#include "platform/win32/codepage.h"
+#include "base/utf8_windows1252.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/gdi.h"
 
 namespace corvane::win {
@@ -42,9 +42,8 @@ std::string ToBytes(QStringView qt) {
         } else {
             uint8_t byte = 0;
             // A surrogate half has no byte: each unit shows as one stand-in.
-            out.push_back(UnicodeToCp1252(c, &byte) && !qc.isSurrogate()
-                              ? static_cast<char>(byte)
-                              : kRichEditStandIn);
+            out.push_back(UnicodeToCp1252(c, &byte) && !qc.isSurrogate() ? static_cast<char>(byte)
+                                                                         : kRichEditStandIn);
         }
     }
     return out;
@@ -60,8 +59,8 @@ QString NormaliseBreaks(QString text) {
 }
 
 DWORD EffectsOfMask(DWORD mask) {
-    DWORD effects = mask & (CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT |
-                            CFM_PROTECTED | CFM_LINK);
+    DWORD effects =
+        mask & (CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_LINK);
     if (mask & CFM_COLOR)
         effects |= CFE_AUTOCOLOR;
     if (mask & CFM_BACKCOLOR)
@@ -72,8 +71,8 @@ DWORD EffectsOfMask(DWORD mask) {
 // The mask bits whose values the two formats share.
 DWORD SharedMask(const RichCharFormat& a, const RichCharFormat& b) {
     DWORD mask = 0;
-    for (DWORD bit : {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT, CFM_PROTECTED,
-                      CFM_LINK}) {
+    for (DWORD bit :
+         {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT, CFM_PROTECTED, CFM_LINK}) {
         if ((a.effects & bit) == (b.effects & bit))
             mask |= bit;
     }
@@ -141,8 +140,7 @@ std::string RichEditText::ToUtf8(QStringView qt) {
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-RichSelection RichEditText::ResolveSel(LONG cpMin, LONG cpMax, LONG length,
-                                       RichSelection current) {
+RichSelection RichEditText::ResolveSel(LONG cpMin, LONG cpMax, LONG length, RichSelection current) {
     const auto clamp = [length](LONG v) { return std::clamp<LONG>(v, 0, length); };
     if (cpMin == 0 && cpMax == -1)
         return RichSelection{0, length};
@@ -257,9 +255,8 @@ QTextCharFormat RichEditText::ToQt(const CHARFORMAT2A& cf) {
                                                        : QBrush(gdi::ColorOf(cf.crTextColor)));
     }
     if (mask & CFM_BACKCOLOR) {
-        q.setBackground((cf.dwEffects & CFE_AUTOBACKCOLOR)
-                            ? QBrush()
-                            : QBrush(gdi::ColorOf(cf.crBackColor)));
+        q.setBackground((cf.dwEffects & CFE_AUTOBACKCOLOR) ? QBrush()
+                                                           : QBrush(gdi::ColorOf(cf.crBackColor)));
     }
     if ((mask & CFM_SIZE) && cf.yHeight > 0)
         q.setFontPointSize(cf.yHeight / 20.0);
@@ -267,8 +264,8 @@ QTextCharFormat RichEditText::ToQt(const CHARFORMAT2A& cf) {
         q.setProperty(kOffsetProperty, static_cast<int>(cf.yOffset));
     if (mask & CFM_FACE) {
         const std::string face(cf.szFaceName, strnlen(cf.szFaceName, sizeof cf.szFaceName));
-        q.setFontFamilies(QStringList{
-            QString::fromStdString(gdi::MapFontFamily(face, cf.bPitchAndFamily))});
+        q.setFontFamilies(
+            QStringList{QString::fromStdString(gdi::MapFontFamily(face, cf.bPitchAndFamily))});
         q.setProperty(kFaceProperty, QStringFromCp1252(face));
         q.setProperty(kPitchProperty, static_cast<int>(cf.bPitchAndFamily));
     }
@@ -288,8 +285,7 @@ RichCharFormat RichEditText::FromQt(const QTextCharFormat& q, const RichCharForm
     }
     if (q.hasProperty(QTextFormat::FontItalic))
         flag(CFE_ITALIC, q.fontItalic());
-    if (q.hasProperty(QTextFormat::TextUnderlineStyle) ||
-        q.hasProperty(QTextFormat::FontUnderline))
+    if (q.hasProperty(QTextFormat::TextUnderlineStyle) || q.hasProperty(QTextFormat::FontUnderline))
         flag(CFE_UNDERLINE, q.fontUnderline());
     if (q.hasProperty(QTextFormat::FontStrikeOut))
         flag(CFE_STRIKEOUT, q.fontStrikeOut());

@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/win32/file_api.h"
+#include "platform/core/file_api.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/internal/window_record.h"

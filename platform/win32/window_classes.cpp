@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/window_api.h"
 
@@ -112,7 +112,8 @@ ATOM RegisterClass(const WNDCLASS* wc) {
 BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
     ClassTable& table = Classes();
     std::lock_guard<std::mutex> guard(table.lock);
-    return table.classes.erase(corvane::win::ClassNameKey(className ? className : "")) > 0 ? TRUE : FALSE;
+    return table.classes.erase(corvane::win::ClassNameKey(className ? className : "")) > 0 ? TRUE
+                                                                                           : FALSE;
 }
 
 BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* wc) {

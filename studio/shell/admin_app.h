@@ -9,12 +9,12 @@
 
 #include <memory>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_geometry.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/win_app.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_geometry.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/core/broadcast.h"
-#include "studio/shell/shell_services.h"
 #include "studio/workspace/core/handler_list.h"
 
 class CShellProjectDocumentAccess;

@@ -3,9 +3,9 @@
 #include "platform/afx/document.h"
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/core/compile_info.h"
 #include "studio/shell/html_frame.h"
-#include "studio/shell/shell_services.h"
 
 using corvane::shell::CActionTreeWindow;
 using corvane::shell::CClassFileMethods;

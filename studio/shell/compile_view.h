@@ -14,13 +14,13 @@
 
 #include <memory>
 
-#include "platform/afx/afx_collections.h"
 #include "platform/afx/document.h"
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/form_view.h"
 #include "platform/afx/image_list.h"
 #include "platform/afx/tool_bar.h"
 #include "platform/afx/tool_tip_ctrl.h"
+#include "platform/core/afx_collections.h"
 #include "studio/controls/edits/build_output_list.h"
 #include "studio/controls/painted/icon_button.h"
 

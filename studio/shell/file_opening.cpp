@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/afx/afx_message_box.h"
-#include "platform/afx/afx_res.h"
 #include "platform/afx/common_dialogs.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/document.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/rich_edit_view.h"
 #include "platform/afx/view.h"
+#include "platform/core/afx_res.h"
 #include "platform/win32/resources.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/file_kinds.h"

@@ -4,21 +4,21 @@
 #include <optional>
 #include <string_view>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/wnd.h"
-#include "platform/win32/file_api.h"
-#include "platform/win32/process.h"
-#include "platform/win32/shell_execute.h"
-#include "platform/win32/version_info.h"
+#include "platform/core/file_api.h"
+#include "platform/core/process.h"
+#include "platform/core/shell_execute.h"
+#include "platform/core/version_info.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/about_dialog.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/program_version.h"
 #include "studio/shell/shell_resources.h"
-#include "studio/shell/shell_services.h"
 
 namespace corvane::shell {
 namespace {

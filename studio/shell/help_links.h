@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 
 // Opens the help page of a topic (a string id: "index", "ProgGuide/index", ...), after the
 // "Help Information" dialog unless the user asked not to see it again (ShowHelpDlg of

@@ -13,12 +13,12 @@
 
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/image_list.h"
 #include "platform/afx/mdi_wnd.h"
 #include "platform/afx/tab_ctrl.h"
-#include "studio/shell/shell_services.h"
+#include "platform/core/afx_collections.h"
+#include "studio/services/shell_services.h"
 
 class CActionItem;
 class CView;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "studio/shell/shell_services.h"
+#include "studio/services/shell_services.h"
 
 namespace corvane::shell {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
+#include "platform/core/afx_collections.h"
 #include "platform/sec/sec_frame_wnd.h"
-#include "studio/shell/shell_services.h"
+#include "studio/services/shell_services.h"
 
 class CCompileView;
 class CFixedToolbar;

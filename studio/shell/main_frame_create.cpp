@@ -1,10 +1,10 @@
 // The main frame's life: loading with the per-user docking layout, creation of its bars,
 // activation, and close.
 
+#include "platform/core/file_api.h"
+#include "platform/core/user_info.h"
 #include "platform/registry/registry.h"
 #include "platform/sec/sec_workspace_manager.h"
-#include "platform/win32/file_api.h"
-#include "platform/win32/user_info.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"

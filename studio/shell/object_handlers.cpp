@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string>
 
+#include "base/paths.h"
 #include "engine/class_file_handler.h"
 #include "foundation/config_file.h"
-#include "foundation/paths.h"
 #include "metaobj/handler_loader.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/menu.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <string>
 
-#include "platform/win32/file_api.h"
+#include "platform/core/file_api.h"
 #include "studio/shell/admin_app.h"
 
 void CWorkspaceObjectStore::SetCacheSizeLimit(DWORD limit) {

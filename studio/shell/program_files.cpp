@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/paths.h"
 #include "engine/java_vm_host.h"
-#include "foundation/paths.h"
 #include "platform/registry/locations.h"
 #include "platform/registry/registry.h"
 #include "studio/shell/core/registry_strings.h"

@@ -4,7 +4,7 @@
 // installed share/corvane-studio folder; files the studio writes go to the per-user data folder.
 // Paths come back in stored form (backslashes, Windows-1252), as the studio keeps paths.
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 
 // The folder of the running program, with a trailing backslash.
 CString ProgramFolder();

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/win32/version_info.h"
+#include "platform/core/version_info.h"
 
 #ifndef CORVANE_STUDIO_VERSION
 #define CORVANE_STUDIO_VERSION "0.0"

@@ -2,10 +2,10 @@
 
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/child_frames.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
-#include "studio/shell/shell_services.h"
 
 using corvane::shell::CActionTreeWindow;
 using corvane::shell::CMetatagBrowser;

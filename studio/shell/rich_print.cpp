@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/afx/common_dialogs.h"
-#include "platform/win32/date_format.h"
+#include "platform/core/date_format.h"
 
 namespace corvane::shell {
 

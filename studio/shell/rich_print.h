@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/dc.h"
+#include "platform/core/afx_string.h"
 
 class CWnd;
 

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/win_app.h"
+#include "platform/core/afx_string.h"
 #include "platform/registry/locations.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/resources.h"

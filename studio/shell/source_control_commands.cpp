@@ -17,8 +17,8 @@
 
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/document.h"
+#include "platform/core/file_api.h"
 #include "platform/scc/scc_api.h"
-#include "platform/win32/file_api.h"
 #include "platform/win32/message_box.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/broadcast.h"

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "foundation/paths.h"
-#include "foundation/utf8_windows1252.h"
+#include "base/paths.h"
+#include "base/utf8_windows1252.h"
 #include "platform/afx/afx_message_box.h"
-#include "platform/afx/afx_res.h"
+#include "platform/core/afx_res.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/rich_edit_control.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "studio/shell/shell_services.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/zelta_document.h"
 
 class CSnippetNew;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "foundation/text.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/cmd_target.h"

@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "platform/afx/win_app.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/shell_resources.h"
-#include "studio/shell/shell_services.h"
 
 IMPLEMENT_DYNAMIC(CToolBarManager, CFixedToolbarManager)
 

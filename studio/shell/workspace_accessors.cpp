@@ -5,10 +5,10 @@
 #include "platform/afx/wnd.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
+#include "studio/controls/grids/joins_pages.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/shell/main_frame.h"
-#include "studio/shell/shell_services.h"
-#include "studio/controls/grids/joins_pages.h"
 
 namespace corvane::shell {
 namespace {

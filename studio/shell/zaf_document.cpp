@@ -7,28 +7,28 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "foundation/text.h"
 #include "model/dependency.h"
 #include "model/jump_actions.h"
 #include "platform/afx/afx_message_box.h"
-#include "platform/afx/afx_res.h"
 #include "platform/afx/common_dialogs.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/view.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_res.h"
 #include "storage/atomic_save.h"
 #include "storage/converters/z3_document_converter.h"
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/storage_status.h"
 #include "storage/zelta_file.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/shell/core/data_source_fixup.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/shell/main_frame.h"
-#include "studio/shell/shell_services.h"
 #include "studio/texteditor/core/message_queue.h"
 
 namespace {

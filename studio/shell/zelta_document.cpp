@@ -10,24 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "model/query_specification.h"
 #include "platform/afx/afx_message_box.h"
-#include "platform/afx/afx_res.h"
 #include "platform/afx/common_dialogs.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_res.h"
 #include "platform/win32/message_box.h"
 #include "storage/zelta_file.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/shell/main_frame.h"
-#include "studio/shell/shell_services.h"
 
 const char kModifiedTitleMarker[] = " *";
 

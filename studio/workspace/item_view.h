@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "metaobj/wide_string.h"
-#include "platform/afx/afx_collections.h"
 #include "platform/afx/image_list.h"
+#include "platform/core/afx_collections.h"
 #include "studio/controls/trees/check_tree_ctrl.h"
 #include "studio/workspace/core/object_cache.h"
 #include "studio/workspace/core/project_item.h"

@@ -1,6 +1,6 @@
 #include "studio/workspace/odbc_data_source_dialog.h"
 
-#include "platform/afx/afx_collections.h"
+#include "platform/core/afx_collections.h"
 #include "platform/win32/edit_control.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resources.h"

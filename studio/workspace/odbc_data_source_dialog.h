@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/combo_box.h"
 #include "platform/afx/dialog.h"
+#include "platform/core/afx_string.h"
 #include "studio/workspace/core/data_source_services.h"
 
 constexpr UINT IDD_ODBC_DATA_SOURCE = 7410;

@@ -11,7 +11,7 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 #include "studio/workspace/core/project_item.h"
 

@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 
 class CProjectItemList;

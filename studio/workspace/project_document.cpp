@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
-#include "platform/win32/file_api.h"
+#include "platform/core/file_api.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/shell/main_frame.h"

@@ -13,9 +13,9 @@
 #include <map>
 #include <memory>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 #include "studio/shell/zelta_document.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/project_writer.h"
@@ -110,8 +110,8 @@ public:
     // The dependency items of an application file, or of every application file within a
     // folder, appended to out (with clear, out's items are deleted first). A file that was not
     // open is read for the purpose and let go again unsaved. The number of items in out.
-    int CollectFileDependencies(CProjectItem* item, CProjectItemList& out, BOOL clear,
-                                BOOL resolve, BOOL unique);
+    int CollectFileDependencies(CProjectItem* item, CProjectItemList& out, BOOL clear, BOOL resolve,
+                                BOOL unique);
     // Objects go to the Objects folder, data sources to the Data Sources folder: an equal item
     // there takes the new one's count and the new one is deleted, else the new one is inserted.
     // Items deleted (merged, refused or of another kind) are nulled in the list; the list does

@@ -18,8 +18,8 @@
 
 #include <functional>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "studio/controls/control_messages.h"
 #include "studio/workspace/item_view.h"
 #include "studio/workspace/project_document.h"

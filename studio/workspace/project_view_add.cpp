@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/common_dialogs.h"
 #include "platform/afx/win_app.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/window_api.h"
 #include "studio/shell/admin_app.h"

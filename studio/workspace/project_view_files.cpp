@@ -9,11 +9,11 @@
 #include <QString>
 #include <string>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "foundation/text.h"
 #include "platform/afx/afx_message_box.h"
-#include "platform/win32/file_api.h"
-#include "platform/win32/shell_execute.h"
+#include "platform/core/file_api.h"
+#include "platform/core/shell_execute.h"
 #include "storage/zelta_file.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/file_kinds.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/common_dialogs.h"
 #include "platform/afx/doc_template.h"

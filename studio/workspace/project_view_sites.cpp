@@ -11,8 +11,8 @@
 
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/wnd.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/shell_execute.h"
+#include "platform/core/codepage.h"
+#include "platform/core/shell_execute.h"
 #include "platform/win32/window_api.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/shell/core/password_scrambler.h"

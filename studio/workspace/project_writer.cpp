@@ -15,17 +15,17 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/afx/wnd.h"
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/message_box.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/password_scrambler.h"
 #include "studio/shell/main_frame.h"
-#include "studio/shell/shell_services.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/project_dialogs.h"
 #include "studio/workspace/project_document.h"

@@ -16,9 +16,9 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 
 class CProjectDocument;

@@ -2,7 +2,7 @@
 // A string-table text, or the built-in text when the table has none (tests and a program that
 // registered no strings still show the studio's words).
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/resources.h"
 
 inline CString ResourceText(UINT id, const char* fallback) {

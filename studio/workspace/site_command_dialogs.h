@@ -7,9 +7,9 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
 #include "platform/afx/dialog.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 
 class CBroadcastNotify;
 

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 
 // Dialog template ids.

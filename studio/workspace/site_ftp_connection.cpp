@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/afx/afx_exception.h"
-#include "platform/afx/afx_file.h"
 #include "platform/afx/cmd_target.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
-#include "platform/win32/file_api.h"
+#include "platform/core/afx_exception.h"
+#include "platform/core/afx_file.h"
+#include "platform/core/file_api.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"

@@ -24,9 +24,9 @@
 
 #include <atomic>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 #include "platform/inet/ftp.h"
 #include "studio/workspace/core/project_item.h"
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 #include "platform/scc/scc_api.h"
 #include "studio/shell/core/source_control_client.h"
 

@@ -6,10 +6,10 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_collections.h"
 #include "platform/afx/gdi_objects.h"
+#include "platform/core/afx_collections.h"
 #include "platform/sec/sec_tab_wnd.h"
-#include "studio/shell/shell_services.h"
+#include "studio/services/shell_services.h"
 
 class CWorkspaceView;
 

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/utf8_windows1252.h"
 #include "data/odbc_data_source.h"
 #include "engine/server_string_table.h"
-#include "foundation/utf8_windows1252.h"
 #include "odbc_test_support.h"
 #include "support/test_server_context.h"
 #include "text_cases.h"

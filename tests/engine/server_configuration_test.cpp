@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "engine/server_context.h"
 #include "engine/server_string_table.h"
 #include "engine/variable.h"
 #include "engine/variable_store.h"
 #include "foundation/log.h"
-#include "foundation/paths.h"
 #include "platform/registry/registry.h"
 #include "support/captured_log.h"
 #include "support/corvane_home.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "foundation/log.h"
-#include "foundation/paths.h"
 #include "platform/registry/registry.h"
 #include "support/corvane_home.h"
 

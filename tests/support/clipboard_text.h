@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/global_memory.h"
 #include "platform/win32/clipboard.h"
-#include "platform/win32/global_memory.h"
 
 namespace corvane::test {
 

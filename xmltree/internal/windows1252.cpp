@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/utf8_windows1252.h"
+#include "base/utf8_windows1252.h"
 
 namespace dom::internal {
 

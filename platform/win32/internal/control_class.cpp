@@ -4,13 +4,13 @@
 #include "platform/win32/internal/control_class.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/internal/window_record.h"
 
 namespace corvane::win {
@@ -87,8 +87,7 @@ void NotifyParentCommand(HWND control, UINT code) {
     const HWND parent = ::GetParent(control);
     if (parent == nullptr)
         return;
-    ::SendMessage(parent, WM_COMMAND, MAKEWPARAM(rec->id, code),
-                  reinterpret_cast<LPARAM>(control));
+    ::SendMessage(parent, WM_COMMAND, MAKEWPARAM(rec->id, code), reinterpret_cast<LPARAM>(control));
 }
 
 LRESULT NotifyParent(HWND control, UINT code, NMHDR* hdr) {

@@ -3,9 +3,9 @@
 #include <QKeyEvent>
 #include <cstring>
 
+#include "platform/core/global_memory.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/edit_control.h"
-#include "platform/win32/global_memory.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/rich_edit_control.h"

@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/gdi.h"
 
 namespace corvane::gdi {

@@ -13,13 +13,13 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <ctime>
 #include <atomic>
+#include <ctime>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"

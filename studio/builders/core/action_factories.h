@@ -8,8 +8,8 @@
 
 #include "foundation/text.h"
 #include "model/action_kind.h"
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 
 class TCustomSpecification;
 class TElseSpecification;

@@ -1,6 +1,6 @@
 #include "studio/builders/core/builder_strings.h"
 
-#include "platform/win32/resources.h"
+#include "platform/core/resources.h"
 
 namespace corvane::builders {
 namespace {

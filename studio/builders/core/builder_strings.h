@@ -2,7 +2,7 @@
 // The string-table texts of the Search Builder's models and writers: the snippet paths of the
 // page texts, the profile sections and entries of the page formats, and the messages.
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_types.h"
 
 namespace corvane::builders {

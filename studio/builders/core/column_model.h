@@ -6,8 +6,8 @@
 //
 // Generated text is 8-bit with CR LF line ends. GUI thread only.
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "studio/builders/core/field_options.h"
 
 class CColumnInfo;

@@ -7,8 +7,8 @@
 //
 // Texts are 8-bit. GUI thread only.
 
-#include "platform/afx/afx_archive.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_archive.h"
+#include "platform/core/afx_string.h"
 
 // Options of a text field, text area or password field.
 class CTextOptions : public CObject {

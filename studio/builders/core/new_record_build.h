@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "foundation/text.h"
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "studio/builders/core/new_record_form.h"
 #include "studio/builders/core/page_models.h"
 #include "studio/workspace/core/ds_pref.h"

@@ -7,8 +7,8 @@
 //
 // Texts are 8-bit. GUI thread only.
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "studio/builders/core/field_options.h"
 #include "studio/workspace/core/query_records.h"
 

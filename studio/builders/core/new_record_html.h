@@ -7,8 +7,8 @@
 // GUI thread only.
 
 #include "foundation/text.h"
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 
 class CFormInfo;
 class CNRFormColumnInfo;

@@ -18,8 +18,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "studio/builders/core/column_model.h"
 #include "studio/builders/core/field_options.h"
 

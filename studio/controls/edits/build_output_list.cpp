@@ -9,9 +9,9 @@
 #include "platform/afx/dc.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/ole_data.h"
-#include "platform/afx/shared_file.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/global_memory.h"
+#include "platform/core/codepage.h"
+#include "platform/core/global_memory.h"
+#include "platform/core/shared_file.h"
 #include "platform/win32/system_metrics.h"
 #include "studio/shell/core/shell_menus.h"
 
@@ -271,7 +271,8 @@ BOOL CListBoxEx::TextFitsItem(int index, const CString& text) const {
     GetClientRect(&client);
     const int right = std::min(item.right, client.right);
     const CCompileInfo* record = RecordOf(index);
-    const int offset = cc::BuildOutputTextOffset(record != nullptr ? static_cast<UINT>(record->m_nImage) : 0);
+    const int offset =
+        cc::BuildOutputTextOffset(record != nullptr ? static_cast<UINT>(record->m_nImage) : 0);
     return cc::TextFitsWidth(right - item.left, offset, measured.Width()) ? TRUE : FALSE;
 }
 

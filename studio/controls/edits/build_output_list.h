@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/list_box.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/tool_tips_control.h"
 #include "studio/shell/core/compile_info.h"
 

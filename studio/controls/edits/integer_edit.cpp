@@ -1,7 +1,7 @@
 #include "studio/controls/edits/integer_edit.h"
 
+#include "platform/core/global_memory.h"
 #include "platform/win32/clipboard.h"
-#include "platform/win32/global_memory.h"
 
 namespace {
 

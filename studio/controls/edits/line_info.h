@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 
 class CRichEditCtrl;
 

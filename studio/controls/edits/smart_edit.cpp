@@ -4,8 +4,8 @@
 
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/menu.h"
+#include "platform/core/global_memory.h"
 #include "platform/win32/clipboard.h"
-#include "platform/win32/global_memory.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resources.h"

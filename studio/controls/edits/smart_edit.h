@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/ole_data.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "studio/controls/control_messages.h"
 
 class CBroadcastNotify;

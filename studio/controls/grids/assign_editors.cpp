@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/afx/dc.h"
+#include "platform/core/global_memory.h"
 #include "platform/win32/clipboard.h"
-#include "platform/win32/global_memory.h"
 #include "studio/controls/grids/assign_grid.h"
 #include "studio/controls/grids/hits_editor.h"
 #include "studio/shell/core/dialog_layout.h"

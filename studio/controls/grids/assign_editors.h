@@ -7,8 +7,8 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_geometry.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_geometry.h"
+#include "platform/core/afx_string.h"
 #include "studio/controls/edits/smart_edit.h"
 
 class CFont;

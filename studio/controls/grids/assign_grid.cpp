@@ -3,7 +3,7 @@
 #include <cctype>
 #include <memory>
 
-#include "platform/win32/global_memory.h"
+#include "platform/core/global_memory.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
 #include "studio/editors/core/assign_tag.h"

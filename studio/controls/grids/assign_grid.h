@@ -13,8 +13,8 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/ole_data.h"
+#include "platform/core/afx_string.h"
 #include "studio/controls/grids/assign_editors.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
 

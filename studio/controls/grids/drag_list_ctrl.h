@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_geometry.h"
 #include "platform/afx/list_ctrl.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_geometry.h"
 #include "studio/controls/control_messages.h"
 #include "studio/shell/core/drag_focus_rect.h"
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "data/catalog_records.h"
-#include "platform/afx/afx_geometry.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_geometry.h"
+#include "platform/core/afx_string.h"
 #include "studio/controls/grids/drag_list_ctrl.h"
 #include "studio/controls/grids/hits_combo_list.h"
 #include "studio/controls/grids/hits_editor.h"

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 
 class CColumnInfo;

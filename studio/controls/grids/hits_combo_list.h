@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/gdi_objects.h"
+#include "platform/core/afx_string.h"
 #include "studio/controls/trees/grey_items_combo.h"
 
 namespace corvane::controls {

@@ -9,8 +9,8 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/gdi_objects.h"
+#include "platform/core/afx_string.h"
 #include "studio/controls/edits/smart_edit.h"
 
 namespace corvane::controls {

@@ -13,8 +13,8 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_geometry.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_geometry.h"
+#include "platform/core/afx_string.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
 
 class CJoinInfo;

@@ -6,7 +6,7 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_types.h"
 
 class CSearchColumnInfo;

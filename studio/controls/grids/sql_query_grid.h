@@ -6,8 +6,8 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
 
 // One result row as the query tool keeps it: one string per result column, in column order.

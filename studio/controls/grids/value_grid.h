@@ -11,7 +11,7 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
 
 class CValueInfo;

@@ -16,10 +16,10 @@
 
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_geometry.h"
-#include "platform/afx/afx_string.h"
 #include "platform/afx/list_box.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_geometry.h"
+#include "platform/core/afx_string.h"
 #include "studio/controls/control_messages.h"
 
 class CDSPref;

@@ -9,10 +9,10 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
 #include "platform/afx/button_ctrl.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/gdi_objects.h"
+#include "platform/core/afx_collections.h"
 
 namespace corvane::controls {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/afx/afx_exception.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/gdi_objects.h"
+#include "platform/core/afx_exception.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/system_metrics.h"
@@ -65,8 +65,8 @@ TFXDataTip::TFXDataTip() {
         wc.lpfnWndProc = ::DefWindowProc;
         wc.hInstance = AfxGetInstanceHandle();
         wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-        wc.hbrBackground = s_pBrush != nullptr ? static_cast<HBRUSH>(s_pBrush->GetSafeHandle())
-                                               : nullptr;
+        wc.hbrBackground =
+            s_pBrush != nullptr ? static_cast<HBRUSH>(s_pBrush->GetSafeHandle()) : nullptr;
         wc.lpszClassName = kClassName;
         if (!AfxRegisterClass(&wc))
             AfxThrowNotSupportedException();  // the layer has no resource exception
@@ -92,9 +92,9 @@ TFXDataTip::~TFXDataTip() {
 
 BOOL TFXDataTip::Create(CWnd* pParentWnd) {
     m_pParent = pParentWnd;
-    m_bReady = CreateEx(WS_EX_TOOLWINDOW, kClassName, nullptr, WS_POPUP | WS_BORDER | WS_CLIPSIBLINGS,
-                        0, 0, 10, 10, pParentWnd != nullptr ? pParentWnd->GetSafeHwnd() : nullptr,
-                        nullptr);
+    m_bReady =
+        CreateEx(WS_EX_TOOLWINDOW, kClassName, nullptr, WS_POPUP | WS_BORDER | WS_CLIPSIBLINGS, 0,
+                 0, 10, 10, pParentWnd != nullptr ? pParentWnd->GetSafeHwnd() : nullptr, nullptr);
     return m_bReady;
 }
 
@@ -160,8 +160,7 @@ void TFXDataTip::Show() {
 
     SetCapture();
     // The screen's width: a window's device context here measures only that window.
-    const CRect rc =
-        corvane::studio::DataTipRect(m_ptTip, size, ::GetSystemMetrics(SM_CXSCREEN));
+    const CRect rc = corvane::studio::DataTipRect(m_ptTip, size, ::GetSystemMetrics(SM_CXSCREEN));
     // Shown before it is placed: a tip never shown has no frame yet, and a size given then
     // would grow by the frame when it appears.
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0,
@@ -193,8 +192,8 @@ void TFXDataTip::OnTimer(UINT_PTR nIDEvent) {
         KillTimer(m_nShowTimer);
         m_nShowTimer = 0;
         CPoint cursor;
-        if (::GetCursorPos(&cursor) && corvane::studio::IsNearPoint(cursor, m_ptCursor,
-                                                                    m_sizeSurround))
+        if (::GetCursorPos(&cursor) &&
+            corvane::studio::IsNearPoint(cursor, m_ptCursor, m_sizeSurround))
             Show();
         return;
     }

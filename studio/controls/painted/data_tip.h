@@ -7,8 +7,8 @@
 // tip and removed with the last, hides it on any key. GUI thread only: the shared font, brush,
 // hook and current tip are unguarded statics.
 
-#include "platform/afx/afx_collections.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_collections.h"
 #include "platform/win32/keyboard.h"
 
 class CBrush;

@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "platform/afx/dc.h"
+#include "platform/core/shell_execute.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/resources.h"
-#include "platform/win32/shell_execute.h"
 #include "studio/controls/control_messages.h"
 
 namespace corvane::controls {
@@ -17,8 +17,8 @@ constexpr UINT_PTR kToolId = 1001;
 bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
     size_t i = 0;
     for (; prefix[i] != '\0'; ++i) {
-        if (i >= length ||
-            std::tolower(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(prefix[i]))
+        if (i >= length || std::tolower(static_cast<unsigned char>(text[i])) !=
+                               static_cast<unsigned char>(prefix[i]))
             return false;
     }
     return true;
@@ -162,6 +162,7 @@ BOOL CHyperLink::GotoURL(const CString& url) {
     if (!corvane::controls::IsOpenableUrl(url))
         return FALSE;
     // ShellExecute hands the address to the opener as one argument, never through a shell.
-    const HINSTANCE result = ::ShellExecute(nullptr, "open", url, nullptr, nullptr, SW_SHOWMINIMIZED);
+    const HINSTANCE result =
+        ::ShellExecute(nullptr, "open", url, nullptr, nullptr, SW_SHOWMINIMIZED);
     return reinterpret_cast<intptr_t>(result) > 32 ? TRUE : FALSE;
 }

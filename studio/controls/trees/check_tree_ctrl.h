@@ -7,7 +7,7 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_collections.h"
+#include "platform/core/afx_collections.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
 
 namespace corvane::controls {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
 
 class TQuerySpecification;

@@ -17,12 +17,12 @@
 // GUI thread only. The editors talk to the tree through posted messages, so the tree reacts
 // after the key or focus event has been handled.
 
-#include <unordered_map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
+#include "platform/core/afx_collections.h"
 #include "studio/controls/edits/smart_combo.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/trees/check_tree_ctrl.h"

@@ -4,7 +4,7 @@
 //
 // Thread-safe (no state).
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 
 // The value at the start of text: blanks trimmed; a value that starts with a double quote ends
 // at the next one (FALSE when that is missing, value then holding what followed the opening

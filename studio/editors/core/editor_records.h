@@ -6,8 +6,8 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 
 // One condition row: conjunction ("and ", "or  " or empty for the first row), left operand,
 // four-letter operator code, right operand; all empty when made.

@@ -3,8 +3,8 @@
 #include <QString>
 #include <string>
 
-#include "platform/win32/codepage.h"
-#include "platform/win32/resources.h"
+#include "platform/core/codepage.h"
+#include "platform/core/resources.h"
 
 namespace {
 
@@ -31,28 +31,28 @@ void RegisterObjectTypeNames() {
 
 UINT ObjectTypeNameId(uint32_t kind) {
     switch (kind) {
-    case MetaObj::kTypeVoid:
-        return IDS_TYPENAME_NONE;
-    case MetaObj::kTypeInt:
-        return IDS_TYPENAME_INT;
-    case MetaObj::kTypeReal:
-        return IDS_TYPENAME_FLOAT;
-    case MetaObj::kTypeString:
-        return IDS_TYPENAME_TEXT;
-    case MetaObj::kTypeChar:
-        return IDS_TYPENAME_CHAR;
-    case MetaObj::kTypeBool:
-        return IDS_TYPENAME_BOOL;
-    case MetaObj::kTypeDate:
-        return IDS_TYPENAME_DATE;
-    case MetaObj::kTypeCurrency:
-        return IDS_TYPENAME_CURRENCY;
-    case MetaObj::kTypeStruct:
-        return IDS_TYPENAME_STRUCTURE;
-    case MetaObj::kTypeEnum:
-        return IDS_TYPENAME_ENUMERATION;
-    default:
-        return IDS_TYPENAME_OBJECT;
+        case MetaObj::kTypeVoid:
+            return IDS_TYPENAME_NONE;
+        case MetaObj::kTypeInt:
+            return IDS_TYPENAME_INT;
+        case MetaObj::kTypeReal:
+            return IDS_TYPENAME_FLOAT;
+        case MetaObj::kTypeString:
+            return IDS_TYPENAME_TEXT;
+        case MetaObj::kTypeChar:
+            return IDS_TYPENAME_CHAR;
+        case MetaObj::kTypeBool:
+            return IDS_TYPENAME_BOOL;
+        case MetaObj::kTypeDate:
+            return IDS_TYPENAME_DATE;
+        case MetaObj::kTypeCurrency:
+            return IDS_TYPENAME_CURRENCY;
+        case MetaObj::kTypeStruct:
+            return IDS_TYPENAME_STRUCTURE;
+        case MetaObj::kTypeEnum:
+            return IDS_TYPENAME_ENUMERATION;
+        default:
+            return IDS_TYPENAME_OBJECT;
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "metaobj/type_desc.h"
 #include "model/action_kind.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 
 // The action type of a kind code is the action model's (model/action_kind.h:

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/afx/afx_object.h"
+#include "platform/core/afx_object.h"
 #include "platform/win32/win_defs.h"
 
 class CWnd;

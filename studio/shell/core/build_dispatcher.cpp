@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "engine/java_text.h"
 #include "engine/java_vm_host.h"
-#include "foundation/paths.h"
 
 namespace {
 
@@ -150,13 +150,11 @@ void TBuildDispatcher::Bind() {
                         NewJavaString(m_env, m_config.m_customTagsDirectory),
                         NewJavaString(m_env, m_classPath)};
     jobject made = nullptr;
-    if (texts[0] != nullptr && texts[1] != nullptr && texts[2] != nullptr &&
-        texts[3] != nullptr) {
-        made = m_env->NewObject(found, constructor, texts[0], texts[1], texts[2], texts[3],
-                                static_cast<jboolean>(m_config.m_bCompileAll ? JNI_TRUE : JNI_FALSE),
-                                static_cast<jboolean>(m_config.m_bRetainIntermediateFiles
-                                                          ? JNI_TRUE
-                                                          : JNI_FALSE));
+    if (texts[0] != nullptr && texts[1] != nullptr && texts[2] != nullptr && texts[3] != nullptr) {
+        made = m_env->NewObject(
+            found, constructor, texts[0], texts[1], texts[2], texts[3],
+            static_cast<jboolean>(m_config.m_bCompileAll ? JNI_TRUE : JNI_FALSE),
+            static_cast<jboolean>(m_config.m_bRetainIntermediateFiles ? JNI_TRUE : JNI_FALSE));
     }
     CText thrown;
     const bool threw = TakeException(&thrown);

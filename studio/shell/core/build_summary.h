@@ -3,7 +3,7 @@
 // errors counted. The build output pane shows each line-feed-terminated line of it as a
 // summary row: the single leading blank, the banner line and each line of the sentence.
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 
 // Sentences of the summaries (string table).

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/win32/global_memory.h"
+#include "platform/core/global_memory.h"
 #include "studio/shell/core/preferences_file.h"
 #include "studio/shell/core/shell_bitmaps.h"
 
@@ -34,8 +34,8 @@ bool WritePreferenceFieldRecord(const CString& prefix, const CString& name, cons
     HLOCAL block = nullptr;
     if (CopyToMovableMemory(data->data(), data->size() - 1, &block) == nullptr)
         return false;
-    const bool written = file.AppendRecordFromHandle(kPreferenceTagFieldLabel, block,
-                                                     kPreferenceKindText);
+    const bool written =
+        file.AppendRecordFromHandle(kPreferenceTagFieldLabel, block, kPreferenceKindText);
     file.Close();
     GlobalFree(block);
     return written;

@@ -2,7 +2,7 @@
 // The builders' labels for database columns, remembered per user in the preferences file as
 // 'FldT' records keyed "<prefix>.<name>". The prefix groups the fields of one table or page.
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 
 // Stores the text for the key prefix.name, replacing an earlier record of that key. A key of
 // more than 128 characters does not fit the record's key area: nothing is written and the

@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 
 class CActionItem;
 class CDocument;
@@ -45,7 +45,7 @@ public:
     // Takes the user to the message's source; a plain message has none.
     virtual void GoToSource() {}
 
-    CString m_strText;    // the row's text, without the prefix
+    CString m_strText;  // the row's text, without the prefix
     // Bitmap resource of the row's picture: 904 information, 900 warning, 903 error; 1 no
     // picture but its room kept (a continuation), 0 neither (a summary line).
     int m_nImage = kCompileImageContinuation;

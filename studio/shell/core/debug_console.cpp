@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
+#include "platform/core/file_api.h"
 #include "platform/registry/locations.h"
 #include "platform/registry/registry.h"
-#include "platform/win32/file_api.h"
 
 namespace {
 

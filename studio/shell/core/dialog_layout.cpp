@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "platform/afx/afx_object.h"
 #include "platform/afx/dialog.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_object.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"

@@ -7,7 +7,7 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_geometry.h"
+#include "platform/core/afx_geometry.h"
 
 class CWnd;
 

@@ -1,8 +1,8 @@
 #include "studio/shell/core/file_kinds.h"
 
 #include "foundation/text.h"
-#include "platform/win32/file_api.h"
-#include "platform/win32/shell_execute.h"
+#include "platform/core/file_api.h"
+#include "platform/core/shell_execute.h"
 #include "studio/shell/core/registry_values.h"
 
 const FileKindEntry FileKindTable[19] = {

@@ -5,7 +5,7 @@
 // Paths are the program's texts (Windows-1252) with '\' or '/' separators.
 // Thread-safety: every function may be called from any thread.
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 
 enum FileKind : int {
@@ -38,6 +38,6 @@ BOOL IsClassFile(const char* path);
 
 // The program that edits the file: the studio itself for a text file when the built-in editor
 // is chosen (UseBuiltInEditor, registry_values.h), otherwise the desktop's open command
-// (xdg-open unless named otherwise, see platform/win32/shell_execute.h). FALSE only for a null
+// (xdg-open unless named otherwise, see platform/core/shell_execute.h). FALSE only for a null
 // path.
 BOOL FindEditorForFile(const char* path, CString& program);

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/hex_digits.h"
-#include "foundation/paths.h"
+#include "base/hex_digits.h"
+#include "base/paths.h"
 #include "platform/afx/afx_message_box.h"
-#include "platform/win32/file_api.h"
+#include "platform/core/file_api.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // The small file-system routines the shell, the documents and the workspace share.
 //
 // Paths are the program's texts (Windows-1252) with '\' or '/' separators; they reach the disk
-// through foundation/paths.h, so drive-letter and network paths are not found.
+// through base/paths.h, so drive-letter and network paths are not found.
 // Thread-safety: every function may be called from any thread.
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 
 // MoveFileByCopy flag: an existing target may be replaced.

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 
 // Replaces the password by its stored form. The vector is random, so equal passwords give
 // unrelated stored forms.

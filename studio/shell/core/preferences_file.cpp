@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/afx/afx_message_box.h"
+#include "platform/core/global_memory.h"
 #include "platform/registry/locations.h"
-#include "platform/win32/global_memory.h"
 #include "studio/shell/core/shell_bitmaps.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/afx/afx_file.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_file.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 
 constexpr uint32_t kPreferenceTagFieldLabel = 0x466C6454;  // 'FldT'

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win32/resources.h"
+#include "platform/core/resources.h"
 
 namespace {
 
@@ -143,8 +143,8 @@ BOOL CRegistryProfile::FindFirstValue(UINT sectionId, CString& name) {
 // ---------------------------------------------------------------------------------------------
 // Getters
 
-BOOL CRegistryProfile::GetString(const char* section, const char* value,
-                                 const char* defaultText, char* buffer, DWORD size) {
+BOOL CRegistryProfile::GetString(const char* section, const char* value, const char* defaultText,
+                                 char* buffer, DWORD size) {
     HKEY key = OpenSection(section);
     DWORD type = REG_NONE;
     DWORD stored = 0;
@@ -152,8 +152,8 @@ BOOL CRegistryProfile::GetString(const char* section, const char* value,
         RegQueryValueExA(key, value, nullptr, &type, nullptr, &stored) == ERROR_SUCCESS &&
         IsStringType(type) && stored <= size) {
         DWORD read = size;
-        if (RegQueryValueExA(key, value, nullptr, &type, reinterpret_cast<BYTE*>(buffer),
-                             &read) == ERROR_SUCCESS &&
+        if (RegQueryValueExA(key, value, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &read) ==
+                ERROR_SUCCESS &&
             IsStringType(type)) {
             // A writer may have left out the NUL; the text must still end inside the buffer.
             if (read > 0 && buffer[read - 1] == '\0')
@@ -168,8 +168,7 @@ BOOL CRegistryProfile::GetString(const char* section, const char* value,
     return FALSE;
 }
 
-BOOL CRegistryProfile::GetBinary(const char* section, const char* value, BYTE* buffer,
-                                 DWORD size) {
+BOOL CRegistryProfile::GetBinary(const char* section, const char* value, BYTE* buffer, DWORD size) {
     HKEY key = OpenSection(section);
     DWORD type = REG_NONE;
     DWORD stored = 0;
@@ -188,8 +187,8 @@ BOOL CRegistryProfile::GetBinary(const char* section, const char* value, BYTE* b
     return TRUE;
 }
 
-BOOL CRegistryProfile::GetString(const char* section, const char* value,
-                                 const char* defaultText, CString& out) {
+BOOL CRegistryProfile::GetString(const char* section, const char* value, const char* defaultText,
+                                 CString& out) {
     HKEY key = OpenSection(section);
     DWORD type = REG_NONE;
     DWORD stored = 0;
@@ -248,8 +247,8 @@ BOOL CRegistryProfile::SetDword(const char* section, const char* value, DWORD v)
     HKEY key = OpenSection(section);
     if (!key)
         return FALSE;
-    return RegSetValueExA(key, value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v),
-                          sizeof(v)) == ERROR_SUCCESS;
+    return RegSetValueExA(key, value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof(v)) ==
+           ERROR_SUCCESS;
 }
 
 BOOL CRegistryProfile::DeleteKey(const char* section) {
@@ -317,8 +316,8 @@ BOOL CRegistryProfile::ReadEntry(DWORD index, CString& name) {
         result = RegEnumKeyA(m_hFindKey, index, buffer, sizeof(buffer));
     } else {
         DWORD length = sizeof(buffer);
-        result = RegEnumValueA(m_hFindKey, index, buffer, &length, nullptr, nullptr, nullptr,
-                               nullptr);
+        result =
+            RegEnumValueA(m_hFindKey, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
     }
     if (result != ERROR_SUCCESS)
         return FALSE;

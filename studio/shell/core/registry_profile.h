@@ -9,7 +9,7 @@
 //
 // Not thread-safe: a profile belongs to one thread (the user-interface thread in practice).
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/win_types.h"
 
@@ -21,8 +21,7 @@ public:
     virtual BOOL GetString(UINT sectionId, UINT valueId, const char* defaultText, char* buffer,
                            DWORD size) = 0;
     virtual BOOL GetBinary(UINT sectionId, UINT valueId, BYTE* buffer, DWORD size) = 0;
-    virtual BOOL GetString(UINT sectionId, UINT valueId, const char* defaultText,
-                           CString& out) = 0;
+    virtual BOOL GetString(UINT sectionId, UINT valueId, const char* defaultText, CString& out) = 0;
     virtual BOOL GetDword(UINT sectionId, UINT valueId, DWORD defaultValue, DWORD* out) = 0;
     // A REG_SZ, REG_EXPAND_SZ or REG_MULTI_SZ value that fits the buffer with its NUL; else the
     // default, cut to size - 1 bytes, and FALSE.
@@ -83,13 +82,11 @@ public:
     BOOL GetBinary(const char* section, const char* value, BYTE* buffer, DWORD size) override;
     BOOL GetString(const char* section, const char* value, const char* defaultText,
                    CString& out) override;
-    BOOL GetDword(const char* section, const char* value, DWORD defaultValue,
-                  DWORD* out) override;
+    BOOL GetDword(const char* section, const char* value, DWORD defaultValue, DWORD* out) override;
     BOOL SetBinary(UINT sectionId, UINT valueId, const BYTE* data, DWORD size) override;
     BOOL SetString(UINT sectionId, UINT valueId, const char* text) override;
     BOOL SetDword(UINT sectionId, UINT valueId, DWORD v) override;
-    BOOL SetBinary(const char* section, const char* value, const BYTE* data,
-                   DWORD size) override;
+    BOOL SetBinary(const char* section, const char* value, const BYTE* data, DWORD size) override;
     BOOL SetString(const char* section, const char* value, const char* text) override;
     BOOL SetDword(const char* section, const char* value, DWORD v) override;
     BOOL DeleteKey(UINT sectionId) override;

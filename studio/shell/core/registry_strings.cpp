@@ -1,6 +1,6 @@
 #include "studio/shell/core/registry_strings.h"
 
-#include "platform/win32/resources.h"
+#include "platform/core/resources.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/file_api.h"
+#include "platform/core/resources.h"
 #include "platform/registry/registry.h"
-#include "platform/win32/file_api.h"
-#include "platform/win32/resources.h"
 #include "studio/shell/core/registry_strings.h"
 
 namespace {
@@ -93,8 +93,8 @@ void LoadLastDirectory(CString& out) {
 }
 
 BOOL UseBuiltInEditor() {
-    HKEY key = OpenKey(HKEY_CURRENT_USER,
-                       SubkeyPath(IDS_REG_CONFIGURATION_KEY, kGeneralOptionsSection));
+    HKEY key =
+        OpenKey(HKEY_CURRENT_USER, SubkeyPath(IDS_REG_CONFIGURATION_KEY, kGeneralOptionsSection));
     if (!key)
         return FALSE;
     DWORD type = REG_NONE;

@@ -7,8 +7,8 @@
 //
 // Thread-safe as far as the registry layer is; used on the user-interface thread.
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_types.h"
 
 // Keeps the drive and folder of the path, with its closing separator (the file name dropped),

@@ -4,10 +4,10 @@
 #include <new>
 
 #include "platform/afx/image_list.h"
+#include "platform/core/local_memory.h"
+#include "platform/core/resources.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_state.h"
-#include "platform/win32/local_memory.h"
-#include "platform/win32/resources.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ HLOCAL CopyToMovableMemory(const BYTE* data, size_t n, HLOCAL* block) {
 void CopyLocalMemoryToBuffer(HLOCAL block, BYTE** buffer, size_t* size) {
     if (buffer == nullptr || size == nullptr)
         return;
-    delete[] *buffer;
+    delete[] * buffer;
     *buffer = nullptr;
     *size = 0;
     if (block == nullptr)
@@ -160,8 +160,7 @@ HBITMAP CombineBitmapWithOverlay(HBITMAP base, UINT overlayId) {
         {
             MemoryCanvas mask;
             if (mask.Select(overlay))
-                BitBlt(canvas.dc(), 0, 0, info.bmWidth, info.bmHeight, mask.dc(), 0, 0,
-                       MERGEPAINT);
+                BitBlt(canvas.dc(), 0, 0, info.bmWidth, info.bmHeight, mask.dc(), 0, 0, MERGEPAINT);
         }
         DeleteObject(overlay);
     }

@@ -1,7 +1,7 @@
 #include "studio/shell/core/shell_menus.h"
 
 #include "platform/afx/menu.h"
-#include "platform/win32/resources.h"
+#include "platform/core/resources.h"
 
 namespace {
 

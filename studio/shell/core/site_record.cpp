@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
+#include "platform/core/resources.h"
 #include "platform/registry/registry.h"
-#include "platform/win32/resources.h"
 #include "studio/shell/core/password_scrambler.h"
 #include "studio/shell/core/registry_strings.h"
 

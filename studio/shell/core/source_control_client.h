@@ -3,8 +3,8 @@
 // through the shell's services and reaches the provider's session, project and file states only
 // through this interface.
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "platform/scc/scc_api.h"
 
 class CWnd;

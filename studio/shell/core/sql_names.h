@@ -14,8 +14,8 @@
 
 #include <functional>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_types.h"
 
 struct TColumnInfoRec;

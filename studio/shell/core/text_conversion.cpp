@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32/codepage.h"
-#include "platform/win32/global_memory.h"
+#include "platform/core/codepage.h"
+#include "platform/core/global_memory.h"
 
 void CopyStringToText(const CString& from, CText& to) {
     to = from.GetString();

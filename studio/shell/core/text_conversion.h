@@ -7,8 +7,8 @@
 
 #include "foundation/md5.h"
 #include "foundation/text.h"
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 
 using WCHAR = char16_t;

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/afx/mdi_wnd.h"
 #include "platform/afx/rich_edit_view.h"
 #include "platform/afx/view.h"
@@ -21,13 +21,13 @@
 #include "platform/dde/instance_channel.h"
 #include "platform/registry/locations.h"
 #include "platform/scc/provider_registration.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/sample_data_source.h"
 #include "studio/shell/html_tools_palette.h"
 #include "studio/shell/object_store.h"
 #include "studio/shell/program_files.h"
-#include "studio/shell/shell_services.h"
 #include "studio/workspace/data_source_view.h"
 #include "studio/workspace/object_view.h"
 #include "studio/workspace/odbc_data_source_dialog.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "model/action_xml.h"
 #include "storage/disk_file.h"
 #include "studio/texteditor/core/snippet_cache.h"

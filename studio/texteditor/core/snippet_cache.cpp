@@ -6,7 +6,7 @@
 #include <new>
 #include <sstream>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "model/action_xml.h"
 #include "platform/registry/locations.h"
 #include "storage/disk_file.h"

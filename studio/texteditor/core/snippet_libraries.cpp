@@ -15,8 +15,8 @@
 #include <optional>
 #include <sstream>
 
+#include "base/paths.h"
 #include "foundation/log.h"
-#include "foundation/paths.h"
 #include "platform/registry/locations.h"
 
 namespace {

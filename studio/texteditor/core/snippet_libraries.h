@@ -5,7 +5,7 @@
 // the tree's branch.
 //
 // Paths are the program's stored form (Windows-1252, '\' separators) and meet the disk through
-// foundation/paths.h. The user's profile folder is the per-user data folder; the user's
+// base/paths.h. The user's profile folder is the per-user data folder; the user's
 // snippet folder is its "Corvane\" subfolder. The program folder holds the shipped defaults
 // ("Snippets\MySnippets.xml", "Snippets\builders.xml") and the installation folder
 // "snippets.ini"; the shell passes both, being the one that knows where the program lies.

@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/table_column_info.h"
 

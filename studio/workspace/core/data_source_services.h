@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_types.h"
 
 class CDataSourceInfo;

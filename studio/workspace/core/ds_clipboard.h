@@ -10,7 +10,7 @@
 // The process-wide instance is GetDSInfoClipboard(): made on first use, never freed by its
 // users. GUI thread only.
 
-#include "platform/afx/afx_collections.h"
+#include "platform/core/afx_collections.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/table_column_info.h"
 

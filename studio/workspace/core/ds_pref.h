@@ -7,9 +7,9 @@
 //
 // Texts are Windows-1252 bytes. GUI thread only.
 
-#include "platform/afx/afx_archive.h"
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_archive.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/common_controls.h"
 
 class TSourceSpecification;

@@ -11,7 +11,7 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/registry/registry.h"
 #include "studio/workspace/core/ds_pref.h"
 

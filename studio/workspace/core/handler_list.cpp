@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 
 using MetaObj::CMetaObjectHandlerEnumInfo;
 

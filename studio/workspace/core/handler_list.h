@@ -7,7 +7,7 @@
 // GUI thread only.
 
 #include "metaobj/handler_loader.h"
-#include "platform/afx/afx_collections.h"
+#include "platform/core/afx_collections.h"
 
 class CHandlerList : public CPtrList {
 public:

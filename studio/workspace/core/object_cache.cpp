@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "metaobj/identity.h"
-#include "platform/afx/afx_exception.h"
-#include "platform/afx/afx_file.h"
+#include "platform/core/afx_exception.h"
+#include "platform/core/afx_file.h"
 #include "studio/workspace/core/object_cache_index.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/core/tag_file.h"

@@ -22,9 +22,9 @@
 #include "metaobj/handler.h"
 #include "metaobj/type_desc.h"
 #include "metaobj/wide_string.h"
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 
 class CCacheManager;

@@ -11,12 +11,12 @@
 
 #include "foundation/byte_order.h"
 #include "metaobj/handler.h"
-#include "platform/afx/afx_archive.h"
-#include "platform/afx/afx_exception.h"
-#include "platform/afx/afx_file.h"
 #include "platform/afx/image_list.h"
+#include "platform/core/afx_archive.h"
+#include "platform/core/afx_exception.h"
+#include "platform/core/afx_file.h"
+#include "platform/core/file_api.h"
 #include "platform/registry/locations.h"
-#include "platform/win32/file_api.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/system_metrics.h"
 

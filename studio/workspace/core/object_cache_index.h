@@ -23,8 +23,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 
 class CFile;

@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/workspace/core/object_cache.h"

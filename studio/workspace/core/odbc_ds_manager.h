@@ -6,8 +6,8 @@
 //
 // GUI thread only.
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "studio/workspace/core/data_source_services.h"
 #include "studio/workspace/core/ds_type_managers.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/win32/resources.h"
+#include "platform/core/resources.h"
 
 namespace corvane::builders {
 namespace {
@@ -21,11 +21,10 @@ constexpr Operator kOperators[] = {
 
 void RegisterOperatorLabels() {
     static const res::StringEntry strings[] = {
-        {63521, "="},           {63522, "!="},          {63523, "<"},
-        {63524, ">"},           {63525, "<="},          {63526, ">="},
-        {63527, "Contains"},    {63528, "Begins with"}, {63529, "Ends with"},
-        {63530, "User Enters"}, {63531, "Is Null"},     {63532, "Is Not Null"},
-        {63533, "Is empty"},    {63534, "Is not empty"}, {63535, "Is In"},
+        {63521, "="},         {63522, "!="},           {63523, "<"},        {63524, ">"},
+        {63525, "<="},        {63526, ">="},           {63527, "Contains"}, {63528, "Begins with"},
+        {63529, "Ends with"}, {63530, "User Enters"},  {63531, "Is Null"},  {63532, "Is Not Null"},
+        {63533, "Is empty"},  {63534, "Is not empty"}, {63535, "Is In"},
     };
     res::RegisterStrings(strings);
 }

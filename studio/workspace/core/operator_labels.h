@@ -5,7 +5,7 @@
 //
 // GUI thread only (the labels are loaded from the program's string table).
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 
 namespace corvane::builders {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "metaobj/identity.h"
 #include "metaobj/meta_object.h"
 #include "platform/afx/document.h"

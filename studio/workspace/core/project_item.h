@@ -11,9 +11,9 @@
 
 #include <memory>
 
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_object.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_object.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
 #include "studio/shell/core/site_record.h"
 

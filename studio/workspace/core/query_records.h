@@ -8,8 +8,8 @@
 // keeps its text in the column name and says what it is by its kind. Texts are Windows-1252
 // bytes. GUI thread only.
 
-#include "platform/afx/afx_archive.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_archive.h"
+#include "platform/core/afx_string.h"
 
 class CColumnInfo;
 

@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "platform/afx/afx_archive.h"
-#include "platform/afx/afx_collections.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_archive.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
 #include "platform/win32/common_controls.h"
 
 struct TColumnCatalogRec;

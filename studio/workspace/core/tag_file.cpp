@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 
 namespace {
 

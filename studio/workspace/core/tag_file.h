@@ -14,8 +14,8 @@
 //
 // Not locked: one thread at a time.
 
-#include "platform/afx/afx_file.h"
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_file.h"
+#include "platform/core/afx_string.h"
 
 using WCHAR = char16_t;
 

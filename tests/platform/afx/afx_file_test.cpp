@@ -1,13 +1,13 @@
-#include "platform/afx/afx_file.h"
+#include "platform/core/afx_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
-#include "platform/afx/afx_archive.h"
-#include "platform/afx/afx_collections.h"
 #include "platform/afx/common_dialogs.h"
+#include "platform/core/afx_archive.h"
+#include "platform/core/afx_collections.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/modal_service.h"
 #include "support/corvane_home.h"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "platform/afx/afx_archive.h"
 #include "platform/afx/cmd_target.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_archive.h"
 
 // Stored classes get an archive reader with external linkage, so this one lives outside the
 // anonymous namespace.

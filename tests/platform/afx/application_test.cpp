@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx_archive.h"
-#include "platform/afx/afx_res.h"
 #include "platform/afx/control_bar.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/ddx.h"
@@ -31,6 +29,8 @@
 #include "platform/afx/splitter_wnd.h"
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
+#include "platform/core/afx_archive.h"
+#include "platform/core/afx_res.h"
 #include "platform/gui_test_env.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/keyboard.h"

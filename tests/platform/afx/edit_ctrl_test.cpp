@@ -22,9 +22,9 @@
 
 #include "platform/afx/ddx.h"
 #include "platform/afx/dialog.h"
+#include "platform/core/global_memory.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/clipboard.h"
-#include "platform/win32/global_memory.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "support/clipboard_text.h"
@@ -32,8 +32,8 @@
 namespace {
 
 using corvane::test::ClipboardText;
-using corvane::test::PutClipboard;
 using corvane::test::GuiTest;
+using corvane::test::PutClipboard;
 
 constexpr UINT kEditId = 100;
 constexpr UINT kMultiId = 101;
@@ -327,7 +327,7 @@ TEST_F(EditCtrlTest, ClipboardAndTheSingleUndoBuffer) {
     EXPECT_TRUE(edit.Undo());
     EXPECT_EQ(TextOf(edit), "hello world");
     EXPECT_EQ(Line()->selectedText(), "hello ");  // what came back is selected
-    EXPECT_TRUE(edit.Undo());  // undoing the undo
+    EXPECT_TRUE(edit.Undo());                     // undoing the undo
     EXPECT_EQ(TextOf(edit), "world");
     edit.EmptyUndoBuffer();
     EXPECT_FALSE(edit.CanUndo());
@@ -410,8 +410,8 @@ TEST_F(EditCtrlTest, WordWrapFollowsTheStyleAtRunTime) {
 
 TEST_F(EditCtrlTest, TabStopsAreDialogUnitsOfTheFont) {
     const QFontMetrics fm(Plain()->font());
-    const int base = (fm.horizontalAdvance(
-                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+    const int base =
+        (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
     const auto option = [this] { return Plain()->document()->defaultTextOption(); };
     EXPECT_EQ(option().tabStopDistance(), (32 * base + 2) / 4);
     EXPECT_TRUE(multi.SetTabStops(16));
@@ -450,8 +450,9 @@ TEST_F(EditCtrlTest, StateMessagesOfTheWidget) {
     EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight),
               palette.color(QPalette::Active, QPalette::Highlight));
 
-    multi.SetWindowText("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n15"
-                        "\r\n16\r\n17\r\n18\r\n19\r\n20\r\n21\r\n22\r\n23\r\n24\r\n25\r\n26");
+    multi.SetWindowText(
+        "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n15"
+        "\r\n16\r\n17\r\n18\r\n19\r\n20\r\n21\r\n22\r\n23\r\n24\r\n25\r\n26");
     EXPECT_EQ(multi.GetFirstVisibleLine(), 0);
     multi.LineScroll(3);
     EXPECT_EQ(multi.GetFirstVisibleLine(), 3);
@@ -473,8 +474,10 @@ constexpr UINT kDialogEdit = 1001;
 constexpr UINT kDialogNotes = 1002;
 constexpr UINT kDialogWants = 1003;
 const corvane::res::DialogItemTemplate kItems[] = {
-    {"EDIT", kDialogEdit, "", 7, 7, 100, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0},
-    {"EDIT", kDialogNotes, "", 7, 25, 100, 40, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE, 0},
+    {"EDIT", kDialogEdit, "", 7, 7, 100, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+     0},
+    {"EDIT", kDialogNotes, "", 7, 25, 100, 40, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE,
+     0},
     {"EDIT", kDialogWants, "", 7, 70, 100, 40,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 0},
     {"BUTTON", IDOK, "OK", 120, 7, 50, 14, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0},
@@ -532,7 +535,8 @@ TEST_F(EditCtrlTest, ApplicationSubclassSwallowsCharactersAndHearsItsChangeFirst
     QWidget* name = dialog.m_name.GetWidget();
     QTest::keyClicks(name, "a1b2c");
     EXPECT_EQ(TextOf(dialog.m_name), "abc");
-    EXPECT_EQ(log, (std::vector<std::string>{"edit", "dialog", "edit", "dialog", "edit", "dialog"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"edit", "dialog", "edit", "dialog", "edit", "dialog"}));
 
     // The same object through a cast of the dialog's item.
     log.clear();

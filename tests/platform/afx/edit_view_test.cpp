@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx_archive.h"
-#include "platform/afx/afx_file.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/document.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/win_app.h"
+#include "platform/core/afx_archive.h"
+#include "platform/core/afx_file.h"
+#include "platform/core/global_memory.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/clipboard.h"
-#include "platform/win32/global_memory.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/resources.h"
 #include "support/corvane_home.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/afx/wnd.h"
+#include "platform/core/global_memory.h"
 #include "platform/gui_test_env.h"
-#include "platform/win32/global_memory.h"
 #include "platform/win32/modal_service.h"
 
 namespace {

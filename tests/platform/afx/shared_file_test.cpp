@@ -1,6 +1,6 @@
 // CSharedFile: a memory file in a global block that the clipboard can take.
 
-#include "platform/afx/shared_file.h"
+#include "platform/core/shared_file.h"
 
 #include <gtest/gtest.h>
 

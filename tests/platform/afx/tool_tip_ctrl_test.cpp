@@ -13,8 +13,8 @@
 
 #include "platform/afx/tool_tip_ctrl.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/codepage.h"
 #include "platform/gui_test_env.h"
-#include "platform/win32/codepage.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 

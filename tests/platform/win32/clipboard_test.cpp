@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/global_memory.h"
 #include "platform/gui_test_env.h"
-#include "platform/win32/global_memory.h"
 
 namespace {
 

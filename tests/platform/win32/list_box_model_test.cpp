@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/codepage.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/keyboard.h"
 
 namespace {

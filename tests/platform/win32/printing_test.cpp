@@ -18,8 +18,8 @@
 
 #include "platform/afx/common_dialogs.h"
 #include "platform/afx/dc.h"
+#include "platform/core/date_format.h"
 #include "platform/gui_test_env.h"
-#include "platform/win32/date_format.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/afx/afx_res.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_res.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"

@@ -1,7 +1,7 @@
 // ShellExecute starts the opening command with the file or address, never a real browser: the
 // tests name a stand-in script that writes down what it was given.
 
-#include "platform/win32/shell_execute.h"
+#include "platform/core/shell_execute.h"
 
 #include <gtest/gtest.h>
 

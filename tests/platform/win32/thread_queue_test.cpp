@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/win32/file_api.h"
+#include "platform/core/file_api.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Version resources: the program's own, found from any path to its file, and the module
 // versions the studio checks.
 
-#include "platform/win32/version_info.h"
+#include "platform/core/version_info.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/afx/afx_collections.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/afx_collections.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "studio/controls/control_messages.h"

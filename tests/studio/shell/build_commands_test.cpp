@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "studio/shell/compile_view.h"
 #include "studio/shell/core/build_config.h"
 #include "studio/shell/program_files.h"

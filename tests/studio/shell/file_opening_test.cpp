@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "bench/action_file_generator.h"
-#include "foundation/paths.h"
-#include "platform/afx/afx_res.h"
 #include "platform/afx/common_dialogs.h"
 #include "platform/afx/doc_template.h"
+#include "platform/core/afx_res.h"
 #include "platform/registry/locations.h"
 #include "platform/win32/window_api.h"
 #include "storage/disk_file.h"
@@ -111,7 +111,8 @@ protected:
 
     std::string Example(const char* name, const std::string& as) {
         const std::string path = folder + "/" + as;
-        corvane::test::WriteFile(path, corvane::test::ReadFile(SourceFolder() + "/examples/" + name));
+        corvane::test::WriteFile(path,
+                                 corvane::test::ReadFile(SourceFolder() + "/examples/" + name));
         return path;
     }
     std::string Text(const std::string& name, const std::string& bytes = "text\n") {

@@ -15,20 +15,20 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/paths.h"
-#include "platform/afx/afx_collections.h"
+#include "base/paths.h"
+#include "platform/core/afx_collections.h"
+#include "platform/core/process.h"
+#include "platform/core/shell_execute.h"
+#include "platform/core/version_info.h"
 #include "platform/gui_test_env.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/message_box.h"
-#include "platform/win32/process.h"
 #include "platform/win32/resources.h"
-#include "platform/win32/shell_execute.h"
-#include "platform/win32/version_info.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/program_version.h"
 #include "studio/shell/shell_resources.h"
-#include "studio/shell/shell_services.h"
 #include "support/corvane_home.h"
 
 namespace {

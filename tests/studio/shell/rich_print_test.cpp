@@ -15,8 +15,8 @@
 
 #include "platform/afx/common_dialogs.h"
 #include "platform/afx/wnd.h"
+#include "platform/core/date_format.h"
 #include "platform/gui_test_env.h"
-#include "platform/win32/date_format.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/printing.h"
 #include "support/pdf_pages.h"

@@ -15,7 +15,7 @@
 #include "platform/afx/mdi_wnd.h"
 #include "platform/afx/view.h"
 #include "platform/win32/resources.h"
-#include "studio/shell/shell_services.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/zelta_document.h"
 
 namespace shell_doubles {

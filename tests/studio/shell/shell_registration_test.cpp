@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx_string.h"
+#include "platform/core/afx_string.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/resources.h"
 #include "support/corvane_home.h"

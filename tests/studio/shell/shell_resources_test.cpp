@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/win_app.h"
+#include "platform/core/afx_string.h"
 #include "platform/gui_test_env.h"
 #include "platform/sec/sec_tool_bar_manager.h"
 #include "platform/win32/keyboard.h"

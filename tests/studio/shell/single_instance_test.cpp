@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/dde/instance_channel.h"
 #include "platform/registry/locations.h"
-#include "support/child_process.h"
 #include "studio/shell/shell_fixture.h"
+#include "support/child_process.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "model/action_node.h"
 #include "model/jump_actions.h"
 #include "model/source_specification.h"
-#include "platform/afx/afx_res.h"
 #include "platform/afx/common_dialogs.h"
+#include "platform/core/afx_res.h"
 #include "platform/win32/message_box.h"
 #include "storage/atomic_save.h"
 #include "storage/disk_file.h"
@@ -184,7 +184,8 @@ protected:
     }
     std::string Example(const std::string& as) {
         const std::string path = folder + "/" + as;
-        corvane::test::WriteFile(path, corvane::test::ReadFile(SourceFolder() + "/examples/every_action.zaf"));
+        corvane::test::WriteFile(
+            path, corvane::test::ReadFile(SourceFolder() + "/examples/every_action.zaf"));
         return path;
     }
     std::unique_ptr<CZAFDocument> Loaded(const std::string& path) {
@@ -223,11 +224,13 @@ TEST_F(ZafDocumentTest, FilesThatCannotBeEditedAreRefusedWithTheirMessage) {
         ASSERT_EQ(SaveZeltaFileAtomically(model, runOnly, true, true), 0);
     }
     const std::string classFile = folder + "/classes.zaf";
-    corvane::test::WriteFile(classFile, corvane::test::ReadFile(SourceFolder() + "/examples/two_classes.zcf"));
+    corvane::test::WriteFile(classFile,
+                             corvane::test::ReadFile(SourceFolder() + "/examples/two_classes.zcf"));
     const std::string garbage = folder + "/garbage.zaf";
     corvane::test::WriteFile(garbage, "<?xml version=\"1.0\"?>\n<Application><Action");
     const std::string cut = folder + "/cut.zaf";
-    corvane::test::WriteFile(cut, corvane::test::ReadFile(SourceFolder() + "/examples/every_action.zaf").substr(0, 900));
+    corvane::test::WriteFile(
+        cut, corvane::test::ReadFile(SourceFolder() + "/examples/every_action.zaf").substr(0, 900));
     const std::string missing = folder + "/missing.zaf";
 
     const struct {

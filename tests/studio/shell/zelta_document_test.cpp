@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "platform/registry/locations.h"
 #include "platform/win32/message_box.h"
 #include "studio/shell/shell_fixture.h"

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/shell_execute.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
-#include "platform/win32/shell_execute.h"
 #include "platform/win32/window_api.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/shell/shell_fixture.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "studio/shell/core/builder_field_settings.h"
 #include "studio/shell/core/preferences_file.h"
 #include "studio/workspace/core/table_column_info.h"

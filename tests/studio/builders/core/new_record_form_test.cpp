@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/paths.h"
 #include "builder_test_support.h"
-#include "foundation/paths.h"
 #include "model/new_record_builder_action.h"
 #include "platform/afx/win_app.h"
 #include "platform/registry/registry.h"

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
+#include "base/paths.h"
 #include "builder_test_support.h"
 #include "foundation/dynamic_array.h"
-#include "foundation/paths.h"
 #include "model/search_records.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"

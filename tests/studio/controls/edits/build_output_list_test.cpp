@@ -21,8 +21,8 @@
 
 #include "platform/afx/menu.h"
 #include "platform/afx/ole_data.h"
+#include "platform/core/codepage.h"
 #include "platform/gui_test_env.h"
-#include "platform/win32/codepage.h"
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/list_box_control.h"
 #include "platform/win32/modal_service.h"

@@ -19,27 +19,27 @@
 #include <vector>
 
 #include "platform/afx/menu.h"
+#include "platform/core/global_memory.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/clipboard.h"
-#include "platform/win32/global_memory.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
-#include "studio/shell/core/broadcast.h"
 #include "studio/controls/controls_test_support.h"
+#include "studio/shell/core/broadcast.h"
 #include "support/clipboard_text.h"
 
 namespace {
 
-using corvane::test::ClipboardText;
-using corvane::test::PutClipboard;
 using corvane::controls::AutoIndentBreak;
 using corvane::controls::DecideEnter;
 using corvane::controls::EnterDecision;
 using corvane::controls::ExpandPlaceholders;
 using corvane::controls::OverwriteSelectsNext;
 using corvane::controls::WordRangeAt;
+using corvane::test::ClipboardText;
 using corvane::test::GuiTest;
+using corvane::test::PutClipboard;
 using corvane::test::WaitFor;
 
 constexpr UINT kMetaTagDialog = corvane::test::kMetaTagDialogId;

@@ -12,8 +12,8 @@
 
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/ole_data.h"
+#include "platform/core/global_memory.h"
 #include "platform/gui_test_env.h"
-#include "platform/win32/global_memory.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/printing.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/shell_execute.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/resources.h"
-#include "platform/win32/shell_execute.h"
 #include "studio/controls/control_messages.h"
 
 namespace {
@@ -57,8 +57,8 @@ TEST(HyperlinkRulesTest, VisitedWinsOverHover) {
         bool visited;
         bool over;
         COLORREF expected;
-    } cases[] = {{false, false, link}, {false, true, hover}, {true, false, visited},
-                 {true, true, visited}};
+    } cases[] = {
+        {false, false, link}, {false, true, hover}, {true, false, visited}, {true, true, visited}};
     for (const auto& c : cases) {
         EXPECT_EQ(cc::HyperlinkTextColour(c.visited, c.over, link, visited, hover), c.expected)
             << c.visited << c.over;
@@ -95,8 +95,7 @@ protected:
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" +
-                    log.toStdString() + "'; done\necho '--end' >> '" + log.toStdString() +
-                    "'\n")
+                    log.toStdString() + "'; done\necho '--end' >> '" + log.toStdString() + "'\n")
                        .c_str());
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -177,10 +176,9 @@ TEST_F(HyperlinkTest, AttachingKeepsTheItemsFont) {
     std::strcpy(wanted.lfFaceName, "Sans Serif");
     ASSERT_TRUE(bold.CreateFontIndirect(&wanted));
     constexpr UINT kBoldId = kLinkId + 1;
-    HWND item = ::CreateWindowEx(0, "Static", "Release notes", WS_CHILD | WS_VISIBLE, 10, 40, 200,
-                                 24, parent.m_hWnd,
-                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(kBoldId)), nullptr,
-                                 nullptr);
+    HWND item = ::CreateWindowEx(
+        0, "Static", "Release notes", WS_CHILD | WS_VISIBLE, 10, 40, 200, 24, parent.m_hWnd,
+        reinterpret_cast<HMENU>(static_cast<uintptr_t>(kBoldId)), nullptr, nullptr);
     ASSERT_NE(item, nullptr);
     CWnd::FromHandle(item)->SetFont(&bold, FALSE);
     CHyperLink boldLink;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/paths.h"
+#include "base/paths.h"
 #include "studio/shell/core/preferences_file.h"
 #include "support/corvane_home.h"
 
@@ -96,8 +96,8 @@ TEST_F(BuilderFieldSettingsTest, KeyOverTheKeyAreaIsRefusedAndWritesNothing) {
     const std::string before = ReadFile(NativePath());
 
     const std::string prefix(60, 'p');
-    const CString fits(std::string_view(std::string(128 - 61, 'n')));   // key of 128
-    const CString over(std::string_view(std::string(129 - 61, 'n')));   // key of 129
+    const CString fits(std::string_view(std::string(128 - 61, 'n')));  // key of 128
+    const CString over(std::string_view(std::string(129 - 61, 'n')));  // key of 129
     EXPECT_FALSE(WritePreferenceFieldRecord(prefix.c_str(), over, "Too long"));
     EXPECT_EQ(ReadFile(NativePath()), before);
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "platform/core/file_api.h"
 #include "platform/registry/locations.h"
 #include "platform/registry/registry.h"
-#include "platform/win32/file_api.h"
 #include "support/corvane_home.h"
 
 namespace {

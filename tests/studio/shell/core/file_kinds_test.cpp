@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "platform/core/shell_execute.h"
 #include "platform/registry/registry.h"
-#include "platform/win32/shell_execute.h"
 #include "studio/shell/core/registry_strings.h"
 
 namespace {

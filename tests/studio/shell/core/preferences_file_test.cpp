@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/paths.h"
-#include "platform/registry/locations.h"
-#include "platform/win32/global_memory.h"
+#include "base/paths.h"
+#include "platform/core/global_memory.h"
 #include "platform/gui_test_env.h"
+#include "platform/registry/locations.h"
 #include "platform/win32/message_box.h"
 #include "support/corvane_home.h"
 
@@ -275,9 +275,10 @@ TEST_F(PreferencesFileTest, OldFileIsTakenOverOnYes) {
     const std::string old = Record(kFldT, "old", "kept as it is");
     ASSERT_TRUE(WriteFile(NativeDir() + "/Zelta_Editor_Prefs", old));
     ASSERT_TRUE(WriteFile(NativePath(), Record(kFldT, "current", "replaced")));
-    corvane::modal::ExpectMessageBox("A 2.02 version of the Corvane Studio preferences file has "
-                                     "been found.",
-                                     IDYES);
+    corvane::modal::ExpectMessageBox(
+        "A 2.02 version of the Corvane Studio preferences file has "
+        "been found.",
+        IDYES);
     CPreferencesFile file;
     file.MigrateOldPreferencesFile();
     EXPECT_EQ(ReadFile(NativePath()), old);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/afx/image_list.h"
+#include "platform/core/local_memory.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/local_memory.h"
 #include "platform/win32/resources.h"
 
 namespace {

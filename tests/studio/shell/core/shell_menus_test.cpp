@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx_string.h"
 #include "platform/afx/menu.h"
+#include "platform/core/afx_string.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/resources.h"
 
@@ -54,23 +54,49 @@ TEST_F(ShellMenusTest, EveryKindGivesItsPopup) {
     };
     const Case cases[] = {
         {kContextMenuApplicationFile,
-         {{32882, "&Open"}, {57635, "Cu&t"}, {57634, "&Copy"}, {57637, "&Paste"},
-          {57632, "&Delete"}, {32929, "Rena&me"}, {33047, "Set D&ata Source"},
-          {32772, "Re&sults HTML"}, {32774, "&No Results HTML"}, {32773, "&Error HTML"},
-          {32775, "&Push"}, {33135, "De&bug File"}, {32883, "SQL &Query"}, {32930, "&Group"},
-          {32931, "&Ungroup"}, {32888, "P&roperties"}}},
+         {{32882, "&Open"},
+          {57635, "Cu&t"},
+          {57634, "&Copy"},
+          {57637, "&Paste"},
+          {57632, "&Delete"},
+          {32929, "Rena&me"},
+          {33047, "Set D&ata Source"},
+          {32772, "Re&sults HTML"},
+          {32774, "&No Results HTML"},
+          {32773, "&Error HTML"},
+          {32775, "&Push"},
+          {33135, "De&bug File"},
+          {32883, "SQL &Query"},
+          {32930, "&Group"},
+          {32931, "&Ungroup"},
+          {32888, "P&roperties"}}},
         {kContextMenuAction,
-         {{32772, "Re&sults HTML"}, {32774, "&No Results HTML"}, {32773, "&Error HTML"},
-          {32775, "&Push"}, {33047, "Set &Data Source..."}, {32883, "SQL &Query"},
+         {{32772, "Re&sults HTML"},
+          {32774, "&No Results HTML"},
+          {32773, "&Error HTML"},
+          {32775, "&Push"},
+          {33047, "Set &Data Source..."},
+          {32883, "SQL &Query"},
           {32888, "P&roperties"}}},
         {kContextMenuHtmlEdit,
-         {{57643, "&Undo"}, {57644, "&Redo"}, {57635, "Cu&t"}, {57634, "&Copy"},
-          {57637, "&Paste"}, {57632, "&Delete"}, {24634, "Select &All"},
-          {kSub, "&Format Selection"}, {33235, "&Print"}, {32937, "Insert &Meta Tag..."},
+         {{57643, "&Undo"},
+          {57644, "&Redo"},
+          {57635, "Cu&t"},
+          {57634, "&Copy"},
+          {57637, "&Paste"},
+          {57632, "&Delete"},
+          {24634, "Select &All"},
+          {kSub, "&Format Selection"},
+          {33235, "&Print"},
+          {32937, "Insert &Meta Tag..."},
           {33092, "&Insert Placeholder"}}},
         {kContextMenuDataSource,
-         {{33039, "&New DataSource"}, {33045, "&Modify..."}, {33046, "&Delete"},
-          {33047, "&Set Data Source..."}, {33048, "Select &Tables..."}, {33049, "Re&load"},
+         {{33039, "&New DataSource"},
+          {33045, "&Modify..."},
+          {33046, "&Delete"},
+          {33047, "&Set Data Source..."},
+          {33048, "Select &Tables..."},
+          {33049, "Re&load"},
           {33051, "&Primary Key"}}},
         {kContextMenuGridList, {{33088, "&Edit"}, {33064, "&Insert"}, {57632, "&Delete"}}},
         {kContextMenuExpGridList,
@@ -80,8 +106,14 @@ TEST_F(ShellMenusTest, EveryKindGivesItsPopup) {
         {kContextMenuProject, {{33159, "&Add..."}, {33160, "Remo&ve"}}},
         {kContextMenuObjects, {{33159, "&Add..."}, {33160, "Remo&ve"}, {33161, "Re&fresh"}}},
         {kContextMenuClassFileMethod,
-         {{33183, "&New Method"}, {33187, "&Open"}, {57635, "Cu&t"}, {57634, "&Copy"},
-          {57637, "&Paste"}, {57632, "&Delete"}, {32929, "Rena&me"}, {32888, "P&roperties"}}},
+         {{33183, "&New Method"},
+          {33187, "&Open"},
+          {57635, "Cu&t"},
+          {57634, "&Copy"},
+          {57637, "&Paste"},
+          {57632, "&Delete"},
+          {32929, "Rena&me"},
+          {32888, "P&roperties"}}},
         {kContextMenuSnippetAttributes,
          {{33238, "&Insert"}, {33239, "&Clear"}, {33240, "&Default"}}},
         {kContextMenuCompileInfo, {{24634, "Select &All"}, {57634, "&Copy"}}},
@@ -114,10 +146,10 @@ TEST_F(ShellMenusTest, FormatSelectionSubmenu) {
         format = popup->GetSubMenu(static_cast<int>(i));
     ASSERT_NE(format, nullptr);
     const std::vector<Item> expected = {
-        {33117, "To &Ordered List"}, {33118, "To &Unordered List"}, {33119, "To &Table"},
-        {33084, "Add Line &Breaks<BR>"}, {33086, "Co&mment out Code"}, {885, "&Remove Tags "},
-        {33120, "R&emove Outmost Tag"}, {33241, "To &Upper Case"}, {33242, "To &Lower Case"},
-        {33243, "C&apitalize"}, {33245, "&Toggle Quotes"}};
+        {33117, "To &Ordered List"},     {33118, "To &Unordered List"}, {33119, "To &Table"},
+        {33084, "Add Line &Breaks<BR>"}, {33086, "Co&mment out Code"},  {885, "&Remove Tags "},
+        {33120, "R&emove Outmost Tag"},  {33241, "To &Upper Case"},     {33242, "To &Lower Case"},
+        {33243, "C&apitalize"},          {33245, "&Toggle Quotes"}};
     EXPECT_EQ(CommandsOf(format), expected);
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32/global_memory.h"
+#include "platform/core/global_memory.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "engine/java_vm_host.h"
-#include "foundation/paths.h"
-#include "support/corvane_home.h"
 #include "studio/shell/jvm/compiler_choice.h"
+#include "support/corvane_home.h"
 
 namespace {
 
@@ -401,7 +401,8 @@ const char kCatalogue[] =
     "\t\t<ReturnAction ID=\"Start\" Sig=\"stop\" />\n"
     "\t</Actions>\n"
     "\t<Outputs>\n"
-    "\t\t<Output ID=\"Start.Results\" Type=\"HTML\"><![CDATA[<p><@VAR NAME=<@ARG>></p>]]></Output>\n"
+    "\t\t<Output ID=\"Start.Results\" Type=\"HTML\"><![CDATA[<p><@VAR "
+    "NAME=<@ARG>></p>]]></Output>\n"
     "\t</Outputs>\n"
     "</ZAF>\n";
 
@@ -434,13 +435,13 @@ TEST_F(ShippedCompilerTest, EveryActionExampleGivesItsWarningsAndTheUnresolvedBr
         }
     }
     EXPECT_EQ(errors, 1);
-    EXPECT_EQ(warned, (std::vector<std::string>{
-                          "BeginTransactionAction: OpenTransaction @66",
-                          "SearchAction: FindProducts @73", "InsertAction: AddProduct @104",
-                          "UpdateAction: FixCategory @119", "DeleteAction: RemoveOld @128",
-                          "DirectDBMSAction: CountRows @143",
-                          "SearchBuilderAction: BrowseProducts @288",
-                          "NewRecordBuilderAction: NewProduct @320"}));
+    EXPECT_EQ(warned,
+              (std::vector<std::string>{
+                  "BeginTransactionAction: OpenTransaction @66", "SearchAction: FindProducts @73",
+                  "InsertAction: AddProduct @104", "UpdateAction: FixCategory @119",
+                  "DeleteAction: RemoveOld @128", "DirectDBMSAction: CountRows @143",
+                  "SearchBuilderAction: BrowseProducts @288",
+                  "NewRecordBuilderAction: NewProduct @320"}));
     EXPECT_FALSE(fs::exists(destination_)) << "a syntax check writes nothing";
 }
 

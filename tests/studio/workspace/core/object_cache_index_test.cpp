@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "metaobj/handler.h"
-#include "platform/afx/afx_archive.h"
-#include "platform/afx/afx_file.h"
 #include "platform/afx/image_list.h"
+#include "platform/core/afx_archive.h"
+#include "platform/core/afx_file.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/resources.h"
 #include "support/child_process.h"

@@ -1,0 +1,5 @@
+#include "platform/core/local_memory.h"
+
+HLOCAL LocalHandle(LPCVOID address) {
+    return GlobalHandle(address);
+}
