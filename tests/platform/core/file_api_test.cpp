@@ -534,7 +534,7 @@ TEST(FileApi, ModuleFileName) {
     const auto inLibrary = reinterpret_cast<HMODULE>(reinterpret_cast<void*>(&GetModuleFileName));
     ASSERT_GT(GetModuleFileName(inLibrary, name, sizeof name), 0u);
     const std::string library = name;
-    EXPECT_NE(library.find("libplatform_gui"), std::string::npos) << library;
+    EXPECT_NE(library.find("libplatform_core"), std::string::npos) << library;
     // So does the handle the loader gives for it, and the program's own handle the program.
     void* handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     ASSERT_NE(handle, nullptr);

@@ -178,7 +178,8 @@ TEST_F(InstallTest, TheProgramFindsItsLibrariesInItsOwnFolder) {
                                      Environment::Clean().Set("PATH", "/usr/bin:/bin"));
     ASSERT_TRUE(outcome.ExitedWith(0)) << outcome;
     EXPECT_EQ(outcome.out.find("not found"), std::string::npos) << outcome.out;
-    for (const char* library : {"libplatform_gui.so", "libplatform_registry.so", "libxmltree.so"}) {
+    for (const char* library : {"libplatform_core.so", "libplatform_gui.so",
+                                "libplatform_registry.so", "libxmltree.so"}) {
         SCOPED_TRACE(library);
         EXPECT_TRUE(fs::is_regular_file(ProgramDir() / library));
         const std::string resolved =
