@@ -117,8 +117,8 @@ public:
     // Copies the condition into a target that holds one; the class's own Clone makes the target.
     TQuerySpecification* Clone(TQuerySpecification* target) override;
     bool IsEqual(TQuerySpecification* other) override;
-    // The expression chunk (only when the expression is not empty), then the rows chunk.
     uint16_t ReadChunk(IChunkFile* file, uint32_t tag, uint32_t offset, uint32_t length) override;
+    // The expression chunk (only when the expression is not empty), then the rows chunk.
     uint16_t WriteChunks(IChunkFile* file, uint32_t& offset, TSectionMap* map) override;
     // A field of an existing row or the expression.
     bool IsValidPropertyId(int32_t id, int32_t index) override;
