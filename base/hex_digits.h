@@ -4,6 +4,8 @@
 #include <cstdint>
 
 inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+// For the few texts whose form is lower case, such as a digest.
+inline constexpr char kLowerHexDigits[] = "0123456789abcdef";
 
 // 0-15 for a hexadecimal digit of either case, -1 otherwise (bytes above 0x7F included).
 constexpr int32_t HexValue(unsigned char c) {

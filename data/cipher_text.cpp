@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "base/hex_digits.h"
 #include "foundation/byte_rotation.h"
 #include "foundation/md5.h"
 
@@ -140,11 +141,10 @@ int32_t Digest(CText& text, const char*) {
     MD5Init(&context);
     MD5Update(&context, text.PointerAt(0), text.GetCharCount());
     MD5Final(&context);
-    static const char kLowerHex[] = "0123456789abcdef";
     char digits[2 * sizeof context.digest];
     for (size_t i = 0; i < sizeof context.digest; ++i) {
-        digits[2 * i] = kLowerHex[context.digest[i] >> 4];
-        digits[2 * i + 1] = kLowerHex[context.digest[i] & 15];
+        digits[2 * i] = kLowerHexDigits[context.digest[i] >> 4];
+        digits[2 * i + 1] = kLowerHexDigits[context.digest[i] & 15];
     }
     return text.AssignBytes(digits, sizeof digits) ? kCipherDone : kCipherFailed;
 }

@@ -10,6 +10,7 @@
 #include <new>
 #include <sstream>
 
+#include "base/hex_digits.h"
 #include "base/paths.h"
 #include "data/data_source.h"
 #include "data/email_data_source.h"
@@ -208,7 +209,6 @@ void TEmailQueryGenerator::RewriteAddressList(std::string* text,
 }
 
 std::string TEmailQueryGenerator::EncodeQuotedPrintable(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 2);
     uint32_t column = 0;
@@ -222,8 +222,8 @@ std::string TEmailQueryGenerator::EncodeQuotedPrintable(const std::string& text)
             column += 1;
         } else {
             out += '=';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            out += kHexDigits[c >> 4];
+            out += kHexDigits[c & 15];
             column += 3;
         }
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/hex_digits.h"
 #include "engine/internal/calc_shared.h"
 #include "foundation/ascii_compare.h"
 
@@ -394,11 +395,7 @@ int32_t TCalcEvaluator::ReadSpecialForm(const CalcFunctionRecord& record, char* 
         if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) {
             q += 2;
             for (;; ++q) {
-                const char c = *q;
-                const int digit = IsDigit(c)               ? c - '0'
-                                  : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                  : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                           : -1;
+                const int digit = HexValue(static_cast<unsigned char>(*q));
                 if (digit < 0) {
                     break;
                 }

@@ -3,14 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "base/hex_digits.h"
+#include "base/percent_coding.h"
 
 namespace {
-
-inline bool IsAsciiAlnum(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // Puts `bytes` in place of the target's characters. A text that cannot grow stays as it was.
 void Store(CText* target, const std::string& bytes) {
@@ -52,47 +50,14 @@ void ReplaceEvery(CText* target, const char* find, const char* replacement) {
 }
 
 void UrlEncode(CText* target) {
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(target->GetString());
-    const uint32_t chars = target->GetCharCount();
-    std::string result;
-    result.reserve(chars * 3);
-    for (uint32_t i = 0; i < chars; ++i) {
-        const unsigned char c = text[i];
-        if (IsAsciiAlnum(c)) {
-            result.push_back(static_cast<char>(c));
-        } else {
-            result.push_back('%');
-            result.push_back(kHexDigits[c >> 4]);
-            result.push_back(kHexDigits[c & 15]);
-        }
-    }
-    Store(target, result);
+    const std::string_view text(target->GetString(), target->GetCharCount());
+    Store(target, PercentEncoded(text, kAsciiAlphanumerics));
 }
 
+// "%zz" is not an escape: keeping it beats turning it into a NUL byte.
 void UrlDecode(CText* target) {
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(target->GetString());
-    const uint32_t chars = target->GetCharCount();
-    std::string result;
-    result.reserve(chars);
-    for (uint32_t i = 0; i < chars; ++i) {
-        const unsigned char c = text[i];
-        if (c == '+') {
-            result.push_back(' ');
-            continue;
-        }
-        if (c == '%' && i + 2 < chars) {
-            const int32_t high = HexValue(text[i + 1]);
-            const int32_t low = HexValue(text[i + 2]);
-            // "%zz" is not an escape: keeping it beats turning it into a NUL byte.
-            if (high >= 0 && low >= 0) {
-                result.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        result.push_back(static_cast<char>(c));
-    }
-    Store(target, result);
+    const std::string_view text(target->GetString(), target->GetCharCount());
+    Store(target, PercentDecoded(text, true));
 }
 
 void CharRefEncode(CText* target) {

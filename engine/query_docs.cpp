@@ -641,11 +641,8 @@ void TQueryDocs::WriteKindTables(TQuerySpecification* action, CText* out) {
              &sign}));
     } else if (kind == kKindIf || kind == kKindElseIf || kind == kKindWhile) {
         CText expression;
-        if (auto* branch = dynamic_cast<TIfSpecification*>(action)) {
-            expression.AssignText(branch->GetExpression());
-        } else if (auto* loop = dynamic_cast<TWhileSpecification*>(action)) {
-            expression.AssignText(loop->GetExpression());
-        }
+        if (auto* condition = dynamic_cast<TConditionAction*>(action))
+            expression.AssignText(condition->GetExpression());
         out->AppendText(
             FillTemplate("\n<TABLE BORDER=1><TR><TH>Expression</TH></TR> "
                          "<TR><TD><TT>___</TT></TD></TR> </TABLE><BR>",

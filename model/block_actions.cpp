@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr TConditionChunkTags kIfChunks = {MakeKind("ifex"), MakeKind("ieei")};
+constexpr uint32_t kTagIfExpression = MakeKind("ifex");
+constexpr uint32_t kTagIfRows = MakeKind("ieei");
 constexpr uint32_t kOperatorIsEmpty = MakeKind("iemp");
 constexpr uint32_t kOperatorIsNotEmpty = MakeKind("nemp");
 
@@ -274,62 +275,16 @@ uint16_t TContainerSpecification::ReadXML(dom::Document* context, dom::Element* 
 
 // --- If ---
 
-TIfSpecification::TIfSpecification() {
+TIfSpecification::TIfSpecification() : TConditionAction(kTagIfExpression, kTagIfRows, &SameIfRow) {
     SetKind(kKindIf);
 }
 
 TIfSpecification::~TIfSpecification() = default;
 
-void TIfSpecification::GetExpressionInfo(TExpressionInfoArray& out) const {
-    AssignExpressionRows(out, &expressionInfo_);
-}
-
-void TIfSpecification::SetExpressionInfo(const TExpressionInfoArray* rows) {
-    AssignExpressionRows(expressionInfo_, rows);
-}
-
-void TIfSpecification::GetSummary(CText& out) {
-    out.AssignText(expression_);
-}
-
 TQuerySpecification* TIfSpecification::Clone(TQuerySpecification* target) {
     if (target == nullptr)
         target = new TIfSpecification;
-    if (auto* copy = dynamic_cast<TIfSpecification*>(target); copy != nullptr && copy != this) {
-        copy->expression_.AssignText(expression_);
-        copy->expressionInfo_.AssignArray(expressionInfo_);
-    }
-    return TQuerySpecification::Clone(target);
-}
-
-bool TIfSpecification::IsEqual(TQuerySpecification* other) {
-    if (!TQuerySpecification::IsEqual(other))
-        return false;
-    auto* that = dynamic_cast<TIfSpecification*>(other);
-    return that != nullptr && expression_.EqualsCase(that->expression_, true) &&
-           SameExpressionRows(expressionInfo_, that->expressionInfo_, &SameIfRow);
-}
-
-uint16_t TIfSpecification::ReadChunk(IChunkFile* file, uint32_t tag, uint32_t offset,
-                                     uint32_t length) {
-    if (file == nullptr)
-        return kActionNoFile;
-    uint16_t status = 0;
-    if (ReadConditionChunk(file, tag, offset, length, kIfChunks, expression_, expressionInfo_,
-                           status)) {
-        return status;
-    }
-    return TQuerySpecification::ReadChunk(file, tag, offset, length);
-}
-
-uint16_t TIfSpecification::WriteChunks(IChunkFile* file, uint32_t& offset, TSectionMap* map) {
-    if (file == nullptr || map == nullptr)
-        return kActionFileFailed;
-    TChunkWriter out(file, offset, *map);
-    WriteConditionChunks(out, kIfChunks, expression_, expressionInfo_);
-    if (out.Status() != 0)
-        return out.Status();
-    return TQuerySpecification::WriteChunks(file, offset, map);
+    return TConditionAction::Clone(target);
 }
 
 TActionNode* TIfSpecification::Execute(TActionNode* previous, IActionRequest* request, int32_t*,
@@ -408,11 +363,6 @@ int32_t TIfSpecification::NextPropertyId(int32_t& id, int32_t& index) {
         default:
             return kPropertyNotMine;
     }
-}
-
-bool TIfSpecification::IsValidPropertyId(int32_t id, int32_t index) {
-    return TQuerySpecification::IsValidPropertyId(id, index) ||
-           IsConditionPropertyId(expressionInfo_, id, index);
 }
 
 int32_t TIfSpecification::GetPropertyText(CText& out, int32_t id, int32_t index) {

@@ -93,9 +93,10 @@ public:
                      dom::Node* dataSourceScope, const TNameMangler& mangler) override;
 };
 
-// If: its first container runs when the condition holds, its second (the else container, empty
-// or holding the ElseIf or Else that follows) otherwise.
-class TIfSpecification : public TQuerySpecification {
+// What If, ElseIf and While share: the expression and the rows of the basic view, kept in the
+// file under the class's own two chunk tags and compared row by row by the class's own rule. The
+// property walk and the XML stay with each class, since there the three differ.
+class TConditionAction : public TQuerySpecification {
 public:
     // Property ids: the row's fields (index = row, counted from 1) and the expression.
     static constexpr int32_t kPropertyConjunction = 40;
@@ -104,28 +105,54 @@ public:
     static constexpr int32_t kPropertyExpRight = 43;
     static constexpr int32_t kPropertyExpression = 44;
 
-    TIfSpecification();
-    ~TIfSpecification() override;
+    ~TConditionAction() override;
 
     void GetExpressionInfo(TExpressionInfoArray& out) const;
     // A null array changes nothing.
     void SetExpressionInfo(const TExpressionInfoArray* rows);
     const CText& GetExpression() const { return expression_; }
     void SetExpression(const CText& expression) { expression_.AssignText(expression); }
-    // Set by ValidateStructure: the else container has no child.
-    bool IsElseEmpty() const { return elseIsEmpty_ != 0; }
 
     void GetSummary(CText& out) override;
+    // Copies the condition into a target that holds one; the class's own Clone makes the target.
     TQuerySpecification* Clone(TQuerySpecification* target) override;
     bool IsEqual(TQuerySpecification* other) override;
     uint16_t ReadChunk(IChunkFile* file, uint32_t tag, uint32_t offset, uint32_t length) override;
+    // The expression chunk (only when the expression is not empty), then the rows chunk.
     uint16_t WriteChunks(IChunkFile* file, uint32_t& offset, TSectionMap* map) override;
+    // A field of an existing row or the expression.
+    bool IsValidPropertyId(int32_t id, int32_t index) override;
+
+protected:
+    using RowEquality = bool (*)(const TExpressionRec& a, const TExpressionRec& b);
+
+    TConditionAction(uint32_t expressionTag, uint32_t rowsTag, RowEquality sameRow);
+
+    CText expression_;
+    TExpressionInfoArray expressionInfo_;
+
+private:
+    const uint32_t expressionTag_;
+    const uint32_t rowsTag_;
+    const RowEquality sameRow_;
+};
+
+// If: its first container runs when the condition holds, its second (the else container, empty
+// or holding the ElseIf or Else that follows) otherwise.
+class TIfSpecification : public TConditionAction {
+public:
+    TIfSpecification();
+    ~TIfSpecification() override;
+
+    // Set by ValidateStructure: the else container has no child.
+    bool IsElseEmpty() const { return elseIsEmpty_ != 0; }
+
+    TQuerySpecification* Clone(TQuerySpecification* target) override;
     TActionNode* Execute(TActionNode* previous, IActionRequest* request, int32_t* returnFlag,
                          CText* documentName, CText* actionName) override;
     bool ValidateStructure(IActionFile* file) override;
     void GetTraceLabel(CText& prefix, CText& suffix) override;
     int32_t NextPropertyId(int32_t& id, int32_t& index) override;
-    bool IsValidPropertyId(int32_t id, int32_t index) override;
     int32_t GetPropertyText(CText& out, int32_t id, int32_t index) override;
     int32_t SetPropertyText(const CText& text, int32_t id, int32_t index) override;
     dom::Element* WriteXML(dom::Document* document, dom::Element* element, dom::Node* actionParent,
@@ -138,8 +165,6 @@ protected:
     // The two-container shape of If and ElseIf; sets elseIsEmpty when it holds.
     bool ValidateBranches();
 
-    CText expression_;
-    TExpressionInfoArray expressionInfo_;
     int32_t elseIsEmpty_ = 0;
 };
 

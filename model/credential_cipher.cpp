@@ -1,6 +1,6 @@
 #include "model/credential_cipher.h"
 
-#include "base/hex_digits.h"
+#include "base/percent_coding.h"
 
 #include <string.h>
 
@@ -64,42 +64,11 @@ TCredentialKey DataSourceCredentialKey() {
 }
 
 std::string EncodeUrlText(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (char c : bytes) {
-        const auto code = static_cast<unsigned char>(c);
-        const bool plain = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
-                           (code >= '0' && code <= '9');
-        if (plain) {
-            out.push_back(c);
-            continue;
-        }
-        out.push_back('%');
-        out.push_back(kDigits[code >> 4]);
-        out.push_back(kDigits[code & 15]);
-    }
-    return out;
+    return PercentEncoded(bytes, kAsciiAlphanumerics);
 }
 
 std::string DecodeUrlText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            out.push_back(' ');
-            continue;
-        }
-        if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out.push_back(char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-            i += 2;
-            continue;
-        }
-        out.push_back(c);
-    }
-    return out;
+    return PercentDecoded(text, true);
 }
 
 bool EncipherCredential(const CText& plain, const TCredentialKey& key, CText& out) {

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr TConditionChunkTags kWhileChunks = {MakeKind("lexp"), MakeKind("weit")};
+constexpr uint32_t kTagWhileExpression = MakeKind("lexp");
+constexpr uint32_t kTagWhileRows = MakeKind("weit");
 constexpr uint32_t kTagForStart = MakeKind("lsta");
 constexpr uint32_t kTagForDirection = MakeKind("lsgn");
 constexpr uint32_t kTagForIncrement = MakeKind("linc");
@@ -62,62 +63,17 @@ bool IsBreakNode(const TActionNode* node) {
 
 // --- While ---
 
-TWhileSpecification::TWhileSpecification() {
+TWhileSpecification::TWhileSpecification()
+    : TConditionAction(kTagWhileExpression, kTagWhileRows, &SameWhileRow) {
     SetKind(kKindWhile);
 }
 
 TWhileSpecification::~TWhileSpecification() = default;
 
-void TWhileSpecification::GetExpressionInfo(TExpressionInfoArray& out) const {
-    AssignExpressionRows(out, &expressionInfo_);
-}
-
-void TWhileSpecification::SetExpressionInfo(const TExpressionInfoArray* rows) {
-    AssignExpressionRows(expressionInfo_, rows);
-}
-
-void TWhileSpecification::GetSummary(CText& out) {
-    out.AssignText(expression_);
-}
-
 TQuerySpecification* TWhileSpecification::Clone(TQuerySpecification* target) {
     if (target == nullptr)
         target = new TWhileSpecification;
-    if (auto* copy = dynamic_cast<TWhileSpecification*>(target); copy != nullptr && copy != this) {
-        copy->expression_.AssignText(expression_);
-        copy->expressionInfo_.AssignArray(expressionInfo_);
-    }
-    return TQuerySpecification::Clone(target);
-}
-
-bool TWhileSpecification::IsEqual(TQuerySpecification* other) {
-    if (!TQuerySpecification::IsEqual(other))
-        return false;
-    auto* that = dynamic_cast<TWhileSpecification*>(other);
-    return that != nullptr && expression_.EqualsCase(that->expression_, true) &&
-           SameExpressionRows(expressionInfo_, that->expressionInfo_, &SameWhileRow);
-}
-
-uint16_t TWhileSpecification::ReadChunk(IChunkFile* file, uint32_t tag, uint32_t offset,
-                                        uint32_t length) {
-    if (file == nullptr)
-        return kActionNoFile;
-    uint16_t status = 0;
-    if (ReadConditionChunk(file, tag, offset, length, kWhileChunks, expression_, expressionInfo_,
-                           status)) {
-        return status;
-    }
-    return TQuerySpecification::ReadChunk(file, tag, offset, length);
-}
-
-uint16_t TWhileSpecification::WriteChunks(IChunkFile* file, uint32_t& offset, TSectionMap* map) {
-    if (file == nullptr || map == nullptr)
-        return kActionFileFailed;
-    TChunkWriter out(file, offset, *map);
-    WriteConditionChunks(out, kWhileChunks, expression_, expressionInfo_);
-    if (out.Status() != 0)
-        return out.Status();
-    return TQuerySpecification::WriteChunks(file, offset, map);
+    return TConditionAction::Clone(target);
 }
 
 TActionNode* TWhileSpecification::Execute(TActionNode* previous, IActionRequest* request, int32_t*,
@@ -151,46 +107,41 @@ int32_t TWhileSpecification::NextPropertyId(int32_t& id, int32_t& index) {
     if (step == kPropertyEnd) {
         // As for If: an expression that says more than the rows is offered, rows or not.
         if (ExpressionDiffersFromRows(expressionInfo_, expression_)) {
-            id = TIfSpecification::kPropertyExpression;
+            id = kPropertyExpression;
             index = 0;
             return kPropertyFound;
         }
         if (rows == 0)
             return kPropertyEnd;
-        id = TIfSpecification::kPropertyExpLeft;
+        id = kPropertyExpLeft;
         index = 1;
         return kPropertyFound;
     }
     switch (id) {
-        case TIfSpecification::kPropertyConjunction:
-        case TIfSpecification::kPropertyExpLeft:
-        case TIfSpecification::kPropertyOperator:
+        case kPropertyConjunction:
+        case kPropertyExpLeft:
+        case kPropertyOperator:
             ++id;
             return kPropertyFound;
-        case TIfSpecification::kPropertyExpRight:
+        case kPropertyExpRight:
             if (index >= rows)
                 return kPropertyEnd;
-            id = TIfSpecification::kPropertyConjunction;
+            id = kPropertyConjunction;
             ++index;
             return kPropertyFound;
-        case TIfSpecification::kPropertyExpression:
+        case kPropertyExpression:
             return kPropertyEnd;
         default:
             return kPropertyNotMine;
     }
 }
 
-bool TWhileSpecification::IsValidPropertyId(int32_t id, int32_t index) {
-    return TQuerySpecification::IsValidPropertyId(id, index) ||
-           IsConditionPropertyId(expressionInfo_, id, index);
-}
-
 int32_t TWhileSpecification::GetPropertyText(CText& out, int32_t id, int32_t index) {
-    if (id == TIfSpecification::kPropertyExpression) {
+    if (id == kPropertyExpression) {
         out.AssignText(expression_);
         return kPropertyFound;
     }
-    if (id < TIfSpecification::kPropertyConjunction || id > TIfSpecification::kPropertyExpRight)
+    if (id < kPropertyConjunction || id > kPropertyExpRight)
         return TQuerySpecification::GetPropertyText(out, id, index);
     TExpressionRec row;
     if (index < 1 || !expressionInfo_.GetRow(uint32_t(index - 1), row)) {
@@ -198,23 +149,21 @@ int32_t TWhileSpecification::GetPropertyText(CText& out, int32_t id, int32_t ind
         return kPropertyFound;
     }
     const char* const fields[] = {row.conjunction, row.expLeft, row.operatorCode, row.expRight};
-    out.AssignText(FixedFieldText(fields[id - TIfSpecification::kPropertyConjunction],
-                                  TExpressionRec::kFieldSize));
+    out.AssignText(FixedFieldText(fields[id - kPropertyConjunction], TExpressionRec::kFieldSize));
     return kPropertyFound;
 }
 
 int32_t TWhileSpecification::SetPropertyText(const CText& text, int32_t id, int32_t index) {
-    if (id == TIfSpecification::kPropertyExpression) {
+    if (id == kPropertyExpression) {
         expression_.AssignText(text);
         return kPropertyNotMine;
     }
-    if (id < TIfSpecification::kPropertyConjunction || id > TIfSpecification::kPropertyExpRight)
+    if (id < kPropertyConjunction || id > kPropertyExpRight)
         return TQuerySpecification::SetPropertyText(text, id, index);
     TExpressionRec row;
     if (index >= 1 && expressionInfo_.GetRow(uint32_t(index - 1), row)) {
         char* const fields[] = {row.conjunction, row.expLeft, row.operatorCode, row.expRight};
-        StoreFixedField(fields[id - TIfSpecification::kPropertyConjunction],
-                        TExpressionRec::kFieldSize, text);
+        StoreFixedField(fields[id - kPropertyConjunction], TExpressionRec::kFieldSize, text);
         expressionInfo_.SetRow(uint32_t(index - 1), row);
     }
     return kPropertyNotMine;

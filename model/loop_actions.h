@@ -18,22 +18,12 @@
 // Execute of a loop or group that the walk reached from a Break: the loop ends.
 bool IsBreakNode(const TActionNode* node);
 
-class TWhileSpecification : public TQuerySpecification {
+class TWhileSpecification : public TConditionAction {
 public:
     TWhileSpecification();
     ~TWhileSpecification() override;
 
-    void GetExpressionInfo(TExpressionInfoArray& out) const;
-    // A null array changes nothing.
-    void SetExpressionInfo(const TExpressionInfoArray* rows);
-    const CText& GetExpression() const { return expression_; }
-    void SetExpression(const CText& expression) { expression_.AssignText(expression); }
-
-    void GetSummary(CText& out) override;
     TQuerySpecification* Clone(TQuerySpecification* target) override;
-    bool IsEqual(TQuerySpecification* other) override;
-    uint16_t ReadChunk(IChunkFile* file, uint32_t tag, uint32_t offset, uint32_t length) override;
-    uint16_t WriteChunks(IChunkFile* file, uint32_t& offset, TSectionMap* map) override;
     // The body runs while the condition holds; every return of the body tests it again.
     TActionNode* Execute(TActionNode* previous, IActionRequest* request, int32_t* returnFlag,
                          CText* documentName, CText* actionName) override;
@@ -41,7 +31,6 @@ public:
     bool IsLoop() override;
     void GetTraceLabel(CText& prefix, CText& suffix) override;
     int32_t NextPropertyId(int32_t& id, int32_t& index) override;
-    bool IsValidPropertyId(int32_t id, int32_t index) override;
     int32_t GetPropertyText(CText& out, int32_t id, int32_t index) override;
     int32_t SetPropertyText(const CText& text, int32_t id, int32_t index) override;
     dom::Element* WriteXML(dom::Document* document, dom::Element* element, dom::Node* actionParent,
@@ -49,10 +38,6 @@ public:
                            const TNameMangler& mangler) override;
     uint16_t ReadXML(dom::Document* context, dom::Element* element, dom::Node* outputScope,
                      dom::Node* dataSourceScope, const TNameMangler& mangler) override;
-
-private:
-    CText expression_;
-    TExpressionInfoArray expressionInfo_;
 };
 
 class TForSpecification : public TQuerySpecification {

@@ -1,9 +1,6 @@
 // The XML form of application files: Load and Save, the document shell, the program's ActionRef
 // tree and the markup wrapper. The class-file part is in class_file_xml.cpp.
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -25,6 +22,7 @@
 #include "storage/run_only_form.h"
 #include "storage/specification_server.h"
 #include "storage/storage_status.h"
+#include "storage/xml_version.h"
 #include "storage/zelta_file.h"
 #include "xmltree/dom.h"
 
@@ -45,29 +43,6 @@ struct DocumentDeleter {
     void operator()(dom::Document* document) const { delete document; }
 };
 using DocumentPtr = std::unique_ptr<dom::Document, DocumentDeleter>;
-
-std::string VersionText(uint32_t version) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0#10x", version);
-    return text;
-}
-
-// The root's Version as "%x" reads it: blanks, an optional "0x", hexadecimal digits. False when
-// no digit comes or the value does not fit 32 bits.
-bool ParseVersion(const std::string& text, uint32_t& version) {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(start, &end, 16);
-    if (end == start || errno == ERANGE || value > 0xFFFFFFFFull)
-        return false;
-    // strtoull also takes a sign, which "%x" would apply as well; a negative version is no
-    // version this reader knows.
-    if (text.find('-') < size_t(end - start))
-        return false;
-    version = uint32_t(value);
-    return true;
-}
 
 // Characters that XML cannot carry in an attribute are left out, so that a file this writer
 // saves is always one its reader opens.
@@ -327,7 +302,7 @@ uint16_t TZeltaFile::ReadHeader(dom::Document* document, bool readBodies) {
     if (root == nullptr)
         return kStorageBadVersion;
     uint32_t version = 0;
-    if (!ParseVersion(root->getAttribute("Version"), version))
+    if (!ParseXmlVersion(root->getAttribute("Version"), version))
         return kStorageBadVersion;
     version_ = version;
     if (version != kVersionXml && version != kVersionXmlBareCR)
@@ -729,7 +704,7 @@ dom::Document* TZeltaFile::BuildDocument() {
     dom::Element* root = doc->createElement(rootName);
     if (root == nullptr)
         return nullptr;
-    root->setAttribute("Version", VersionText(kVersionXml));
+    root->setAttribute("Version", XmlVersionText(kVersionXml));
     SetFlagAttribute(root, "Debug", debug_);
     if (!title_.IsEmpty())
         root->setAttribute("Title", AttributeText(title_));
@@ -895,7 +870,7 @@ dom::Document* TZeltaFile::WrapMarkup(const char* bytes) {
     dom::Element* root = doc->createElement(kMarkupName);
     if (root == nullptr)
         return nullptr;
-    root->setAttribute("Version", VersionText(kVersionXml));
+    root->setAttribute("Version", XmlVersionText(kVersionXml));
     doc->appendChild(root);
 
     dom::Element* program = doc->createElement("Program");

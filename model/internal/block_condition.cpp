@@ -2,55 +2,88 @@
 
 #include <cstring>
 
+#include "model/action_record.h"
+#include "model/action_status.h"
+
 TExpressionRec EmptyExpressionRow() {
     TExpressionRec row;
     std::memset(&row, 0, sizeof row);
     return row;
 }
 
-void AssignExpressionRows(TExpressionInfoArray& rows, const TExpressionInfoArray* source) {
-    if (source != nullptr && source != &rows)
-        rows.AssignArray(*source);
+TConditionAction::TConditionAction(uint32_t expressionTag, uint32_t rowsTag, RowEquality sameRow)
+    : expressionTag_(expressionTag), rowsTag_(rowsTag), sameRow_(sameRow) {}
+
+TConditionAction::~TConditionAction() = default;
+
+void TConditionAction::GetExpressionInfo(TExpressionInfoArray& out) const {
+    if (&out != &expressionInfo_)
+        out.AssignArray(expressionInfo_);
 }
 
-bool SameExpressionRows(const TExpressionInfoArray& a, const TExpressionInfoArray& b,
-                        ExpressionRowEquality sameRow) {
-    if (a.GetCount() != b.GetCount())
+void TConditionAction::SetExpressionInfo(const TExpressionInfoArray* rows) {
+    if (rows != nullptr && rows != &expressionInfo_)
+        expressionInfo_.AssignArray(*rows);
+}
+
+void TConditionAction::GetSummary(CText& out) {
+    out.AssignText(expression_);
+}
+
+TQuerySpecification* TConditionAction::Clone(TQuerySpecification* target) {
+    if (auto* copy = dynamic_cast<TConditionAction*>(target); copy != nullptr && copy != this) {
+        copy->expression_.AssignText(expression_);
+        copy->expressionInfo_.AssignArray(expressionInfo_);
+    }
+    return TQuerySpecification::Clone(target);
+}
+
+bool TConditionAction::IsEqual(TQuerySpecification* other) {
+    if (!TQuerySpecification::IsEqual(other))
         return false;
-    for (uint32_t i = 0; i < a.GetCount(); ++i) {
+    auto* that = dynamic_cast<TConditionAction*>(other);
+    if (that == nullptr || !expression_.EqualsCase(that->expression_, true) ||
+        expressionInfo_.GetCount() != that->expressionInfo_.GetCount()) {
+        return false;
+    }
+    for (uint32_t i = 0; i < expressionInfo_.GetCount(); ++i) {
         TExpressionRec left, right;
-        a.GetRow(i, left);
-        b.GetRow(i, right);
-        if (!sameRow(left, right))
+        expressionInfo_.GetRow(i, left);
+        that->expressionInfo_.GetRow(i, right);
+        if (!sameRow_(left, right))
             return false;
     }
     return true;
 }
 
-bool ReadConditionChunk(IChunkFile* file, uint32_t tag, uint32_t offset, uint32_t length,
-                        const TConditionChunkTags& tags, CText& expression,
-                        TExpressionInfoArray& rows, uint16_t& status) {
-    if (tag == tags.expression) {
-        status = ReadTextChunk(file, tag, offset, length, expression);
-        return true;
-    }
-    if (tag == tags.rows) {
-        status = ReadExpressionRowsChunk(file, tag, offset, length, rows);
-        return true;
-    }
-    return false;
+uint16_t TConditionAction::ReadChunk(IChunkFile* file, uint32_t tag, uint32_t offset,
+                                     uint32_t length) {
+    if (file == nullptr)
+        return kActionNoFile;
+    if (tag == expressionTag_)
+        return ReadTextChunk(file, tag, offset, length, expression_);
+    if (tag == rowsTag_)
+        return ReadExpressionRowsChunk(file, tag, offset, length, expressionInfo_);
+    return TQuerySpecification::ReadChunk(file, tag, offset, length);
 }
 
-void WriteConditionChunks(TChunkWriter& out, const TConditionChunkTags& tags,
-                          const CText& expression, const TExpressionInfoArray& rows) {
-    out.Text(tags.expression, expression);
-    out.Chunk(tags.rows, [&](uint32_t at, uint32_t& length) {
-        return WriteExpressionRowsChunk(out.GetFile(), tags.rows, at, length, rows);
+uint16_t TConditionAction::WriteChunks(IChunkFile* file, uint32_t& offset, TSectionMap* map) {
+    if (file == nullptr || map == nullptr)
+        return kActionFileFailed;
+    TChunkWriter out(file, offset, *map);
+    out.Text(expressionTag_, expression_);
+    out.Chunk(rowsTag_, [&](uint32_t at, uint32_t& length) {
+        return WriteExpressionRowsChunk(file, rowsTag_, at, length, expressionInfo_);
     });
+    if (out.Status() != 0)
+        return out.Status();
+    return TQuerySpecification::WriteChunks(file, offset, map);
 }
 
-bool IsConditionPropertyId(const TExpressionInfoArray& rows, int32_t id, int32_t index) {
-    if (id >= TIfSpecification::kPropertyConjunction && id <= TIfSpecification::kPropertyExpRight)
-        return int32_t(rows.GetCount()) >= index;
-    return id == TIfSpecification::kPropertyExpression;
+bool TConditionAction::IsValidPropertyId(int32_t id, int32_t index) {
+    if (TQuerySpecification::IsValidPropertyId(id, index))
+        return true;
+    if (id >= kPropertyConjunction && id <= kPropertyExpRight)
+        return int32_t(expressionInfo_.GetCount()) >= index;
+    return id == kPropertyExpression;
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/hex_digits.h"
 #include "base/windows1252.h"
 #include "platform/com/com.h"
 
@@ -11,17 +12,9 @@ namespace {
 constexpr std::u16string_view kGuidPattern = u"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
 constexpr int kGuidTextSize = 39;  // the pattern and its NUL
 
-int HexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    return -1;
+// A UTF-16 unit is a digit only below 0x80: cut to a byte, U+0141 would read as 'A'.
+int Utf16HexValue(char16_t c) {
+    return c < 0x80 ? HexValue(static_cast<unsigned char>(c)) : -1;
 }
 
 // The 32 digits in text order: Data1, Data2 and Data3 as numbers, then Data4 byte by byte.
@@ -49,7 +42,8 @@ bool ParseGuid(LPCOLESTR text, GUID* guid) {
             }
             continue;
         }
-        const int value = HexValue(text[i]);  // a NUL ends the text here, before any read past it
+        // A NUL ends the text here, before any read past it.
+        const int value = Utf16HexValue(text[i]);
         if (value < 0) {
             return false;
         }
@@ -89,12 +83,12 @@ int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int size) {
     if (buffer == nullptr || size < kGuidTextSize) {
         return 0;
     }
-    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     uint8_t digits[32];
     GuidDigits(guid, digits);
     int next = 0;
     for (size_t i = 0; i < kGuidPattern.size(); ++i) {
-        buffer[i] = kGuidPattern[i] == u'X' ? kHex[digits[next++]] : kGuidPattern[i];
+        buffer[i] =
+            kGuidPattern[i] == u'X' ? char16_t(kHexDigits[digits[next++]]) : kGuidPattern[i];
     }
     buffer[kGuidPattern.size()] = 0;
     return kGuidTextSize;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "base/hex_digits.h"
 #include "platform/registry/locations.h"
 
 namespace {
@@ -44,11 +45,10 @@ struct Line {
             text[length++] = digits[--n];
     }
     void AddHex(unsigned long long value, int minDigits) {
-        static const char kHex[] = "0123456789ABCDEF";
         char digits[16];
         int n = 0;
         do {
-            digits[n++] = kHex[value & 0xF];
+            digits[n++] = kHexDigits[value & 0xF];
             value >>= 4;
         } while (value != 0 || n < minDigits);
         Add("0x");

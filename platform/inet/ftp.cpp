@@ -12,6 +12,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/percent_coding.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -37,19 +39,7 @@ bool HasLineBreak(const char* name) {
 // Every byte but the unreserved ones is escaped, so that libcurl reads the name back as one
 // path with nothing of its own (";type=", "?", "#") taken out of it.
 std::string EncodePath(std::string_view path) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return PercentEncoded(path, kUrlUnreserved);
 }
 
 // The folder of a 257 reply: the text between the first quote and its closing quote, a

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/hex_digits.h"
+#include "base/percent_coding.h"
 #include "platform/registry/locations.h"
 
 namespace {
@@ -153,21 +155,9 @@ std::string FileOfHive(int hive) {
 
 // ---- text form ----------------------------------------------------------------------------
 
-const char kHexDigits[] = "0123456789ABCDEF";
-
 void AppendHexByte(std::string& out, unsigned char byte) {
     out += kHexDigits[byte >> 4];
     out += kHexDigits[byte & 0x0F];
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool IsPlain(unsigned char c) {
@@ -193,17 +183,9 @@ std::string QuoteText(std::string_view text) {
 }
 
 std::string EscapeKeyName(std::string_view name) {
-    std::string out;
-    for (char c : name) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (!IsPlain(byte) || c == '%' || c == '[' || c == ']' || c == '\\') {
-            out += '%';
-            AppendHexByte(out, byte);
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    // The plain bytes but the escape itself and the marks of a key path.
+    static constexpr ByteSet kKept = ByteSet::Range(0x20, 0x7E).Without("%[]\\");
+    return PercentEncoded(name, kKept);
 }
 
 const char* StringTypeLabel(DWORD type) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/percent_coding.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/registry/locations.h"
 
@@ -43,20 +44,9 @@ std::string SECWorkspaceManager::WorkspaceFile(LPCSTR lpszName) {
         return std::string();
     // Letters, digits, '-' and '_' stay; every other byte (the separators, dots, bytes above
     // 0x7F) becomes %XX, so no name reaches outside the folder or collides with another.
-    std::string file;
-    for (const char* p = lpszName; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '_') {
-            file += static_cast<char>(c);
-        } else {
-            static const char kHex[] = "0123456789ABCDEF";
-            file += '%';
-            file += kHex[c >> 4];
-            file += kHex[c & 0x0F];
-        }
-    }
-    return Folder() + "/" + file + ".layout";
+    std::string file = Folder() + "/";
+    AppendPercentEncoded(file, lpszName, kAsciiAlphanumerics.With("-_"));
+    return file + ".layout";
 }
 
 CFrameWnd* SECWorkspaceManager::GetFrameWnd() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/percent_coding.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/wnd.h"
 #include "platform/core/codepage.h"
@@ -48,23 +49,9 @@ void ChildSites(CProjectItemFolder* sites, CProjectItemList& list) {
 // characters and `keep` percent-encoded, so that no "@", ":", "/", "?" or "#"
 // of a name changes what the address means to the program that opens it.
 std::string PercentEncode(const CString& text, const char* keep) {
-    static const char kHex[] = "0123456789ABCDEF";
     const QByteArray utf8 = QStringFromCp1252(text.GetString()).toUtf8();
-    std::string out;
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
-                                byte == '_' || byte == '~';
-        if (unreserved || (byte != 0 && std::strchr(keep, c) != nullptr)) {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        }
-    }
-    return out;
+    return PercentEncoded(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                          kUrlUnreserved.With(keep));
 }
 
 // The ftp address of a site, for the desktop's client. The password never goes

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "base/percent_coding.h"
 #include "platform/afx/wnd.h"
 #include "platform/core/codepage.h"
 #include "platform/win32/message_box.h"
@@ -100,48 +101,15 @@ bool IsTrue(const CString& value, bool allowOne) {
 // The percent form of URL encoding (every byte but an ASCII letter or digit as "%XY"), over
 // every byte: the enciphered form may hold NULs, at which the text encoders stop.
 CString PercentEncoded(const CString& bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (int i = 0; i < bytes.GetLength(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 128 && std::isalnum(c)) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
+    const std::string out = ::PercentEncoded(std::string_view(bytes.GetString(), bytes.GetLength()),
+                                             kAsciiAlphanumerics);
     return CString(out.c_str(), static_cast<int>(out.size()));
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // "%XY" to its byte and "+" to a blank; anything else, a broken escape too, stays.
 CString PercentDecoded(const CString& encoded) {
-    std::string out;
-    const int n = encoded.GetLength();
-    for (int i = 0; i < n; ++i) {
-        const char c = encoded[i];
-        if (c == '+') {
-            out.push_back(' ');
-        } else if (c == '%' && i + 2 < n && HexDigit(encoded[i + 1]) >= 0 &&
-                   HexDigit(encoded[i + 2]) >= 0) {
-            out.push_back(
-                static_cast<char>(HexDigit(encoded[i + 1]) * 16 + HexDigit(encoded[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(c);
-        }
-    }
+    const std::string out =
+        ::PercentDecoded(std::string_view(encoded.GetString(), encoded.GetLength()), true);
     return CString(out.c_str(), static_cast<int>(out.size()));
 }
 

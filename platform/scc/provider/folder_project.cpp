@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/percent_coding.h"
+
 namespace corvane::scc {
 
 namespace fs = std::filesystem;
@@ -27,39 +29,12 @@ constexpr const char* kIndexHeader = "CorvaneFolderProject 1";
 
 // Fields are tab-separated and records end with a line break, so those (and '%') are escaped.
 std::string Escape(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
-            char code[4];
-            snprintf(code, sizeof(code), "%%%02X", static_cast<unsigned char>(c));
-            escaped += code;
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
+    static constexpr ByteSet kKept = ByteSet::Range(0x00, 0xFF).Without("%\t\n\r");
+    return PercentEncoded(text, kKept);
 }
 
 bool Unescape(const std::string& text, std::string* plain) {
-    plain->clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            *plain += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) {
-            return false;
-        }
-        char* end = nullptr;
-        std::string hex = text.substr(i + 1, 2);
-        long code = strtol(hex.c_str(), &end, 16);
-        if (*end != '\0') {
-            return false;
-        }
-        *plain += static_cast<char>(code);
-        i += 2;
-    }
-    return true;
+    return PercentDecode(text, *plain, {.brokenEscapeFails = true});
 }
 
 std::vector<std::string> SplitFields(const std::string& line) {

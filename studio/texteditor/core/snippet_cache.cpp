@@ -1,8 +1,5 @@
 #include "studio/texteditor/core/snippet_cache.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <sstream>
 
@@ -10,6 +7,7 @@
 #include "model/action_xml.h"
 #include "platform/registry/locations.h"
 #include "storage/disk_file.h"
+#include "storage/xml_version.h"
 #include "xmltree/dom.h"
 
 namespace {
@@ -17,26 +15,6 @@ namespace {
 constexpr char kDeclarationData[] = "version=\"1.0\" encoding=\"ISO-8859-1\"";
 constexpr char kRootName[] = "Cache";
 constexpr uint32_t kVersion = 1;
-
-std::string VersionText(uint32_t version) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0#10x", version);
-    return text;
-}
-
-// The Version as "%x" reads it: an optional "0x" and hexadecimal digits.
-bool ParseVersion(const std::string& text, uint32_t& version) {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(start, &end, 16);
-    if (end == start || errno == ERANGE || value > 0xFFFFFFFFull)
-        return false;
-    if (text.find('-') < size_t(end - start))
-        return false;
-    version = uint32_t(value);
-    return true;
-}
 
 std::string ChildString(const dom::Element* element, const char* name) {
     CText text;
@@ -192,7 +170,7 @@ std::unique_ptr<dom::Document> ReadCacheDocument(const char* path) {
         throw ErrorCode(kSnippetNotXml);
     const dom::Element* root = document->getDocumentElement();
     uint32_t version = 0;
-    if (root == nullptr || !ParseVersion(root->getAttribute("Version"), version) ||
+    if (root == nullptr || !ParseXmlVersion(root->getAttribute("Version"), version) ||
         version != kVersion)
         throw ErrorCode(kSnippetBadFile);
     return document;
@@ -296,7 +274,7 @@ void SnippetCache::NewDocument() {
     dom::Element* root = document_->createElement(kRootName);
     if (root == nullptr)
         throw int(0);
-    root->setAttribute("Version", VersionText(kVersion));
+    root->setAttribute("Version", XmlVersionText(kVersion));
     document_->appendChild(root);
 }
 
