@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -11,6 +10,7 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/resources.h"
+#include "platform/win32/timer_clock.h"
 
 using corvane::win::FindRecord;
 using corvane::win::FindRecordOfWidget;
@@ -91,27 +92,50 @@ void ReleaseGrab(HWND hwnd) {
         client->releaseMouse();
 }
 
+corvane::win::TimerClock* g_timerClock = nullptr;
+
+int64_t SteadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // Timers of windows live as QObjects owned by the window record.
 class WindowTimer : public QObject {
 public:
     WindowTimer(HWND hwnd, UINT_PTR id, TIMERPROC proc, int interval)
         : hwnd_(hwnd), id_(id), proc_(proc), interval_(std::max(1, interval)) {
-        timerId_ = startTimer(interval_);
-        sinceFired_.start();
+        Arm();
     }
+    // Starts the interval over on the installed clock; Qt's timer fires it only on the steady
+    // clock, a test's clock fires it through FireDueTimers.
+    void Arm() {
+        if (qtTimer_ != 0)
+            killTimer(qtTimer_);
+        qtTimer_ = 0;
+        due_ = corvane::win::TimerClockNow() + interval_;
+        // Timers due at the same time fire in the order they were set.
+        order_ = ++s_armed;
+        if (g_timerClock == nullptr)
+            qtTimer_ = startTimer(interval_);
+    }
+    bool IsRunning() const { return !retired_; }
     // Its interval has passed since it started or last fired: a WM_TIMER waits.
-    bool IsDue() const { return timerId_ != 0 && sinceFired_.elapsed() >= interval_; }
+    bool IsDue() const { return !retired_ && corvane::win::TimerClockNow() >= due_; }
+    int64_t Due() const { return due_; }
+    uint64_t Order() const { return order_; }
     // Stops at once; the object itself goes later (it may be inside its own timer event).
     void Retire() {
-        if (timerId_ != 0)
-            killTimer(timerId_);
-        timerId_ = 0;
+        if (qtTimer_ != 0)
+            killTimer(qtTimer_);
+        qtTimer_ = 0;
+        retired_ = true;
         deleteLater();
     }
-    void timerEvent(QTimerEvent*) override {
-        if (timerId_ == 0)
+    void Fire() {
+        if (retired_)
             return;
-        sinceFired_.restart();
+        due_ = corvane::win::TimerClockNow() + interval_;
         if (hwnd_ == nullptr) {
             if (proc_ != nullptr)
                 proc_(nullptr, WM_TIMER, id_, 0);
@@ -121,14 +145,19 @@ public:
         LRESULT ignored = 0;
         corvane::win::PreTranslateAndDispatch(&msg, &ignored);
     }
+    void timerEvent(QTimerEvent*) override { Fire(); }
 
 private:
+    static inline uint64_t s_armed = 0;
+
     HWND hwnd_;
     UINT_PTR id_;
     TIMERPROC proc_;
     int interval_;
-    int timerId_ = 0;
-    QElapsedTimer sinceFired_;
+    int qtTimer_ = 0;
+    bool retired_ = false;
+    int64_t due_ = 0;
+    uint64_t order_ = 0;
 };
 
 void Retire(QObject* timer) {
@@ -139,6 +168,24 @@ void Retire(QObject* timer) {
 std::map<UINT_PTR, QObject*>& ThreadTimers() {
     static std::map<UINT_PTR, QObject*> timers;
     return timers;
+}
+
+// Every timer not yet killed: the thread's, then each window's.
+std::vector<WindowTimer*> RunningTimers() {
+    std::vector<WindowTimer*> out;
+    const auto collect = [&out](const std::map<UINT_PTR, QObject*>& timers) {
+        for (const auto& [id, timer] : timers) {
+            auto* windowTimer = static_cast<WindowTimer*>(timer);
+            if (windowTimer != nullptr && windowTimer->IsRunning())
+                out.push_back(windowTimer);
+        }
+    };
+    collect(ThreadTimers());
+    for (HWND h : corvane::win::AllWindows()) {
+        if (WindowRecord* rec = FindRecord(h))
+            collect(rec->timers);
+    }
+    return out;
 }
 
 struct DeferredPos {
@@ -159,20 +206,52 @@ void KillAllTimers(WindowRecord* rec) {
 }
 
 bool AnyTimerDue() {
-    for (const auto& [id, timer] : ThreadTimers()) {
-        if (static_cast<const WindowTimer*>(timer)->IsDue())
+    for (WindowTimer* timer : RunningTimers()) {
+        if (timer->IsDue())
             return true;
     }
-    for (HWND h : AllWindows()) {
-        WindowRecord* rec = FindRecord(h);
-        if (rec == nullptr)
-            continue;
-        for (const auto& [id, timer] : rec->timers) {
-            if (static_cast<const WindowTimer*>(timer)->IsDue())
-                return true;
-        }
-    }
     return false;
+}
+
+TimerClock* SetTimerClock(TimerClock* clock) {
+    TimerClock* const previous = g_timerClock;
+    g_timerClock = clock;
+    for (WindowTimer* timer : RunningTimers())
+        timer->Arm();
+    return previous;
+}
+
+int64_t TimerClockNow() {
+    return g_timerClock != nullptr ? g_timerClock->Now() : SteadyMilliseconds();
+}
+
+int64_t NextTimerDue() {
+    int64_t next = -1;
+    for (const WindowTimer* timer : RunningTimers()) {
+        if (next < 0 || timer->Due() < next)
+            next = timer->Due();
+    }
+    return next;
+}
+
+int FireDueTimers() {
+    std::vector<QPointer<WindowTimer>> due;
+    for (WindowTimer* timer : RunningTimers()) {
+        if (timer->IsDue())
+            due.emplace_back(timer);
+    }
+    std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+        return a->Due() != b->Due() ? a->Due() < b->Due() : a->Order() < b->Order();
+    });
+    int fired = 0;
+    // A handler may kill, or destroy the window of, a timer still in the list.
+    for (const QPointer<WindowTimer>& timer : due) {
+        if (timer.isNull() || !timer->IsRunning())
+            continue;
+        timer->Fire();
+        ++fired;
+    }
+    return fired;
 }
 
 bool DestroyHandle(HWND hwnd) {

@@ -43,9 +43,10 @@ inline void ClickAt(QWidget* target, QPoint at, Qt::KeyboardModifiers modifiers 
     QCoreApplication::sendEvent(target, &release);
 }
 
-// Runs the event loop until the condition holds or the time is up; whether it holds.
+// Runs the event loop until the condition holds or the time is up; whether it holds, with the
+// bound in the failure message of an assertion on it.
 template <typename Condition>
-bool WaitFor(Condition done, int milliseconds = 2000) {
+::testing::AssertionResult WaitFor(Condition done, int milliseconds = 2000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < milliseconds) {
@@ -53,7 +54,10 @@ bool WaitFor(Condition done, int milliseconds = 2000) {
         QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return done();
+    if (done())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the condition still did not hold after " << milliseconds << " ms";
 }
 
 // Fixture of tests that make windows or meet modal windows.

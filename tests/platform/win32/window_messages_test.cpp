@@ -14,7 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
-#include <chrono>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
 #include "platform/gui_test_env.h"
+#include "platform/manual_timer_clock.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window_api.h"
@@ -247,15 +249,24 @@ TEST_F(WindowMessagesTest, SendIsImmediatePostIsQueuedInOrder) {
 }
 
 TEST_F(WindowMessagesTest, SendFromAWorkerThreadRunsOnTheGuiThread) {
-    LRESULT result = 0;
-    std::thread worker([&] { result = ::SendMessage(top.m_hWnd, UM_FIRST, 8, 0); });
+    // Shared with the worker, which outlives the test when its call never comes back.
+    struct Call {
+        std::atomic<bool> returned{false};
+        LRESULT result = 0;
+    };
+    const auto call = std::make_shared<Call>();
+    std::thread worker([call, hwnd = top.m_hWnd] {
+        call->result = ::SendMessage(hwnd, UM_FIRST, 8, 0);
+        call->returned = true;
+    });
     // The GUI thread keeps delivering until the worker's call has run.
-    for (int i = 0; i < 200 && log.empty(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    worker.join();
-    EXPECT_EQ(result, 16);
+    const bool returned = WaitFor([&] { return call->returned.load(); }, 5000);
+    if (returned)
+        worker.join();
+    else
+        worker.detach();
+    ASSERT_TRUE(returned) << "the worker's SendMessage was not delivered within 5 s";
+    EXPECT_EQ(call->result, 16);
     EXPECT_EQ(log, (std::vector<std::string>{"top:first8"}));
 }
 
@@ -374,28 +385,50 @@ TEST_F(WindowMessagesTest, NotificationsReflectToTheControlFirst) {
 }
 
 TEST_F(WindowMessagesTest, TimersDeliverWmTimerUntilKilled) {
-    // A timer only shows in the queue status once its interval has passed.
-    EXPECT_EQ(top.SetTimer(19, 60000, nullptr), 19u);
-    EXPECT_EQ(GetQueueStatus(QS_ALLINPUT) >> 16, 0u);
-    EXPECT_TRUE(top.KillTimer(19));
-    EXPECT_EQ(top.SetTimer(17, 5, nullptr), 17u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_NE(GetQueueStatus(QS_TIMER) & (QS_TIMER << 16), 0u);
-    EXPECT_TRUE(WaitFor([&] { return top.timerCount >= 3; }));
-    // Killed by its own handler at the third: no fourth comes.
-    WaitFor([] { return false; }, 30);
-    EXPECT_EQ(top.timerCount, 3);
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "top:timer17");
-    EXPECT_FALSE(top.KillTimer(17));
-
-    // A timer procedure is called instead of the window.
     static int calls = 0;
     calls = 0;
-    top.SetTimer(18, 5, [](HWND, UINT msg, UINT_PTR id, DWORD) {
+    const TIMERPROC countCalls = [](HWND, UINT msg, UINT_PTR id, DWORD) {
         if (msg == WM_TIMER && id == 18)
             ++calls;
-    });
+    };
+    {
+        corvane::test::ManualTimerClock clock;
+        // A timer only shows in the queue status once its interval has passed.
+        EXPECT_EQ(top.SetTimer(19, 60000, nullptr), 19u);
+        EXPECT_EQ(GetQueueStatus(QS_ALLINPUT) >> 16, 0u);
+        EXPECT_TRUE(top.KillTimer(19));
+        EXPECT_EQ(top.SetTimer(17, 5, nullptr), 17u);
+        clock.AdvanceWithoutFiring(4);
+        EXPECT_EQ(GetQueueStatus(QS_TIMER) & (QS_TIMER << 16), 0u);
+        clock.AdvanceWithoutFiring(1);
+        EXPECT_NE(GetQueueStatus(QS_TIMER) & (QS_TIMER << 16), 0u);
+        // However many intervals passed unseen, one WM_TIMER makes up for them.
+        clock.AdvanceWithoutFiring(20);
+        clock.Advance(0);
+        EXPECT_EQ(top.timerCount, 1);
+        EXPECT_EQ(GetQueueStatus(QS_TIMER) & (QS_TIMER << 16), 0u);
+        clock.Advance(10);
+        EXPECT_GE(top.timerCount, 3);
+        // Killed by its own handler at the third: no fourth comes.
+        clock.Advance(1000);
+        EXPECT_EQ(top.timerCount, 3);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(), "top:timer17");
+        EXPECT_FALSE(top.KillTimer(17));
+
+        // A timer procedure is called instead of the window, once per interval.
+        top.SetTimer(18, 5, countCalls);
+        clock.Advance(4);
+        EXPECT_EQ(calls, 0);
+        clock.Advance(11);
+        EXPECT_EQ(calls, 3);
+        EXPECT_TRUE(top.KillTimer(18));
+        EXPECT_EQ(log.size(), 3u);
+    }
+
+    // On the steady clock Qt's timers deliver them from the event loop.
+    calls = 0;
+    top.SetTimer(18, 5, countCalls);
     EXPECT_TRUE(WaitFor([] { return calls >= 1; }));
     EXPECT_TRUE(top.KillTimer(18));
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -19,6 +18,7 @@
 #include "platform/afx/dc.h"
 #include "platform/afx/gdi_objects.h"
 #include "platform/gui_test_env.h"
+#include "platform/manual_timer_clock.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/system_metrics.h"
 
@@ -130,24 +130,32 @@ protected:
         QApplication::processEvents();
     }
     QWidget* OwnerWidget() { return owner.GetClientWidget(); }
+    // Lets the show delay pass; whether the tip came up.
+    bool ShownAfterTheDelay(TFXDataTip& tip) {
+        clock.Advance(TFXDataTip::kShowDelay);
+        return Shown(tip);
+    }
 
+    // The tips' timers run on it: installed before any tip, removed after the last.
+    corvane::test::ManualTimerClock clock;
     TipOwner owner;
     std::vector<std::unique_ptr<TFXDataTip>> tips;
 };
 
 TEST_F(DataTipTest, ShownHalfASecondAfterTheLastAnchorBelowRightOfIt) {
     TFXDataTip& tip = NewTip();
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(RestAt(tip, CPoint(40, 30)), TFXDataTip::kShowTimerEvent);
-    QTest::qWait(100);
+    clock.Advance(100);
     ASSERT_FALSE(Shown(tip));
     // A second anchor starts the delay again.
-    clock.restart();
+    const int64_t start = clock.Now();
     EXPECT_EQ(RestAt(tip, CPoint(60, 50)), TFXDataTip::kShowTimerEvent);
-    ASSERT_TRUE(WaitFor([&] { return Shown(tip); }, 3000));
-    // Timers may fire a little early; the delay is half a second, not the first anchor's.
-    EXPECT_GE(clock.elapsed(), 450);
+    // The delay is half a second from the second anchor, not the first anchor's.
+    clock.Advance(TFXDataTip::kShowDelay - 1);
+    EXPECT_FALSE(Shown(tip));
+    clock.Advance(1);
+    ASSERT_TRUE(Shown(tip));
+    EXPECT_EQ(clock.Now() - start, static_cast<int64_t>(TFXDataTip::kShowDelay));
     EXPECT_EQ(TFXDataTip::Current(), &tip);
 
     CRect window;
@@ -171,13 +179,13 @@ TEST_F(DataTipTest, AnchorsAreIgnoredWhileOffOrOutsideTheOwner) {
     owner.GetClientRect(&client);
     EXPECT_EQ(tip.SetAnchor(CPoint(client.right, 10)), 0u);
     EXPECT_EQ(tip.SetAnchor(CPoint(-1, 10)), 0u);
-    QTest::qWait(700);
+    clock.Advance(700);
     EXPECT_FALSE(Shown(tip));
 
     // A tip with no lines is never shown.
     tip.Clear();
     EXPECT_NE(RestAt(tip, CPoint(40, 30)), 0u);
-    QTest::qWait(700);
+    clock.Advance(700);
     EXPECT_FALSE(Shown(tip));
     EXPECT_EQ(TFXDataTip::Current(), nullptr);
 }
@@ -186,7 +194,7 @@ TEST_F(DataTipTest, StaysHiddenWhenTheMouseLeftBeforeTheDelay) {
     TFXDataTip& tip = NewTip();
     RestAt(tip, CPoint(40, 30));
     MoveCursorTo(ToScreen(CPoint(140, 130)));
-    QTest::qWait(700);
+    clock.Advance(700);
     EXPECT_FALSE(Shown(tip));
 }
 
@@ -199,7 +207,7 @@ TEST_F(DataTipTest, MovedLeftByItsWidthAtTheScreensRightEdge) {
     QApplication::processEvents();
     const CPoint anchor(screenWidth - 20 - ToScreen(CPoint(0, 0)).x, 30);
     RestAt(tip, anchor);
-    ASSERT_TRUE(WaitFor([&] { return Shown(tip); }, 3000));
+    ASSERT_TRUE(ShownAfterTheDelay(tip));
     CRect window;
     tip.GetWindowRect(&window);
     const CPoint screenAnchor = ToScreen(anchor);
@@ -222,7 +230,7 @@ TEST_F(DataTipTest, MovingTwoPixelsRightOrDownHidesLeftOrUpDoesNot) {
         SCOPED_TRACE(c.what);
         const CPoint rest = ToScreen(CPoint(80, 60));
         RestAt(tip, CPoint(80, 60));
-        ASSERT_TRUE(WaitFor([&] { return Shown(tip); }, 3000));
+        ASSERT_TRUE(ShownAfterTheDelay(tip));
         MoveCursorTo(rest + c.step);
         WaitFor([&] { return !Shown(tip); }, c.hides ? 2000 : 100);
         EXPECT_EQ(!Shown(tip), c.hides);
@@ -235,11 +243,10 @@ TEST_F(DataTipTest, MovingTwoPixelsRightOrDownHidesLeftOrUpDoesNot) {
 TEST_F(DataTipTest, AClickReachesTheOwnerAndHidesTheTipAfterTheDoubleClickTime) {
     TFXDataTip& tip = NewTip();
     RestAt(tip, CPoint(80, 60));
-    ASSERT_TRUE(WaitFor([&] { return Shown(tip); }, 3000));
+    ASSERT_TRUE(ShownAfterTheDelay(tip));
     EXPECT_EQ(::GetCapture(), tip.m_hWnd);
 
-    QElapsedTimer clock;
-    clock.start();
+    const int64_t clicked = clock.Now();
     corvane::test::ClickAt(OwnerWidget(), QPoint(81, 61));
     QApplication::processEvents();
     ASSERT_EQ(owner.buttons.size(), 2u);
@@ -250,9 +257,12 @@ TEST_F(DataTipTest, AClickReachesTheOwnerAndHidesTheTipAfterTheDoubleClickTime) 
     // Still there for a second click of a double-click.
     EXPECT_TRUE(Shown(tip));
 
-    ASSERT_TRUE(WaitFor([&] { return !Shown(tip); }, 5000));
-    // Qt's coarse timers may fire up to 5% early.
-    EXPECT_GE(clock.elapsed(), static_cast<qint64>(::GetDoubleClickTime() + 100) * 90 / 100);
+    const int64_t hideDelay = ::GetDoubleClickTime() + 100;
+    clock.Advance(hideDelay - 1);
+    EXPECT_TRUE(Shown(tip));
+    clock.Advance(1);
+    ASSERT_FALSE(Shown(tip));
+    EXPECT_EQ(clock.Now() - clicked, hideDelay);
     EXPECT_EQ(TFXDataTip::Current(), nullptr);
     EXPECT_EQ(::GetCapture(), nullptr);
 }
@@ -262,7 +272,7 @@ TEST_F(DataTipTest, AnyKeyHidesTheTip) {
     for (const Qt::Key key : {Qt::Key_A, Qt::Key_Shift, Qt::Key_F5}) {
         SCOPED_TRACE(key);
         RestAt(tip, CPoint(80, 60));
-        ASSERT_TRUE(WaitFor([&] { return Shown(tip); }, 3000));
+        ASSERT_TRUE(ShownAfterTheDelay(tip));
         QTest::keyClick(OwnerWidget(), key);
         QApplication::processEvents();
         EXPECT_FALSE(Shown(tip));
@@ -274,9 +284,9 @@ TEST_F(DataTipTest, ShowingASecondTipHidesTheFirst) {
     TFXDataTip& first = NewTip("first");
     TFXDataTip& second = NewTip("second");
     RestAt(first, CPoint(80, 60));
-    ASSERT_TRUE(WaitFor([&] { return Shown(first); }, 3000));
+    ASSERT_TRUE(ShownAfterTheDelay(first));
     RestAt(second, CPoint(200, 100));
-    ASSERT_TRUE(WaitFor([&] { return Shown(second); }, 3000));
+    ASSERT_TRUE(ShownAfterTheDelay(second));
     EXPECT_FALSE(Shown(first));
     EXPECT_EQ(TFXDataTip::Current(), &second);
 }
@@ -306,7 +316,7 @@ TEST_F(DataTipTest, ATipDestroyedWhileShownIsNoLongerCurrent) {
         doomed->On(TRUE);
         doomed->AddLine("doomed");
         RestAt(*doomed, CPoint(80, 60));
-        ASSERT_TRUE(WaitFor([&] { return Shown(*doomed); }, 3000));
+        ASSERT_TRUE(ShownAfterTheDelay(*doomed));
         ASSERT_EQ(TFXDataTip::Current(), doomed.get());
 
         if (byDestroyWindow) {
@@ -322,7 +332,7 @@ TEST_F(DataTipTest, ATipDestroyedWhileShownIsNoLongerCurrent) {
         // The survivor's hook sees the key, and a new tip comes up over nothing stale.
         QTest::keyClick(OwnerWidget(), Qt::Key_B);
         RestAt(survivor, CPoint(120, 90));
-        ASSERT_TRUE(WaitFor([&] { return Shown(survivor); }, 3000));
+        ASSERT_TRUE(ShownAfterTheDelay(survivor));
         EXPECT_EQ(TFXDataTip::Current(), &survivor);
         survivor.Hide();
     }
@@ -349,7 +359,7 @@ TEST_F(DataTipTest, LinesAreDrawnCentredOneUnderTheOther) {
     tip.AddLine(lines[1]);
     tip.AddLine(lines[2]);
     RestAt(tip, CPoint(20, 20));
-    ASSERT_TRUE(WaitFor([&] { return Shown(tip); }, 3000));
+    ASSERT_TRUE(ShownAfterTheDelay(tip));
 
     CClientDC dc(&tip);
     CFont font;
