@@ -71,24 +71,6 @@ using namespace beanlink;
 
 namespace {
 
-// The local references of one operation are made inside a frame of their own, so every path
-// out of it releases them at once.
-class LocalFrame {
-public:
-    explicit LocalFrame(jint capacity) : m_pushed(jniPushLocalFrame(capacity) == 0) {
-        JavaExceptionPending();
-    }
-    ~LocalFrame() {
-        if (m_pushed) {
-            jniPopLocalFrame(nullptr);
-        }
-    }
-    bool IsOpen() const { return m_pushed; }
-
-private:
-    bool m_pushed;
-};
-
 CWideString Capitalised(const CWideString& name) {
     std::u16string text = U16(name);
     if (!text.empty() && text[0] >= u'a' && text[0] <= u'z') {

@@ -34,24 +34,6 @@ std::map<std::thread::id, std::unique_ptr<CBeanMethodInvoke>>& OpenCalls() {
     return *calls;
 }
 
-// ---- Local references ----
-
-class LocalFrame {
-public:
-    explicit LocalFrame(jint capacity) : m_pushed(jniPushLocalFrame(capacity) == 0) {
-        JavaExceptionPending();
-    }
-    ~LocalFrame() {
-        if (m_pushed) {
-            jniPopLocalFrame(nullptr);
-        }
-    }
-    bool IsOpen() const { return m_pushed; }
-
-private:
-    bool m_pushed;
-};
-
 // ---- Texts ----
 
 std::string Narrow(const CWideString& text) {

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/java_runtime_lookup.h"
-#include "engine/java_vm_host.h"
 #include "handlers/beanlink/bean_registry.h"
+#include "metaobj/java_host_seam.h"
+#include "metaobj/java_runtime_lookup.h"
 #include "platform/registry/locations.h"
 
 namespace beanlink {

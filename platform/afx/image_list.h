@@ -1,20 +1,12 @@
 #pragma once
-// CImageList: a list of same-sized images with optional masks, drawn through a CDC and used as
-// the drag image of drag and drop.
-//
-// Images are kept as 32-bit pictures whose alpha is the mask (masked pixels transparent). Draw
-// goes through the device context's own blits (mask with SRCAND, then the image with SRCPAINT,
-// as Windows does), so it works on every DC target: a window being painted, a memory DC, and a
-// window's overlay outside painting.
-//
-// The drag image (BeginDrag ... EndDrag) is one per process, as on Windows. While shown it is
-// an exclusive-or image on the overlay of the window given to DragEnter (gdi_overlay.h), so a
-// test reads it from the overlay's shape list; moving it draws it away and again.
+// CImageList: an image list (image_lists.h) as an object; the list's handle is its own unless
+// the object was made by FromHandle.
 //
 // GUI thread only.
 
 #include "platform/core/afx_geometry.h"
 #include "platform/core/afx_object.h"
+#include "platform/win32/image_lists.h"
 #include "platform/win32/win_defs.h"
 
 class CArchive;
@@ -22,40 +14,6 @@ class CBitmap;
 class CDC;
 class CWnd;
 class QImage;
-
-struct _IMAGELIST;
-using HIMAGELIST = _IMAGELIST*;
-
-// Create flags.
-constexpr UINT ILC_MASK = 0x0001;
-constexpr UINT ILC_COLOR = 0x0000;
-constexpr UINT ILC_COLORDDB = 0x00FE;
-constexpr UINT ILC_COLOR4 = 0x0004;
-constexpr UINT ILC_COLOR8 = 0x0008;
-constexpr UINT ILC_COLOR16 = 0x0010;
-constexpr UINT ILC_COLOR24 = 0x0018;
-constexpr UINT ILC_COLOR32 = 0x0020;
-
-// Draw styles.
-constexpr UINT ILD_NORMAL = 0x0000;
-constexpr UINT ILD_TRANSPARENT = 0x0001;
-constexpr UINT ILD_BLEND25 = 0x0002;
-constexpr UINT ILD_BLEND50 = 0x0004;
-constexpr UINT ILD_MASK = 0x0010;
-constexpr UINT ILD_IMAGE = 0x0020;
-constexpr UINT ILD_FOCUS = ILD_BLEND25;
-constexpr UINT ILD_SELECTED = ILD_BLEND50;
-
-constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
-constexpr COLORREF CLR_DEFAULT = 0xFF000000;
-
-struct IMAGEINFO {
-    HBITMAP hbmImage;
-    HBITMAP hbmMask;
-    int Unused1;
-    int Unused2;
-    RECT rcImage;
-};
 
 class CImageList : public CObject {
     DECLARE_DYNCREATE(CImageList)
@@ -133,16 +91,3 @@ public:
 private:
     bool owned_ = false;
 };
-
-// The flat functions the studio calls.
-BOOL ImageList_DragShowNolock(BOOL fShow);
-BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot);
-void ImageList_EndDrag();
-BOOL ImageList_DragEnter(HWND hwndLock, int x, int y);
-BOOL ImageList_DragLeave(HWND hwndLock);
-BOOL ImageList_DragMove(int x, int y);
-BOOL ImageList_SetDragCursorImage(HIMAGELIST himlDrag, int iDrag, int dxHotspot, int dyHotspot);
-int ImageList_GetImageCount(HIMAGELIST himl);
-BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
-BOOL ImageList_GetImageInfo(HIMAGELIST himl, int i, IMAGEINFO* pImageInfo);
-BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);

@@ -1,7 +1,5 @@
 #include "platform/afx/tab_ctrl.h"
 
-#include <QImage>
-
 #include "platform/afx/image_list.h"
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
@@ -11,21 +9,6 @@ namespace {
 const corvane::afx::ControlWrapperRegistrar kCTabCtrlWrapper(WC_TABCONTROL, [] {
     return static_cast<CWnd*>(new CTabCtrl);
 });
-}  // namespace
-
-namespace {
-
-// The controls show the pictures of the class library's image lists.
-QImage ImageOfList(HIMAGELIST list, int index) {
-    CImageList* images = CImageList::FromHandle(list);
-    return images != nullptr ? images->ImageAt(index) : QImage();
-}
-
-const bool kImageListReader = [] {
-    corvane::win::SetImageListReader(&ImageOfList);
-    return true;
-}();
-
 }  // namespace
 
 BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {

@@ -21,13 +21,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/afx/edit_ctrl.h"
-#include "platform/afx/gdi_objects.h"
-#include "platform/afx/image_list.h"
-#include "platform/afx/wnd.h"
 #include "platform/core/codepage.h"
 #include "platform/win32/drag.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/image_lists.h"
 #include "platform/win32/internal/control_input.h"
 #include "platform/win32/internal/type_ahead.h"
 #include "platform/win32/internal/window_record.h"
@@ -639,36 +636,41 @@ QLineEdit* LineEditOf(HWND edit) {
 }
 
 // The list's hold on its label editor: Enter keeps the text, Escape drops it, and losing the
-// focus keeps it. Goes with the edit window.
-class LabelEditor : public CEdit {
-public:
-    explicit LabelEditor(HWND list) : list_(list) {}
+// focus keeps it. It runs in place of the "Edit" class's procedure, below any subclass the
+// program adds to the editor, as a subclass of the edit made by the list would.
+const ControlClass* g_labelEditBase = nullptr;
 
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if ((message == WM_KEYDOWN || message == WM_CHAR) &&
-            (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-            if (message == WM_KEYDOWN && IsMine())
-                EndLabelEdit(list_, wParam == VK_RETURN);
-            return 0;
-        }
-        if (message == WM_GETDLGCODE)
-            return CEdit::WindowProc(message, wParam, lParam) | kWantAllKeys;
-        const HWND self = m_hWnd;
-        const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
-        if (message == WM_KILLFOCUS && ::IsWindow(self) && IsMine())
-            EndLabelEdit(list_, true);
-        return result;
-    }
-    void PostNcDestroy() override { delete this; }
+bool IsLabelEditorOf(HWND list, HWND edit) {
+    ListViewState* st = StateOfList(list);
+    return st != nullptr && st->edit != nullptr && st->edit == edit;
+}
 
-private:
-    static constexpr LRESULT kWantAllKeys = 0x0004;
-    bool IsMine() const {
-        ListViewState* st = StateOfList(list_);
-        return st != nullptr && st->edit != nullptr && st->edit == m_hWnd;
+bool LabelEditorProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam,
+                          LRESULT* result) {
+    constexpr LRESULT kWantAllKeys = 0x0004;
+    const HWND self = rec->hwnd;
+    const HWND list = ::GetParent(self);
+    if ((message == WM_KEYDOWN || message == WM_CHAR) &&
+        (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+        if (message == WM_KEYDOWN && IsLabelEditorOf(list, self))
+            EndLabelEdit(list, wParam == VK_RETURN);
+        *result = 0;
+        return true;
     }
-    HWND list_;
-};
+    LRESULT answer = 0;
+    const bool answered = g_labelEditBase != nullptr && g_labelEditBase->procedure != nullptr &&
+                          g_labelEditBase->procedure(rec, message, wParam, lParam, &answer);
+    if (message == WM_GETDLGCODE) {
+        *result = (answered ? answer : 0) | kWantAllKeys;
+        return true;
+    }
+    if (message == WM_KILLFOCUS && ::IsWindow(self) && IsLabelEditorOf(list, self))
+        EndLabelEdit(list, true);
+    *result = answer;
+    return answered;
+}
+
+const ControlClass kLabelEditorClass{"Edit", nullptr, nullptr, LabelEditorProcedure};
 
 HWND BeginLabelEdit(ListViewState* st, int index) {
     const HWND hwnd = st->hwnd;
@@ -708,8 +710,11 @@ HWND BeginLabelEdit(ListViewState* st, int index) {
         return nullptr;
     st->edit = edit;
     st->editItem = index;
-    // Below any subclass the program adds later, as the list's own subclass of its editor is.
-    (new LabelEditor(hwnd))->SubclassWindow(edit);
+    if (WindowRecord* rec = FindRecord(edit);
+        rec != nullptr && rec->control != nullptr && rec->control != &kLabelEditorClass) {
+        g_labelEditBase = rec->control;
+        rec->control = &kLabelEditorClass;
+    }
     if (QLineEdit* line = LineEditOf(edit)) {
         line->setFont(FontOfState(st));
         line->raise();
@@ -785,11 +790,11 @@ HIMAGELIST CreateDragImage(ListViewState* st, int index, POINT* upperLeft) {
     if (upperLeft != nullptr)
         *upperLeft = POINT{bounds.left, bounds.top};
     const HBITMAP bitmap = corvane::gdi::BitmapFromImage(picture);
-    CImageList list;
-    HIMAGELIST result = nullptr;
-    if (list.Create(w, h, ILC_COLOR32 | ILC_MASK, 1, 0) &&
-        list.Add(CBitmap::FromHandle(bitmap), CLR_NONE) >= 0)
-        result = list.Detach();
+    HIMAGELIST result = ImageList_Create(w, h, ILC_COLOR32 | ILC_MASK, 1, 0);
+    if (result != nullptr && ImageList_AddMasked(result, bitmap, CLR_NONE) < 0) {
+        ImageList_Destroy(result);
+        result = nullptr;
+    }
     ::DeleteObject(bitmap);
     return result;
 }
@@ -1613,10 +1618,7 @@ const ControlClassRegistrar kRegisterListView(&kListViewClass);
 void DrawImage(QPainter* painter, HIMAGELIST list, int image, const QRect& cell, bool cut) {
     if (list == nullptr || image < 0)
         return;
-    CImageList* images = CImageList::FromHandle(list);
-    if (images == nullptr)
-        return;
-    const QImage picture = images->ImageAt(image);
+    const QImage picture = ImageListImage(list, image);
     if (picture.isNull())
         return;
     const int y = cell.top() + (cell.height() - picture.height()) / 2;

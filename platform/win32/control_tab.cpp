@@ -10,26 +10,11 @@
 #include <vector>
 
 #include "platform/core/codepage.h"
+#include "platform/win32/image_lists.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/tab_control.h"
 
 namespace corvane::win {
-namespace {
-
-ImageListReader g_imageListReader = nullptr;
-
-}  // namespace
-
-void SetImageListReader(ImageListReader reader) {
-    g_imageListReader = reader;
-}
-
-QImage ReadImageListImage(HIMAGELIST list, int index) {
-    if (g_imageListReader == nullptr || list == nullptr || index < 0)
-        return QImage();
-    return g_imageListReader(list, index);
-}
-
 RECT AdjustTabRect(BOOL larger, RECT rect, int stripHeight) {
     constexpr int kFrame = 2;
     const int sign = larger ? -1 : 1;
@@ -105,7 +90,7 @@ void ShowImage(TabState* s, int index) {
     if (!s->strip || !s->Valid(index))
         return;
     QIcon icon;
-    const QImage image = ReadImageListImage(s->images, s->items[static_cast<size_t>(index)].image);
+    const QImage image = ImageListImage(s->images, s->items[static_cast<size_t>(index)].image);
     if (!image.isNull()) {
         icon = QIcon(QPixmap::fromImage(image));
         s->strip->setIconSize(image.size());

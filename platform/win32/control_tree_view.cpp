@@ -21,11 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/gdi_objects.h"
-#include "platform/afx/image_list.h"
 #include "platform/core/codepage.h"
 #include "platform/win32/drag.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/image_lists.h"
 #include "platform/win32/internal/type_ahead.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
@@ -216,10 +215,7 @@ QSize IconSize(HIMAGELIST list) {
 }
 
 void DrawImage(QPainter* p, HIMAGELIST list, int index, int x, int top, int height, bool faded) {
-    CImageList* images = CImageList::FromHandle(list);
-    if (images == nullptr || index < 0 || index >= images->GetImageCount())
-        return;
-    const QImage image = images->ImageAt(index);
+    const QImage image = ImageListImage(list, index);
     if (image.isNull())
         return;
     const qreal opacity = p->opacity();
@@ -1319,8 +1315,8 @@ HIMAGELIST CreateDragImage(TreeState* st, TreeItem* item) {
         p.drawText(QRect(icon.width() + kTreeLabelPadding, 0, w, h),
                    Qt::AlignLeft | Qt::AlignVCenter, text);
     }
-    CImageList list;
-    if (!list.Create(w, h, ILC_COLOR32 | ILC_MASK, 1, 0))
+    const HIMAGELIST list = ImageList_Create(w, h, ILC_COLOR32 | ILC_MASK, 1, 0);
+    if (list == nullptr)
         return nullptr;
     // The transparent pixels become the mask: drawn on a magenta key.
     QImage keyed(w, h, QImage::Format_RGB32);
@@ -1330,10 +1326,9 @@ HIMAGELIST CreateDragImage(TreeState* st, TreeItem* item) {
         p.drawImage(0, 0, image);
     }
     HBITMAP bitmap = gdi::BitmapFromImage(keyed);
-    CBitmap* cbitmap = CBitmap::FromHandle(bitmap);
-    list.Add(cbitmap, RGB(255, 0, 255));
+    ImageList_AddMasked(list, bitmap, RGB(255, 0, 255));
     DeleteObject(bitmap);
-    return list.Detach();
+    return list;
 }
 
 LRESULT ScrollMessage(TreeState* st, UINT message, WPARAM wParam) {

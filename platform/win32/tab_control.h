@@ -14,8 +14,6 @@
 
 #include "platform/win32/common_controls.h"
 
-class QImage;
-
 #define WC_TABCONTROL "SysTabControl32"
 #define WC_TABCONTROLA WC_TABCONTROL
 
@@ -113,12 +111,6 @@ using LPTCHITTESTINFO = TCHITTESTINFO*;
 using TC_HITTESTINFO = TCHITTESTINFO;
 
 namespace corvane::win {
-
-// The picture of an image of an image list (a null image for a bad list or index). The class
-// library's image lists supply it; until then controls show no images.
-using ImageListReader = QImage (*)(HIMAGELIST list, int index);
-void SetImageListReader(ImageListReader reader);
-QImage ReadImageListImage(HIMAGELIST list, int index);
 
 // TCM_ADJUSTRECT's arithmetic: the strip of tabs (stripHeight high) sits above the display
 // area, a thin frame goes around both. larger FALSE: the display area inside a window

@@ -1,7 +1,7 @@
 #pragma once
-// Where the Java runtime library and the program's own folder are. Header-only, so that the
-// studio's Java host and the JavaBean plug-in, which does not link the engine, find the same
-// runtime the same way.
+// Where the Java runtime library and the program's own folder are. Header-only and beside the
+// plug-in loader, so that the engine's Java host and the JavaBean plug-in, which links neither
+// the other, find the same runtime the same way.
 //
 // Thread-safety: every function may be called from any thread (they read the registry, the
 // environment and the file system only).
