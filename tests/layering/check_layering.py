@@ -148,11 +148,11 @@ def check_links(table, links_path):
                 used_units = table.by_target.get(library)
                 if not used_units:
                     continue
-                refused = [used for used in used_units
-                           if not any(table.allowed(unit, used) for unit in units)]
-                if refused:
+                # A library of several units (platform_gui) may be linked by whoever may use
+                # one of them.
+                if not any(table.allowed(unit, used) for unit in units for used in used_units):
                     problems.append(f"{target} links {library}: {'/'.join(units)} may not "
-                                    f"use {'/'.join(refused)}")
+                                    f"use {'/'.join(used_units)}")
     return problems
 
 
