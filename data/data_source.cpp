@@ -476,14 +476,42 @@ bool TDataSource::EndTransaction(bool commit) {
     if (!IsInTransaction()) {
         return false;
     }
+    lastTransactionResult_ = 0;
+    int16_t rolledBack = kDataSourceOk;
     if (commit) {
-        CommitAndWait(true);
+        const int16_t committed = CommitAndWait(true);
+        if (committed != 0) {
+            lastTransactionResult_ = committed;
+            ReportTransactionFailure(committed);
+            // Leaving transaction mode may switch auto-commit on, which would commit the work
+            // after all.
+            rolledBack = RollbackAndWait();
+        }
     } else {
-        RollbackAndWait();
+        rolledBack = RollbackAndWait();
+    }
+    if (rolledBack != 0) {
+        if (lastTransactionResult_ == 0) {
+            lastTransactionResult_ = rolledBack;
+        }
+        ReportTransactionFailure(rolledBack);
+        // Whatever the connection still holds must never be committed by a later user. The
+        // transaction ends first: closing a connection inside one rolls it back again.
+        transaction_.End();
+        CloseConnection(0);
+        return true;
     }
     EndTransactionMode();
     transaction_.End();
     return true;
+}
+
+void TDataSource::ReportTransactionFailure(int16_t code) {
+    NoteError(code);
+    if (request_ != nullptr) {
+        // The kind's own records went to the request already (CommitAndWait, RollbackAndWait).
+        request_->ReportError(code);
+    }
 }
 
 void TDataSource::EndTransaction(uint8_t commit) {

@@ -180,8 +180,13 @@ public:
     virtual void ResetResults();
     virtual bool IsInTransaction();
     void BeginTransaction(uint8_t rollbackOnError, uint32_t isolation) override;
-    // Commits or rolls back an open transaction and closes it; false when none is open.
+    // Commits or rolls back an open transaction and closes it; false when none is open. A
+    // failed commit is reported and its work rolled back; a failed roll back is reported and the
+    // connection closed, because leaving transaction mode could commit the work left in it. The
+    // code of the failure is kept (GetLastTransactionResult).
     virtual bool EndTransaction(bool commit);
+    // The code of the last commit or roll back of EndTransaction (0 when it went through).
+    int16_t GetLastTransactionResult() const { return lastTransactionResult_; }
     virtual bool EndTransactionMode();
     void BeginTransactionMode() override;
     // Selects the current row (0, the heading row, is accepted); -104 above the row count or
@@ -290,6 +295,9 @@ protected:
     // counted in *count; the last says that further ones are not listed.
     void LeaveFetchWarning(int32_t number, const char* state, const std::string& text,
                            uint32_t* count, std::deque<TErrorRecord>* kept);
+    // Notes the failed commit or roll back and reports it on the request; without one the
+    // caller reads GetLastError.
+    void ReportTransactionFailure(int16_t code);
     // The request's database decimal character and its own (0 for none, and without a request).
     void ReadDecimalChars(char* databaseChar, char* requestChar) const;
     // Sets the primary-key flag of the first of the first `limit` records whose column name is
@@ -334,6 +342,7 @@ protected:
     uint32_t releaseTick_ = 0;
     uint32_t serviceValue_ = 0;
     bool wholeValues_ = false;
+    int16_t lastTransactionResult_ = 0;
     // A value longer than the fetch buffer that FetchRow delivered whole: the row loop stores it
     // from here instead of the buffer (FetchRow's length then counts these bytes).
     std::string wholeValue_;

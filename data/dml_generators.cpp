@@ -4,7 +4,6 @@
 
 #include "data/catalog_records.h"
 #include "data/data_source.h"
-#include "data/odbc_data_source.h"
 #include "engine/query_thread.h"
 #include "model/action_kind.h"
 #include "model/modify_actions.h"
@@ -26,6 +25,54 @@ void AppendQuoted(CText* out, const CText& value) {
         quoted.ReplaceAllExact("'", "''");
     }
     out->AppendChar('\'').AppendText(quoted).AppendChar('\'');
+}
+
+// Whether the action's own text reads as one arithmetic expression: numbers, names (columns,
+// functions, constants), closed quoted literals, + - * / % and balanced parentheses, commas only
+// between a function's arguments. Nothing in it can end the value, the list or the statement.
+bool IsValueExpression(const CText& value) {
+    const char* text = value.IsEmpty() ? "" : value.GetString();
+    const uint32_t length = value.GetCharCount();
+    int32_t depth = 0;
+    bool operand = false;
+    for (uint32_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        const char next = i + 1 < length ? text[i + 1] : 0;
+        if (c == '\'') {
+            // A quoted literal, its apostrophes doubled inside.
+            for (++i;; ++i) {
+                if (i >= length) {
+                    return false;
+                }
+                if (text[i] == '\'') {
+                    if (i + 1 < length && text[i + 1] == '\'') {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            operand = true;
+        } else if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                   c == '_' || c == '.') {
+            operand = true;
+        } else if (c == ' ' || c == '\t') {
+            continue;
+        } else if ((c == '-' && next == '-') || (c == '/' && next == '*')) {
+            return false;  // a comment would swallow the rest of the statement
+        } else if (c == '+' || c == '-' || c == '*' || c == '/' || c == '%') {
+            continue;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0) {
+                return false;
+            }
+        } else if (c != ',' || depth == 0) {
+            return false;
+        }
+    }
+    return depth == 0 && operand;
 }
 
 }  // namespace
@@ -83,7 +130,12 @@ bool TSQLModifyGenerator::PrepareValue(CText* value, const CText& column, const 
         dataSource_->GetKindCode() == kKindDAM) {
         leaveUnquoted = false;
     }
-    return leaveUnquoted && MayStandUnquoted(facts, quote);
+    if (!leaveUnquoted) {
+        return false;
+    }
+    // An expression the action marked as SQL computes the number itself (2*3, price*1.1).
+    return MayStandUnquoted(facts, quote) ||
+           (!quote && !facts.expanded && facts.numericColumn && IsValueExpression(*value));
 }
 
 // --- TSQLInsertGenerator ---
@@ -265,25 +317,10 @@ int16_t TSQLTransactionGenerator::Execute() {
 
 int16_t TSQLTransactionGenerator::EndTransaction() {
     int16_t result = 0;
-    if (auto* odbc = dynamic_cast<TODBCDataSource*>(dataSource_); odbc != nullptr) {
-        // The ODBC kind keeps the code of its commit or roll back, rolls back a failed commit
-        // and reports the failure itself.
-        if (odbc->EndTransaction(commit_)) {
-            result = odbc->GetLastTransactionResult();
-        }
-    } else if (dataSource_ != nullptr && dataSource_->IsInTransaction()) {
-        // The base's EndTransaction does not pass on the code of its commit: commit first, so
-        // that a failure is known, and roll the work back when it failed.
-        if (commit_) {
-            result = dataSource_->CommitAndWait(true);
-            if (result != 0) {
-                dataSource_->NoteError(result);
-                if (request_ != nullptr) {
-                    request_->ReportError(result);
-                }
-            }
-        }
-        dataSource_->EndTransaction(commit_ && result == 0);
+    // Every kind keeps the code of its commit or roll back, rolls back a failed commit and
+    // reports the failure itself.
+    if (dataSource_ != nullptr && dataSource_->EndTransaction(commit_)) {
+        result = dataSource_->GetLastTransactionResult();
     }
     if (request_ != nullptr) {
         request_->SetTransactionOpen(false);

@@ -206,6 +206,17 @@ int16_t EnvForObject(jobject object, JNIEnv** env) {
     return kDataSourceOk;
 }
 
+// Whether an SQLSTATE tells that the session is gone: class 08 is a connection exception
+// whatever the driver; 57P01-57P03 are PostgreSQL's administrator shutdown, crash shutdown and
+// "cannot connect now".
+bool IsConnectionLossState(const CText& state) {
+    if (state.GetCharCount() != 5) {
+        return false;
+    }
+    const std::string text(state.GetString(), 5);
+    return text.compare(0, 2, "08") == 0 || text == "57P01" || text == "57P02" || text == "57P03";
+}
+
 }  // namespace
 
 // ---- Free functions ----
@@ -340,6 +351,7 @@ void TJDBCDataSource::ReportSQLExceptions(JNIEnv_* env, _jthrowable* thrown) {
     TErrorRecord record;
     record.errorClass = kErrorClassDBMS;
     record.number2 = 0;
+    bool lost = false;
     jobject current = env->NewLocalRef(thrown);
     for (int32_t depth = 0; current != nullptr && depth < kMaxExceptionChain; ++depth) {
         {
@@ -358,13 +370,12 @@ void TJDBCDataSource::ReportSQLExceptions(JNIEnv_* env, _jthrowable* thrown) {
                 CText text;
                 JavaStringToText(env, state.get(), &text);
                 SetErrorText(record.message2, text);
+                lost = lost || IsConnectionLossState(text);
             }
             record.number1 = env->CallIntMethod(current, getErrorCode);
             env->ExceptionClear();
         }
-        if (request_ != nullptr) {
-            request_->AddError(record);
-        }
+        LeaveRecord(record);
         jobject next = env->CallObjectMethod(current, getNextException);
         env->ExceptionClear();
         env->DeleteLocalRef(current);
@@ -373,6 +384,33 @@ void TJDBCDataSource::ReportSQLExceptions(JNIEnv_* env, _jthrowable* thrown) {
     if (current != nullptr) {
         env->DeleteLocalRef(current);
     }
+    if (lost && connected_) {
+        // The driver answers every later statement with "closed" while the source would still
+        // look usable: close it now, so that the pool and the caller see the loss.
+        TErrorRecord loss;
+        GetServerErrorInfo(kJDBCConnectionLost, &loss);
+        LeaveRecord(loss);
+        CloseConnection(0);
+    }
+}
+
+void TJDBCDataSource::LeaveRecord(const TErrorRecord& record) {
+    if (request_ != nullptr) {
+        request_->AddError(record);
+    } else {
+        keptErrors_.push_back(record);
+    }
+}
+
+int16_t TJDBCDataSource::GetLastError(TErrorRecord* out) {
+    if (keptErrors_.empty()) {
+        return kDataSourceGeneralError;
+    }
+    if (out != nullptr) {
+        *out = keptErrors_.front();
+    }
+    keptErrors_.pop_front();
+    return kDataSourceOk;
 }
 
 void TJDBCDataSource::ReadDBMSInfo(JNIEnv_* env) {
@@ -424,6 +462,7 @@ int16_t TJDBCDataSource::Connect(bool) {
     if (!javaName || !javaUser || !javaPassword) {
         return kDataSourceLocalFailure;
     }
+    keptErrors_.clear();
     jint answer = env->CallIntMethod(javaObject_, g_methods.doConnect, javaName.get(),
                                      javaUser.get(), javaPassword.get());
     if (CheckJavaException(env)) {
@@ -432,6 +471,7 @@ int16_t TJDBCDataSource::Connect(bool) {
     if (answer == -1) {
         return kDataSourceNotFound;
     }
+    connected_ = true;
     dbmsName_.AssignText(sourceName);
     ReadDBMSInfo(env);
     // Disconnect counts the connection out of the statistics, so it is counted in here.
@@ -449,12 +489,15 @@ int16_t TJDBCDataSource::Disconnect(uint32_t) {
     if (const int16_t ready = EnvForObject(javaObject_, &env); ready != kDataSourceOk) {
         return ready;
     }
+    // Closed even when the driver complains: the bridge has let its connection go.
+    const bool wasConnected = connected_;
+    connected_ = false;
     env->CallVoidMethod(javaObject_, g_methods.doDisConnect);
+    if (wasConnected && stats_ != nullptr) {
+        stats_->NoteConnectionClosed();
+    }
     if (CheckJavaException(env)) {
         return kDataSourceGeneralError;
-    }
-    if (stats_ != nullptr) {
-        stats_->NoteConnectionClosed();
     }
     return kDataSourceOk;
 }
@@ -523,6 +566,7 @@ int16_t TJDBCDataSource::Execute(CText* statement) {
     if (statement == nullptr) {
         return kDataSourceOk;
     }
+    keptErrors_.clear();
     statementText_.AssignText(*statement);
     lastStatement_.AssignText(*statement);
     uint32_t first = startRow_;
@@ -646,7 +690,7 @@ bool TJDBCDataSource::IsInformix() {
 }
 
 bool TJDBCDataSource::IsConnectionValid() {
-    return TDataSource::IsConnectionValid() && javaObject_ != nullptr;
+    return TDataSource::IsConnectionValid() && javaObject_ != nullptr && connected_;
 }
 
 int16_t TJDBCDataSource::ExecuteStatement(CText* statement) {
@@ -662,24 +706,17 @@ int16_t TJDBCDataSource::ExecuteStatement(CText* statement) {
     return result;
 }
 
-namespace {
-
-// Tells of a fetched value that was changed: a warning record on the request (this kind keeps
-// no records of its own for GetLastError), and the log line when the log is open.
-void NoteFetchWarningTo(TQueryThread* request, int32_t number, const char* state, uint32_t row,
-                        uint32_t column, const std::string& what) {
+void TJDBCDataSource::NoteFetchWarning(int32_t number, const char* state, uint32_t row,
+                                       uint32_t column, const std::string& what) {
     const std::string text =
         "Column " + std::to_string(column) + ", row " + std::to_string(row) + what;
     if (IsLogEnabled()) {
         LogTimestamp();
         LogMessage("ERROR", "JDBC fetch: %s", text.c_str());
     }
-    if (request != nullptr) {
-        request->AddError(MakeFetchWarning(number, state, row, text));
-    }
+    currentRow_ = row;
+    LeaveFetchWarning(number, state, text, &fetchWarnings_, &keptErrors_);
 }
-
-}  // namespace
 
 void TJDBCDataSource::StoreFetchedValue(JNIEnv_* env, _jobject* value, uint32_t row,
                                         uint32_t column, int32_t sqlType) {
@@ -704,16 +741,16 @@ void TJDBCDataSource::StoreFetchedValue(JNIEnv_* env, _jobject* value, uint32_t 
         length = CopyJavaString(env, static_cast<jstring>(value), buffer, size - 1, &standIns);
         buffer[length] = '\0';
         if (total >= 0 && static_cast<uint32_t>(total) > size - 1) {
-            NoteFetchWarningTo(request_, kFetchWarningValueCut, "01004", row, column,
-                               ": value of " + std::to_string(total) + " characters cut to " +
-                                   std::to_string(length) +
-                                   "; ask for whole values or increase ItemBufferSize");
+            NoteFetchWarning(kFetchWarningValueCut, "01004", row, column,
+                             ": value of " + std::to_string(total) + " characters cut to " +
+                                 std::to_string(length) +
+                                 "; ask for whole values or increase ItemBufferSize");
         }
     }
     if (standIns > 0) {
-        NoteFetchWarningTo(request_, kFetchWarningStandIn, "01S52", row, column,
-                           ": " + std::to_string(standIns) +
-                               " character(s) without a Windows-1252 byte stored as '?'");
+        NoteFetchWarning(kFetchWarningStandIn, "01S52", row, column,
+                         ": " + std::to_string(standIns) +
+                             " character(s) without a Windows-1252 byte stored as '?'");
     }
     if (length > 0) {
         switch (sqlType) {
@@ -783,6 +820,7 @@ int16_t TJDBCDataSource::FetchIntoResult() {
     if (env == nullptr || javaObject_ == nullptr) {
         return kJDBCNoJavaEnvironment;
     }
+    fetchWarnings_ = 0;
     LocalRef<jobject> meta(env, env->CallObjectMethod(javaObject_, g_methods.doFetchAllRows));
     if (CheckJavaException(env) || !meta) {
         return kJDBCNoJavaEnvironment;

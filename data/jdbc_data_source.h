@@ -9,14 +9,21 @@
 //
 // Texts cross the boundary as the program's Windows-1252 bytes converted to and from UTF-16; a
 // character the code page lacks comes back as '?'. A fetched value is cut to the item buffer
-// size less its terminator. JNI local references are released as they are used, so a large
+// size less its terminator unless whole values were asked for. Either change leaves the fetch
+// warning of data/data_source.h. JNI local references are released as they are used, so a large
 // result leaves nothing of itself in the Java heap.
+//
+// Without a request, the SQLExceptions and warnings are kept for GetLastError, as the ODBC kind
+// keeps its driver's records. An SQLSTATE of class 08 (or PostgreSQL's 57P01-57P03) tells of a
+// lost connection: the source closes at once and adds the lost-connection record (-113).
 //
 // A data source is used by one thread at a time; every operation asks the host for the calling
 // thread's JNI environment, so the thread may change between calls. The method table is filled
 // once per process under a lock.
 
 #include <cstdint>
+#include <deque>
+#include <string>
 
 #include "data/data_source.h"
 #include "data/literal_formats.h"
@@ -31,6 +38,7 @@ constexpr uint32_t kDataSourceKindJDBC = MakeTypeCode("jdbc");
 
 // Codes of this kind besides the base's.
 constexpr int16_t kJDBCNoJavaEnvironment = -1070;  // also a Java failure passing values
+constexpr int16_t kJDBCConnectionLost = -113;
 
 // The one-time set-up: hands the Java side the path of jdbc.ini and binds the Java methods.
 // True once it succeeded (then at once, without Java calls); false leaves it to be tried again.
@@ -66,6 +74,7 @@ public:
     bool IsSQLServer() override;
     bool IsOracle() override;
     bool IsFileMakerPro() override;
+    // False until connected and once closed (also by a lost connection).
     bool IsConnectionValid() override;
     int16_t ExecuteStatement(CText* statement) override;
     int16_t FetchIntoResult() override;
@@ -88,10 +97,13 @@ public:
     int32_t GetTableCatalog(CTableCatalogArray* out, const char* filter) override;
     int32_t GetColumnCatalog(TTableCatalogRec* table, CColumnCatalogArray* out) override;
     int32_t DescribeResultColumns(CColumnCatalogArray* out) override;
+    // The records kept without a request, oldest first.
+    int16_t GetLastError(TErrorRecord* out) override;
     virtual bool IsInformix();
 
     // When a Java exception is pending on env: clears it, adds each SQLException of its chain
-    // to the request's errors (class 3, vendor code, message, SQL state) and answers true.
+    // to the request's errors, or keeps it without a request (class 3, vendor code, message, SQL
+    // state), and answers true. One that tells of a lost connection closes the source.
     bool CheckJavaException(JNIEnv_* env);
 
     const CText& GetStatementText() const { return statementText_; }
@@ -112,6 +124,11 @@ private:
     void StoreFetchedValue(JNIEnv_* env, _jobject* value, uint32_t row, uint32_t column,
                            int32_t sqlType);
     void ReportSQLExceptions(JNIEnv_* env, _jthrowable* thrown);
+    // The record goes to the request, or is kept for GetLastError without one.
+    void LeaveRecord(const TErrorRecord& record);
+    // Leaves a fetch warning of the row (data/data_source.h) and writes the log line.
+    void NoteFetchWarning(int32_t number, const char* state, uint32_t row, uint32_t column,
+                          const std::string& what);
     // Creates and fills a BoundParamArray; null (with *code set) on failure.
     _jobject* MakeBoundParamArray(JNIEnv_* env, int16_t* code);
 
@@ -127,4 +144,7 @@ private:
     _jobject* javaObject_ = nullptr;  // a global reference
     uint32_t startRow_ = 0;
     uint32_t endRow_ = 0;
+    bool connected_ = false;
+    uint32_t fetchWarnings_ = 0;
+    std::deque<TErrorRecord> keptErrors_;
 };

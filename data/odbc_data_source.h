@@ -162,8 +162,6 @@ public:
     bool HasNestedOuterJoins() const { return nestedOuterJoins_; }
     uint32_t GetDefaultIsolation() const { return defaultIsolation_; }
     uint16_t GetConcurrentUseLimit() const { return concurrentUseLimit_; }
-    // The code of the last commit or roll back of EndTransaction (0 when it went through).
-    int16_t GetLastTransactionResult() const { return lastTransactionResult_; }
     TODBCTextRoad GetTextRoad() const { return textRoad_; }
 
 private:
@@ -268,7 +266,6 @@ private:
     bool retire_ = false;
     bool statsConnectionNoted_ = false;
     bool fetchCounted_ = false;
-    int16_t lastTransactionResult_ = 0;
     std::deque<TErrorRecord> keptErrors_;
     TODBCTextRoad textRoad_ = TODBCTextRoad::kCodePage;
     // The driver's messages are read through SQLErrorW: psqlODBC's Unicode driver gives them

@@ -43,9 +43,14 @@ Array* TQueryGenerator::FetchInto(Array* result) {
     if (dataSource_ == nullptr) {
         return result;
     }
+    // The array is what the page reads: a long text must reach it whole, not cut to the fetch
+    // buffer. The source's own setting serves its other callers again afterwards.
+    const bool whole = dataSource_->GetWholeValues();
+    dataSource_->SetWholeValues(true);
     dataSource_->SetResultArray(result);
     dataSource_->FetchIntoResult();
     dataSource_->SetResultArray(nullptr);
+    dataSource_->SetWholeValues(whole);
     return result;
 }
 

@@ -33,9 +33,9 @@ public:
     virtual void GetText(CText* out);
     // False when the kind's configuration switch forbids the operation.
     virtual bool IsEnabled();
-    // Lends the array to the data source for its fetch and returns it filled; without a data
-    // source the array comes back untouched. Fetch failures reach the request through the data
-    // source.
+    // Lends the array to the data source for its fetch and returns it filled, long values whole;
+    // without a data source the array comes back untouched. Fetch failures reach the request
+    // through the data source.
     virtual Array* FetchInto(Array* result);
 
     TQueryThread* GetRequest() const { return request_; }

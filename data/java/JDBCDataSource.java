@@ -182,15 +182,18 @@ public class JDBCDataSource {
         }
     }
 
+    /** Without a connection there is no work to keep: a commit or roll back then fails. */
     public void doCommit() throws SQLException {
-        if (connection != null && !connection.getAutoCommit()) {
-            connection.commit();
+        Connection open = requireConnection();
+        if (!open.getAutoCommit()) {
+            open.commit();
         }
     }
 
     public void doRollback() throws SQLException {
-        if (connection != null && !connection.getAutoCommit()) {
-            connection.rollback();
+        Connection open = requireConnection();
+        if (!open.getAutoCommit()) {
+            open.rollback();
         }
     }
 

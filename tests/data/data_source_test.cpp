@@ -344,11 +344,14 @@ TEST_F(DataSourceTest, CommitWaitsOnlyOutsideTransactionsUnlessForced) {
     EXPECT_TRUE(source.EndTransaction(true)) << "a failed commit still ends the transaction";
     EXPECT_FALSE(source.IsInTransaction());
     EXPECT_EQ(source.GetTransaction().GetIsolationLevel(), 0u);
+    EXPECT_EQ(source.GetLastTransactionResult(), -101);
+    EXPECT_EQ(source.rollbacks, 1) << "the failed commit's work is rolled back";
 
     IDataSource* seam = &source;
     seam->BeginTransaction(1, 1);
     seam->EndTransaction(0);
-    EXPECT_EQ(source.rollbacks, 1);
+    EXPECT_EQ(source.rollbacks, 2);
+    EXPECT_EQ(source.GetLastTransactionResult(), 0);
     EXPECT_EQ(AsDataSource(seam), &source);
 }
 

@@ -229,6 +229,20 @@ TEST(DmlGeneratorTest, WritesStatementsOnTheStudioRoad) {
         {"an unquoted value of a numeric column that is no number is quoted",
          {Statement::kInsert, {"orders"}, {{"qty", "1); DROP TABLE orders; --"}}, {}, orders},
          "INSERT INTO orders (qty) VALUES ('1); DROP TABLE orders; --')"},
+        {"an expression marked as SQL stands bare in a numeric column",
+         {Statement::kInsert,
+          {"orders"},
+          {{"qty", "2*3"}, {"price", "round(1.25 * (4 - 1), 1)"}},
+          {},
+          orders},
+         "INSERT INTO orders (qty,price) VALUES (2*3,round(1.25 * (4 - 1), 1))"},
+        {"a numeric column's text that is no single expression is quoted",
+         {Statement::kInsert,
+          {"orders"},
+          {{"id", "1, 2"}, {"qty", "2 -- 3"}, {"price", "(1"}},
+          {},
+          orders},
+         "INSERT INTO orders (id,qty,price) VALUES ('1, 2','2 -- 3','(1')"},
         {"a varchar column on a dam data source is always quoted",
          {Statement::kInsert, {"orders"}, {{"status", "open"}}, {}, orders},
          "INSERT INTO orders (status) VALUES ('open')",
@@ -580,6 +594,24 @@ TEST_P(DmlExecutionTest, StatementsChangeTheRowsTheySay) {
     EXPECT_EQ(Run({Statement::kDelete, {"dml_orders"}, {}, {}, catalog_}, source.get()),
               "DELETE FROM dml_orders ");
     EXPECT_EQ(Rows(), "");
+}
+
+// An expression the action marked as SQL is computed by the database, in an insert and in an
+// update alike.
+TEST_P(DmlExecutionTest, ExpressionsMarkedAsSqlComputeTheNumber) {
+    auto source = MakeSource(login_, &request_);
+    ASSERT_EQ(source->OpenConnection(0, 0), 0);
+    EXPECT_EQ(Run({Statement::kInsert, {"dml_orders"}, {{"id", "1"}, {"qty", "2*3"}}, {}, catalog_},
+                  source.get()),
+              "INSERT INTO dml_orders (id,qty) VALUES (1,2*3)");
+    Run({Statement::kUpdate,
+         {"dml_orders"},
+         {{"qty", "qty + abs(-1)"}},
+         {{.column = "id", .value = "1"}},
+         catalog_},
+        source.get());
+    EXPECT_EQ(Rows(), "1|<null>|7\n");
+    EXPECT_EQ(request_.GetErrorCount(), 0);
 }
 
 // Inside a transaction the action's AutoCommit commits nothing; End Transaction decides.

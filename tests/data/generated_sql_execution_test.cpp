@@ -463,4 +463,42 @@ TEST_P(GeneratedSqlTest, TheDriversCapabilitiesDecideTheFormAndTheWarnings) {
     EXPECT_EQ(request.GetErrorCount(), 0);
 }
 
+// A long text reaches the action's result array whole on both roads, whatever the fetch buffer
+// holds; the source's own setting is left as it was.
+TEST_P(GeneratedSqlTest, ALongTextReachesTheResultArrayWhole) {
+    constexpr size_t kLength = 100 * 1024;
+    Outside(
+        "drop table if exists long_notes;\n"
+        "create table long_notes (id integer, body text);\n"
+        "insert into long_notes values (1, '" +
+        std::string(kLength - 1, 'x') + "y');\n");
+    TestRequest request(&server_);
+    for (TestRequest* road : {static_cast<TestRequest*>(nullptr), &request}) {
+        SCOPED_TRACE(road == nullptr ? "studio" : "request");
+        SearchBuilder action;
+        action.Catalog("long_notes", "id", kColumnLong)
+            .Catalog("long_notes", "body", kColumnLongChar)
+            .Tables({"long_notes"})
+            .Select("body", "long_notes");
+        auto source = MakeSource(login_, road);
+        ASSERT_EQ(source->OpenConnection(0, 0), 0);
+        TODBCSelectGenerator generator(road, &action.spec, source.get());
+        generator.Generate();
+        ASSERT_EQ(generator.Execute(), 0) << Str(generator.GetStatement());
+        Array array("resultSet", "LOC@1", &server_.local, 0, 0);
+        generator.FetchInto(&array);
+        const Rows rows = corvane::test::ArrayRows(array, 1);
+        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_EQ(rows[0].size(), 1u);
+        EXPECT_EQ(rows[0][0].size(), kLength);
+        EXPECT_EQ(rows[0][0].back(), 'y');
+        EXPECT_FALSE(source->GetWholeValues());
+        TErrorRecord record;
+        for (int i = 0; i < 100 && source->GetLastError(&record) == 0; ++i) {
+            EXPECT_NE(record.number1, kFetchWarningValueCut) << Str(record.message1);
+        }
+        EXPECT_EQ(request.GetErrorCount(), 0);
+    }
+}
+
 }  // namespace

@@ -417,7 +417,9 @@ TEST_F(MailActionTest, RefusedRecipientsAndMultiLineReplies) {
     }
 }
 
-TEST_F(MailActionTest, LogRowsAreCutToTheFetchBuffer) {
+// A fetch of its own cuts the log rows to the fetch buffer; the action's result array, which the
+// page reads, holds them whole.
+TEST_F(MailActionTest, LogRowsAreCutToTheFetchBufferButReachTheResultWhole) {
     StartPeer();
     std::unique_ptr<IDataSource> made(action_.CreateDataSource(&request_));
     auto* source = dynamic_cast<TEmailDataSource*>(made.get());
@@ -428,12 +430,27 @@ TEST_F(MailActionTest, LogRowsAreCutToTheFetchBuffer) {
     ASSERT_EQ(generator->Execute(), 0);
     // Room for three characters and the terminator.
     ASSERT_EQ(source->SetItemBufferSize(4), 0);
+    {
+        Array array("resultSet", "LOC@1", &server_.local, 0, 0);
+        source->SetResultArray(&array);
+        source->FetchIntoResult();
+        source->SetResultArray(nullptr);
+        ArrayRowTexts expected;
+        for (const std::string& line : source->GetReplyLog()) {
+            expected.push_back({line.substr(0, 3)});
+        }
+        EXPECT_EQ(ArrayRows(array, 1), expected);
+        EXPECT_EQ(source->FetchResults(), -104);
+    }
+
+    ASSERT_EQ(generator->Execute(), 0);
     Array array("resultSet", "LOC@1", &server_.local, 0, 0);
     generator->FetchInto(&array);
     ArrayRowTexts expected;
     for (const std::string& line : source->GetReplyLog()) {
-        expected.push_back({line.substr(0, 3)});
+        expected.push_back({line});
     }
+    ASSERT_GT(expected.size(), 1u);
     EXPECT_EQ(ArrayRows(array, 1), expected);
     EXPECT_EQ(source->FetchResults(), -104);
 }

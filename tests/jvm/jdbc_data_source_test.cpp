@@ -2,23 +2,32 @@
 
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "data/dml_generators.h"
 #include "data/jdbc_definitions.h"
 #include "data/text_cases.h"
 #include "engine/java_vm_host.h"
 #include "engine/server_statistics.h"
+#include "engine/server_string_table.h"
 #include "engine/variable.h"
 #include "jvm/jvm_test_environment.h"
+#include "model/transaction_actions.h"
 #include "platform/registry/locations.h"
 #include "support/corvane_home.h"
 #include "support/test_postgres.h"
 #include "support/test_server_context.h"
+#include "support/test_server_script.h"
 #include "support/text_string.h"
 
 namespace {
@@ -77,6 +86,23 @@ private:
 int16_t Exec(TDataSource& source, const std::string& sql) {
     CText text(sql.c_str());
     return source.ExecuteStatement(&text);
+}
+
+// The records a call left: the request's, or without one those GetLastError hands out.
+std::vector<TErrorRecord> TakeRecords(TJDBCDataSource& source, TestRequest* request) {
+    std::vector<TErrorRecord> records;
+    if (request != nullptr) {
+        for (uint32_t i = 0; i < request->GetErrors().GetCount(); ++i) {
+            records.push_back(*request->GetErrors().ElementAt(i));
+        }
+        request->ClearErrors();
+        return records;
+    }
+    TErrorRecord record;
+    while (records.size() < 1000 && source.GetLastError(&record) == 0) {
+        records.push_back(record);
+    }
+    return records;
 }
 
 // The table of texts written from outside (`outside` runs SQL through sqlite3 or psql), read
@@ -488,6 +514,32 @@ TEST_F(JdbcSqliteTest, AFetchedValueIsCutToTheItemBuffer) {
     EXPECT_EQ(Cell(*result, 1, 2), "short");
 }
 
+// A value cut to the fetch buffer and a character without a Windows-1252 byte leave their
+// warnings where the caller reads them: on the request, or for GetLastError without one.
+TEST_F(JdbcSqliteTest, ChangedValuesLeaveWarningsOnBothRoads) {
+    TestServerContext server;
+    TestRequest request(&server);
+    for (TestRequest* road : {static_cast<TestRequest*>(nullptr), &request}) {
+        SCOPED_TRACE(road == nullptr ? "studio" : "request");
+        CText name("local");
+        TJDBCDataSource source(road, &name, nullptr);
+        ASSERT_EQ(source.OpenConnection(0, 0), 0);
+        ASSERT_EQ(Exec(source, "SELECT hex(zeroblob(51200)), 'x' || char(937) || 'y'"), 0);
+        Lent result(&source);
+        ASSERT_EQ(source.FetchIntoResult(), 0);
+        EXPECT_EQ(Cell(*result, 1, 1).size(), kDefaultItemBufferSize - 1);
+        EXPECT_EQ(Cell(*result, 1, 2), "x?y");
+        std::map<int32_t, std::string> states;
+        for (const TErrorRecord& record : TakeRecords(source, road)) {
+            EXPECT_EQ(record.errorClass, kErrorClassDBMS);
+            EXPECT_EQ(record.number2, 1) << "the row";
+            states[record.number1] = Str(record.message2);
+        }
+        EXPECT_EQ(states, (std::map<int32_t, std::string>{{kFetchWarningValueCut, "01004"},
+                                                          {kFetchWarningStandIn, "01S52"}}));
+    }
+}
+
 TEST_F(JdbcSqliteTest, TextsCrossInTheStudiosCodePageBothWays) {
     using corvane::test::Quoted;
     CText name("local");
@@ -733,6 +785,52 @@ TEST_F(JdbcPostgresTest, ReadsTheCatalogueOfUserTablesOrOfEverything) {
     EXPECT_EQ(none.GetCount(), 0u);
 }
 
+// End Transaction returns and reports a commit or roll back that fails, here on a session the
+// server ended, and nothing of the transaction's work is kept.
+TEST_F(JdbcPostgresTest, EndTransactionReturnsAFailedCommitOrRollBack) {
+    InstallServerStringTables();
+    CText adminName("pg");
+    TJDBCDataSource admin(nullptr, &adminName, nullptr);
+    Open(&admin);
+    ASSERT_EQ(Exec(admin, "CREATE TABLE ended (v int)"), 0);
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "roll back");
+        TestRequest request(&context_);
+        CText name("pg");
+        TJDBCDataSource source(&request, &name, nullptr);
+        source.BeginTransaction(1, TTransaction::kIsolationUncommitted);
+        Open(&source);
+        request.SetTransactionSource(&source);
+        request.SetTransactionOpen(true);
+        ASSERT_EQ(Exec(source, "INSERT INTO ended VALUES (1)"), 0);
+        ASSERT_EQ(Exec(source, "SELECT pg_backend_pid()"), 0);
+        std::string backend;
+        {
+            Lent result(&source);
+            ASSERT_EQ(source.FetchIntoResult(), 0);
+            backend = Cell(*result, 1, 1);
+        }
+        ASSERT_EQ(Exec(admin, "SELECT pg_terminate_backend(" + backend + ")"), 0);
+
+        TTransCloseSpecification end;
+        end.SetEndType(commit ? TTransCloseSpecification::kEndCommit
+                              : TTransCloseSpecification::kEndRollback);
+        std::unique_ptr<TQueryGenerator> generator(
+            CreateModifyGenerator(TGeneratorKind::Transaction, &request, &end, &source));
+        ASSERT_NE(generator, nullptr);
+        request.ClearErrors();
+        EXPECT_EQ(generator->Execute(), kDataSourceGeneralError);
+        EXPECT_GT(request.GetErrorCount(), 0);
+        EXPECT_FALSE(source.IsInTransaction());
+        EXPECT_FALSE(request.IsInTransaction());
+        EXPECT_FALSE(source.IsConnectionValid()) << "closed, not put back in auto-commit";
+        ASSERT_EQ(Exec(admin, "SELECT count(*) FROM ended"), 0);
+        Lent result(&admin);
+        ASSERT_EQ(admin.FetchIntoResult(), 0);
+        EXPECT_EQ(Cell(*result, 1, 1), "0");
+    }
+}
+
 TEST_F(JdbcPostgresTest, TextsCrossInTheStudiosCodePageBothWays) {
     using corvane::test::Quoted;
     CText name("pg");
@@ -757,6 +855,101 @@ TEST_F(JdbcPostgresTest, TextsCrossInTheStudiosCodePageBothWays) {
             return output;
         },
         "coalesce(encode(convert_to(v, 'UTF8'), 'hex'), 'NULL')");
+}
+
+// ---- A server stopped between two statements ----
+
+// A PostgreSQL server of this test alone, so that stopping it leaves the shared one running.
+// It copies the shared server's cluster and takes its password.
+class PrivatePostgres {
+public:
+    bool Start(std::string* why) {
+        std::string output;
+        if (corvane::test::server_script::Run(
+                "bash " + corvane::test::server_script::Quote(CORVANE_TEST_POSTGRES_SCRIPT) +
+                    " start " + std::to_string(getpid()) + " 2>&1",
+                &output) != 0) {
+            *why = "a private PostgreSQL server did not start: " + output;
+            return false;
+        }
+        auto values = corvane::test::server_script::ParseValues(output);
+        folder_ = values["folder"];
+        port_ = values["port"];
+        return !folder_.empty() && !port_.empty();
+    }
+
+    ~PrivatePostgres() {
+        if (!folder_.empty()) {
+            std::string output;
+            corvane::test::server_script::Run(
+                "bash " + corvane::test::server_script::Quote(CORVANE_TEST_POSTGRES_SCRIPT) +
+                    " stop " + corvane::test::server_script::Quote(folder_) + " 2>&1",
+                &output);
+        }
+    }
+
+    // A fast shutdown by the server's own process id, which ends every session; waits until
+    // the server is gone.
+    bool Stop() {
+        const pid_t pid = static_cast<pid_t>(
+            std::atol(corvane::test::ReadFile(folder_ + "/data/postmaster.pid").c_str()));
+        if (pid <= 1 || kill(pid, SIGINT) != 0) {
+            return false;
+        }
+        for (int i = 0; i < 3000 && kill(pid, 0) == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return kill(pid, 0) != 0;
+    }
+
+    const std::string& Port() const { return port_; }
+
+private:
+    std::string folder_;
+    std::string port_;
+};
+
+TEST(JdbcLostServerTest, AStoppedServerClosesTheSourceAndSaysSo) {
+    InstallServerStringTables();
+    std::string why;
+    const PostgresServer* shared = TestPostgres::Get(&why);
+    if (shared == nullptr) {
+        GTEST_SKIP() << why;
+    }
+    TestServerContext context;
+    TestRequest request(&context);
+    for (TestRequest* road : {static_cast<TestRequest*>(nullptr), &request}) {
+        SCOPED_TRACE(road == nullptr ? "studio" : "request");
+        PrivatePostgres server;
+        ASSERT_TRUE(server.Start(&why)) << why;
+        WriteDefinitions(
+            {Definition("stopping", "org.postgresql.Driver",
+                        "jdbc:postgresql://127.0.0.1:" + server.Port() + "/" + shared->database)});
+        ASSERT_TRUE(EnsureJDBCEnvironment()) << GetJavaVMStartError();
+        CText name("stopping");
+        TJDBCDataSource source(road, &name, nullptr);
+        source.SetLogin(CText(shared->user.c_str()), CText(shared->password.c_str()));
+        ASSERT_EQ(source.OpenConnection(0, 0), 0);
+        ASSERT_EQ(Exec(source, "SELECT 1"), 0);
+        ASSERT_TRUE(server.Stop());
+
+        EXPECT_EQ(Exec(source, "SELECT 1"), kDataSourceGeneralError);
+        EXPECT_FALSE(source.IsConnectionValid()) << "closed by the first statement";
+        const std::vector<TErrorRecord> first = TakeRecords(source, road);
+        ASSERT_GE(first.size(), 2u);
+        // The driver's record: the shutdown (57P01) or the broken connection (class 08).
+        const std::string state = Str(first[0].message2);
+        EXPECT_TRUE(state == "57P01" || state.rfind("08", 0) == 0)
+            << state << ": " << Str(first[0].message1);
+        EXPECT_EQ(first.back().number1, kJDBCConnectionLost);
+
+        // A closed source says so, and tells of no second loss.
+        EXPECT_EQ(Exec(source, "SELECT 1"), kDataSourceGeneralError);
+        const std::vector<TErrorRecord> second = TakeRecords(source, road);
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_EQ(Str(second[0].message2), "08003");
+        EXPECT_EQ(source.CloseConnection(1), 0);
+    }
 }
 
 }  // namespace
