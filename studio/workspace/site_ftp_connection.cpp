@@ -550,11 +550,14 @@ BOOL CSiteFtpConnection::DownloadFolderAt(const CString& remoteFolder, const CSt
 
     CStringArray files;
     CStringArray folders;
+    CStringArray refused;
     {
         CFtpFileFind find(m_pConnection);
         BOOL more = find.FindFile(nullptr);
         if (!more && GetLastError() != ERROR_NO_MORE_FILES)
             return FALSE;
+        for (const CString& name : find.GetRefusedNames())
+            refused.Add(name);
         while (more && !IsStopRequested()) {
             more = find.FindNextFile();
             const CString name = find.GetFileName();
@@ -573,6 +576,12 @@ BOOL CSiteFtpConnection::DownloadFolderAt(const CString& remoteFolder, const CSt
             }
         }
         find.Close();
+    }
+
+    // A name the studio cannot spell is never fetched under a guessed one.
+    for (INT_PTR i = 0; i < refused.GetSize(); ++i) {
+        if (!AskToContinue(IDS_SITE_DOWNLOAD_FAILED, refused[i]))
+            return FALSE;
     }
 
     // The folder the files go to may exist only in the project so far.
