@@ -1193,6 +1193,10 @@ BOOL CFtpFileFind::FindFile(LPCSTR name, DWORD) {
         return FALSE;
     }
     control->Prepare(control->Out(folder));
+    if (folder.empty() && mask.starts_with(".")) {
+        // Most servers leave hidden entries out of a plain listing.
+        curl_easy_setopt(control->easy, CURLOPT_CUSTOMREQUEST, "LIST -a");
+    }
     control->listing.clear();
     curl_easy_setopt(control->easy, CURLOPT_WRITEFUNCTION, OnListingBytes);
     curl_easy_setopt(control->easy, CURLOPT_WRITEDATA, control);

@@ -213,7 +213,9 @@ public:
 
     // Lists the current directory afresh (or the folder part of name) and keeps the entries
     // whose names match name's last part ("*" and "?" wildcards; null or "*" or "*.*": all).
-    // TRUE when there is at least one; FindNextFile then makes the first one current.
+    // A last part that begins with "." asks the server for its hidden entries too (current
+    // directory only). TRUE when there is at least one; FindNextFile then makes the first one
+    // current.
     BOOL FindFile(LPCSTR name = nullptr, DWORD flags = INTERNET_FLAG_RELOAD);
     // Makes the next entry current; FALSE when that entry is the last one (it is still
     // current) or there was none left.
