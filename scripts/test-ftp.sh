@@ -17,7 +17,9 @@
 #                         by name (tests/platform/inet/ftp_peer.py tells how);
 #                         vsftpd: anonymous log-in with write rights in /pub (as root only:
 #                         vsftpd changes to its own account and locks itself in its top
-#                         folder, which must not be writable, hence the sub-folder)
+#                         folder, which must not be writable, hence the sub-folder);
+#                         vsftpd-utf8: the same, announcing UTF8 (names on its disk are
+#                         UTF-8 bytes); plain vsftpd takes and gives names as bytes
 #   CORVANE_FTP_PASSWORD  the password (default corvane-test); vsftpd takes any password of
 #                         the anonymous user, and refuses every other user
 #   CORVANE_FTP_PYTHON    the Python that has pyftpdlib (default: /usr/bin/python3, else python3)
@@ -83,7 +85,7 @@ start_pyftpdlib() {
 }
 
 start_vsftpd() {
-  local folder=$1
+  local folder=$1 utf8=$2
   local program=${CORVANE_VSFTPD:-/usr/sbin/vsftpd}
   [ -x "$program" ] || die "no vsftpd program at $program (install vsftpd)"
   [ "$(id -u)" -eq 0 ] || die "vsftpd needs root here: it changes to the ftp account and chroots"
@@ -131,6 +133,7 @@ syslog_enable=NO
 secure_chroot_dir=$folder/empty
 max_per_ip=0
 delay_failed_login=0
+utf8_filesystem=$utf8
 EOF
     setsid "$program" "$folder/vsftpd.conf" </dev/null >"$folder/server.out" 2>&1 &
     local pid=$!
@@ -165,10 +168,11 @@ start() {
   case $kind in
     pyftpdlib) start_pyftpdlib "$folder" no || started=no ;;
     peer) start_pyftpdlib "$folder" yes || started=no ;;
-    vsftpd) start_vsftpd "$folder" || started=no ;;
+    vsftpd) start_vsftpd "$folder" NO || started=no ;;
+    vsftpd-utf8) start_vsftpd "$folder" YES || started=no ;;
     *)
       rm -rf "$folder"
-      die "unknown server kind $kind (pyftpdlib, peer or vsftpd)"
+      die "unknown server kind $kind (pyftpdlib, peer, vsftpd or vsftpd-utf8)"
       ;;
   esac
   if [ "$started" != yes ]; then

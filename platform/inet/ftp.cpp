@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "base/percent_coding.h"
+#include "base/utf8_windows1252.h"
 
 namespace {
 
@@ -75,6 +76,27 @@ int ReplyCode(const std::string& reply) {
         return 0;
     }
     return (reply[0] - '0') * 100 + (reply[1] - '0') * 10 + (reply[2] - '0');
+}
+
+// Whether the lines of a FEAT reply ("211-...", one feature a line after a blank, "211 End")
+// list UTF8.
+bool ListsUtf8(const std::vector<std::string>& lines) {
+    bool inFeatures = false;
+    bool utf8 = false;
+    for (const std::string& line : lines) {
+        if (line.starts_with("211-")) {
+            inFeatures = true;
+            utf8 = false;
+        } else if (inFeatures && line.starts_with("211")) {
+            inFeatures = false;
+        } else if (inFeatures && line.starts_with(" ")) {
+            std::string_view feature(line);
+            feature.remove_prefix(std::min(feature.find_first_not_of(' '), feature.size()));
+            feature = feature.substr(0, feature.find(' '));
+            utf8 = utf8 || (feature.size() == 4 && strncasecmp(feature.data(), "UTF8", 4) == 0);
+        }
+    }
+    return utf8;
 }
 
 DWORD ErrorOf(CURLcode code) {
@@ -291,6 +313,11 @@ struct FtpControl {
     std::string lastResponse;
     // The final reply lines of the running operation, in order.
     std::vector<std::string> replies;
+    // Every reply line of the running operation, kept only while asked for (FEAT).
+    bool keepLines = false;
+    std::vector<std::string> lines;
+    // The server listed UTF8 in its features: names go and come in UTF-8 on the wire.
+    bool utf8 = false;
     bool transferStarted = false;  // a 125 or 150 reply came
     Clock::time_point lastActivity;
 
@@ -343,6 +370,9 @@ struct FtpControl {
             line.pop_back();
         }
         control->lastActivity = Clock::now();
+        if (control->keepLines) {
+            control->lines.push_back(line);
+        }
         // A reply's last line is "ddd text"; lines of a longer reply before it are not kept.
         if (line.size() >= 3 && ReplyCode(line) != 0 && (line.size() == 3 || line[3] == ' ')) {
             control->replies.push_back(line);
@@ -428,8 +458,30 @@ struct FtpControl {
         }
     }
 
+    // A name of the caller (Windows-1252) as the server spells it.
+    std::string Out(std::string_view name) const {
+        if (!utf8) {
+            return std::string(name);
+        }
+        std::string out;
+        AppendUtf8OfWindows1252(out, name.data(), name.size());
+        return out;
+    }
+
+    // A name of the server as the caller spells it; false when a character of it has no
+    // Windows-1252 byte (text then holds '?' for it, for showing only).
+    bool In(std::string_view name, std::string& text) const {
+        text.clear();
+        if (!utf8) {
+            text = name;
+            return true;
+        }
+        return AppendWindows1252OfUtf8(text, name.data(), name.size()) == 0;
+    }
+
     void Begin() {
         replies.clear();
+        lines.clear();
         transferStarted = false;
         newConnections = 0;
         lastActivity = Clock::now();
@@ -505,10 +557,16 @@ struct FtpControl {
             std::vector<std::string> answers;
             if (!directory.empty()) {
                 // Back to the directory the caller was in, on the old or a new connection.
+                // A new connection speaks UTF-8 only once asked to.
+                std::vector<std::string> commands;
+                if (utf8) {
+                    commands.push_back("OPTS UTF8 ON");
+                }
+                commands.push_back("CWD " + directory);
                 allowNewConnection = true;
-                const DWORD error = Commands({"CWD " + directory}, answers);
+                const DWORD error = Commands(commands, answers);
                 allowNewConnection = false;
-                if (error != ERROR_SUCCESS || ReplyCode(answers[0]) / 100 != 2) {
+                if (error != ERROR_SUCCESS || ReplyCode(answers.back()) / 100 != 2) {
                     dead = true;
                     return ERROR_FTP_DROPPED;
                 }
@@ -698,15 +756,24 @@ CFtpConnection* CInternetSession::GetFtpConnection(LPCSTR server, LPCSTR user, L
     if (control->multi == nullptr || control->easy == nullptr) {
         AfxThrowInternetException(context_, ERROR_NOT_ENOUGH_MEMORY);
     }
-    // The log-in, and the directory it leads to.
+    // The log-in, the server's features, and the directory it leads to.
     std::vector<std::string> answers;
     control->allowNewConnection = true;
-    const DWORD error = control->Commands({"PWD"}, answers);
+    control->keepLines = true;
+    DWORD error = control->Commands({"FEAT", "PWD"}, answers);
+    control->keepLines = false;
+    if (error == ERROR_SUCCESS && ListsUtf8(control->lines)) {
+        control->utf8 = true;
+        // Some servers speak UTF-8 only once asked; the others may refuse the command.
+        std::vector<std::string> ignored;
+        error = control->Commands({"OPTS UTF8 ON"}, ignored);
+    }
+    control->lines.clear();
     control->allowNewConnection = false;
     if (error != ERROR_SUCCESS) {
         control->Throw(error);
     }
-    ParsePwdReply(answers[0], control->directory);
+    ParsePwdReply(answers[1], control->directory);
     return new CFtpConnection(std::move(control));
 }
 
@@ -755,7 +822,12 @@ BOOL CFtpConnection::GetCurrentDirectory(CString& directory) {
         SetLastError(ERROR_INTERNET_EXTENDED_ERROR);
         return FALSE;
     }
-    directory = control_->directory.c_str();
+    std::string text;
+    if (!control_->In(control_->directory, text)) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return FALSE;
+    }
+    directory = text.c_str();
     return TRUE;
 }
 
@@ -766,7 +838,7 @@ BOOL CFtpConnection::SetCurrentDirectory(LPCSTR directory) {
         return FALSE;
     }
     std::vector<std::string> answers;
-    if (!control_->Simple({std::string("CWD ") + directory, "PWD"}, {2, 2}, &answers)) {
+    if (!control_->Simple({"CWD " + control_->Out(directory), "PWD"}, {2, 2}, &answers)) {
         return FALSE;
     }
     ParsePwdReply(answers[1], control_->directory);
@@ -785,7 +857,7 @@ BOOL NameCommand(FtpControl* control, const char* verb, LPCSTR name) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
-    return control->Simple({std::string(verb) + " " + name}, {2});
+    return control->Simple({std::string(verb) + " " + control->Out(name)}, {2});
 }
 
 }  // namespace
@@ -812,7 +884,7 @@ BOOL CFtpConnection::Rename(LPCSTR oldName, LPCSTR newName) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
-    return control_->Simple({std::string("RNFR ") + oldName, std::string("RNTO ") + newName},
+    return control_->Simple({"RNFR " + control_->Out(oldName), "RNTO " + control_->Out(newName)},
                             {3, 2});
 }
 
@@ -878,7 +950,7 @@ CInternetFile* CFtpConnection::OpenFile(LPCSTR fileName, DWORD access, DWORD fla
     stream->write = write;
     stream->name = fileName;
 
-    control.Prepare(fileName);
+    control.Prepare(control.Out(fileName));
     curl_easy_setopt(control.easy, CURLOPT_TRANSFERTEXT,
                      (flags & FTP_TRANSFER_TYPE_ASCII) != 0 ? 1L : 0L);
     if (write) {
@@ -1120,7 +1192,11 @@ BOOL CFtpFileFind::FindFile(LPCSTR name, DWORD) {
         SetLastError(error);
         return FALSE;
     }
-    control->Prepare(folder);
+    control->Prepare(control->Out(folder));
+    if (folder.empty() && mask.starts_with(".")) {
+        // Most servers leave hidden entries out of a plain listing.
+        curl_easy_setopt(control->easy, CURLOPT_CUSTOMREQUEST, "LIST -a");
+    }
     control->listing.clear();
     curl_easy_setopt(control->easy, CURLOPT_WRITEFUNCTION, OnListingBytes);
     curl_easy_setopt(control->easy, CURLOPT_WRITEDATA, control);
@@ -1139,8 +1215,16 @@ BOOL CFtpFileFind::FindFile(LPCSTR name, DWORD) {
     while (!rest.empty()) {
         const size_t end = std::min(rest.find('\n'), rest.size());
         FtpListEntry entry;
-        if (FtpParseListLine(rest.substr(0, end), entry) && MatchesMask(mask, entry.name)) {
-            entries_.push_back(std::move(entry));
+        std::string name;
+        if (!FtpParseListLine(rest.substr(0, end), entry)) {
+            // not an entry
+        } else if (!control->In(entry.name.Str(), name)) {
+            refused_.push_back(CString(name.c_str()));
+        } else {
+            entry.name = name.c_str();
+            if (MatchesMask(mask, entry.name)) {
+                entries_.push_back(std::move(entry));
+            }
         }
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
@@ -1182,5 +1266,6 @@ BOOL CFtpFileFind::IsDots() const {
 
 void CFtpFileFind::Close() {
     entries_.clear();
+    refused_.clear();
     current_ = -1;
 }

@@ -23,6 +23,11 @@
 // Names: a name holding CR or LF would let a caller's text inject a command and is refused with
 // ERROR_INVALID_NAME. Listing entries whose name cannot be one remote file of the listed folder
 // ("a/b", "../x", "/etc/passwd", an empty name) are dropped; "." and ".." are kept for IsDots.
+// Names are the studio's texts (Windows-1252). A server that lists UTF8 among its features (FEAT)
+// is told OPTS UTF8 ON at log-in and gets and gives every name in UTF-8; a name of it with a
+// character Windows-1252 lacks is never guessed at: a listing leaves it out and reports it
+// (GetRefusedNames), GetCurrentDirectory fails with ERROR_NO_UNICODE_TRANSLATION. Other servers
+// get and give the Windows-1252 bytes.
 //
 // Failures: as in the class library, GetFtpConnection, OpenFile, Read, Write and a write file's
 // Close throw CInternetException; the other operations return FALSE and set GetLastError
@@ -208,7 +213,9 @@ public:
 
     // Lists the current directory afresh (or the folder part of name) and keeps the entries
     // whose names match name's last part ("*" and "?" wildcards; null or "*" or "*.*": all).
-    // TRUE when there is at least one; FindNextFile then makes the first one current.
+    // A last part that begins with "." asks the server for its hidden entries too (current
+    // directory only). TRUE when there is at least one; FindNextFile then makes the first one
+    // current.
     BOOL FindFile(LPCSTR name = nullptr, DWORD flags = INTERNET_FLAG_RELOAD);
     // Makes the next entry current; FALSE when that entry is the last one (it is still
     // current) or there was none left.
@@ -217,11 +224,15 @@ public:
     ULONGLONG GetLength() const;
     BOOL IsDirectory() const;
     BOOL IsDots() const;
+    // The entries of the last listing left out because their names have no Windows-1252
+    // spelling, each character without a byte shown as '?'.
+    const std::vector<CString>& GetRefusedNames() const { return refused_; }
     void Close();
 
 private:
     CFtpConnection* connection_;
     std::vector<FtpListEntry> entries_;
+    std::vector<CString> refused_;
     // The index of the current entry; -1 before the first FindNextFile.
     long current_ = -1;
 };

@@ -109,6 +109,40 @@ CString TemporaryPathBeside(const CString& path) {
     return path.Left(cut + 1) + name;
 }
 
+// Whether name is a temporary file TemporaryPathBeside made for the file of that plain name, in
+// any process.
+bool IsTemporaryNameOf(const CString& name, const CString& fileName) {
+    const std::string& text = name.Str();
+    const std::string prefix = "." + fileName.Str() + ".";
+    const std::string suffix = ".part";
+    if (text.size() <= prefix.size() + suffix.size() || !text.starts_with(prefix) ||
+        !text.ends_with(suffix))
+        return false;
+    const std::string_view pid(text.data() + prefix.size(),
+                               text.size() - prefix.size() - suffix.size());
+    return std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes what failed uploads of the file left beside it on the server: a broken connection or
+// an ended process never got to remove its temporary file. Only a plain name in the current
+// directory: hidden entries are listed for that one alone.
+void RemoveStaleUploads(CFtpConnection& connection, const CString& remoteName) {
+    if (remoteName.FindOneOf("/\\") >= 0)
+        return;
+    CStringArray stale;
+    {
+        CFtpFileFind find(&connection);
+        BOOL more = find.FindFile(".*");
+        while (more) {
+            more = find.FindNextFile();
+            if (!find.IsDirectory() && IsTemporaryNameOf(find.GetFileName(), remoteName))
+                stale.Add(find.GetFileName());
+        }
+    }
+    for (INT_PTR i = 0; i < stale.GetSize(); ++i)
+        connection.Remove(stale[i]);
+}
+
 // Creates the folder and every missing folder above it, one level after the other.
 void CreateDirectoryPath(const CString& path) {
     for (int i = 1; i <= path.GetLength(); ++i) {
@@ -505,8 +539,10 @@ int CSiteFtpConnection::UploadFile(LPCSTR localPath, LPCSTR remoteName) {
             remote->Close();
             complete = m_pConnection->Rename(temporary, remoteName) != FALSE;
         }
-        if (complete)
+        if (complete) {
+            RemoveStaleUploads(*m_pConnection, remoteName);
             Notify(kBroadcastTransferFileDone);
+        }
     } catch (CInternetException* e) {
         e->Delete();
         result = -1;
@@ -550,11 +586,14 @@ BOOL CSiteFtpConnection::DownloadFolderAt(const CString& remoteFolder, const CSt
 
     CStringArray files;
     CStringArray folders;
+    CStringArray refused;
     {
         CFtpFileFind find(m_pConnection);
         BOOL more = find.FindFile(nullptr);
         if (!more && GetLastError() != ERROR_NO_MORE_FILES)
             return FALSE;
+        for (const CString& name : find.GetRefusedNames())
+            refused.Add(name);
         while (more && !IsStopRequested()) {
             more = find.FindNextFile();
             const CString name = find.GetFileName();
@@ -573,6 +612,12 @@ BOOL CSiteFtpConnection::DownloadFolderAt(const CString& remoteFolder, const CSt
             }
         }
         find.Close();
+    }
+
+    // A name the studio cannot spell is never fetched under a guessed one.
+    for (INT_PTR i = 0; i < refused.GetSize(); ++i) {
+        if (!AskToContinue(IDS_SITE_DOWNLOAD_FAILED, refused[i]))
+            return FALSE;
     }
 
     // The folder the files go to may exist only in the project so far.

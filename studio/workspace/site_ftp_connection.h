@@ -15,7 +15,9 @@
 // once the whole file arrived; an upload is stored under a temporary name beside the remote file
 // and renamed over it only once the server holds it whole. A file counts as whole when exactly
 // the announced length arrived, or, when no length was announced, at a clean end. So a failed or
-// stopped transfer leaves both the local and the remote file as they were.
+// stopped transfer leaves both the local and the remote file as they were. A temporary file that
+// a failed upload could not remove (the connection or the process was gone) is removed by the
+// next upload of that file that succeeds.
 //
 // Names: every remote name the jobs build is one plain name below the site's root directory: a
 // listed name or a project folder or file name that is empty, "." or "..", or holds "/" or "\",

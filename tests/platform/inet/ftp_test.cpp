@@ -531,6 +531,48 @@ INSTANTIATE_TEST_SUITE_P(SiteFtp, SiteFtpServer,
                          testing::Combine(testing::Values("pyftpdlib", "vsftpd"), testing::Bool()),
                          ServerName);
 
+// Servers that list UTF8 among their features: names are the studio's Windows-1252 texts on this
+// side and UTF-8 on the wire and on the server's disk.
+class SiteFtpUtf8Server : public SiteFtpServer {};
+
+TEST_P(SiteFtpUtf8Server, NamesTravelInUtf8AndNamesWithoutASpellingAreRefused) {
+    ASSERT_TRUE(connection_->CreateDirectory("caf\xE9"));
+    ASSERT_TRUE(connection_->SetCurrentDirectory("caf\xE9"));
+    CString here;
+    ASSERT_TRUE(connection_->GetCurrentDirectory(here));
+    EXPECT_EQ(here, remote_ + "/caf\xE9");
+    Upload(*connection_, "\x80 r\xE9sum\xE9.txt", "euro");
+    EXPECT_EQ(ReadLocal(Local("café/€ résumé.txt")), "euro");
+    ASSERT_TRUE(connection_->Rename("\x80 r\xE9sum\xE9.txt", "na\xEFve.txt"));
+    EXPECT_EQ(Download(*connection_, "na\xEFve.txt"), "euro");
+
+    WriteLocal(Local("café/日本.txt"), "far");
+    std::filesystem::create_directory(Local("café/日本"));
+    CFtpFileFind find(connection_.get());
+    ASSERT_TRUE(find.FindFile(nullptr));
+    std::vector<std::string> names;
+    for (BOOL more = TRUE; more;) {
+        more = find.FindNextFile();
+        names.push_back(find.GetFileName().Str());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"na\xEFve.txt"});
+    std::vector<std::string> refused;
+    for (const CString& name : find.GetRefusedNames()) {
+        refused.push_back(name.Str());
+    }
+    std::sort(refused.begin(), refused.end());
+    EXPECT_EQ(refused, (std::vector<std::string>{"??", "??.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SiteFtp, SiteFtpUtf8Server,
+                         testing::Combine(testing::Values("pyftpdlib", "vsftpd-utf8"),
+                                          testing::Values(true)),
+                         [](const testing::TestParamInfo<std::tuple<std::string, bool>>& info) {
+                             std::string name = std::get<0>(info.param);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
 // ---------------------------------------------------------------------------------------------
 // A server that misbehaves on purpose (tests/platform/inet/ftp_peer.py)
 

@@ -262,6 +262,26 @@ TEST_P(SiteFtpFiles, AStoppedUploadLeavesTheLiveFileAsItWas) {
     EXPECT_TRUE(ReadAll(Served("live.bin")) == Pattern(100000));
 }
 
+TEST_P(SiteFtpFiles, ASuccessfulUploadRemovesWhatFailedUploadsOfTheFileLeft) {
+    // Temporary files of earlier processes whose transfer broke before they could remove them.
+    const char* stale[] = {".live.bin.12345.part", ".live.bin.7.part"};
+    // Not temporary files of live.bin.
+    const char* others[] = {".other.bin.12345.part", ".live.bin.x1.part", ".live.bin..part",
+                            "live.bin.12345.part", ".live.bin.12345.part.keep"};
+    for (const char* name : stale)
+        WriteAll(Served(name), "half");
+    for (const char* name : others)
+        WriteAll(Served(name), "other");
+    WriteAll(Local("live.bin"), Pattern(5000));
+    EXPECT_EQ(connection->UploadFile(Local("live.bin").c_str(), "live.bin"), 5000);
+    EXPECT_TRUE(ReadAll(Served("live.bin")) == Pattern(5000));
+    for (const char* name : stale)
+        EXPECT_FALSE(fs::exists(Served(name))) << name;
+    for (const char* name : others)
+        EXPECT_EQ(ReadAll(Served(name)), "other") << name;
+    EXPECT_EQ(listener.Log().back(), (Heard{kBroadcastTransferFileDone, {}}));
+}
+
 TEST_P(SiteFtpFiles, AStoppedDownloadLeavesTheLocalFileAsItWas) {
     WriteAll(Served("big.bin"), Pattern(100000));
     WriteAll(Local("big.bin"), "kept");

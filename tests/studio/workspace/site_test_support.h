@@ -158,7 +158,7 @@ protected:
         fs::remove_all(serverDir);
         fs::create_directories(serverDir);
         // vsftpd writes as its own account.
-        if (kind == "vsftpd")
+        if (kind.starts_with("vsftpd"))
             fs::permissions(serverDir, fs::perms::all);
         site.m_strSiteName = "Test Site";
         site.m_strAddress = server->host.c_str();
