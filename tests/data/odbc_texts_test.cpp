@@ -1,8 +1,9 @@
 // Texts across the ODBC boundary: values written by the databases' own programs (sqlite3, psql)
 // read back in the studio's code page, texts written through our statements read back by those
-// programs, long values, catalogue names and driver messages, on the SQLite driver and on both
-// psqlODBC drivers. Run under LANG=C and under a UTF-8 locale alike: the road must not depend
-// on it.
+// programs, long values, catalogue names and driver messages, on the SQLite driver, on both
+// psqlODBC drivers and on MariaDB Connector/ODBC (with the data source's own character set and
+// with latin1 named by it). Run under LANG=C and under a UTF-8 locale alike: the road must not
+// depend on it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -35,6 +36,7 @@ using corvane::test::Hex;
 using corvane::test::kEuroCount;
 using corvane::test::MakeSource;
 using corvane::test::MakeTempDir;
+using corvane::test::MariaDbServer;
 using corvane::test::ODBCLogin;
 using corvane::test::ODBCTestConfig;
 using corvane::test::PostgresServer;
@@ -136,6 +138,7 @@ struct TextDriver {
     const char* label;
     const char* dsn;
     bool postgres;
+    bool mariadb = false;
 };
 
 void PrintTo(const TextDriver& driver, std::ostream* out) {
@@ -147,7 +150,14 @@ protected:
     void SetUp() override {
         InstallServerStringTables();
         ODBCTestConfig::EnsureSqlite();
-        if (GetParam().postgres) {
+        if (GetParam().mariadb) {
+            std::string why;
+            maria_ = ODBCTestConfig::EnsureMariaDb(&why);
+            if (maria_ == nullptr) {
+                GTEST_SKIP() << why;
+            }
+            login_ = {GetParam().dsn, maria_->user, maria_->password};
+        } else if (GetParam().postgres) {
             std::string why;
             server_ = ODBCTestConfig::EnsurePostgres(&why);
             if (server_ == nullptr) {
@@ -161,13 +171,20 @@ protected:
 
     // Runs SQL through the database's own program; rows one a line, fields apart by '|'.
     std::string Outside(const std::string& sql) {
+        if (maria_ != nullptr) {
+            return RunSqlOutside(*maria_, sql);
+        }
         return RunSqlOutside(GetParam().postgres ? server_ : nullptr, sql, true);
     }
 
+    // A text type that holds the 100 KiB case.
+    std::string LongText() const { return GetParam().mariadb ? "longtext" : "text"; }
+
     // The table written from outside with the texts of the table of cases.
     void WriteTableOutside(const std::string& table) {
+        // MariaDB's text holds 64 KiB at most.
         std::string sql = "drop table if exists " + table + ";\ncreate table " + table +
-                          " (id integer, v text);\n";
+                          " (id integer, v " + LongText() + ");\n";
         for (const TextCase& c : TextCases()) {
             sql += "insert into " + table + " values (" + std::to_string(c.id) + ", " +
                    (c.null ? std::string("NULL") : "'" + c.utf8 + "'") + ");\n";
@@ -196,6 +213,7 @@ protected:
     }
 
     const PostgresServer* server_ = nullptr;
+    const MariaDbServer* maria_ = nullptr;
     ODBCLogin login_;
 };
 
@@ -203,7 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
     Drivers, ODBCTextTest,
     ::testing::Values(TextDriver{"SQLite", corvane::test::kSqliteDsn, false},
                       TextDriver{"PostgreSQLUnicode", corvane::test::kPostgresDsn, true},
-                      TextDriver{"PostgreSQLAnsi", corvane::test::kPostgresAnsiDsn, true}),
+                      TextDriver{"PostgreSQLAnsi", corvane::test::kPostgresAnsiDsn, true},
+                      TextDriver{"MariaDB", corvane::test::kMariaDbDsn, false, true},
+                      TextDriver{"MariaDBLatin1", corvane::test::kMariaDbLatin1Dsn, false, true}),
     [](const ::testing::TestParamInfo<TextDriver>& info) { return std::string(info.param.label); });
 
 TEST_P(ODBCTextTest, TextsWrittenOutsideArriveInTheStudiosCodePage) {
@@ -251,9 +271,8 @@ TEST_P(ODBCTextTest, TextsWrittenOutsideArriveInTheStudiosCodePage) {
 }
 
 TEST_P(ODBCTextTest, TextsWrittenThroughOurStatementsArriveAsTheirCharacters) {
-    Outside(
-        "drop table if exists texts_out;\ncreate table texts_out (id integer, how text, v "
-        "text);\n");
+    Outside("drop table if exists texts_out;\ncreate table texts_out (id integer, how text, v " +
+            LongText() + ");\n");
     auto source = MakeSource(login_);
     ASSERT_EQ(source->OpenConnection(0, 0), 0);
     std::vector<std::string> expectedHex;
