@@ -23,6 +23,7 @@
 #include "data/odbc_data_source.h"
 #include "engine/server_string_table.h"
 #include "odbc_test_support.h"
+#include "support/captured_log.h"
 #include "support/test_server_context.h"
 #include "text_cases.h"
 
@@ -355,6 +356,24 @@ TEST_P(ODBCTextTest, CatalogueNamesHeadingsAndMessagesAreConverted) {
     EXPECT_NE(std::string(errors[0].message1.GetString()).find("absent_\xE9"), std::string::npos)
         << "the driver's message names the table as the studio wrote it: "
         << errors[0].message1.GetString();
+}
+
+TEST_P(ODBCTextTest, TheLogSaysTheRoadOfADataSourceOnce) {
+    corvane::test::CapturedLog log;
+    for (int i = 0; i < 3; ++i) {
+        auto source = MakeSource(login_);
+        ASSERT_EQ(source->OpenConnection(0, 0), 0);
+        EXPECT_EQ(Query(*source, "select 1").rows.size(), 1u);
+    }
+    const std::string mine = "ODBC: ODBC data source " + login_.dsn + " (";
+    std::vector<std::string> lines;
+    for (const std::string& line : corvane::test::CapturedLog::Lines()) {
+        if (line.compare(0, mine.size(), mine) == 0) {
+            lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(lines.size(), 1u) << "three connects, one line";
+    EXPECT_NE(lines[0].find("texts cross as UTF-8"), std::string::npos) << lines[0];
 }
 
 // ---- A server stopped between two statements ----
