@@ -69,7 +69,9 @@ void TODBCDataSource::ChooseTextRoad() {
     if (!Succeeded(SQLGetInfo(hdbc_, SQL_DRIVER_NAME, driver, sizeof driver - 1, &driverLength))) {
         driver[0] = 0;
     }
-    wideMessages_ = std::strncmp(driver, "psqlodbcw", 9) == 0;
+    // Their narrow messages lose every non-ASCII character to '?' in the C locale; the wide
+    // ones keep them.
+    wideMessages_ = std::strncmp(driver, "psqlodbcw", 9) == 0 || IsMariaDbConnector(driver);
     const char* why = "the driver is not known to take UTF-8";
     if (DbmsNameStartsWith(dbmsName_, "SQLite", 6)) {
         textRoad_ = TODBCTextRoad::kUtf8;

@@ -359,13 +359,29 @@ TEST_P(ODBCTextTest, CatalogueNamesHeadingsAndMessagesAreConverted) {
 }
 
 TEST_P(ODBCTextTest, TheLogSaysTheRoadOfADataSourceOnce) {
+    // A data source of this test alone: the log remembers what it said for the whole process.
+    const std::string dsn = login_.dsn + "_road";
+    const std::string dsnName(GetParam().dsn);
+    if (maria_ != nullptr) {
+        ODBCTestConfig::AddDataSource(ODBCTestConfig::MariaDbSection(
+            dsn, *maria_, dsnName == corvane::test::kMariaDbLatin1Dsn ? "latin1" : ""));
+    } else if (server_ != nullptr) {
+        ODBCTestConfig::AddDataSource(ODBCTestConfig::PostgresSection(
+            dsn,
+            dsnName == corvane::test::kPostgresAnsiDsn ? "CorvanePostgreSQLAnsi"
+                                                       : "CorvanePostgreSQL",
+            *server_));
+    } else {
+        ODBCTestConfig::AddDataSource("\n[" + dsn + "]\nDriver=CorvaneSQLite\nDatabase=" +
+                                      ODBCTestConfig::SqliteDatabase() + "\n");
+    }
     corvane::test::CapturedLog log;
     for (int i = 0; i < 3; ++i) {
-        auto source = MakeSource(login_);
+        auto source = MakeSource({dsn, login_.user, login_.password});
         ASSERT_EQ(source->OpenConnection(0, 0), 0);
         EXPECT_EQ(Query(*source, "select 1").rows.size(), 1u);
     }
-    const std::string mine = "ODBC: ODBC data source " + login_.dsn + " (";
+    const std::string mine = "ODBC: ODBC data source " + dsn + " (";
     std::vector<std::string> lines;
     for (const std::string& line : corvane::test::CapturedLog::Lines()) {
         if (line.compare(0, mine.size(), mine) == 0) {
