@@ -35,12 +35,13 @@ class TODBCConnectionPool;
 // How texts cross to the driver of a connection.
 enum class TODBCTextRoad : uint8_t {
     // Bytes pass unchanged: the driver takes the studio's Windows-1252 bytes as they are (every
-    // driver not known to speak UTF-8, and a PostgreSQL connection whose client encoding is
-    // WIN1252 and cannot be switched).
+    // driver not known to speak UTF-8, and a PostgreSQL or MariaDB connection whose character
+    // set cannot be switched to UTF-8).
     kCodePage,
     // Converted between Windows-1252 and UTF-8: the SQLite driver (its texts are UTF-8) and
     // psqlODBC, ANSI or Unicode, with the session's client encoding UTF8 (set at connect when
-    // the driver chose another, such as SQL_ASCII in the C locale).
+    // the driver chose another, such as SQL_ASCII in the C locale), and MariaDB Connector/ODBC
+    // with the session's character set utf8mb4 (likewise set at connect).
     kUtf8,
 };
 
@@ -201,7 +202,8 @@ private:
     void ForgetRetiredConnection();
     // Reads the request's formats and decimal characters once per result.
     void ReadRequestConversions();
-    // Decides the text road of the new or pooled connection and writes the trace line.
+    // Decides the text road of the new or pooled connection and writes the trace line (to the
+    // log once per distinct line).
     void ChooseTextRoad();
     // Runs a constant statement on a statement of its own and reads the first value of its
     // first row; false when it failed.

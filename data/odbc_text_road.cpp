@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "base/utf8_windows1252.h"
@@ -21,6 +23,20 @@ namespace {
 bool IsUtf8EncodingName(const std::string& name) {
     return AsciiCompareNoCase(name.c_str(), "UTF8") == 0 ||
            AsciiCompareNoCase(name.c_str(), "UNICODE") == 0;
+}
+
+// MariaDB Connector/ODBC: libmaodbc.so here, maodbc.dll where the studio's data sources were
+// first made.
+bool IsMariaDbConnector(const char* driver) {
+    return std::strncmp(driver, "libmaodbc", 9) == 0 || std::strncmp(driver, "maodbc", 6) == 0;
+}
+
+// The road of a data source is decided at every connect, pooled ones too; the log says it once.
+bool FirstTimeLogged(const char* line) {
+    static std::mutex lock;
+    static std::set<std::string> logged;
+    std::lock_guard<std::mutex> hold(lock);
+    return logged.insert(line).second;
 }
 
 }  // namespace
@@ -50,9 +66,12 @@ void TODBCDataSource::ChooseTextRoad() {
     textRoad_ = TODBCTextRoad::kCodePage;
     char driver[64] = {};
     SQLSMALLINT driverLength = 0;
-    wideMessages_ =
-        Succeeded(SQLGetInfo(hdbc_, SQL_DRIVER_NAME, driver, sizeof driver - 1, &driverLength)) &&
-        std::strncmp(driver, "psqlodbcw", 9) == 0;
+    if (!Succeeded(SQLGetInfo(hdbc_, SQL_DRIVER_NAME, driver, sizeof driver - 1, &driverLength))) {
+        driver[0] = 0;
+    }
+    // Their narrow messages lose every non-ASCII character to '?' in the C locale; the wide
+    // ones keep them.
+    wideMessages_ = std::strncmp(driver, "psqlodbcw", 9) == 0 || IsMariaDbConnector(driver);
     const char* why = "the driver is not known to take UTF-8";
     if (DbmsNameStartsWith(dbmsName_, "SQLite", 6)) {
         textRoad_ = TODBCTextRoad::kUtf8;
@@ -77,12 +96,40 @@ void TODBCDataSource::ChooseTextRoad() {
         } else {
             why = "the session's client encoding could not be made UTF8";
         }
+    } else if (IsMariaDbConnector(driver)) {
+        // The connector takes the session's character set from the data source's CHARSET or
+        // the server, and refuses SET NAMES: set the three variables themselves, then read back
+        // what the server really uses.
+        const char* const kWanted = "utf8mb4,utf8mb4,utf8mb4";
+        const char* const kRead =
+            "SELECT CONCAT_WS(',', @@character_set_client, @@character_set_connection, "
+            "@@character_set_results)";
+        std::string charsets;
+        if (!QueryFirstValue(kRead, &charsets) || charsets != kWanted) {
+            SQLHSTMT set = SQL_NULL_HSTMT;
+            if (Succeeded(SQLAllocStmt(hdbc_, &set))) {
+                SQLExecDirect(set,
+                              SqlText("SET character_set_client = utf8mb4, "
+                                      "character_set_connection = utf8mb4, "
+                                      "character_set_results = utf8mb4"),
+                              SQL_NTS);
+                SQLFreeStmt(set, SQL_DROP);
+            }
+            charsets.clear();
+            QueryFirstValue(kRead, &charsets);
+        }
+        if (charsets == kWanted) {
+            textRoad_ = TODBCTextRoad::kUtf8;
+            why = "the session's character set is utf8mb4";
+        } else {
+            why = "the session's character set could not be made utf8mb4";
+        }
     }
     const char* road = textRoad_ == TODBCTextRoad::kUtf8 ? "UTF-8" : "Windows-1252 bytes";
     char line[320];
     std::snprintf(line, sizeof line, "ODBC data source %s (%s): texts cross as %s; %s",
                   StrOf(name_), StrOf(dbmsName_), road, why);
-    if (IsLogEnabled()) {
+    if (IsLogEnabled() && FirstTimeLogged(line)) {
         LogTimestamp();
         LogMessage("ODBC", "%s", line);
     }

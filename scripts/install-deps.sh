@@ -15,7 +15,7 @@ packages=(
 )
 test_packages=(
   # ODBC data sources
-  libsqliteodbc odbc-postgresql postgresql
+  libsqliteodbc odbc-postgresql postgresql odbc-mariadb mariadb-server
   # the command-line view of the ODBC ini files the data-source tests check against
   odbcinst
   # JDBC drivers

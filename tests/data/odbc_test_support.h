@@ -1,8 +1,9 @@
 #pragma once
 // The ODBC set-up of the tests: the driver manager is pointed at an odbcinst.ini and odbc.ini of
 // this test process (ODBCSYSINI and ODBCINI in a temporary folder, set before the first ODBC
-// call), with the SQLite driver's data sources always there and a PostgreSQL data source added
-// once the private test server runs (tests/support/test_postgres.h). Every test program that
+// call), with the SQLite driver's data sources always there, and the PostgreSQL and MariaDB data
+// sources added once their private test servers run (tests/support/test_postgres.h,
+// tests/support/test_mariadb.h). Every test program that
 // includes this header gets the files before its first test. The helpers open data
 // sources on the studio's road or a request's, run statements and fetch results as the studio's
 // SQL window does.
@@ -23,7 +24,9 @@
 #include "data_source_test_support.h"
 #include "engine/variable.h"
 #include "engine/variable_store.h"
+#include "support/child_process.h"
 #include "support/corvane_home.h"
+#include "support/test_mariadb.h"
 #include "support/test_postgres.h"
 #include "support/text_string.h"
 #include "text_cases.h"
@@ -34,11 +37,54 @@ constexpr const char* kSqliteDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/libsql
 constexpr const char* kPostgresDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
 constexpr const char* kPostgresAnsiDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so";
 
+// MariaDB Connector/ODBC where its package put it: the package's files, else the driver the
+// system's odbcinst.ini names, else its usual place.
+inline const std::string& MariaDbDriverPath() {
+    static const std::string path = [] {
+        const std::string library = "/libmaodbc.so";
+        std::string files;
+        if (RunCommand("dpkg-query -L odbc-mariadb 2>/dev/null", &files) == 0) {
+            size_t start = 0;
+            while (start < files.size()) {
+                size_t end = files.find('\n', start);
+                if (end == std::string::npos)
+                    end = files.size();
+                const std::string line = files.substr(start, end - start);
+                if (line.size() > library.size() &&
+                    line.compare(line.size() - library.size(), library.size(), library) == 0) {
+                    return line;
+                }
+                start = end + 1;
+            }
+        }
+        std::string listed;
+        if (RunCommand(
+                "env -u ODBCSYSINI -u ODBCINI odbcinst -q -d -n 'MariaDB Unicode' 2>/dev/null",
+                &listed) == 0) {
+            const size_t at = listed.find("\nDriver=");
+            if (at != std::string::npos) {
+                std::string driver = listed.substr(at + 8, listed.find('\n', at + 8) - at - 8);
+                if (!driver.empty() && driver[0] != '/') {
+                    const std::string odbc = kSqliteDriverPath;
+                    driver = odbc.substr(0, odbc.rfind('/') + 1) + driver;
+                }
+                if (!driver.empty())
+                    return driver;
+            }
+        }
+        return std::string("/usr/lib/x86_64-linux-gnu/odbc") + library;
+    }();
+    return path;
+}
+
 // The data sources of the tests.
 constexpr const char* kSqliteDsn = "corvane_lite";
 constexpr const char* kBadSqliteDsn = "corvane_lite_missing";  // its database cannot be made
 constexpr const char* kPostgresDsn = "corvane_pg";
 constexpr const char* kPostgresAnsiDsn = "corvane_pg_ansi";  // psqlODBC's ANSI driver
+constexpr const char* kMariaDbDsn = "corvane_maria";
+// The connector's character set named latin1 by the data source, as a user's may.
+constexpr const char* kMariaDbLatin1Dsn = "corvane_maria_latin1";
 
 class ODBCTestConfig {
 public:
@@ -49,7 +95,8 @@ public:
             WriteFile(made + "/odbcinst.ini",
                       std::string("[CorvaneSQLite]\nDriver=") + kSqliteDriverPath +
                           "\n\n[CorvanePostgreSQL]\nDriver=" + kPostgresDriverPath +
-                          "\n\n[CorvanePostgreSQLAnsi]\nDriver=" + kPostgresAnsiDriverPath + "\n");
+                          "\n\n[CorvanePostgreSQLAnsi]\nDriver=" + kPostgresAnsiDriverPath +
+                          "\n\n[CorvaneMariaDB]\nDriver=" + MariaDbDriverPath() + "\n");
             WriteFile(made + "/user-odbc.ini", "");
             setenv("ODBCSYSINI", made.c_str(), 1);
             setenv("ODBCINI", (made + "/user-odbc.ini").c_str(), 1);
@@ -60,12 +107,13 @@ public:
 
     static std::string SqliteDatabase() { return Folder() + "/lite.db"; }
 
-    // Writes odbc.ini; the PostgreSQL entries once the server is known.
+    // Writes odbc.ini; the PostgreSQL and MariaDB entries once their servers are known.
     static void WriteDataSources(const PostgresServer* server) {
         if (server != nullptr) {
             KnownServer() = server;
         }
         server = KnownServer();
+        const MariaDbServer* maria = KnownMariaDb();
         std::string ini = std::string("[") + kSqliteDsn +
                           "]\nDriver=CorvaneSQLite\nDatabase=" + SqliteDatabase() + "\n\n[" +
                           kBadSqliteDsn +
@@ -73,6 +121,10 @@ public:
         if (server != nullptr) {
             ini += PostgresSection(kPostgresDsn, "CorvanePostgreSQL", *server) +
                    PostgresSection(kPostgresAnsiDsn, "CorvanePostgreSQLAnsi", *server);
+        }
+        if (maria != nullptr) {
+            ini += MariaDbSection(kMariaDbDsn, *maria, "") +
+                   MariaDbSection(kMariaDbLatin1Dsn, *maria, "latin1");
         }
         WriteFile(Folder() + "/odbc.ini", ini + ExtraSections());
     }
@@ -84,6 +136,15 @@ public:
                "\nPort=" + server.port + "\nDatabase=" + server.database + "\n";
     }
 
+    // The odbc.ini section of a MariaDB data source; charset names the connector's character
+    // set when not empty.
+    static std::string MariaDbSection(const std::string& dsn, const MariaDbServer& server,
+                                      const std::string& charset) {
+        return "\n[" + dsn + "]\nDriver=CorvaneMariaDB\nServer=" + server.host +
+               "\nPort=" + server.port + "\nDatabase=" + server.database +
+               (charset.empty() ? "" : "\nCHARSET=" + charset) + "\n";
+    }
+
     // Adds a data source section of a test's own (a server of its own) and rewrites odbc.ini.
     static void AddDataSource(const std::string& section) {
         EnsureSqlite();
@@ -93,6 +154,11 @@ public:
 
     static const PostgresServer*& KnownServer() {
         static const PostgresServer* server = nullptr;
+        return server;
+    }
+
+    static const MariaDbServer*& KnownMariaDb() {
+        static const MariaDbServer* server = nullptr;
         return server;
     }
 
@@ -129,6 +195,24 @@ public:
         }
         return server;
     }
+
+    // The MariaDB server with its data sources, or null with the reason.
+    static const MariaDbServer* EnsureMariaDb(std::string* why) {
+        Folder();
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n > 0) {
+            std::string path(exe, static_cast<size_t>(n));
+            setenv("CORVANE_MARIADB_TEMPLATE_CACHE",
+                   (path.substr(0, path.rfind('/')) + "/mariadb-template").c_str(), 0);
+        }
+        const MariaDbServer* server = TestMariaDb::Get(why);
+        if (server != nullptr && KnownMariaDb() == nullptr) {
+            KnownMariaDb() = server;
+            WriteDataSources(nullptr);
+        }
+        return server;
+    }
 };
 
 // The driver manager reads where its ini files are once, at its first use: the files of the
@@ -147,6 +231,7 @@ inline const bool kODBCTestEnvironmentRegistered = [] {
 struct ODBCDriver {
     const char* label;
     bool postgres;
+    bool mariadb = false;
 };
 
 inline void PrintTo(const ODBCDriver& driver, std::ostream* out) {
@@ -155,6 +240,7 @@ inline void PrintTo(const ODBCDriver& driver, std::ostream* out) {
 
 inline const ODBCDriver kSqliteDriver{"SQLite", false};
 inline const ODBCDriver kPostgresDriver{"PostgreSQL", true};
+inline const ODBCDriver kMariaDbDriver{"MariaDB", false, true};
 
 // What a data source needs to log in on the driver: name, user and password.
 struct ODBCLogin {
@@ -165,19 +251,28 @@ struct ODBCLogin {
 
 inline std::string RunSqlOutside(const PostgresServer* server, const std::string& sql,
                                  bool utf8Client = false);
+inline std::string RunSqlOutside(const MariaDbServer& server, const std::string& sql);
 
-// A test on one driver: the SQLite database ready, PostgreSQL started when the driver is its,
+// A test on one driver: the SQLite database ready, the server started when the driver has one,
 // and the login of the driver's data source. Derived fixtures call PrepareDriver first in SetUp
-// and return when IsSkipped() (only when PostgreSQL cannot be started, with the reason).
+// and return when IsSkipped() (only when the server cannot be started, with the reason).
 class ODBCDriverTest : public ::testing::TestWithParam<ODBCDriver> {
 protected:
     void PrepareDriver() {
         ODBCTestConfig::EnsureSqlite();
+        std::string why;
+        if (GetParam().mariadb) {
+            maria_ = ODBCTestConfig::EnsureMariaDb(&why);
+            if (maria_ == nullptr) {
+                GTEST_SKIP() << why;
+            }
+            login_ = {kMariaDbDsn, maria_->user, maria_->password};
+            return;
+        }
         if (!GetParam().postgres) {
             login_ = {kSqliteDsn, "", ""};
             return;
         }
-        std::string why;
         server_ = ODBCTestConfig::EnsurePostgres(&why);
         if (server_ == nullptr) {
             GTEST_SKIP() << why;
@@ -187,10 +282,14 @@ protected:
 
     // Runs SQL through the driver's database's own program (RunSqlOutside).
     std::string Outside(const std::string& sql, bool utf8Client = false) {
+        if (maria_ != nullptr) {
+            return RunSqlOutside(*maria_, sql);
+        }
         return RunSqlOutside(GetParam().postgres ? server_ : nullptr, sql, utf8Client);
     }
 
     const PostgresServer* server_ = nullptr;
+    const MariaDbServer* maria_ = nullptr;
     ODBCLogin login_;
 };
 
@@ -222,6 +321,25 @@ inline std::string RunSqlOutside(const PostgresServer* server, const std::string
     }
     std::string output;
     EXPECT_EQ(RunCommand(command, &output), 0) << output;
+    return output;
+}
+
+// Runs SQL through the mariadb program on the server, in UTF-8; its output as RunSqlOutside's:
+// rows one a line, fields apart by '|'.
+inline std::string RunSqlOutside(const MariaDbServer& server, const std::string& sql) {
+    const std::string file = MakeTempDir("sql") + "/script.sql";
+    EXPECT_TRUE(WriteFile(file, sql));
+    const std::string command =
+        "MYSQL_PWD=" + Quoted(server.password) + " mariadb --no-defaults --protocol=tcp -h " +
+        server.host + " -P " + server.port + " -u " + server.user + " -D " + server.database +
+        " --default-character-set=utf8mb4 -N -B -r < " + Quoted(file) + " 2>&1";
+    std::string output;
+    EXPECT_EQ(RunCommand(command, &output), 0) << output;
+    for (char& c : output) {
+        if (c == '\t') {
+            c = '|';
+        }
+    }
     return output;
 }
 

@@ -1,8 +1,9 @@
 // Texts across the ODBC boundary: values written by the databases' own programs (sqlite3, psql)
 // read back in the studio's code page, texts written through our statements read back by those
-// programs, long values, catalogue names and driver messages, on the SQLite driver and on both
-// psqlODBC drivers. Run under LANG=C and under a UTF-8 locale alike: the road must not depend
-// on it.
+// programs, long values, catalogue names and driver messages, on the SQLite driver, on both
+// psqlODBC drivers and on MariaDB Connector/ODBC (with the data source's own character set and
+// with latin1 named by it). Run under LANG=C and under a UTF-8 locale alike: the road must not
+// depend on it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,6 +23,7 @@
 #include "data/odbc_data_source.h"
 #include "engine/server_string_table.h"
 #include "odbc_test_support.h"
+#include "support/captured_log.h"
 #include "support/test_server_context.h"
 #include "text_cases.h"
 
@@ -35,6 +37,7 @@ using corvane::test::Hex;
 using corvane::test::kEuroCount;
 using corvane::test::MakeSource;
 using corvane::test::MakeTempDir;
+using corvane::test::MariaDbServer;
 using corvane::test::ODBCLogin;
 using corvane::test::ODBCTestConfig;
 using corvane::test::PostgresServer;
@@ -136,6 +139,7 @@ struct TextDriver {
     const char* label;
     const char* dsn;
     bool postgres;
+    bool mariadb = false;
 };
 
 void PrintTo(const TextDriver& driver, std::ostream* out) {
@@ -147,7 +151,14 @@ protected:
     void SetUp() override {
         InstallServerStringTables();
         ODBCTestConfig::EnsureSqlite();
-        if (GetParam().postgres) {
+        if (GetParam().mariadb) {
+            std::string why;
+            maria_ = ODBCTestConfig::EnsureMariaDb(&why);
+            if (maria_ == nullptr) {
+                GTEST_SKIP() << why;
+            }
+            login_ = {GetParam().dsn, maria_->user, maria_->password};
+        } else if (GetParam().postgres) {
             std::string why;
             server_ = ODBCTestConfig::EnsurePostgres(&why);
             if (server_ == nullptr) {
@@ -161,13 +172,20 @@ protected:
 
     // Runs SQL through the database's own program; rows one a line, fields apart by '|'.
     std::string Outside(const std::string& sql) {
+        if (maria_ != nullptr) {
+            return RunSqlOutside(*maria_, sql);
+        }
         return RunSqlOutside(GetParam().postgres ? server_ : nullptr, sql, true);
     }
 
+    // A text type that holds the 100 KiB case.
+    std::string LongText() const { return GetParam().mariadb ? "longtext" : "text"; }
+
     // The table written from outside with the texts of the table of cases.
     void WriteTableOutside(const std::string& table) {
+        // MariaDB's text holds 64 KiB at most.
         std::string sql = "drop table if exists " + table + ";\ncreate table " + table +
-                          " (id integer, v text);\n";
+                          " (id integer, v " + LongText() + ");\n";
         for (const TextCase& c : TextCases()) {
             sql += "insert into " + table + " values (" + std::to_string(c.id) + ", " +
                    (c.null ? std::string("NULL") : "'" + c.utf8 + "'") + ");\n";
@@ -196,6 +214,7 @@ protected:
     }
 
     const PostgresServer* server_ = nullptr;
+    const MariaDbServer* maria_ = nullptr;
     ODBCLogin login_;
 };
 
@@ -203,7 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
     Drivers, ODBCTextTest,
     ::testing::Values(TextDriver{"SQLite", corvane::test::kSqliteDsn, false},
                       TextDriver{"PostgreSQLUnicode", corvane::test::kPostgresDsn, true},
-                      TextDriver{"PostgreSQLAnsi", corvane::test::kPostgresAnsiDsn, true}),
+                      TextDriver{"PostgreSQLAnsi", corvane::test::kPostgresAnsiDsn, true},
+                      TextDriver{"MariaDB", corvane::test::kMariaDbDsn, false, true},
+                      TextDriver{"MariaDBLatin1", corvane::test::kMariaDbLatin1Dsn, false, true}),
     [](const ::testing::TestParamInfo<TextDriver>& info) { return std::string(info.param.label); });
 
 TEST_P(ODBCTextTest, TextsWrittenOutsideArriveInTheStudiosCodePage) {
@@ -251,9 +272,8 @@ TEST_P(ODBCTextTest, TextsWrittenOutsideArriveInTheStudiosCodePage) {
 }
 
 TEST_P(ODBCTextTest, TextsWrittenThroughOurStatementsArriveAsTheirCharacters) {
-    Outside(
-        "drop table if exists texts_out;\ncreate table texts_out (id integer, how text, v "
-        "text);\n");
+    Outside("drop table if exists texts_out;\ncreate table texts_out (id integer, how text, v " +
+            LongText() + ");\n");
     auto source = MakeSource(login_);
     ASSERT_EQ(source->OpenConnection(0, 0), 0);
     std::vector<std::string> expectedHex;
@@ -336,6 +356,40 @@ TEST_P(ODBCTextTest, CatalogueNamesHeadingsAndMessagesAreConverted) {
     EXPECT_NE(std::string(errors[0].message1.GetString()).find("absent_\xE9"), std::string::npos)
         << "the driver's message names the table as the studio wrote it: "
         << errors[0].message1.GetString();
+}
+
+TEST_P(ODBCTextTest, TheLogSaysTheRoadOfADataSourceOnce) {
+    // A data source of this test alone: the log remembers what it said for the whole process.
+    const std::string dsn = login_.dsn + "_road";
+    const std::string dsnName(GetParam().dsn);
+    if (maria_ != nullptr) {
+        ODBCTestConfig::AddDataSource(ODBCTestConfig::MariaDbSection(
+            dsn, *maria_, dsnName == corvane::test::kMariaDbLatin1Dsn ? "latin1" : ""));
+    } else if (server_ != nullptr) {
+        ODBCTestConfig::AddDataSource(ODBCTestConfig::PostgresSection(
+            dsn,
+            dsnName == corvane::test::kPostgresAnsiDsn ? "CorvanePostgreSQLAnsi"
+                                                       : "CorvanePostgreSQL",
+            *server_));
+    } else {
+        ODBCTestConfig::AddDataSource("\n[" + dsn + "]\nDriver=CorvaneSQLite\nDatabase=" +
+                                      ODBCTestConfig::SqliteDatabase() + "\n");
+    }
+    corvane::test::CapturedLog log;
+    for (int i = 0; i < 3; ++i) {
+        auto source = MakeSource({dsn, login_.user, login_.password});
+        ASSERT_EQ(source->OpenConnection(0, 0), 0);
+        EXPECT_EQ(Query(*source, "select 1").rows.size(), 1u);
+    }
+    const std::string mine = "ODBC: ODBC data source " + dsn + " (";
+    std::vector<std::string> lines;
+    for (const std::string& line : corvane::test::CapturedLog::Lines()) {
+        if (line.compare(0, mine.size(), mine) == 0) {
+            lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(lines.size(), 1u) << "three connects, one line";
+    EXPECT_NE(lines[0].find("texts cross as UTF-8"), std::string::npos) << lines[0];
 }
 
 // ---- A server stopped between two statements ----

@@ -52,6 +52,7 @@ using corvane::shell::ShowDataSourceInStatusBar;
 using corvane::shell::VerifyTablesJoined;
 using corvane::test::Exec;
 using corvane::test::kBadSqliteDsn;
+using corvane::test::kMariaDbDriver;
 using corvane::test::kPostgresDriver;
 using corvane::test::kSqliteDriver;
 using corvane::test::MakeSource;
@@ -293,6 +294,13 @@ protected:
         WorkspaceAccessorsTest::SetUp();
         ODBCTestConfig::EnsureSqlite();
         login = {corvane::test::kSqliteDsn, "", ""};
+        if (GetParam().mariadb) {
+            std::string why;
+            maria = ODBCTestConfig::EnsureMariaDb(&why);
+            if (maria == nullptr)
+                GTEST_SKIP() << why;
+            login = {corvane::test::kMariaDbDsn, maria->user, maria->password};
+        }
         if (GetParam().postgres) {
             std::string why;
             server = ODBCTestConfig::EnsurePostgres(&why);
@@ -302,9 +310,12 @@ protected:
         }
     }
     bool Postgres() const { return GetParam().postgres; }
-    std::string Outside(const std::string& sql) { return RunSqlOutside(server, sql, true); }
+    std::string Outside(const std::string& sql) {
+        return maria != nullptr ? RunSqlOutside(*maria, sql) : RunSqlOutside(server, sql, true);
+    }
 
     const PostgresServer* server = nullptr;
+    const corvane::test::MariaDbServer* maria = nullptr;
     ODBCLogin login;
 };
 
@@ -317,7 +328,8 @@ TEST_P(DataSourceViewOnDriverTest, SelectingADataSourceGivesTheSqlNamesItsCatalo
         setUp += std::string("drop table if exists \"") + name + "\";\n" + "create table \"" +
                  name + "\" (id integer, \"Product Name\" varchar(40));\n";
     }
-    // Without owners (SQLite) the same text names one table of that whole name.
+    // Without owners (SQLite; MariaDB's databases are catalogues) the same text names one table
+    // of that whole name.
     setUp += Postgres() ? "drop schema if exists dbo cascade;\ncreate schema dbo;\n"
                           "create table dbo.\"Order Details\" (id integer, \"Product Name\" "
                           "varchar(40));\n"
@@ -431,7 +443,7 @@ TEST_P(DataSourceViewOnDriverTest, SelectingADataSourceGivesTheSqlNamesItsCatalo
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DataSourceViewOnDriverTest,
-                         ::testing::Values(kSqliteDriver, kPostgresDriver),
+                         ::testing::Values(kSqliteDriver, kPostgresDriver, kMariaDbDriver),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
