@@ -5,6 +5,7 @@
 
 #include "platform/win32/encoded_image.h"
 #include "platform/win32/resources.h"
+#include "studio/services/application_profile_reader.h"
 #include "studio/shell/compile_view.h"
 
 namespace corvane::shell {
@@ -62,6 +63,8 @@ void RegisterShellResources() {
     using corvane::res::ImageKind;
     corvane::shell::RegisterShellStrings();
     corvane::shell::RegisterShellMenus();
+    // The cores read the application's profile (the builders' page formats) through it.
+    InstallApplicationProfileReader();
     corvane::shell::RegisterCompileViewResources();
     corvane::res::RegisterToolBar(IDR_MAINFRAME, &corvane::shell::kMainToolBar);
     corvane::res::RegisterToolBar(IDR_HTML_TOOLBAR, &corvane::shell::kHtmlToolBar);

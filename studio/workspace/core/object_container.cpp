@@ -7,7 +7,7 @@
 #include "metaobj/identity.h"
 #include "metaobj/meta_object.h"
 #include "platform/win32/resources.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/workspace/core/handler_list.h"
 #include "studio/workspace/core/object_cache_index.h"
@@ -56,7 +56,7 @@ CObjectContainer::~CObjectContainer() {
 }
 
 void CObjectContainer::SetServices(CCacheManager* index, const CHandlerList* handlers,
-                                   CBroadcastNotify* broadcast) {
+                                   CBroadcastSink* broadcast) {
     m_pIndex = index;
     m_pHandlers = handlers;
     m_pBroadcast = broadcast;
@@ -293,9 +293,9 @@ BOOL CObjectContainer::BuildEntryFromHandler(CProjectItem* item, CWnd* notifyWin
         if (m_cache.HoldsEntry(object->m_strIdentity, request.entry))
             m_cache.UpdateEntry(item, request.entry);
     }
-    if (notifyWindow != nullptr)
-        CBroadcastNotify::SendToWindow(notifyWindow, kBroadcastObjectDescriptionBuilt,
-                                       reinterpret_cast<LPARAM>(&request), FALSE);
+    if (notifyWindow != nullptr && m_pBroadcast != nullptr)
+        m_pBroadcast->SendToOneWindow(notifyWindow, kBroadcastObjectDescriptionBuilt,
+                                      reinterpret_cast<LPARAM>(&request), FALSE);
     return request.entry != nullptr;
 }
 
