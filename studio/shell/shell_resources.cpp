@@ -6,6 +6,7 @@
 #include "platform/win32/encoded_image.h"
 #include "platform/win32/resources.h"
 #include "studio/services/application_profile_reader.h"
+#include "studio/services/project_icon_operations.h"
 #include "studio/shell/compile_view.h"
 
 namespace corvane::shell {
@@ -65,6 +66,8 @@ void RegisterShellResources() {
     corvane::shell::RegisterShellMenus();
     // The cores read the application's profile (the builders' page formats) through it.
     InstallApplicationProfileReader();
+    // The project items and the object cache copy, store and free their icons through them.
+    InstallProjectIconOperations();
     corvane::shell::RegisterCompileViewResources();
     corvane::res::RegisterToolBar(IDR_MAINFRAME, &corvane::shell::kMainToolBar);
     corvane::res::RegisterToolBar(IDR_HTML_TOOLBAR, &corvane::shell::kHtmlToolBar);
