@@ -25,7 +25,7 @@
 #include "bench/bench_util.h"
 #include "platform/afx/wnd.h"
 #include "platform/win32/messages.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/services/broadcast.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/site_ftp_connection.h"
 #include "tests/support/test_server_script.h"

@@ -13,8 +13,8 @@
 #include "platform/afx/win_app.h"
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_geometry.h"
+#include "studio/services/broadcast.h"
 #include "studio/services/shell_services.h"
-#include "studio/shell/core/broadcast.h"
 #include "studio/workspace/core/handler_list.h"
 
 class CShellProjectDocumentAccess;

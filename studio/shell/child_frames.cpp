@@ -2,9 +2,9 @@
 
 #include "platform/afx/document.h"
 #include "platform/afx/view.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/services/shell_services.h"
 #include "studio/shell/admin_app.h"
-#include "studio/shell/core/dialog_layout.h"
 #include "studio/shell/html_frame.h"
 #include "studio/shell/query_doc_frame.h"
 

@@ -8,11 +8,11 @@
 #include "platform/afx/frame_wnd.h"
 #include "platform/win32/common_controls.h"
 #include "platform/win32/messages.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/shell/child_frames.h"
 #include "studio/shell/core/build_dispatcher.h"
 #include "studio/shell/core/build_summary.h"
 #include "studio/shell/core/compile_info.h"
-#include "studio/shell/core/dialog_layout.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/rich_print.h"
 

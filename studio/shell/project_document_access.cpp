@@ -41,6 +41,14 @@ TZeltaFile* CShellProjectDocumentAccess::GetModel(CDocument* document) {
     return pDoc != nullptr ? pDoc->GetZeltaFile() : nullptr;
 }
 
+CString CShellProjectDocumentAccess::GetPathName(CDocument* document) {
+    return document != nullptr ? document->GetPathName() : CString();
+}
+
+CString CShellProjectDocumentAccess::GetTitle(CDocument* document) {
+    return document != nullptr ? document->GetTitle() : CString();
+}
+
 BOOL CShellProjectDocumentAccess::IsModified(CDocument* document) {
     return document != nullptr && document->IsModified();
 }

@@ -13,6 +13,8 @@ public:
     // document class when the class-file editor is there, else none.
     CDocument* CreateDocument(BOOL classFile, const CString& path) override;
     TZeltaFile* GetModel(CDocument* document) override;
+    CString GetPathName(CDocument* document) override;
+    CString GetTitle(CDocument* document) override;
     BOOL IsModified(CDocument* document) override;
     BOOL SaveDocument(CDocument* document) override;
     void DeleteDocument(CDocument* document) override;

@@ -5,6 +5,8 @@
 
 #include "platform/win32/encoded_image.h"
 #include "platform/win32/resources.h"
+#include "studio/services/application_profile_reader.h"
+#include "studio/services/project_icon_operations.h"
 #include "studio/shell/compile_view.h"
 
 namespace corvane::shell {
@@ -62,6 +64,10 @@ void RegisterShellResources() {
     using corvane::res::ImageKind;
     corvane::shell::RegisterShellStrings();
     corvane::shell::RegisterShellMenus();
+    // The cores read the application's profile (the builders' page formats) through it.
+    InstallApplicationProfileReader();
+    // The project items and the object cache copy, store and free their icons through them.
+    InstallProjectIconOperations();
     corvane::shell::RegisterCompileViewResources();
     corvane::res::RegisterToolBar(IDR_MAINFRAME, &corvane::shell::kMainToolBar);
     corvane::res::RegisterToolBar(IDR_HTML_TOOLBAR, &corvane::shell::kHtmlToolBar);

@@ -5,7 +5,7 @@
 #include "platform/afx/menu.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/window_api.h"
-#include "studio/shell/core/shell_menus.h"
+#include "studio/services/shell_menus.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/ds_type_managers.h"
 #include "studio/workspace/data_source_view.h"

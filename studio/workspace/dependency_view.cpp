@@ -1,7 +1,7 @@
 #include "studio/workspace/dependency_view.h"
 
+#include "studio/services/broadcast.h"
 #include "studio/shell/admin_app.h"
-#include "studio/shell/core/broadcast.h"
 #include "studio/workspace/project_dependencies.h"
 #include "studio/workspace/resource_text.h"
 

@@ -8,7 +8,7 @@
 #include "platform/afx/menu.h"
 #include "platform/afx/win_app.h"
 #include "platform/win32/window_api.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/services/broadcast.h"
 #include "studio/workspace/project_dependencies.h"
 #include "studio/workspace/project_view.h"
 #include "studio/workspace/resource_text.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/win32/window_api.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/services/broadcast.h"
 #include "studio/workspace/project_view.h"
 
 namespace {

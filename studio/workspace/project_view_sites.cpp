@@ -15,7 +15,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/shell_execute.h"
 #include "platform/win32/window_api.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/services/broadcast.h"
 #include "studio/shell/core/password_scrambler.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/shell/core/site_record.h"

@@ -11,8 +11,7 @@
 #include "model/modify_actions.h"
 #include "model/search_action.h"
 #include "model/search_records.h"
-#include "platform/afx/afx_message_box.h"
-#include "platform/afx/cmd_target.h"
+#include "platform/core/user_prompt.h"
 #include "studio/builders/core/action_factories.h"
 #include "studio/builders/core/builder_strings.h"
 #include "studio/builders/core/column_model.h"
@@ -80,7 +79,7 @@ BOOL SetOnlyTable(TSearchSpecification& action, const CString& table) {
 }
 
 void ShowStop(const CString& message) {
-    AfxMessageBox(message, MB_ICONSTOP | MB_OK);
+    PromptUser(message, MB_ICONSTOP | MB_OK);
 }
 
 template <class Visit>
@@ -483,7 +482,6 @@ BOOL CRecordBuilder::Append(CBuiltActionList& list, TQuerySpecification* action,
 
 CBuiltActionList* CRecordBuilder::BuildActions() {
     using namespace corvane::builders;
-    CWaitCursor wait;
     m_givenNames.RemoveAll();
     m_sqlActionNames.clear();
     auto list = std::make_unique<CBuiltActionList>();

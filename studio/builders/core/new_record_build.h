@@ -80,7 +80,7 @@ public:
     BOOL CanBuildActions();
     // The generated actions in tree order (each parent before its children); null, after telling
     // the user which action could not be made, when any cannot: half a tree would run the insert
-    // without its checks or answer nothing.
+    // without its checks or answer nothing. The caller shows the wait cursor while it runs.
     CBuiltActionList* BuildActions();
 
     // "owner.table" (or the table) of the form's first column; empty without columns.

@@ -1,8 +1,8 @@
 #include "studio/builders/core/page_format.h"
 
-#include "platform/afx/win_app.h"
 #include "platform/registry/registry.h"
 #include "studio/builders/core/builder_strings.h"
+#include "studio/shell/core/application_profile.h"
 #include "studio/shell/core/registry_strings.h"
 
 namespace corvane::builders {
@@ -38,8 +38,7 @@ BOOL IsSaveTableSettingsOn() {
 
 void LoadPageFormat(CPageFormat& format, UINT sectionId) {
     const CPageFormat defaults;
-    CWinApp* app = AfxGetApp();
-    if (app == nullptr) {
+    if (!HasApplicationProfile()) {
         format.m_strBorderWidth = defaults.m_strBorderWidth;
         format.m_strBorderColor = defaults.m_strBorderColor;
         format.m_strBackgroundColor = defaults.m_strBackgroundColor;
@@ -49,7 +48,7 @@ void LoadPageFormat(CPageFormat& format, UINT sectionId) {
     }
     const CString section = LoadBuilderString(sectionId);
     auto read = [&](UINT entryId, const CString& fallback) {
-        return app->GetProfileString(section, LoadBuilderString(entryId), fallback);
+        return GetApplicationProfileString(section, LoadBuilderString(entryId), fallback);
     };
     format.m_strBorderWidth = read(IDS_FORMAT_BORDER_WIDTH, defaults.m_strBorderWidth);
     format.m_strBorderColor = read(IDS_FORMAT_BORDER_COLOR, defaults.m_strBorderColor);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "data/catalog_records.h"
-#include "platform/afx/afx_message_box.h"
+#include "platform/core/user_prompt.h"
 #include "studio/builders/core/builder_strings.h"
 #include "studio/builders/core/page_format.h"
 #include "studio/shell/core/sql_names.h"
@@ -205,7 +205,7 @@ BOOL TInfoBase::MissingPrimaryKeys() const {
             CString message;
             message.Format(LoadBuilderString(corvane::builders::IDS_NO_PRIMARY_KEYS),
                            static_cast<LPCSTR>(table));
-            AfxMessageBox(message, MB_ICONSTOP);
+            PromptUser(message, MB_ICONSTOP);
             return TRUE;
         }
     }

@@ -13,7 +13,7 @@
 #include "platform/core/global_memory.h"
 #include "platform/core/shared_file.h"
 #include "platform/win32/system_metrics.h"
-#include "studio/shell/core/shell_menus.h"
+#include "studio/services/shell_menus.h"
 
 namespace corvane::controls {
 

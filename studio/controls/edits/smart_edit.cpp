@@ -10,8 +10,8 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
-#include "studio/shell/core/broadcast.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/broadcast.h"
+#include "studio/services/dialog_layout.h"
 
 namespace corvane::controls {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/win32/printing.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/services/broadcast.h"
 #include "studio/shell/core/preferences_file.h"
 
 namespace corvane::controls {

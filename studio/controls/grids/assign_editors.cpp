@@ -7,7 +7,7 @@
 #include "platform/win32/clipboard.h"
 #include "studio/controls/grids/assign_grid.h"
 #include "studio/controls/grids/hits_editor.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 
 namespace corvane::controls {
 

@@ -6,7 +6,7 @@
 #include "platform/afx/gdi_objects.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/window_api.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 
 namespace corvane::controls {
 

@@ -19,7 +19,7 @@
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_geometry.h"
 #include "studio/controls/control_messages.h"
-#include "studio/shell/core/drag_focus_rect.h"
+#include "studio/services/drag_focus_rect.h"
 
 namespace corvane::controls {
 

@@ -3,11 +3,11 @@
 #include <iterator>
 
 #include "platform/win32/resources.h"
-#include "studio/workspace/core/operator_labels.h"
 #include "studio/editors/core/editor_records.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/workspace/core/ds_clipboard.h"
+#include "studio/workspace/core/operator_labels.h"
 #include "studio/workspace/core/table_column_info.h"
 
 namespace corvane::controls {

@@ -8,7 +8,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/window_api.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 
 namespace corvane::controls {
 

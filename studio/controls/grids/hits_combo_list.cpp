@@ -3,10 +3,10 @@
 #include "platform/afx/dc.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
-#include "studio/workspace/core/operator_labels.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/grids/hits_editor.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
+#include "studio/workspace/core/operator_labels.h"
 
 namespace corvane::controls {
 

@@ -4,7 +4,7 @@
 
 #include "platform/afx/dc.h"
 #include "platform/win32/message_box.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 
 namespace corvane::controls {
 

@@ -5,7 +5,7 @@
 #include "studio/controls/grids/criteria_grid.h"
 #include "studio/controls/grids/search_criteria_grid.h"
 #include "studio/controls/grids/search_pages.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/query_records.h"
 #include "studio/workspace/core/table_column_info.h"

@@ -13,7 +13,7 @@
 #include "platform/win32/gdi_state.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/system_metrics.h"
-#include "studio/shell/core/shell_bitmaps.h"
+#include "studio/services/shell_bitmaps.h"
 
 namespace corvane::controls {
 

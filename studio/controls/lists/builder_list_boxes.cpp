@@ -1,7 +1,7 @@
 #include "studio/controls/lists/builder_list_boxes.h"
 
 #include "platform/win32/list_box_control.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/table_column_info.h"
 

@@ -13,8 +13,8 @@
 #include "studio/controls/grids/drag_list_ctrl.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
 #include "studio/controls/grids/grid_list_host.h"
-#include "studio/shell/core/dialog_layout.h"
-#include "studio/shell/core/shell_menus.h"
+#include "studio/services/dialog_layout.h"
+#include "studio/services/shell_menus.h"
 #include "studio/workspace/core/ds_pref.h"
 
 namespace cc = corvane::controls;

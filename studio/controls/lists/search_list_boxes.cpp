@@ -12,7 +12,7 @@
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
 #include "studio/controls/grids/grid_list_host.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/query_records.h"

@@ -8,7 +8,7 @@
 #include "model/transaction_actions.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 
 namespace corvane::controls {
 

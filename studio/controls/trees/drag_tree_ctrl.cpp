@@ -10,7 +10,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 
 namespace corvane::controls {
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/global_memory.h"
 #include "studio/shell/core/preferences_file.h"
-#include "studio/shell/core/shell_bitmaps.h"
+#include "studio/shell/core/shell_memory.h"
 
 namespace {
 

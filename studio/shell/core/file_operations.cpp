@@ -11,8 +11,8 @@
 
 #include "base/hex_digits.h"
 #include "base/paths.h"
-#include "platform/afx/afx_message_box.h"
 #include "platform/core/file_api.h"
+#include "platform/core/user_prompt.h"
 
 namespace {
 
@@ -279,7 +279,7 @@ void ResolveShortcut(CString& target, const char* linkPath) {
     const std::optional<std::string> stored =
         native ? StoredNameOf(*native) : std::optional<std::string>();
     if (!stored || stored->empty()) {
-        AfxMessageBox("There is was a problem with getting the path of a resolved ShortCut ");
+        PromptUser("There is was a problem with getting the path of a resolved ShortCut ");
         return;
     }
     target = stored->c_str();

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "base/paths.h"
-#include "platform/afx/afx_message_box.h"
 #include "platform/core/global_memory.h"
+#include "platform/core/user_prompt.h"
 #include "platform/registry/locations.h"
-#include "studio/shell/core/shell_bitmaps.h"
+#include "studio/shell/core/shell_memory.h"
 
 namespace {
 
@@ -325,7 +325,7 @@ void CPreferencesFile::MigrateOldPreferencesFile() {
     CString text;
     if (!text.LoadString(IDS_CONVERT_OLD_PREFERENCES))
         text = kConvertOldPreferencesText;
-    if (AfxMessageBox(text, MB_YESNO | MB_ICONINFORMATION, IDS_CONVERT_OLD_PREFERENCES) == IDYES) {
+    if (PromptUser(text, MB_YESNO | MB_ICONINFORMATION, IDS_CONVERT_OLD_PREFERENCES) == IDYES) {
         Close();
         // Renamed over the current file rather than deleting it first, so a failed move
         // leaves the user's current preferences in place.

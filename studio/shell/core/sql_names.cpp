@@ -9,7 +9,7 @@
 #include "foundation/text.h"
 #include "model/engine_seams.h"
 #include "model/search_records.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/shell/core/studio_code_page.h"
 
 namespace corvane::shell {
 namespace {

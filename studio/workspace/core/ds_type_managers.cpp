@@ -10,7 +10,7 @@
 #include "data/jdbc_definitions.h"
 #include "data/oci_data_source.h"
 #include "data/oracle_client.h"
-#include "platform/afx/afx_message_box.h"
+#include "platform/core/user_prompt.h"
 #include "platform/registry/locations.h"
 #include "studio/workspace/core/data_source_services.h"
 #include "studio/workspace/core/odbc_ds_manager.h"
@@ -196,7 +196,7 @@ BOOL TDSrcTypeManager::RefuseNameInUse(const CString& newName, const CString& ol
 void TDSrcTypeManager::ShowNameInUse(const CString& name) {
     CString text;
     text.Format(kNameInUseFormat, name.GetString());
-    AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
+    PromptUser(text, MB_ICONEXCLAMATION | MB_OK);
 }
 
 int16_t TDSrcTypeManager::ReplaceDefinition(const CString& oldName, CString& newName,
@@ -247,7 +247,7 @@ TDataSource* TOCIDSrcManager::CreateConnection(TQueryThread* request, const CStr
 int16_t TOCIDSrcManager::NewDataSource(CWnd*) {
     TDataSource* probe = CreateConnection(nullptr, "dumy", "dumy");
     if (probe == nullptr || !IsOracleClientLoaded())
-        AfxMessageBox(kOracleClientMissing, MB_ICONEXCLAMATION | MB_OK);
+        PromptUser(kOracleClientMissing, MB_ICONEXCLAMATION | MB_OK);
     delete probe;
 
     OracleDataSourceFields fields;

@@ -11,14 +11,11 @@
 
 #include "foundation/byte_order.h"
 #include "metaobj/handler.h"
-#include "platform/afx/image_list.h"
-#include "platform/core/afx_archive.h"
 #include "platform/core/afx_exception.h"
 #include "platform/core/afx_file.h"
 #include "platform/core/file_api.h"
 #include "platform/registry/locations.h"
-#include "platform/win32/resources.h"
-#include "platform/win32/system_metrics.h"
+#include "studio/workspace/core/project_icons.h"
 
 namespace {
 
@@ -67,36 +64,24 @@ bool FileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-// The icon as the image-list stream of a one-image list of that size, and the icon read back
-// from that list (the copy the index keeps). Empty bytes when there is no icon.
-std::vector<BYTE> IconStream(HICON icon, int side, HICON* copy) {
+// The icon as a stream and the copy read back from it (see CProjectIconOperations); nothing
+// without the icon operations.
+std::vector<BYTE> IconStream(HICON icon, bool large, HICON* copy) {
     *copy = nullptr;
-    if (icon == nullptr)
+    CProjectIconOperations* operations = GetProjectIconOperations();
+    if (icon == nullptr || operations == nullptr)
         return {};
-    CImageList list;
-    if (!list.Create(side, side, ILC_COLOR4 | ILC_MASK, 1, 1) || list.Add(icon) != 0)
-        return {};
-    CMemFile file;
-    CArchive archive(&file, CArchive::store, 4096);
-    if (!list.Write(&archive))
-        return {};
-    archive.Close();
-    *copy = list.ExtractIcon(0);
-    return file.Detach();
+    const int side = large ? operations->LargeIconSide() : operations->SmallIconSide();
+    return operations->WriteIconStream(icon, side, copy);
 }
 
-// Image 0 of the list stream at the start of bytes; null when the stream is not whole.
 HICON ReadIcon(CMemFile& file) {
-    CArchive archive(&file, CArchive::load, 4096);
-    CImageList list;
-    if (!list.Read(&archive) || list.GetImageCount() < 1)
-        return nullptr;
-    return list.ExtractIcon(0);
+    CProjectIconOperations* operations = GetProjectIconOperations();
+    return operations != nullptr ? operations->ReadIconStream(file) : nullptr;
 }
 
 void FreeIcon(HICON& icon) {
-    if (icon != nullptr)
-        DestroyIcon(icon);
+    DestroyProjectIcon(icon);
     icon = nullptr;
 }
 
@@ -452,10 +437,8 @@ BOOL CCacheManager::StoreSlot(const char* key, const char* caption, const char* 
     // The block: record, flags, the images that fit in what the block leaves, zeros.
     std::vector<BYTE> block = RecordBytes(*slot);
     block.resize(kBlockSize, 0);
-    const std::vector<BYTE> large =
-        IconStream(largeIcon, GetSystemMetrics(SM_CXICON), &slot->largeIcon);
-    const std::vector<BYTE> small =
-        IconStream(smallIcon, GetSystemMetrics(SM_CXSMICON), &slot->smallIcon);
+    const std::vector<BYTE> large = IconStream(largeIcon, true, &slot->largeIcon);
+    const std::vector<BYTE> small = IconStream(smallIcon, false, &slot->smallIcon);
     DWORD flags = 0;
     size_t at = kRecordSize + 4;
     const auto place = [&](const std::vector<BYTE>& image, HICON& copy, DWORD flag) {

@@ -6,16 +6,15 @@
 #include "metaobj/handler.h"
 #include "metaobj/identity.h"
 #include "metaobj/meta_object.h"
-#include "platform/win32/resources.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/workspace/core/handler_list.h"
 #include "studio/workspace/core/object_cache_index.h"
+#include "studio/workspace/core/project_icons.h"
 
 namespace {
 
 constexpr UINT kObjectsNameId = 120;
-constexpr UINT kDefaultGroupIconId = 32513;
 constexpr DWORD kHandlerFolderKinds = kProjectKindFolder | kProjectKindObject;
 constexpr char kConfigurationKey[] = "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration";
 constexpr char kDevPath[] = "DevPath";
@@ -56,7 +55,7 @@ CObjectContainer::~CObjectContainer() {
 }
 
 void CObjectContainer::SetServices(CCacheManager* index, const CHandlerList* handlers,
-                                   CBroadcastNotify* broadcast) {
+                                   CBroadcastSink* broadcast) {
     m_pIndex = index;
     m_pHandlers = handlers;
     m_pBroadcast = broadcast;
@@ -131,10 +130,11 @@ CProjectItemFolder* CObjectContainer::AddGroupFolder(const CString& key, const C
                                                      HICON largeIcon, HICON smallIcon) {
     if (key.IsEmpty() || caption.IsEmpty())
         return nullptr;
-    if (largeIcon == nullptr)
-        largeIcon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kDefaultGroupIconId));
-    if (smallIcon == nullptr)
-        smallIcon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kDefaultGroupIconId));
+    CProjectIconOperations* icons = GetProjectIconOperations();
+    if (largeIcon == nullptr && icons != nullptr)
+        largeIcon = icons->DefaultGroupIcon();
+    if (smallIcon == nullptr && icons != nullptr)
+        smallIcon = icons->DefaultGroupIcon();
     if (CProjectItemFolder* existing = m_root->FindFolderByKey(key, TRUE))
         return existing;
     const CObjectIdentity identity(static_cast<const char*>(key));
@@ -293,9 +293,9 @@ BOOL CObjectContainer::BuildEntryFromHandler(CProjectItem* item, CWnd* notifyWin
         if (m_cache.HoldsEntry(object->m_strIdentity, request.entry))
             m_cache.UpdateEntry(item, request.entry);
     }
-    if (notifyWindow != nullptr)
-        CBroadcastNotify::SendToWindow(notifyWindow, kBroadcastObjectDescriptionBuilt,
-                                       reinterpret_cast<LPARAM>(&request), FALSE);
+    if (notifyWindow != nullptr && m_pBroadcast != nullptr)
+        m_pBroadcast->SendToOneWindow(notifyWindow, kBroadcastObjectDescriptionBuilt,
+                                      reinterpret_cast<LPARAM>(&request), FALSE);
     return request.entry != nullptr;
 }
 

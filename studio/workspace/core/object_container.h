@@ -17,7 +17,7 @@
 #include "platform/core/afx_object.h"
 #include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/shell/core/broadcast_codes.h"
 #include "studio/workspace/core/object_cache.h"
 #include "studio/workspace/core/project_item.h"
 
@@ -28,7 +28,7 @@ namespace MetaObj {
 class CAddObjectInfo;
 }
 
-// The Objects tab's broadcasts (studio/shell/core/broadcast.h) carry the item, or the build
+// The Objects tab's broadcasts (studio/shell/core/broadcast_codes.h) carry the item, or the build
 // request for kBroadcastObjectDescriptionBuilt (sent to the asking window only, synchronously).
 
 class CObjectContainer;
@@ -54,8 +54,7 @@ public:
     CObjectContainer(const CObjectContainer&) = delete;
     CObjectContainer& operator=(const CObjectContainer&) = delete;
 
-    void SetServices(CCacheManager* index, const CHandlerList* handlers,
-                     CBroadcastNotify* broadcast);
+    void SetServices(CCacheManager* index, const CHandlerList* handlers, CBroadcastSink* broadcast);
     // Called after the object paths were saved, so that the application applies them to the
     // handler environment again.
     void SetObjectPathsChanged(std::function<void()> applied) {
@@ -109,6 +108,6 @@ private:
     CObjectCache m_cache;
     CCacheManager* m_pIndex = nullptr;
     const CHandlerList* m_pHandlers = nullptr;
-    CBroadcastNotify* m_pBroadcast = nullptr;
+    CBroadcastSink* m_pBroadcast = nullptr;
     std::function<void()> m_objectPathsChanged;
 };

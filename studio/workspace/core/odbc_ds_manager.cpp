@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "model/source_specification.h"
-#include "platform/afx/afx_message_box.h"
-#include "platform/afx/wnd.h"
+#include "platform/core/user_prompt.h"
 
 // The driver manager's headers name some types as the window layer does.
 #define HWND OdbcHWND
@@ -197,12 +196,9 @@ CString Quoted(const char* format, const CString& text) {
     return out;
 }
 
-// Over the window the command came from when there is one.
-void ShowProblem(CWnd* parent, const CString& text) {
-    if (parent != nullptr && parent->GetSafeHwnd() != nullptr)
-        parent->MessageBox(text, nullptr, MB_OK | MB_ICONEXCLAMATION);
-    else
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+// The window the command came from is not the box's owner: the prompt is the main window's.
+void ShowProblem(CWnd* /*parent*/, const CString& text) {
+    PromptUser(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool RunDialog(CWnd* parent, ODBCDataSourceFields& fields) {

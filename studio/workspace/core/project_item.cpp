@@ -4,18 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QIcon>
-#include <QImage>
-#include <QPixmap>
 #include <string>
 #include <vector>
 
 #include "base/paths.h"
 #include "metaobj/identity.h"
 #include "metaobj/meta_object.h"
-#include "platform/afx/document.h"
-#include "platform/win32/resources.h"
 #include "studio/shell/core/file_kinds.h"
+#include "studio/workspace/core/project_icons.h"
 
 IMPLEMENT_DYNAMIC(CProjectItem, CObject)
 IMPLEMENT_DYNAMIC(CProjectItemFolder, CProjectItem)
@@ -76,15 +72,10 @@ CProjectDocumentAccess* GetProjectDocumentAccess() {
 }
 
 HICON CopyProjectIcon(HICON icon) {
-    if (icon == nullptr)
+    CProjectIconOperations* operations = GetProjectIconOperations();
+    if (icon == nullptr || operations == nullptr)
         return nullptr;
-    // CopyIcon hands back the same handle, so a copy is made from the picture itself.
-    const QIcon picture = corvane::win::IconOf(icon);
-    if (picture.isNull())
-        return nullptr;
-    const QList<QSize> sizes = picture.availableSizes();
-    const QSize size = sizes.isEmpty() ? QSize(32, 32) : sizes.last();
-    return corvane::win::IconFromImage(picture.pixmap(size).toImage());
+    return operations->CopyIcon(icon);
 }
 
 // ---- CProjectItem ---------------------------------------------------------------------------
@@ -102,22 +93,22 @@ CProjectItem::~CProjectItem() {
 void CProjectItem::DestroyImages() {
     // A picture number is an index into the view's image list, never an icon.
     if (m_image.isIcon && m_image.value != 0)
-        DestroyIcon(reinterpret_cast<HICON>(m_image.value));
+        DestroyProjectIcon(reinterpret_cast<HICON>(m_image.value));
     m_image = CProjectItemImage();
     if (m_hLargeIcon != nullptr)
-        DestroyIcon(m_hLargeIcon);
+        DestroyProjectIcon(m_hLargeIcon);
     m_hLargeIcon = nullptr;
 }
 
 void CProjectItem::SetImage(CProjectItemImage image) {
     if (m_image.isIcon && m_image.value != 0 && m_image.value != image.value)
-        DestroyIcon(reinterpret_cast<HICON>(m_image.value));
+        DestroyProjectIcon(reinterpret_cast<HICON>(m_image.value));
     m_image = image;
 }
 
 void CProjectItem::SetLargeIcon(HICON icon) {
     if (m_hLargeIcon != nullptr && m_hLargeIcon != icon)
-        DestroyIcon(m_hLargeIcon);
+        DestroyProjectIcon(m_hLargeIcon);
     m_hLargeIcon = icon;
 }
 
@@ -531,10 +522,10 @@ CDocument* FindOpenActionDocument(CProjectDocumentAccess& access, const CString&
         CDocument* document = documents.GetNext(pos);
         if (document == nullptr)
             continue;
-        const CString& documentPath = document->GetPathName();
+        const CString documentPath = access.GetPathName(document);
         if (documentPath == path)
             return document;
-        if (!classFile && documentPath.IsEmpty() && BareTitle(document->GetTitle()) == path)
+        if (!classFile && documentPath.IsEmpty() && BareTitle(access.GetTitle(document)) == path)
             return document;
     }
     return nullptr;

@@ -61,7 +61,8 @@ struct CProjectItemImage {
     BOOL isIcon = FALSE;
 };
 
-// A real copy of an icon: a new handle that DestroyIcon frees on its own, or null.
+// A real copy of an icon, made by the installed icon operations (project_icons.h): a new handle
+// that DestroyIcon frees on its own, or null.
 HICON CopyProjectIcon(HICON icon);
 
 class CProjectItem : public CObject {
@@ -229,6 +230,9 @@ public:
     virtual CDocument* CreateDocument(BOOL classFile, const CString& path) = 0;
     // The document's model, null until loaded.
     virtual TZeltaFile* GetModel(CDocument* document) = 0;
+    // The document's file path, empty while untitled, and its title as its windows show it.
+    virtual CString GetPathName(CDocument* document) = 0;
+    virtual CString GetTitle(CDocument* document) = 0;
     virtual BOOL IsModified(CDocument* document) = 0;
     // Saves under the document's own path; FALSE when that failed.
     virtual BOOL SaveDocument(CDocument* document) = 0;

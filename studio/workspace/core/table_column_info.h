@@ -13,7 +13,10 @@
 #include "platform/core/afx_archive.h"
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
-#include "platform/win32/common_controls.h"
+
+// The data-source view's tree items, held here as opaque handles.
+struct _TREEITEM;
+using HTREEITEM = _TREEITEM*;
 
 struct TColumnCatalogRec;
 struct TTableCatalogRec;

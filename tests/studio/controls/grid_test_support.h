@@ -22,7 +22,7 @@
 #include "studio/controls/controls_test_support.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/table_column_info.h"
 

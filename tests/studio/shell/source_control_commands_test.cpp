@@ -19,7 +19,7 @@
 #include "platform/scc/provider_registration.h"
 #include "shell_fixture.h"
 #include "srcctl/scc_dialog_classes.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/services/broadcast.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/workspace/source_control.h"
 #include "support/corvane_home.h"

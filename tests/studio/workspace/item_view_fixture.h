@@ -21,6 +21,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/resources.h"
+#include "studio/services/project_icon_operations.h"
 #include "studio/services/shell_services.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/object_store.h"
@@ -99,6 +100,7 @@ protected:
         if (!QIcon::themeSearchPaths().contains("/usr/share/icons"))
             QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << "/usr/share/icons");
         QIcon::setThemeName("Adwaita");
+        InstallProjectIconOperations();
         MetaObj::ResetStaticHandlerTable();
         RegisterClassFileHandler();
         MetaObj::CMetaObjectEnvironment environment;

@@ -17,7 +17,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/window_api.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/services/broadcast.h"
 #include "studio/shell/shell_fixture.h"
 #include "studio/workspace/item_view_fixture.h"
 #include "studio/workspace/project_dialogs.h"

@@ -20,7 +20,7 @@
 #include "platform/gui_test_env.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/messages.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/services/broadcast.h"
 #include "studio/workspace/site_dialogs.h"
 #include "studio/workspace/site_ftp_connection.h"
 #include "support/test_ftp.h"

@@ -11,6 +11,7 @@
 #include "platform/afx/win_app.h"
 #include "platform/registry/registry.h"
 #include "studio/builders/core/column_model.h"
+#include "studio/services/application_profile_reader.h"
 #include "studio/shell/core/builder_field_settings.h"
 #include "studio/shell/core/preferences_file.h"
 #include "studio/shell/core/registry_strings.h"
@@ -39,7 +40,10 @@ std::string Str(const CString& text) {
 
 class NewRecordFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { RemovePreferences(); }
+    void SetUp() override {
+        RemovePreferences();
+        InstallApplicationProfileReader();
+    }
     void TearDown() override { RemovePreferences(); }
     static void RemovePreferences() {
         CPreferencesFile file;

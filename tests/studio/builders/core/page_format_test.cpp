@@ -7,6 +7,7 @@
 #include "platform/afx/win_app.h"
 #include "platform/registry/registry.h"
 #include "studio/builders/core/page_models.h"
+#include "studio/services/application_profile_reader.h"
 #include "studio/shell/core/registry_strings.h"
 
 namespace {
@@ -30,6 +31,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(corvane::registry::LoadHive(HKEY_CURRENT_USER, ""));
         RegisterRegistryStrings();
+        InstallApplicationProfileReader();
     }
     static void SetGate(const DWORD* value) {
         HKEY key = nullptr;

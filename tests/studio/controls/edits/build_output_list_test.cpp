@@ -29,7 +29,7 @@
 #include "platform/win32/system_metrics.h"
 #include "studio/controls/controls_test_support.h"
 #include "studio/controls/lists/bitmap_list_box.h"
-#include "studio/shell/core/shell_menus.h"
+#include "studio/services/shell_menus.h"
 #include "support/clipboard_text.h"
 
 namespace {

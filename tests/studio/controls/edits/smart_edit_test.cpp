@@ -26,7 +26,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "studio/controls/controls_test_support.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/services/broadcast.h"
 #include "support/clipboard_text.h"
 
 namespace {

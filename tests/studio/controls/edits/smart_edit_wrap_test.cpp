@@ -20,7 +20,7 @@
 #include "platform/win32/window_api.h"
 #include "studio/controls/controls_test_support.h"
 #include "studio/controls/edits/smart_edit.h"
-#include "studio/shell/core/broadcast.h"
+#include "studio/services/broadcast.h"
 #include "support/pdf_pages.h"
 
 namespace {

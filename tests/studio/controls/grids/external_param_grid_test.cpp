@@ -15,7 +15,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/window_api.h"
 #include "studio/editors/core/editor_records.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/table_column_info.h"
 

@@ -19,7 +19,7 @@
 #include "platform/win32/resources.h"
 #include "studio/controls/controls_test_support.h"
 #include "studio/controls/grid_test_support.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/workspace/core/query_records.h"
 
 namespace {

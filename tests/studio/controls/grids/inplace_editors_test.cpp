@@ -22,10 +22,10 @@
 #include "platform/win32/modal_service.h"
 #include "platform/win32/resources.h"
 #include "studio/controls/control_messages.h"
+#include "studio/controls/controls_test_support.h"
 #include "studio/controls/grids/hits_combo_list.h"
 #include "studio/controls/grids/hits_editor.h"
-#include "studio/shell/core/dialog_layout.h"
-#include "studio/controls/controls_test_support.h"
+#include "studio/services/dialog_layout.h"
 #include "support/clipboard_text.h"
 
 namespace {

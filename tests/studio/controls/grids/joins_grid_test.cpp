@@ -17,7 +17,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/window_api.h"
 #include "studio/controls/grids/joins_pages.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/query_records.h"

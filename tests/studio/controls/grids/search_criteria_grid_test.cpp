@@ -18,7 +18,7 @@
 #include "platform/gui_test_env.h"
 #include "platform/win32/window_api.h"
 #include "studio/controls/grids/search_pages.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/query_records.h"
 #include "studio/workspace/core/table_column_info.h"

@@ -16,7 +16,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/window_api.h"
 #include "studio/controls/grids/criteria_grid.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/query_records.h"

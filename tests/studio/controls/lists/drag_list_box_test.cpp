@@ -27,7 +27,7 @@
 #include "studio/controls/grid_test_support.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
 #include "studio/controls/grids/grid_list_host.h"
-#include "studio/shell/core/shell_menus.h"
+#include "studio/services/shell_menus.h"
 #include "studio/workspace/core/ds_pref.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/win32/message_box.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/grids/grid_list_host.h"
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/query_records.h"
 #include "studio/workspace/core/table_column_info.h"

@@ -12,6 +12,7 @@
 #include "engine/class_file_handler.h"
 #include "metaobj/handler_loader.h"
 #include "metaobj/meta_object.h"
+#include "studio/services/project_icon_operations.h"
 #include "studio/workspace/core/handler_list.h"
 #include "studio/workspace/core/object_cache.h"
 #include "studio/workspace/core/object_cache_index.h"
@@ -117,6 +118,7 @@ protected:
         environment.AddObjectPath(ExamplesFolder().c_str());
         MetaObj::SetHandlerEnvironment(&environment);
         SetClassFileHandlerEnvironment(MetaObj::GetHandlerEnvironment());
+        InstallProjectIconOperations();
         dataFolder = corvane::test::MakeTempDir("objects");
         ASSERT_FALSE(dataFolder.empty());
     }

@@ -25,6 +25,7 @@
 #include "platform/core/afx_file.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/resources.h"
+#include "studio/services/project_icon_operations.h"
 #include "support/child_process.h"
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
@@ -96,6 +97,7 @@ class CacheIndexTest : public ::testing::Test {
 protected:
     void SetUp() override {
         corvane::test::GuiApp();
+        InstallProjectIconOperations();
         data_ = corvane::test::MakeTempDir("cacheindex");
         folder_ = data_ + "/Cache";
         path_ = folder_ + "/Index.dat";

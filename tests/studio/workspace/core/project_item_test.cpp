@@ -21,6 +21,7 @@
 #include "storage/specification_server.h"
 #include "storage/storage_status.h"
 #include "storage/zelta_file.h"
+#include "studio/services/project_icon_operations.h"
 #include "studio/shell/core/password_scrambler.h"
 #include "studio/shell/core/registry_strings.h"
 #include "support/corvane_home.h"
@@ -555,6 +556,8 @@ public:
         auto it = models.find(document);
         return it == models.end() ? nullptr : it->second.get();
     }
+    CString GetPathName(CDocument* document) override { return document->GetPathName(); }
+    CString GetTitle(CDocument* document) override { return document->GetTitle(); }
     BOOL IsModified(CDocument* document) override { return document->IsModified(); }
     BOOL SaveDocument(CDocument* document) override {
         saved.push_back(document);
@@ -701,6 +704,7 @@ protected:
             static char* argv[] = {name, nullptr};
             static QGuiApplication app(argc, argv);
         }
+        InstallProjectIconOperations();
     }
     static HICON MakeIcon() {
         QImage image(16, 16, QImage::Format_ARGB32);

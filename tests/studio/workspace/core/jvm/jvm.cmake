@@ -4,9 +4,10 @@
 file(GLOB WORKSPACE_JVM_TEST_SRCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 if(WORKSPACE_JVM_TEST_SRCS)
   add_executable(studio_workspace_core_jvm_tests ${WORKSPACE_JVM_TEST_SRCS})
-  # libjvm is not linked: the host loads it at run time, as the program does.
-  target_link_libraries(studio_workspace_core_jvm_tests PRIVATE studio_workspace_core test_support
-                        GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+  # libjvm is not linked: the host loads it at run time, as the program does. The data-source
+  # dialogs the tests answer are real windows.
+  target_link_libraries(studio_workspace_core_jvm_tests PRIVATE studio_workspace_core platform_gui
+                        test_support GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
   target_include_directories(studio_workspace_core_jvm_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests
                              ${JNI_INCLUDE_DIRS})
   add_dependencies(studio_workspace_core_jvm_tests jdbc_bridge_jar)

@@ -1,4 +1,4 @@
-#include "studio/shell/core/drag_focus_rect.h"
+#include "studio/services/drag_focus_rect.h"
 
 #include "platform/afx/wnd.h"
 #include "platform/win32/gdi.h"

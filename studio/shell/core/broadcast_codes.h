@@ -1,16 +1,8 @@
 #pragma once
-// The studio's in-process notifications between windows. A window registers for the codes it
-// cares about; a broadcast of a code then delivers BroadcastMessage (wParam the code, lParam
-// the datum) to every window registered for it. The service knows nothing of what the codes
-// mean: senders and listeners share the vocabulary below.
-//
-// Registrations hold window handles, not window objects, so a window destroyed without
-// unregistering is simply skipped. User-interface thread only (no lock).
+// The vocabulary of the studio's in-process notifications, and what a window-free layer calls to
+// send one: the window library's broadcast service implements the sink, so a core that announces
+// a change needs no window. The codes' families and data are described beside each code.
 
-#include <unordered_map>
-#include <vector>
-
-#include "platform/core/afx_object.h"
 #include "platform/win32/win_defs.h"
 
 class CWnd;
@@ -112,34 +104,15 @@ enum BroadcastCode : UINT {
     kBroadcastMethodSelectionChanged = 0x9005,
 };
 
-class CBroadcastNotify : public CObject {
+// Where a core hands its notifications; the broadcast service is the one in the program.
+class CBroadcastSink {
 public:
-    CBroadcastNotify() = default;
-    CBroadcastNotify(const CBroadcastNotify&) = delete;
-    CBroadcastNotify& operator=(const CBroadcastNotify&) = delete;
-    ~CBroadcastNotify() override = default;
+    // Delivers the code to its listeners, leaving out `exclude`; with `post` the datum must
+    // outlive this call.
+    virtual void Broadcast(UINT code, LPARAM data, BOOL post, CWnd* exclude = nullptr) = 0;
+    // Delivers the code to one window whatever its registrations; nothing for a null window.
+    virtual void SendToOneWindow(CWnd* window, UINT code, LPARAM data, BOOL post) = 0;
 
-    // A handle already registered for the code is not added again; null does nothing.
-    void Register(CWnd* window, UINT code);
-    // Every code of a zero-terminated array; nothing for a null window or array.
-    void RegisterCodes(CWnd* window, const UINT* codes);
-    // Removes the window's handle from every code (the null handle for a null window).
-    void Unregister(CWnd* window);
-    // Delivers the code to its listeners in registration order, leaving out `exclude`. A
-    // listener served earlier may unregister a later one, which then gets nothing. With `post`
-    // the datum must outlive this call.
-    void Broadcast(UINT code, LPARAM data, BOOL post, CWnd* exclude = nullptr);
-
-    // Delivers BroadcastMessage to one window whatever its registrations; nothing when the
-    // window is null or no longer exists.
-    static void SendToWindow(CWnd* window, UINT code, LPARAM data, BOOL post);
-
-    // Whether the window's handle is registered for the code.
-    bool IsRegistered(CWnd* window, UINT code) const;
-    // How many listeners the code has: a datum posted for its receiver to release is made only
-    // when there is one.
-    size_t ListenerCount(UINT code) const;
-
-private:
-    std::unordered_map<UINT, std::vector<HWND>> m_listeners;
+protected:
+    ~CBroadcastSink() = default;
 };

@@ -1,7 +1,7 @@
 // Control placement (the arithmetic of both font sizes, then real dialogs) and the window
 // routines on chains of real windows.
 
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -410,26 +410,6 @@ TEST_F(AncestorTest, ArrowCursorComesBack) {
     ASSERT_EQ(::GetCursor(), wait);
     RestoreArrowCursor();
     EXPECT_EQ(::GetCursor(), arrow);
-}
-
-// Restores the C library's character type locale when it goes.
-class CtypeLocale {
-public:
-    CtypeLocale() : saved_(std::setlocale(LC_CTYPE, nullptr)) {}
-    ~CtypeLocale() { std::setlocale(LC_CTYPE, saved_.c_str()); }
-
-private:
-    std::string saved_;
-};
-
-// The studio's code page stays single-byte under a UTF-8 locale too.
-TEST(CodePageTest, TheStudiosCodePageIsSingleByteUnderAnyLocale) {
-    CtypeLocale restore;
-    for (const char* locale : {"C", "C.UTF-8"}) {
-        if (std::setlocale(LC_CTYPE, locale) == nullptr)
-            continue;
-        EXPECT_FALSE(IsMultibyteCodePage()) << locale;
-    }
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 //
 // Failure is never shown: a routine given no window does nothing and answers null or 0.
 //
-// GUI thread only, except the pure functions and IsMultibyteCodePage.
+// GUI thread only, except the pure functions.
 
 #include "platform/win32/win_defs.h"
+#include "studio/shell/core/studio_code_page.h"
 
 class CWnd;
 
@@ -86,6 +87,3 @@ LRESULT SendMessageToAncestors(HWND window, UINT message, WPARAM wParam, LPARAM 
 CWnd* FindParentActionWindow(CWnd* window);
 
 void RestoreArrowCursor();
-
-// Whether the studio's texts are in a multibyte code page: never, they are Windows-1252.
-BOOL IsMultibyteCodePage();

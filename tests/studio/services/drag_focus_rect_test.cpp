@@ -1,7 +1,7 @@
 // The drag outline read from the windows' overlays, where the layer keeps what device contexts
 // draw outside painting.
 
-#include "studio/shell/core/drag_focus_rect.h"
+#include "studio/services/drag_focus_rect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The context menu resource: every popup, its commands and texts, as the windows load them.
 
-#include "studio/shell/core/shell_menus.h"
+#include "studio/services/shell_menus.h"
 
 #include <gtest/gtest.h>
 

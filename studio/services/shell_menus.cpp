@@ -1,4 +1,4 @@
-#include "studio/shell/core/shell_menus.h"
+#include "studio/services/shell_menus.h"
 
 #include "platform/afx/menu.h"
 #include "platform/core/resources.h"

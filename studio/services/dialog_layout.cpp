@@ -1,4 +1,4 @@
-#include "studio/shell/core/dialog_layout.h"
+#include "studio/services/dialog_layout.h"
 
 #include <cstdlib>
 
@@ -222,11 +222,4 @@ CWnd* FindParentActionWindow(CWnd* window) {
 
 void RestoreArrowCursor() {
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
-}
-
-BOOL IsMultibyteCodePage() {
-    // The studio's texts are Windows-1252 bytes whatever the desktop's locale (Qt sets the C
-    // library's locale from the environment, often UTF-8): no text routine of the studio ever
-    // meets a lead byte.
-    return FALSE;
 }

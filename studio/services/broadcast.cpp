@@ -1,4 +1,4 @@
-#include "studio/shell/core/broadcast.h"
+#include "studio/services/broadcast.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Broadcasts between real windows: sent and posted delivery, exclusion, and windows that went
 // away or unregistered while a broadcast was running.
 
-#include "studio/shell/core/broadcast.h"
+#include "studio/services/broadcast.h"
 
 #include <gtest/gtest.h>
 
@@ -188,11 +188,16 @@ TEST(BroadcastCodesTest, MessageAndCodeValues) {
         UINT value;
     };
     const Case cases[] = {
-        {kBroadcastProjectItemOpened, 4097},   {kBroadcastProjectSelectionChanged, 4102},
-        {kBroadcastSourceControlRefresh, 4146}, {kBroadcastWordWrap, 6067},
-        {kBroadcastProgressFinish, 6230},       {kBroadcastActionEditorActive, 8199},
-        {kBroadcastShowWorkspace, 8209},        {kBroadcastActionWrittenBack, 24583},
-        {kBroadcastSiteChosen, 24832},          {kBroadcastApplicationFileOpened, 28673},
+        {kBroadcastProjectItemOpened, 4097},
+        {kBroadcastProjectSelectionChanged, 4102},
+        {kBroadcastSourceControlRefresh, 4146},
+        {kBroadcastWordWrap, 6067},
+        {kBroadcastProgressFinish, 6230},
+        {kBroadcastActionEditorActive, 8199},
+        {kBroadcastShowWorkspace, 8209},
+        {kBroadcastActionWrittenBack, 24583},
+        {kBroadcastSiteChosen, 24832},
+        {kBroadcastApplicationFileOpened, 28673},
         {kBroadcastMethodSelectionChanged, 36869},
     };
     for (const Case& c : cases)
