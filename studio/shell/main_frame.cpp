@@ -14,6 +14,7 @@
 #include "platform/sec/sec_tool_bar_manager.h"
 #include "platform/sec/sec_workspace_manager.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/zelta_document.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/shell/core/registry_profile.h"
@@ -21,7 +22,6 @@
 #include "studio/shell/program_files.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/toolbar_manager.h"
-#include "studio/shell/zelta_document.h"
 
 using corvane::shell::Services;
 

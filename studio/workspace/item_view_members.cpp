@@ -9,7 +9,7 @@
 #include "platform/afx/edit_ctrl.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/tool_tips_control.h"
-#include "studio/shell/admin_app.h"
+#include "studio/services/application_services.h"
 #include "studio/shell/core/action_types.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/workspace/core/object_container.h"

@@ -7,7 +7,7 @@
 #include "platform/win32/progress_control.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
-#include "studio/shell/admin_app.h"
+#include "studio/services/application_services.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/workspace/resource_text.h"
 #include "studio/workspace/site_dialogs.h"

@@ -19,7 +19,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/resources.h"
-#include "studio/shell/admin_app.h"
+#include "studio/services/application_services.h"
 #include "studio/shell/core/broadcast.h"
 #include "studio/workspace/site_dialogs.h"
 
