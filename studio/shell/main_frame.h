@@ -3,7 +3,8 @@
 // the menu bar, the docking workspace window and the floating properties window. It decides
 // where a command goes first (the workspace view that has the focus, then the active editor),
 // opens dropped files, keeps the docking layout per login name and the word-wrap option, and
-// offers the operations editors and dialogs reach through AfxGetMainWnd().
+// offers the operations editors and dialogs reach through AfxGetMainWnd() (the windows below the
+// shell through its services, studio/services/main_frame_services.h).
 //
 // GUI thread only.
 
