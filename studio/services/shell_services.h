@@ -28,11 +28,19 @@ class TDependencyList;
 class TQuerySpecification;
 class TBuildConfig;
 class CFixedToolbar;
+class CObjectContainer;
 class CFrameWnd;
 class CView;
 class CWnd;
 class CZeltaActionDocument;
 struct MSG;
+
+// Page kinds of the HTML page windows of an action.
+enum HtmlPageKind : int {
+    kHtmlPageResults = 3,
+    kHtmlPageNoResults = 4,
+    kHtmlPageError = 5,
+};
 
 namespace corvane::shell {
 
@@ -196,6 +204,8 @@ public:
     virtual BOOL LoadFromCache() = 0;
     // Frees every item of the container's root folder.
     virtual void ReleaseItems() = 0;
+    // The container the Objects tab shows; null for a store that keeps none.
+    virtual CObjectContainer* GetObjectContainer() { return nullptr; }
 };
 
 // The splash screen shown at start-up.

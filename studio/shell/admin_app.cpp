@@ -117,11 +117,6 @@ std::vector<std::string> ChooseClassFiles(HANDLE parent, bool multiple) {
 
 }  // namespace
 
-CBroadcastNotify* AfxGetBroadcast() {
-    CAdminApplication* app = AfxGetAdminApp();
-    return app != nullptr ? &app->GetBroadcast() : nullptr;
-}
-
 CAdminApplication* AfxGetAdminApp() {
     CWinApp* app = AfxGetApp();
     return app != nullptr && app->IsKindOf(RUNTIME_CLASS(CAdminApplication))

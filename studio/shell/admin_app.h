@@ -13,6 +13,7 @@
 #include "platform/afx/win_app.h"
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_geometry.h"
+#include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/shell_services.h"
 #include "studio/workspace/core/handler_list.h"
@@ -56,14 +57,7 @@ public:
     virtual CSnippetNew* GetSnippet() = 0;
 };
 
-// Page kinds of the HTML page windows of an action.
-enum HtmlPageKind : int {
-    kHtmlPageResults = 3,
-    kHtmlPageNoResults = 4,
-    kHtmlPageError = 5,
-};
-
-class CAdminApplication : public CWinApp {
+class CAdminApplication : public CWinApp, public corvane::shell::CApplicationServices {
     DECLARE_DYNAMIC(CAdminApplication)
 public:
     CAdminApplication();
@@ -99,7 +93,7 @@ public:
     static int TextFrameIndexOfActionType(int actionType);
     CView* OpenActionEditor(UINT nIDResource, CActionItem* pItem, void* pItemList);
     void OpenActionHtmlWindow(int pageKind, CZeltaActionDocument* pDocument, CActionItem* pItem,
-                              LPARAM extra);
+                              LPARAM extra) override;
     CView* OpenBuildOutputView();
     void OpenQueryTool();
     BOOL HasQueryToolDocument() const;
@@ -108,7 +102,7 @@ public:
     void PassToQueryTool(CActionItem* pItem);
     // Every open studio document of the registered templates (editor windows' documents only
     // when bIncludeActionWindows); the count.
-    int GetOpenDocuments(CPtrList* pList, BOOL bUnused, BOOL bIncludeActionWindows);
+    int GetOpenDocuments(CPtrList* pList, BOOL bUnused, BOOL bIncludeActionWindows) override;
 
     const CArray<CMultiDocTemplate*, CMultiDocTemplate*>& GetActionWindowTemplates() const {
         return m_actionWindowTemplates;
@@ -129,11 +123,11 @@ public:
     CDocument* OpenOtherFile(LPCSTR lpszPath);
     // The open document of the path (its frame brought forward), else the first template that
     // knows the path's type, else the text editor; null on failure.
-    CDocument* OpenWithFirstTemplate(LPCSTR lpszPath);
+    CDocument* OpenWithFirstTemplate(LPCSTR lpszPath) override;
     // Forgets the queued file and the batch's notices once a single file has been opened.
-    void ResetOpenState();
+    void ResetOpenState() override;
     // The paths the project is about to take in, replacing the last run's.
-    void SetFilesBeingAdded(const CStringList& paths);
+    void SetFilesBeingAdded(const CStringList& paths) override;
     const CStringList& GetFilesBeingAdded() const { return m_filesBeingAdded; }
     // Opens a batch of files (null: the queued ones) with one conversion notice per older format
     // and, for several application files, one report of those that could not be opened.
@@ -148,7 +142,7 @@ public:
     // Brings an application file of an older project forward: loads and saves it quietly. TRUE
     // when it FAILED (missing, not writable, unreadable, refused, or not saved); FALSE for any
     // path that is no application file and after a successful save.
-    BOOL ConvertProjectApplicationFile(LPCSTR lpszPath);
+    BOOL ConvertProjectApplicationFile(LPCSTR lpszPath) override;
     // TRUE when the file cannot be opened for writing (missing or read-only).
     static BOOL IsFileNotWritable(LPCSTR lpszPath);
     // The File > Open dialog with the studio's filters and the remembered folder; TRUE with the
@@ -167,14 +161,17 @@ public:
     void SetSuppressDependencyCheck(BOOL bSuppress) { m_bSuppressDependencyCheck = bSuppress; }
     BOOL GetSuppressDependencyCheck() const { return m_bSuppressDependencyCheck; }
 
-    CBroadcastNotify& GetBroadcast() { return m_broadcast; }
-    CHandlerList& GetHandlerList() { return m_handlerList; }
+    CBroadcastNotify& GetBroadcast() override { return m_broadcast; }
+    CHandlerList& GetHandlerList() override { return m_handlerList; }
     // Null when no object store is registered.
-    corvane::shell::CObjectStore* GetObjectStore() const { return m_pObjectStore.get(); }
+    corvane::shell::CObjectStore* GetObjectStore() const override { return m_pObjectStore.get(); }
     DWORD GetCacheSizeLimit() const { return m_nCacheSizeLimit; }
     CString GetCacheIndexPath() const { return m_strCacheIndexPath; }
     corvane::shell::CSplashScreen* GetSplash() const { return m_pSplash.get(); }
 
+    CZeltaActionDocument* GetActiveActionDocument() const override {
+        return m_pActiveActionDocument;
+    }
     CZeltaActionDocument* m_pActiveActionDocument = nullptr;
     BOOL m_bConvertNoticeShown2 = FALSE;
     BOOL m_bConvertNoticeShown1 = FALSE;
@@ -230,5 +227,3 @@ private:
 
 // The application object (null when none exists or it is no CAdminApplication).
 CAdminApplication* AfxGetAdminApp();
-// The application's broadcast service; null without an application object.
-CBroadcastNotify* AfxGetBroadcast();

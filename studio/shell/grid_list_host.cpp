@@ -3,8 +3,8 @@
 #include "model/source_specification.h"
 #include "studio/controls/grids/assign_grid.h"
 #include "studio/controls/grids/grid_list_host.h"
+#include "studio/services/workspace_accessors.h"
 #include "studio/shell/main_frame.h"
-#include "studio/shell/workspace_accessors.h"
 #include "studio/workspace/core/ds_pref.h"
 
 namespace corvane::shell {

@@ -11,12 +11,12 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/zelta_document.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/child_frames.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/shell/main_frame.h"
-#include "studio/shell/zelta_document.h"
 
 using corvane::shell::CActionEditorDocument;
 using corvane::shell::CActionEditorView;

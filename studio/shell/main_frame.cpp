@@ -15,13 +15,13 @@
 #include "platform/sec/sec_workspace_manager.h"
 #include "platform/win32/window_api.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/zelta_document.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/toolbar_manager.h"
-#include "studio/shell/zelta_document.h"
 
 using corvane::shell::Services;
 

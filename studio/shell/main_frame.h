@@ -3,7 +3,8 @@
 // the menu bar, the docking workspace window and the floating properties window. It decides
 // where a command goes first (the workspace view that has the focus, then the active editor),
 // opens dropped files, keeps the docking layout per login name and the word-wrap option, and
-// offers the operations editors and dialogs reach through AfxGetMainWnd().
+// offers the operations editors and dialogs reach through AfxGetMainWnd() (the windows below the
+// shell through its services, studio/services/main_frame_services.h).
 //
 // GUI thread only.
 
@@ -13,6 +14,7 @@
 
 #include "platform/core/afx_collections.h"
 #include "platform/sec/sec_frame_wnd.h"
+#include "studio/services/main_frame_services.h"
 #include "studio/services/shell_services.h"
 
 class CCompileView;
@@ -66,7 +68,7 @@ BOOL PopulateListCallback(void* callerData, BOOL addKeep, LONG status, LPCSTR lp
 // project first (or reconnects it); FALSE stops the add.
 BOOL AddToSourceControlCallback(CWnd* pParent, const CStringList& files, void* pFrame);
 
-class CMainFrame : public SECMDIFrameWnd {
+class CMainFrame : public SECMDIFrameWnd, public corvane::shell::CMainFrameServices {
     DECLARE_DYNAMIC(CMainFrame)
 public:
     CMainFrame();
@@ -119,15 +121,15 @@ public:
     // Both archives of the compiler for Java are in the program's Library folder; else the
     // first missing one is named in a message.
     BOOL CheckCompilerFiles();
-    BOOL CloseSourceControlProject();
+    BOOL CloseSourceControlProject() override;
 
     // ---- Source control ----
     // The command of an SCC number (0 get, 1 check out, 2 check in, 3 undo, 4 add, 5 remove).
-    void DoSccCommand(int number);
+    void DoSccCommand(int number) override;
     // The project files a command works on, in project-tree order, and one check mark per file
     // (plus a spare) for those selected in the tree; the number of files.
     int CollectSccFiles(int number, CStringList& files, std::vector<LONG>* pChecked,
-                        BOOL askProvider);
+                        BOOL askProvider) override;
     // Lets a provider that can populate lists adjust the files; for Check Out drops the files
     // that cannot be checked out. FALSE when the provider's list failed.
     BOOL ApplyProviderFileList(int number, CStringList& files);
@@ -136,12 +138,13 @@ public:
     BOOL GetLatestFiles(const CStringList& files, LONG* pChecked, BOOL showDialog,
                         BOOL reloadModified);
     BOOL CheckOutFiles(const CStringList& files, LONG* pChecked, BOOL showDialog,
-                       BOOL reloadModified);
+                       BOOL reloadModified) override;
     BOOL UndoCheckOutFiles(const CStringList& files, LONG* pChecked, BOOL showDialog,
                            BOOL reloadModified);
     BOOL CheckInFiles(const CStringList& files, LONG* pChecked, BOOL showDialog,
-                      BOOL reloadModified);
-    BOOL AddFilesToSourceControl(const CStringList& files, LONG* pChecked, BOOL reloadModified);
+                      BOOL reloadModified) override;
+    BOOL AddFilesToSourceControl(const CStringList& files, LONG* pChecked,
+                                 BOOL reloadModified) override;
     BOOL RemoveFilesFromSourceControl(const CStringList& files, BOOL reloadModified);
     void SaveFilesBeforeCheckIn(const CStringList& files);
     // Starts the provider and opens the project file's source-control project. 1 connected (or
@@ -149,7 +152,7 @@ public:
     // is not under source control in it. Every text may be null.
     int ConnectSourceControl(LPCSTR providerName, LPCSTR projectPath, LPCSTR user,
                              LPCSTR projectName, LPCSTR auxPath, BOOL createIfNew, BOOL silent,
-                             BOOL force);
+                             BOOL force) override;
     // The provider's browser on the files (null: none); TRUE when it ran.
     BOOL RunSourceControlBrowser(const CStringList* pFiles);
     // The client's text for a provider result, else the general message, with the stop icon.
@@ -157,21 +160,23 @@ public:
     // Shows the workspace window when hidden and brings the tab to the front.
     void ShowWorkspaceTab(int kind);
     int AddOpenFilesToProject();
-    void OfferToAddFileToProject(LPCSTR lpszPath);
+    void OfferToAddFileToProject(LPCSTR lpszPath) override;
     void SaveAllDocuments();
     BOOL CloseAllDocuments();
     SECCustomToolBar* GetToolBarByKind(int kind);
     void GetFreeClientRect(CRect* pRect);
     void InsertTextInActiveView(LPCSTR lpszText);
 
-    corvane::shell::CWorkspaceWindowBase* GetWorkspaceWindow() const { return m_pWorkspace.get(); }
+    corvane::shell::CWorkspaceWindowBase* GetWorkspaceWindow() const override {
+        return m_pWorkspace.get();
+    }
     corvane::shell::CPropertyWindowBase* GetPropertyWindow() const { return m_pProperties.get(); }
-    corvane::shell::CSourceControlClient* GetSourceControl() const {
+    corvane::shell::CSourceControlClient* GetSourceControl() const override {
         return m_pSourceControl.get();
     }
     corvane::shell::CHtmlToolsCacheBase* GetHtmlTools() const { return m_pHtmlTools.get(); }
     CToolBarManager* GetToolBarManager() const { return m_pToolBarManager; }
-    SECStatusBar& GetStatusBar() { return m_wndStatusBar; }
+    SECStatusBar& GetStatusBar() override { return m_wndStatusBar; }
     BOOL IsWordWrap() const { return m_bWordWrap; }
     void SetWordWrap(BOOL bWordWrap) { m_bWordWrap = bWordWrap; }
     BOOL IsInsertMode() const { return m_bInsertMode; }
@@ -187,7 +192,7 @@ public:
     static void ResetPropertyWindowFirstShow();
 
     // Status bar text (null: "Ready"), and the find and replace strings (their first line).
-    void SetStatusText(LPCSTR lpszText, int pane);
+    void SetStatusText(LPCSTR lpszText, int pane) override;
     void SetStatusText(UINT nID, int pane);
     void SetFindString(LPCSTR lpszText);
     void SetReplaceString(LPCSTR lpszText);

@@ -28,10 +28,3 @@ BOOL CWorkspaceObjectStore::LoadFromCache() {
 void CWorkspaceObjectStore::ReleaseItems() {
     m_container.RemoveAllItems();
 }
-
-CObjectContainer* GetApplicationObjectContainer() {
-    CAdminApplication* app = AfxGetAdminApp();
-    auto* store =
-        app != nullptr ? dynamic_cast<CWorkspaceObjectStore*>(app->GetObjectStore()) : nullptr;
-    return store != nullptr ? &store->GetContainer() : nullptr;
-}

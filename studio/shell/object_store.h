@@ -20,6 +20,7 @@ public:
     BOOL LoadFromCache() override;
     void ReleaseItems() override;
 
+    CObjectContainer* GetObjectContainer() override { return &m_container; }
     CObjectContainer& GetContainer() { return m_container; }
     CCacheManager& GetIndex() { return m_index; }
 
@@ -27,6 +28,3 @@ private:
     CCacheManager m_index;
     CObjectContainer m_container;
 };
-
-// The application's object container; null without an application or its object store.
-CObjectContainer* GetApplicationObjectContainer();

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "studio/services/zelta_document.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/zaf_document.h"
-#include "studio/shell/zelta_document.h"
 
 void CShellProjectDocumentAccess::GetOpenActionDocuments(CList<CDocument*, CDocument*>& documents) {
     documents.RemoveAll();

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "platform/win32/win_defs.h"
+#include "studio/services/shell_command_ids.h"
 
 class QImage;
 
@@ -129,9 +130,6 @@ constexpr UINT ID_VIEW_PROPERTIES = 32888;
 constexpr UINT ID_VIEW_WORD_WRAP = 32936;
 constexpr UINT ID_PALETTE_SELECT = 32820;
 constexpr UINT ID_PALETTE_LAST = 32848;
-constexpr UINT ID_DATASOURCE_FIRST = 33039;
-constexpr UINT ID_DATASOURCE_MODIFY = 33045;
-constexpr UINT ID_DATASOURCE_PRIMARY_KEY = 33051;
 constexpr UINT ID_HTML_TOOL_FIRST = 33251;
 constexpr UINT ID_HTML_TOOL_LAST = 33274;
 constexpr UINT ID_WINDOW_SQL_QUERY = 32863;

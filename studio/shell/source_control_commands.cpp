@@ -21,13 +21,13 @@
 #include "platform/scc/scc_api.h"
 #include "platform/win32/message_box.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/zelta_document.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_resources.h"
-#include "studio/shell/zelta_document.h"
 
 using corvane::shell::CSourceControlClient;
 using corvane::shell::kSccCancelled;

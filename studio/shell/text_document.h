@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "studio/services/shell_services.h"
-#include "studio/shell/zelta_document.h"
+#include "studio/services/zelta_document.h"
 
 class CSnippetNew;
 

@@ -8,7 +8,7 @@
 //
 // GUI thread only.
 
-#include "studio/shell/zelta_document.h"
+#include "studio/services/zelta_document.h"
 
 #include <string>
 

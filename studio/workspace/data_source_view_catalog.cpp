@@ -7,7 +7,7 @@
 #include "data/catalog_records.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/registry/registry.h"
-#include "studio/shell/workspace_accessors.h"
+#include "studio/services/workspace_accessors.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/ds_type_managers.h"
 #include "studio/workspace/data_source_view.h"

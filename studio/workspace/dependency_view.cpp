@@ -1,7 +1,7 @@
 #include "studio/workspace/dependency_view.h"
 
+#include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
-#include "studio/shell/admin_app.h"
 #include "studio/workspace/project_dependencies.h"
 #include "studio/workspace/resource_text.h"
 
@@ -43,7 +43,7 @@ int CDependencyView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     tree.ModifyTreeCtrlStyle(0, TVXS_MULTISEL, FALSE);
     EnsureTreeSetUp();
     baseImageCount = imageList.GetImageCount();
-    if (CAdminApplication* app = AfxGetAdminApp())
+    if (corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices())
         app->GetBroadcast().Register(this, kBroadcastDependencyResolved);
     return 0;
 }

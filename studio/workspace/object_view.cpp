@@ -10,10 +10,10 @@
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/main_frame_services.h"
 #include "studio/services/shell_menus.h"
-#include "studio/shell/admin_app.h"
-#include "studio/shell/main_frame.h"
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/resource_text.h"
 #include "studio/workspace/workspace_wnd.h"
@@ -49,12 +49,12 @@ constexpr DWORD kObjectTreeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_
 bool g_notifyingActivation = false;
 
 CHandlerList* HandlerList() {
-    CAdminApplication* app = AfxGetAdminApp();
+    corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices();
     return app != nullptr ? &app->GetHandlerList() : nullptr;
 }
 
 void ShowStatus(LPCSTR lpszText) {
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+    if (auto* frame = corvane::shell::MainFrameServices())
         frame->SetStatusText(lpszText, 0);
 }
 

@@ -9,12 +9,11 @@
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
 #include "storage/zelta_file.h"
+#include "studio/services/application_services.h"
 #include "studio/services/shell_services.h"
-#include "studio/shell/admin_app.h"
+#include "studio/services/workspace_accessors.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
-#include "studio/shell/object_store.h"
-#include "studio/shell/workspace_accessors.h"
 #include "studio/workspace/core/ds_type_managers.h"
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/project_dialogs.h"
@@ -301,7 +300,7 @@ void ResolveDependency(CProjectItem* item) {
     }
     ResolveDependencyItem(item);
     if ((item->m_dwFlags & kProjectItemUnresolved) == 0) {
-        if (CAdminApplication* app = AfxGetAdminApp())
+        if (corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices())
             app->GetBroadcast().Broadcast(kBroadcastDependencyResolved,
                                           reinterpret_cast<LPARAM>(item), FALSE);
         return;

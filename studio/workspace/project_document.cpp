@@ -12,9 +12,9 @@
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
 #include "platform/core/file_api.h"
+#include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
-#include "studio/shell/admin_app.h"
-#include "studio/shell/main_frame.h"
+#include "studio/services/main_frame_services.h"
 #include "studio/workspace/resource_text.h"
 #include "studio/workspace/source_control.h"
 
@@ -46,12 +46,8 @@ constexpr int kMissingListed = 10;
 BOOL g_quietLoading = FALSE;
 int g_newProjects = 0;
 
-CMainFrame* MainFrame() {
-    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-}
-
 corvane::shell::CSourceControlClient* SourceControlClient() {
-    CMainFrame* frame = MainFrame();
+    corvane::shell::CMainFrameServices* frame = corvane::shell::MainFrameServices();
     return frame != nullptr ? frame->GetSourceControl() : nullptr;
 }
 
@@ -283,7 +279,7 @@ int CProjectDocument::Save() {
     UpdateFileStamp();
     if (result == kProjectOk)
         SetModifiedFlag(FALSE);
-    if (CAdminApplication* app = AfxGetAdminApp())
+    if (corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices())
         app->GetBroadcast().Broadcast(kBroadcastProjectSaved, 0, FALSE);
     return result;
 }
@@ -387,7 +383,7 @@ void CProjectDocument::WarnMissingFiles() {
 int CProjectDocument::OpenSccBinding() {
     if (m_bSccOpen || !HasSccBinding())
         return 0;
-    CMainFrame* frame = MainFrame();
+    corvane::shell::CMainFrameServices* frame = corvane::shell::MainFrameServices();
     if (frame == nullptr || frame->GetSourceControl() == nullptr)
         return 0;
     CWinApp* app = AfxGetApp();
@@ -415,7 +411,7 @@ int CProjectDocument::OpenSccBinding() {
 }
 
 int CProjectDocument::BindToSourceControl() {
-    CMainFrame* frame = MainFrame();
+    corvane::shell::CMainFrameServices* frame = corvane::shell::MainFrameServices();
     auto* scc =
         frame != nullptr ? dynamic_cast<CSourceControl*>(frame->GetSourceControl()) : nullptr;
     if (scc == nullptr)
@@ -423,7 +419,9 @@ int CProjectDocument::BindToSourceControl() {
     UpdateFileStamp();
     scc->CloseProject();
     LONG projectOpen = 0;
-    int result = scc->InitializeWithCallerId("", frame, kCallerNameId, &projectOpen, 0);
+    // The provider's dialogs belong to the main window, the frame just found.
+    CWnd* parent = AfxGetMainWnd();
+    int result = scc->InitializeWithCallerId("", parent, kCallerNameId, &projectOpen, 0);
     if (result < 0 || result == kSccCancelled)
         return result;
 
@@ -442,7 +440,7 @@ int CProjectDocument::BindToSourceControl() {
     CopyInto(local, sizeof local, cut > 0 ? path.Left(cut) : CString());
     CopyInto(aux, sizeof aux, CString());
     BOOL isNew = TRUE;
-    result = scc->GetProjectPath(frame, user, project, local, aux, TRUE, &isNew);
+    result = scc->GetProjectPath(parent, user, project, local, aux, TRUE, &isNew);
     if (result < 0 || result == kSccCancelled)
         return result;
     // The provider's own location of the project (its server) when it gives one, else the
@@ -485,7 +483,7 @@ BOOL CProjectDocument::RemoveSccBinding(BOOL save) {
 
 int CProjectDocument::CloseSccBinding() {
     if (m_bSccOpen) {
-        CMainFrame* frame = MainFrame();
+        corvane::shell::CMainFrameServices* frame = corvane::shell::MainFrameServices();
         corvane::shell::CSourceControlClient* scc = SourceControlClient();
         if (frame != nullptr && scc != nullptr && scc->IsProjectOpen())
             frame->CloseSourceControlProject();

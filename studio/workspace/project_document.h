@@ -16,7 +16,7 @@
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_object.h"
 #include "platform/core/afx_string.h"
-#include "studio/shell/zelta_document.h"
+#include "studio/services/zelta_document.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/project_writer.h"
 

@@ -7,10 +7,10 @@
 #include "platform/afx/win_app.h"
 #include "platform/win32/window_api.h"
 #include "studio/controls/control_messages.h"
+#include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
-#include "studio/shell/admin_app.h"
+#include "studio/services/main_frame_services.h"
 #include "studio/shell/core/file_kinds.h"
-#include "studio/shell/main_frame.h"
 #include "studio/workspace/project_writer.h"
 #include "studio/workspace/resource_text.h"
 #include "studio/workspace/site_command_dialogs.h"
@@ -494,10 +494,10 @@ BOOL CProjectView::FindZafItemForAction(CActionItem* actionItem) {
     if (actionItem == nullptr)
         return FALSE;
     // The action's document is the one of the open application files that holds it.
-    CAdminApplication* app = AfxGetAdminApp();
-    if (app == nullptr || app->m_pActiveActionDocument == nullptr)
+    corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices();
+    if (app == nullptr || app->GetActiveActionDocument() == nullptr)
         return FALSE;
-    const CString path = static_cast<CDocument*>(app->m_pActiveActionDocument)->GetPathName();
+    const CString path = static_cast<CDocument*>(app->GetActiveActionDocument())->GetPathName();
     if (path.IsEmpty())
         return FALSE;
     CProjectItem* item = projectDocument.GetRootFolder()->FindFileByPath(path, TRUE);

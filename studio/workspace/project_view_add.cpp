@@ -26,11 +26,11 @@
 #include "platform/core/codepage.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
-#include "studio/shell/admin_app.h"
+#include "studio/services/main_frame_services.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/shell/core/registry_values.h"
-#include "studio/shell/main_frame.h"
 #include "studio/workspace/project_dialogs.h"
 #include "studio/workspace/project_view.h"
 #include "studio/workspace/project_writer.h"
@@ -219,7 +219,7 @@ BOOL IsEscapePressed() {
 }
 
 void ShowStatus(const CString& text) {
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+    if (auto* frame = corvane::shell::MainFrameServices())
         frame->SetStatusText(text, 0);
 }
 
@@ -381,7 +381,7 @@ void CProjectView::AddFiles(CProjectItemFolder* target, const CStringList& paths
     tree.SetRedraw(FALSE);
     if (target == nullptr || target == projectDocument.GetRootFolder())
         target = projectDocument.GetFilesFolder();
-    if (CAdminApplication* app = AfxGetAdminApp())
+    if (corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices())
         app->SetFilesBeingAdded(paths);
 
     ProjectDialogs& dialogs = ProjectDialogServices();

@@ -15,7 +15,7 @@
 #include "platform/core/file_api.h"
 #include "platform/core/shell_execute.h"
 #include "storage/zelta_file.h"
-#include "studio/shell/admin_app.h"
+#include "studio/services/application_services.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/workspace/project_dialogs.h"
@@ -165,7 +165,7 @@ BOOL CProjectView::IsStudioEditor(LPCSTR lpszPath) {
 BOOL CProjectView::OpenItemInStudio(CProjectItem* item, BOOL useFirstTemplate) {
     if (item == nullptr || !item->IsFile())
         return FALSE;
-    CAdminApplication* app = AfxGetAdminApp();
+    corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices();
     if (app == nullptr)
         return FALSE;
     const CString& path = static_cast<CProjectItemFile*>(item)->m_strPath;
@@ -189,7 +189,7 @@ void CProjectView::OpenItem(CProjectItem* item) {
         AskRemoveMissingItem(item, IDS_MISSING_FILE);
         return;
     }
-    CAdminApplication* app = AfxGetAdminApp();
+    corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices();
     switch (GetFileKind(path)) {
         case kFileKindApplication:
         case kFileKindProject:

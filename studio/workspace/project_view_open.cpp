@@ -13,7 +13,7 @@
 #include "platform/afx/doc_template.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/view.h"
-#include "studio/shell/admin_app.h"
+#include "studio/services/application_services.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/workspace/project_view.h"
 #include "studio/workspace/project_writer.h"
@@ -343,7 +343,7 @@ void CProjectView::ReloadProject() {
 }
 
 int CProjectView::CloseProjectDocuments(BOOL ask) {
-    CAdminApplication* app = AfxGetAdminApp();
+    corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices();
     if (app == nullptr)
         return 1;
     CPtrList documents;

@@ -11,9 +11,9 @@
 #include "platform/afx/menu.h"
 #include "platform/scc/scc_api.h"
 #include "platform/win32/message_box.h"
+#include "studio/services/main_frame_services.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
-#include "studio/shell/main_frame.h"
 #include "studio/workspace/project_view.h"
 #include "studio/workspace/resource_text.h"
 #include "studio/workspace/source_control.h"
@@ -43,12 +43,8 @@ CString SccPathOf(const CString& stored) {
     return path;
 }
 
-CMainFrame* MainFrame() {
-    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-}
-
 corvane::shell::CSourceControlClient* Client() {
-    CMainFrame* frame = MainFrame();
+    corvane::shell::CMainFrameServices* frame = corvane::shell::MainFrameServices();
     return frame != nullptr ? frame->GetSourceControl() : nullptr;
 }
 
@@ -186,7 +182,7 @@ void CProjectView::DoSccCommand(int command) {
         if (HTREEITEM hRoot = GetRootTreeItem())
             SelectOnly(hRoot);
     }
-    if (CMainFrame* frame = MainFrame())
+    if (corvane::shell::CMainFrameServices* frame = corvane::shell::MainFrameServices())
         frame->DoSccCommand(command);
     UpdateAllSccStates();
 }
@@ -200,7 +196,7 @@ LRESULT CProjectView::OnCheckBoxClicked(WPARAM wParam, LPARAM lParam) {
     // The check tree names itself and the item; a bare item is taken as well.
     auto hItem = reinterpret_cast<HTREEITEM>(
         reinterpret_cast<HWND>(wParam) == GetTree().GetSafeHwnd() ? lParam : LPARAM(wParam));
-    CMainFrame* frame = MainFrame();
+    corvane::shell::CMainFrameServices* frame = corvane::shell::MainFrameServices();
     CProjectItem* item = GetItemObject(hItem);
     if (frame == nullptr || item == nullptr || (!item->IsFile() && !item->IsFolder()))
         return 0;
@@ -312,7 +308,7 @@ void CProjectView::AddSccMenuItems(CMenu* pMenu, UINT position) {
 
 int CProjectView::PromptAddToSourceControl(const CStringList& addedPaths) {
     corvane::shell::CSourceControlClient* client = Client();
-    CMainFrame* frame = MainFrame();
+    corvane::shell::CMainFrameServices* frame = corvane::shell::MainFrameServices();
     if (client == nullptr || frame == nullptr || addedPaths.IsEmpty())
         return 0;
     CStringList paths;

@@ -20,13 +20,13 @@
 #include "platform/afx/wnd.h"
 #include "platform/core/codepage.h"
 #include "platform/win32/message_box.h"
+#include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/main_frame_services.h"
 #include "studio/services/shell_services.h"
-#include "studio/shell/admin_app.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/password_scrambler.h"
-#include "studio/shell/main_frame.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/project_dialogs.h"
 #include "studio/workspace/project_document.h"
@@ -74,7 +74,7 @@ bool SameBytes(const CString& a, const CString& b) {
 }
 
 void Broadcast(UINT code, LPARAM data) {
-    if (CAdminApplication* app = AfxGetAdminApp())
+    if (corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices())
         app->GetBroadcast().Broadcast(code, data, FALSE);
 }
 
@@ -696,12 +696,12 @@ void CProjectWriterClassic::ParseBody(CProjectDocument* document, CProjectItemFo
         ConvertColonPath(m_strProjectPath, path);
         const CString name = path.Mid(path.ReverseFind('\\') + 1);
         if (m_bConverting) {
-            auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+            auto* frame = corvane::shell::MainFrameServices();
             if (frame != nullptr)
                 frame->SetStatusText("Converting: " + path, 0);
             const CString text = "Converting: " + name;
             Broadcast(kBroadcastProgressText, reinterpret_cast<LPARAM>(text.GetString()));
-            CAdminApplication* app = AfxGetAdminApp();
+            corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices();
             if (app != nullptr && app->ConvertProjectApplicationFile(path))
                 m_failedFiles.AddTail(path);
             if (frame != nullptr)

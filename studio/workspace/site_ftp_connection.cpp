@@ -19,8 +19,8 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/resources.h"
+#include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
-#include "studio/shell/admin_app.h"
 #include "studio/workspace/site_dialogs.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "studio/workspace/workspace_wnd.h"
 
 #include "platform/afx/wnd.h"
-#include "studio/shell/main_frame.h"
+#include "studio/services/main_frame_services.h"
 #include "studio/workspace/workspace_view.h"
 
 IMPLEMENT_DYNAMIC(CWorkspaceWnd, corvane::shell::CWorkspaceWindowBase)
@@ -226,7 +226,7 @@ BOOL CWorkspaceWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
 }
 
 CWorkspaceWnd* GetMainWorkspaceWnd() {
-    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* pFrame = corvane::shell::MainFrameServices();
     return pFrame != nullptr ? dynamic_cast<CWorkspaceWnd*>(pFrame->GetWorkspaceWindow()) : nullptr;
 }
 

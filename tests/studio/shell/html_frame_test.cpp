@@ -18,9 +18,9 @@
 #include "model/search_action.h"
 #include "platform/afx/doc_template.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/zelta_document.h"
 #include "studio/shell/html_frame.h"
 #include "studio/shell/shell_fixture.h"
-#include "studio/shell/zelta_document.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/afx/view.h"
 #include "platform/win32/resources.h"
 #include "studio/services/shell_services.h"
-#include "studio/shell/zelta_document.h"
+#include "studio/services/zelta_document.h"
 
 namespace shell_doubles {
 

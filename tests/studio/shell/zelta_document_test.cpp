@@ -2,7 +2,7 @@
 // the check before an edit (read-only files, check-out from source control), the save through a
 // new file renamed over the target, the title, and the action document's capability table.
 
-#include "studio/shell/zelta_document.h"
+#include "studio/services/zelta_document.h"
 
 #include <dirent.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "studio/shell/zelta_document.h"
+#include "studio/services/zelta_document.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,13 +21,13 @@
 #include "platform/core/afx_res.h"
 #include "platform/win32/message_box.h"
 #include "storage/zelta_file.h"
+#include "studio/services/application_services.h"
+#include "studio/services/main_frame_services.h"
 #include "studio/services/shell_services.h"
-#include "studio/shell/admin_app.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/registry_values.h"
-#include "studio/shell/main_frame.h"
 
 const char kModifiedTitleMarker[] = " *";
 
@@ -65,10 +65,6 @@ void ShowAccessMessage(const CString& name) {
     CString text;
     text.Format(kAccessMessage, name.GetString());
     AfxMessageBox(text, MB_ICONERROR);
-}
-
-CMainFrame* MainFrame() {
-    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
 }
 
 }  // namespace
@@ -154,7 +150,7 @@ BOOL CZeltaDocument::DoSave(LPCSTR lpszPathName, BOOL bReplace) {
             return FALSE;
     }
     if (!hadPath) {
-        if (CMainFrame* pFrame = MainFrame())
+        if (corvane::shell::CMainFrameServices* pFrame = corvane::shell::MainFrameServices())
             pFrame->OfferToAddFileToProject(newName);
     }
     SetModifiedFlag(FALSE);
@@ -234,7 +230,7 @@ void CZeltaDocument::GetFileTimeText(CString& rText) const {
 }
 
 BOOL CZeltaDocument::CheckOutForEdit(BOOL bNoPrompt, BOOL bOption, BOOL bReport, LPCSTR lpszPath) {
-    CMainFrame* pFrame = MainFrame();
+    corvane::shell::CMainFrameServices* pFrame = corvane::shell::MainFrameServices();
     corvane::shell::CSourceControlClient* scc =
         pFrame != nullptr ? pFrame->GetSourceControl() : nullptr;
     const BOOL writable = (m_stamp.attributes & kReadOnlyAttribute) == 0;
@@ -425,7 +421,7 @@ void CZeltaActionDocument::EditHtmlPage(int pageKind) {
     const auto& items = corvane::shell::Services().actionItems;
     if (items && items->ShowEditorFrame(m_pSelectedAction, pageKind))
         return;
-    if (CAdminApplication* pApp = AfxGetAdminApp())
+    if (corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices())
         pApp->OpenActionHtmlWindow(pageKind, this, m_pSelectedAction, 0);
 }
 
@@ -480,7 +476,7 @@ void CZeltaActionDocument::ToggleDebugFile() {
     if (m_pZeltaFile != nullptr)
         m_pZeltaFile->SetDebug(m_bDebug != FALSE);
     SetModifiedAndRefresh(TRUE);
-    if (CAdminApplication* pApp = AfxGetAdminApp())
+    if (corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices())
         pApp->GetBroadcast().Broadcast(kBroadcastDebugFlagToggled, 0, FALSE);
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+// What the windows below the shell ask of the studio's application object: its broadcasts,
+// object handlers and object store, and the opening of files through its templates. The shell's
+// application implements it; the windows find it through ApplicationServices(), as they cannot
+// know the application's own class above them.
+//
+// GUI thread only.
+
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
+#include "studio/services/broadcast.h"
+#include "studio/workspace/core/handler_list.h"
+
+class CActionItem;
+class CDocument;
+class CObjectContainer;
+class CZeltaActionDocument;
+
+namespace corvane::shell {
+
+class CObjectStore;
+
+class CApplicationServices {
+public:
+    virtual ~CApplicationServices() = default;
+
+    virtual CBroadcastNotify& GetBroadcast() = 0;
+    virtual CHandlerList& GetHandlerList() = 0;
+    // Null when no object store is registered.
+    virtual CObjectStore* GetObjectStore() const = 0;
+
+    // Routes a path by its file kind to the template or editor that opens it; null on failure.
+    virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName) = 0;
+    // The open document of the path (its frame brought forward), else the first template that
+    // knows the path's type, else the text editor; null on failure.
+    virtual CDocument* OpenWithFirstTemplate(LPCSTR lpszPath) = 0;
+    // Forgets the queued file and the batch's notices once a single file has been opened.
+    virtual void ResetOpenState() = 0;
+    // The paths the project is about to take in, replacing the last run's.
+    virtual void SetFilesBeingAdded(const CStringList& paths) = 0;
+    // Every open studio document of the registered templates (editor windows' documents only
+    // when bIncludeActionWindows); the count.
+    virtual int GetOpenDocuments(CPtrList* pList, BOOL bUnused, BOOL bIncludeActionWindows) = 0;
+    // Loads and saves an application file of an older project quietly; TRUE when it FAILED.
+    virtual BOOL ConvertProjectApplicationFile(LPCSTR lpszPath) = 0;
+    // The application or class file whose actions window was active last; null when none.
+    virtual CZeltaActionDocument* GetActiveActionDocument() const = 0;
+    // Opens the page of the kind (HtmlPageKind) of the item's action in its HTML page window.
+    virtual void OpenActionHtmlWindow(int pageKind, CZeltaActionDocument* pDocument,
+                                      CActionItem* pItem, LPARAM extra) = 0;
+};
+
+// The application object as its services; null when there is none or it offers none.
+CApplicationServices* ApplicationServices();
+
+}  // namespace corvane::shell
+
+// The application's broadcast service; null without an application object.
+CBroadcastNotify* AfxGetBroadcast();
+// The application's object container; null without an application or its object store.
+CObjectContainer* GetApplicationObjectContainer();

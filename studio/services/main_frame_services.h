@@ -1,0 +1,62 @@
+#pragma once
+// What the windows below the shell ask of the studio's main frame: its status bar, its docking
+// workspace window and the source-control commands it runs over the project. The shell's main
+// frame implements it; the windows find it through MainFrameServices(), as they cannot know the
+// frame's own class above them.
+//
+// GUI thread only.
+
+#include <vector>
+
+#include "platform/core/afx_collections.h"
+#include "platform/core/afx_string.h"
+
+class SECStatusBar;
+
+namespace corvane::shell {
+
+class CSourceControlClient;
+class CWorkspaceWindowBase;
+
+class CMainFrameServices {
+public:
+    virtual ~CMainFrameServices() = default;
+
+    // Status bar text of a pane (null: "Ready").
+    virtual void SetStatusText(LPCSTR lpszText, int pane) = 0;
+    virtual SECStatusBar& GetStatusBar() = 0;
+    // The docking workspace window; null before it is made.
+    virtual CWorkspaceWindowBase* GetWorkspaceWindow() const = 0;
+    // Offers to add a file just saved under a new name to the open project.
+    virtual void OfferToAddFileToProject(LPCSTR lpszPath) = 0;
+
+    // ---- Source control ----
+    // Null when the program has no source-control client.
+    virtual CSourceControlClient* GetSourceControl() const = 0;
+    // Starts the provider and opens the project file's source-control project. 1 connected (or
+    // no project to open), 0 cancelled or failed, -1 the project is unknown or the project file
+    // is not under source control in it. Every text may be null.
+    virtual int ConnectSourceControl(LPCSTR providerName, LPCSTR projectPath, LPCSTR user,
+                                     LPCSTR projectName, LPCSTR auxPath, BOOL createIfNew,
+                                     BOOL silent, BOOL force) = 0;
+    virtual BOOL CloseSourceControlProject() = 0;
+    // The command of an SCC number (0 get, 1 check out, 2 check in, 3 undo, 4 add, 5 remove).
+    virtual void DoSccCommand(int number) = 0;
+    // The project files a command works on, in project-tree order, and one check mark per file
+    // (plus a spare) for those selected in the tree; the number of files.
+    virtual int CollectSccFiles(int number, CStringList& files, std::vector<LONG>* pChecked,
+                                BOOL askProvider) = 0;
+    // TRUE when the operation succeeded, was cancelled or had nothing to do; FALSE after an
+    // error message.
+    virtual BOOL CheckOutFiles(const CStringList& files, LONG* pChecked, BOOL showDialog,
+                               BOOL reloadModified) = 0;
+    virtual BOOL CheckInFiles(const CStringList& files, LONG* pChecked, BOOL showDialog,
+                              BOOL reloadModified) = 0;
+    virtual BOOL AddFilesToSourceControl(const CStringList& files, LONG* pChecked,
+                                         BOOL reloadModified) = 0;
+};
+
+// The main window as the main frame's services; null when there is none or it offers none.
+CMainFrameServices* MainFrameServices();
+
+}  // namespace corvane::shell
