@@ -543,7 +543,7 @@ TEST(FileApi, ModuleFileName) {
     dlclose(handle);
     void* program = dlopen(nullptr, RTLD_LAZY);
     EXPECT_GT(GetModuleFileName(static_cast<HMODULE>(program), name, sizeof name), 0u);
-    EXPECT_NE(std::string(name).find("platform_gui_tests"), std::string::npos) << name;
+    EXPECT_NE(std::string(name).find("platform_core_tests"), std::string::npos) << name;
     dlclose(program);
     int onTheStack = 0;
     EXPECT_EQ(GetModuleFileName(reinterpret_cast<HMODULE>(&onTheStack), name, sizeof name), 0u);
