@@ -217,9 +217,9 @@ void TZCFObject::LoadManually::Close() {
 }
 
 TZCFObject::LoadFromQueryThread::LoadFromQueryThread(IClassFileRequest& request)
-    : request_(request) {
+    : request_(&request), release_(request.GetClassFileRelease()) {
     CText searchPath;
-    request_.GetClassSearchPath(searchPath);
+    request.GetClassSearchPath(searchPath);
     std::string rest = Std(searchPath);
     for (size_t start = 0; !rest.empty();) {
         const size_t semicolon = rest.find(';', start);
@@ -238,14 +238,14 @@ TZCFObject::LoadFromQueryThread::~LoadFromQueryThread() {
 TClassDef* TZCFObject::LoadFromQueryThread::TryPath(const CText& path) {
     triedPath_.AssignText(path);
     nameTried_.AssignText(fileName_);
-    if (request_.GetLoggingLevel() > 1) {
+    if (request_->GetLoggingLevel() > 1) {
         CText line("[Thread] Looking for class ");
         line.AppendText(className_);
         line.AppendString(" in ");
         line.AppendText(path);
-        request_.WriteDebugLine(line);
+        request_->WriteDebugLine(line);
     }
-    file_ = request_.OpenClassFile(path);
+    file_ = request_->OpenClassFile(path);
     if (file_ == nullptr)
         return nullptr;
     if (TClassDef* found = FindClassIn(*file_))
@@ -255,23 +255,27 @@ TClassDef* TZCFObject::LoadFromQueryThread::TryPath(const CText& path) {
 }
 
 TClassDef* TZCFObject::LoadFromQueryThread::Load(const CObjectIdentity& identity) {
+    TClassDef* found = nullptr;
+    if (request_ == nullptr)
+        return found;
     TakeIdentity(identity);
-    if (!developmentPath_.IsEmpty()) {
-        if (TClassDef* found = TryPath(PathInFolder(developmentPath_, fileName_)))
-            return found;
-    }
-    for (const std::string& folder : searchFolders_) {
-        CText path(folder.c_str());
+    if (!developmentPath_.IsEmpty())
+        found = TryPath(PathInFolder(developmentPath_, fileName_));
+    for (size_t i = 0; found == nullptr && i < searchFolders_.size(); ++i) {
+        CText path(searchFolders_[i].c_str());
         path.AppendText(fileName_);
-        if (TClassDef* found = TryPath(path))
-            return found;
+        found = TryPath(path);
     }
-    return TryPath(fileName_);
+    if (found == nullptr)
+        found = TryPath(fileName_);
+    // The object may outlive the request that made it.
+    request_ = nullptr;
+    return found;
 }
 
 void TZCFObject::LoadFromQueryThread::Close() {
-    if (file_ != nullptr)
-        request_.ReleaseClassFile(file_);
+    if (file_ != nullptr && release_)
+        release_(file_);
     file_ = nullptr;
 }
 

@@ -96,6 +96,7 @@ public:
     };
 
     // Opens class files through the request's class-file cache; searches "ZCFSearchPath".
+    // The request is used only while Load runs; the file goes back to the server's cache.
     class LoadFromQueryThread : public ClassFileLoader {
     public:
         explicit LoadFromQueryThread(IClassFileRequest& request);
@@ -106,7 +107,8 @@ public:
     private:
         TClassDef* TryPath(const CText& path);
 
-        IClassFileRequest& request_;
+        IClassFileRequest* request_;
+        IClassFileRequest::ClassFileRelease release_;
     };
 
     TZCFObject();

@@ -4,6 +4,7 @@
 // meta-object interface.
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/text.h"
 
@@ -23,9 +24,12 @@ public:
     // The request's configuration value "ZCFSearchPath": folders separated by ";".
     virtual void GetClassSearchPath(CText& out) = 0;
     // The server's class-file cache: the class file at the path, loaded once per server; null
-    // when it cannot be loaded. Each file handed out goes back through ReleaseClassFile.
+    // when it cannot be loaded. Each file handed out goes back through a ClassFileRelease.
     virtual TZeltaFile* OpenClassFile(const CText& path) = 0;
-    virtual void ReleaseClassFile(TZeltaFile* file) = 0;
+    // Gives files from OpenClassFile back to the server's cache without this request: an
+    // object kept in a lasting scope is released after the request that made it has ended.
+    using ClassFileRelease = std::function<void(TZeltaFile*)>;
+    virtual ClassFileRelease GetClassFileRelease() = 0;
     // Creates the variable scope of a new instance, and removes its variables at the end.
     virtual void CreateInstanceScope(const CText& scope) = 0;
     virtual void PurgeInstanceScope(const CText& scope) = 0;

@@ -164,7 +164,7 @@ public:
     void GetClassSearchPath(CText& out) override;
     // Class files come from the server's document cache, loaded once per server.
     TZeltaFile* OpenClassFile(const CText& path) override;
-    void ReleaseClassFile(TZeltaFile* file) override;
+    ClassFileRelease GetClassFileRelease() override;
     void CreateInstanceScope(const CText& scope) override;
     void PurgeInstanceScope(const CText& scope) override;
     void* GetCurrentObject() override { return currentObject_; }

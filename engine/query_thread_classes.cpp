@@ -45,10 +45,14 @@ TZeltaFile* TQueryThread::OpenClassFile(const CText& path) {
     return serverContext_ != nullptr ? serverContext_->GetDocument(path, this) : nullptr;
 }
 
-void TQueryThread::ReleaseClassFile(TZeltaFile* file) {
-    if (serverContext_ != nullptr) {
-        serverContext_->ReleaseDocument(file);
-    }
+IClassFileRequest::ClassFileRelease TQueryThread::GetClassFileRelease() {
+    // The server outlives its requests and every scope that holds an object.
+    TServerContext* server = serverContext_;
+    return [server](TZeltaFile* file) {
+        if (server != nullptr) {
+            server->ReleaseDocument(file);
+        }
+    };
 }
 
 void TQueryThread::CreateInstanceScope(const CText& scope) {

@@ -8,7 +8,6 @@
 // (a comparison that is not transitive leaves std::stable_sort free to read outside the rows).
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -28,8 +27,6 @@
 namespace {
 
 constexpr int32_t kCompareSmart = 0;
-// Cells longer than this are never numbers, as for the calculator's cell comparisons.
-constexpr uint32_t kCellNumberChars = 20;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -162,7 +159,7 @@ struct KeyCell {
         double number;
     };
     uint32_t length;
-    uint32_t numberClass;  // NUM keys: 0 empty, 1 number (in `number`), 2 text (in `data`)
+    uint32_t numberClass;  // NUM keys: kNumCellEmpty, kNumCellNumber (in `number`), kNumCellText
 };
 
 // The key cells of every row of one array, row after row (row r at (r - 1) * keys).
@@ -182,15 +179,12 @@ std::vector<KeyCell> ReadKeyCells(const Array& array, const std::vector<SortKey>
             }
             cell.data = data;
             cell.length = length;
-            cell.numberClass = 0;
-            if (key.type == kCompareNum && length > 0) {
+            cell.numberClass = kNumCellEmpty;
+            if (key.type == kCompareNum) {
                 double value = 0;
-                if (length <= kCellNumberChars &&
-                    calculator.ReadsWhollyAsNumber(data, length, value) && !std::isnan(value)) {
+                cell.numberClass = ClassifyNumCell(data, length, calculator, &value);
+                if (cell.numberClass == kNumCellNumber) {
                     cell.number = value;
-                    cell.numberClass = 1;
-                } else {
-                    cell.numberClass = 2;
                 }
             }
         }
@@ -223,10 +217,10 @@ int32_t CompareCell(const KeyCell& a, const KeyCell& b, int32_t type) {
     if (a.numberClass != b.numberClass) {
         return a.numberClass < b.numberClass ? -1 : 1;
     }
-    if (a.numberClass == 1) {
+    if (a.numberClass == kNumCellNumber) {
         return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     }
-    return a.numberClass == 2 ? CompareBytes(a, b, true) : 0;
+    return a.numberClass == kNumCellText ? CompareBytes(a, b, true) : 0;
 }
 
 // A row of one of the (at most two) arrays.

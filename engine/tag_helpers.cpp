@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -347,23 +348,37 @@ void LoopCounter::Advance() {
 
 namespace {
 
+// Cells longer than this are never numbers, as for the calculator's cell comparisons.
+constexpr uint32_t kCellNumberChars = 20;
+
 int32_t CompareCells(const RowReference& a, const RowReference& b, const RowKey& key) {
     const char* x = a.array->GetElementData(a.row, key.column);
     const char* y = b.array->GetElementData(b.row, key.column);
-    const uint32_t xn = a.array->GetElementLength(a.row, key.column);
-    const uint32_t yn = b.array->GetElementLength(b.row, key.column);
+    uint32_t xn = a.array->GetElementLength(a.row, key.column);
+    uint32_t yn = b.array->GetElementLength(b.row, key.column);
+    xn = x != nullptr ? xn : 0;
+    yn = y != nullptr ? yn : 0;
+    bool fold = key.type == kCompareDict;
     if (key.type == kCompareNum && a.calculator != nullptr) {
-        CText left;
-        CText right;
-        left.AssignBytes(x, xn);
-        right.AssignBytes(y, yn);
-        return a.calculator->CompareValues(left, right);
+        // The calculator's own comparison mixes numbers, texts and wildcards: no order a sort
+        // may rely on.
+        double xv = 0;
+        double yv = 0;
+        const uint32_t xc = ClassifyNumCell(x, xn, *a.calculator, &xv);
+        const uint32_t yc = ClassifyNumCell(y, yn, *a.calculator, &yv);
+        if (xc != yc) {
+            return xc < yc ? -1 : 1;
+        }
+        if (xc == kNumCellNumber) {
+            return xv < yv ? -1 : xv > yv ? 1 : 0;
+        }
+        fold = true;
     }
     const uint32_t n = xn < yn ? xn : yn;
     for (uint32_t i = 0; i < n; ++i) {
         unsigned char cx = static_cast<unsigned char>(x[i]);
         unsigned char cy = static_cast<unsigned char>(y[i]);
-        if (key.type == kCompareDict) {
+        if (fold) {
             cx = static_cast<unsigned char>(AsciiToUpper(static_cast<char>(cx)));
             cy = static_cast<unsigned char>(AsciiToUpper(static_cast<char>(cy)));
         }
@@ -375,6 +390,20 @@ int32_t CompareCells(const RowReference& a, const RowReference& b, const RowKey&
 }
 
 }  // namespace
+
+uint32_t ClassifyNumCell(const char* data, uint32_t length, const TCalcEvaluator& calculator,
+                         double* value) {
+    if (data == nullptr || length == 0) {
+        return kNumCellEmpty;
+    }
+    double number = 0;
+    if (length <= kCellNumberChars && calculator.ReadsWhollyAsNumber(data, length, number) &&
+        !std::isnan(number)) {
+        *value = number;
+        return kNumCellNumber;
+    }
+    return kNumCellText;
+}
 
 int32_t RowReference::RowLess(const RowReference& other) const {
     if (array == other.array && row == other.row) {

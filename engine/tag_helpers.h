@@ -126,7 +126,7 @@ struct RowReference {
     const Array* array = nullptr;
     uint32_t row = 0;
     const std::vector<RowKey>* keys = nullptr;
-    TCalcEvaluator* calculator = nullptr;  // for kCompareNum
+    TCalcEvaluator* calculator = nullptr;  // for kCompareNum: the sort tags' NUM order
 
     // Nonzero when this row sorts before the other (the first unequal key decides).
     int32_t RowLess(const RowReference& other) const;
@@ -136,6 +136,15 @@ struct RowReference {
 
 bool RowLessPredicate(const RowReference& a, const RowReference& b);
 bool RowEqualPredicate(const RowReference& a, const RowReference& b);
+
+// The NUM order of the sort tags, one consistent order for any mix of cells: empty cells first,
+// then numbers by value, then other texts with a-z read as A-Z.
+constexpr uint32_t kNumCellEmpty = 0;
+constexpr uint32_t kNumCellNumber = 1;
+constexpr uint32_t kNumCellText = 2;
+// The cell's place in that order; a number's value goes to *value.
+uint32_t ClassifyNumCell(const char* data, uint32_t length, const TCalcEvaluator& calculator,
+                         double* value);
 
 // kCompareNum when the first, last and middle cells of the column are numbers, else
 // kCompareDict.

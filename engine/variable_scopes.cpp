@@ -27,6 +27,9 @@
 namespace {
 
 constexpr const char* kSystemKey = "system";
+// Before a custom scope that is spelled like an application's key: no key the server makes
+// begins so.
+constexpr const char* kCustomScopeKeyPrefix = "CUS@";
 // Values that stand for something else (a document, an object, the null object) read as their
 // reference text; with kNotConvertible, none of them is a configuration text.
 constexpr uint32_t kReferenceFlags =
@@ -97,6 +100,20 @@ bool IsInside(const std::filesystem::path& path, const std::filesystem::path& fo
     return true;
 }
 
+// A custom scope spelled like another application's key gets a key of its own, so that a page
+// cannot reach into that application's variables; its own application's key stays (the store
+// compares keys without regard to case).
+void KeepApartFromApplications(TQueryThread* request, CText* scope) {
+    CText own;
+    request->GetScopeKey(kScopeApplication, &own);
+    if (!own.IsEmpty() && EqualsNoCase(*scope, TextOrEmpty(own))) {
+        return;
+    }
+    CText apart(kCustomScopeKeyPrefix);
+    apart.AppendText(*scope);
+    scope->AssignText(apart);
+}
+
 }  // namespace
 
 VariableStore* TServerContext::SelectScopeStore(TQueryThread* request, const CText& name,
@@ -113,6 +130,9 @@ VariableStore* TServerContext::SelectScopeStore(TQueryThread* request, const CTe
         // A custom scope whose text is one of the request's own keys files under that key.
         id = request->GetScopeIdOfKey(*scope);
         *code = id;
+        if (id == kScopeUnknown && IsApplicationKey(*scope)) {
+            KeepApartFromApplications(request, scope);
+        }
         return id == kScopeLocal || id == kScopeCookie || id == kScopeMethod ? requestStore
                                                                              : sharedStore;
     }

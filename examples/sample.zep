@@ -7,6 +7,9 @@
 #Begin Folder "Files"
 EXPANDED=FALSE
 #Begin Source File
+SOURCE=:catalogue.zaf
+#End Source File
+#Begin Source File
 SOURCE=:every_action.zaf
 #End Source File
 #Begin Source File

@@ -65,12 +65,11 @@ enum Token : int32_t {
 
 constexpr int kEof = -1;
 constexpr size_t kTokenBufferSize = 4096;
-constexpr size_t kMaxNameLength = 255;    // names this long or longer are dropped
-constexpr size_t kMaxValueLength = 4097;  // values this long or longer are dropped
+constexpr size_t kMaxNameLength = 255;  // names this long or longer are dropped
 
-// Reads tokens from the file's text (line ends already LF). A token is stored up to the token
+// Reads tokens from the file's text (line ends already LF). A name is stored up to the token
 // buffer's size less one byte; longer ones are read whole but kept cut, and Length() tells
-// their real length.
+// their real length. Values are kept whole: Write puts out values of any length.
 class Tokenizer {
 public:
     Tokenizer(std::string_view text, size_t bufferSize) : m_input(text), m_limit(bufferSize - 1) {}
@@ -100,13 +99,14 @@ public:
         return ReadKey();
     }
 
-    // Up to the line feed (consumed) or the end of the file, at most a buffer's worth.
+    // Up to the line feed (consumed) or the end of the file.
     int32_t NextValueToken() {
         Reset();
-        while (m_length < m_limit) {
+        m_unbounded = true;
+        while (true) {
             int c = Get();
             if (c == kEof || c == '\n')
-                return kValue;
+                break;
             if (c != '\\') {
                 Store(c);
                 continue;
@@ -114,10 +114,11 @@ public:
             int next = Get();
             if (next == kEof || next == '\n') {
                 Store('\\');
-                return kValue;
+                break;
             }
             StoreEscaped(next);
         }
+        m_unbounded = false;
         return kValue;
     }
 
@@ -140,7 +141,7 @@ private:
     }
     void Store(int c) {
         ++m_length;
-        if (m_text.size() < m_limit)
+        if (m_unbounded || m_text.size() < m_limit)
             m_text += static_cast<char>(c);
     }
     // After a backslash: r, n and backslash are escapes; any other character keeps both.
@@ -203,6 +204,7 @@ private:
     std::string_view m_input;
     size_t m_pos = 0;
     size_t m_limit;
+    bool m_unbounded = false;
     std::string m_text;
     size_t m_length = 0;
 };
@@ -483,9 +485,7 @@ bool ConfigFile::Read() {
                 return fail("Expected an '='(%d)", token);
             if ((token = tokens.NextValueToken()) != kValue)
                 return fail("Expected a value(%d)", token);
-            const std::string value =
-                tokens.Length() < kMaxValueLength ? tokens.Text() : std::string();
-            list.Add(key.c_str(), value.c_str());
+            list.Add(key.c_str(), tokens.Text().c_str());
             token = tokens.NextKeyToken();
         }
         AddStanza(CreateStanza(name.c_str(), list), false);

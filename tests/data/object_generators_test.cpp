@@ -30,6 +30,7 @@
 #include "model/object_actions.h"
 #include "platform/registry/registry.h"
 #include "storage/class_definitions.h"
+#include "storage/zelta_file.h"
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
 #include "support/source_folder.h"
@@ -764,6 +765,37 @@ TEST_F(ObjectGenTest, ClassFileObjectsRunTheirMethodsInTheRequest) {
     EXPECT_FALSE(services->CallMethodForTag(&request_, customer, CWideString("Nope"), 0, {}, {},
                                             &result, CText("Nope")));
     EXPECT_NE(Errors().find("Couldn't find info for method Nope"), std::string::npos) << Errors();
+}
+
+// An object kept in application scope is released when the scope ends, long after the request
+// that made it: its class file goes back to the server's cache, not to that request.
+TEST_F(ObjectGenTest, AClassFileObjectInApplicationScopeOutlivesItsRequest) {
+    server_.cachingEnabled = true;
+    auto maker = std::make_unique<ClassRequest>(&server_);
+    maker->SetScopeKey(kScopeApplication, CText("APP@SHOP"));
+    UnregisterCurrentThread(&request_);
+    RegisterCurrentThread(maker.get());
+    {
+        TCreateObjectSpecification action;
+        action.SetIdentityText(CustomerIdentity().c_str());
+        action.instanceName = "customer";
+        action.instanceScope = "application";
+        TCreateObjectGenerator generator(maker.get(), &action, nullptr);
+        generator.Generate();
+        ASSERT_EQ(generator.Execute(), 0);
+    }
+    const CText path((corvane::test::RepositoryFolder() + "/examples/two_classes.zcf").c_str());
+    TZeltaFile* classFile = server_.FindCachedDocument(maker.get(), path);
+    ASSERT_NE(classFile, nullptr);
+    EXPECT_EQ(classFile->GetUseCount(), 1u) << "the object holds its class file";
+    UnregisterCurrentThread(maker.get());
+    maker.reset();
+
+    // The application's variables end between requests.
+    server_.shared.DeleteUser("APP@SHOP");
+    EXPECT_EQ(classFile->GetUseCount(), 0u) << "the class file went back to the cache";
+    RegisterCurrentThread(&request_);
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(ObjectGenTest, ClassFileObjectsNeedTheServersRunTime) {

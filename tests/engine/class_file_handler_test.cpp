@@ -277,9 +277,11 @@ public:
         }
         return file;
     }
-    void ReleaseClassFile(TZeltaFile* file) override {
-        ++released;
-        delete file;
+    ClassFileRelease GetClassFileRelease() override {
+        return [this](TZeltaFile* file) {
+            ++released;
+            delete file;
+        };
     }
     void CreateInstanceScope(const CText& scope) override {
         scopes.push_back(MakeStdString(scope));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,6 +200,50 @@ TEST(ControlTags, RowPredicatesOrderByTheirKeys) {
     EXPECT_FALSE(RowLessPredicate(row(1, dict), row(1, dict)));
     EXPECT_TRUE(RowLessPredicate(row(4, numDown), row(2, numDown)));  // 10 before 9 descending
     EXPECT_TRUE(RowLessPredicate(row(4, numDown), row(3, numDown)));  // tie: "a" < "ab"
+}
+
+// NUM keys order rows as the sort tags do: empty cells, then numbers by value, then other texts
+// with a-z read as A-Z. Numbers against texts and trailing "*" wildcards must not make the order
+// circular, or a sort through it may read outside the rows.
+TEST(ControlTags, NumRowOrderIsAStrictWeakOrder) {
+    PageHarness page;
+    TCalcEvaluator calculator(page.Request().GetCalcServices(), CText("."), CText(""), CText(""));
+    const std::vector<std::string> cells = {"10", "9", "1x", "", "a*", "ab", "AC", "-2.5", "b"};
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& cell : cells)
+        rows.push_back({cell});
+    const Array array = MakeArray(rows);
+    const std::vector<RowKey> num = {{1, false, kCompareNum}};
+    auto less = [&](uint32_t a, uint32_t b) {
+        return RowLessPredicate(RowReference{&array, a, &num, &calculator},
+                                RowReference{&array, b, &num, &calculator});
+    };
+    const uint32_t n = static_cast<uint32_t>(cells.size());
+    for (uint32_t a = 1; a <= n; ++a) {
+        EXPECT_FALSE(less(a, a)) << cells[a - 1];
+        for (uint32_t b = 1; b <= n; ++b) {
+            for (uint32_t c = 1; c <= n; ++c) {
+                const std::string triple =
+                    cells[a - 1] + " | " + cells[b - 1] + " | " + cells[c - 1];
+                if (less(a, b) && less(b, c)) {
+                    EXPECT_TRUE(less(a, c)) << "not transitive: " << triple;
+                }
+                // Neither before the other: alike, and alike must be transitive too.
+                if (!less(a, b) && !less(b, a) && !less(b, c) && !less(c, b)) {
+                    EXPECT_TRUE(!less(a, c) && !less(c, a)) << "alike not transitive: " << triple;
+                }
+            }
+        }
+    }
+    std::vector<uint32_t> order;
+    for (uint32_t r = 1; r <= n; ++r)
+        order.push_back(r);
+    std::stable_sort(order.begin(), order.end(), less);
+    std::vector<std::string> sorted;
+    for (uint32_t r : order)
+        sorted.push_back(cells[r - 1]);
+    EXPECT_EQ(sorted,
+              (std::vector<std::string>{"", "-2.5", "9", "10", "1x", "a*", "ab", "AC", "b"}));
 }
 
 }  // namespace

@@ -58,6 +58,10 @@ bool TestTags(bool early, CText* output, CTagIterator* tags, bool* html, int32_t
         output->AssignString("O'Neil");
         return true;
     }
+    if (name == "@MIXED") {
+        output->AssignString("O'N<b>");
+        return true;
+    }
     if (name == "@NESTED") {
         output->AssignString("<@ECHO VALUE=x>");
         return true;
@@ -147,6 +151,11 @@ TEST_F(RequestTest, ExpansionReplacesTagsAndEncodesTheirOutput) {
         {"<@QUOTE ENCODING=NONE>", false, true, "O'Neil"},
         {"<@QUOTE ENCODING=SQL>", false, false, "O''Neil"},
         {"<@QUOTE ENCODING=url>", false, false, "O%27Neil"},
+        // Both defaults on: the SQL quoting is the encoding, also for a name other than the
+        // ones listed; an encoding that names its own escaping applies only that.
+        {"<@MIXED>", true, true, "O''N<b>"},
+        {"<@MIXED ENCODING=HTML>", true, true, "O''N<b>"},
+        {"<@MIXED ENCODING=MULTILINE>", true, true, "O'N&lt;b&gt;"},
         {"<@NESTED>", false, false, "<@ECHO VALUE=x>"},
         {"<@NESTED ENCODING=METAHTML>", false, false, "x"},
     };

@@ -422,6 +422,34 @@ TEST_F(ScopeTest, CustomScopesFollowTheirSwitch) {
     }
 }
 
+// A custom scope is the page's own name: spelled like another application's key it must not
+// reach that application's variables. The request's own application key stays its
+// application, in any case.
+TEST_F(ScopeTest, CustomScopesStayApartFromOtherApplications) {
+    server.SetConfig("CustomScopeSwitch", "on");
+    Put(server.shared, "APP@2", "price", "10");
+    Put(server.shared, "APP@1", "price", "20");
+    const struct {
+        const char* scope;
+        const char* key;  // where the value must land
+    } cases[] = {{"APP@2", nullptr}, {"app@2", nullptr}, {"APP@1", "APP@1"}, {"app@1", "APP@1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scope);
+        EXPECT_EQ(server.AssignVariableText(&request, "price", c.scope, CText("0")), 0);
+        EXPECT_EQ(Stored(server.shared, "APP@2", "price"), "10") << "the other application";
+        int32_t status = -1;
+        EXPECT_EQ(Read(&request, "price", c.scope, &status), "0") << "read back the same way";
+        EXPECT_EQ(status, 0);
+        if (c.key != nullptr) {
+            EXPECT_EQ(Stored(server.shared, c.key, "price"), "0");
+            Put(server.shared, c.key, "price", "20");
+        }
+    }
+    int32_t status = -1;
+    EXPECT_EQ(Read(&request, "price", "APP@2", &status), "0") << "its own variable";
+    EXPECT_TRUE(TakeErrors(request).empty());
+}
+
 TEST_F(ScopeTest, ReferencesReadAndAssignWholeValues) {
     server.local.CreateArray(nullptr, "grid", "LOC@1", 1, 2);
     Variable* stored = nullptr;

@@ -205,8 +205,8 @@ TEST_F(ConfigFileTest, LongNamesAreReadBounded) {
     EXPECT_EQ(std::string(first->GetValuePointer("short")), std::string(4000, 'x'));
     EXPECT_STREQ(file.FindStanza("ok")->GetValuePointer("a"), "b");
 
-    // A first line longer than the token buffer widens it for the whole file; values of 4,097
-    // characters or more are still dropped.
+    // A first line longer than the token buffer widens it for the whole file; values are read
+    // whole either way.
     const std::string wide = "[" + std::string(6000, 'w') + "]\nk=" + std::string(4096, 'y') +
                              "\nlong=" + std::string(5000, 'y') + "\n";
     ConfigFile widened(Write("wide.ini", wide).c_str(), "D");
@@ -214,12 +214,46 @@ TEST_F(ConfigFileTest, LongNamesAreReadBounded) {
     const Stanza* stanza = *ListIterators<Stanza*>(widened.GetStanzas()).Current();
     EXPECT_STREQ(stanza->GetName(), "");
     EXPECT_EQ(std::string(stanza->GetValuePointer("k")), std::string(4096, 'y'));
-    EXPECT_STREQ(stanza->GetValuePointer("long"), "");
+    EXPECT_EQ(std::string(stanza->GetValuePointer("long")), std::string(5000, 'y'));
 
-    // With the normal buffer a value stops at 4,095 characters; the rest reads as a key.
+    // With the normal buffer too.
     const std::string tooLong = "[s]\nk=" + std::string(5000, 'z') + "\n";
-    ConfigFile cut(Write("cut.ini", tooLong).c_str(), "D");
-    EXPECT_FALSE(cut.Read());
+    ConfigFile whole(Write("whole.ini", tooLong).c_str(), "D");
+    ASSERT_TRUE(whole.Read());
+    EXPECT_EQ(std::string(whole.FindStanza("s")->GetValuePointer("k")), std::string(5000, 'z'));
+}
+
+// Values of any length are read whole, also when the first line leaves the token buffer at its
+// smallest, and what this class writes reads back the same.
+TEST_F(ConfigFileTest, LongValuesAreReadWhole) {
+    for (const size_t length : {size_t(4095), size_t(4096), size_t(4097), size_t(10000)}) {
+        SCOPED_TRACE(length);
+        const std::string value(length, 'v');
+        const std::string escaped = std::string(length / 2, 'e') + "\\n" + std::string(3, 'f');
+        ConfigFile file(Write("values.ini", "[s]\nk=" + value + "\nescaped=" + escaped +
+                                                "\nnext=after\n\n[t]\na=b\n")
+                            .c_str(),
+                        "D");
+        ASSERT_TRUE(file.Read());
+        const Stanza* stanza = file.FindStanza("s");
+        ASSERT_NE(stanza, nullptr);
+        EXPECT_EQ(std::string(stanza->GetValuePointer("k")), value);
+        EXPECT_EQ(std::string(stanza->GetValuePointer("escaped")),
+                  std::string(length / 2, 'e') + "\n" + std::string(3, 'f'));
+        EXPECT_STREQ(stanza->GetValuePointer("next"), "after");
+        EXPECT_STREQ(file.FindStanza("t")->GetValuePointer("a"), "b");
+
+        const std::string path = PathOf("written.ini");
+        ConfigFile written(path.c_str(), "D");
+        AttributeList list;
+        list.Add("k", (value + "\n" + value).c_str());
+        written.AddStanza(written.CreateStanza("s", list), true);
+        ASSERT_TRUE(written.Write(false));
+        ConfigFile back(path.c_str(), "D");
+        ASSERT_TRUE(back.Read());
+        ASSERT_NE(back.FindStanza("s"), nullptr);
+        EXPECT_EQ(std::string(back.FindStanza("s")->GetValuePointer("k")), value + "\n" + value);
+    }
 }
 
 TEST_F(ConfigFileTest, WriteSortsKeysEscapesAndReadsBack) {

@@ -1,5 +1,6 @@
-// The example files: an application file with every action kind and a class file with two
-// classes. They must be well-formed, load, and come back byte for byte from a save.
+// The example files: an application file with every action kind, the catalogue it branches to
+// and a class file with two classes. They must be well-formed, load, and come back byte for byte
+// from a save; every branch must lead to a file that is there.
 //
 // With CORVANE_WRITE_EXAMPLES set to a folder, the files are also written there as this build
 // saves them, to refresh the examples after an action kind's element changes.
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,10 +47,11 @@ TEST(Examples, ApplicationFileHoldsEveryActionKind) {
             << "no action of kind " << KindToString(kind);
     EXPECT_EQ(modeltest::RunXmllint(bytes), 0);
     EXPECT_EQ(modeltest::RunXmllint(Example("two_classes.zcf")), 0);
+    EXPECT_EQ(modeltest::RunXmllint(Example("catalogue.zaf")), 0);
 }
 
 TEST(Examples, LoadAndSaveAlikeWithTheKindsThereAre) {
-    for (const char* name : {"every_action.zaf", "two_classes.zcf"}) {
+    for (const char* name : {"every_action.zaf", "catalogue.zaf", "two_classes.zcf"}) {
         SCOPED_TRACE(name);
         TZeltaFile first(0);
         ASSERT_EQ(LoadFromMemory(first, Example(name), name), kStorageOk);
@@ -66,13 +69,45 @@ TEST(Examples, ExactRoundTrip) {
     // would prove nothing about the kind.
     ASSERT_EQ(storagetest::KindsWithoutClass(), "")
         << "action kinds without their class registered in the model";
-    for (const char* name : {"every_action.zaf", "two_classes.zcf"}) {
+    for (const char* name : {"every_action.zaf", "catalogue.zaf", "two_classes.zcf"}) {
         SCOPED_TRACE(name);
         const std::string bytes = Example(name);
         TZeltaFile file(0);
         ASSERT_EQ(LoadFromMemory(file, bytes, name), kStorageOk);
         EXPECT_EQ(SaveToBytes(file), bytes);
     }
+}
+
+// A syntax check of the examples reports a branch to a file that does not exist.
+TEST(Examples, EveryBranchLeadsToAnExample) {
+    int branches = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(storagetest::ExamplesFolder())) {
+        if (entry.path().extension() != ".zaf")
+            continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const std::string bytes = Example(name.c_str());
+        std::unique_ptr<dom::Document> document(
+            dom::DOMImplementation::createDocument(bytes.data(), bytes.size(), true));
+        ASSERT_TRUE(document);
+        TChildElementIterator actions(FindChildElement(document->getDocumentElement(), "Actions"),
+                                      "*");
+        for (dom::Element* action = actions.First(); action != nullptr; action = actions.Next()) {
+            if (action->getAttribute("Sig") != "bran")
+                continue;
+            ++branches;
+            dom::Element* target = FindChildElement(action, "DocumentName");
+            const std::string file = target != nullptr && target->getFirstChild() != nullptr
+                                         ? target->getFirstChild()->getNodeValue()
+                                         : "";
+            // No file name: a branch inside the same file.
+            if (!file.empty())
+                EXPECT_TRUE(
+                    std::filesystem::is_regular_file(storagetest::ExamplesFolder() + "/" + file))
+                    << action->getAttribute("ID") << " branches to missing " << file;
+        }
+    }
+    EXPECT_GE(branches, 2) << "the examples branch there and back";
 }
 
 TEST(Examples, ClassFileContents) {

@@ -204,14 +204,18 @@ int CCheckTreeCtrl::AddStateImages(UINT nBitmapID, COLORREF crTransparent) {
 }
 
 BOOL CCheckTreeCtrl::DeleteItem(HTREEITEM hItem) {
-    if (CCheckTreeCtrlData* record = GetItemRecord(hItem); record != nullptr) {
+    // The deletion notices hand the record to their handlers: it goes once they are done.
+    CCheckTreeCtrlData* record = GetItemRecord(hItem);
+    const BOOL deleted = DeleteItemKeepSelection(hItem);
+    if (record != nullptr) {
+        // An item that stays keeps no record rather than a freed one.
+        if (!deleted)
+            CTreeCtrl::SetItemData(hItem, 0);
         if (POSITION pos = m_records.Find(record); pos != nullptr)
             m_records.RemoveAt(pos);
-        // The item keeps no dangling record while the kit deletes it.
-        CTreeCtrl::SetItemData(hItem, 0);
         delete record;
     }
-    return DeleteItemKeepSelection(hItem);
+    return deleted;
 }
 
 BOOL CCheckTreeCtrl::DeleteAllItems() {

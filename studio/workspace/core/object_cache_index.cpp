@@ -25,6 +25,9 @@ constexpr int kFileNameOffset = 388;
 constexpr int kCaptionOffset = 420;
 constexpr int kParentKeyOffset = 548;
 constexpr int kTimeOffset = 676;
+// A parent key that fills its field is also kept whole at the end of the block, where the
+// images never reach then; readers that know only the record see it cut as before.
+constexpr int kWholeParentKeyOffset = CCacheManager::kBlockSize - CCacheManager::kKeySize;
 constexpr DWORD kLargeIconFlag = 0x1;
 constexpr DWORD kSmallIconFlag = 0x2;
 
@@ -91,7 +94,7 @@ struct CCacheManager::Slot {
     char key[kKeySize] = {};
     char dataFile[kFileNameSize] = {};
     char caption[kCaptionSize] = {};
-    char parentKey[kParentKeySize] = {};
+    char parentKey[kKeySize] = {};  // the record's field holds kParentKeySize - 1 of it
     int64_t timeStamp = 0;
     HICON largeIcon = nullptr;
     HICON smallIcon = nullptr;
@@ -289,6 +292,13 @@ void CCacheManager::LoadSlot(CFile& file, uint64_t fileLength, int index) {
         ReadText(slot->dataFile, kFileNameSize, block.data() + kFileNameOffset);
         ReadText(slot->caption, kCaptionSize, block.data() + kCaptionOffset);
         ReadText(slot->parentKey, kParentKeySize, block.data() + kParentKeyOffset);
+        const size_t cut = std::strlen(slot->parentKey);
+        if (cut == size_t(kParentKeySize - 1) && block.size() == size_t(kBlockSize)) {
+            char whole[kKeySize];
+            ReadText(whole, kKeySize, block.data() + kWholeParentKeyOffset);
+            if (std::strncmp(whole, slot->parentKey, cut) == 0)
+                std::memcpy(slot->parentKey, whole, sizeof whole);
+        }
         slot->timeStamp = static_cast<int64_t>(GetLittleEndian64(block.data() + kTimeOffset));
         whole = IsPlainFileName(slot->dataFile);
     }
@@ -389,7 +399,7 @@ std::vector<BYTE> CCacheManager::RecordBytes(const Slot& slot) const {
     std::memcpy(record.data() + kKeyOffset, slot.key, kKeySize);
     std::memcpy(record.data() + kFileNameOffset, slot.dataFile, kFileNameSize);
     std::memcpy(record.data() + kCaptionOffset, slot.caption, kCaptionSize);
-    std::memcpy(record.data() + kParentKeyOffset, slot.parentKey, kParentKeySize);
+    std::memcpy(record.data() + kParentKeyOffset, slot.parentKey, kParentKeySize - 1);
     PutLittleEndian64(record.data() + kTimeOffset, static_cast<uint64_t>(slot.timeStamp));
     // The two handle fields stay zero: a handle means nothing to the next run.
     return record;
@@ -423,7 +433,7 @@ BOOL CCacheManager::StoreSlot(const char* key, const char* caption, const char* 
     auto slot = std::make_unique<Slot>();
     CopyText(slot->key, kKeySize, key);
     CopyText(slot->caption, kCaptionSize, caption);
-    CopyText(slot->parentKey, kParentKeySize, parentKey);
+    CopyText(slot->parentKey, kKeySize, parentKey);
     if (!withoutDataFile) {
         CString name = sameKey && old != nullptr ? CString(old->dataFile) : CString();
         if (name.IsEmpty())
@@ -441,10 +451,14 @@ BOOL CCacheManager::StoreSlot(const char* key, const char* caption, const char* 
     const std::vector<BYTE> small = IconStream(smallIcon, false, &slot->smallIcon);
     DWORD flags = 0;
     size_t at = kRecordSize + 4;
+    const bool wholeParentKey = std::strlen(slot->parentKey) >= size_t(kParentKeySize - 1);
+    const size_t imagesEnd = wholeParentKey ? size_t(kWholeParentKeyOffset) : size_t(kBlockSize);
+    if (wholeParentKey)
+        std::memcpy(block.data() + kWholeParentKeyOffset, slot->parentKey, kKeySize);
     const auto place = [&](const std::vector<BYTE>& image, HICON& copy, DWORD flag) {
         if (copy == nullptr || image.empty())
             return;
-        if (image.size() > size_t(kBlockSize) - at) {
+        if (image.size() > imagesEnd - at) {
             // Too big for the block: left out, never written into the next one.
             FreeIcon(copy);
             return;

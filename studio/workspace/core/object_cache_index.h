@@ -10,7 +10,8 @@
 // 692-byte record, a 32-bit icon flags word (bit 0 large, bit 1 small) and the icon images
 // (CImageList streams) named by the flags; zeros fill the rest of the block. The record's two
 // icon handle fields are written as zeros. An image that does not fit in what the block leaves
-// is left out with its flag clear.
+// is left out with its flag clear. A parent key of 127 characters or more, cut in the record,
+// is also written whole in the last 388 bytes of the block, which the images then leave free.
 //
 // A group slot is a slot without data file; the objects shown under a group name it by their
 // parent key, so such a group slot is never the one reused when the index is full.

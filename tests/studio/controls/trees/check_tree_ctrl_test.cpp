@@ -53,12 +53,23 @@ class Parent : public CWnd {
 public:
     std::vector<std::pair<WPARAM, LPARAM>> endEdits;
     std::vector<UINT> notices;
+    // Per deletion notice: the users' word of the record the notice carries and the one the
+    // tree still gives for the item (~0u when there is no record).
+    CCheckTreeCtrl* watched = nullptr;
+    std::vector<std::pair<DWORD, DWORD>> deletedWords;
 
 protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
         if (CWnd::OnNotify(wParam, lParam, pResult))
             return TRUE;
         notices.push_back(reinterpret_cast<NMHDR*>(lParam)->code);
+        if (watched != nullptr && reinterpret_cast<NMHDR*>(lParam)->code == TVN_DELETEITEM) {
+            const auto* tv = reinterpret_cast<NMTREEVIEW*>(lParam);
+            const auto* record = reinterpret_cast<const CCheckTreeCtrlData*>(tv->itemOld.lParam);
+            const CCheckTreeCtrlData* held = watched->GetItemRecord(tv->itemOld.hItem);
+            deletedWords.emplace_back(record != nullptr ? record->m_dwUserData : ~0u,
+                                      held != nullptr ? held->m_dwUserData : ~0u);
+        }
         return TRUE;
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -235,6 +246,21 @@ TEST_F(CheckTreeTest, DeletingFreesRecordsAndKeepsTheRestUsable) {
     tree->FreeItemRecords();
     EXPECT_EQ(tree->GetItemData(kept), 0u);
     EXPECT_EQ(tree->GetCheck(kept), 0u);
+}
+
+// The parent hears of each deleted item while its record is still there to read.
+TEST_F(CheckTreeTest, DeletionNoticesCarryTheItemsRecords) {
+    Make(0);
+    const HTREEITEM a = tree->InsertItem("a", 0, 0);
+    const HTREEITEM child = tree->InsertItem("child", 0, 0, a);
+    tree->SetItemData(a, 7);
+    tree->SetItemData(child, 8);
+    parent.watched = tree.get();
+    EXPECT_TRUE(tree->DeleteItem(a));
+    EXPECT_EQ(parent.deletedWords, (std::vector<std::pair<DWORD, DWORD>>{{8, 8}, {7, 7}}))
+        << "children first, each with its record";
+    EXPECT_EQ(tree->m_records.GetCount(), 1) << "the item's own record went after the notices";
+    parent.watched = nullptr;
 }
 
 TEST_F(CheckTreeTest, BoxClicksToggleAndTellTheParentThenTheTree) {

@@ -330,7 +330,7 @@ TEST_F(CacheIndexTest, OverlongKeyKeepsOneSlot) {
 TEST_F(CacheIndexTest, TextsAreCutToTheirFields) {
     OpenNew(2);
     const std::string caption(200, 'c');
-    const std::string parent(200, 'p');
+    const std::string parent(400, 'p');
     ASSERT_TRUE(index_.StoreSlot("k", caption.c_str(), parent.c_str(), nullptr, nullptr, FALSE));
     CCacheManager again;
     Reset(again, 2);
@@ -338,7 +338,41 @@ TEST_F(CacheIndexTest, TextsAreCutToTheirFields) {
     CString readCaption, readParent;
     ASSERT_TRUE(again.GetSlot(0, nullptr, &readCaption, &readParent, nullptr, nullptr, nullptr));
     EXPECT_EQ(readCaption.GetString(), caption.substr(0, 127));
-    EXPECT_EQ(readParent.GetString(), parent.substr(0, 127));
+    // A parent key is a group's key: it holds as much as a key does.
+    EXPECT_EQ(readParent.GetString(), parent.substr(0, 387));
+}
+
+// An object under a group whose key is longer than the record's parent field must still name
+// that group after a restart, icons and all; the record keeps its form for older readers.
+TEST_F(CacheIndexTest, LongParentKeysComeBackWhole) {
+    OpenNew(4);
+    for (const size_t length : {size_t(126), size_t(127), size_t(128), size_t(300)}) {
+        SCOPED_TRACE(length);
+        const std::string group = "h://" + std::string(length - 4, 'g');
+        const std::string object = "h://o" + std::to_string(length);
+        ASSERT_TRUE(Store(group.c_str(), "", TRUE));
+        ASSERT_TRUE(Store(object.c_str(), group.c_str()));
+
+        const std::string bytes = ReadFile(path_);
+        const size_t record = 34 + 1 + kBlock * size_t(index_.FindSlot(object.c_str()));
+        EXPECT_EQ(bytes.substr(record + 548, 128),
+                  group.substr(0, 127) + std::string(128 - std::min<size_t>(length, 127), '\0'))
+            << "the record's field as before";
+
+        CCacheManager again;
+        Reset(again, 4);
+        ASSERT_TRUE(again.Open(path_.c_str()));
+        CString parent;
+        HICON largeIcon = nullptr;
+        HICON smallIcon = nullptr;
+        ASSERT_TRUE(again.GetSlot(again.FindSlot(object.c_str()), nullptr, nullptr, &parent,
+                                  &largeIcon, &smallIcon, nullptr));
+        EXPECT_EQ(std::string(parent.GetString()), group);
+        EXPECT_EQ(IconPicture(largeIcon, 32), Picture(32, 40));
+        EXPECT_EQ(IconPicture(smallIcon, 16), Picture(16, 90));
+        index_.RemoveSlot(object.c_str());
+        index_.RemoveSlot(group.c_str());
+    }
 }
 
 TEST_F(CacheIndexTest, SetSlotCaptionRewritesTheRecord) {
