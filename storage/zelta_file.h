@@ -144,6 +144,10 @@ public:
     bool IsRunOnly() const { return runOnly_; }
     void SetRunOnly(bool runOnly) { runOnly_ = runOnly; }
 
+    // Why the XML text of the last Load did not parse (the reader's words, with the line), when
+    // that is why it failed; empty otherwise.
+    const std::string& GetParseError() const { return parseError_; }
+
     uint32_t GetVersion() const { return version_; }
     void SetVersion(uint32_t version) { version_ = version; }
     int32_t GetKind() const { return kind_; }
@@ -280,6 +284,7 @@ private:
     TMethodDef* FindMethodOf(const CText& className, const CText& methodName);
 
     uint32_t version_ = 0;
+    std::string parseError_;
     uint32_t memorySize_;
     uint32_t dataSourceKind_;
     CText dataSourceName_;

@@ -148,6 +148,7 @@ uint16_t TZeltaFile::Load(TDiskFile* file, TQuerySpecificationServer* factory,
     if (file == nullptr)
         return kStorageNoFile;
     file->SetScrambled(false);
+    parseError_.clear();
     try {
         CText extension;
         file->GetExtension(extension);
@@ -283,8 +284,10 @@ uint16_t TZeltaFile::LoadXml(TDiskFile* file, TQuerySpecificationServer* factory
         textLength = respelled.size();
     }
     DocumentPtr document(dom::DOMImplementation::createDocument(text, textLength, true));
-    if (!document)
+    if (!document) {
+        parseError_ = dom::DOMImplementation::getLastParseError();
         return kStorageCorrupt;
+    }
     return ReadHeader(document.get(), readBodies);
 }
 

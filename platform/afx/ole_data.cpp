@@ -13,7 +13,10 @@
 #include <QWidget>
 #include <atomic>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "base/paths.h"
 #include "platform/afx/wnd.h"
 #include "platform/com/com.h"
 #include "platform/core/codepage.h"
@@ -303,9 +306,12 @@ void COleDataObject::AttachMimeData(const QMimeData* data) {
         return;
     }
     if (data->hasUrls()) {
+        // A name the code page cannot hold is left out rather than offered with a look-alike.
         for (const QUrl& url : data->urls()) {
-            if (url.isLocalFile())
-                files_.push_back(Cp1252FromQString(url.toLocalFile()));
+            if (!url.isLocalFile())
+                continue;
+            if (std::optional<std::string> stored = StoredNameOf(url.toLocalFile().toStdString()))
+                files_.push_back(std::move(*stored));
         }
     }
     if (data->hasText())

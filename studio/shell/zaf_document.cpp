@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ constexpr char kRunOnlyMessage[] =
 constexpr char kParseErrorMessage[] =
     "Corvane Studio has encountered an error parsing your Corvane file.  It may be corrupt or may "
     "not be a valid Corvane file.  The file cannot be opened in Corvane Studio.";
+constexpr char kEncodingMessage[] =
+    "%s\n\nThis file declares the encoding \"%s\".  Corvane application files are stored in "
+    "ISO-8859-1 (Windows-1252), so the file is not in Corvane Studio's encoding and cannot be "
+    "opened in Corvane Studio.";
 constexpr char kConversionErrorMessage[] =
     "An error occurred during conversion. Corvane Studio was unable to convert this Zelta 2.x "
     "query document to a new  Zelta 3 application file.";
@@ -67,6 +72,50 @@ void Broadcast(UINT code, LPARAM data, BOOL post) {
 void AddConversionFailure(const CString& path) {
     if (CAdminApplication* pApp = AfxGetAdminApp())
         pApp->AddConversionFailure(path);
+}
+
+// The encoding named by an XML declaration at the start of the bytes; empty when there is no
+// declaration or it names none.
+std::string DeclaredEncoding(const std::string& head) {
+    if (head.size() < 5 || !std::equal(head.begin(), head.begin() + 5, "<?xml",
+                                       [](char a, char b) { return AsciiToLower(a) == b; }))
+        return std::string();
+    const std::string declaration = head.substr(0, head.find("?>"));
+    const size_t at = declaration.find("encoding");
+    if (at == std::string::npos)
+        return std::string();
+    size_t i = declaration.find_first_not_of(" \t\r\n", at + 8);
+    if (i == std::string::npos || declaration[i] != '=')
+        return std::string();
+    i = declaration.find_first_not_of(" \t\r\n", i + 1);
+    if (i == std::string::npos || (declaration[i] != '"' && declaration[i] != '\''))
+        return std::string();
+    const size_t end = declaration.find(declaration[i], i + 1);
+    return end == std::string::npos ? std::string() : declaration.substr(i + 1, end - i - 1);
+}
+
+bool IsStudioEncoding(const std::string& encoding) {
+    std::string lower;
+    for (const char c : encoding)
+        lower += AsciiToLower(c);
+    return lower == "iso-8859-1";
+}
+
+// Why a file that did not load cannot be opened, naming the file: a file in another encoding
+// says so; otherwise the parse message, with the reader's own words when it has them (the
+// character it refused and its line).
+CString UnreadableFileMessage(const CString& path, const std::string& head,
+                              const std::string& parseError) {
+    CString text;
+    const std::string encoding = DeclaredEncoding(head);
+    if (!encoding.empty() && !IsStudioEncoding(encoding)) {
+        text.Format(kEncodingMessage, path.GetString(), encoding.c_str());
+        return text;
+    }
+    text = path + "\n\n" + kParseErrorMessage;
+    if (!parseError.empty())
+        text += CString("\n\nReason: ") + parseError.c_str() + ".";
+    return text;
 }
 
 void ShowWriteError(uint16_t status) {
@@ -204,6 +253,14 @@ BOOL CZAFDocument::LoadFile(LPCSTR lpszPath, BOOL bQuiet) {
     } catch (...) {
         status = kStorageBadVersion;
     }
+    // The start of the file, to say why it did not load.
+    std::string head;
+    if (status != kStorageOk && status != kStorageRunOnlyRefused) {
+        CData bytes;
+        const uint32_t count = std::min<uint32_t>(file.GetSize(), 256);
+        if (count > 0 && file.ReadBlock(0, 0, count, &bytes) == kStorageOk)
+            head.assign(bytes.GetBuffer(), bytes.GetLength());
+    }
     file.Close();
     factory.reset();
 
@@ -213,11 +270,10 @@ BOOL CZAFDocument::LoadFile(LPCSTR lpszPath, BOOL bQuiet) {
         if (!bQuiet)
             AfxMessageBox(kRunOnlyMessage, MB_ICONERROR);
         result = FALSE;
-    } else if (status == kStorageBadVersion) {
-        result = FALSE;
-    } else if (status == kStorageCorrupt || model->GetKind() != TZeltaFile::kKindApplication) {
+    } else if (status == kStorageBadVersion || status == kStorageCorrupt ||
+               model->GetKind() != TZeltaFile::kKindApplication) {
         if (!bQuiet)
-            AfxMessageBox(kParseErrorMessage, MB_ICONERROR);
+            AfxMessageBox(UnreadableFileMessage(path, head, model->GetParseError()), MB_ICONERROR);
         result = FALSE;
     } else {
         SetZeltaFile(model.release());

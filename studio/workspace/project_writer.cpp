@@ -140,6 +140,13 @@ std::string NativeOf(const CString& path) {
     return ToNativePath(std::string_view(path.GetString(), size_t(path.GetLength())));
 }
 
+// The stored form of the project's own path, which comes as one of the program's texts
+// (Windows-1252 with either separator, as the file dialog hands it), never as a native name.
+CString StoredFormOfText(const CString& path) {
+    const std::string native = NativeOf(path);
+    return native.empty() ? CString() : StoredProjectPath(CString(native.c_str()));
+}
+
 bool IsWritable(const std::string& native) {
     struct stat info {};
     if (::stat(native.c_str(), &info) != 0)
@@ -537,7 +544,7 @@ int CProjectWriterClassic::Read(CProjectDocument* document, const CString& path)
 
     const BOOL writable = IsWritable(native) ? TRUE : FALSE;
     document->UpdateFileStamp(path);
-    m_strProjectPath = StoredProjectPath(path);
+    m_strProjectPath = StoredFormOfText(path);
 
     ProjectLines lines(content);
     CString line;
@@ -820,7 +827,7 @@ int CProjectWriterClassic::Write(CProjectDocument* document, const CString& path
     // Paths are made relative to where the project file lives, not to a temporary file beside
     // it: a temporary copy is always written in the project's own folder.
     const CString projectPath = document->GetPathName().IsEmpty() ? path : document->GetPathName();
-    m_strProjectPath = StoredProjectPath(projectPath);
+    m_strProjectPath = StoredFormOfText(projectPath);
 
     std::string out;
     WriteLine(out, "#Corvane Studio Project File");

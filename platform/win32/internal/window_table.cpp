@@ -14,15 +14,20 @@
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "base/paths.h"
 #include "platform/core/codepage.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
+#include "platform/win32/message_box.h"
 #include "platform/win32/resources.h"
 
 namespace corvane::win {
@@ -326,6 +331,47 @@ private:
     QEvent::Type lastKeyType_ = QEvent::None;
     bool swallowedLast_ = false;
 };
+
+// A name for a message, in the code page: each character the code page lacks is spelled as its
+// code point ("<U+0142>"), so the user can tell which name is meant.
+std::string ShownName(const QString& name) {
+    std::string shown;
+    for (const char32_t c : name.toUcs4()) {
+        uint8_t byte = 0;
+        if (UnicodeToCp1252(c, &byte)) {
+            shown += static_cast<char>(byte);
+        } else {
+            char spelled[16];
+            std::snprintf(spelled, sizeof spelled, "<U+%04X>", static_cast<unsigned>(c));
+            shown += spelled;
+        }
+    }
+    return shown;
+}
+
+// Dropped local files as the program's texts; a name the code page cannot hold is refused and
+// named to the user, never handed on with a look-alike in place of its characters.
+std::vector<std::string> DroppedPaths(HWND hwnd, const QList<QUrl>& urls) {
+    std::vector<std::string> paths;
+    std::string refused;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString local = url.toLocalFile();
+        if (std::optional<std::string> stored = StoredNameOf(local.toStdString()))
+            paths.push_back(std::move(*stored));
+        else
+            refused += "\n" + ShownName(local);
+    }
+    if (!refused.empty()) {
+        const std::string text =
+            "These files have characters in their names that this program cannot store; they "
+            "were not taken:\n" +
+            refused;
+        ::MessageBox(hwnd, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+    }
+    return paths;
+}
 
 }  // namespace
 
@@ -895,11 +941,7 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
             if (!(rec->exStyle & WS_EX_ACCEPTFILES))
                 return false;
             auto* de = static_cast<QDropEvent*>(event);
-            std::vector<std::string> paths;
-            for (const QUrl& url : de->mimeData()->urls()) {
-                if (url.isLocalFile())
-                    paths.push_back(Cp1252FromQString(url.toLocalFile()));
-            }
+            const std::vector<std::string> paths = DroppedPaths(hwnd_, de->mimeData()->urls());
             if (paths.empty())
                 return false;
             de->acceptProposedAction();

@@ -293,6 +293,15 @@ TEST_F(OleDropTest, DroppedFilesAreOfferedAsAFileList) {
     EXPECT_EQ(drop.files[1], "/tmp/b.txt");
 }
 
+// A name the code page cannot hold is left out, never offered with '?' in its place.
+TEST_F(OleDropTest, DroppedFilesOutsideTheCodePageAreLeftOut) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromUtf8("/tmp/\u0141\u00f3d\u017a.txt")),
+                  QUrl::fromLocalFile(QString::fromUtf8("/tmp/caf\u00e9.txt"))});
+    ASSERT_TRUE(Drag(data, QPoint(1, 1), Qt::NoModifier).dropAccepted);
+    EXPECT_EQ(target_.calls.back().files, std::vector<std::string>{"/tmp/caf\xE9.txt"});
+}
+
 TEST_F(OleDropTest, RevokeGivesTheWindowItsDropsBack) {
     RecordingTarget second;
     EXPECT_FALSE(second.Register(&window_));  // one target per window

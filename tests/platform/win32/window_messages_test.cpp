@@ -25,7 +25,9 @@
 #include "platform/gui_test_env.h"
 #include "platform/manual_timer_clock.h"
 #include "platform/win32/keyboard.h"
+#include "platform/win32/message_box.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/modal_service.h"
 #include "platform/win32/window_api.h"
 
 namespace {
@@ -617,6 +619,53 @@ TEST_F(WindowMessagesTest, DroppedFilesArriveAsWmDropFiles) {
     QCoreApplication::sendEvent(w, &drop);
     EXPECT_EQ(target.paths, (std::vector<std::string>{"/data/one.zaf", "/data/two.zep"}));
     EXPECT_EQ(target.at, CPoint(4, 5));
+    target.DestroyWindow();
+}
+
+// A dropped name the code page cannot hold is refused and named, never handed on with '?'.
+TEST_F(WindowMessagesTest, DroppedNamesOutsideTheCodePageAreRefusedAndNamed) {
+    CDropWnd target;
+    ASSERT_TRUE(
+        target.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &top, 603));
+    target.DragAcceptFiles();
+    QWidget* w = target.GetClientWidget();
+    const struct {
+        std::vector<QString> dropped;
+        std::vector<std::string> taken;
+        std::vector<std::string> named;  // in the one message; none: no message
+    } cases[] = {
+        {{QString::fromUtf8("/data/caf\u00e9.zaf"),
+          QString::fromUtf8("/data/\u0141\u00f3d\u017a.zaf")},
+         {"/data/caf\xE9.zaf"},
+         {"/data/<U+0141>\xF3" "d<U+017A>.zaf"}},
+        {{QString::fromUtf8("/data/\u4e2d.zep"), QString::fromUtf8("/data/\U0001F600.zaf")},
+         {},
+         {"/data/<U+4E2D>.zep", "/data/<U+1F600>.zaf"}},
+        {{QString::fromUtf8("/data/\u20ac?.zaf")}, {"/data/\x80?.zaf"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.taken.size());
+        target.paths.clear();
+        corvane::modal::ClearRecords();
+        if (!c.named.empty())
+            corvane::modal::ExpectMessageBox("cannot store", IDOK);
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : c.dropped)
+            urls.push_back(QUrl::fromLocalFile(path));
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(4, 5), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &enter);
+        QDropEvent drop(QPointF(4, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &drop);
+        EXPECT_EQ(target.paths, c.taken);
+        EXPECT_TRUE(corvane::modal::VerifyAndClear());
+        const auto records = corvane::modal::Records();
+        ASSERT_EQ(records.size(), c.named.empty() ? 0u : 1u);
+        for (const std::string& name : c.named)
+            EXPECT_NE(records[0].text.find(name), std::string::npos) << records[0].text;
+    }
     target.DestroyWindow();
 }
 

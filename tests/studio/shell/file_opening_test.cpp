@@ -7,6 +7,10 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -274,6 +278,35 @@ TEST_F(FileOpening, DroppedAndQueuedFilesOpenAsOneBatchEach) {
     EXPECT_TRUE(app->m_pendingOpenFiles.IsEmpty());
 }
 
+// A dropped file whose name has a character outside the code page is refused and named; the
+// others of the drop open as they would have.
+TEST_F(FileOpening, ADroppedNameOutsideTheCodePageIsRefusedNotGuessed) {
+    const std::string refused = Example("every_action.zaf", "\u0141\u00f3d\u017a.zaf");
+    const std::string taken = Example("every_action.zaf", "caf\u00e9.zaf");
+    // What a '?' in place of each character would have opened.
+    const std::string lookAlike = Example("every_action.zaf", "?\u00f3d?.zaf");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(refused)),
+                  QUrl::fromLocalFile(QString::fromStdString(taken))});
+    corvane::modal::ExpectMessageBox(
+        "<U+0141>\xF3"
+        "d<U+017A>.zaf",
+        IDOK);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame->GetClientWidget(), &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame->GetClientWidget(), &drop);
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    CDocTemplate* pApplication = app->GetRegisteredTemplate(1);
+    ASSERT_EQ(DocumentCount(pApplication), 1);
+    CDocument* pOpen = nullptr;
+    EXPECT_EQ(pApplication->MatchDocType(StoredNameOf(taken)->c_str(), pOpen),
+              CDocTemplate::yesAlreadyOpen);
+    EXPECT_EQ(pApplication->MatchDocType(StoredNameOf(lookAlike)->c_str(), pOpen),
+              CDocTemplate::yesAttemptNative);
+    EXPECT_TRUE(failedDialogs.empty());
+}
+
 TEST_F(FileOpening, ADroppedBatchIsNotOpenedAgainByTheNextQueuedOne) {
     const std::string dropped = Example("every_action.zaf", "dropped.zaf");
     CStringList list;
@@ -447,6 +480,54 @@ TEST_F(FileOpening, FileOpenOpensEveryChosenFile) {
     CString remembered;
     LoadLastDirectory(remembered);
     EXPECT_STREQ(remembered, (folder + "/").c_str());
+}
+
+// A file the studio cannot read says why, naming the file, and is left as it was.
+TEST_F(FileOpening, AFileThatCannotBeOpenedSaysWhyAndStaysAsItWas) {
+    const std::string example =
+        corvane::test::ReadFile(SourceFolder() + "/examples/every_action.zaf");
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = example;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::vector<std::string> said;
+    } cases[] = {
+        // Every character has a Windows-1252 byte, but the format takes one declaration only.
+        {"declared-utf8.zaf",
+         replaced("encoding=\"ISO-8859-1\"", "encoding=\"UTF-8\""),
+         {"\"UTF-8\"", "not in Corvane Studio's encoding"}},
+        {"polish.zaf",
+         replaced("Title=\"Every action\"", "Title=\"Every action &#322;\""),
+         {"error parsing your Corvane file", "U+0142", "line 3"}},
+        {"future.zaf",
+         replaced("Version=\"0x02000002\"", "Version=\"0x09000009\""),
+         {"error parsing your Corvane file"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Text(c.name, c.bytes);
+        corvane::modal::ClearRecords();
+        corvane::modal::ExpectFileDialog({path});
+        corvane::modal::ExpectMessageBox(c.name, IDOK);
+        EXPECT_TRUE(app->OnCmdMsg(ID_FILE_OPEN, CN_COMMAND, nullptr, nullptr));
+        EXPECT_TRUE(corvane::modal::VerifyAndClear());
+        std::vector<std::string> boxes;
+        for (const corvane::modal::Record& record : corvane::modal::Records()) {
+            if (record.kind == corvane::modal::Kind::kMessageBox)
+                boxes.push_back(record.text);
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(path), std::string::npos) << boxes[0];
+        for (const std::string& part : c.said)
+            EXPECT_NE(boxes[0].find(part), std::string::npos) << boxes[0];
+        EXPECT_EQ(DocumentCount(app->GetRegisteredTemplate(1)), 0);
+        EXPECT_EQ(corvane::test::ReadFile(path), c.bytes);
+    }
 }
 
 TEST_F(FileOpening, FileNewMakesAnUntitledDocumentOfEachKind) {

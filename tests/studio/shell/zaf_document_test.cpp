@@ -239,9 +239,11 @@ TEST_F(ZafDocumentTest, FilesThatCannotBeEditedAreRefusedWithTheirMessage) {
         bool refusedAsRunOnly;
     } cases[] = {
         {runOnly, runOnlyMessage, true},
-        {classFile, parseMessage, false},
-        {garbage, parseMessage, false},
-        {cut, parseMessage, false},
+        // The file is named, and the reader's own words follow when it has them.
+        {classFile, classFile + "\n\n" + parseMessage, false},
+        {garbage, garbage + "\n\n" + parseMessage, false},
+        {cut, cut + "\n\n" + parseMessage + "\n\nReason: unclosed token at line 27, column 3.",
+         false},
         {missing, "", false},
     };
     for (const auto& c : cases) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/message_box.h"
 #include "studio/shell/core/password_scrambler.h"
@@ -523,6 +525,38 @@ TEST_F(ProjectFileTest, AddingRefusesPathsTheFileCannotHold) {
     EXPECT_EQ(document.AddFileToProject(document.GetFilesFolder(), plain.c_str()), nullptr);
     EXPECT_EQ(document.AddFileToProject(document.GetSitesFolder(), plain.c_str()), nullptr);
     EXPECT_EQ(Children(document.GetFilesFolder()), std::vector<std::string>{"plain.zaf"});
+}
+
+// The project's own path comes as the file dialog hands it, in the code page; its files are
+// found beside it and written back relative to it.
+TEST_F(ProjectFileTest, AProjectInAFolderWithAccentsFindsItsFiles) {
+    // "\xC3\xA9" read as UTF-8 would be another folder's name.
+    for (const std::string folder : {"Caf\u00e9", "\u00c3\u00a9"}) {
+        SCOPED_TRACE(folder);
+        const std::string native = dir + "/" + folder;
+        ASSERT_EQ(::mkdir(native.c_str(), 0755), 0);
+        ASSERT_TRUE(WriteFile(native + "/a.zaf", "x\n"));
+        const std::string text = Lines(
+            {"#Corvane Studio Project File", "#Corvane Studio Generated File - Do Not Modify!",
+             "#Format Version 55.0", "", "#AST Signature=", "", "#Begin Folder \"Files\"",
+             "EXPANDED=FALSE", "#Begin Source File", "SOURCE=:a.zaf", "#End Source File",
+             "#End Folder", "#Begin Folder \"Presentation Pages\"", "EXPANDED=FALSE", "#End Folder",
+             "#Begin Folder \"Sites\"", "EXPANDED=FALSE", "#End Folder"});
+        ASSERT_TRUE(WriteFile(native + "/p.zep", text));
+        const std::optional<std::string> chosen = StoredNameOf(native + "/p.zep");
+        ASSERT_TRUE(chosen.has_value());
+        CProjectDocument document;
+        CProjectWriterClassic reader;
+        ASSERT_EQ(reader.Read(&document, chosen->c_str()), kProjectOk);
+        CProjectItemFolder* files = document.GetFilesFolder();
+        ASSERT_EQ(Children(files), std::vector<std::string>{"a.zaf"});
+        EXPECT_EQ(std::string(FileAt(files, 0)->m_strPath.GetString()),
+                  std::string(Stored(*StoredNameOf(native + "/a.zaf")).GetString()));
+        EXPECT_EQ(FileAt(files, 0)->m_dwFlags & kProjectItemMissing, 0u);
+        CProjectWriterClassic writer;
+        ASSERT_EQ(writer.Write(&document, chosen->c_str()), kProjectOk);
+        EXPECT_EQ(ReadFile(native + "/p.zep"), text);
+    }
 }
 
 TEST_F(ProjectFileTest, ResultsOfFilesThatAreNoProjects) {
