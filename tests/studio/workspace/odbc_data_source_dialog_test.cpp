@@ -84,8 +84,9 @@ TEST_F(DataSourceManagersODBCDialog, NewIsFilledInByKeyboardAndWrittenToTheChose
     const std::string user = ReadFile(ODBCIniFiles::UserIni());
     corvane::afx::ExpectDialog(IDD_ODBC_DATA_SOURCE, [](CDialog& d) {
         // odbcinst.ini's drivers in its order; the first is chosen, the user's file too.
-        EXPECT_EQ(DriverItems(d), (std::vector<std::string>{"CorvaneSQLite", "CorvanePostgreSQL",
-                                                            "CorvanePostgreSQLAnsi"}));
+        EXPECT_EQ(DriverItems(d),
+                  (std::vector<std::string>{"CorvaneSQLite", "CorvanePostgreSQL",
+                                            "CorvanePostgreSQLAnsi", "CorvaneMariaDB"}));
         EXPECT_EQ(SelectedDriver(d), "CorvaneSQLite");
         EXPECT_EQ(d.IsDlgButtonChecked(IDC_ODBC_USER_FILE), UINT(BST_CHECKED));
         EXPECT_TRUE(ItemText(d, IDC_ODBC_NAME).IsEmpty());
