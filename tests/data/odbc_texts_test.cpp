@@ -41,6 +41,7 @@ using corvane::test::MariaDbServer;
 using corvane::test::ODBCLogin;
 using corvane::test::ODBCTestConfig;
 using corvane::test::PostgresServer;
+using corvane::test::PrivatePostgres;
 using corvane::test::Query;
 using corvane::test::Quoted;
 using corvane::test::ReadFile;
@@ -393,64 +394,6 @@ TEST_P(ODBCTextTest, TheLogSaysTheRoadOfADataSourceOnce) {
 }
 
 // ---- A server stopped between two statements ----
-
-// A PostgreSQL server of this test alone, so that stopping it leaves the shared one running.
-class PrivatePostgres {
-public:
-    bool Start(std::string* why) {
-        std::string output;
-        // This file lies in tests/data/ of the source tree.
-        const std::string here = __FILE__;
-        const std::string script =
-            here.substr(0, here.rfind("tests/data/")) + "scripts/test-postgres.sh";
-        if (RunCommand("bash " + Quoted(script) + " start " + std::to_string(getpid()) + " 2>&1",
-                       &output) != 0) {
-            *why = "a private PostgreSQL server did not start: " + output;
-            return false;
-        }
-        for (const char* key : {"folder=", "port="}) {
-            const size_t at = output.find(key);
-            const size_t end = output.find('\n', at);
-            if (at == std::string::npos) {
-                *why = "no " + std::string(key) + " in: " + output;
-                return false;
-            }
-            (key[0] == 'f' ? folder_ : port_) =
-                output.substr(at + std::strlen(key), end - at - std::strlen(key));
-        }
-        script_ = script;
-        return true;
-    }
-
-    ~PrivatePostgres() {
-        if (!folder_.empty()) {
-            std::string output;
-            RunCommand("bash " + Quoted(script_) + " stop " + Quoted(folder_) + " 2>&1", &output);
-        }
-    }
-
-    // Stops the server by its own process id with a fast shutdown, which ends every session
-    // with 57P01, and waits until it is gone.
-    bool StopServer() {
-        const std::string pidFile = folder_ + "/data/postmaster.pid";
-        const std::string text = ReadFile(pidFile);
-        const pid_t pid = static_cast<pid_t>(std::atol(text.c_str()));
-        if (pid <= 1 || kill(pid, SIGINT) != 0) {
-            return false;
-        }
-        for (int i = 0; i < 3000 && kill(pid, 0) == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return kill(pid, 0) != 0;
-    }
-
-    const std::string& Port() const { return port_; }
-
-private:
-    std::string script_;
-    std::string folder_;
-    std::string port_;
-};
 
 TEST(ODBCLostServerTest, TheFirstStatementAfterTheServerStopsFindsTheConnectionLost) {
     InstallServerStringTables();

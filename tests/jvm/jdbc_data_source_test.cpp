@@ -34,6 +34,7 @@ namespace {
 
 using corvane::test::MakeTempDir;
 using corvane::test::PostgresServer;
+using corvane::test::PrivatePostgres;
 using corvane::test::Str;
 using corvane::test::TestPostgres;
 using corvane::test::TestRequest;
@@ -859,56 +860,6 @@ TEST_F(JdbcPostgresTest, TextsCrossInTheStudiosCodePageBothWays) {
 
 // ---- A server stopped between two statements ----
 
-// A PostgreSQL server of this test alone, so that stopping it leaves the shared one running.
-// It copies the shared server's cluster and takes its password.
-class PrivatePostgres {
-public:
-    bool Start(std::string* why) {
-        std::string output;
-        if (corvane::test::server_script::Run(
-                "bash " + corvane::test::server_script::Quote(CORVANE_TEST_POSTGRES_SCRIPT) +
-                    " start " + std::to_string(getpid()) + " 2>&1",
-                &output) != 0) {
-            *why = "a private PostgreSQL server did not start: " + output;
-            return false;
-        }
-        auto values = corvane::test::server_script::ParseValues(output);
-        folder_ = values["folder"];
-        port_ = values["port"];
-        return !folder_.empty() && !port_.empty();
-    }
-
-    ~PrivatePostgres() {
-        if (!folder_.empty()) {
-            std::string output;
-            corvane::test::server_script::Run(
-                "bash " + corvane::test::server_script::Quote(CORVANE_TEST_POSTGRES_SCRIPT) +
-                    " stop " + corvane::test::server_script::Quote(folder_) + " 2>&1",
-                &output);
-        }
-    }
-
-    // A fast shutdown by the server's own process id, which ends every session; waits until
-    // the server is gone.
-    bool Stop() {
-        const pid_t pid = static_cast<pid_t>(
-            std::atol(corvane::test::ReadFile(folder_ + "/data/postmaster.pid").c_str()));
-        if (pid <= 1 || kill(pid, SIGINT) != 0) {
-            return false;
-        }
-        for (int i = 0; i < 3000 && kill(pid, 0) == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return kill(pid, 0) != 0;
-    }
-
-    const std::string& Port() const { return port_; }
-
-private:
-    std::string folder_;
-    std::string port_;
-};
-
 TEST(JdbcLostServerTest, AStoppedServerClosesTheSourceAndSaysSo) {
     InstallServerStringTables();
     std::string why;
@@ -931,7 +882,7 @@ TEST(JdbcLostServerTest, AStoppedServerClosesTheSourceAndSaysSo) {
         source.SetLogin(CText(shared->user.c_str()), CText(shared->password.c_str()));
         ASSERT_EQ(source.OpenConnection(0, 0), 0);
         ASSERT_EQ(Exec(source, "SELECT 1"), 0);
-        ASSERT_TRUE(server.Stop());
+        ASSERT_TRUE(server.StopServer());
 
         EXPECT_EQ(Exec(source, "SELECT 1"), kDataSourceGeneralError);
         EXPECT_FALSE(source.IsConnectionValid()) << "closed by the first statement";
