@@ -30,14 +30,9 @@ peer_script=$here/../tests/platform/inet/ftp_peer.py
 kind=${CORVANE_FTP_KIND:-pyftpdlib}
 password=${CORVANE_FTP_PASSWORD:-corvane-test}
 
-die() {
-  echo "test-ftp: $*" >&2
-  exit 1
-}
-
-port_in_use() {
-  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
-}
+script_name=test-ftp
+# shellcheck source=scripts/test-server-common.sh
+. "$here/test-server-common.sh"
 
 python_with_pyftpdlib() {
   local candidate
@@ -181,18 +176,7 @@ start() {
   fi
 
   if [ -n "$owner" ]; then
-    # Runs detached from the caller's output, so that reading this script's output ends.
-    local pid
-    pid=$(cat "$folder/pid")
-    (
-      while kill -0 "$owner" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do
-        sleep 0.5
-      done
-      if [ -d "$folder" ]; then
-        stop "$folder"
-      fi
-    ) </dev/null >/dev/null 2>&1 &
-    disown
+    watch_owner "$owner" "$folder" kill -0 "$(cat "$folder/pid")"
   fi
 
   echo "kind=$kind"
@@ -228,17 +212,4 @@ stop() {
   rm -rf "$folder"
 }
 
-case "${1:-}" in
-  start)
-    shift
-    start "$@"
-    ;;
-  stop)
-    shift
-    stop "$@"
-    ;;
-  *)
-    echo "usage: $0 start [OWNER_PID] | stop FOLDER" >&2
-    exit 2
-    ;;
-esac
+run_server_command "$@"

@@ -18,6 +18,9 @@
 # SQL and the tests' outside scripts write them (ANSI_QUOTES, PIPES_AS_CONCAT); its texts are
 # utf8mb4. As root the server runs as the `mysql` account.
 set -euo pipefail
+script_name=test-mariadb
+# shellcheck source=scripts/test-server-common.sh
+. "$(dirname "$0")/test-server-common.sh"
 
 user_name=corvane
 database=corvane
@@ -33,11 +36,6 @@ else
   server_account=$(id -un)
   as_server=()
 fi
-
-die() {
-  echo "test-mariadb: $*" >&2
-  exit 1
-}
 
 # Initialises a data folder at $1 (in a folder the server account owns); root may connect
 # through the socket without a password.
@@ -59,29 +57,7 @@ make_data() {
     init_data "$folder/data"
     return
   fi
-  mkdir -p "$(dirname "$cache")"
-  (
-    flock 9
-    # A data folder of another server version may not start: make a new one.
-    local version
-    version=$("$server" --version)
-    if [ "$(cat "$cache.version" 2>/dev/null)" != "$version" ] || [ ! -d "$cache" ]; then
-      local scratch
-      scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvane-mariadb-template.XXXXXX")
-      chown "$server_account" "$scratch"
-      init_data "$scratch/data"
-      rm -rf "$cache.new"
-      cp -a "$scratch/data" "$cache.new"
-      rm -rf "$scratch" "$cache"
-      mv "$cache.new" "$cache"
-      echo "$version" >"$cache.version"
-    fi
-  ) 9>"$cache.lock"
-  cp -a "$cache" "$folder/data"
-}
-
-port_in_use() {
-  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+  copy_template "$folder/data" "$cache" "$("$server" --version)" init_data
 }
 
 # Runs SQL as root through the server's socket.
@@ -153,16 +129,7 @@ start() {
   fi
 
   if [ -n "$owner" ]; then
-    # Runs detached from the caller's output, so that reading this script's output ends.
-    (
-      while kill -0 "$owner" 2>/dev/null && [ -f "$folder/server.pid" ]; do
-        sleep 0.5
-      done
-      if [ -d "$folder" ]; then
-        stop "$folder"
-      fi
-    ) </dev/null >/dev/null 2>&1 &
-    disown
+    watch_owner "$owner" "$folder" test -f "$folder/server.pid"
   fi
 
   echo "folder=$folder"
@@ -193,17 +160,4 @@ stop() {
   rm -rf "$folder"
 }
 
-case "${1:-}" in
-  start)
-    shift
-    start "$@"
-    ;;
-  stop)
-    shift
-    stop "$@"
-    ;;
-  *)
-    echo "usage: $0 start [OWNER_PID] | stop FOLDER" >&2
-    exit 2
-    ;;
-esac
+run_server_command "$@"

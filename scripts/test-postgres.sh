@@ -17,6 +17,9 @@
 #
 # initdb refuses to run as root: as root the server runs as the `postgres` account.
 set -euo pipefail
+script_name=test-postgres
+# shellcheck source=scripts/test-server-common.sh
+. "$(dirname "$0")/test-server-common.sh"
 
 bin=${CORVANE_PG_BIN:-/usr/lib/postgresql/15/bin}
 pg_user_name=corvane
@@ -29,11 +32,6 @@ else
   server_account=$(id -un)
   as_server=()
 fi
-
-die() {
-  echo "test-postgres: $*" >&2
-  exit 1
-}
 
 # Initialises a cluster in $1 (a folder the server account owns).
 init_cluster() {
@@ -49,28 +47,9 @@ make_data() {
     init_cluster "$folder/data"
     return
   fi
-  mkdir -p "$(dirname "$cache")"
-  (
-    flock 9
-    # A cluster of another server version cannot be started: make a new one.
-    local major
-    major=$("$bin/pg_ctl" --version | sed -n 's/.* \([0-9][0-9]*\)\..*/\1/p')
-    if [ "$(cat "$cache/PG_VERSION" 2>/dev/null)" != "$major" ]; then
-      local scratch
-      scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvane-pg-template.XXXXXX")
-      chown "$server_account" "$scratch"
-      init_cluster "$scratch/data"
-      rm -rf "$cache.new"
-      cp -a "$scratch/data" "$cache.new"
-      rm -rf "$scratch" "$cache"
-      mv "$cache.new" "$cache"
-    fi
-  ) 9>"$cache.lock"
-  cp -a "$cache" "$folder/data"
-}
-
-port_in_use() {
-  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+  local major
+  major=$("$bin/pg_ctl" --version | sed -n 's/.* \([0-9][0-9]*\)\..*/\1/p')
+  copy_template "$folder/data" "$cache" "$major" init_cluster
 }
 
 start() {
@@ -115,16 +94,7 @@ start() {
   fi
 
   if [ -n "$owner" ]; then
-    # Runs detached from the caller's output, so that reading this script's output ends.
-    (
-      while kill -0 "$owner" 2>/dev/null && [ -f "$folder/data/postmaster.pid" ]; do
-        sleep 0.5
-      done
-      if [ -d "$folder" ]; then
-        stop "$folder"
-      fi
-    ) </dev/null >/dev/null 2>&1 &
-    disown
+    watch_owner "$owner" "$folder" test -f "$folder/data/postmaster.pid"
   fi
 
   echo "folder=$folder"
@@ -149,17 +119,4 @@ stop() {
   rm -rf "$folder"
 }
 
-case "${1:-}" in
-  start)
-    shift
-    start "$@"
-    ;;
-  stop)
-    shift
-    stop "$@"
-    ;;
-  *)
-    echo "usage: $0 start [OWNER_PID] | stop FOLDER" >&2
-    exit 2
-    ;;
-esac
+run_server_command "$@"
