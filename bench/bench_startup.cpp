@@ -147,9 +147,7 @@ Spawned FirstStart(bool withFile) {
     std::ofstream(home + "/handlers.ini").close();
     std::vector<std::string> argv = {CORVANE_PROGRAM};
     if (withFile) {
-        const std::string here = __FILE__;
-        const std::string example =
-            here.substr(0, here.rfind("/bench/")) + "/examples/every_action.zaf";
+        const std::string example = std::string(CORVANE_SOURCE_DIR) + "/examples/every_action.zaf";
         std::error_code copied;
         std::filesystem::copy_file(example, home + "/every_action.zaf", copied);
         if (copied)

@@ -1,4 +1,5 @@
 #include "engine/variable_dump.h"
+#include "support/source_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,7 +30,7 @@ constexpr const char kPhrase[] = "a dump phrase of this test's own";
 
 // The reader and writer written from the file's tables alone, beside this test.
 std::string ToolPath() {
-    return (std::filesystem::path(__FILE__).parent_path() / "tools" / "variable_dump.py").string();
+    return corvane::test::RepositoryFolder() + "/tests/engine/tools/variable_dump.py";
 }
 
 // Closes the stream when the test leaves.

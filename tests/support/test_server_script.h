@@ -4,6 +4,8 @@
 //
 // Header-only; used from the test's own thread.
 
+#include "support/source_folder.h"
+
 #include <cstdio>
 #include <map>
 #include <random>
@@ -13,9 +15,7 @@ namespace corvane::test::server_script {
 
 // The script of scripts/ in the source tree this header lies in.
 inline std::string SourceScript(const char* name) {
-    std::string here = __FILE__;
-    size_t cut = here.rfind("tests/support/");
-    return (cut == std::string::npos ? std::string() : here.substr(0, cut)) + "scripts/" + name;
+    return RepositoryFolder() + "/scripts/" + name;
 }
 
 // The text as one word of a shell command.

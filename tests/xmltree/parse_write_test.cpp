@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/corvane_home.h"
+#include "support/source_folder.h"
 #include "xml_test_util.h"
 #include "xmltree/dom.h"
 
@@ -350,8 +351,7 @@ TEST(ParseWriteTest, DeepNestingWithoutRecursion) {
 }
 
 TEST(ParseWriteTest, TruncatedAtEveryByte) {
-    const std::string path =
-        (std::filesystem::path(__FILE__).parent_path() / "data" / "session.conf").string();
+    const std::string path = corvane::test::RepositoryFolder() + "/tests/xmltree/data/session.conf";
     const std::string text = corvane::test::ReadFile(path);
     ASSERT_FALSE(text.empty());
     const size_t rootEnd = text.rfind("</busconfig>") + std::string("</busconfig>").size();
@@ -388,7 +388,8 @@ const RealFile kRealFiles[] = {
 };
 
 TEST(ParseWriteTest, RealWorldFilesRoundTrip) {
-    const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "data";
+    const std::filesystem::path data =
+        std::filesystem::path(corvane::test::RepositoryFolder()) / "tests/xmltree/data";
     for (const RealFile& file : kRealFiles) {
         SCOPED_TRACE(file.name);
         const std::string text = corvane::test::ReadFile((data / file.name).string());
@@ -415,7 +416,8 @@ TEST(ParseWriteTest, RealWorldFilesRoundTrip) {
 }
 
 TEST(ParseWriteTest, RealWorldLatin1Content) {
-    const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "data";
+    const std::filesystem::path data =
+        std::filesystem::path(corvane::test::RepositoryFolder()) / "tests/xmltree/data";
     DocumentPtr doc = parse(corvane::test::ReadFile((data / "iso_3166-1.xml").string()));
     ASSERT_NE(doc, nullptr) << DOMImplementation::getLastParseError();
     Node* found = nullptr;

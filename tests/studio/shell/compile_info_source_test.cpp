@@ -17,6 +17,7 @@
 #include "studio/shell/html_frame.h"
 #include "studio/shell/shell_fixture.h"
 #include "support/corvane_home.h"
+#include "support/source_folder.h"
 
 namespace {
 
@@ -49,10 +50,7 @@ public:
 };
 
 const std::string& SourceFolder() {
-    static const std::string folder = [] {
-        const std::string here = __FILE__;
-        return here.substr(0, here.rfind("/tests/studio/shell/"));
-    }();
+    static const std::string folder = corvane::test::RepositoryFolder();
     return folder;
 }
 

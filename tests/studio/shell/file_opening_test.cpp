@@ -34,14 +34,14 @@
 #include "studio/shell/text_document.h"
 #include "studio/shell/zaf_document.h"
 #include "support/corvane_home.h"
+#include "support/source_folder.h"
 
 namespace {
 
 using shell_doubles::Logged;
 
 std::string SourceFolder() {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/studio/shell/"));
+    return corvane::test::RepositoryFolder();
 }
 
 // A small application file written in one of the earlier formats: the bench's generated actions

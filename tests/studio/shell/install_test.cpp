@@ -21,6 +21,7 @@
 
 #include "support/child_process.h"
 #include "support/corvane_home.h"
+#include "support/source_folder.h"
 
 extern char** environ;
 
@@ -38,11 +39,8 @@ constexpr const char* kProgramName = "corvane-studio";
 constexpr const char* kJarName = "cvjdbc50.jar";
 constexpr const char* kProgramDir = "lib/corvane-studio";
 
-// This file lies in tests/studio/shell/ of the source tree.
 fs::path SourceDir() {
-    const std::string here = __FILE__;
-    const size_t cut = here.rfind("tests/studio/shell/");
-    return cut == std::string::npos ? fs::path() : fs::path(here.substr(0, cut));
+    return fs::path(corvane::test::RepositoryFolder() + "/");
 }
 
 // The tool's full path from this process's PATH; empty when it is not installed.

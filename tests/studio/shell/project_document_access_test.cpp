@@ -9,12 +9,12 @@
 #include "studio/shell/zaf_document.h"
 #include "studio/workspace/core/project_item.h"
 #include "support/corvane_home.h"
+#include "support/source_folder.h"
 
 namespace {
 
 std::string Example(const char* name) {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/studio/shell/")) + "/examples/" + name;
+    return corvane::test::RepositoryFolder() + "/examples/" + name;
 }
 
 class ProjectDocumentAccess : public ShellStartup {};

@@ -19,14 +19,14 @@
 #include "studio/shell/query_doc_frame.h"
 #include "studio/shell/shell_fixture.h"
 #include "studio/shell/zaf_document.h"
+#include "support/source_folder.h"
 
 namespace {
 
 using shell_doubles::Logged;
 
 std::string SourceFolder() {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/studio/shell/"));
+    return corvane::test::RepositoryFolder();
 }
 
 void SetBrowserView(DWORD value) {

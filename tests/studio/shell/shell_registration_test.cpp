@@ -3,6 +3,7 @@
 // own tools (xdg-mime, desktop-file-validate, update-mime-database).
 
 #include "studio/shell/shell_registration.h"
+#include "support/source_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -131,11 +132,8 @@ TEST_F(ShellRegistry, OnlyExtensionsWithoutAnAssociationAreClaimed) {
 
 // --- The desktop --------------------------------------------------------------------------------
 
-// This file lies in tests/studio/shell/ of the source tree.
 std::string ShareDir() {
-    const std::string here = __FILE__;
-    const size_t cut = here.rfind("tests/studio/shell/");
-    return here.substr(0, cut) + "studio/shell/share";
+    return corvane::test::RepositoryFolder() + "/studio/shell/share";
 }
 
 bool OnPath(const std::string& tool) {

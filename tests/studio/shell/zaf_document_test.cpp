@@ -3,6 +3,7 @@
 // nothing left beside them), a write cut short in another process, and the broadcasts.
 
 #include "studio/shell/zaf_document.h"
+#include "support/source_folder.h"
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -43,8 +44,7 @@ using corvane::test::RunChild;
 constexpr UINT kDebugFileCommand = 33135;
 
 std::string SourceFolder() {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/studio/shell/"));
+    return corvane::test::RepositoryFolder();
 }
 
 // Loads a file as the engine does (run-only allowed); the status.

@@ -4,6 +4,7 @@
 // click and by name, refusals, the context menu, and a fill of many actions.
 
 #include "studio/controls/trees/destination_tree_ctrl.h"
+#include "support/source_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,7 @@ using corvane::test::ClickAt;
 using corvane::test::GuiTest;
 
 std::string SourceFolder() {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/studio/controls/trees/"));
+    return corvane::test::RepositoryFolder();
 }
 
 // ---- Window-free rules ------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/source_folder.h"
 
 namespace {
 
@@ -20,12 +21,8 @@ using corvane::test::RunCommand;
 
 namespace fs = std::filesystem;
 
-// This file lies in tests/studio/shell/core/ of the source tree.
 fs::path ShareDir() {
-    const std::string here = __FILE__;
-    const size_t cut = here.rfind("tests/studio/shell/core/");
-    return fs::path(cut == std::string::npos ? std::string() : here.substr(0, cut)) /
-           "studio/shell/share";
+    return fs::path(corvane::test::RepositoryFolder()) / "studio/shell/share";
 }
 
 std::string ReadFile(const fs::path& path) {
