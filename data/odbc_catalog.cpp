@@ -31,6 +31,53 @@ std::string EscapeSearchPattern(const char* name, const char* escape) {
     return pattern;
 }
 
+// The database the connection works in, for a driver whose catalogue functions otherwise reach
+// every database of the server (MariaDB's); empty for a driver without catalogues. It comes
+// from the driver, so it goes back in the driver's own encoding.
+std::string CurrentCatalog(SQLHDBC hdbc) {
+    char supported[4] = {};
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetInfo(hdbc, SQL_CATALOG_NAME, supported, sizeof supported, &length)) ||
+        supported[0] != 'Y') {
+        return std::string();
+    }
+    char name[256] = {};
+    SQLINTEGER nameLength = 0;
+    if (!Succeeded(SQLGetConnectAttr(hdbc, SQL_ATTR_CURRENT_CATALOG, name, sizeof name - 1,
+                                     &nameLength))) {
+        return std::string();
+    }
+    name[sizeof name - 1] = 0;
+    return name;
+}
+
+// On the UTF-8 road a driver's wide text type holds the same texts as its narrow one: MariaDB's
+// connector calls every utf8mb4 column wide, though the server has no other VARCHAR.
+int32_t TextTypeOnRoad(int32_t sqlType, TODBCTextRoad road) {
+    if (road != TODBCTextRoad::kUtf8) {
+        return sqlType;
+    }
+    switch (sqlType) {
+        case SQL_WCHAR:
+            return SQL_CHAR;
+        case SQL_WVARCHAR:
+            return SQL_VARCHAR;
+        case SQL_WLONGVARCHAR:
+            return SQL_LONGVARCHAR;
+        default:
+            return sqlType;
+    }
+}
+
+// The catalogue argument of SQLTables, SQLColumns and SQLPrimaryKeys.
+SQLCHAR* CatalogArgument(const std::string& catalog) {
+    return catalog.empty() ? nullptr : SqlText(catalog.c_str());
+}
+
+SQLSMALLINT CatalogLength(const std::string& catalog) {
+    return catalog.empty() ? 0 : SQL_NTS;
+}
+
 }  // namespace
 
 // ---- Catalogue ----
@@ -42,10 +89,12 @@ int32_t TODBCDataSource::GetTableCatalog(CTableCatalogArray* out, const char* fi
     CloseResult();
     resultOpen_ = 1;
     const bool userTables = filter != nullptr && std::strcmp(filter, "USERTABLES") == 0;
+    const std::string catalog = CurrentCatalog(hdbc_);
     const SQLRETURN rc = WhileExecuting([&] {
-        return userTables ? SQLTables(hstmt_, nullptr, 0, nullptr, 0, nullptr, 0,
-                                      SqlText(kUserTableTypes), SQL_NTS)
-                          : SQLTables(hstmt_, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+        return userTables ? SQLTables(hstmt_, CatalogArgument(catalog), CatalogLength(catalog),
+                                      nullptr, 0, nullptr, 0, SqlText(kUserTableTypes), SQL_NTS)
+                          : SQLTables(hstmt_, CatalogArgument(catalog), CatalogLength(catalog),
+                                      nullptr, 0, nullptr, 0, nullptr, 0);
     });
     if (!Succeeded(rc)) {
         return 0;
@@ -108,6 +157,8 @@ int32_t TODBCDataSource::GetColumnCatalog(TTableCatalogRec* table, CColumnCatalo
     auto ownerArgument = [&](const std::string& text) {
         return owner[0] != 0 ? SqlText(text.c_str()) : nullptr;
     };
+    // A table of the same name in another database is not this one.
+    const std::string catalog = CurrentCatalog(hdbc_);
 
     CloseResult();
     TErrorRecord discarded;
@@ -116,8 +167,9 @@ int32_t TODBCDataSource::GetColumnCatalog(TTableCatalogRec* table, CColumnCatalo
     }
     resultOpen_ = 1;
     SQLRETURN rc = WhileExecuting([&] {
-        return SQLColumns(hstmt_, nullptr, 0, ownerArgument(ownerPattern), SQL_NTS,
-                          SqlText(tablePattern.c_str()), SQL_NTS, nullptr, 0);
+        return SQLColumns(hstmt_, CatalogArgument(catalog), CatalogLength(catalog),
+                          ownerArgument(ownerPattern), SQL_NTS, SqlText(tablePattern.c_str()),
+                          SQL_NTS, nullptr, 0);
     });
     if (!Succeeded(rc)) {
         while (ReadDriverError(&discarded, state)) {
@@ -142,7 +194,8 @@ int32_t TODBCDataSource::GetColumnCatalog(TTableCatalogRec* table, CColumnCatalo
             read = GetResultValue(5, &value) == 0;
         }
         if (read) {
-            record.typeCode = TypeCodeOfSQLType(StrOf(value));
+            const int32_t sqlType = TextTypeOnRoad(std::atoi(StrOf(value)), textRoad_);
+            record.typeCode = TypeCodeOfSQLType(std::to_string(sqlType).c_str());
             read = GetResultValue(7, &value) == 0;
         }
         if (read) {
@@ -173,7 +226,7 @@ int32_t TODBCDataSource::GetColumnCatalog(TTableCatalogRec* table, CColumnCatalo
     resultOpen_ = 1;
     // Key lookups take names, not patterns.
     rc = WhileExecuting([&] {
-        return SQLPrimaryKeys(hstmt_, nullptr, 0,
+        return SQLPrimaryKeys(hstmt_, CatalogArgument(catalog), CatalogLength(catalog),
                               owner[0] != 0 ? SqlText(driverOwner.c_str()) : nullptr, SQL_NTS,
                               SqlText(driverTable.c_str()), SQL_NTS);
     });
@@ -230,7 +283,7 @@ int32_t TODBCDataSource::DescribeResultColumns(CColumnCatalogArray* out) {
         TColumnCatalogRec record;
         record.Init();
         record.SetColumnName(columnName.c_str(), -1);
-        record.typeCode = ::TypeCodeOfSQLType(type);
+        record.typeCode = ::TypeCodeOfSQLType(TextTypeOnRoad(type, textRoad_));
         record.length = static_cast<int32_t>(std::min<SQLULEN>(size, INT32_MAX));
         record.nullable = nullable != SQL_NO_NULLS ? 1 : 0;
         out->AddRecord(record);

@@ -1,7 +1,8 @@
 // The data-source catalogue on real drivers: SQLite through its ODBC driver always, PostgreSQL 15
-// through psqlODBC when the private test server runs. The Select Tables dialog is a small real
-// dialog of this file, answered through the modal script; remembered choices are real records
-// of the per-user preferences file, and the options real values of the per-user registry.
+// through psqlODBC and MariaDB through its Connector/ODBC when their private test servers run. The
+// Select Tables dialog is a small real dialog of this file, answered through the modal script;
+// remembered choices are real records of the per-user preferences file, and the options real values
+// of the per-user registry.
 
 #include "studio/workspace/core/data_source_catalog.h"
 
@@ -50,6 +51,7 @@ using corvane::test::Tables;
 
 using corvane::res::DialogItemTemplate;
 using corvane::res::DialogTemplate;
+using corvane::test::kMariaDbDriver;
 using corvane::test::kPostgresDriver;
 using corvane::test::kSqliteDriver;
 using corvane::test::ODBCTestConfig;
@@ -267,7 +269,7 @@ protected:
 };
 
 // A test on one ODBC driver with an empty database: SQLite's file removed, PostgreSQL's
-// schemas dropped.
+// schemas dropped, MariaDB's database made anew.
 class DataSourceCatalogOdbc : public corvane::test::ODBCDriverTest {
 protected:
     void SetUp() override {
@@ -279,6 +281,9 @@ protected:
             Outside(
                 "DROP SCHEMA IF EXISTS s1 CASCADE; DROP SCHEMA IF EXISTS s2 CASCADE;\n"
                 "DROP SCHEMA public CASCADE; CREATE SCHEMA public;\n");
+        } else if (GetParam().mariadb) {
+            Outside("DROP DATABASE " + maria_->database + ";\nCREATE DATABASE " + maria_->database +
+                    ";\n");
         } else {
             std::remove(ODBCTestConfig::SqliteDatabase().c_str());
         }
@@ -304,7 +309,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(DataSourceCatalogOn, DataSourceCatalogOdbc,
-                         ::testing::Values(kSqliteDriver, kPostgresDriver),
+                         ::testing::Values(kSqliteDriver, kPostgresDriver, kMariaDbDriver),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Without a connection ----
@@ -530,8 +535,9 @@ TEST_P(DataSourceCatalogOdbc, ListsUserTablesWithColumnsAndDefaultKeys) {
 }
 
 TEST_P(DataSourceCatalogOdbc, ConnectPassesTheDriversCodeOn) {
-    const std::string dsn = GetParam().postgres ? DataSourceName() : corvane::test::kBadSqliteDsn;
-    const std::string password = GetParam().postgres ? "wrong password" : "";
+    const bool server = GetParam().postgres || GetParam().mariadb;
+    const std::string dsn = server ? DataSourceName() : corvane::test::kBadSqliteDsn;
+    const std::string password = server ? "wrong password" : "";
     auto direct = corvane::test::MakeSource(corvane::test::ODBCLogin{dsn, login_.user, password});
     const int16_t expected = direct->OpenConnection(0, 0);
     ASSERT_NE(expected, 0);
@@ -539,11 +545,39 @@ TEST_P(DataSourceCatalogOdbc, ConnectPassesTheDriversCodeOn) {
     EXPECT_EQ(info.Connect(), expected);
 
     // The login set afterwards is the one used.
-    if (GetParam().postgres) {
+    if (server) {
         info.SetLogin(login_.user.c_str(), login_.password.c_str());
         EXPECT_EQ(info.Connect(), 0);
         EXPECT_EQ(info.Disconnect(), 0);
     }
+}
+
+TEST_P(DataSourceCatalogOdbc, AccentedNamesArriveInTheStudiosCodePage) {
+    // "tablé", "prix_é" and "libellé" in UTF-8 outside; 0xE9 in the studio.
+    Outside(
+        "CREATE TABLE \"tabl\xC3\xA9\" (\"libell\xC3\xA9\" VARCHAR(20), "
+        "\"prix_\xC3\xA9\" INTEGER PRIMARY KEY);\n"
+        "CREATE TABLE \"caf\xC3\xA9 cr\xC3\xA8me\" (\"nom\" VARCHAR(20));\n");
+    SelectTablesService service;
+    CDataSourceInfo info(OdbcDefinition());
+    ASSERT_EQ(info.Connect(), 0);
+    TableList tables;
+    ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, TRUE), 0);
+    std::vector<std::string> names;
+    for (CTableInfo* table : Tables(tables.list))
+        names.push_back(table->GetQualifiedName().Str());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{Qualified("caf\xE9 cr\xE8me"), Qualified("tabl\xE9")}));
+    CTableInfo* accented = FindTable(tables.list, "tabl\xE9");
+    ASSERT_NE(accented, nullptr);
+    EXPECT_EQ(KeyColumns(accented), "libell\xE9- prix_\xE9*");
+    EXPECT_EQ(KeyColumns(FindTable(tables.list, "caf\xE9 cr\xE8me")), "nom*");
+
+    // Reading the columns again finds the table by its studio name.
+    EXPECT_EQ(info.GetColumns(accented), 0);
+    EXPECT_EQ(KeyColumns(accented), "libell\xE9- prix_\xE9*");
+    EXPECT_TRUE(service.calls.empty());
 }
 
 TEST_P(DataSourceCatalogOdbc, MoreTablesThanTheLimitOpenSelectTables) {
