@@ -60,13 +60,13 @@ void TSQLSelectGenerator::BuildOuterJoinClause(bool odbc) {
                 AddAlias(shortName, alias, fullName);
                 made = true;
             }
-            numbers[side] = builder.AddTable(fullName, alias);
+            numbers[side] = builder.AddTable(DriverName(fullName), alias);
             if (made) {
                 registered.push_back({fullName, alias, numbers[side]});
             }
         }
-        const uint32_t firstColumn = builder.AddColumn(FieldText(join.firstColumn));
-        const uint32_t secondColumn = builder.AddColumn(FieldText(join.secondColumn));
+        const uint32_t firstColumn = builder.AddColumn(DriverName(FieldText(join.firstColumn)));
+        const uint32_t secondColumn = builder.AddColumn(DriverName(FieldText(join.secondColumn)));
         int32_t answer = 0;
         if (join.joinType == kJoinLeftOuter) {
             answer = builder.AddOuterJoin(numbers[0], firstColumn, numbers[1], secondColumn);
@@ -126,7 +126,7 @@ void TSQLSelectGenerator::BuildOuterJoinClause(bool odbc) {
         if (!tableList_.IsEmpty()) {
             tableList_.AppendChar(',');
         }
-        tableList_.AppendText(table.fullName).AppendChar(' ').AppendText(table.alias);
+        tableList_.AppendText(DriverName(table.fullName)).AppendChar(' ').AppendText(table.alias);
     }
     tables.DeleteAll();
 }

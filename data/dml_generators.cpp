@@ -184,7 +184,7 @@ void TSQLInsertGenerator::BuildValueLists() {
             columnList_.AppendChar(',');
             valuesText_.AppendChar(',');
         }
-        columnList_.AppendText(column);
+        columnList_.AppendText(DriverName(column));
 
         const bool useNull =
             nullFlag || (value.IsEmpty() && (mossel || !IsTextColumn(table, column)));
@@ -263,7 +263,7 @@ void TSQLUpdateGenerator::BuildSetList() {
         if (i > 0) {
             setList_.AppendChar(',');
         }
-        setList_.AppendText(column);
+        setList_.AppendText(DriverName(column));
         AppendComparison(&setList_, sqlcode::kEqual, &value, leaveUnquoted);
     }
 }

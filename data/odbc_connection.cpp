@@ -42,6 +42,7 @@ void TODBCDataSource::ReadDriverInfo() {
     leftOuterJoins_ = false;
     rightOuterJoins_ = false;
     nestedOuterJoins_ = false;
+    identifierQuote_ = '"';
     SQLUINTEGER isolation = 0;
     if (Succeeded(WhileExecuting([&] {
             return SQLGetInfo(hdbc_, SQL_DEFAULT_TXN_ISOLATION, &isolation, sizeof isolation,
@@ -63,6 +64,12 @@ void TODBCDataSource::ReadDriverInfo() {
     };
     if (!readText(SQL_DBMS_NAME, &dbmsName_) || !readText(SQL_DBMS_VER, &dbmsVersion_)) {
         return;
+    }
+    // A blank means the driver quotes no identifiers; the stored names keep '"' then.
+    CText quote;
+    if (readText(SQL_IDENTIFIER_QUOTE_CHAR, &quote) && quote.GetCharCount() == 1 &&
+        quote.GetString()[0] != ' ') {
+        identifierQuote_ = quote.GetString()[0];
     }
     SQLUSMALLINT maxConnections = 0;
     if (!Succeeded(WhileExecuting([&] {

@@ -164,6 +164,9 @@ public:
     uint32_t GetDefaultIsolation() const { return defaultIsolation_; }
     uint16_t GetConcurrentUseLimit() const { return concurrentUseLimit_; }
     TODBCTextRoad GetTextRoad() const { return textRoad_; }
+    // The driver's identifier quote as it reported it at connect (MariaDB's follows the
+    // session's sql_mode); '"' when it named none.
+    char GetIdentifierQuote() const { return identifierQuote_; }
 
 private:
     // Calls the driver function again while it answers SQL_STILL_EXECUTING, yielding from the
@@ -250,6 +253,7 @@ private:
     bool leftOuterJoins_ = false;
     bool rightOuterJoins_ = false;
     bool nestedOuterJoins_ = false;
+    char identifierQuote_ = '"';
     TODBCConnectionPool* pool_ = nullptr;
     std::vector<SQLLEN> lengthIndicators_;
     SQLHDBC hdbc_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include "data/catalog_records.h"
 #include "data/data_source.h"
+#include "data/odbc_data_source.h"
 #include "data/result_array.h"
 #include "engine/calc_evaluator.h"
 #include "engine/query_thread.h"
@@ -65,6 +66,50 @@ std::string QuoteText(const std::string& text, char quote) {
     }
     quoted += quote;
     return quoted;
+}
+
+// A dotted name of bare and '"'-quoted parts from `at`, written with the quote into out; false
+// (out undefined) when the text there is not such a name. `at` ends after it.
+bool RequoteDottedName(const std::string& text, size_t* at, char quote, std::string* out) {
+    size_t i = *at;
+    for (;;) {
+        if (i < text.size() && text[i] == '"') {
+            std::string part;
+            bool closed = false;
+            for (++i; i < text.size(); ++i) {
+                if (text[i] != '"') {
+                    part += text[i];
+                } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                    part += '"';
+                    ++i;
+                } else {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+            }
+            if (!closed) {
+                return false;
+            }
+            *out += QuoteText(part, quote);
+        } else {
+            const size_t start = i;
+            while (i < text.size() && text[i] != '.' && IsNameChar(text[i])) {
+                ++i;
+            }
+            if (i == start) {
+                return false;
+            }
+            *out += text.substr(start, i - start);
+        }
+        if (i >= text.size() || text[i] != '.') {
+            break;
+        }
+        *out += '.';
+        ++i;
+    }
+    *at = i;
+    return true;
 }
 
 // The heading row of a Search result comes from the action's selected columns.
@@ -229,7 +274,7 @@ void TSQLSearchGenerator::BuildTableList(bool useAliases) {
             tableList_.AppendChar(',');
         }
         firstWritten = false;
-        tableList_.AppendText(*fullName);
+        tableList_.AppendText(DriverName(*fullName));
         if (useAliases) {
             tableList_.AppendChar(' ');
             tableList_.AppendText(alias);
@@ -335,7 +380,7 @@ void TSQLSearchGenerator::BuildCriteria(const CCriteriaArray& criteria, bool use
         if (useAliases) {
             AppendAliasPrefix(&group, table);
         }
-        group.AppendText(column);
+        group.AppendText(DriverName(column));
 
         const bool nullFlag = ReadFlag(record.nullValue);
         const bool mossel = dataSource_ != nullptr && dataSource_->IsMosselSQL();
@@ -647,6 +692,48 @@ void TSQLSearchGenerator::PrepareInList(CText* value, bool quote, uint32_t dataT
     }
 }
 
+CText TSQLSearchGenerator::RequoteName(const CText& name, char quote) {
+    const std::string text = Std(name);
+    if (quote == '"' || text.find('"') == std::string::npos) {
+        return name;
+    }
+    // An aggregate over one name: FUNCTION(name) or FUNCTION(DISTINCT name).
+    std::string out;
+    size_t at = 0;
+    const size_t open = text.find('(');
+    if (open != std::string::npos && text.back() == ')') {
+        for (; at < open; ++at) {
+            const char c = text[at];
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ')) {
+                return name;
+            }
+        }
+        out = text.substr(0, open + 1);
+        at = open + 1;
+        if (text.compare(at, 9, "DISTINCT ") == 0) {
+            out += "DISTINCT ";
+            at += 9;
+        }
+    }
+    if (!RequoteDottedName(text, &at, quote, &out)) {
+        return name;
+    }
+    if (open != std::string::npos && text.back() == ')') {
+        if (at + 1 != text.size()) {
+            return name;
+        }
+        out += ')';
+    } else if (at != text.size()) {
+        return name;
+    }
+    return CText(out.c_str());
+}
+
+CText TSQLSearchGenerator::DriverName(const CText& name) const {
+    const auto* odbc = dynamic_cast<const TODBCDataSource*>(dataSource_);
+    return odbc != nullptr ? RequoteName(name, odbc->GetIdentifierQuote()) : name;
+}
+
 bool TSQLSearchGenerator::IsWellFormedLiteral(const CText& value) {
     if (!value.IsQuoted()) {
         return false;
@@ -728,7 +815,7 @@ void TSQLSearchGenerator::AppendAliasPrefix(CText* out, const CText& table) cons
 void TSQLSearchGenerator::ApplyAliases(CText* text) const {
     for (uint32_t i = 0; i < aliases_.GetCount(); ++i) {
         const TTableAlias& entry = aliases_.EntryAt(i);
-        const std::string find = Std(*entry.fullName) + ".";
+        const std::string find = Std(DriverName(*entry.fullName)) + ".";
         const std::string replacement = Std(*entry.alias) + ".";
         const std::string source = Std(*text);
         if (find.size() < 2) {

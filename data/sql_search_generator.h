@@ -175,6 +175,11 @@ public:
     static CText ShortTableName(const CText& name);
     // A quoted text whose inside quote characters are all doubled.
     static bool IsWellFormedLiteral(const CText& value);
+    // A table or column name as the actions store it, its parts in '"' where they need quotes
+    // (owner."Order Details", SUM("Unit Price")), written with the driver's identifier quote
+    // instead: MariaDB reads '"' as a string unless its sql_mode says ANSI_QUOTES. Any other
+    // text (an expression, a literal) is returned as it is.
+    static CText RequoteName(const CText& name, char quote);
 
 protected:
     // Counts of one BuildCriteria run.
@@ -207,6 +212,8 @@ protected:
     void ConvertDecimal(CText* value) const;
     void ReportError(int32_t code) const;
     void WriteDebugLine(const char* line) const;
+    // A name as it goes into the statement: RequoteName with the data source's identifier quote.
+    CText DriverName(const CText& name) const;
     int32_t GetLoggingLevel() const;
 
     CTableAliasArray aliases_;

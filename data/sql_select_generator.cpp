@@ -138,9 +138,11 @@ void TSQLSelectGenerator::AppendJoinColumns(const TJoinCriteriaRec& join, CText*
                                             const char* afterSecond) const {
     out->AppendChar('(');
     AppendAliasPrefix(out, FieldText(join.firstTable));
-    out->AppendText(FieldText(join.firstColumn)).AppendString(afterFirst).AppendString(middle);
+    out->AppendText(DriverName(FieldText(join.firstColumn)))
+        .AppendString(afterFirst)
+        .AppendString(middle);
     AppendAliasPrefix(out, FieldText(join.secondTable));
-    out->AppendText(FieldText(join.secondColumn)).AppendString(afterSecond);
+    out->AppendText(DriverName(FieldText(join.secondColumn))).AppendString(afterSecond);
     out->AppendChar(')');
 }
 
@@ -170,7 +172,7 @@ void TSQLSelectGenerator::BuildColumnList() {
             ResolveColumn(&column, &table);
         }
         AppendAliasPrefix(&selectList_, table);
-        selectList_.AppendText(column);
+        selectList_.AppendText(DriverName(column));
         if (!alias.IsEmpty() && WritesColumnAliases()) {
             selectList_.AppendString(" AS ").AppendText(alias);
         }
@@ -238,7 +240,7 @@ void TSQLSelectGenerator::BuildOrderBy() {
             ResolveColumn(&column, &table);
         }
         AppendAliasPrefix(&orderBy_, table);
-        orderBy_.AppendText(column);
+        orderBy_.AppendText(DriverName(column));
         orderBy_.AppendString(ReadFlag(record.ascending) ? " ASC" : " DESC");
     }
 }
@@ -258,7 +260,7 @@ void TSQLSelectGenerator::BuildGroupBy() {
             ResolveColumn(&column, &table);
         }
         AppendAliasPrefix(&groupBy_, table);
-        groupBy_.AppendText(column);
+        groupBy_.AppendText(DriverName(column));
     }
 }
 

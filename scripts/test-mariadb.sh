@@ -14,8 +14,8 @@
 #   CORVANE_MARIADB_TEMPLATE_CACHE  a folder in which an initialised data folder is kept; later
 #                                   starts copy it instead of running mariadb-install-db again
 #
-# The server names quoted identifiers with double quotes and joins texts with ||, as the studio's
-# SQL and the tests' outside scripts write them (ANSI_QUOTES, PIPES_AS_CONCAT); its texts are
+# The server keeps MariaDB's own default sql_mode, as a user's server does: '"' quotes a string
+# there, and the studio's SQL must quote names with the driver's identifier quote. Its texts are
 # utf8mb4. As root the server runs as the `mysql` account.
 set -euo pipefail
 script_name=test-mariadb
@@ -95,7 +95,6 @@ start() {
       --socket="$folder/socket" --port="$port" --bind-address=127.0.0.1 \
       --pid-file="$folder/server.pid" --log-error="$folder/server.log" --skip-name-resolve \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-      --sql-mode=ANSI_QUOTES,PIPES_AS_CONCAT,STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION \
       --innodb-flush-log-at-trx-commit=0 --innodb-buffer-pool-size=32M --skip-log-bin \
       </dev/null >/dev/null 2>&1 &
     local launched=$!

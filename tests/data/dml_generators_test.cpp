@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "data/dbms_select_generators.h"
 #include "engine/server_string_table.h"
 #include "engine/tag_iterator.h"
 #include "model/modify_actions.h"
 #include "model/transaction_actions.h"
 #include "odbc_test_support.h"
 #include "search_action_builder.h"
+#include "support/array_rows.h"
 #include "support/corvane_home.h"
 #include "support/test_server_context.h"
 #include "text_cases.h"
@@ -25,6 +27,7 @@ namespace {
 using corvane::test::CriterionText;
 using corvane::test::DbmsDataSource;
 using corvane::test::Exec;
+using corvane::test::kMariaDbDriver;
 using corvane::test::kPostgresDriver;
 using corvane::test::kPostgresDsn;
 using corvane::test::kSqliteDriver;
@@ -38,6 +41,7 @@ using corvane::test::ODBCTestConfig;
 using corvane::test::PostgresServer;
 using corvane::test::Quoted;
 using corvane::test::RunCommand;
+using corvane::test::SearchBuilder;
 using corvane::test::Str;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
@@ -667,6 +671,100 @@ TEST_P(DmlPostgresTest, ARefusedCommitIsReturned) {
     EXPECT_GT(request_.GetErrorCount(), 0);
     EXPECT_FALSE(request_.IsInTransaction());
     EXPECT_EQ(Outside("select count(*) from dml_keys;\n"), "0\n");
+}
+
+// Names that need quotes, as the studio stores them ('"' around each part), run on every driver:
+// MariaDB keeps its default sql_mode, where '"' would make a string of them.
+class GeneratedNamesTest : public DmlExecutionTest {};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GeneratedNamesTest,
+                         ::testing::Values(kSqliteDriver, kPostgresDriver, kMariaDbDriver),
+                         [](const ::testing::TestParamInfo<ODBCDriver>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST_P(GeneratedNamesTest, QuotedNamesRunWithTheDriversIdentifierQuote) {
+    // "libellé" in UTF-8 outside, in Windows-1252 in the actions.
+    Outside(
+        "drop table if exists \"Order Details\";\n"
+        "create table \"Order Details\" (\"Line Id\" integer, \"libell\xC3\xA9\" varchar(20), "
+        "qty integer);\n");
+    auto source = MakeSource(login_, &request_);
+    ASSERT_EQ(source->OpenConnection(0, 0), 0);
+    const char quote = source->GetIdentifierQuote();
+    EXPECT_EQ(quote, GetParam().mariadb ? '`' : '"');
+    const char* const table = "\"Order Details\"";
+    const char* const label = "\"libell\xE9\"";
+
+    for (const char* id : {"1", "2"}) {
+        const std::string text =
+            Run({Statement::kInsert,
+                 {table},
+                 {{"\"Line Id\"", id}, {label, "caf\xE9", "true"}, {"qty", id}},
+                 {},
+                 {}},
+                source.get());
+        EXPECT_EQ(text.find(GetParam().mariadb ? '"' : '`'), std::string::npos) << text;
+    }
+    Run({Statement::kUpdate,
+         {table},
+         {{"qty", "5"}, {label, "th\xE9", "true"}},
+         {{.column = "\"Line Id\"", .value = "2"}},
+         {}},
+        source.get());
+    Run({Statement::kDelete,
+         {table},
+         {},
+         {{.column = "\"Line Id\"", .value = "1", .table = table}},
+         {}},
+        source.get());
+
+    // A Search with aliases: columns under their table, one written with it, criteria, order.
+    SearchBuilder search;
+    search.Tables({table})
+        .Select(label, table)
+        .Select("\"Order Details\".qty")
+        .Where({.column = "\"Line Id\"", .op = "gteq", .value = "1", .table = table})
+        .Order("\"Line Id\"", table, "true");
+    TODBCSelectGenerator select(&request_, &search.spec, source.get());
+    select.Generate();
+    const std::string statement = Str(select.GetStatement());
+    const std::string q(1, quote);
+    EXPECT_EQ(statement, "SELECT O1." + q + "libell\xE9" + q + ",O1.qty FROM " + q +
+                             "Order Details" + q + " O1 WHERE (O1." + q + "Line Id" + q +
+                             ">=1) ORDER BY O1." + q + "Line Id" + q + " ASC");
+    ASSERT_EQ(select.Execute(), 0) << statement;
+    Array rows("resultSet", "LOC@1", &context_.local, 0, 0);
+    select.FetchInto(&rows);
+    EXPECT_EQ(corvane::test::ArrayRows(rows, 1), (corvane::test::ArrayRowTexts{{"th\xE9", "5"}}));
+
+    EXPECT_EQ(Outside("select \"Line Id\", \"libell\xC3\xA9\", qty from \"Order Details\";\n"),
+              "2|th\xC3\xA9|5\n");
+}
+
+TEST(RequoteNameTest, OnlyNamesTakeTheDriversQuote) {
+    const struct {
+        const char* name;
+        const char* written;
+    } cases[] = {
+        {"plain", "plain"},
+        {"\"Order Details\"", "`Order Details`"},
+        {"dbo.\"Order Details\"", "dbo.`Order Details`"},
+        {"\"Order Details\".\"Unit Price\"", "`Order Details`.`Unit Price`"},
+        {"\"Say \"\"Hi\"\"\"", "`Say \"Hi\"`"},
+        {"\"back`tick\"", "`back``tick`"},
+        {"SUM(\"Unit Price\")", "SUM(`Unit Price`)"},
+        {"COUNT(DISTINCT o.\"Line Id\")", "COUNT(DISTINCT o.`Line Id`)"},
+        // Not a name: expressions and literals stay as the action wrote them.
+        {"CONCAT(a, \" \", b)", "CONCAT(a, \" \", b)"},
+        {"\"open", "\"open"},
+        {"\"a\" || \"b\"", "\"a\" || \"b\""},
+        {"'it''s'", "'it''s'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Str(TSQLSearchGenerator::RequoteName(CText(c.name), '`')), c.written) << c.name;
+        EXPECT_EQ(Str(TSQLSearchGenerator::RequoteName(CText(c.name), '"')), c.name) << c.name;
+    }
 }
 
 }  // namespace

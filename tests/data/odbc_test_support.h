@@ -325,14 +325,20 @@ inline std::string RunSqlOutside(const PostgresServer* server, const std::string
 }
 
 // Runs SQL through the mariadb program on the server, in UTF-8; its output as RunSqlOutside's:
-// rows one a line, fields apart by '|'.
+// rows one a line, fields apart by '|'. The program's own session reads '"' as a name and || as
+// a join (ANSI_QUOTES, PIPES_AS_CONCAT), so that one script serves every database; the
+// server's default sql_mode, which the studio's connections get, is left alone.
 inline std::string RunSqlOutside(const MariaDbServer& server, const std::string& sql) {
     const std::string file = MakeTempDir("sql") + "/script.sql";
     EXPECT_TRUE(WriteFile(file, sql));
-    const std::string command =
-        "MYSQL_PWD=" + Quoted(server.password) + " mariadb --no-defaults --protocol=tcp -h " +
-        server.host + " -P " + server.port + " -u " + server.user + " -D " + server.database +
-        " --default-character-set=utf8mb4 -N -B -r < " + Quoted(file) + " 2>&1";
+    const std::string command = "MYSQL_PWD=" + Quoted(server.password) +
+                                " mariadb --no-defaults --protocol=tcp -h " + server.host + " -P " +
+                                server.port + " -u " + server.user + " -D " + server.database +
+                                " --default-character-set=utf8mb4 -N -B -r " +
+                                Quoted(
+                                    "--init-command=SET SESSION sql_mode = "
+                                    "CONCAT(@@sql_mode, ',ANSI_QUOTES,PIPES_AS_CONCAT')") +
+                                " < " + Quoted(file) + " 2>&1";
     std::string output;
     EXPECT_EQ(RunCommand(command, &output), 0) << output;
     for (char& c : output) {

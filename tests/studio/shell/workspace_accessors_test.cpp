@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/catalog_records.h"
+#include "data/sql_search_generator.h"
 #include "model/search_records.h"
 #include "model/source_specification.h"
 #include "studio/shell/core/sql_names.h"
@@ -391,6 +392,12 @@ TEST_P(DataSourceViewOnDriverTest, SelectingADataSourceGivesTheSqlNamesItsCatalo
     };
     auto writer = MakeSource(login);
     ASSERT_EQ(writer->OpenConnection(0, 0), 0);
+    // The names go into the statement as the generators write them: with the driver's
+    // identifier quote (MariaDB's default sql_mode reads '"' as a string).
+    auto name = [&](const std::string& stored) {
+        return Str(
+            TSQLSearchGenerator::RequoteName(CText(stored.c_str()), writer->GetIdentifierQuote()));
+    };
     for (const auto& c : cases) {
         CString quoted = c.table;
         QuoteSqlIdentifier(quoted);
@@ -401,15 +408,16 @@ TEST_P(DataSourceViewOnDriverTest, SelectingADataSourceGivesTheSqlNamesItsCatalo
         EXPECT_EQ(std::string(reference.tableName), quoted.Str()) << c.label;
         CString literal = c.value;
         QuoteSqlStringLiteral(literal);
-        const std::string insert = "insert into " + quoted.Str() + " (id, " + reference.columnName +
-                                   ") values (" + std::to_string(c.id) + ", " + literal.Str() + ")";
+        const std::string insert = "insert into " + name(quoted.Str()) + " (id, " +
+                                   name(reference.columnName) + ") values (" +
+                                   std::to_string(c.id) + ", " + literal.Str() + ")";
         if (Exec(*writer, insert) != 0) {
             ADD_FAILURE() << c.label << ": " << insert;
             continue;
         }
-        const std::string select = std::string("select ") + reference.tableName + "." +
-                                   reference.columnName + " from " + reference.tableName +
-                                   " where id = " + std::to_string(c.id);
+        const std::string select =
+            "select " + name(reference.tableName) + "." + name(reference.columnName) + " from " +
+            name(reference.tableName) + " where id = " + std::to_string(c.id);
         EXPECT_EQ(Query(*writer, select).rows, (std::vector<std::vector<std::string>>{{c.stored}}))
             << c.label << ": " << select;
     }
