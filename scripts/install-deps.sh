@@ -14,8 +14,8 @@ packages=(
   shared-mime-info adwaita-icon-theme
 )
 test_packages=(
-  # ODBC data sources
-  libsqliteodbc odbc-postgresql postgresql odbc-mariadb mariadb-server
+  # ODBC data sources; MDB Tools' driver is one the studio does not know
+  libsqliteodbc odbc-postgresql postgresql odbc-mariadb mariadb-server odbc-mdbtools
   # the command-line view of the ODBC ini files the data-source tests check against
   odbcinst
   # JDBC drivers

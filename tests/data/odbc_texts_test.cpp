@@ -345,13 +345,16 @@ TEST_P(ODBCTextTest, CatalogueNamesHeadingsAndMessagesAreConverted) {
     EXPECT_EQ(std::string(columns.RecordAt(0)->column), "prix_\xE9");
     EXPECT_EQ(std::string(columns.RecordAt(1)->column), "\x80");
 
-    const FetchedResult result = Query(*source, "select \"prix_\xE9\", \"\x80\" from \"tabl\xE9\"");
+    // Written with the driver's identifier quote: '"' reads as a string on MariaDB's default.
+    const std::string q(1, source->GetIdentifierQuote());
+    const FetchedResult result = Query(*source, "select " + q + "prix_\xE9" + q + ", " + q +
+                                                    "\x80" + q + " from " + q + "tabl\xE9" + q);
     EXPECT_EQ(result.headings, (std::vector<std::string>{"prix_\xE9", "\x80"}));
     CColumnCatalogArray described;
     ASSERT_EQ(source->DescribeResultColumns(&described), 2);
     EXPECT_EQ(std::string(described.RecordAt(1)->column), "\x80");
 
-    EXPECT_EQ(Exec(*source, "select * from \"absent_\xE9\""), kDataSourceGeneralError);
+    EXPECT_EQ(Exec(*source, "select * from " + q + "absent_\xE9" + q), kDataSourceGeneralError);
     const std::vector<TErrorRecord> errors = DrainErrors(*source);
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(std::string(errors[0].message1.GetString()).find("absent_\xE9"), std::string::npos)
@@ -391,6 +394,96 @@ TEST_P(ODBCTextTest, TheLogSaysTheRoadOfADataSourceOnce) {
     }
     ASSERT_EQ(lines.size(), 1u) << "three connects, one line";
     EXPECT_NE(lines[0].find("texts cross as UTF-8"), std::string::npos) << lines[0];
+}
+
+// ---- The code-page road ----
+
+// The lines the log holds for a data source.
+std::vector<std::string> RoadLines(const std::string& dsn) {
+    const std::string mine = "ODBC: ODBC data source " + dsn + " (";
+    std::vector<std::string> lines;
+    for (const std::string& line : corvane::test::CapturedLog::Lines()) {
+        if (line.compare(0, mine.size(), mine) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST(ODBCTextRoadTest, ADriverNotKnownToTakeUtf8KeepsTheCodePageAndSaysSoOnce) {
+    // MDB Tools' driver over an Access database of no tables: the page that heads every such
+    // file, which is all the driver reads to connect.
+    const std::string driver = "/usr/lib/x86_64-linux-gnu/odbc/libmdbodbc.so";
+    if (access(driver.c_str(), R_OK) != 0) {
+        GTEST_SKIP() << "no MDB Tools ODBC driver at " << driver << " (odbc-mdbtools)";
+    }
+    InstallServerStringTables();
+    std::string page(4096, '\0');
+    page.replace(0, 19, std::string("\x00\x01\x00\x00Standard Jet DB", 19));
+    page[0x14] = 1;  // Jet 4
+    // The key that leaves the file unenciphered.
+    page.replace(0x3E, 4, "\xFB\x8A\xBC\x4E");
+    const std::string file = MakeTempDir("mdb") + "/empty.mdb";
+    ASSERT_TRUE(WriteFile(file, page));
+    const std::string dsn = "corvane_mdb";
+    ODBCTestConfig::AddDataSource("\n[" + dsn + "]\nDriver=" + driver + "\nDBQ=" + file +
+                                  "\nDatabase=" + file + "\n");
+
+    corvane::test::CapturedLog log;
+    for (int i = 0; i < 3; ++i) {
+        auto source = MakeSource({dsn, "", ""});
+        ASSERT_EQ(source->OpenConnection(0, 0), 0);
+        EXPECT_EQ(Str(source->GetDbmsName()), "MDBTOOLS");
+        EXPECT_EQ(source->GetTextRoad(), TODBCTextRoad::kCodePage);
+    }
+    const std::vector<std::string> lines = RoadLines(dsn);
+    ASSERT_EQ(lines.size(), 1u) << "three connects, one line";
+    EXPECT_EQ(lines[0], "ODBC: ODBC data source " + dsn +
+                            " (MDBTOOLS): texts cross as Windows-1252 bytes; the driver is not "
+                            "known to take UTF-8");
+}
+
+TEST(ODBCTextRoadTest, AMariaDbSessionThatRefusesUtf8mb4KeepsTheCodePage) {
+    InstallServerStringTables();
+    std::string why;
+    const MariaDbServer* maria = ODBCTestConfig::EnsureMariaDb(&why);
+    if (maria == nullptr) {
+        GTEST_SKIP() << why;
+    }
+    // The connector's session in latin1; an account whose hourly statements the connector's
+    // own set-up uses up, so the server refuses the statement that would make it utf8mb4.
+    const std::string dsn = "corvane_maria_refusing";
+    ODBCTestConfig::AddDataSource(ODBCTestConfig::MariaDbSection(dsn, *maria, "latin1"));
+    auto asRoot = [&](const std::string& sql) {
+        std::string output;
+        EXPECT_EQ(RunCommand("mariadb --no-defaults --protocol=socket -S " +
+                                 Quoted(maria->folder + "/socket") + " -u root -e " + Quoted(sql) +
+                                 " 2>&1",
+                             &output),
+                  0)
+            << output;
+    };
+    corvane::test::CapturedLog log;
+    std::unique_ptr<TODBCDataSource> source;
+    // The smallest allowance the connect gets through with; the connector decides how many
+    // statements its set-up takes.
+    for (int allowed = 1; allowed <= 16 && source == nullptr; ++allowed) {
+        const std::string user = "refusing" + std::to_string(allowed);
+        asRoot("CREATE USER '" + user + "'@'127.0.0.1' IDENTIFIED BY 'pw' WITH " +
+               "MAX_QUERIES_PER_HOUR " + std::to_string(allowed) + "; GRANT ALL ON " +
+               maria->database + ".* TO '" + user + "'@'127.0.0.1';");
+        auto attempt = MakeSource({dsn, user, "pw"});
+        if (attempt->OpenConnection(0, 0) == 0) {
+            source = std::move(attempt);
+        }
+    }
+    ASSERT_NE(source, nullptr) << "no allowance let the connector connect";
+    EXPECT_EQ(source->GetTextRoad(), TODBCTextRoad::kCodePage);
+    const std::vector<std::string> lines = RoadLines(dsn);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "ODBC: ODBC data source " + dsn +
+                            " (MariaDB): texts cross as Windows-1252 bytes; the session's "
+                            "character set could not be made utf8mb4");
 }
 
 // ---- A server stopped between two statements ----
