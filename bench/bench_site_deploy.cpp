@@ -117,14 +117,19 @@ std::string WriteCurlConfig() {
     return path;
 }
 
-// Takes the progress broadcasts as the transfer dialog would, doing nothing with them.
+// Takes the progress broadcasts as the transfer dialog would, noting only the job's end.
 class ProgressWindow : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == BroadcastMessage)
+        if (message == BroadcastMessage) {
+            if (wParam == kBroadcastTransferComplete || wParam == kBroadcastTransferStopped)
+                ended = true;
             return 0;
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
+
+    bool ended = false;
 };
 
 struct Studio {
@@ -184,15 +189,19 @@ void BM_UploadJob(benchmark::State& state) {
         auto* items = new CProjectItemList;
         for (CProjectItem* item : studio.files)
             items->AddTail(item);
+        studio.window.ended = false;
         if (!studio.connection->StartUpload(items)) {
             state.SkipWithError("the job did not start");
             break;
         }
-        // The job waits on this thread for every broadcast: keep the messages flowing.
-        while (studio.connection->IsTransferRunning()) {
-            if (corvane::win::PumpMessages(1) == 0)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
+        // The job waits on this thread for every broadcast. This thread waits for them as the
+        // studio's event loop does: a loop that spins takes a processor from the job and the
+        // server, and how much depends on how busy the machine is.
+        while (!studio.window.ended)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The last broadcast is the job's last step.
+        while (studio.connection->IsTransferRunning())
+            std::this_thread::yield();
     }
     const std::string last = TheServer().root + "/studio/" + FolderName(kFolders - 1) + "/" +
                              FileName(kFolders - 1, kFilesPerFolder - 1);

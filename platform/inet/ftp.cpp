@@ -495,6 +495,7 @@ struct FtpControl {
     template <typename Ready>
     bool Drive(CURLcode* result, Ready ready) {
         lastActivity = Clock::now();
+        bool performedAgain = false;
         for (;;) {
             int stillRunning = 0;
             if (curl_multi_perform(multi, &stillRunning) != CURLM_OK) {
@@ -517,8 +518,28 @@ struct FtpControl {
                 *result = CURLE_OPERATION_TIMEDOUT;
                 return true;
             }
+            // libcurl can end a call with no socket to wait on while it still has a step to
+            // take: after a passive-mode reply read at once, the data connection is set up but
+            // not begun. A poll would then sleep out its whole time; another call begins it.
+            if (!performedAgain && !IsWaitingOnSocket()) {
+                performedAgain = true;
+                continue;
+            }
+            performedAgain = false;
             curl_multi_poll(multi, nullptr, 0, 200, nullptr);
         }
+    }
+
+    bool IsWaitingOnSocket() {
+        fd_set reading;
+        fd_set writing;
+        fd_set failing;
+        FD_ZERO(&reading);
+        FD_ZERO(&writing);
+        FD_ZERO(&failing);
+        int highest = -1;
+        return curl_multi_fdset(multi, &reading, &writing, &failing, &highest) != CURLM_OK ||
+               highest >= 0;
     }
 
     // Takes the easy handle out of the multi handle; before the end of the transfer this costs

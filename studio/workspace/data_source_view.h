@@ -158,6 +158,8 @@ public:
     // The registry key of a column's primary-key flag, from its node's kind root and data
     // source; empty when the column has no node.
     CString PrimaryKeyRegistryKey(const CColumnInfo* column, HTREEITEM hTableItem) const;
+    // The same key less the column's table name, which follows it; empty when there is none.
+    CString PrimaryKeysRegistryKey(HTREEITEM hTableItem) const;
     void SavePrimaryKeyFlag(CColumnInfo* column);
     void LoadPrimaryKeyFlag(CColumnInfo* column, HTREEITEM hTableItem);
     // From an open key; a missing value leaves the flag as it is.

@@ -228,22 +228,29 @@ void CDataSourceView::InsertTables(CDSInfo* info) {
 void CDataSourceView::InsertColumns(CTableInfo* table) {
     if (table == nullptr || table->m_hTreeItem == nullptr)
         return;
-    // The columns of a table share the key of their flags: it is opened once for all of them.
+    // The columns of a table share the key of their flags: it is named and opened once for all
+    // of them.
+    const CString keys = PrimaryKeysRegistryKey(table->m_hTreeItem);
     CString openKey;
-    BOOL opened = FALSE;
+    const CColumnInfo* keyed = nullptr;  // a column of the table whose key is open
     HKEY flags = nullptr;
     for (POSITION at = table->m_lstColumns.GetHeadPosition(); at != nullptr;) {
         auto* column = static_cast<CColumnInfo*>(table->m_lstColumns.GetNext(at));
-        const CString key = PrimaryKeyRegistryKey(column, table->m_hTreeItem);
-        if (!opened || key != openKey) {
-            opened = TRUE;
-            if (flags != nullptr)
-                RegCloseKey(flags);
-            flags = nullptr;
-            openKey = key;
-            if (!key.IsEmpty() &&
-                RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &flags) != ERROR_SUCCESS)
+        const bool sameTable = keyed != nullptr &&
+                               column->m_strTableName == keyed->m_strTableName &&
+                               column->m_strOwner == keyed->m_strOwner;
+        if (!sameTable) {
+            keyed = column;
+            const CString key = keys.IsEmpty() ? keys : keys + column->GetQualifiedTable();
+            if (key != openKey) {
+                if (flags != nullptr)
+                    RegCloseKey(flags);
                 flags = nullptr;
+                openKey = key;
+                if (!key.IsEmpty() &&
+                    RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &flags) != ERROR_SUCCESS)
+                    flags = nullptr;
+            }
         }
         if (flags != nullptr)
             ReadPrimaryKeyFlag(flags, column);
@@ -326,7 +333,14 @@ BOOL CDataSourceView::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
 
 CString CDataSourceView::PrimaryKeyRegistryKey(const CColumnInfo* column,
                                                HTREEITEM hTableItem) const {
-    if (column == nullptr || hTableItem == nullptr)
+    if (column == nullptr)
+        return CString();
+    const CString keys = PrimaryKeysRegistryKey(hTableItem);
+    return keys.IsEmpty() ? keys : keys + column->GetQualifiedTable();
+}
+
+CString CDataSourceView::PrimaryKeysRegistryKey(HTREEITEM hTableItem) const {
+    if (hTableItem == nullptr)
         return CString();
     const HTREEITEM node = m_tree.GetParentItem(hTableItem);
     const HTREEITEM root = node != nullptr ? m_tree.GetParentItem(node) : nullptr;
@@ -335,7 +349,7 @@ CString CDataSourceView::PrimaryKeyRegistryKey(const CColumnInfo* column,
     CString key =
         ResourceText(kDataSourcesKeyId, "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\DataSources");
     key += "\\" + m_tree.GetItemText(root) + "\\" + m_tree.GetItemText(node) + "\\" +
-           ResourceText(kPrimaryKeysKeyId, "PrimaryKeys") + "\\" + column->GetQualifiedTable();
+           ResourceText(kPrimaryKeysKeyId, "PrimaryKeys") + "\\";
     return key;
 }
 

@@ -385,6 +385,13 @@ public:
         spare.clear();
         Clear();
     }
+    // The same, leaving the bytes in the caller's buffer: for a caller that writes every byte
+    // it keeps before it reads one.
+    void ReleaseInto(std::vector<uint8_t>& spare) {
+        if (bytes_.capacity() > spare.capacity())
+            bytes_.swap(spare);
+        Clear();
+    }
     // Takes the bytes over and gives back the old buffer for the caller to reuse.
     void Adopt(std::vector<uint8_t>& bytes) {
         bytes_.swap(bytes);
@@ -2435,17 +2442,27 @@ private:
             const auto& lists = owner_.colorChanges_;
             while (listPart_ < count_ && starts_[listPart_] < stop) {
                 const std::vector<ColorChange>& list = lists[static_cast<size_t>(listPart_)];
-                if (listIndex_ >= list.size()) {
-                    ++listPart_;
-                    listIndex_ = 0;
-                    continue;
+                // The run formatted so far is held in locals through the list: as far as the
+                // compiler knows, every call to the sink may change the members.
+                ISyntaxFormatSink* const sink = sink_;
+                const ColorChange* change = list.data() + listIndex_;
+                const ColorChange* const end = list.data() + list.size();
+                int32_t runStart = runStart_;
+                uint8_t runColor = runColor_;
+                for (; change != end && change->at < stop; ++change) {
+                    if (change->at >= position) {
+                        sink->ApplyCharFormat(runStart, change->at, runColor, true);
+                        runStart = change->at;
+                        runColor = change->color;
+                    }
                 }
-                const ColorChange& change = list[listIndex_];
-                if (change.at >= stop)
+                runStart_ = runStart;
+                runColor_ = runColor;
+                listIndex_ = static_cast<size_t>(change - list.data());
+                if (change != end)
                     break;
-                if (change.at >= position)
-                    Format(change.at, change.color);
-                ++listIndex_;
+                ++listPart_;
+                listIndex_ = 0;
             }
             position = stop;
         }
@@ -2515,8 +2532,9 @@ bool CSyntaxColorizer::RecolorAllInParts(int32_t n) {
     if (starts.size() < 2)
         return false;
 
-    // The class buffer of the last colouring becomes this one's: no new memory to touch.
-    classes_->ClearInto(runClasses_);
+    // The class buffer of the last colouring becomes this one's: no new memory to touch, and
+    // what it held is not cleared here, since every part clears its own.
+    classes_->ReleaseInto(runClasses_);
     editLength_ = -1;
     runClasses_.resize(static_cast<size_t>(n));
     Parts parts(*this, text, n, std::move(starts), runClasses_);
