@@ -194,9 +194,10 @@ TEST_F(ToolBarManagerTest, MenuTitleLosesItsHoverFrameWhenItsMenuCloses) {
     SECMenuBar* menuBar = frame->GetMenuBar();
     ASSERT_NE(menuBar, nullptr);
     auto* button = qobject_cast<QToolButton*>(qobject_cast<QToolBar*>(menuBar->GetWidget())
-                                                  ->widgetForAction(menuBar->GetButtonAction(0)));
+                                                  ->widgetForAction(menuBar->GetButtonAction(1)));
     ASSERT_NE(button, nullptr);
-    ASSERT_NE(button->menu(), nullptr);
+    QMenu* menu = menuBar->GetButtonAction(1)->menu();
+    ASSERT_NE(menu, nullptr);
     struct Case {
         const char* name;
         bool pointerOnTitle;
@@ -208,7 +209,7 @@ TEST_F(ToolBarManagerTest, MenuTitleLosesItsHoverFrameWhenItsMenuCloses) {
         QCursor::setPos(c.pointerOnTitle ? button->mapToGlobal(button->rect().center())
                                          : button->mapToGlobal(QPoint(-500, 500)));
         // The user closes the menu once it shows.
-        QTimer::singleShot(0, button->menu(), [button]() { button->menu()->close(); });
+        QTimer::singleShot(0, menu, [menu]() { menu->close(); });
         button->showMenu();
         ASSERT_TRUE(
             corvane::test::WaitFor([&] { return button->underMouse() == c.pointerOnTitle; }));
