@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
@@ -14,9 +16,11 @@
 #include "platform/afx/control_bar.h"
 #include "platform/afx/document.h"
 #include "platform/afx/menu.h"
+#include "platform/afx/menu_keys.h"
 #include "platform/afx/win_app.h"
 #include "platform/core/afx_res.h"
 #include "platform/core/codepage.h"
+#include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -662,10 +666,81 @@ BOOL CFrameWnd::OnBarCheck(UINT nID) {
 BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
         const HACCEL accel = GetDefaultAccelerator();
-        return accel != nullptr && ::TranslateAccelerator(m_hWnd, accel, pMsg);
+        if (accel != nullptr && ::TranslateAccelerator(m_hWnd, accel, pMsg))
+            return TRUE;
+        return corvane::afx::TranslateMenuKey(this, pMsg);
     }
     return FALSE;
 }
+
+namespace corvane::afx {
+namespace {
+
+// The underlined letter of a menu title, upper case; 0 for none.
+QChar MnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return text[i + 1].toUpper();
+        ++i;
+    }
+    return QChar();
+}
+
+}  // namespace
+
+BOOL TranslateMenuKey(CFrameWnd* pFrame, const MSG* pMsg) {
+    if (pMsg->message != WM_SYSKEYDOWN && pMsg->message != WM_KEYDOWN)
+        return FALSE;
+    if ((pFrame->GetStyle() & WS_CHILD) != 0 || GetKeyState(VK_CONTROL) < 0)
+        return FALSE;
+    // Keys of another top-level window (a modeless dialog) are that window's.
+    CWnd* target = CWnd::FromHandle(pMsg->hwnd);
+    if (target == nullptr || (target != pFrame && target->GetTopLevelParent() != pFrame))
+        return FALSE;
+    const auto vk = static_cast<UINT>(pMsg->wParam);
+    const bool f10 = vk == VK_F10 && GetKeyState(VK_SHIFT) >= 0;
+    const bool letter = pMsg->message == WM_SYSKEYDOWN && GetKeyState(VK_MENU) < 0 &&
+                        ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'));
+    if (!f10 && !letter)
+        return FALSE;
+    CMenu* menu = pFrame->GetMenu();
+    QMenu* root = menu != nullptr ? menu->GetQMenu() : nullptr;
+    QMainWindow* window = pFrame->GetMainWindow();
+    if (root == nullptr || window == nullptr)
+        return FALSE;
+    QAction* wanted = nullptr;
+    for (QAction* popup : root->actions()) {
+        if (popup->menu() == nullptr || !popup->isVisible() || !popup->isEnabled())
+            continue;
+        if (f10 || MnemonicOf(popup->text()) == QChar(static_cast<char16_t>(vk))) {
+            wanted = popup;
+            break;
+        }
+    }
+    if (wanted == nullptr)
+        return FALSE;
+    // The menu titles are the frame's menu bar or, in its place, a toolbar's buttons.
+    for (QToolButton* button : window->findChildren<QToolButton*>()) {
+        if (button->defaultAction() != wanted || !button->isVisible())
+            continue;
+        // Opened once the key is done with: the popup runs a loop of its own.
+        QPointer<QToolButton> guarded(button);
+        QTimer::singleShot(0, button, [guarded]() {
+            if (guarded != nullptr && guarded->isVisible())
+                guarded->showMenu();
+        });
+        return TRUE;
+    }
+    QMenuBar* bar = window->menuBar();
+    if (bar == nullptr || bar->isHidden())
+        return FALSE;
+    bar->setActiveAction(wanted);
+    return TRUE;
+}
+
+}  // namespace corvane::afx
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
     CView* view = GetActiveView();

@@ -7,6 +7,7 @@
 #include "platform/afx/doc_template.h"
 #include "platform/afx/document.h"
 #include "platform/afx/menu.h"
+#include "platform/afx/menu_keys.h"
 #include "platform/afx/win_app.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/resources.h"
@@ -222,7 +223,9 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
         if (child != nullptr && child->m_hAccelTable != nullptr &&
             ::TranslateAccelerator(m_hWnd, child->m_hAccelTable, pMsg))
             return TRUE;
-        return m_hAccelTable != nullptr && ::TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg);
+        if (m_hAccelTable != nullptr && ::TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg))
+            return TRUE;
+        return corvane::afx::TranslateMenuKey(this, pMsg);
     }
     return FALSE;
 }

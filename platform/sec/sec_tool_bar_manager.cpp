@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QBitmap>
+#include <QCursor>
 #include <QEvent>
 #include <QImage>
 #include <QMainWindow>
@@ -9,6 +10,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -306,6 +309,29 @@ void SECCustomToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler
     }
 }
 
+namespace {
+
+// A title's menu takes the pointer while it is open, so the title never hears it leave and
+// would keep its hover frame: once the menu has closed, the frame goes unless the pointer is
+// back on the title.
+void ForgetHoverWhenMenuCloses(QToolButton* button, QMenu* menu) {
+    if (menu == nullptr || button->property("corvaneHoverReset").toBool())
+        return;
+    button->setProperty("corvaneHoverReset", true);
+    const QPointer<QToolButton> guarded(button);
+    QObject::connect(menu, &QMenu::aboutToHide, button, [guarded]() {
+        QTimer::singleShot(0, guarded, [guarded]() {
+            if (guarded == nullptr ||
+                guarded->rect().contains(guarded->mapFromGlobal(QCursor::pos())))
+                return;
+            guarded->setAttribute(Qt::WA_UnderMouse, false);
+            guarded->update();
+        });
+    });
+}
+
+}  // namespace
+
 void SECMenuBar::SetMenuInfo(int nCount, const UINT* lpIDs) {
     m_extraButtons.clear();
     if (lpIDs != nullptr && nCount > 0)
@@ -327,8 +353,10 @@ void SECMenuBar::RefreshFromMenu() {
     std::vector<Button> popups;
     for (QAction* popup : root->actions()) {
         toolBar->insertAction(first, popup);
-        if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(popup)))
+        if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(popup))) {
             button->setPopupMode(QToolButton::InstantPopup);
+            ForgetHoverWhenMenuCloses(button, popup->menu());
+        }
         popups.push_back({0, popup});
     }
     std::vector<Button> all = popups;

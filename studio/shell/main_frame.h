@@ -245,6 +245,8 @@ public:
     void OnPaletteTool(UINT nID);
     void OnUpdatePaletteTool(CCmdUI* pCmdUI);
     void OnHtmlTool(UINT nID);
+    // Enabled while the active view takes text and the tool has its text or its dialog.
+    void OnUpdateHtmlTool(CCmdUI* pCmdUI);
     void OnWindowSqlQuery();
     void OnUpdateWindowSqlQuery(CCmdUI* pCmdUI);
     void OnWindowCascade();
@@ -275,6 +277,8 @@ public:
     void OnDefineSites();
     void OnPreferences();
     void OnHelpTipOfDay();
+    // The commands that only run a dialog of a later window library: enabled once it is there.
+    void OnUpdateDialogCommand(CCmdUI* pCmdUI);
 
 protected:
     // The login name the docking layout is kept under; FALSE when it cannot be had.

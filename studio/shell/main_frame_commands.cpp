@@ -272,6 +272,10 @@ void CMainFrame::OnEditReplace() {
 }
 
 void CMainFrame::OnUpdateEditFind(CCmdUI* pCmdUI) {
+    // Both commands only open their dialog, a window of a later library.
+    const bool dialog = pCmdUI->m_nID == ID_EDIT_REPLACE_TEXT
+                            ? static_cast<bool>(Services().createReplaceDialog)
+                            : static_cast<bool>(Services().createFindDialog);
     const BOOL workspaceFocus = SendCommandToFocusedWorkspaceView(FALSE, 0, 0);
     if (!workspaceFocus) {
         CAdminApplication* pApp = AfxGetAdminApp();
@@ -280,14 +284,14 @@ void CMainFrame::OnUpdateEditFind(CCmdUI* pCmdUI) {
             if (m_pWorkspace != nullptr && m_pWorkspace->m_hWnd != nullptr &&
                 !IsBarFloating(m_pWorkspace.get()))
                 m_pWorkspace->SetFocus();
-            pCmdUI->Enable(!IsProjectEmpty());
+            pCmdUI->Enable(dialog && !IsProjectEmpty());
             return;
         }
         CFrameWnd* active = GetActiveFrame();
-        pCmdUI->Enable(active != this && IsKindOfClass(active, "CSQLQueryWindow"));
+        pCmdUI->Enable(dialog && active != this && IsKindOfClass(active, "CSQLQueryWindow"));
         return;
     }
-    pCmdUI->Enable(!IsProjectEmpty());
+    pCmdUI->Enable(dialog && !IsProjectEmpty());
 }
 
 // --- Snippets, data sources, objects -----------------------------------------------------------
@@ -328,8 +332,10 @@ void CMainFrame::OnUpdateDataSourceCommand(CCmdUI* pCmdUI) {
                        ? m_pWorkspace->GetView(corvane::shell::kWorkspaceDataSourceView)
                        : nullptr;
     auto* view = dynamic_cast<corvane::shell::CDataSourceCommands*>(window);
-    const BOOL enabled =
-        view != nullptr && window->IsWindowVisible() && view->IsCommandEnabled(pCmdUI->m_nID);
+    // The New commands bring the tab forward themselves; the others act on its selection.
+    const BOOL enabled = view != nullptr &&
+                         (pCmdUI->m_nID < ID_DATASOURCE_MODIFY || window->IsWindowVisible()) &&
+                         view->IsCommandEnabled(pCmdUI->m_nID);
     pCmdUI->Enable(enabled);
     if (enabled && pCmdUI->m_nID == ID_DATASOURCE_PRIMARY_KEY)
         pCmdUI->SetCheck(view->IsPrimaryKeyChecked() ? 1 : 0);
@@ -412,7 +418,7 @@ void CMainFrame::OnViewProperties() {
 }
 
 void CMainFrame::OnUpdateViewProperties(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(TRUE);
+    pCmdUI->Enable(m_pProperties != nullptr);
     pCmdUI->SetCheck(IsPropertyWindowVisible() ? 1 : 0);
 }
 
@@ -443,6 +449,37 @@ corvane::shell::CPaletteEntry* CMainFrame::GetSelectedPaletteEntry() {
     return palette != nullptr ? palette->GetPaletteEntry(index) : nullptr;
 }
 
+namespace {
+
+// The dialog behind an HTML tool that builds its markup, and the dialog's layout; false for a
+// tool whose text comes from the tools file.
+bool HtmlToolDialogOf(UINT nID, corvane::shell::HtmlToolDialog* dialog, int* layout) {
+    using corvane::shell::HtmlToolDialog;
+    *layout = 0;
+    switch (nID) {
+        case 33252:
+            *dialog = HtmlToolDialog::kMixFrameSet;
+            return true;
+        case 33253:
+            *dialog = HtmlToolDialog::kFrameSet;
+            return true;
+        case 33254:
+            *dialog = HtmlToolDialog::kFrameSet;
+            *layout = 1;
+            return true;
+        case 33255:
+            *dialog = HtmlToolDialog::kFontColor;
+            return true;
+        case 33256:
+            *dialog = HtmlToolDialog::kHeading;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 void CMainFrame::OnHtmlTool(UINT nID) {
     CFrameWnd* active = GetActiveFrame();
     CView* view = active != nullptr ? active->GetActiveView() : nullptr;
@@ -451,32 +488,9 @@ void CMainFrame::OnHtmlTool(UINT nID) {
           IsKindOfClass(view, "CTextEditView")))
         return;
     CString text;
-    using corvane::shell::HtmlToolDialog;
-    HtmlToolDialog dialog{};
+    corvane::shell::HtmlToolDialog dialog{};
     int layout = 0;
-    bool fromDialog = true;
-    switch (nID) {
-        case 33252:
-            dialog = HtmlToolDialog::kMixFrameSet;
-            break;
-        case 33253:
-            dialog = HtmlToolDialog::kFrameSet;
-            break;
-        case 33254:
-            dialog = HtmlToolDialog::kFrameSet;
-            layout = 1;
-            break;
-        case 33255:
-            dialog = HtmlToolDialog::kFontColor;
-            break;
-        case 33256:
-            dialog = HtmlToolDialog::kHeading;
-            break;
-        default:
-            fromDialog = false;
-            break;
-    }
-    if (fromDialog) {
+    if (HtmlToolDialogOf(nID, &dialog, &layout)) {
         if (!Services().runHtmlToolDialog || !Services().runHtmlToolDialog(dialog, layout, &text))
             return;
     } else if (m_pHtmlTools != nullptr) {
@@ -484,6 +498,29 @@ void CMainFrame::OnHtmlTool(UINT nID) {
     }
     if (!text.IsEmpty())
         InsertTextInActiveView(text);
+}
+
+void CMainFrame::OnUpdateHtmlTool(CCmdUI* pCmdUI) {
+    CFrameWnd* active = GetActiveFrame();
+    CView* view = active != nullptr && active != this ? active->GetActiveView() : nullptr;
+    // The HTML and text views take the text themselves; a mail body passes it to its edit.
+    const bool takesText =
+        view != nullptr && view->m_hWnd != nullptr &&
+        (((IsKindOfClass(view, "CHTMLView") || IsKindOfClass(view, "CTextEditView")) &&
+          dynamic_cast<corvane::shell::CTextInsertTarget*>(view) != nullptr) ||
+         IsKindOfClass(view, "CEmailBody"));
+    if (!takesText) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    corvane::shell::HtmlToolDialog dialog{};
+    int layout = 0;
+    if (HtmlToolDialogOf(pCmdUI->m_nID, &dialog, &layout))
+        pCmdUI->Enable(Services().runHtmlToolDialog ? TRUE : FALSE);
+    else
+        pCmdUI->Enable(
+            m_pHtmlTools != nullptr &&
+            !m_pHtmlTools->GetToolText(static_cast<int>(pCmdUI->m_nID) - 33251).IsEmpty());
 }
 
 // --- Status bar, find and replace strings ------------------------------------------------------
@@ -533,6 +570,8 @@ void CMainFrame::OnWindowSqlQuery() {
 
 void CMainFrame::OnUpdateWindowSqlQuery(CCmdUI* pCmdUI) {
     CAdminApplication* pApp = AfxGetAdminApp();
+    // Without the query tool's windows its template is not made.
+    pCmdUI->Enable(pApp != nullptr && pApp->GetQueryToolTemplate() != nullptr);
     pCmdUI->SetCheck(pApp != nullptr && pApp->IsQueryToolActive() ? 1 : 0);
 }
 
@@ -582,9 +621,14 @@ void CMainFrame::OnProjectViewCommand(UINT nID) {
 }
 
 void CMainFrame::OnUpdateProjectViewCommand(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_pWorkspace != nullptr &&
-                   m_pWorkspace->GetView(corvane::shell::kWorkspaceProjectView) != nullptr &&
-                   !m_pWorkspace->GetProjectPath().IsEmpty());
+    CWnd* view = m_pWorkspace != nullptr
+                     ? m_pWorkspace->GetView(corvane::shell::kWorkspaceProjectView)
+                     : nullptr;
+    const BOOL open = view != nullptr && !m_pWorkspace->GetProjectPath().IsEmpty();
+    pCmdUI->Enable(open);
+    // The view that carries the command out has the last word (its dialogs may be missing).
+    if (open)
+        view->OnCmdMsg(pCmdUI->m_nID, CN_UPDATE_COMMAND_UI, pCmdUI, nullptr);
 }
 
 void CMainFrame::OnUpdateSourceControlCommand(CCmdUI* pCmdUI) {
@@ -673,4 +717,27 @@ void CMainFrame::OnPreferences() {
 
 void CMainFrame::OnHelpTipOfDay() {
     ShowTipOfDay(1, 0);
+}
+
+void CMainFrame::OnUpdateDialogCommand(CCmdUI* pCmdUI) {
+    const corvane::shell::ShellServices& services = Services();
+    bool present = false;
+    switch (pCmdUI->m_nID) {
+        case ID_EDIT_PREFERENCES:
+            present = static_cast<bool>(services.runOptions);
+            break;
+        case ID_EDIT_DEFINE_SITES:
+            present = static_cast<bool>(services.runDefineSites);
+            break;
+        case ID_HELP_TIP_OF_DAY:
+            present = static_cast<bool>(services.showTipOfDay);
+            break;
+        case ID_BUILD_SYNTAX_CHECK:
+        case ID_BUILD_COMPILE:
+            present = static_cast<bool>(services.runBuildOptions);
+            break;
+        default:
+            break;
+    }
+    pCmdUI->Enable(present);
 }

@@ -180,6 +180,10 @@ public:
     BOOL IsColumnItem(HTREEITEM hItem) const;
     // The kind root above (or at) the item; null for none.
     HTREEITEM GetKindRootOf(HTREEITEM hItem) const;
+    // Whether the dialog that defines data sources of the root's kind is there.
+    BOOL HasDefinitionDialog(HTREEITEM root) const;
+    // The first selected kind root (Oracle, ODBC, JDBC), or null.
+    HTREEITEM SelectedKindRoot();
     // The data-source node above (or at) the item; null under no data source.
     HTREEITEM GetDataSourceItemOf(HTREEITEM hItem) const;
     CDSInfo* GetDataSourceInfo(HTREEITEM hItem) const;

@@ -99,13 +99,43 @@ void CDataSourceView::OnDataSourceCommand(UINT nID) {
     }
 }
 
+BOOL CDataSourceView::HasDefinitionDialog(HTREEITEM root) const {
+    const DataSourceDialogs& dialogs = DataSourceDialogServices();
+    if (root == nullptr)
+        return FALSE;
+    if (root == m_hJDBCRoot)
+        return dialogs.runJDBCConfiguration ? TRUE : FALSE;
+    if (root == m_hODBCRoot)
+        return dialogs.runODBCDataSource ? TRUE : FALSE;
+    if (root == m_hOracleRoot)
+        return dialogs.runOracleDataSource ? TRUE : FALSE;
+    return FALSE;
+}
+
+HTREEITEM CDataSourceView::SelectedKindRoot() {
+    for (HTREEITEM root : {m_hOracleRoot, m_hODBCRoot, m_hJDBCRoot}) {
+        if (root != nullptr && m_tree.IsSelected(root))
+            return root;
+    }
+    return nullptr;
+}
+
 BOOL CDataSourceView::IsCommandEnabled(UINT nID) {
-    if (nID < ID_DATASOURCE_MODIFY)
-        return TRUE;
     const HTREEITEM focused = m_tree.GetFocusedItem();
     const UINT count = m_tree.GetSelectedCount();
+    // A kind whose definition dialog is not there yet cannot be added to or edited.
     switch (nID) {
+        case ID_DATASOURCE_NEW:
+            return HasDefinitionDialog(SelectedKindRoot());
+        case ID_DATASOURCE_NEW_JDBC:
+            return HasDefinitionDialog(m_hJDBCRoot);
+        case ID_DATASOURCE_NEW_ODBC:
+            return HasDefinitionDialog(m_hODBCRoot);
+        case ID_DATASOURCE_NEW_ORACLE:
+            return HasDefinitionDialog(m_hOracleRoot);
         case ID_DATASOURCE_MODIFY:
+            return count == 1 && IsDataSourceItem(focused) &&
+                   HasDefinitionDialog(GetKindRootOf(focused));
         case ID_DATASOURCE_RELOAD:
             return count == 1 && IsDataSourceItem(focused);
         case ID_DATASOURCE_DELETE:
@@ -114,7 +144,8 @@ BOOL CDataSourceView::IsCommandEnabled(UINT nID) {
             if (count != 1 || !IsDataSourceItem(focused))
                 return FALSE;
             const auto* info = reinterpret_cast<CDSInfo*>(m_tree.GetItemData(focused));
-            return info != nullptr && info->m_dwTablesLoaded;
+            return info != nullptr && info->m_dwTablesLoaded &&
+                   DataSourceDialogServices().runSelectTables;
         }
         case ID_DATASOURCE_PRIMARY_KEY:
             return count == 1 && IsColumnItem(focused);
@@ -187,12 +218,7 @@ void CDataSourceView::AddNewDataSource(UINT nID) {
             root = m_hOracleRoot;
             break;
         case ID_DATASOURCE_NEW:
-            if (m_hOracleRoot != nullptr && m_tree.IsSelected(m_hOracleRoot))
-                root = m_hOracleRoot;
-            else if (m_hODBCRoot != nullptr && m_tree.IsSelected(m_hODBCRoot))
-                root = m_hODBCRoot;
-            else if (m_hJDBCRoot != nullptr && m_tree.IsSelected(m_hJDBCRoot))
-                root = m_hJDBCRoot;
+            root = SelectedKindRoot();
             break;
         default:
             break;

@@ -118,7 +118,7 @@ ON_MESSAGE(WM_DRAGDROP_MOVE, &CProjectView::OnDropMessage)
 ON_MESSAGE(WM_TREEDLX_ENDEDIT, &CProjectView::OnCheckBoxClicked)
 ON_COMMAND(kProjectCmdOpenItem, &CProjectView::OnOpenCommand)
 ON_COMMAND(kProjectCmdModifySignature, &CProjectView::OnModifySignatureCommand)
-ON_UPDATE_COMMAND_UI(kProjectCmdModifySignature, &CProjectView::OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(kProjectCmdModifySignature, &CProjectView::OnUpdateModifySignature)
 ON_COMMAND(kProjectCmdNewFolder, &CProjectView::OnNewFolder)
 ON_UPDATE_COMMAND_UI(kProjectCmdNewFolder, &CProjectView::OnUpdateNewFolder)
 ON_COMMAND(kProjectCmdAddFiles, &CProjectView::OnAddFiles)
@@ -133,8 +133,6 @@ ON_COMMAND(kProjectCmdEditDelete, &CProjectView::OnDelete)
 ON_UPDATE_COMMAND_UI(kProjectCmdEditDelete, &CProjectView::OnUpdateDelete)
 ON_COMMAND(kProjectCmdPresentationPage, &CProjectView::OnPresentationPage)
 ON_COMMAND(kProjectCmdResolveDependency, &CProjectView::ResolveDependency)
-ON_COMMAND(kProjectCmdCompileJ2ee, &CProjectView::OnCompileJ2EE)
-ON_UPDATE_COMMAND_UI(kProjectCmdCompileJ2ee, &CProjectView::OnUpdateAlways)
 ON_COMMAND(kProjectCmdAddSite, &CProjectView::OnAddSite)
 ON_UPDATE_COMMAND_UI(kProjectCmdAddSite, &CProjectView::OnUpdateAddSite)
 ON_COMMAND(kProjectCmdDeploy, &CProjectView::OnDeploy)
@@ -708,6 +706,14 @@ void CProjectView::OnModifySignatureCommand() {
 
 void CProjectView::OnUpdateAlways(CCmdUI* pCmdUI) {
     pCmdUI->Enable(TRUE);
+}
+
+BOOL CProjectView::CanModifySignature() const {
+    return ProjectViewDialogServices().runModifySignature ? TRUE : FALSE;
+}
+
+void CProjectView::OnUpdateModifySignature(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(CanModifySignature());
 }
 
 // ---- Broadcasts -------------------------------------------------------------------------------

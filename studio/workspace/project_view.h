@@ -57,7 +57,6 @@ constexpr UINT kProjectCmdPresentationPage = 33220;
 constexpr UINT kProjectCmdBrowseSite = 33221;
 constexpr UINT kProjectCmdRename = 32929;
 constexpr UINT kProjectCmdEditDelete = 57632;
-constexpr UINT kProjectCmdCompileJ2ee = 891;
 
 // ---- Messages of the tree's drag support and check boxes that the view answers ---------------
 // WM_DRAGDROP_ENTER (0x1794): wParam the drag type, TRUE for 512.
@@ -261,6 +260,10 @@ public:
     void OnSiteChanged(CProjectItemSite* record);
     void OnDefaultSite();
     BOOL AreSitesDefined();
+    // Sites are defined and the dialog that picks them is there.
+    BOOL CanAddSite();
+    // The signature's dialog is there.
+    BOOL CanModifySignature() const;
     CProjectItemSite* GetDefaultSite();
     void OnDeploy();
     void OnDeployTo();
@@ -358,7 +361,6 @@ protected:
     LRESULT OnDropMessage(WPARAM wParam, LPARAM lParam);
     void OnDropFiles(HDROP hDropInfo);
     void OnSccCommand(UINT nID);
-    void OnCompileJ2EE() {}
     // Each enable rule (focus rule where the menu's Edit entries ask it).
     void OnUpdateNewFolder(CCmdUI* pCmdUI);
     void OnUpdateAddSite(CCmdUI* pCmdUI);
@@ -369,6 +371,7 @@ protected:
     void OnUpdateBrowseSite(CCmdUI* pCmdUI);
     void OnUpdateAddFilesToFolder(CCmdUI* pCmdUI);
     void OnUpdateAlways(CCmdUI* pCmdUI);
+    void OnUpdateModifySignature(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
     CProjectDocument projectDocument;

@@ -216,7 +216,7 @@ void CProjectView::OnUpdateDeploy(CCmdUI* pCmdUI) {
 }
 
 void CProjectView::OnUpdateAddSite(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(AreSitesDefined());
+    pCmdUI->Enable(CanAddSite());
 }
 
 void CProjectView::OnUpdateBrowseSite(CCmdUI* pCmdUI) {
@@ -299,12 +299,12 @@ void CProjectView::AddProjectMenuEntries(CMenu* pMenu) {
         const BOOL isDefault = static_cast<CProjectItemSite*>(single)->m_bDefaultSite;
         add(kProjectCmdDefaultSite, kDefaultSiteMenuText, !isDefault, isDefault);
     }
-    add(kProjectCmdAddSite, kAddSiteMenuText, AreSitesDefined());
+    add(kProjectCmdAddSite, kAddSiteMenuText, CanAddSite());
     pMenu->InsertMenu(0, MF_BYPOSITION | MF_SEPARATOR);
     add(kProjectCmdRename, kRenameMenuText, CanRename());
     add(kProjectCmdNewFolder, kNewFolderMenuText, CanCreateFolder());
     if (selectedCount == 1 && rootSelected)
-        add(kProjectCmdModifySignature, kModifySignatureMenuText, TRUE);
+        add(kProjectCmdModifySignature, kModifySignatureMenuText, CanModifySignature());
     AddSccMenuItems(pMenu, 0);
     const BOOL plainSingle = single != nullptr && !single->IsFolder() && !single->IsFile() &&
                              !single->IsObject() && !single->IsDataSource() && !single->IsSite();

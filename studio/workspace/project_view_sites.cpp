@@ -99,6 +99,10 @@ BOOL CProjectView::AreSitesDefined() {
     return !names.IsEmpty();
 }
 
+BOOL CProjectView::CanAddSite() {
+    return ProjectViewDialogServices().runAddSites && AreSitesDefined();
+}
+
 CProjectItemSite* CProjectView::GetDefaultSite() {
     CProjectItemList sites;
     ChildSites(projectDocument.GetSitesFolder(), sites);

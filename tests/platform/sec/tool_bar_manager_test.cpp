@@ -6,11 +6,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "platform/gui_test_env.h"
 #include "platform/win32/keyboard.h"
@@ -178,6 +181,39 @@ TEST_F(ToolBarManagerTest, MenuBarShowsTheFramesMenu) {
     EXPECT_EQ(menuBar->GetButtonAction(0)->text(), QString("&File"));
     ASSERT_NE(menuBar->GetButtonAction(1)->menu(), nullptr);
     EXPECT_EQ(menuBar->GetButtonAction(1)->menu()->actions().size(), 1);
+    EXPECT_TRUE(frame->DestroyWindow());
+}
+
+// A title whose menu closed with the pointer elsewhere loses its hover frame: the open menu had
+// the pointer, so the title never saw it leave.
+TEST_F(ToolBarManagerTest, MenuTitleLosesItsHoverFrameWhenItsMenuCloses) {
+    auto* frame = new SecTestFrame;
+    frame->EnableMenuBar();
+    ASSERT_TRUE(frame->Build());
+    frame->ShowWindow(SW_SHOW);
+    SECMenuBar* menuBar = frame->GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    auto* button = qobject_cast<QToolButton*>(qobject_cast<QToolBar*>(menuBar->GetWidget())
+                                                  ->widgetForAction(menuBar->GetButtonAction(1)));
+    ASSERT_NE(button, nullptr);
+    QMenu* menu = menuBar->GetButtonAction(1)->menu();
+    ASSERT_NE(menu, nullptr);
+    struct Case {
+        const char* name;
+        bool pointerOnTitle;
+    };
+    for (const Case c : {Case{"pointer elsewhere", false}, Case{"pointer on the title", true}}) {
+        SCOPED_TRACE(c.name);
+        // What entering the title does.
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        QCursor::setPos(c.pointerOnTitle ? button->mapToGlobal(button->rect().center())
+                                         : button->mapToGlobal(QPoint(-500, 500)));
+        // The user closes the menu once it shows.
+        QTimer::singleShot(0, menu, [menu]() { menu->close(); });
+        button->showMenu();
+        ASSERT_TRUE(
+            corvane::test::WaitFor([&] { return button->underMouse() == c.pointerOnTitle; }));
+    }
     EXPECT_TRUE(frame->DestroyWindow());
 }
 

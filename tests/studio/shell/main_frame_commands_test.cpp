@@ -13,10 +13,10 @@
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/list_box.h"
 #include "platform/afx/list_ctrl.h"
-#include "platform/sec/sec_tree_ctrl.h"
-#include "platform/win32/common_controls.h"
 #include "platform/sec/sec_tool_bar_manager.h"
+#include "platform/sec/sec_tree_ctrl.h"
 #include "platform/win32/clipboard.h"
+#include "platform/win32/common_controls.h"
 #include "platform/win32/edit_control.h"
 #include "platform/win32/list_box_control.h"
 #include "platform/win32/window_api.h"
@@ -314,12 +314,13 @@ TEST_F(ShellCommands, HtmlToolsInsertIntoTextViewsOnly) {
                                                                                  : "<font>";
         return TRUE;
     };
-    // The active view is a search editor: nothing is inserted.
-    EXPECT_EQ(Update(frame, 33255).enabled, true);
+    // The active view is a search editor: nothing is inserted, so the tool is disabled.
+    EXPECT_EQ(Update(frame, 33255).enabled, false);
     frame->SendMessage(WM_COMMAND, 33255);
     EXPECT_EQ(shell_doubles::IndexOf("insert "), -1);
     // A text file's view takes the dialog's HTML.
     ASSERT_NE(app->GetRegisteredTemplate(2)->OpenDocumentFile(nullptr, TRUE), nullptr);
+    EXPECT_EQ(Update(frame, 33255).enabled, true);
     frame->SendMessage(WM_COMMAND, 33255);
     EXPECT_TRUE(Logged("insert <font>"));
     frame->SendMessage(WM_COMMAND, 33254);
@@ -504,8 +505,14 @@ TEST_F(ShellSourceControl, CommandsFollowTheSelectedFilesStatus) {
         {"one controlled file", {{"/p/a.zaf", 0x1}}, 0, true, true, false, false, false},
         {"removal offered", {{"/p/a.zaf", 0x1}}, 0x1, true, true, false, false, true},
         {"checked out by me", {{"/p/a.zaf", 0x1003}}, 0x1, true, false, true, true, true},
-        {"a deleted file", {{"/p/a.zaf", 0x1}, {"/p/b.zaf", 0x41}}, 0x1, false, true, false,
-         false, false},
+        {"a deleted file",
+         {{"/p/a.zaf", 0x1}, {"/p/b.zaf", 0x41}},
+         0x1,
+         false,
+         true,
+         false,
+         false,
+         false},
         {"all out by others", {{"/p/a.zaf", 0x7}}, 0, true, false, false, false, false},
         {"a folder only", {{"/p/folder\\", 0x1000}}, 0, false, false, true, false, false},
     };
@@ -543,6 +550,11 @@ TEST_F(ShellSourceControl, CommandsFollowTheSelectedFilesStatus) {
 }
 
 TEST_F(ShellStartup, FindFollowsTheFocusAndTheOpenDocuments) {
+    // The dialogs are there; only the enabling rule is asked.
+    corvane::shell::Services().createFindDialog = [](CFrameWnd*) {
+        return static_cast<corvane::shell::CSearchDialog*>(nullptr);
+    };
+    corvane::shell::Services().createReplaceDialog = corvane::shell::Services().createFindDialog;
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     auto* workspace = static_cast<DoubleWorkspaceWindow*>(frame->GetWorkspaceWindow());
@@ -615,8 +627,8 @@ TEST_F(ShellCommands, DeleteGoesToTheFocusedTreeOrListAsItsKindWants) {
     EXPECT_EQ(Update(frame, ID_EDIT_CLEAR).enabled, false);
 
     DeleteRequests listCtrl;
-    ASSERT_TRUE(listCtrl.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 150, 100), &host,
-                                22));
+    ASSERT_TRUE(
+        listCtrl.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 150, 100), &host, 22));
     listCtrl.InsertColumn(0, "name");
     listCtrl.InsertItem(0, "row");
     Focus(&listCtrl);

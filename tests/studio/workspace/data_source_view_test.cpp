@@ -485,6 +485,10 @@ TEST_F(DataSourceViewTest, TheLoginDialogCancelledLeavesTheNodeAndRememberedIsSt
 }
 
 TEST_F(DataSourceViewTest, CommandsFollowTheFocusAndTheSelection) {
+    // Every dialog of the commands is there: the ODBC definition's and the table choice.
+    RegisterODBCDataSourceDialog();
+    DataSourceDialogServices().runSelectTables = [](const CString&, const CString&, const CString&,
+                                                    CObList*) -> CObList* { return nullptr; };
     CreateView();
     HTREEITEM lite = ODBC("dsv_lite");
     ExpandByKey(lite);
@@ -518,9 +522,15 @@ TEST_F(DataSourceViewTest, CommandsFollowTheFocusAndTheSelection) {
                 enabled.push_back(cmd);
         }
         EXPECT_EQ(enabled, c.enabled);
-        for (UINT cmd = 33039; cmd <= 33043; ++cmd)
+        // A new data source of a named kind can always be defined; New DataSource needs a kind
+        // root to add to.
+        for (UINT cmd : {ID_DATASOURCE_NEW_JDBC, ID_DATASOURCE_NEW_ODBC, ID_DATASOURCE_NEW_ORACLE})
             EXPECT_TRUE(view->IsCommandEnabled(cmd));
+        EXPECT_EQ(view->IsCommandEnabled(ID_DATASOURCE_NEW) != FALSE,
+                  c.selected.front() == view->GetODBCRoot());
     }
+    DataSourceDialogServices().runSelectTables = nullptr;
+    DataSourceDialogServices().runODBCDataSource = nullptr;
 
     // Primary Key: checked by the column's flag, toggled into the registry and the images.
     Focus(Child(orders, "qty"));
@@ -1177,6 +1187,7 @@ protected:
         ODBCIniFiles::Set("");
         for (const char* name : {"ora_1", "ora_2"})
             StoreOracleDefinition(name, name);
+        corvane::test::InstallTestDataSourceDialogs();
         for (int kind : {1, 4, 5})
             SetWorkspaceViewFactory(kind, {});
         RegisterDataSourceView();

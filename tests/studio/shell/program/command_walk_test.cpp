@@ -1,0 +1,516 @@
+// Every command the studio offers, as the program wires it: each menu item, toolbar button and
+// context-menu item that is enabled in a frame or view is chosen once, in a studio started anew,
+// and must show something (a modal window, a window, a document) or change something the user
+// can see. An enabled command that does nothing is a command whose window is not there yet: its
+// update handler must disable it. Modal windows are answered with their cancel answer.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest/QTest>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/afx/document.h"
+#include "platform/afx/menu.h"
+#include "platform/core/shell_execute.h"
+#include "platform/gui_test_env.h"
+#include "platform/sec/sec_tool_bar_manager.h"
+#include "platform/win32/modal_service.h"
+#include "platform/win32/window_api.h"
+#include "studio/services/shell_services.h"
+#include "studio/shell/admin_app.h"
+#include "studio/shell/core/registry_strings.h"
+#include "studio/shell/main_frame.h"
+#include "studio/shell/shell_resources.h"
+#include "studio/shell/studio_windows.h"
+#include "support/source_folder.h"
+
+namespace {
+
+// A command as the user meets it: where it is offered and its id.
+struct Command {
+    std::string where;
+    UINT id = 0;
+    bool enabled = false;
+    bool checked = false;
+    bool context = false;  // chosen in the scene's context menu
+};
+
+// File > New > Class File: its window and what it opens are the class-file window's to bring,
+// with its own test.
+constexpr UINT kNewClassFile = 33179;
+
+// Commands that may change nothing the walk sees in a studio with nothing to refresh: they read
+// their data anew and show it as it was.
+const std::set<UINT> kRefreshCommands = {
+    33049,  // DataSource > Reload
+    33143,  // Project > Source Control > Refresh Status
+    33161,  // Objects context menu: Refresh
+};
+
+class RecordingCmdUI : public CCmdUI {
+public:
+    explicit RecordingCmdUI(UINT id) { m_nID = id; }
+    void Enable(BOOL bOn) override { enabled = bOn != FALSE; }
+    void SetCheck(int nCheck) override { checked = nCheck; }
+    bool enabled = false;
+    int checked = 0;
+};
+
+std::string Text(const QString& text) {
+    return text.toStdString();
+}
+
+// The studio as the program starts it, in a folder of its own.
+class StudioProgram : public corvane::test::GuiTest {
+public:
+    void SetUp() override {
+        GuiTest::SetUp();
+        // Every modal window is answered with its cancel answer and counts as shown.
+        corvane::modal::EnableScripting([](const std::string&) {});
+        folder = QDir::tempPath().toStdString() + "/command_walk_" +
+                 std::to_string(QCoreApplication::applicationPid());
+        QDir().mkpath(QString::fromStdString(folder));
+        // Addresses and files opened outside the studio land in a log instead of a browser.
+        const std::string opener = folder + "/opener.sh";
+        QFile script(QString::fromStdString(opener));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\necho \"$1\" >> '" + folder + "/opened.log'\n").c_str());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        corvane::win::SetShellOpenCommand(opener);
+    }
+    void TearDown() override {
+        Stop();
+        corvane::win::SetShellOpenCommand("");
+        QDir(QString::fromStdString(folder)).removeRecursively();
+        corvane::modal::ClearRecords();
+        GuiTest::TearDown();
+    }
+
+    void Start() {
+        corvane::shell::RegisterStudioWindows();
+        RegisterRegistryStrings();
+        RegisterShellResources();
+        app = std::make_unique<CAdminApplication>();
+        ASSERT_TRUE(app->InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        Settle();
+    }
+    void Stop() {
+        if (app == nullptr)
+            return;
+        if (CWnd* main = app->m_pMainWnd; main != nullptr && ::IsWindow(main->m_hWnd))
+            main->DestroyWindow();
+        app->m_pMainWnd = nullptr;
+        app->ExitInstance();
+        app.reset();
+        frame = nullptr;
+        corvane::shell::Services() = {};
+        corvane::modal::VerifyAndClear();
+    }
+    // Lets posted messages and the idle updates run.
+    void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents();
+            if (app != nullptr)
+                for (LONG count = 0; count < 4 && app->OnIdle(count); ++count) {
+                }
+        }
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& content) {
+        const std::string path = folder + "/" + name;
+        QFile file(QString::fromStdString(path));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content.c_str());
+        return path;
+    }
+
+    // The view of a workspace tab, in front and with the focus.
+    CWnd* WorkspaceView(int kind) {
+        frame->ShowWorkspaceTab(kind);
+        CWnd* view = frame->GetWorkspaceWindow() != nullptr
+                         ? frame->GetWorkspaceWindow()->GetView(kind)
+                         : nullptr;
+        if (view != nullptr)
+            view->SetFocus();
+        Settle();
+        return view;
+    }
+
+    // The text view of a file the studio opened, with the focus.
+    CWnd* OpenTextFile(const std::string& name, const std::string& content) {
+        const std::string path = WriteFile(name, content);
+        EXPECT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+        Settle();
+        CFrameWnd* active = frame->GetActiveFrame();
+        CView* view = active != nullptr && active != frame ? active->GetActiveView() : nullptr;
+        if (view != nullptr)
+            view->SetFocus();
+        Settle();
+        return view;
+    }
+
+    std::string folder;
+    std::unique_ptr<CAdminApplication> app;
+    CMainFrame* frame = nullptr;
+};
+
+class CommandWalk : public StudioProgram {
+public:
+    // --- What the user can choose --------------------------------------------------------------
+
+    void CollectMenu(CMenu* menu, const std::string& path, std::vector<Command>& out) {
+        // The frame updates a popup's items as it opens.
+        frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu->m_hMenu), 0);
+        for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+            CString text;
+            menu->GetMenuString(i, text, MF_BYPOSITION);
+            const std::string where = path + " > " + text.GetString();
+            if (CMenu* sub = menu->GetSubMenu(static_cast<int>(i))) {
+                CollectMenu(sub, where, out);
+                continue;
+            }
+            const UINT state = menu->GetMenuState(i, MF_BYPOSITION);
+            const UINT id = menu->GetMenuItemID(static_cast<int>(i));
+            if ((state & MF_SEPARATOR) != 0 || id == 0)
+                continue;
+            out.push_back(
+                {where, id, (state & (MF_GRAYED | MF_DISABLED)) == 0, (state & MF_CHECKED) != 0});
+        }
+    }
+
+    std::vector<Command> Commands(CWnd* contextView) {
+        std::vector<Command> out;
+        if (CMenu* bar = frame->GetMenu())
+            for (UINT i = 0; i < bar->GetMenuItemCount(); ++i) {
+                CString text;
+                bar->GetMenuString(i, text, MF_BYPOSITION);
+                if (CMenu* popup = bar->GetSubMenu(static_cast<int>(i)))
+                    CollectMenu(popup, std::string("menu ") + text.GetString(), out);
+            }
+        for (int kind : {kToolBarStandard, kToolBarAttributes, kToolBarActions, kToolBarHtml}) {
+            SECCustomToolBar* bar = frame->GetToolBarByKind(kind);
+            for (int i = 0; bar != nullptr && i < bar->GetButtonCount(); ++i) {
+                const UINT id = bar->GetItemID(i);
+                if (id == 0 || id == ID_SEPARATOR)
+                    continue;
+                RecordingCmdUI ui(id);
+                frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+                out.push_back({"toolbar " + std::to_string(kind) + " button " + std::to_string(id),
+                               id, ui.enabled, ui.checked != 0});
+            }
+        }
+        if (contextView != nullptr)
+            for (Command& c : ContextMenu(contextView, 0))
+                out.push_back(c);
+        return out;
+    }
+
+    // Opens the view's context menu; with a command, chooses it.
+    std::vector<Command> ContextMenu(CWnd* view, UINT choose) {
+        std::vector<Command> entries;
+        corvane::modal::Expectation e;
+        e.kind = corvane::modal::Kind::kPopupMenu;
+        e.answer.callback = [&](const corvane::modal::Request& request) {
+            std::function<void(CMenu*, const std::string&)> walk = [&](CMenu* menu,
+                                                                       const std::string& path) {
+                for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+                    CString text;
+                    menu->GetMenuString(i, text, MF_BYPOSITION);
+                    if (CMenu* sub = menu->GetSubMenu(static_cast<int>(i))) {
+                        walk(sub, path + " > " + text.GetString());
+                        continue;
+                    }
+                    const UINT state = menu->GetMenuState(i, MF_BYPOSITION);
+                    const UINT id = menu->GetMenuItemID(static_cast<int>(i));
+                    if ((state & MF_SEPARATOR) != 0 || id == 0)
+                        continue;
+                    entries.push_back({path + " > " + text.GetString(), id,
+                                       (state & (MF_GRAYED | MF_DISABLED)) == 0,
+                                       (state & MF_CHECKED) != 0, true});
+                }
+            };
+            walk(static_cast<CMenu*>(request.object), "context menu");
+            return static_cast<int>(choose);
+        };
+        corvane::modal::Expect(e);
+        view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd),
+                          MAKELPARAM(10, 10));
+        return entries;
+    }
+
+    // --- What the user can see -----------------------------------------------------------------
+
+    std::vector<std::string> Snapshot(const std::vector<Command>& commands) {
+        std::vector<std::string> lines;
+        auto add = [&](std::string line) { lines.push_back(std::move(line)); };
+        add("modal windows " + std::to_string(corvane::modal::Records().size()));
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (!w->isVisible())
+                continue;
+            std::ostringstream line;
+            line << w << ' ' << w->metaObject()->className() << ' ' << w->geometry().x() << ','
+                 << w->geometry().y() << ' ' << w->width() << 'x' << w->height() << " \""
+                 << Text(w->windowTitle()) << '"';
+            if (auto* edit = qobject_cast<QTextEdit*>(w))
+                line << " text " << Text(edit->toPlainText()) << " sel "
+                     << edit->textCursor().selectionStart() << '-'
+                     << edit->textCursor().selectionEnd();
+            if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
+                line << " text " << Text(edit->toPlainText()) << " sel "
+                     << edit->textCursor().selectionStart() << '-'
+                     << edit->textCursor().selectionEnd();
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                line << " text " << Text(edit->text());
+            if (auto* label = qobject_cast<QLabel*>(w))
+                line << " label " << Text(label->text());
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                line << " button " << Text(button->text()) << ' ' << button->isChecked();
+            if (auto* tabs = qobject_cast<QTabBar*>(w))
+                line << " tab " << tabs->currentIndex() << '/' << tabs->count();
+            if (auto* items = qobject_cast<QAbstractItemView*>(w)) {
+                line << " current " << items->currentIndex().row();
+                if (items->selectionModel() != nullptr)
+                    line << " selected " << items->selectionModel()->selectedIndexes().size();
+                if (items->model() != nullptr)
+                    line << " rows " << items->model()->rowCount();
+            }
+            add(line.str());
+        }
+        std::ostringstream focus;
+        focus << "focus " << QApplication::focusWidget() << " active "
+              << QApplication::activeWindow();
+        add(focus.str());
+        add("clipboard " + Text(QApplication::clipboard()->text()));
+        for (const Command& c : commands) {
+            RecordingCmdUI ui(c.id);
+            frame->OnCmdMsg(c.id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+            add("command " + std::to_string(c.id) + ' ' + std::to_string(ui.enabled) + ' ' +
+                std::to_string(ui.checked));
+        }
+        for (UINT indicator : {ID_INDICATOR_OVR}) {
+            RecordingCmdUI ui(indicator);
+            frame->OnCmdMsg(indicator, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+            add("indicator " + std::to_string(indicator) + ' ' + std::to_string(ui.enabled));
+        }
+        SECStatusBar& status = frame->GetStatusBar();
+        for (int i = 0; status.m_hWnd != nullptr && i < status.GetCount(); ++i)
+            add("status " + std::to_string(i) + ' ' + status.GetPaneText(i).GetString());
+        CPtrList documents;
+        app->GetOpenDocuments(&documents, FALSE, TRUE);
+        for (POSITION pos = documents.GetHeadPosition(); pos != nullptr;) {
+            auto* doc = static_cast<CDocument*>(documents.GetNext(pos));
+            add(std::string("document ") + doc->GetTitle().GetString() + ' ' +
+                std::to_string(doc->IsModified()));
+        }
+        for (const QFileInfo& file : QDir(QString::fromStdString(folder))
+                                         .entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
+            add("file " + Text(file.fileName()) + ' ' + std::to_string(file.size()) + ' ' +
+                std::to_string(file.lastModified().toMSecsSinceEpoch()));
+        }
+        return lines;
+    }
+
+    // A recent file that is open already only comes to the front, where it may be.
+    bool NamesAnOpenDocument(const Command& command) {
+        if (command.id < ID_FILE_MRU_FIRST || command.id > ID_FILE_MRU_FIRST + 15)
+            return false;
+        CPtrList documents;
+        app->GetOpenDocuments(&documents, FALSE, TRUE);
+        for (POSITION pos = documents.GetHeadPosition(); pos != nullptr;) {
+            const CString path = static_cast<CDocument*>(documents.GetNext(pos))->GetPathName();
+            if (!path.IsEmpty() && command.where.find(path.GetString()) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    bool Opened() const { return QFile::exists(QString::fromStdString(folder + "/opened.log")); }
+
+    // Every enabled command of the scene, each in a studio started anew; the scene's context
+    // menu comes from the view the scene answers.
+    void Walk(const std::function<CWnd*(CommandWalk*)>& scene) {
+        ASSERT_EQ(app, nullptr);
+        Start();
+        CWnd* contextView = scene(this);
+        Settle();
+        const std::vector<Command> commands = Commands(contextView);
+        Stop();
+        ASSERT_FALSE(commands.empty());
+        int chosen = 0;
+        for (const Command& command : commands) {
+            if (!command.enabled || command.id == kNewClassFile)
+                continue;
+            SCOPED_TRACE(command.where + " (" + std::to_string(command.id) + ")");
+            Start();
+            if (HasFatalFailure())
+                return;
+            CWnd* view = scene(this);
+            Settle();
+            // The first look runs the updates, which may move the focus (Find does).
+            Snapshot(commands);
+            Settle();
+            const std::vector<std::string> before = Snapshot(commands);
+            // A scene that changes by itself would hide a command that does nothing.
+            Settle();
+            ASSERT_EQ(Snapshot(commands), before);
+            QFile::remove(QString::fromStdString(folder + "/opened.log"));
+            if (command.context) {
+                ASSERT_NE(view, nullptr);
+                // Opening the menu is not the command: its record is left out.
+                const size_t records = corvane::modal::Records().size();
+                ContextMenu(view, command.id);
+                EXPECT_EQ(corvane::modal::Records().size(), records + 1);
+            } else {
+                frame->SendMessage(WM_COMMAND, MAKEWPARAM(command.id, 0), 0);
+            }
+            ++chosen;
+            if (app->m_pMainWnd == nullptr || !::IsWindow(app->m_pMainWnd->m_hWnd)) {
+                // The command ended the studio: that is what it shows.
+                app->m_pMainWnd = nullptr;
+                Stop();
+                continue;
+            }
+            Settle();
+            std::vector<std::string> after = Snapshot(commands);
+            if (command.context)
+                after[0] = "modal windows " + std::to_string(corvane::modal::Records().size() - 1);
+            const bool changed =
+                before != after || corvane::test::WaitFor([&] { return Opened(); }, 300);
+            EXPECT_TRUE(changed || kRefreshCommands.count(command.id) != 0 ||
+                        NamesAnOpenDocument(command))
+                << "the command is enabled but shows nothing and changes nothing";
+            Stop();
+        }
+        EXPECT_GT(chosen, 0);
+    }
+};
+
+TEST_F(CommandWalk, EveryCommandOfTheEmptyStudioDoesSomething) {
+    Walk([](CommandWalk*) -> CWnd* { return nullptr; });
+}
+
+TEST_F(CommandWalk, EveryCommandOverATextFileDoesSomething) {
+    Walk([](CommandWalk* t) -> CWnd* {
+        t->OpenTextFile("page.html", "<p>text of the page</p>\n");
+        return nullptr;
+    });
+}
+
+TEST_F(CommandWalk, EveryCommandOverAnApplicationFileDoesSomething) {
+    Walk([](CommandWalk* t) -> CWnd* {
+        // A copy: Save writes it.
+        const std::string path = t->folder + "/catalogue.zaf";
+        QFile::copy(
+            QString::fromStdString(corvane::test::RepositoryFolder() + "/examples/catalogue.zaf"),
+            QString::fromStdString(path));
+        EXPECT_NE(t->app->OpenDocumentFile(path.c_str()), nullptr);
+        return nullptr;
+    });
+}
+
+TEST_F(CommandWalk, EveryCommandOfTheProjectTabDoesSomething) {
+    Walk([](CommandWalk* t) -> CWnd* {
+        QFile::copy(
+            QString::fromStdString(corvane::test::RepositoryFolder() + "/examples/sample.zep"),
+            QString::fromStdString(t->folder + "/sample.zep"));
+        EXPECT_TRUE(t->frame->OpenProject((t->folder + "/sample.zep").c_str()));
+        return t->WorkspaceView(corvane::shell::kWorkspaceProjectView);
+    });
+}
+
+TEST_F(CommandWalk, EveryCommandOfTheDataSourcesTabDoesSomething) {
+    Walk([](CommandWalk* t) -> CWnd* {
+        return t->WorkspaceView(corvane::shell::kWorkspaceDataSourceView);
+    });
+}
+
+TEST_F(CommandWalk, EveryCommandOfTheObjectsTabDoesSomething) {
+    Walk([](CommandWalk* t) -> CWnd* {
+        return t->WorkspaceView(corvane::shell::kWorkspaceObjectView);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The title of each popup menu that opens while the action runs; each is closed as soon as it
+// shows, as the user would with Escape.
+std::vector<std::string> MenusOpenedBy(const std::function<void()>& action) {
+    std::vector<std::string> titles;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&titles]() {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            titles.push_back(Text(menu->title()));
+            menu->close();
+        }
+    });
+    closer.start(1);
+    action();
+    // The key opens the menu once it is handled; the menu closes in the timer's hands.
+    corvane::test::WaitFor([&titles] { return !titles.empty(); }, 2000);
+    return titles;
+}
+
+std::string ViewText(CWnd* view) {
+    CString text;
+    view->GetWindowText(text);
+    return text.GetString();
+}
+
+}  // namespace
+
+TEST_F(StudioProgram, MenuKeysOpenTheMenusAlsoFromATextView) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    CWnd* view = OpenTextFile("notes.txt", "first line\n");
+    ASSERT_NE(view, nullptr);
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_NE(typing, nullptr);
+    const std::string before = ViewText(view);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* menu;
+    };
+    const Case cases[] = {
+        {"Alt+F", Qt::Key_F, Qt::AltModifier, "&File"},
+        {"Alt+W", Qt::Key_W, Qt::AltModifier, "&Window"},
+        {"Alt+H", Qt::Key_H, Qt::AltModifier, "&Help"},
+        {"F10", Qt::Key_F10, Qt::NoModifier, "&File"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        typing->setFocus();
+        const std::vector<std::string> opened =
+            MenusOpenedBy([&] { QTest::keyClick(typing, c.key, c.modifiers); });
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], c.menu);
+        EXPECT_EQ(ViewText(view), before) << "the key typed into the file";
+    }
+}
