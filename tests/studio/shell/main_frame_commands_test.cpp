@@ -13,10 +13,10 @@
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/list_box.h"
 #include "platform/afx/list_ctrl.h"
-#include "platform/sec/sec_tree_ctrl.h"
-#include "platform/win32/common_controls.h"
 #include "platform/sec/sec_tool_bar_manager.h"
+#include "platform/sec/sec_tree_ctrl.h"
 #include "platform/win32/clipboard.h"
+#include "platform/win32/common_controls.h"
 #include "platform/win32/edit_control.h"
 #include "platform/win32/list_box_control.h"
 #include "platform/win32/window_api.h"
@@ -234,11 +234,12 @@ TEST_F(ShellCommands, SqlQueryOpensOnceAndCloseAllEmptiesTheWindows) {
 
     CRect before;
     frame->GetWindowRect(&before);
+    // Cascading arranges the documents' windows, never the main window.
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE_ALL);
     frame->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE_ALL);
     CRect after;
     frame->GetWindowRect(&after);
-    EXPECT_EQ(after.Width(), before.Width() + 1);
-    EXPECT_EQ(after.Height(), before.Height() + 1);
+    EXPECT_EQ(after, before);
 }
 
 // The services the command table reaches in the workspace window's tabs.
@@ -504,8 +505,14 @@ TEST_F(ShellSourceControl, CommandsFollowTheSelectedFilesStatus) {
         {"one controlled file", {{"/p/a.zaf", 0x1}}, 0, true, true, false, false, false},
         {"removal offered", {{"/p/a.zaf", 0x1}}, 0x1, true, true, false, false, true},
         {"checked out by me", {{"/p/a.zaf", 0x1003}}, 0x1, true, false, true, true, true},
-        {"a deleted file", {{"/p/a.zaf", 0x1}, {"/p/b.zaf", 0x41}}, 0x1, false, true, false,
-         false, false},
+        {"a deleted file",
+         {{"/p/a.zaf", 0x1}, {"/p/b.zaf", 0x41}},
+         0x1,
+         false,
+         true,
+         false,
+         false,
+         false},
         {"all out by others", {{"/p/a.zaf", 0x7}}, 0, true, false, false, false, false},
         {"a folder only", {{"/p/folder\\", 0x1000}}, 0, false, false, true, false, false},
     };
@@ -615,8 +622,8 @@ TEST_F(ShellCommands, DeleteGoesToTheFocusedTreeOrListAsItsKindWants) {
     EXPECT_EQ(Update(frame, ID_EDIT_CLEAR).enabled, false);
 
     DeleteRequests listCtrl;
-    ASSERT_TRUE(listCtrl.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 150, 100), &host,
-                                22));
+    ASSERT_TRUE(
+        listCtrl.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 150, 100), &host, 22));
     listCtrl.InsertColumn(0, "name");
     listCtrl.InsertItem(0, "row");
     Focus(&listCtrl);
