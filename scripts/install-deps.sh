@@ -36,6 +36,8 @@ test_packages=(
   nodejs libjs-underscore python3-dev
   # the desktop entry and file types are checked with the desktop's own tools
   desktop-file-utils xdg-utils
+  # the studio under a real X server: a virtual display, a window manager and scripted input
+  xvfb openbox xdotool
 )
 
 case "${1:-build}" in
