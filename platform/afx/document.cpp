@@ -246,7 +246,10 @@ void CDocument::ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL
     CString prompt;
     if (e != nullptr && e->IsKindOf(RUNTIME_CLASS(CUserException)))
         return;  // already reported
-    AfxFormatString1(prompt, nIDPDefault, lpszPathName);
+    // Shown with '/', as the system writes paths, whichever form the program keeps.
+    CString shown(lpszPathName);
+    shown.Replace('\\', '/');
+    AfxFormatString1(prompt, nIDPDefault, shown);
     if (prompt.IsEmpty())
         prompt = LoadText(nIDPDefault);
     Prompt(prompt, MB_ICONEXCLAMATION);
@@ -266,6 +269,7 @@ BOOL CDocument::SaveModified() {
     if (!IsModified())
         return TRUE;
     CString name = m_strPathName;
+    name.Replace('\\', '/');
     if (name.IsEmpty())
         name = m_strTitle;
     if (name.IsEmpty())

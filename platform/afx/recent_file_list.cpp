@@ -3,6 +3,7 @@
 #include <QAction>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/afx/menu.h"
 #include "platform/afx/win_app.h"
@@ -20,11 +21,33 @@ CString CRecentFileList::operator[](int nIndex) const {
     return m_files[static_cast<size_t>(nIndex)];
 }
 
+namespace {
+
+// The path with '/' for every separator, runs of them as one: the stored form ('\\') and the
+// native form ('/') of one file compare equal.
+std::string Unified(const CString& path) {
+    std::string out;
+    for (const char* at = path.GetString(); *at != '\0'; ++at) {
+        const char c = *at == '\\' ? '/' : *at;
+        if (c != '/' || out.empty() || out.back() != '/')
+            out.push_back(c);
+    }
+    return out;
+}
+
+bool SameFile(const CString& a, const CString& b) {
+    return Unified(a) == Unified(b);
+}
+
+}  // namespace
+
 void CRecentFileList::Add(LPCSTR lpszPathName) {
     if (lpszPathName == nullptr || *lpszPathName == '\0' || m_nSize == 0)
         return;
     const CString path(lpszPathName);
-    m_files.erase(std::remove(m_files.begin(), m_files.end(), path), m_files.end());
+    m_files.erase(std::remove_if(m_files.begin(), m_files.end(),
+                                 [&](const CString& listed) { return SameFile(listed, path); }),
+                  m_files.end());
     m_files.insert(m_files.begin(), path);
     if (GetSize() > m_nSize)
         m_files.resize(static_cast<size_t>(m_nSize));
@@ -58,7 +81,9 @@ void CRecentFileList::ReadList() {
     for (int i = 0; i < m_nSize; ++i) {
         const CString value =
             app->GetProfileString(m_strSectionName, EntryName(m_strEntryFormat, i + 1), "");
-        if (!value.IsEmpty())
+        const bool listed = std::any_of(m_files.begin(), m_files.end(),
+                                        [&](const CString& file) { return SameFile(file, value); });
+        if (!value.IsEmpty() && !listed)
             m_files.push_back(value);
     }
 }
@@ -91,8 +116,15 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {
     for (int i = 0; i < m_nSize; ++i)
         menu->DeleteMenu(first + static_cast<UINT>(i), MF_BYCOMMAND);
     for (int i = 0; i < GetSize(); ++i) {
+        // Shown with '/' as the system writes paths; an '&' of the name is no mnemonic.
+        std::string shown;
+        for (char c : Unified(m_files[static_cast<size_t>(i)])) {
+            shown.push_back(c);
+            if (c == '&')
+                shown.push_back('&');
+        }
         CString text;
-        text.Format("&%d %s", i + 1, m_files[static_cast<size_t>(i)].GetString());
+        text.Format("&%d %s", i + 1, shown.c_str());
         menu->InsertMenu(pCmdUI->m_nIndex + static_cast<UINT>(i), MF_STRING | MF_BYPOSITION,
                          first + static_cast<UINT>(i), text);
     }

@@ -19,12 +19,14 @@ public:
     int GetSize() const { return static_cast<int>(m_files.size()); }
     int GetMaxSize() const { return m_nSize; }
     CString operator[](int nIndex) const;
-    // Moves the path to the top (an empty path is ignored; paths compare exactly).
+    // Moves the path to the top (an empty path is ignored). Paths compare with '\\' and '/' as
+    // the same separator, so a file is listed once whichever form named it.
     virtual void Add(LPCSTR lpszPathName);
     virtual void Remove(int nIndex);
     virtual void ReadList();
     virtual void WriteList();
-    // Replaces the recent-file items of the menu with the list ("&1 path", ...); with an empty
+    // Replaces the recent-file items of the menu with the list ("&1 path", with '/' separators,
+    // ...); with an empty
     // list the first item stays, disabled.
     virtual void UpdateMenu(CCmdUI* pCmdUI);
 

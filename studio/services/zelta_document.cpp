@@ -84,7 +84,8 @@ CZeltaDocument::CZeltaDocument(BOOL bRichEdit) : m_bRichEdit(bRichEdit) {
 CZeltaDocument::~CZeltaDocument() = default;
 
 // A bare file title becomes the document's whole path, shortened for display; a title that
-// already is a path ('/' here, '\\' in stored paths) stays.
+// already is a path ('/' here, '\\' in stored paths) stays. Either is shown with '/', as the
+// system writes paths.
 void CZeltaDocument::SetTitle(LPCSTR lpszTitle) {
     CString title(lpszTitle != nullptr ? lpszTitle : "");
     if ((title.IsEmpty() || title.FindOneOf("\\/") < 0) && !GetPathName().IsEmpty()) {
@@ -92,6 +93,7 @@ void CZeltaDocument::SetTitle(LPCSTR lpszTitle) {
         AbbreviatePath(GetPathName(), shortened);
         title = shortened;
     }
+    title.Replace('\\', '/');
     CDocument::SetTitle(title);
 }
 

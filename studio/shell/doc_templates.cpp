@@ -51,8 +51,8 @@ constexpr int kRecordBuilderRow = 9;
 // them into every program that makes the templates.
 void LinkShellDocumentClasses() {
     static const CRuntimeClass* const classes[] = {
-        RUNTIME_CLASS(CZeltaDocument), RUNTIME_CLASS(CZeltaActionDocument),
-        RUNTIME_CLASS(CZAFDocument), RUNTIME_CLASS(CTextEditDocument),
+        RUNTIME_CLASS(CZeltaDocument),       RUNTIME_CLASS(CZeltaActionDocument),
+        RUNTIME_CLASS(CZAFDocument),         RUNTIME_CLASS(CTextEditDocument),
         RUNTIME_CLASS(CBuildOutputDocument), RUNTIME_CLASS(CCompileView)};
     (void)classes;
 }
@@ -123,10 +123,18 @@ void CAdminApplication::CreateDocumentTemplates() {
         {104, "CZCFDocument", "CMDIChildZCFDocWnd", "CZCFView"},
         {774, "CMethodDefinitionDoc", "CMethodDefMDIChild", "CZCFMethodParamsView"},
     };
+    // Until the class-file window is in the program, class files open in the text editor's
+    // window; the template keeps the class file's name, filter and extension.
+    constexpr FileKind kClassFileAsText = {104, "CTextEditDocument", "CMDIChildTextEditWnd",
+                                           "CTextEditView"};
     for (int i = 0; i < 4; ++i) {
         const FileKind& kind = kFileKinds[i];
         CActionDocTemplate* pTemplate =
             MakeActionTemplate(kind.resource, kMainMenu, kind.doc, kind.frame, kind.view);
+        if (pTemplate == nullptr && kind.resource == kClassFileAsText.resource)
+            pTemplate =
+                MakeActionTemplate(kClassFileAsText.resource, kMainMenu, kClassFileAsText.doc,
+                                   kClassFileAsText.frame, kClassFileAsText.view);
         m_registeredTemplates[i] = pTemplate;
         if (pTemplate != nullptr)
             AddDocTemplate(pTemplate);
@@ -180,7 +188,8 @@ void CAdminApplication::CreateDocumentTemplates() {
     // The pane only sets and reads its document's title: without the editors' window document
     // a plain one serves.
     m_pBuildOutputTemplate = MakeActionTemplate(
-        911, kMainMenu, ClassNamed("CActionWindowDoc") ? "CActionWindowDoc" : "CBuildOutputDocument",
+        911, kMainMenu,
+        ClassNamed("CActionWindowDoc") ? "CActionWindowDoc" : "CBuildOutputDocument",
         "CMDIChildTextEditWnd", "CCompileView");
     AddActionWindowTemplate(m_pBuildOutputTemplate);
 }

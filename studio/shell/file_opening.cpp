@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "platform/afx/view.h"
 #include "platform/core/afx_res.h"
 #include "platform/win32/resources.h"
+#include "storage/disk_file.h"
+#include "storage/zelta_file.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/shell/core/file_operations.h"
@@ -65,6 +68,24 @@ CDocument* OpenWithTemplate(CDocTemplate* pTemplate, LPCSTR lpszPath) {
         return pOpen;
     }
     return pTemplate->OpenDocumentFile(lpszPath, TRUE);
+}
+
+// The bytes of a class file without classes, as the storage writes one; empty when it cannot.
+std::string EmptyClassFile() {
+    FILE* stream = std::tmpfile();
+    if (stream == nullptr)
+        return {};
+    TDataFile file(stream);
+    TZeltaFile model(TZeltaFile::kKindClass);
+    std::string bytes;
+    if (model.Save(&file, false, true) == 0 && std::fflush(stream) == 0) {
+        std::rewind(stream);
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+            bytes.append(buffer, got);
+    }
+    file.Close();
+    return bytes;
 }
 
 void AppendFilter(std::string& filter, const CString& text, const CString& pattern) {
@@ -301,8 +322,16 @@ void CAdminApplication::OnFileNewTextFile() {
 }
 
 void CAdminApplication::OnFileNewClassFile() {
-    if (CDocTemplate* pTemplate = GetClassFileTemplate())
-        pTemplate->OpenDocumentFile(nullptr, TRUE);
+    CDocTemplate* pTemplate = GetClassFileTemplate();
+    CDocument* pDoc = pTemplate != nullptr ? pTemplate->OpenDocumentFile(nullptr, TRUE) : nullptr;
+    // The text editor standing in for the class-file window starts from what the storage writes
+    // for a class file without classes, so that the file saved is one the studio can read.
+    if (auto* pText = dynamic_cast<CTextEditDocument*>(pDoc)) {
+        const corvane::shell::DecodedText empty = corvane::shell::DecodeTextFile(EmptyClassFile());
+        pText->SetFileFormat(empty.format);
+        pText->SetText(empty.utf8);
+        pText->SetModifiedFlag(FALSE);
+    }
 }
 
 void CAdminApplication::OnFileOpenFiles() {

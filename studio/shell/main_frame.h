@@ -90,6 +90,10 @@ public:
     BOOL DefineToolBars();
     void LoadHtmlTools();
     void SaveUserWorkspace();
+    // The frame's size, position and maximised state as the user left them at the last close;
+    // at a first start (or when the stored one is unusable) most of the screen, centred.
+    void RestoreWindowPlacement();
+    void SaveWindowPlacement();
 
     BOOL IsPropertyWindowVisible() const;
     void ShowPropertyWindow(BOOL bShow);

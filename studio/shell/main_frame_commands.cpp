@@ -578,9 +578,6 @@ void CMainFrame::OnUpdateWindowSqlQuery(CCmdUI* pCmdUI) {
 void CMainFrame::OnWindowCascade() {
     if (m_hWndMDIClient != nullptr)
         ::SendMessage(m_hWndMDIClient, WM_MDICASCADE, 0, 0);
-    CRect rect;
-    GetWindowRect(&rect);
-    MoveWindow(rect.left, rect.top, rect.Width() + 1, rect.Height() + 1, TRUE);
 }
 
 void CMainFrame::OnWindowCloseAll() {

@@ -45,6 +45,8 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
     const BOOL result =
         SECMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
     CString login;
+    if (result)
+        RestoreWindowPlacement();
     if (!result || !GetLoginName(login))
         return result;
     SECWorkspaceManager& layouts = corvane::shell::WorkspaceManager();
@@ -141,6 +143,7 @@ void CMainFrame::SaveUserWorkspace() {
 
 void CMainFrame::OnClose() {
     SaveUserWorkspace();
+    SaveWindowPlacement();
     if (m_pWorkspace != nullptr &&
         m_pWorkspace->GetView(corvane::shell::kWorkspaceProjectView) != nullptr) {
         if (!CloseAllDocuments())

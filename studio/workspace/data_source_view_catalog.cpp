@@ -70,6 +70,16 @@ void ShowConnectFailed(const CString& name) {
     AfxMessageBox(text, MB_ICONSTOP | MB_OK);
 }
 
+void ShowLoginCannotBeAsked(const CString& name) {
+    CString text;
+    text.Format(
+        "The data source \"%s\" could not be opened without a login, and Corvane Studio "
+        "cannot ask for a login yet. Give the user name and password in the data "
+        "source's own settings (UID and PWD for an ODBC data source).",
+        name.GetString());
+    AfxMessageBox(text, MB_ICONSTOP | MB_OK);
+}
+
 }  // namespace
 
 BOOL CDataSourceView::RunLogin(CDSInfo* info, CDataSourceInfo* catalog, const CString& shownName) {
@@ -115,7 +125,11 @@ CObList* CDataSourceView::ConnectAndFetchTables(CDSInfo* info, BOOL bForce) {
     }
     CDataSourceInfo catalog(copy);
     BOOL connected = FALSE;
-    if (info->m_bAskEachTime && !info->m_dwTablesLoaded) {
+    const BOOL asksLogin = info->m_bAskEachTime && !info->m_dwTablesLoaded;
+    // Without a login dialog the data source's own settings are tried: a SQLite file, or a
+    // data source whose login they hold, needs no more.
+    const BOOL canAsk = DataSourceDialogServices().runDataSourceLogin ? TRUE : FALSE;
+    if (asksLogin && canAsk) {
         connected = RunLogin(info, &catalog, shown);
     } else {
         CWaitCursor wait;
@@ -130,7 +144,10 @@ CObList* CDataSourceView::ConnectAndFetchTables(CDSInfo* info, BOOL bForce) {
         if (result != 0) {
             info->m_dwConnectFailed = TRUE;
             info->m_dwTablesLoaded = FALSE;
-            ShowConnectFailed(shown);
+            if (asksLogin)
+                ShowLoginCannotBeAsked(shown);
+            else
+                ShowConnectFailed(shown);
         } else {
             connected = TRUE;
             info->m_dwConnectFailed = FALSE;

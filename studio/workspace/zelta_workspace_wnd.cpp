@@ -4,10 +4,12 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QTabWidget>
 #include <array>
 #include <map>
 
 #include "platform/afx/tool_tip_ctrl.h"
+#include "platform/core/codepage.h"
 #include "platform/win32/encoded_image.h"
 #include "platform/win32/resources.h"
 
@@ -255,8 +257,13 @@ void CZeltaWorkspaceWnd::UpdateTabToolTips() {
             continue;
         CRect rect;
         tabWnd.GetTabRect(index, &rect);
-        if (corvane::res::FindString(kTabTools[i].textId) != nullptr)
-            toolTip->AddTool(&tabWnd, kTabTools[i].textId, &rect, kTabTools[i].iconId);
+        const char* text = corvane::res::FindString(kTabTools[i].textId);
+        if (text == nullptr)
+            continue;
+        toolTip->AddTool(&tabWnd, kTabTools[i].textId, &rect, kTabTools[i].iconId);
+        // The tools' rectangles are the tabs' at this moment; the tab bar's own tip follows its
+        // tab wherever the bar is laid out later.
+        tabWnd.GetTabWidget()->setTabToolTip(index, QStringFromCp1252(text));
     }
 }
 

@@ -103,6 +103,17 @@ void EnsureSourceControlProvider() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf(
+            "Usage: corvane-studio [FILE...]\n"
+            "Starts Corvane Studio and opens the files: application files (.zaf), class files\n"
+            "(.zcf), projects (.zep) and text files. When the studio is already running, the\n"
+            "files open in it.\n"
+            "\n"
+            "  -h, --help  show this help and exit\n"
+            "  --version   show the version and exit\n");
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("Corvane Studio %s\n", CORVANE_STUDIO_VERSION);
         return 0;

@@ -524,6 +524,18 @@ TEST_F(ApplicationTest, RecentFilesShowInTheMenu) {
         texts << a->text();
     EXPECT_EQ(texts,
               (QStringList{"&New\tCtrl+N", "&1 /data/a.tst", "&2 /data/b.tst", "", "E&xit"}));
+
+    // A file is listed once whichever separators named it, and shown with '/'; an '&' of a name
+    // is shown, not taken for a mnemonic.
+    app.AddToRecentFileList("\\data\\b.tst");
+    app.AddToRecentFileList("\\data\\R&D\\c.tst");
+    emit file->aboutToShow();
+    texts.clear();
+    for (QAction* a : file->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&New\tCtrl+N", "&1 /data/R&&D/c.tst", "&2 /data/b.tst",
+                                  "&3 /data/a.tst", "", "E&xit"}));
+    app.m_pRecentFileList->Remove(0);
     // Choosing one that cannot be opened drops it from the list (after the failure message).
     corvane::modal::ExpectMessageBox("", IDOK);
     MenuAction(app.frame, ID_FILE_MRU_FILE1 + 1)->trigger();

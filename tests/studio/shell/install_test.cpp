@@ -275,6 +275,30 @@ TEST(InstallProgramTest, VersionAnswersWithoutADisplay) {
     EXPECT_EQ(outcome.err, "");
 }
 
+TEST(InstallProgramTest, HelpPrintsTheUsageWithoutADisplay) {
+    const Outcome outcome = RunChild({CORVANE_PROGRAM, "--help"}, Environment::Inherited()
+                                                                      .Unset("DISPLAY")
+                                                                      .Unset("WAYLAND_DISPLAY")
+                                                                      .Unset("QT_QPA_PLATFORM"));
+    ASSERT_TRUE(outcome.ExitedWith(0)) << outcome;
+    EXPECT_EQ(outcome.out.rfind("Usage: corvane-studio [FILE...]\n", 0), 0u) << outcome.out;
+    EXPECT_NE(outcome.out.find("--version"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.err, "");
+}
+
+// The program has no class-file window yet: a class file named on the command line still opens
+// (in a text window), so the start ends once a document's window shows.
+TEST(InstallProgramTest, AClassFileOnTheCommandLineOpens) {
+    const std::string home = NewHome();
+    ASSERT_FALSE(home.empty());
+    const std::string path = home + "/shop.zcf";
+    ASSERT_TRUE(corvane::test::WriteFile(
+        path, ReadFile(corvane::test::RepositoryFolder() + "/examples/two_classes.zcf")));
+    const Outcome outcome = RunChild({CORVANE_PROGRAM, path},
+                                     OffscreenStart(home).Set("CORVANE_STARTUP_PROBE", "document"));
+    EXPECT_TRUE(outcome.ExitedWith(0)) << outcome;
+}
+
 // Without a display Qt would abort (a core dump and its own plug-in text); the program says so in
 // a sentence of its own instead and fails.
 TEST(InstallProgramTest, WithoutADisplayItSaysSoInOneLineAndFails) {

@@ -234,11 +234,12 @@ TEST_F(ShellCommands, SqlQueryOpensOnceAndCloseAllEmptiesTheWindows) {
 
     CRect before;
     frame->GetWindowRect(&before);
+    // Cascading arranges the documents' windows, never the main window.
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE_ALL);
     frame->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE_ALL);
     CRect after;
     frame->GetWindowRect(&after);
-    EXPECT_EQ(after.Width(), before.Width() + 1);
-    EXPECT_EQ(after.Height(), before.Height() + 1);
+    EXPECT_EQ(after, before);
 }
 
 // The services the command table reaches in the workspace window's tabs.

@@ -7,9 +7,12 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QScreen>
 #include <QWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "data/data_source.h"
 #include "engine/vocabulary.h"
@@ -402,6 +405,37 @@ TEST_F(ShellLayout, EachLoginNameKeepsItsOwnLayout) {
     EXPECT_FALSE(again->GetToolBarByKind(kToolBarHtml)->IsWindowVisible());
     // Hidden bars are still found by their toggles.
     EXPECT_NE(again->GetToolBarByKind(kToolBarHtml), nullptr);
+}
+
+// A first start takes most of the screen, centred; later starts stand where the last close left
+// the frame, maximised or not, with the size it had before it was maximised.
+TEST_F(ShellLayout, TheFrameReopensWhereItWasLeft) {
+    LoginFrame* first = MakeFrame("carol");
+    QWidget* window = first->GetMainWindow();
+    const QRect free = window->screen()->availableGeometry();
+    const QRect opened = window->geometry();
+    EXPECT_TRUE(free.contains(opened)) << opened.x() << "," << opened.y();
+    EXPECT_LE(std::abs(opened.center().x() - free.center().x()), 1);
+    EXPECT_LE(std::abs(opened.center().y() - free.center().y()), 1);
+    for (const auto& [size, whole] :
+         {std::pair(opened.width(), free.width()), std::pair(opened.height(), free.height())}) {
+        EXPECT_GE(size * 10, whole * 6) << size << " of " << whole;
+        EXPECT_LE(size * 10, whole * 9) << size << " of " << whole;
+    }
+
+    const QRect moved(37, 29, 411, 307);
+    window->setGeometry(moved);
+    first->SendMessage(WM_CLOSE);
+    LoginFrame* second = MakeFrame("carol");
+    EXPECT_EQ(second->GetMainWindow()->geometry(), moved);
+    EXPECT_FALSE(second->IsZoomed());
+
+    second->ShowWindow(SW_SHOWMAXIMIZED);
+    second->SendMessage(WM_CLOSE);
+    LoginFrame* third = MakeFrame("carol");
+    EXPECT_TRUE(third->IsZoomed());
+    third->ShowWindow(SW_RESTORE);
+    EXPECT_EQ(third->GetMainWindow()->geometry(), moved);
 }
 
 TEST_F(ShellStartup, PropertyWindowStartsHiddenAndFirstFloatsAtItsPlace) {

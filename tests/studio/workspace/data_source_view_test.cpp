@@ -484,6 +484,32 @@ TEST_F(DataSourceViewTest, TheLoginDialogCancelledLeavesTheNodeAndRememberedIsSt
     EXPECT_EQ(stored.m_strUID, "reader");
 }
 
+// Without a login dialog a data source that asks for a login is opened with its own settings:
+// a SQLite file needs no more; one that cannot be opened so says that the login cannot be asked.
+TEST_F(DataSourceViewTest, WithoutALoginDialogTheDataSourcesOwnSettingsAreTried) {
+    DataSourceDialogServices().runDataSourceLogin = nullptr;
+    ODBCIniFiles::Set("[dsv_b]\nDriver=CorvaneSQLite\nDatabase=" + database +
+                      "\n\n[dsv_locked]\nDriver=CorvaneSQLite\nDatabase=/nonexistent-dir/x.db\n");
+    CreateView();
+    const HTREEITEM open = ODBC("dsv_b");
+    ASSERT_NE(open, nullptr);
+    ExpandByKey(open);
+    EXPECT_TRUE(Tree().IsExpanded(open));
+    EXPECT_EQ(Children(open), (Texts{"alpha_t", "Customers", "orders", "zeta"}));
+    const HTREEITEM orders = Child(open, "orders");
+    EXPECT_EQ(Children(orders), (Texts{"id", "item", "qty"}));
+    EXPECT_EQ(Images(Child(orders, "id")).first, int(kImageKeyColumn));
+    EXPECT_EQ(Images(Child(orders, "item")).first, int(kImageColumn));
+
+    corvane::modal::ExpectMessageBox("\"dsv_locked\" could not be opened without a login", IDOK);
+    const HTREEITEM locked = ODBC("dsv_locked");
+    ASSERT_NE(locked, nullptr);
+    ExpandByKey(locked);
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_FALSE(Tree().IsExpanded(locked));
+    EXPECT_EQ(Children(locked), (Texts{"mydumytableitem"}));
+}
+
 TEST_F(DataSourceViewTest, CommandsFollowTheFocusAndTheSelection) {
     // Every dialog of the commands is there: the ODBC definition's and the table choice.
     RegisterODBCDataSourceDialog();

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QMainWindow>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -327,6 +331,24 @@ TEST_F(WorkspaceWindowFrame, ProjectTabComesInAtTheLeftAndGoesWithTheToolTips) {
     EXPECT_EQ(workspace->GetView(1), project);
     EXPECT_NE(workspace->GetActiveView(), project);
     ExpectTools({{390, "Data Sources"}, {723, "Objects"}, {391, "Snippets"}});
+}
+
+// The tabs show only icons: a pointer resting on one shows its name, also once the bar has been
+// laid out anew.
+TEST_F(WorkspaceWindowFrame, EachIconTabShowsItsNameUnderThePointer) {
+    EXPECT_TRUE(workspace->ShowProjectTab(TRUE));
+    frame->GetMainWindow()->resize(1100, 800);
+    corvane::test::WaitFor([] { return false; }, 50);
+    QTabBar* bar = tabs->GetTabWidget()->tabBar();
+    std::vector<std::string> shown;
+    for (int i = 0; i < bar->count(); ++i) {
+        const QPoint at = bar->tabRect(i).center();
+        QHelpEvent help(QEvent::ToolTip, at, bar->mapToGlobal(at));
+        QCoreApplication::sendEvent(bar, &help);
+        shown.push_back(QToolTip::isVisible() ? QToolTip::text().toStdString() : "");
+        QToolTip::hideText();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Project", "Data Sources", "Objects", "Snippets"}));
 }
 
 TEST_F(WorkspaceWindowFrame, ProjectCommandsShowAndRemoveTheProjectTab) {

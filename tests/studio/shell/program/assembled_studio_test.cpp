@@ -1,0 +1,126 @@
+// The studio as the program assembles it: the shell's real application and main frame with the
+// workspace's windows and the stand-in views the program registers, and no window of a later
+// library. What a user meets in the program is checked here, not against the shell's doubles.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "base/paths.h"
+#include "platform/afx/doc_template.h"
+#include "platform/core/user_prompt.h"
+#include "platform/gui_test_env.h"
+#include "platform/win32/modal_service.h"
+#include "storage/disk_file.h"
+#include "storage/specification_server.h"
+#include "storage/zelta_file.h"
+#include "studio/shell/admin_app.h"
+#include "studio/shell/core/file_operations.h"
+#include "studio/shell/core/registry_strings.h"
+#include "studio/shell/main_frame.h"
+#include "studio/shell/shell_resources.h"
+#include "studio/shell/studio_windows.h"
+#include "studio/shell/text_document.h"
+#include "support/corvane_home.h"
+#include "support/source_folder.h"
+
+namespace {
+
+class AssembledStudio : public corvane::test::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        CAdminApplication::ResetStartupTip();
+        CMainFrame::ResetPropertyWindowFirstShow();
+        corvane::shell::Services() = {};
+        RegisterRegistryStrings();
+        RegisterShellResources();
+        // As the program's main does before the application starts.
+        corvane::shell::RegisterStudioWindows();
+        app = std::make_unique<CAdminApplication>();
+        corvane::modal::ExpectMessageBox("No external object plugins", IDOK);
+        ASSERT_TRUE(app->InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        folder = corvane::test::MakeTempDir("assembled");
+    }
+    void TearDown() override {
+        for (POSITION pos = app->GetFirstDocTemplatePosition(); pos != nullptr;) {
+            CDocTemplate* pTemplate = app->GetNextDocTemplate(pos);
+            for (POSITION d = pTemplate->GetFirstDocPosition(); d != nullptr;)
+                pTemplate->GetNextDoc(d)->SetModifiedFlag(FALSE);
+        }
+        if (CWnd* main = app->m_pMainWnd; main != nullptr && ::IsWindow(main->m_hWnd))
+            main->DestroyWindow();
+        app->m_pMainWnd = nullptr;
+        app->ExitInstance();
+        app.reset();
+        corvane::shell::Services() = {};
+        GuiTest::TearDown();
+    }
+
+    // The newest document of a template.
+    static CDocument* LastDocument(CDocTemplate* pTemplate) {
+        CDocument* last = nullptr;
+        for (POSITION pos = pTemplate->GetFirstDocPosition(); pos != nullptr;)
+            last = pTemplate->GetNextDoc(pos);
+        return last;
+    }
+
+    std::unique_ptr<CAdminApplication> app;
+    CMainFrame* frame = nullptr;
+    std::string folder;
+};
+
+// Until the class-file window exists a class file is text: it opens from any way in, once, and
+// File > New makes one that the storage reads back as a class file.
+TEST_F(AssembledStudio, ClassFilesOpenAndAreMadeAsPlainText) {
+    const std::string bytes =
+        corvane::test::ReadFile(corvane::test::RepositoryFolder() + "/examples/two_classes.zcf");
+    ASSERT_FALSE(bytes.empty());
+    const std::string path = folder + "/shop.zcf";
+    ASSERT_TRUE(corvane::test::WriteFile(path, bytes));
+
+    // Named as the command line and the recent-file list name it: in the stored form.
+    const std::string stored = ToStoredPath(path);
+    CDocument* pOpened = app->OpenDocumentFile(stored.c_str());
+    ASSERT_NE(pOpened, nullptr);
+    auto* pText = dynamic_cast<CTextEditDocument*>(pOpened);
+    ASSERT_NE(pText, nullptr);
+    EXPECT_EQ(pText->GetText(), corvane::shell::DecodeTextFile(bytes).utf8);
+    EXPECT_EQ(app->OpenDocumentFile(stored.c_str()), pOpened);
+    CString shown;
+    AbbreviatePath(CString(path.c_str()), shown);
+    EXPECT_STREQ(pOpened->GetTitle(), shown);
+    pText->SetModifiedFlag(TRUE);
+    corvane::modal::ExpectMessageBox("Save changes to " + path + "?", IDNO);
+    EXPECT_TRUE(pText->SaveModified());
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+
+    CDocTemplate* pClassFiles = app->GetClassFileTemplate();
+    ASSERT_NE(pClassFiles, nullptr);
+    EXPECT_TRUE(app->OnCmdMsg(ID_FILE_NEW_CLASS_FILE, CN_COMMAND, nullptr, nullptr));
+    auto* pNew = dynamic_cast<CTextEditDocument*>(LastDocument(pClassFiles));
+    ASSERT_NE(pNew, nullptr);
+    ASSERT_NE(pNew, pText);
+    EXPECT_TRUE(pNew->GetPathName().IsEmpty());
+    EXPECT_FALSE(pNew->IsModified());
+    const std::string made = pNew->GetText();
+    EXPECT_NE(made.find("<ZCF"), std::string::npos) << made;
+
+    const std::string saved = folder + "/new.zcf";
+    ASSERT_TRUE(pNew->OnSaveDocument(saved.c_str()));
+    TZeltaFile model(0);
+    TDataFile in;
+    const CText name(saved.c_str());
+    ASSERT_EQ(in.Open(&name, TDiskFile::kModeReadAll), 0);
+    in.SetName(name);
+    TQuerySpecificationServer factory;
+    EXPECT_EQ(model.Load(&in, &factory, nullptr, false, true), 0);
+    in.Close();
+    EXPECT_EQ(model.GetKind(), TZeltaFile::kKindClass);
+    EXPECT_TRUE(model.GetClassList().empty());
+}
+
+}  // namespace
