@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base/windows1252.h"
@@ -84,41 +85,89 @@ inline void AppendUtf8OfWindows1252(std::string& out, const char* bytes, size_t 
     }
 }
 
-// Appends UTF-8 text as Windows-1252 bytes; answers how many characters became '?' (no byte in
-// the code page, or not UTF-8: a stray or missing continuation byte, an overlong form, a
-// surrogate). A sequence cut off at the end of the text counts as one.
-inline size_t AppendWindows1252OfUtf8(std::string& out, const char* bytes, size_t length) {
-    out.reserve(out.size() + length);
-    size_t standIns = 0;
-    size_t i = 0;
-    while (i < length) {
-        const uint8_t lead = static_cast<uint8_t>(bytes[i]);
+namespace utf8_windows1252_detail {
+
+// The byte of the character at `in` (before `end`) that the quick cases of
+// WriteWindows1252OfUtf8 did not take, or -1; moves `in` past it.
+[[gnu::noinline]] inline int32_t SlowWindows1252Byte(const uint8_t*& in, const uint8_t* end) {
+    size_t taken = 0;
+    const char32_t codePoint =
+        DecodeUtf8(reinterpret_cast<const char*>(in), static_cast<size_t>(end - in), &taken);
+    in += taken;
+    return codePoint != kInvalidUtf8 ? UnicodeToWindows1252(codePoint) : -1;
+}
+
+}  // namespace utf8_windows1252_detail
+
+// Writes UTF-8 text as Windows-1252 bytes at `out`, which has room for `length` bytes and may be
+// `bytes` itself: no character takes more bytes than it had, so the writing never overtakes the
+// reading. Answers how many bytes it wrote, and adds to `standIns` how many characters became '?'
+// (no byte in the code page, or not UTF-8: a stray or missing continuation byte, an overlong
+// form, a surrogate). A sequence cut off at the end of the text counts as one.
+inline size_t WriteWindows1252OfUtf8(char* out, const char* bytes, size_t length,
+                                     size_t* standIns) {
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(bytes);
+    const uint8_t* const end = in + length;
+    char* at = out;
+    size_t unknown = 0;
+    while (in < end) {
+        const uint32_t lead = *in;
         if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
+            *at++ = static_cast<char>(lead);
+            ++in;
+            // ASCII comes in runs: eight bytes at a time while it lasts.
+            while (end - in >= 8) {
+                uint64_t word;
+                std::memcpy(&word, in, 8);
+                if ((word & 0x8080808080808080u) != 0) {
+                    break;
+                }
+                std::memcpy(at, &word, 8);
+                at += 8;
+                in += 8;
+            }
             continue;
         }
-        // The row A0-FF, most accented letters, maps straight to its byte.
-        if ((lead == 0xC2 || lead == 0xC3) && i + 1 < length) {
-            const uint8_t next = static_cast<uint8_t>(bytes[i + 1]);
-            const uint8_t byte = static_cast<uint8_t>(((lead & 0x03) << 6) | (next & 0x3F));
-            if ((next & 0xC0) == 0x80 && byte >= 0xA0) {
-                out += static_cast<char>(byte);
-                i += 2;
+        // The quick cases: the row A0-FF (two bytes from C2 A0 to C3 BF) and three-byte
+        // sequences, where the rest of the row 80-9F lies.
+        if (end - in >= 2) {
+            const uint32_t next = in[1];
+            if (lead - 0xC2 < 2 && (next & 0xC0) == 0x80) {
+                const uint32_t byte = ((lead << 6) | (next & 0x3F)) & 0xFF;
+                if (byte >= 0xA0) {
+                    *at++ = static_cast<char>(byte);
+                    in += 2;
+                    continue;
+                }
+            }
+            if (end - in >= 3 && (lead & 0xF0) == 0xE0 && (next & 0xC0) == 0x80 &&
+                (in[2] & 0xC0) == 0x80) {
+                const char32_t codePoint =
+                    ((lead & 0x0F) << 12) | ((next & 0x3F) << 6) | (in[2] & 0x3F);
+                in += 3;
+                const bool valid =
+                    codePoint >= 0x800 && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+                const int32_t byte = valid ? UnicodeToWindows1252(codePoint) : -1;
+                unknown += byte < 0 ? 1 : 0;
+                *at++ = byte < 0 ? '?' : static_cast<char>(byte);
                 continue;
             }
         }
-        size_t taken = 0;
-        const char32_t codePoint = DecodeUtf8(bytes + i, length - i, &taken);
-        i += taken;
-        const int32_t byte = codePoint != kInvalidUtf8 ? UnicodeToWindows1252(codePoint) : -1;
-        if (byte < 0) {
-            out += '?';
-            ++standIns;
-            continue;
-        }
-        out += static_cast<char>(byte);
+        const int32_t byte = utf8_windows1252_detail::SlowWindows1252Byte(in, end);
+        unknown += byte < 0 ? 1 : 0;
+        *at++ = byte < 0 ? '?' : static_cast<char>(byte);
     }
+    *standIns += unknown;
+    return static_cast<size_t>(at - out);
+}
+
+// Appends UTF-8 text as Windows-1252 bytes; answers how many characters became '?' (see
+// WriteWindows1252OfUtf8).
+inline size_t AppendWindows1252OfUtf8(std::string& out, const char* bytes, size_t length) {
+    const size_t had = out.size();
+    out.resize(had + length);
+    size_t standIns = 0;
+    out.resize(had + WriteWindows1252OfUtf8(out.data() + had, bytes, length, &standIns));
     return standIns;
 }
 

@@ -23,16 +23,46 @@ constexpr char16_t Windows1252ToUnicode(uint8_t byte) {
     return (byte >= 0x80 && byte <= 0x9F) ? kWindows1252HighRow[byte - 0x80] : char16_t(byte);
 }
 
+namespace windows1252_detail {
+
+// The bytes 0x80-0x9F by code point, in a table of 64 slots that this hash fills without two
+// code points sharing one, so that finding a byte costs one comparison rather than a search.
+constexpr uint32_t HighRowSlot(char32_t codePoint) {
+    return ((static_cast<uint32_t>(codePoint) * 559u) >> 4) & 63u;
+}
+
+struct HighRowEntry {
+    char16_t codePoint = 0;
+    uint8_t byte = 0;
+};
+
+struct HighRowTable {
+    HighRowEntry entries[64] = {};
+    bool perfect = true;
+};
+
+constexpr HighRowTable MakeHighRowTable() {
+    HighRowTable table;
+    for (int i = 0; i < 32; ++i) {
+        HighRowEntry& slot = table.entries[HighRowSlot(kWindows1252HighRow[i])];
+        table.perfect = table.perfect && slot.codePoint == 0;
+        slot = {kWindows1252HighRow[i], static_cast<uint8_t>(0x80 + i)};
+    }
+    return table;
+}
+
+inline constexpr HighRowTable kHighRowTable = MakeHighRowTable();
+static_assert(kHighRowTable.perfect, "two code points of the row 80-9F share a slot");
+
+}  // namespace windows1252_detail
+
 // The byte of a code point, or -1 when the code page has none. A C1 control whose byte stands for
 // another character (U+0080, U+0082, ...) has none.
 constexpr int32_t UnicodeToWindows1252(char32_t codePoint) {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
         return static_cast<int32_t>(codePoint);
     }
-    for (int32_t i = 0; i < 32; ++i) {
-        if (kWindows1252HighRow[i] == codePoint) {
-            return 0x80 + i;
-        }
-    }
-    return -1;
+    const windows1252_detail::HighRowEntry& entry =
+        windows1252_detail::kHighRowTable.entries[windows1252_detail::HighRowSlot(codePoint)];
+    return entry.codePoint == codePoint ? entry.byte : -1;
 }

@@ -217,15 +217,23 @@ private:
     // The driver's text in the studio's code page into *out; answers the characters that
     // became '?'.
     size_t StudioText(const char* bytes, size_t length, std::string* out) const;
-    // Turns a character value (driver bytes) into the studio's text in the buffer, or in
-    // wholeValue_ for a long one when whole values are wanted; cut with a warning otherwise.
+    // Turns a character value (driver bytes, converted in place) into the studio's text in the
+    // buffer, or in wholeValue_ for a long one when whole values are wanted; cut with a warning
+    // otherwise.
     int16_t DeliverText(SQLUSMALLINT column, std::string* value, char* buffer, uint32_t size,
                         int32_t* length);
+    // Reads the rest of a character value after its first piece (*valueLength bytes in the
+    // buffer) on in the buffer when the driver told a length that fits, else into fetchedText_
+    // (*inBuffer then false).
+    int16_t ReadRestIntoBuffer(SQLUSMALLINT column, char* buffer, uint32_t size,
+                               SQLLEN firstIndicator, size_t* valueLength, bool* inBuffer);
     // Reads the rest of a character value after its first piece onto *value.
     int16_t ReadRestOfText(SQLUSMALLINT column, std::string* value, SQLLEN firstIndicator);
     int16_t FetchBinary(SQLUSMALLINT column, char* buffer, uint32_t size, int32_t* length);
     // The described name of a result column (from 1), empty when unknown.
     std::string ColumnNameOf(SQLUSMALLINT column) const;
+    // Leaves the warning of characters of a fetched value that became '?' (none for 0).
+    void WarnOfStandIns(SQLUSMALLINT column, size_t standIns);
     // Leaves a fetch warning record (kFetchWarning* of data/data_source.h).
     void AddFetchWarning(int32_t number, const char* state, const std::string& text);
     // Leaves the "not connected" record of a call on a closed source.
@@ -284,7 +292,6 @@ private:
     std::vector<std::string> parameterTexts_;
     // Work room of a fetched character value.
     std::string fetchedText_;
-    std::string convertedText_;
     uint32_t fetchWarnings_ = 0;
     // The request's conversions of the current result.
     CText dateFormat_;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/utf8_windows1252.h"
 #include "data/internal/odbc_shared.h"
 #include "data/literal_formats.h"
 #include "engine/query_thread.h"
@@ -695,38 +696,79 @@ int16_t TODBCDataSource::FetchRow(char* buffer, uint32_t size, int32_t* length) 
         return kDataSourceOk;
     }
     const bool more = rc == SQL_SUCCESS_WITH_INFO && IsCutPiece(indicator, piece);
-    const size_t firstLength =
+    size_t valueLength =
         more ? piece - 1
              : (indicator >= 0 ? std::min(static_cast<size_t>(indicator), size_t{piece} - 1)
                                : strnlen(buffer, piece - 1));
-    if (!more && (textRoad_ == TODBCTextRoad::kCodePage || IsPlainAscii(buffer, firstLength))) {
-        // The common case costs no copy: a short value that needs no conversion.
-        size_t valueLength = firstLength;
-        buffer[valueLength] = 0;
-        if (request_ != nullptr) {
-            valueLength = strnlen(buffer, valueLength);
-        }
-        if (IsNumericType(sqlType) && dbDecimalChar_ != 0 && decimalChar_ != 0 &&
-            dbDecimalChar_ != decimalChar_) {
-            std::replace(buffer, buffer + valueLength, dbDecimalChar_, decimalChar_);
-        }
-        *length = static_cast<int32_t>(valueLength) + 1;
-        return kDataSourceOk;
-    }
-    fetchedText_.assign(buffer, firstLength);
+    bool inBuffer = true;
     if (more) {
-        const int16_t rest = ReadRestOfText(column, &fetchedText_, indicator);
+        const int16_t rest =
+            ReadRestIntoBuffer(column, buffer, size, indicator, &valueLength, &inBuffer);
         if (rest != 0) {
             return rest;
         }
     }
-    const int16_t delivered = DeliverText(column, &fetchedText_, buffer, size, length);
-    if (delivered != 0 || *length <= 1 || !IsNumericType(sqlType)) {
-        return delivered;
+    if (!inBuffer) {
+        const int16_t delivered = DeliverText(column, &fetchedText_, buffer, size, length);
+        if (delivered != 0 || *length <= 1 || !IsNumericType(sqlType)) {
+            return delivered;
+        }
+        if (dbDecimalChar_ != 0 && decimalChar_ != 0 && dbDecimalChar_ != decimalChar_) {
+            std::replace(buffer, buffer + (*length - 1), dbDecimalChar_, decimalChar_);
+        }
+        return kDataSourceOk;
     }
-    if (dbDecimalChar_ != 0 && decimalChar_ != 0 && dbDecimalChar_ != decimalChar_) {
-        std::replace(buffer, buffer + (*length - 1), dbDecimalChar_, decimalChar_);
+    // The value is whole in the buffer: it is converted where it lies, since no character
+    // takes more bytes in the studio's code page than in UTF-8.
+    if (textRoad_ == TODBCTextRoad::kUtf8 && !IsPlainAscii(buffer, valueLength)) {
+        size_t standIns = 0;
+        valueLength = WriteWindows1252OfUtf8(buffer, buffer, valueLength, &standIns);
+        WarnOfStandIns(column, standIns);
     }
+    buffer[valueLength] = 0;
+    if (request_ != nullptr) {
+        // A terminator inside the value ends it, as the driver's C string did.
+        valueLength = strnlen(buffer, valueLength);
+    }
+    if (IsNumericType(sqlType) && dbDecimalChar_ != 0 && decimalChar_ != 0 &&
+        dbDecimalChar_ != decimalChar_) {
+        std::replace(buffer, buffer + valueLength, dbDecimalChar_, decimalChar_);
+    }
+    *length = static_cast<int32_t>(valueLength) + 1;
+    return kDataSourceOk;
+}
+
+int16_t TODBCDataSource::ReadRestIntoBuffer(SQLUSMALLINT column, char* buffer, uint32_t size,
+                                            SQLLEN firstIndicator, size_t* valueLength,
+                                            bool* inBuffer) {
+    const size_t had = *valueLength;
+    if (firstIndicator <= 0 || static_cast<size_t>(firstIndicator) >= size) {
+        // Unknown, or longer than the buffer in the driver's bytes: the work room takes it.
+        *inBuffer = false;
+        fetchedText_.assign(buffer, had);
+        return ReadRestOfText(column, &fetchedText_, firstIndicator);
+    }
+    const size_t room = size - had;
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = WhileExecuting([&] {
+        return SQLGetData(hstmt_, column, SQL_C_CHAR, buffer + had, static_cast<SQLLEN>(room),
+                          &indicator);
+    });
+    if (rc == SQL_NO_DATA) {
+        return kDataSourceOk;
+    }
+    if (!Succeeded(rc)) {
+        return StatementFailed();
+    }
+    if (rc == SQL_SUCCESS_WITH_INFO && IsCutPiece(indicator, room)) {
+        // More than the driver told at first: the value goes on in the work room.
+        *inBuffer = false;
+        fetchedText_.assign(buffer, size - 1);
+        return ReadRestOfText(column, &fetchedText_,
+                              indicator >= 0 ? indicator + static_cast<SQLLEN>(had) : indicator);
+    }
+    *valueLength = had + (indicator >= 0 ? std::min(static_cast<size_t>(indicator), room - 1)
+                                         : strnlen(buffer + had, room - 1));
     return kDataSourceOk;
 }
 
@@ -768,17 +810,26 @@ int16_t TODBCDataSource::ReadRestOfText(SQLUSMALLINT column, std::string* value,
     }
 }
 
+void TODBCDataSource::WarnOfStandIns(SQLUSMALLINT column, size_t standIns) {
+    if (standIns == 0) {
+        return;
+    }
+    AddFetchWarning(kFetchWarningStandIn, "01S52",
+                    "Column " + std::to_string(column) + " (" + ColumnNameOf(column) + "), row " +
+                        std::to_string(currentRow_) + ": " + std::to_string(standIns) +
+                        " character(s) without a Windows-1252 byte stored as '?'");
+}
+
 int16_t TODBCDataSource::DeliverText(SQLUSMALLINT column, std::string* value, char* buffer,
                                      uint32_t size, int32_t* length) {
-    const size_t standIns = StudioText(value->data(), value->size(), &convertedText_);
-    const std::string& text = convertedText_;
-    if (standIns > 0) {
-        AddFetchWarning(kFetchWarningStandIn, "01S52",
-                        "Column " + std::to_string(column) + " (" + ColumnNameOf(column) +
-                            "), row " + std::to_string(currentRow_) + ": " +
-                            std::to_string(standIns) +
-                            " character(s) without a Windows-1252 byte stored as '?'");
+    if (textRoad_ == TODBCTextRoad::kUtf8) {
+        // Converted where it lies (see FetchRow).
+        size_t standIns = 0;
+        value->resize(
+            WriteWindows1252OfUtf8(value->data(), value->data(), value->size(), &standIns));
+        WarnOfStandIns(column, standIns);
     }
+    const std::string& text = *value;
     size_t valueLength = text.size();
     if (request_ != nullptr) {
         // A terminator inside the value ends it, as the driver's C string did.
@@ -791,7 +842,9 @@ int16_t TODBCDataSource::DeliverText(SQLUSMALLINT column, std::string* value, ch
         return kDataSourceOk;
     }
     if (wholeValues_ && valueLength < static_cast<size_t>(INT32_MAX)) {
-        wholeValue_.assign(text.data(), valueLength);
+        // Handed over rather than copied; the work room keeps the old value's storage.
+        value->resize(valueLength);
+        wholeValue_.swap(*value);
         wholeValueHeld_ = true;
         *length = static_cast<int32_t>(valueLength) + 1;
         return kDataSourceOk;

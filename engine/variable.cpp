@@ -262,14 +262,38 @@ bool Scalar::Deserialize(VariableDumpReader& reader) {
     return true;
 }
 
-// One cell: its bytes (followed by a NUL) and how many of them the value uses. A short value
-// lives in a slot carved from the table's blocks, a long one in an allocation of its own, so
-// filling a table costs no allocation per cell.
+// One cell: its bytes (followed by a NUL) and how many of them the value uses. A value of up to
+// 8 KiB lives in a slot carved from the table's blocks, a longer one in an allocation of its own,
+// so filling a table costs no allocation per cell.
 struct ArrayCell {
     char* bytes = nullptr;
     uint32_t length = 0;
     uint32_t capacity = 0;  // longest value the bytes can hold (their size less the terminator)
 };
+
+namespace {
+
+// Slot sizes, terminator included: 8 << class up to 256 bytes, then four classes to each
+// doubling up to 8 KiB, so that a value of some hundred bytes or a few KiB (an accented text
+// of a result, say) wastes at most a fifth of its slot and still costs no allocation of its
+// own. Longer values get their own allocation.
+constexpr uint32_t kSmallClasses = 6;
+constexpr uint32_t kClasses = kSmallClasses + 4 * 5;
+
+constexpr size_t SlotSize(uint32_t index) {
+    if (index < kSmallClasses) {
+        return size_t{8} << index;
+    }
+    const uint32_t doubling = (index - kSmallClasses) / 4;
+    const uint32_t quarter = (index - kSmallClasses) % 4;
+    return (size_t{64} << doubling) * (5 + quarter);
+}
+constexpr size_t kLargestSlot = SlotSize(kClasses - 1);
+constexpr size_t kFirstBlock = 512;
+constexpr size_t kLargestBlock = size_t{64} * 1024;
+static_assert(kLargestSlot <= kLargestBlock);
+
+}  // namespace
 
 class ArrayTable {
 public:
@@ -287,18 +311,17 @@ public:
     std::vector<ArrayCell> cells;
 
 private:
-    // Slot sizes are 8 << class, terminator included; longer values get their own allocation.
-    static constexpr uint32_t kClasses = 6;
-    static constexpr size_t kLargestSlot = size_t{8} << (kClasses - 1);
-    static constexpr size_t kFirstBlock = 512;
-    static constexpr size_t kLargestBlock = size_t{64} * 1024;
-
+    // The smallest class whose slot holds `size` bytes (kClasses or more beyond the largest).
     static uint32_t ClassOf(size_t size) {
-        uint32_t index = 0;
-        while ((size_t{8} << index) < size) {
-            ++index;
+        if (size <= 8) {
+            return 0;
         }
-        return index;
+        const size_t last = size - 1;
+        const uint32_t top = 63 - static_cast<uint32_t>(__builtin_clzll(last));
+        if (top < 8) {
+            return top - 2;
+        }
+        return kSmallClasses + (top - 8) * 4 + static_cast<uint32_t>((last >> (top - 2)) & 3);
     }
     char* TakeSlot(uint32_t index);
 
@@ -332,16 +355,19 @@ char* ArrayTable::TakeSlot(uint32_t index) {
         std::memcpy(&free_[index], slot, sizeof(char*));
         return slot;
     }
-    const size_t size = size_t{8} << index;
+    const size_t size = SlotSize(index);
     if (left_ < size) {
         // What is left of the block is too small for this class; it goes to the smaller ones.
         while (left_ >= 8) {
             const uint32_t piece = std::min(ClassOf(left_ + 1) - 1, kClasses - 1);
-            const size_t pieceSize = size_t{8} << piece;
+            const size_t pieceSize = SlotSize(piece);
             std::memcpy(cursor_, &free_[piece], sizeof(char*));
             free_[piece] = cursor_;
             cursor_ += pieceSize;
             left_ -= pieceSize;
+        }
+        while (nextBlock_ < size) {
+            nextBlock_ *= 2;
         }
         std::unique_ptr<char[]> block(new (std::nothrow) char[nextBlock_]);
         if (!block) {
@@ -366,10 +392,10 @@ bool ArrayTable::Store(ArrayCell& cell, const void* bytes, uint32_t length) {
         return true;
     }
     const size_t size = static_cast<size_t>(length) + 1;
-    // A slot that still fits is written over; a long value's own allocation only while the
-    // value uses at least half of it.
+    // A small slot that still fits is written over; a larger slot or a long value's own
+    // allocation only while the value uses at least half of it.
     if (cell.bytes != nullptr && length <= cell.capacity &&
-        (cell.capacity < kLargestSlot || length >= cell.capacity / 2)) {
+        (cell.capacity < SlotSize(kSmallClasses - 1) || length >= cell.capacity / 2)) {
         std::memmove(cell.bytes, bytes, length);
         cell.bytes[length] = 0;
         cell.length = length;
@@ -380,7 +406,7 @@ bool ArrayTable::Store(ArrayCell& cell, const void* bytes, uint32_t length) {
     if (size <= kLargestSlot) {
         const uint32_t index = ClassOf(size);
         made = TakeSlot(index);
-        capacity = static_cast<uint32_t>((size_t{8} << index) - 1);
+        capacity = static_cast<uint32_t>(SlotSize(index) - 1);
     } else {
         made = new (std::nothrow) char[size];
         capacity = length;

@@ -57,6 +57,12 @@ inline const std::vector<TextCase>& TextCases() {
         {6, "NULL", "", true, "", 0},
         {7, "100 KiB of euro signs", Repeat("\xE2\x82\xAC", kEuroCount), false,
          std::string(kEuroCount, '\x80'), 0},
+        // Longer than the first piece the driver is asked for, which ends inside a character.
+        {8, "2 KiB of accents", Repeat("\xC3\xA9\xC3\xBC\xE2\x82\xAC\xC3\x9F", 512), false,
+         Repeat("\xE9\xFC\x80\xDF", 512), 0},
+        // Longer than the fetch buffer in UTF-8, not in the studio's code page.
+        {9, "12,000 euro signs", Repeat("\xE2\x82\xAC", 12000), false, std::string(12000, '\x80'),
+         0},
     };
     return cases;
 }

@@ -84,6 +84,59 @@ TEST(Array, GrowingKeepsValuesAndShrinkingDropsThem) {
     EXPECT_EQ(Cell(array, 2, 2), "<null>") << "a dropped cell comes back empty";
 }
 
+// Values on both sides of every size where the table's storage of a cell changes kind, written,
+// rewritten longer, shorter and from a cell of the same table: no value may run into another.
+TEST(Array, CellsOfEveryLengthKeepTheirBytesThroughRewrites) {
+    const uint32_t lengths[] = {1,   7,   8,   15,   255,  256,  257,  319,  320,  321,
+                                511, 512, 513, 1024, 1025, 4096, 8191, 8192, 8193, 20000};
+    const uint32_t count = sizeof lengths / sizeof lengths[0];
+    auto text = [](uint32_t length, uint32_t seed) {
+        std::string value(length, ' ');
+        for (uint32_t i = 0; i < length; ++i) {
+            value[i] = static_cast<char>('A' + (i * 7 + seed) % 26);
+        }
+        return value;
+    };
+    Array array("a", "U", nullptr, 3, count);
+    std::vector<std::vector<std::string>> wanted(4, std::vector<std::string>(count + 1));
+    auto put = [&](uint32_t row, uint32_t column, const char* bytes, uint32_t length) {
+        const std::string value(bytes, length);
+        ASSERT_EQ(array.SetElement(row, column, bytes, length), Array::kStored);
+        wanted[row][column] = value;
+    };
+    auto putText = [&](uint32_t row, uint32_t column, const std::string& value) {
+        put(row, column, value.data(), static_cast<uint32_t>(value.size()));
+    };
+    auto check = [&](const char* when) {
+        for (uint32_t row = 1; row <= 3; ++row) {
+            for (uint32_t column = 1; column <= count; ++column) {
+                const std::string& value = wanted[row][column];
+                ASSERT_EQ(Cell(array, row, column), value.empty() ? "<null>" : value)
+                    << when << ": row " << row << ", column " << column;
+                if (!value.empty()) {
+                    EXPECT_EQ(array.GetElementData(row, column)[value.size()], 0) << when;
+                }
+            }
+        }
+    };
+    for (uint32_t c = 1; c <= count; ++c) {
+        putText(1, c, text(lengths[c - 1], c));
+        putText(2, c, text(lengths[count - c], c + 1));
+    }
+    check("written");
+    for (uint32_t c = 1; c <= count; ++c) {
+        putText(1, c, text(lengths[(c + 3) % count], c + 2));  // longer or shorter
+        putText(3, c, text(lengths[c - 1] / 2 + 1, c + 3));    // a slot given back before
+        // From a cell of the table, then from the cell's own bytes.
+        put(2, c, array.GetElementData(1, c), array.GetElementLength(1, c));
+        put(1, c, array.GetElementData(1, c) + 1, array.GetElementLength(1, c) / 3);
+    }
+    check("rewritten");
+    Array copy(array);
+    copy.SetElement(1, 1, "x", 1);
+    check("after a copy was written");
+}
+
 TEST(Array, CopiesShareCellsUntilWritten) {
     Array array("a", "U", nullptr, 1, 1);
     array.SetElement(1, 1, "old", 3);
