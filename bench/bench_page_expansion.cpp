@@ -2,7 +2,7 @@
 // handler that reads its variable through the server context's scope search, beside a pass that
 // copies the page and looks each name up in a std::unordered_map, the two run in alternating
 // repetitions. The run ends in an "expand ratio: X (spread ...)" line: the median over the
-// repetitions of the expansion's time over the map pass's time (goal: at most 3).
+// repetitions of the expansion's time over the map pass's time, against its goal.
 
 #include <benchmark/benchmark.h>
 
