@@ -147,7 +147,11 @@ int main(int argc, char** argv) {
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("expand", "expand/meta_tags", "expand/map_pass", 3.0);
+    reporter.PrintRatio(
+        "expand", "expand/meta_tags", "expand/map_pass",
+        {.atMost = 3.0,
+         .note = "the map pass is mostly fresh pages for its copies, which a loaded machine slows "
+                 "several times more than the expansion: compare on a quiet machine"});
     benchmark::Shutdown();
     return 0;
 }

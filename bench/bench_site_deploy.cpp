@@ -245,7 +245,10 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("upload job / curl", "site/upload_job", "curl/upload",
-                        {.atMost = 1.2, .onMiddleHalf = true});
+                        {.atMost = 1.2,
+                         .onMiddleHalf = true,
+                         .note = "every file waits on the FTP server's process, and curl's on "
+                                 "its own: the ratio follows how the machine schedules them"});
     benchmark::Shutdown();
 
     TheStudio().connection.reset();

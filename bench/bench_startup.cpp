@@ -40,7 +40,9 @@ extern char** environ;
 
 namespace {
 
-constexpr bench::Goal kGoal{1500.0};
+constexpr bench::Goal kGoal{
+    .atMost = 1500.0,
+    .note = "time, not a ratio: process starts and first-start files grow with the load"};
 constexpr auto kStartLimit = std::chrono::seconds(60);
 constexpr const char* kAboveFloor = "above_floor_ms";
 // The bounds of the middle half of the pairs' differences.

@@ -279,7 +279,10 @@ int main(int argc, char** argv) {
                           kRounds, 0.2);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("colour afresh / table pass", "ColourAfresh", "ClassifyThroughTable", 4);
+    reporter.PrintRatio("colour afresh / table pass", "ColourAfresh", "ClassifyThroughTable",
+                        {.atMost = 4,
+                         .note = "the colourer runs on every processor it may, the table pass "
+                                 "on one: the ratio follows how many are free"});
     reporter.PrintRatio("re-colour 10 MB / 1 MB", "RecolourTyped10MB", "RecolourTyped1MB", 1.5);
     reporter.PrintRatio("find all / boost loop", "EngineFindAll", "BoostSearchLoop", 1.2);
     reporter.PrintRatio("replace all / boost loop", "EngineReplaceAll", "BoostSearchLoop", 2);
