@@ -62,16 +62,28 @@ inline std::string ToNativePath(std::string_view stored) {
         return {};
     if (stored.size() >= 2 && stored[0] == '\\' && stored[1] == '\\')
         return {};
-    std::string joined;
-    joined.reserve(stored.size());
-    for (char c : stored) {
-        if (!corvane::paths_detail::IsSeparator(c)) {
-            joined += c;
-        } else if (joined.empty() || joined.back() != '/') {
-            joined += '/';
+    // One pass: a run of plain ASCII goes across whole, and only separators and bytes past
+    // ASCII are looked at one by one (a project opens thousands of paths).
+    std::string native;
+    native.reserve(stored.size());
+    size_t at = 0;
+    while (at < stored.size()) {
+        size_t end = at;
+        while (end < stored.size() && static_cast<unsigned char>(stored[end]) < 0x80 &&
+               !corvane::paths_detail::IsSeparator(stored[end]))
+            ++end;
+        native.append(stored.data() + at, end - at);
+        if (end == stored.size())
+            break;
+        if (!corvane::paths_detail::IsSeparator(stored[end])) {
+            AppendUtf8OfWindows1252(native, stored.data() + end, 1);
+        } else if (native.empty() || native.back() != '/') {
+            // No byte of a character past ASCII is '/' in UTF-8, so the last byte tells.
+            native += '/';
         }
+        at = end + 1;
     }
-    return NativeNameOf(joined);
+    return native;
 }
 
 // The stored form of a native path: UTF-8 becomes Windows-1252 and every '/' becomes '\'.

@@ -2,7 +2,7 @@
 // plain recursive-descent evaluator of doubles over the same texts: the floor for reading an
 // expression once. Each iteration evaluates 10^6 expressions; the two run in alternating
 // repetitions, and the last line is "calc ratio: X (spread ...)", the median over the repetitions
-// of our time over the floor's (goal: 5 or less).
+// of our time over the floor's, against its goal.
 
 #include <benchmark/benchmark.h>
 

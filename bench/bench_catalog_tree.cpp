@@ -3,8 +3,8 @@
 // source and each table expanded), offscreen. Beside it, on the same driver, a bare loop of
 // SQLTables and SQLColumns puts the same texts into a bare QTreeView over a QStandardItemModel
 // and expands every row. The two run in alternating repetitions; the run ends in a
-// "catalogue tree ratio" line, the median of the view's time over the bare loop's (goal: at
-// most 2). A third entry loads the data source without opening its tables, to show what the
+// "catalogue tree ratio" line, the median of the view's time over the bare loop's, against its
+// goal. A third entry loads the data source without opening its tables, to show what the
 // catalogue and the inserts cost apart from the tree's expansions.
 //
 // The driver manager, the registry and the preferences are pointed at a temporary folder of the

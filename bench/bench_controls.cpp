@@ -1,4 +1,4 @@
-// The controls against bare Qt views, each goal at most twice the bare view's time:
+// The controls against bare Qt views:
 // - the SQL result grid: 100,000 result rows of 10 columns handed to the grid and filled, then
 //   scrolled from top to bottom a page at a time, each page painted; set against a QTableView
 //   over a QAbstractTableModel that builds its own strings from the same rows and is scrolled

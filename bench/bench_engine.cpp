@@ -1,7 +1,7 @@
 // Speed of the meta-tag scanner on one generated 64 MiB markup page with many tags, beside a
 // plain memchr pass for '<' over the same bytes, the two run in alternating repetitions. The run
 // ends in a "scan ratio: X (spread ...)" line: the median over the repetitions of the scanner's
-// time over the memchr pass's time (goal: at most 3).
+// time over the memchr pass's time, against its goal.
 
 #include <benchmark/benchmark.h>
 

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("md5", "BM_Md5_Ours", "BM_Md5_OpenSSL");
     reporter.PrintRatio("blowfish cbc", "BM_BlowfishCbc_Ours", "BM_BlowfishCbc_OpenSSL");
-    reporter.PrintRatio("text append", "BM_TextAppend_Ours", "BM_TextAppend_StdString");
+    reporter.PrintRatio("text append", "BM_TextAppend_Ours", "BM_TextAppend_StdString", 2.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,6 @@
 // The list control filled and painted against a bare Qt table: 100,000 rows of 10 columns made
 // with InsertItem and SetItemText, then one paint of the visible page, set against a QTableView
-// over a QStandardItemModel holding the same texts. Goal: at most twice the bare table's time.
+// over a QStandardItemModel holding the same texts.
 
 #include <QApplication>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 // encoding it in Base64 lines) beside a plain Base64 encode of the same bytes from memory with
 // OpenSSL's EVP_EncodeBlock, the two run in alternating repetitions. The run ends in a
 // "mail ratio: X (spread ...)" line: the median over the repetitions of the message build's time
-// over the plain encode's (goal: at most 2).
+// over the plain encode's, against its goal.
 //
 // The attachment lives in a temporary folder, removed at the end.
 

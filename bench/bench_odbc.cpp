@@ -2,7 +2,7 @@
 // (through the SQLite ODBC driver) into a lent result array, beside a bare ODBC loop (SQLFetch
 // and SQLGetData into buffers) over the same table on the same driver, the two run in alternating
 // repetitions. The run ends in a "fetch ratio: X (spread ...)" line: the median over the
-// repetitions of the data source's time over the bare loop's (goal: at most 1.3). A third
+// repetitions of the data source's time over the bare loop's, against its goal. A third
 // benchmark fills a result array of the same size with no driver at all, to show what storing
 // the cells costs on its own. A second pair reads 10,000 rows holding a text of 1,024 accented
 // characters (é, ü, €, ß: UTF-8 in the table, converted to Windows-1252 by the data source) and

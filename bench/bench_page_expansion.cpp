@@ -2,7 +2,7 @@
 // handler that reads its variable through the server context's scope search, beside a pass that
 // copies the page and looks each name up in a std::unordered_map, the two run in alternating
 // repetitions. The run ends in an "expand ratio: X (spread ...)" line: the median over the
-// repetitions of the expansion's time over the map pass's time (goal: at most 3).
+// repetitions of the expansion's time over the map pass's time, against its goal.
 
 #include <benchmark/benchmark.h>
 
@@ -147,7 +147,11 @@ int main(int argc, char** argv) {
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("expand", "expand/meta_tags", "expand/map_pass", 3.0);
+    reporter.PrintRatio(
+        "expand", "expand/meta_tags", "expand/map_pass",
+        {.atMost = 3.0,
+         .note = "the map pass is mostly fresh pages for its copies, which a loaded machine slows "
+                 "several times more than the expansion: compare on a quiet machine"});
     benchmark::Shutdown();
     return 0;
 }

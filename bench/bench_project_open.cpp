@@ -3,8 +3,8 @@
 // tree shows the saved expansion; beside a floor in the same run: a plain pass over the .zep's
 // lines, one open of each listed file, and 5,000 insertions with the same texts (under the same
 // 100 folders, the same ones expanded) into a bare QTreeView over a QStandardItemModel. In
-// alternating repetitions. Goal: the open within 2x of the floor, as the median over the
-// repetitions. Closing the project between opens is left out of the timing.
+// alternating repetitions, the median ratio set against its goal. Closing the project between
+// opens is left out of the timing.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -1,8 +1,7 @@
 // The rich edit control loaded with a 10 MB text and every third word coloured the way the
 // text editor's colouriser does it (EM_EXSETSEL, then EM_SETCHARFORMAT with SCF_SELECTION),
 // set against the same text and formats given to a bare QPlainTextEdit through a QTextCursor
-// of its document (the editor's own selection left alone). Goal: at most 1.5 times the bare
-// editor's time.
+// of its document (the editor's own selection left alone).
 
 #include <QApplication>
 #include <QPlainTextEdit>

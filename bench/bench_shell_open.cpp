@@ -1,7 +1,7 @@
 // Speed of opening an application file of 20,000 actions through the application, as File >
 // Open does it (routing by kind, the application-file template, the document's read, its
-// window), beside TZeltaFile::Load of the same file from disk, in alternating repetitions. Goal:
-// the open within 1.5x of the bare load, as the median over the repetitions. The windows are
+// window), beside TZeltaFile::Load of the same file from disk, in alternating repetitions, the
+// median ratio set against its goal. The windows are
 // offscreen; the actions tree of the editor library is not in this program, so its frame and
 // view are plain stand-ins and the ratio is the shell's and the document's own share.
 

@@ -2,10 +2,10 @@
 // 127.0.0.1 through the site connection's upload job (worker thread, progress broadcasts to a
 // listening window on the GUI thread, replace-safe storing under a temporary name), beside the
 // curl program uploading the same files to the same server over one connection with
-// --ftp-create-dirs, in alternating repetitions. Goal: the job within 1.2x of curl, as the
-// median over the repetitions. Both runs overwrite the files of the round before, so after the
-// first round neither creates folders. The server is started through scripts/test-ftp.sh (as
-// root, as vsftpd needs).
+// --ftp-create-dirs, in alternating repetitions, the ratio's goal on the middle half of the
+// repetitions, not on the median alone. Both runs overwrite the files of the round before, so
+// after the first round neither creates folders. The server is started through
+// scripts/test-ftp.sh (as root, as vsftpd needs).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -253,7 +253,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("upload job / curl", "site/upload_job", "curl/upload", 1.2);
+    reporter.PrintRatio("upload job / curl", "site/upload_job", "curl/upload",
+                        {.atMost = 1.2,
+                         .onMiddleHalf = true,
+                         .note = "every file waits on the FTP server's process, and curl's on "
+                                 "its own: the ratio follows how the machine schedules them"});
     benchmark::Shutdown();
 
     TheStudio().connection.reset();

@@ -4,10 +4,10 @@
 // start that makes its registry hives, sample database and layout. The floor is the same
 // program answering --version: loading it and its libraries, and no more. Each start is paired
 // with a floor run just before it, and the median of the pairs' differences is what start-up
-// itself costs. Goal: at most 1.5 s above the floor.
+// itself costs, set against the goal below.
 //
 // The second start opens examples/every_action.zaf from its command line and ends once the
-// file's frame shows (CORVANE_STARTUP_PROBE=document); the same goal holds for it. Named files
+// file's frame shows (CORVANE_STARTUP_PROBE=document), with the same goal. Named files
 // open in the batch the main frame's timer starts, so its half second is part of the figure.
 
 #include <benchmark/benchmark.h>
@@ -26,8 +26,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "bench/bench_table.h"
 
 #ifndef CORVANE_PROGRAM
 #error "CORVANE_PROGRAM names the built program"
@@ -37,9 +40,14 @@ extern char** environ;
 
 namespace {
 
-constexpr double kGoalAboveFloorMs = 1500.0;
+constexpr bench::Goal kGoal{
+    .atMost = 1500.0,
+    .note = "time, not a ratio: process starts and first-start files grow with the load"};
 constexpr auto kStartLimit = std::chrono::seconds(60);
 constexpr const char* kAboveFloor = "above_floor_ms";
+// The bounds of the middle half of the pairs' differences.
+constexpr const char* kAboveFloorLower = "above_floor_q1_ms";
+constexpr const char* kAboveFloorUpper = "above_floor_q3_ms";
 
 using Clock = std::chrono::steady_clock;
 
@@ -196,7 +204,11 @@ void StartPairedWithFloor(benchmark::State& state, bool withFile) {
         differences.push_back(start.ms - floor.ms);
     }
     state.counters["floor_ms"] = Median(floors);
-    state.counters[kAboveFloor] = Median(differences);
+    std::sort(differences.begin(), differences.end());
+    const bench::Quartiles above = bench::QuartilesOf(differences);
+    state.counters[kAboveFloor] = above.median;
+    state.counters[kAboveFloorLower] = above.lower;
+    state.counters[kAboveFloorUpper] = above.upper;
 }
 
 void StartToMainWindow(benchmark::State& state) {
@@ -207,7 +219,7 @@ void StartToApplicationFileFrame(benchmark::State& state) {
     StartPairedWithFloor(state, true);
 }
 
-// Keeps the start's distance above the floor to set against the goal after the report.
+// Keeps each start's distance above the floor to set against the goal after the report.
 // Colours only on a terminal: the library's colour flag reaches only the reporters it makes.
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
@@ -215,24 +227,28 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            const auto found = run.counters.find(kAboveFloor);
+            const auto median = run.counters.find(kAboveFloor);
+            const auto lower = run.counters.find(kAboveFloorLower);
+            const auto upper = run.counters.find(kAboveFloorUpper);
             if (run.run_type == Run::RT_Iteration && !run.error_occurred &&
-                found != run.counters.end())
-                aboveFloor_[run.run_name.function_name].push_back(found->second.value);
+                median != run.counters.end() && lower != run.counters.end() &&
+                upper != run.counters.end())
+                aboveFloor_[run.run_name.function_name] = {
+                    lower->second.value, median->second.value, upper->second.value};
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Each start's median over repetitions, by benchmark name; starts that never ran are absent.
-    std::map<std::string, double> AboveFloor() const {
-        std::map<std::string, double> medians;
-        for (const auto& [name, values] : aboveFloor_)
-            medians[name] = Median(values);
-        return medians;
+    // The start's distance above the floor; none when it never ran.
+    std::optional<bench::Quartiles> AboveFloor(const std::string& name) const {
+        const auto found = aboveFloor_.find(name);
+        if (found == aboveFloor_.end())
+            return std::nullopt;
+        return found->second;
     }
 
 private:
-    std::map<std::string, std::vector<double>> aboveFloor_;
+    std::map<std::string, bench::Quartiles> aboveFloor_;
 };
 
 }  // namespace
@@ -253,12 +269,19 @@ int main(int argc, char** argv) {
         ->MinTime(5);
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [name, ms] : reporter.AboveFloor()) {
-        std::printf("%s above the --version floor: %.0f ms; goal: at most %.0f ms\n", name.c_str(),
-                    ms, kGoalAboveFloorMs);
-        if (ms > kGoalAboveFloorMs)
-            std::printf("GOAL MISSED: %s is %.0f ms over the goal\n", name.c_str(),
-                        ms - kGoalAboveFloorMs);
+    for (const char* name : {"StartToMainWindow", "StartToApplicationFileFrame"}) {
+        const std::optional<bench::Quartiles> above = reporter.AboveFloor(name);
+        bench::WriteTableRow(std::string(name) + ", above the --version floor", above, kGoal,
+                             " ms");
+        if (!above)
+            continue;
+        std::printf(
+            "%s above the --version floor: %.0f ms (middle half %.0f-%.0f ms); goal: at "
+            "most %.0f ms\n",
+            name, above->median, above->lower, above->upper, kGoal.atMost);
+        if (!bench::GoalMet(*above, kGoal))
+            std::printf("GOAL MISSED: %s is %.0f ms over the goal\n", name,
+                        above->median - kGoal.atMost);
     }
     benchmark::Shutdown();
     return 0;

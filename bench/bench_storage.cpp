@@ -1,10 +1,9 @@
 // Speed of loading and saving an application file, on one generated file of 20,000 actions
 // (plain Results actions with outputs, and Groups and If/Else blocks that nest them), beside a
-// bare expat pass over the same bytes, run in alternating repetitions. Goal: the load within 4x of
-// expat alone, as the median over the repetitions. The document parse alone (the DOM's share of
-// the load) is measured in the same rounds, so that the ratio can be told apart into the DOM's
-// part and the file object's. The same actions saved in the older chunk form are loaded in the
-// same rounds: goal, the chunk load no slower than the XML load (at most 1.0x).
+// bare expat pass over the same bytes, run in alternating repetitions. The document parse alone
+// (the DOM's share of the load) is measured in the same rounds, so that the ratio can be told
+// apart into the DOM's part and the file object's. The same actions saved in the older chunk
+// form are loaded in the same rounds, to be no slower than the XML load.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

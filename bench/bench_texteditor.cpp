@@ -1,13 +1,13 @@
 // The text editors' engines on generated markup (HTML, meta tags, variables, comments; single
 // carriage returns), each beside a reference run in alternating rounds:
 //  - colouring 10 MB afresh beside a pass that classifies each byte through a 256-entry table
-//    (goal: at most 4 times; the colourer shares a long text out among the processors the
-//    process may run on, the table pass runs on one);
-//  - re-colouring after one character typed in the middle of the text, 10 MB beside 1 MB (goal:
-//    at most 1.5 times: the work follows the edit, not the size);
+//    (the colourer shares a long text out among the processors the process may run on, the
+//    table pass runs on one);
+//  - re-colouring after one character typed in the middle of the text, 10 MB beside 1 MB (the
+//    work follows the edit, not the size);
 //  - finding every match of a regular expression in 10 MB beside a Boost.Regex regex_search
-//    loop with the same expression and flags (goal: at most 1.2 times), and Replace All beside
-//    the same loop (goal: at most 2 times).
+//    loop with the same expression and flags, and Replace All beside the same loop.
+// Each goal stands beside its ratio at the end.
 
 #include <boost/regex.hpp>
 
@@ -279,7 +279,10 @@ int main(int argc, char** argv) {
                           kRounds, 0.2);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("colour afresh / table pass", "ColourAfresh", "ClassifyThroughTable", 4);
+    reporter.PrintRatio("colour afresh / table pass", "ColourAfresh", "ClassifyThroughTable",
+                        {.atMost = 4,
+                         .note = "the colourer runs on every processor it may, the table pass "
+                                 "on one: the ratio follows how many are free"});
     reporter.PrintRatio("re-colour 10 MB / 1 MB", "RecolourTyped10MB", "RecolourTyped1MB", 1.5);
     reporter.PrintRatio("find all / boost loop", "EngineFindAll", "BoostSearchLoop", 1.2);
     reporter.PrintRatio("replace all / boost loop", "EngineReplaceAll", "BoostSearchLoop", 2);

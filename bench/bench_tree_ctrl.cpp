@@ -1,7 +1,6 @@
 // The kit tree against a bare QTreeView over a QStandardItemModel with the same texts: insert
 // 50,040 items on three levels, expand every item that has children, then scroll from the top
-// to the end a page at a time, repainting the rows at each step (offscreen). The goal is at
-// most twice the bare view's time.
+// to the end a page at a time, repainting the rows at each step (offscreen).
 //
 // Second group: a plain tree control of N folders of 10 items each, the folders expanded one
 // by one as a program opens them, each time bringing its last item into view and reading the

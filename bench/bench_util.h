@@ -1,8 +1,8 @@
 #pragma once
 // Pieces the benchmark programs share: registering a subject and its reference in interleaved
 // repetitions, a console reporter that sets each repetition's pair against each other after the
-// report, and the bare expat pass that parsers built on expat are measured against. Each program
-// is one source file, so everything here is inline.
+// report and adds it to the benchmark table, and the bare expat pass that parsers built on expat
+// are measured against. Each program is one source file, so everything here is inline.
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -17,6 +17,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "bench/bench_table.h"
 
 namespace bench {
 
@@ -94,60 +96,58 @@ public:
         return true;
     }
 
-    // "<label> ratio: M (spread A-B, middle half C-D, over N repetitions)": the median, extremes
-    // and quartiles of the subject's time over the reference's time in each round both ran.
-    // Nothing when no round has both.
-    void PrintRatio(const char* label, const std::string& subject,
-                    const std::string& reference) const {
-        PrintRatioLine(label, subject, reference, "");
+    // "<label> ratio: M (spread A-B, middle half C-D, over N repetitions; goal ...)": the median,
+    // extremes and quartiles of the subject's time over the reference's time in each round both
+    // ran, set against the goal; the same as a row of the benchmark table. Nothing printed when
+    // no round has both.
+    void PrintRatio(const char* label, const std::string& subject, const std::string& reference,
+                    const Goal& goal = {}) const {
+        const std::vector<double> ratios = Ratios(subject, reference);
+        if (ratios.empty()) {
+            WriteTableRow(label, std::nullopt, goal);
+            return;
+        }
+        const Quartiles figures = QuartilesOf(ratios);
+        WriteTableRow(label, figures, goal);
+        std::string judged;
+        if (goal.atMost > 0) {
+            judged =
+                "; goal: " + GoalText(goal, "") + (GoalMet(figures, goal) ? ", met" : ", missed");
+        }
+        std::printf(
+            "%s ratio: %.2f (spread %.2f-%.2f, middle half %.2f-%.2f, over %zu repetitions%s)\n",
+            label, figures.median, ratios.front(), ratios.back(), figures.lower, figures.upper,
+            ratios.size(), judged.c_str());
     }
 
-    // The same with the goal the ratio should stay under.
+    // The same with a goal on the median alone.
     void PrintRatio(const char* label, const std::string& subject, const std::string& reference,
                     double goal) const {
-        char text[64];
-        std::snprintf(text, sizeof text, "; goal: at most %g", goal);
-        PrintRatioLine(label, subject, reference, text);
+        PrintRatio(label, subject, reference, Goal{goal});
     }
 
 private:
-    // The value a fraction q of the way through the sorted values, between neighbours.
-    static double Quantile(const std::vector<double>& sorted, double q) {
-        const double at = q * double(sorted.size() - 1);
-        const size_t below = size_t(at);
-        if (below + 1 >= sorted.size()) {
-            return sorted.back();
-        }
-        return sorted[below] + (at - double(below)) * (sorted[below + 1] - sorted[below]);
-    }
-
     static double Median(std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return Quantile(values, 0.5);
     }
 
-    void PrintRatioLine(const char* label, const std::string& subject, const std::string& reference,
-                        const char* goal) const {
+    // The subject's time over the reference's in each round both ran, in ascending order.
+    std::vector<double> Ratios(const std::string& subject, const std::string& reference) const {
+        std::vector<double> ratios;
         const auto a = times_.find(subject);
         const auto b = times_.find(reference);
         if (a == times_.end() || b == times_.end()) {
-            return;
+            return ratios;
         }
-        std::vector<double> ratios;
         for (const auto& [round, time] : a->second) {
             const auto other = b->second.find(round);
             if (other != b->second.end() && other->second > 0) {
                 ratios.push_back(time / other->second);
             }
         }
-        if (ratios.empty()) {
-            return;
-        }
         std::sort(ratios.begin(), ratios.end());
-        std::printf(
-            "%s ratio: %.2f (spread %.2f-%.2f, middle half %.2f-%.2f, over %zu repetitions%s)\n",
-            label, Quantile(ratios, 0.5), ratios.front(), ratios.back(), Quantile(ratios, 0.25),
-            Quantile(ratios, 0.75), ratios.size(), goal);
+        return ratios;
     }
 
     // Name, then round, then time per iteration.

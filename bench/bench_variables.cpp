@@ -4,8 +4,8 @@
 // keys of 100 names each (many sessions) and one key holding all (one application's variables).
 // The reference keys an unordered_map by the lower-cased key and name (names ignore case in the
 // store too) and copies the value it finds. The run ends in one "<shape> ratio: X (spread ...)"
-// line per shape: the median over the repetitions of the store's time over the map's (goal: at
-// most 2).
+// line per shape: the median over the repetitions of the store's time over the map's, against
+// its goal.
 
 #include <benchmark/benchmark.h>
 

@@ -183,8 +183,9 @@ public:
             text.Trim();
             if (text.IsEmpty() || text[0] == ';')
                 continue;
-            if (m_bReporting)
-                Broadcast(kBroadcastProgressStep, static_cast<LPARAM>(text.GetLength()));
+            if (m_bReporting && m_progress != nullptr)
+                m_progress->Broadcast(kBroadcastProgressStep, static_cast<LPARAM>(text.GetLength()),
+                                      FALSE);
             line = std::move(text);
             return TRUE;
         }
@@ -199,6 +200,8 @@ public:
 
 private:
     std::vector<std::string> m_lines;
+    // Found once for the whole file rather than for each of its lines.
+    CBroadcastNotify* m_progress = AfxGetBroadcast();
     size_t m_next = 0;
     bool m_bLastCut = false;
     bool m_bReporting = true;

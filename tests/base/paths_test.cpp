@@ -26,6 +26,8 @@ TEST(Paths, StoredPathsBecomeNative) {
         {"docs\\r\xE9sum\xE9.txt", "docs/r\xC3\xA9sum\xC3\xA9.txt"},
         {"\x80\x9F\xFF", "\xE2\x82\xAC\xC5\xB8\xC3\xBF"},
         {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+        // A run of separators between two such bytes is one '/'.
+        {"\xE9\\\\/\xE9\\", "\xC3\xA9/\xC3\xA9/"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ToNativePath(c.stored), c.native) << c.stored;
