@@ -826,6 +826,7 @@ private:
     [[gnu::always_inline]] inline void StepMetaUnquotedValue(int32_t& i, char c);
     [[gnu::always_inline]] inline void StepMetaQuotedValue(int32_t& i, char c);
     [[gnu::always_inline]] inline bool Skim(int32_t& i);
+    int32_t FillRecord(LineSyntaxInfo& r, int32_t next);
     bool LineEnd(int32_t next);
 
     CSyntaxColorizer& owner_;
@@ -1691,6 +1692,52 @@ inline void CSyntaxColorizer::Run::Step(int32_t& i) {
     ++i;
 }
 
+// The state at the start of the line that begins at next, written over every field of r; returns
+// how many lines back the colouring that may read or write the line starts.
+int32_t CSyntaxColorizer::Run::FillRecord(LineSyntaxInfo& r, int32_t next) {
+    st_.Store(r);
+    const bool htmlPending =
+        IsHtmlState(st_.state) || IsHtmlState(st_.returnState) || IsHtmlState(st_.outerReturnState);
+    const bool htmlName = htmlPending && tagNameLength_ > 0;
+    const bool metaName = st_.state == kMetaName && metaNameLength_ > 0;
+    if (htmlName)
+        r.Extra().htmlName.assign(htmlName_, static_cast<size_t>(tagNameLength_));
+    if (metaName)
+        r.Extra().metaName.assign(metaName_, static_cast<size_t>(metaNameLength_));
+    if (r.extra && !(htmlName && metaName)) {
+        // A record written over keeps no names of the line it held before, nor an empty extra.
+        if (!htmlName)
+            r.extra->htmlName.clear();
+        if (!metaName)
+            r.extra->metaName.clear();
+        if (r.extra->anQuoteDepth.empty() && r.extra->htmlName.empty() && r.extra->metaName.empty())
+            r.extra.reset();
+    }
+    int32_t back = 0;
+    r.nTagNameBack = -1;
+    if (htmlPending && tagNameStart_ >= 0) {
+        r.nTagNameBack = next - tagNameStart_;
+        back = line_ - tagNameLine_;
+    }
+    r.nWordBack = -1;
+    if (wordStart_ >= 0) {
+        r.nWordBack = next - wordStart_;
+        back = std::max(back, line_ - wordLine_);
+    }
+    r.nMetaNameBack = -1;
+    if (st_.state == kMetaName) {
+        r.nMetaNameBack = next - metaNameStart_;
+        back = std::max(back, line_ - metaNameLine_);
+    }
+    r.bAtSign = atSign_;
+    while (firstReader_ < readers_.size() && readers_[firstReader_].second < line_)
+        ++firstReader_;
+    if (firstReader_ < readers_.size())
+        back = std::max(back, line_ - readers_[firstReader_].first);
+    r.nReachBack = back;
+    return back;
+}
+
 // After the carriage return that ends a line; next is the following line's start. True when the
 // run stops here because the new state equals the stored one.
 bool CSyntaxColorizer::Run::LineEnd(int32_t next) {
@@ -1705,35 +1752,19 @@ bool CSyntaxColorizer::Run::LineEnd(int32_t next) {
     if (!useRecords_)
         return false;
 
-    LineSyntaxInfo now;
-    st_.Store(now);
-    const bool htmlPending =
-        IsHtmlState(st_.state) || IsHtmlState(st_.returnState) || IsHtmlState(st_.outerReturnState);
-    int32_t back = 0;
-    if (htmlPending && tagNameLength_ > 0)
-        now.Extra().htmlName.assign(htmlName_, static_cast<size_t>(tagNameLength_));
-    if (htmlPending && tagNameStart_ >= 0) {
-        now.nTagNameBack = next - tagNameStart_;
-        back = line_ - tagNameLine_;
-    }
-    if (wordStart_ >= 0) {
-        now.nWordBack = next - wordStart_;
-        back = std::max(back, line_ - wordLine_);
-    }
-    if (st_.state == kMetaName) {
-        if (metaNameLength_ > 0)
-            now.Extra().metaName.assign(metaName_, static_cast<size_t>(metaNameLength_));
-        now.nMetaNameBack = next - metaNameStart_;
-        back = std::max(back, line_ - metaNameLine_);
-    }
-    now.bAtSign = atSign_;
-    while (firstReader_ < readers_.size() && readers_[firstReader_].second < line_)
-        ++firstReader_;
-    if (firstReader_ < readers_.size())
-        back = std::max(back, line_ - readers_[firstReader_].first);
-    now.nReachBack = back;
-
     auto& records = owner_.lineStates_;
+    if (line_ < firstComparable_ && newLinesLeft_ == 0 &&
+        static_cast<size_t>(line_) < records.size()) {
+        // Nothing to compare: the record is written in place, as a colouring afresh does for
+        // every line.
+        FillRecord(records[line_], next);
+        if (line_ < stopLine_)
+            return false;
+        consumed_ = next;
+        return true;
+    }
+    LineSyntaxInfo now;
+    const int32_t back = FillRecord(now, next);
     if (newLinesLeft_ > 0 && line_ > editLine_) {
         records.insert(records.begin() + std::min<size_t>(line_, records.size()), std::move(now));
         --newLinesLeft_;
