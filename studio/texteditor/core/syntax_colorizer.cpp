@@ -17,6 +17,10 @@
 
 #include <sched.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/tag_handlers.h"
 
 namespace {
@@ -209,6 +213,19 @@ int32_t CountLineEnds(const char* from, const char* to) {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     int32_t count = 0;
     const char* p = from;
+#if defined(__SSE2__)
+    // Sixteen at a time: each match subtracts -1 from its byte's tally.
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (to - p >= 16) {
+        __m128i tallies = _mm_setzero_si128();
+        for (int round = 0; round < 255 && to - p >= 16; ++round, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            tallies = _mm_sub_epi8(tallies, _mm_cmpeq_epi8(bytes, cr));
+        }
+        const __m128i sums = _mm_sad_epu8(tallies, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#endif
     while (to - p >= 8) {
         // Per-byte tallies, summed up before any of them can pass 255.
         uint64_t tallies = 0;
@@ -2107,6 +2124,19 @@ bool CSyntaxColorizer::MarkRunToken(char* token, int32_t length, int32_t kind, i
 
 namespace {
 
+#if defined(__SSE2__)
+// One doubling step of Smooth's blend over sixteen characters; false when no space but the top
+// one is left open.
+template <int kShift>
+bool SmoothStep(__m128i& value, __m128i& open) {
+    const __m128i top = _mm_slli_si128(_mm_set1_epi8(-1), 16 - kShift);
+    value = _mm_or_si128(_mm_andnot_si128(open, value),
+                         _mm_and_si128(_mm_srli_si128(value, kShift), open));
+    open = _mm_and_si128(open, _mm_or_si128(_mm_srli_si128(open, kShift), top));
+    return (_mm_movemask_epi8(open) & 0x7FFF) != 0;
+}
+#endif
+
 // Whitespace takes the class of the character after it (Text at the end of the text); the first
 // character of the text keeps its own. classes[k] is the class of position from + k; next is the
 // class of position to.
@@ -2118,6 +2148,25 @@ void Smooth(const char* text, int32_t from, int32_t to, int32_t total, uint8_t* 
     // Position 0 is the text's first character: it is left to the end.
     const int32_t stop = from == 0 ? 1 : 0;
     int32_t k = to - from;
+#if defined(__SSE2__)
+    // Sixteen at a time, as the eight below.
+    const __m128i spaces = _mm_set1_epi8(' ');
+    const __m128i returns = _mm_set1_epi8('\r');
+    for (; k - 16 >= stop; k -= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k - 16));
+        __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(classes + k - 16));
+        __m128i open = _mm_or_si128(_mm_cmpeq_epi8(bytes, spaces), _mm_cmpeq_epi8(bytes, returns));
+        if (_mm_movemask_epi8(open) != 0) {
+            if (SmoothStep<1>(value, open) && SmoothStep<2>(value, open) &&
+                SmoothStep<4>(value, open))
+                SmoothStep<8>(value, open);
+            const __m128i after = _mm_set1_epi8(static_cast<char>(following));
+            value = _mm_or_si128(_mm_andnot_si128(open, value), _mm_and_si128(after, open));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(classes + k - 16), value);
+        }
+        following = static_cast<uint8_t>(_mm_cvtsi128_si32(value));
+    }
+#endif
     // Eight characters at a time, from the end: each space takes the class of the nearest
     // non-space after it within the word, found in three doubling steps; the spaces at the
     // word's top take what follows the word. Only that last blend waits on the word after.
