@@ -1140,6 +1140,30 @@ const std::array<bool, 256> kTextStops = [] {
     return stops;
 }();
 
+// The first character of [from, to) that kTextStops holds; to when there is none. The first is
+// looked at alone: most runs of plain text between tags are a few characters long.
+int32_t NextTextStop(const char* text, int32_t from, int32_t to) {
+    int32_t i = from;
+    if (i < to && kTextStops[static_cast<uint8_t>(text[i])])
+        return i;
+#if defined(__SSE2__)
+    const __m128i brackets = _mm_set1_epi8('<');
+    const __m128i signs = _mm_set1_epi8('@');
+    const __m128i returns = _mm_set1_epi8('\r');
+    for (; to - i >= 16; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, brackets), _mm_cmpeq_epi8(bytes, signs)),
+            _mm_cmpeq_epi8(bytes, returns)));
+        if (hits != 0)
+            return i + std::countr_zero(static_cast<unsigned>(hits));
+    }
+#endif
+    while (i < to && !kTextStops[static_cast<uint8_t>(text[i])])
+        ++i;
+    return i;
+}
+
 }  // namespace
 
 // Takes the characters from i on that the state handles without changing (as Step would), up
@@ -1882,8 +1906,7 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
         } else if (st_.state == kText) {
             // Plain text up to the next character that can start something or end the line.
             // A comment ahead starts with its '<', so the scan stops there too.
-            while (i < fetched_ && !kTextStops[static_cast<uint8_t>(text[i])])
-                ++i;
+            i = NextTextStop(text, i, fetched_);
             if (i >= fetched_)
                 continue;
             // The stops met most, taken here as Step would take them.
