@@ -2105,7 +2105,8 @@ uint64_t UpperWord(uint64_t word) {
 
 }  // namespace
 
-bool CSyntaxColorizer::MarkRunToken(char* token, int32_t length, int32_t kind, int32_t start,
+// Inlined into the runs' two callers: a call costs as much as a short name's lookup.
+[[gnu::always_inline]] inline bool CSyntaxColorizer::MarkRunToken(char* token, int32_t length, int32_t kind, int32_t start,
                                     uint8_t* classes, const char* text, NameMemos& memos) const {
     if (length <= 0 || length > kNameMemoLength)
         return MarkToken(token, length, kind, start, classes);
