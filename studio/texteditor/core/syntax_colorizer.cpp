@@ -632,12 +632,14 @@ struct CSyntaxColorizer::RunState {
         returnState = r.nReturnState;
         outerReturnState = r.nOuterReturnState;
     }
-    void Store(LineSyntaxInfo& r) const {
+    void Store(LineSyntaxInfo& r) {
         r.nFlags = flags;
         r.nCommentType = commentType;
         int32_t used = highestDepth + 1;
         while (used > 0 && quoteDepth[used - 1] == 0)
             --used;
+        // The counts above are all 0: the next line end looks no higher than they may grow.
+        highestDepth = std::max(depth, used - 1);
         if (used > 0)
             r.Extra().anQuoteDepth.assign(quoteDepth, quoteDepth + used);
         else if (r.extra)
