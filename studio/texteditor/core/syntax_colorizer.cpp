@@ -17,6 +17,10 @@
 
 #include <sched.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/tag_handlers.h"
 
 namespace {
@@ -209,6 +213,19 @@ int32_t CountLineEnds(const char* from, const char* to) {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     int32_t count = 0;
     const char* p = from;
+#if defined(__SSE2__)
+    // Sixteen at a time: each match subtracts -1 from its byte's tally.
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (to - p >= 16) {
+        __m128i tallies = _mm_setzero_si128();
+        for (int round = 0; round < 255 && to - p >= 16; ++round, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            tallies = _mm_sub_epi8(tallies, _mm_cmpeq_epi8(bytes, cr));
+        }
+        const __m128i sums = _mm_sad_epu8(tallies, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#endif
     while (to - p >= 8) {
         // Per-byte tallies, summed up before any of them can pass 255.
         uint64_t tallies = 0;
@@ -615,12 +632,14 @@ struct CSyntaxColorizer::RunState {
         returnState = r.nReturnState;
         outerReturnState = r.nOuterReturnState;
     }
-    void Store(LineSyntaxInfo& r) const {
+    void Store(LineSyntaxInfo& r) {
         r.nFlags = flags;
         r.nCommentType = commentType;
         int32_t used = highestDepth + 1;
         while (used > 0 && quoteDepth[used - 1] == 0)
             --used;
+        // The counts above are all 0: the next line end looks no higher than they may grow.
+        highestDepth = std::max(depth, used - 1);
         if (used > 0)
             r.Extra().anQuoteDepth.assign(quoteDepth, quoteDepth + used);
         else if (r.extra)
@@ -826,6 +845,7 @@ private:
     [[gnu::always_inline]] inline void StepMetaUnquotedValue(int32_t& i, char c);
     [[gnu::always_inline]] inline void StepMetaQuotedValue(int32_t& i, char c);
     [[gnu::always_inline]] inline bool Skim(int32_t& i);
+    int32_t FillRecord(LineSyntaxInfo& r, int32_t next);
     bool LineEnd(int32_t next);
 
     CSyntaxColorizer& owner_;
@@ -1121,6 +1141,30 @@ const std::array<bool, 256> kTextStops = [] {
     stops['<'] = stops['@'] = stops['\r'] = true;
     return stops;
 }();
+
+// The first character of [from, to) that kTextStops holds; to when there is none. The first is
+// looked at alone: most runs of plain text between tags are a few characters long.
+int32_t NextTextStop(const char* text, int32_t from, int32_t to) {
+    int32_t i = from;
+    if (i < to && kTextStops[static_cast<uint8_t>(text[i])])
+        return i;
+#if defined(__SSE2__)
+    const __m128i brackets = _mm_set1_epi8('<');
+    const __m128i signs = _mm_set1_epi8('@');
+    const __m128i returns = _mm_set1_epi8('\r');
+    for (; to - i >= 16; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, brackets), _mm_cmpeq_epi8(bytes, signs)),
+            _mm_cmpeq_epi8(bytes, returns)));
+        if (hits != 0)
+            return i + std::countr_zero(static_cast<unsigned>(hits));
+    }
+#endif
+    while (i < to && !kTextStops[static_cast<uint8_t>(text[i])])
+        ++i;
+    return i;
+}
 
 }  // namespace
 
@@ -1691,6 +1735,52 @@ inline void CSyntaxColorizer::Run::Step(int32_t& i) {
     ++i;
 }
 
+// The state at the start of the line that begins at next, written over every field of r; returns
+// how many lines back the colouring that may read or write the line starts.
+int32_t CSyntaxColorizer::Run::FillRecord(LineSyntaxInfo& r, int32_t next) {
+    st_.Store(r);
+    const bool htmlPending =
+        IsHtmlState(st_.state) || IsHtmlState(st_.returnState) || IsHtmlState(st_.outerReturnState);
+    const bool htmlName = htmlPending && tagNameLength_ > 0;
+    const bool metaName = st_.state == kMetaName && metaNameLength_ > 0;
+    if (htmlName)
+        r.Extra().htmlName.assign(htmlName_, static_cast<size_t>(tagNameLength_));
+    if (metaName)
+        r.Extra().metaName.assign(metaName_, static_cast<size_t>(metaNameLength_));
+    if (r.extra && !(htmlName && metaName)) {
+        // A record written over keeps no names of the line it held before, nor an empty extra.
+        if (!htmlName)
+            r.extra->htmlName.clear();
+        if (!metaName)
+            r.extra->metaName.clear();
+        if (r.extra->anQuoteDepth.empty() && r.extra->htmlName.empty() && r.extra->metaName.empty())
+            r.extra.reset();
+    }
+    int32_t back = 0;
+    r.nTagNameBack = -1;
+    if (htmlPending && tagNameStart_ >= 0) {
+        r.nTagNameBack = next - tagNameStart_;
+        back = line_ - tagNameLine_;
+    }
+    r.nWordBack = -1;
+    if (wordStart_ >= 0) {
+        r.nWordBack = next - wordStart_;
+        back = std::max(back, line_ - wordLine_);
+    }
+    r.nMetaNameBack = -1;
+    if (st_.state == kMetaName) {
+        r.nMetaNameBack = next - metaNameStart_;
+        back = std::max(back, line_ - metaNameLine_);
+    }
+    r.bAtSign = atSign_;
+    while (firstReader_ < readers_.size() && readers_[firstReader_].second < line_)
+        ++firstReader_;
+    if (firstReader_ < readers_.size())
+        back = std::max(back, line_ - readers_[firstReader_].first);
+    r.nReachBack = back;
+    return back;
+}
+
 // After the carriage return that ends a line; next is the following line's start. True when the
 // run stops here because the new state equals the stored one.
 bool CSyntaxColorizer::Run::LineEnd(int32_t next) {
@@ -1705,35 +1795,19 @@ bool CSyntaxColorizer::Run::LineEnd(int32_t next) {
     if (!useRecords_)
         return false;
 
-    LineSyntaxInfo now;
-    st_.Store(now);
-    const bool htmlPending =
-        IsHtmlState(st_.state) || IsHtmlState(st_.returnState) || IsHtmlState(st_.outerReturnState);
-    int32_t back = 0;
-    if (htmlPending && tagNameLength_ > 0)
-        now.Extra().htmlName.assign(htmlName_, static_cast<size_t>(tagNameLength_));
-    if (htmlPending && tagNameStart_ >= 0) {
-        now.nTagNameBack = next - tagNameStart_;
-        back = line_ - tagNameLine_;
-    }
-    if (wordStart_ >= 0) {
-        now.nWordBack = next - wordStart_;
-        back = std::max(back, line_ - wordLine_);
-    }
-    if (st_.state == kMetaName) {
-        if (metaNameLength_ > 0)
-            now.Extra().metaName.assign(metaName_, static_cast<size_t>(metaNameLength_));
-        now.nMetaNameBack = next - metaNameStart_;
-        back = std::max(back, line_ - metaNameLine_);
-    }
-    now.bAtSign = atSign_;
-    while (firstReader_ < readers_.size() && readers_[firstReader_].second < line_)
-        ++firstReader_;
-    if (firstReader_ < readers_.size())
-        back = std::max(back, line_ - readers_[firstReader_].first);
-    now.nReachBack = back;
-
     auto& records = owner_.lineStates_;
+    if (line_ < firstComparable_ && newLinesLeft_ == 0 &&
+        static_cast<size_t>(line_) < records.size()) {
+        // Nothing to compare: the record is written in place, as a colouring afresh does for
+        // every line.
+        FillRecord(records[line_], next);
+        if (line_ < stopLine_)
+            return false;
+        consumed_ = next;
+        return true;
+    }
+    LineSyntaxInfo now;
+    const int32_t back = FillRecord(now, next);
     if (newLinesLeft_ > 0 && line_ > editLine_) {
         records.insert(records.begin() + std::min<size_t>(line_, records.size()), std::move(now));
         --newLinesLeft_;
@@ -1834,8 +1908,7 @@ void CSyntaxColorizer::Run::Colorize(int32_t firstLine, bool useRecords, int32_t
         } else if (st_.state == kText) {
             // Plain text up to the next character that can start something or end the line.
             // A comment ahead starts with its '<', so the scan stops there too.
-            while (i < fetched_ && !kTextStops[static_cast<uint8_t>(text[i])])
-                ++i;
+            i = NextTextStop(text, i, fetched_);
             if (i >= fetched_)
                 continue;
             // The stops met most, taken here as Step would take them.
@@ -2034,7 +2107,8 @@ uint64_t UpperWord(uint64_t word) {
 
 }  // namespace
 
-bool CSyntaxColorizer::MarkRunToken(char* token, int32_t length, int32_t kind, int32_t start,
+// Inlined into the runs' two callers: a call costs as much as a short name's lookup.
+[[gnu::always_inline]] inline bool CSyntaxColorizer::MarkRunToken(char* token, int32_t length, int32_t kind, int32_t start,
                                     uint8_t* classes, const char* text, NameMemos& memos) const {
     if (length <= 0 || length > kNameMemoLength)
         return MarkToken(token, length, kind, start, classes);
@@ -2076,6 +2150,19 @@ bool CSyntaxColorizer::MarkRunToken(char* token, int32_t length, int32_t kind, i
 
 namespace {
 
+#if defined(__SSE2__)
+// One doubling step of Smooth's blend over sixteen characters; false when no space but the top
+// one is left open.
+template <int kShift>
+bool SmoothStep(__m128i& value, __m128i& open) {
+    const __m128i top = _mm_slli_si128(_mm_set1_epi8(-1), 16 - kShift);
+    value = _mm_or_si128(_mm_andnot_si128(open, value),
+                         _mm_and_si128(_mm_srli_si128(value, kShift), open));
+    open = _mm_and_si128(open, _mm_or_si128(_mm_srli_si128(open, kShift), top));
+    return (_mm_movemask_epi8(open) & 0x7FFF) != 0;
+}
+#endif
+
 // Whitespace takes the class of the character after it (Text at the end of the text); the first
 // character of the text keeps its own. classes[k] is the class of position from + k; next is the
 // class of position to.
@@ -2087,6 +2174,25 @@ void Smooth(const char* text, int32_t from, int32_t to, int32_t total, uint8_t* 
     // Position 0 is the text's first character: it is left to the end.
     const int32_t stop = from == 0 ? 1 : 0;
     int32_t k = to - from;
+#if defined(__SSE2__)
+    // Sixteen at a time, as the eight below.
+    const __m128i spaces = _mm_set1_epi8(' ');
+    const __m128i returns = _mm_set1_epi8('\r');
+    for (; k - 16 >= stop; k -= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k - 16));
+        __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(classes + k - 16));
+        __m128i open = _mm_or_si128(_mm_cmpeq_epi8(bytes, spaces), _mm_cmpeq_epi8(bytes, returns));
+        if (_mm_movemask_epi8(open) != 0) {
+            if (SmoothStep<1>(value, open) && SmoothStep<2>(value, open) &&
+                SmoothStep<4>(value, open))
+                SmoothStep<8>(value, open);
+            const __m128i after = _mm_set1_epi8(static_cast<char>(following));
+            value = _mm_or_si128(_mm_andnot_si128(open, value), _mm_and_si128(after, open));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(classes + k - 16), value);
+        }
+        following = static_cast<uint8_t>(_mm_cvtsi128_si32(value));
+    }
+#endif
     // Eight characters at a time, from the end: each space takes the class of the nearest
     // non-space after it within the word, found in three doubling steps; the spaces at the
     // word's top take what follows the word. Only that last blend waits on the word after.
