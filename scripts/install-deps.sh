@@ -36,6 +36,8 @@ test_packages=(
   nodejs libjs-underscore python3-dev
   # the desktop entry and file types are checked with the desktop's own tools
   desktop-file-utils xdg-utils
+  # the program driven by the mouse under a real X server and window manager, with screenshots
+  xvfb openbox xdotool x11-utils x11-apps
 )
 
 case "${1:-build}" in
