@@ -186,7 +186,8 @@ class Session:
         self.settle()
 
     def settle(self):
-        """Waits until the main window looks the same twice in a row (files opened, painted)."""
+        """Waits until the main window looks the same three times in a row (files opened,
+        painted); a blinking caret's few pixels do not count."""
         seen = []
 
         def still():
@@ -198,7 +199,10 @@ class Session:
                 raise CaseFailed("the main window is gone")
             with open(path, "rb") as f:
                 seen.append(f.read())
-            return len(seen) > 2 and seen[-1] == seen[-2] == seen[-3]
+            return len(seen) > 2 and same(seen[-1], seen[-2]) and same(seen[-2], seen[-3])
+
+        def same(a, b):
+            return len(a) == len(b) and (a == b or sum(x != y for x, y in zip(a, b)) < 200)
 
         wait_for("the main window to settle", still, step=0.3)
 
