@@ -14,8 +14,10 @@ checked so that a layout this script does not understand fails instead of clicki
 """
 
 import argparse
+import ctypes
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -35,6 +37,12 @@ WAIT = 30.0  # seconds any one step may take before the case fails; no speed is 
 
 class CaseFailed(Exception):
     pass
+
+
+def die_with_parent():
+    """Makes a child end when this script ends, also when the test runner kills it."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 def run(args, **kwargs):
@@ -123,7 +131,6 @@ class Session:
         self.shots = 0
         self.children = []
         self.studio = None
-        self.start_x()
 
     # The X server and the window manager.
 
@@ -132,7 +139,7 @@ class Session:
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1200x24", "-nolisten",
              "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.output, "xvfb.log"), "w"))
+            stderr=open(os.path.join(self.output, "xvfb.log"), "w"), preexec_fn=die_with_parent)
         os.close(write)
         self.children.append(xvfb)
         with os.fdopen(read) as f:
@@ -145,7 +152,8 @@ class Session:
             self.env.pop(name, None)
         self.children.append(subprocess.Popen(
             ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.output, "openbox.log"), "w")))
+            stderr=open(os.path.join(self.output, "openbox.log"), "w"),
+            preexec_fn=die_with_parent))
 
         def wm_running():
             out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
@@ -178,7 +186,8 @@ class Session:
                    XDG_RUNTIME_DIR=self.runtime, QT_QPA_PLATFORM="xcb")
         self.log = open(os.path.join(self.output, "studio-%d.log" % len(self.children)), "w")
         self.studio = subprocess.Popen([self.args.program] + list(files), env=env,
-                                       cwd=self.cwd, stdout=self.log, stderr=subprocess.STDOUT)
+                                       cwd=self.cwd, stdout=self.log, stderr=subprocess.STDOUT,
+                                       preexec_fn=die_with_parent)
         self.children.append(self.studio)
         self.window = wait_for("the main window", self.main_window)
         # The window shows before its first paint; wait until the menu bar has text.
@@ -615,6 +624,7 @@ def main():
     args = parser.parse_args()
     session = Session(args, args.case)
     try:
+        session.start_x()
         CASES[args.case](session)
     except CaseFailed as failure:
         print("FAILED: %s (screenshots in %s)" % (failure, session.output))
