@@ -36,7 +36,7 @@ test_packages=(
   nodejs libjs-underscore python3-dev
   # the desktop entry and file types are checked with the desktop's own tools
   desktop-file-utils xdg-utils
-  # the studio under a real X server with a window manager, driven by keys and clicks
+  # the studio under a real X server with a window manager, driven by keys, clicks and screenshots
   xvfb openbox xdotool x11-utils x11-apps
 )
 

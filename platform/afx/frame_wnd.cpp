@@ -20,6 +20,7 @@
 #include "platform/afx/win_app.h"
 #include "platform/core/afx_res.h"
 #include "platform/core/codepage.h"
+#include "platform/win32/command_delivery.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
 
@@ -859,7 +860,7 @@ void CFrameWnd::RebuildMenuBar() {
                     return;  // a submenu's item, reported by the submenu itself
                 const UINT id = corvane::afx::ActionCommand(action);
                 if (id != 0 && ::IsWindow(self))
-                    ::SendMessage(self, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+                    corvane::win::SendCommandFromWidget(self, MAKEWPARAM(id, 0), 0);
             });
         }
         for (QAction* a : menu->actions()) {

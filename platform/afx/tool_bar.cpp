@@ -16,6 +16,7 @@
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/tool_tip_ctrl.h"
 #include "platform/afx/win_app.h"
+#include "platform/win32/command_delivery.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/resources.h"
 
@@ -28,7 +29,6 @@ namespace {
 
 // The width of a separator whose width was left to the bar.
 constexpr int kDefaultSeparator = 8;
-
 
 }  // namespace
 
@@ -297,8 +297,8 @@ private:
         const HWND target = owner();
         const HWND bar = self ? self() : nullptr;
         // The handler may destroy the bar; nothing of it is used afterwards.
-        ::SendMessage(target, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                      reinterpret_cast<LPARAM>(bar));
+        corvane::win::SendCommandFromWidget(target, MAKEWPARAM(id, BN_CLICKED),
+                                            reinterpret_cast<LPARAM>(bar));
     }
 
     // A check group is the run of check-group buttons around the index.

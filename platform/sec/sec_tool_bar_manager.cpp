@@ -19,6 +19,7 @@
 #include "platform/afx/win_app.h"
 #include "platform/core/codepage.h"
 #include "platform/sec/sec_frame_wnd.h"
+#include "platform/win32/command_delivery.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
 
@@ -179,7 +180,8 @@ BOOL SECCustomToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
             CWnd* bar = CWnd::FromHandle(self);
             CWnd* owner = bar ? bar->GetOwner() : nullptr;
             if (owner != nullptr)
-                owner->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(self));
+                corvane::win::SendCommandFromWidget(owner->GetSafeHwnd(), MAKEWPARAM(id, 0),
+                                                    reinterpret_cast<LPARAM>(self));
         });
         QObject::connect(action, &QAction::hovered, toolBar, [self, id]() {
             if (auto* bar = DYNAMIC_DOWNCAST(SECCustomToolBar, CWnd::FromHandle(self)))

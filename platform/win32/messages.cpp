@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/win32/command_delivery.h"
 #include "platform/win32/internal/window_record.h"
 
 namespace {
@@ -90,6 +91,15 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     return corvane::win::CallWndProc(hWnd, wnd, message, wParam, lParam);
 }
+
+namespace corvane::win {
+
+LRESULT SendCommandFromWidget(HWND hWnd, WPARAM wParam, LPARAM lParam) {
+    WidgetDeliveryScope delivery;
+    return ::SendMessage(hWnd, WM_COMMAND, wParam, lParam);
+}
+
+}  // namespace corvane::win
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hWnd != nullptr && !IsWindow(hWnd))

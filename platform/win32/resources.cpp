@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/win32/command_delivery.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/window_api.h"
 
@@ -108,7 +109,7 @@ int TranslateAccelerator(HWND hWnd, HACCEL hAccel, const MSG* msg) {
             if (((a.fVirt & FALT) != 0) != alt)
                 continue;
         }
-        SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+        corvane::win::SendCommandFromWidget(hWnd, MAKEWPARAM(a.cmd, 1), 0);
         return 1;
     }
     return 0;

@@ -849,10 +849,10 @@ LRESULT CProjectView::OnBroadcast(WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case kBroadcastDocumentClosed: {
+            // The closed window's document is gone: an item that refers to it lets it go unread.
             const auto* path = reinterpret_cast<LPCSTR>(lParam);
             CProjectItem* item = path != nullptr ? FindItemByPath(path) : nullptr;
-            if (item != nullptr && item->IsZAF() &&
-                static_cast<CProjectItemZAF*>(item)->OwnsDocument())
+            if (item != nullptr && item->IsZAF())
                 static_cast<CProjectItemZAF*>(item)->ReleaseDocument();
             else if (item != nullptr && item->IsZCF())
                 static_cast<CProjectItemZCF*>(item)->ReleaseDocument();

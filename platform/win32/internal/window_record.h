@@ -53,7 +53,7 @@ struct WindowRecord {
     DWORD exStyle = 0;
     int id = 0;
     LONG_PTR userData = 0;
-    WNDPROC classProc = nullptr;  // procedure of a registered class
+    WNDPROC classProc = nullptr;            // procedure of a registered class
     const ControlClass* control = nullptr;  // a control class of the layer
     std::unique_ptr<ControlState> controlState;
     bool quiet = false;  // the control sends no notifications (while it is being made)
@@ -119,6 +119,16 @@ public:
     DispatchScope& operator=(const DispatchScope&) = delete;
 };
 int DispatchDepth();
+// A choice that one of Qt's own widgets (a menu, a tool button) is delivering. While any runs,
+// what DestroyHandle hands over waits as under a handler; when the last ends, it is handed to
+// Qt's deferred deletion, which runs after the widget's delivery has returned.
+class WidgetDeliveryScope {
+public:
+    WidgetDeliveryScope();
+    ~WidgetDeliveryScope();
+    WidgetDeliveryScope(const WidgetDeliveryScope&) = delete;
+    WidgetDeliveryScope& operator=(const WidgetDeliveryScope&) = delete;
+};
 // What DestroyHandle hands over: deleted (deleteLater) or called at depth zero, at once when
 // no handler runs.
 void DeferDelete(QObject* object);

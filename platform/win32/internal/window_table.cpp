@@ -66,6 +66,7 @@ HWND g_deactivatedEarly = nullptr;  // told before Qt's own deactivation event c
 bool g_appActive = false;
 
 int g_dispatchDepth = 0;
+int g_widgetDeliveries = 0;
 struct Deferred {
     std::vector<QPointer<QObject>> deletes;
     std::vector<std::pair<CWnd*, bool>> postNcDestroys;  // object, delete it instead
@@ -76,9 +77,13 @@ Deferred& TheDeferred() {
     return deferred;
 }
 
+bool Deferring() {
+    return g_dispatchDepth > 0 || g_widgetDeliveries > 0;
+}
+
 void RunDeferred() {
     Deferred& d = TheDeferred();
-    if (d.running)
+    if (d.running || g_widgetDeliveries > 0)
         return;
     d.running = true;
     while (!d.deletes.empty() || !d.postNcDestroys.empty()) {
@@ -512,10 +517,35 @@ int DispatchDepth() {
     return g_dispatchDepth;
 }
 
+namespace {
+
+// Deleted by Qt's deferred deletion, which every message loop here runs (CWinThread::Run also
+// before it looks for the quit request), so the deferred frees come before the program ends.
+class DeferredRunner : public QObject {
+public:
+    ~DeferredRunner() override { RunDeferred(); }
+};
+
+}  // namespace
+
+WidgetDeliveryScope::WidgetDeliveryScope() {
+    ++g_widgetDeliveries;
+}
+
+WidgetDeliveryScope::~WidgetDeliveryScope() {
+    if (--g_widgetDeliveries > 0)
+        return;
+    const Deferred& d = TheDeferred();
+    // Under a handler (a menu run inside a message), the handler's scope runs them on return.
+    if (g_dispatchDepth > 0 || (d.deletes.empty() && d.postNcDestroys.empty()))
+        return;
+    (new DeferredRunner)->deleteLater();
+}
+
 void DeferDelete(QObject* object) {
     if (object == nullptr)
         return;
-    if (g_dispatchDepth == 0) {
+    if (!Deferring()) {
         object->deleteLater();
         return;
     }
@@ -523,7 +553,7 @@ void DeferDelete(QObject* object) {
 }
 
 void DeferPostNcDestroy(CWnd* wnd, bool deleteObject) {
-    if (g_dispatchDepth == 0 && !TheDeferred().running) {
+    if (!Deferring() && !TheDeferred().running) {
         if (deleteObject)
             g_hooks->deleteObject(wnd);
         else

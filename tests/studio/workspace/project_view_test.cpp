@@ -315,6 +315,26 @@ TEST_F(ProjectViewOpening, CloseAsksBeforeClosingTheProjectsDocumentsAndNoKeepsB
         EXPECT_EQ(box.flags & (MB_YESNO | MB_ICONQUESTION), UINT(MB_YESNO | MB_ICONQUESTION));
 }
 
+// An application file of the project open in the studio is the item's document until its
+// window closes; then the item lets go of it, and closing the project saves nothing through it.
+TEST_F(ProjectViewOpening, AClosedApplicationFileIsLetGoByItsItem) {
+    const std::string path = WriteProject("apps.zep", {{"app.zaf", Example("catalogue.zaf")}});
+    ASSERT_TRUE(workspace->OpenProjectFile(path.c_str()));
+    auto* item = dynamic_cast<CProjectItemZAF*>(ItemAt({"Files", "app.zaf"}));
+    ASSERT_NE(item, nullptr);
+    CDocument* open = app->OpenDocumentFile(item->m_strPath);
+    ASSERT_NE(open, nullptr);
+    corvane::win::PumpMessages();
+    ASSERT_EQ(item->GetCurrentDocument(), open);
+    ASSERT_FALSE(item->OwnsDocument());
+
+    open->OnCloseDocument();
+    corvane::win::PumpMessages();
+    EXPECT_TRUE(OpenDocumentPaths().empty());
+    EXPECT_EQ(item->GetCurrentDocument(), nullptr);
+    EXPECT_TRUE(workspace->CloseProject());
+}
+
 TEST_F(ProjectViewOpening, ReopenSavesTheViewsChangesButNotOverAnOutsideOne) {
     const std::string path = SiteProject();
     ASSERT_TRUE(workspace->OpenProjectFile(path.c_str()));

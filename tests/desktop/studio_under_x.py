@@ -1,0 +1,639 @@
+#!/usr/bin/env python3
+"""Runs the built studio under a real X server and window manager and drives it with the mouse.
+
+    studio_under_x.py --program PATH --examples DIR --output DIR CASE
+
+Each case starts Xvfb and openbox, starts the program in a fresh home, clicks through the menus
+with xdotool as a user would, and checks how the program ended and what it left behind: its exit
+code, the recent-file list in its registry, no core file and no stray file in its temporary folder.
+Screenshots (xwd) of the steps stay in the output folder.
+
+The menus are found on the screen, not typed: the menu bar's titles are the runs of ink in its
+first line of text, a popup's items the runs of ink down its rows; the expected counts are
+checked so that a layout this script does not understand fails instead of clicking elsewhere.
+"""
+
+import argparse
+import ctypes
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+MENU_TITLES = ["File", "Edit", "View", "Attributes", "DataSource", "Object", "Project",
+               "Window", "Help"]
+# Items of a popup as rows on the screen (separators are no rows).
+FILE_OPEN = 1
+FILE_CLOSE = 2
+PROJECT_CLOSE = 2
+# The exit codes the program's fatal-signal handler ends it with.
+CRASH_CODES = {5: " (an access violation)", 21: " (an abort)", 29: " (an illegal instruction)"}
+WAIT = 30.0  # seconds any one step may take before the case fails; no speed is measured
+
+
+class CaseFailed(Exception):
+    pass
+
+
+def die_with_parent():
+    """Makes a child end when this script ends, also when the test runner kills it."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def wait_for(what, probe, timeout=WAIT, step=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise CaseFailed("gave up waiting for " + what)
+        time.sleep(step)
+
+
+class Image:
+    """A screenshot in xwd's format: enough of it to read pixels of a true-colour screen."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        fields = struct.unpack(">25I", data[:100])
+        header_size, _, _, _, self.width, self.height = fields[:6]
+        byte_order, bits_per_pixel, self.stride = fields[7], fields[11], fields[12]
+        self.masks = fields[14:17]
+        colors = fields[19]
+        if bits_per_pixel not in (24, 32):
+            raise CaseFailed("screenshot with %d bits per pixel" % bits_per_pixel)
+        self.size = bits_per_pixel // 8
+        self.little = byte_order == 0
+        self.pixels = memoryview(data)[header_size + colors * 12:]
+
+    def grey(self, x, y):
+        at = y * self.stride + x * self.size
+        raw = self.pixels[at:at + self.size].tobytes()
+        value = int.from_bytes(raw, "little" if self.little else "big")
+        channels = []
+        for mask in self.masks:
+            shift = (mask & -mask).bit_length() - 1
+            channels.append((value & mask) >> shift)
+        red, green, blue = channels
+        return (red * 30 + green * 59 + blue * 11) // 100
+
+    def greys(self, left, top, right, bottom):
+        return [[self.grey(x, y) for x in range(left, right)] for y in range(top, bottom)]
+
+    def background(self, left, top, right, bottom):
+        counts = {}
+        for y in range(top, bottom, max(1, (bottom - top) // 8)):
+            for x in range(left, right, 3):
+                g = self.grey(x, y)
+                counts[g] = counts.get(g, 0) + 1
+        return max(counts, key=counts.get)
+
+
+def runs(flags, min_gap):
+    """The [start, end) runs of true flags, joining runs closer than min_gap."""
+    found = []
+    for i, on in enumerate(flags):
+        if not on:
+            continue
+        if found and i - found[-1][1] < min_gap:
+            found[-1][1] = i + 1
+        else:
+            found.append([i, i + 1])
+    return [tuple(r) for r in found]
+
+
+class Session:
+    def __init__(self, args, case):
+        self.args = args
+        self.output = os.path.join(args.output, case)
+        shutil.rmtree(self.output, ignore_errors=True)
+        os.makedirs(self.output)
+        self.scratch = tempfile.mkdtemp(prefix="studio-under-x-")
+        self.home = os.path.join(self.scratch, "home")
+        self.tmp = os.path.join(self.scratch, "tmp")
+        self.cwd = os.path.join(self.scratch, "cwd")
+        self.runtime = os.path.join(self.scratch, "runtime")
+        for d in (self.home, self.tmp, self.cwd, self.runtime):
+            os.makedirs(d, mode=0o700)
+        # No object handlers: the program would otherwise stop at its "no plug-ins" box.
+        open(os.path.join(self.home, "handlers.ini"), "w").close()
+        self.shots = 0
+        self.children = []
+        self.studio = None
+
+    # The X server and the window manager.
+
+    def start_x(self):
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1200x24", "-nolisten",
+             "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(self.output, "xvfb.log"), "w"), preexec_fn=die_with_parent)
+        os.close(write)
+        self.children.append(xvfb)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            raise CaseFailed("Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display)
+        for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"):
+            self.env.pop(name, None)
+        self.children.append(subprocess.Popen(
+            ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(self.output, "openbox.log"), "w"),
+            preexec_fn=die_with_parent))
+
+        def wm_running():
+            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                 capture_output=True, text=True).stdout
+            return "window id" in out
+
+        wait_for("the window manager", wm_running)
+
+    def x(self, *args):
+        return run(list(args), env=self.env)
+
+    def close(self):
+        if self.studio is not None and self.studio.poll() is None:
+            self.studio.kill()
+            self.studio.wait()
+        for child in reversed(self.children):
+            child.terminate()
+            try:
+                child.wait(10)
+            except subprocess.TimeoutExpired:
+                child.kill()
+                child.wait()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    # The program.
+
+    def start(self, *files):
+        env = dict(self.env, CORVANE_HOME=self.home, HOME=self.home, TMPDIR=self.tmp,
+                   ODBCINI=os.path.join(self.home, "odbc.ini"),
+                   XDG_RUNTIME_DIR=self.runtime, QT_QPA_PLATFORM="xcb")
+        self.log = open(os.path.join(self.output, "studio-%d.log" % len(self.children)), "w")
+        self.studio = subprocess.Popen([self.args.program] + list(files), env=env,
+                                       cwd=self.cwd, stdout=self.log, stderr=subprocess.STDOUT,
+                                       preexec_fn=die_with_parent)
+        self.children.append(self.studio)
+        self.window = wait_for("the main window", self.main_window)
+        # The window shows before its first paint; wait until the menu bar has text.
+        wait_for("the menu bar", lambda: len(self.menu_titles(self.screenshot("start"))) > 0)
+        self.settle()
+
+    def settle(self):
+        """Waits until the main window looks the same three times in a row (files opened,
+        painted); a blinking caret's few pixels do not count."""
+        seen = []
+
+        def still():
+            self.expect_alive()
+            path = os.path.join(self.scratch, "settle.xwd")
+            if subprocess.run(["xwd", "-silent", "-out", path, "-id", self.window],
+                              env=self.env).returncode != 0:
+                self.expect_alive()
+                raise CaseFailed("the main window is gone")
+            with open(path, "rb") as f:
+                seen.append(f.read())
+            return len(seen) > 2 and same(seen[-1], seen[-2]) and same(seen[-2], seen[-3])
+
+        def same(a, b):
+            return len(a) == len(b) and (a == b or sum(x != y for x, y in zip(a, b)) < 200)
+
+        wait_for("the main window to settle", still, step=0.3)
+
+    def windows(self):
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                              str(self.studio.pid)], env=self.env, capture_output=True,
+                             text=True).stdout
+        return [w for w in out.split()]
+
+    def geometry(self, window):
+        out = subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True,
+                             text=True).stdout
+        values = {}
+        for line in out.splitlines():
+            name, _, value = line.strip().partition(":")
+            values[name] = value.strip()
+        try:
+            return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                    int(values["Width"]), int(values["Height"]))
+        except (KeyError, ValueError):
+            return None
+
+    def main_window(self):
+        if self.studio.poll() is not None:
+            raise CaseFailed("the program ended at start with %s" % self.studio.returncode)
+        best = None
+        for w in self.windows():
+            g = self.geometry(w)
+            if g and g[2] > 300 and g[3] > 200 and (best is None or g[2] * g[3] > best[1]):
+                best = (w, g[2] * g[3])
+        return best and best[0]
+
+    def screenshot(self, name, window=None):
+        """The screen, or one window (a popup: the screen's copy may not show it)."""
+        self.shots += 1
+        path = os.path.join(self.output, "%02d-%s.xwd" % (self.shots, name))
+        self.x("xwd", "-silent", "-out", path, *(["-id", window] if window else ["-root"]))
+        return Image(path)
+
+    def click(self, x, y):
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.x("xdotool", "click", "1")
+
+    # Finding things on the screen.
+
+    def menu_titles(self, image):
+        """The menu bar's titles: (left, right, middle y) in screen coordinates.
+
+        The bar is the first row of ink in the window's top rows that splits into several words
+        (a title drawn raised adds a frame line above and below its own word)."""
+        left, top, width, height = self.geometry(self.window)
+        right = min(left + width, image.width)
+        bg = image.background(left, top, right, top + 4)
+        rows = range(top, min(top + 60, image.height))
+        flags = [any(abs(image.grey(x, y) - bg) > 60 for x in range(left + 2, right - 2))
+                 for y in rows]
+        for a, b in runs(flags, 1):
+            columns = [any(abs(image.grey(x, y) - bg) > 60 for y in range(top + a, top + b))
+                       for x in range(left, right)]
+            middle = top + (a + b) // 2
+            # A frame's side is a line, not a word.
+            words = [(left + c, left + d, middle) for c, d in runs(columns, 8) if d - c > 3]
+            if len(words) > 2:
+                return words
+        return []
+
+    def new_popup(self, before):
+        """A window shown since `before`: its id and geometry."""
+        for w in self.windows():
+            if w in before:
+                continue
+            g = self.geometry(w)
+            if g and g[2] > 20 and g[3] > 20:
+                return w, g
+        return None
+
+    def open_menu(self, title):
+        # A title under the pointer is drawn raised: read the bar with the pointer elsewhere.
+        self.x("xdotool", "mousemove", "--sync", "1", "1")
+        self.settle()
+        titles = self.menu_titles(self.screenshot("menu-bar"))
+        if len(titles) != len(MENU_TITLES):
+            raise CaseFailed("found %d menu titles, not %d" % (len(titles), len(MENU_TITLES)))
+        a, b, y = titles[MENU_TITLES.index(title)]
+        before = set(self.windows())
+        self.click((a + b) // 2, y)
+        return wait_for("the %s menu" % title, lambda: self.new_popup(before))
+
+    def popup_rows(self, popup, name):
+        """The popup's items as [top, bottom) rows of the screen."""
+        window, (left, top, width, height) = popup
+        image = self.screenshot(name, window)
+        inner = (3, 3, width - 3, height - 3)
+        bg = image.background(*inner)
+        flags = [any(abs(image.grey(x, y) - bg) > 30 for x in range(inner[0], inner[2]))
+                 for y in range(inner[1], inner[3])]
+        # A separator is a line, one or two rows high; an item's text is taller.
+        return [(top + inner[1] + a, top + inner[1] + b) for a, b in runs(flags, 3) if b - a > 3]
+
+    def choose(self, title, item):
+        """Clicks the item-th row (negative: from the end) of a menu bar popup."""
+        popup = self.open_menu(title)
+        # The popup maps before it paints: read it until two looks agree.
+        seen = []
+
+        def painted():
+            seen.append(self.popup_rows(popup, title.lower()))
+            return len(seen) > 1 and seen[-1] and seen[-1] == seen[-2]
+
+        wait_for("the %s menu to paint" % title, painted)
+        rows = seen[-1]
+        if not rows or abs(item) >= len(rows) + (item < 0):
+            raise CaseFailed("the %s menu shows %d items" % (title, len(rows)))
+        top, bottom = rows[item]
+        left, _, width, _ = popup[1]
+        self.click(left + min(60, width // 3), (top + bottom) // 2)
+
+    def expanders(self):
+        """The tree items' expand boxes in the main window: (x, y, True for a plus box)."""
+        left, top, width, height = self.geometry(self.window)
+        image = self.screenshot("tree")
+        g = image.greys(left, top, left + width, top + height)
+        found = []
+        for size in (9, 11):
+            h = size // 2
+            for y in range(1, height - size - 1):
+                row = g[y]
+                for x in range(1, width - size - 1):
+                    if row[x] >= 200 or row[x + size - 1] >= 200:
+                        continue
+                    if g[y - 1][x - 1] < 245 or g[y + size][x + size] < 245:
+                        continue  # a box on the tree's white, not a picture's edge
+                    edges = row[x:x + size] + g[y + size - 1][x:x + size] + \
+                        [g[y + i][x] for i in range(size)] + \
+                        [g[y + i][x + size - 1] for i in range(size)]
+                    if max(edges) >= 200 or g[y + h][x + h] >= 150:
+                        continue
+                    inside = [g[y + j][x + i] for j in (1, size - 2) for i in (1, size - 2)]
+                    if min(inside) < 230:
+                        continue
+                    found.append((left + x + h, top + y + h, g[y + 2][x + h] < 150))
+        return sorted(found, key=lambda e: e[1])
+
+    def tree_rows(self, x, y):
+        """Rows of text in the tree below and right of an expand box at (x, y)."""
+        left, top, width, height = self.geometry(self.window)
+        image = self.screenshot("tree-rows")
+        bottom = top + height - 30
+        flags = [any(image.grey(i, j) < 170 for i in range(x + 8, min(x + 160, left + width)))
+                 for j in range(y - 8, bottom)]
+        return len([r for r in runs(flags, 2) if r[1] - r[0] >= 5])
+
+    def tab_close_button(self):
+        """The close button of the active document's tab: the red round mark on it."""
+        left, top, width, height = self.geometry(self.window)
+        image = self.screenshot("tabs")
+        red = set()
+        for y in range(top, top + height, 1):
+            for x in range(left, left + width):
+                at = y * image.stride + x * image.size
+                v = int.from_bytes(image.pixels[at:at + image.size].tobytes(),
+                                   "little" if image.little else "big")
+                r, g, b = [(v & m) >> ((m & -m).bit_length() - 1) for m in image.masks]
+                if r > 180 and g < 110 and b < 110:
+                    red.add((x, y))
+        # A round mark with a white cross: a ring about as wide as high, 8 to 20 pixels across
+        # (the palette's red pictures are filled squares).
+        marks = []
+        while red:
+            todo = [red.pop()]
+            cluster = []
+            while todo:
+                x, y = todo.pop()
+                cluster.append((x, y))
+                for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                    if n in red:
+                        red.remove(n)
+                        todo.append(n)
+            xs = [c[0] for c in cluster]
+            ys = [c[1] for c in cluster]
+            w, h = max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+            if 8 <= w <= 20 and 8 <= h <= 20 and abs(w - h) <= 3 and \
+                    w * h * 0.15 < len(cluster) < w * h * 0.75:
+                marks.append(((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2))
+        if len(marks) != 1:
+            raise CaseFailed("found %d close marks on document tabs, not 1" % len(marks))
+        return marks[0]
+
+    def close_by_title_bar(self):
+        out = self.x("xprop", "-id", self.window, "_NET_FRAME_EXTENTS")
+        extents = [int(v) for v in out.split("=")[1].split(",")]
+        left, top, width, height = self.geometry(self.window)
+        frame_right = left + width + extents[1]
+        frame_top = top - extents[2]
+        # The theme's close button is the last one of the title bar, a square at its right end.
+        self.click(frame_right - extents[2] // 2 - 2, frame_top + extents[2] // 2)
+
+    def answer(self, before, button, what):
+        """Clicks the button-th button (from the left) of the box shown since `before`."""
+        window, (left, top, width, height) = wait_for(what, lambda: self.new_popup(before))
+        image = self.screenshot(what.replace(" ", "-"), window)
+        bg = image.background(0, 0, width, height)
+        flags = [any(abs(image.grey(x, y) - bg) > 30 for x in range(width))
+                 for y in range(height)]
+        bands = [r for r in runs(flags, 3) if r[1] - r[0] > 3]
+        if not bands:
+            raise CaseFailed(what + ": an empty box")
+        y0, y1 = bands[-1]  # the buttons are the box's last row
+        columns = [any(abs(image.grey(x, y) - bg) > 30 for y in range(y0, y1))
+                   for x in range(width)]
+        buttons = runs(columns, 4)
+        if button >= len(buttons):
+            raise CaseFailed("%s: %d buttons" % (what, len(buttons)))
+        a, b = buttons[button]
+        self.click(left + (a + b) // 2, top + (y0 + y1) // 2)
+
+    def expect_alive(self):
+        if self.studio.poll() is not None:
+            self.log.close()
+            with open(self.log.name, errors="replace") as f:
+                text = f.read()
+            code = self.studio.returncode
+            raise CaseFailed("the program ended with %s%s; its output:\n%s"
+                             % (code, CRASH_CODES.get(code, ""), text))
+
+    def expect_running(self, what):
+        try:
+            self.settle()
+        except CaseFailed as failure:
+            raise CaseFailed("after %s: %s" % (what, failure))
+        extra = self.stray_window(set(), self.geometry(self.window))
+        if extra:
+            self.screenshot("stray")
+            raise CaseFailed("%s left another window open at %s" % (what, extra))
+
+    def stray_window(self, before, *expected):
+        """A window shown since `before` other than the expected ones (a message box)."""
+        for w in self.windows():
+            g = self.geometry(w)
+            if w not in before and g not in expected and g and g[2] > 100 and g[3] > 60:
+                return g
+        return None
+
+    # How the program ended.
+
+    def wait_exit(self, what):
+        try:
+            code = self.studio.wait(WAIT)
+        except subprocess.TimeoutExpired:
+            self.screenshot("still-running")
+            self.studio.kill()
+            self.studio.wait()
+            raise CaseFailed(what + " did not end the program")
+        self.log.close()
+        with open(self.log.name, errors="replace") as f:
+            text = f.read()
+        if code != 0:
+            raise CaseFailed("%s ended the program with %s%s; its output:\n%s"
+                             % (what, code, CRASH_CODES.get(code, ""), text))
+        for word in ("AddressSanitizer", "runtime error:", "LeakSanitizer"):
+            if word in text:
+                raise CaseFailed("%s: the sanitizer reported:\n%s" % (what, text))
+        cores = [n for n in os.listdir(self.cwd) if n.startswith("core")]
+        for folder, _, names in os.walk(self.home):
+            cores += [os.path.join(folder, n) for n in names if n.startswith("crash-")]
+        if cores:
+            raise CaseFailed("%s left a core file or crash record: %s" % (what, cores))
+        stray = os.listdir(self.tmp)
+        if stray:
+            raise CaseFailed("%s left files in the temporary folder: %s" % (what, stray))
+
+    def recent_files(self):
+        """The recent-file list as the program saved it in its registry."""
+        found = []
+        for folder, _, names in os.walk(self.home):
+            for name in names:
+                path = os.path.join(folder, name)
+                try:
+                    with open(path, errors="replace") as f:
+                        text = f.read()
+                except OSError:
+                    continue
+                if "Recent File List" in text:
+                    found.append(text)
+        return "\n".join(found)
+
+    def expect_recent(self, path, what):
+        saved = self.recent_files()
+        if os.path.basename(path) not in saved:
+            raise CaseFailed("after %s the recent-file list lacks %s:\n%s" % (what, path, saved))
+
+
+def example(args, name):
+    return os.path.join(args.examples, name)
+
+
+def exit_by_mouse(s):
+    # The fault came in some runs only: exit several times over, from the main frame's own menu
+    # (no document open) and from a document's.
+    for run_number in range(6):
+        files = [] if run_number % 2 else [example(s.args, "catalogue.zaf")]
+        s.start(*files)
+        s.choose("File", -1)
+        s.wait_exit("File > Exit (run %d)" % (run_number + 1))
+        s.expect_recent("catalogue.zaf", "File > Exit")
+
+
+def title_bar_close(s):
+    s.start(example(s.args, "every_action.zaf"))
+    s.close_by_title_bar()
+    s.wait_exit("closing the title bar")
+    s.expect_recent("every_action.zaf", "closing the title bar")
+
+
+def project_close_then_exit(s):
+    s.start(example(s.args, "sample.zep"), example(s.args, "catalogue.zaf"))
+    before = set(s.windows())
+    s.choose("Project", PROJECT_CLOSE)
+    # "Close all open documents associated with this project?": Yes.
+    s.answer(before, 0, "the project's question")
+    s.expect_running("Project > Close")
+    s.choose("File", -1)
+    s.wait_exit("Project > Close, then File > Exit")
+    s.expect_recent("catalogue.zaf", "File > Exit")
+
+
+def closing_paths(s):
+    notes = os.path.join(s.scratch, "notes.txt")
+    with open(notes, "w") as f:
+        f.write("notes\n")
+    files = [example(s.args, "catalogue.zaf"), example(s.args, "every_action.zaf"), notes,
+             example(s.args, "sample.zep")]
+    s.start(*files)
+    s.choose("File", FILE_CLOSE)
+    s.expect_running("File > Close")
+    s.click(*s.tab_close_button())
+    s.expect_running("closing a document's tab")
+    s.choose("Window", -1)
+    s.expect_running("Window > Close All")
+    s.close_by_title_bar()
+    s.wait_exit("closing the title bar after closing the documents")
+    for f in files[:3]:
+        s.expect_recent(f, "closing every document")
+
+
+def open_class_file(s):
+    s.start()
+    before = set(s.windows())
+    s.choose("File", FILE_OPEN)
+    dialog = wait_for("the Open dialog", lambda: s.new_popup(before))
+    s.screenshot("open-dialog", dialog[0])
+    path = example(s.args, "two_classes.zcf")
+    s.x("xdotool", "type", "--delay", "20", path)
+    s.x("xdotool", "key", "Return")
+    wait_for("the Open dialog to close", lambda: dialog[0] not in s.windows())
+    s.expect_running("opening a class file")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after opening a class file")
+    s.expect_recent(path, "opening a class file")
+
+
+def sample_data_source(s):
+    s.start()
+    pluses = wait_for("a data-source kind to expand",
+                      lambda: [e for e in s.expanders() if e[2]])
+    kind = pluses[0]
+    s.click(kind[0], kind[1])
+
+    def source_shows():
+        return [e for e in s.expanders() if e[2] and e[1] > kind[1] and e[0] > kind[0]]
+
+    source = wait_for("the sample data source under its kind", source_shows)[0]
+    s.settle()
+    rows = s.tree_rows(source[0], source[1])
+    s.click(source[0], source[1])
+    tables = count_sample_tables(s.home)
+    wait_for("the sample data source's %d tables" % tables,
+             lambda: s.tree_rows(source[0], source[1]) - rows == tables)
+    s.expect_running("expanding the sample data source")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after browsing the sample data source")
+
+
+def count_sample_tables(home):
+    import sqlite3
+    for folder, _, names in os.walk(home):
+        if "samples.db" in names:
+            with sqlite3.connect(os.path.join(folder, "samples.db")) as db:
+                return db.execute("SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                                  ).fetchone()[0]
+    raise CaseFailed("the program made no sample database")
+
+
+CASES = {
+    "exit-by-mouse": exit_by_mouse,
+    "title-bar-close": title_bar_close,
+    "project-close-then-exit": project_close_then_exit,
+    "closing-paths": closing_paths,
+    "open-class-file": open_class_file,
+    "sample-data-source": sample_data_source,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--examples", required=True)
+    parser.add_argument("--output", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    session = Session(args, args.case)
+    try:
+        session.start_x()
+        CASES[args.case](session)
+    except CaseFailed as failure:
+        print("FAILED: %s (screenshots in %s)" % (failure, session.output))
+        return 1
+    finally:
+        session.close()
+    print("passed: %s (screenshots in %s)" % (args.case, session.output))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
