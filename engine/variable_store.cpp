@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -115,10 +116,50 @@ struct CaselessHash {
     }
 };
 
+// The eight bytes with A-Z made lower case, as AsciiFoldNoCase does to each.
+uint64_t FoldWord(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    // Each byte below 0x80 plus an offset that carries into its own high bit only; bytes with
+    // the high bit set are no letters.
+    const uint64_t low = word & ~kHigh;
+    const uint64_t fromA = low + (0x80 - 'A') * kOnes;
+    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+    const uint64_t upper = fromA & ~pastZ & ~word & kHigh;
+    return word | (upper >> 2);
+}
+
+uint64_t LoadWord(const char* bytes) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Eight bytes at a time: the keys of one user, and the users' keys, share long prefixes that a
+// byte-by-byte comparison walks again for every key it is held against.
+bool EqualNoCase(const char* a, const char* b, size_t n) {
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i) {
+            if (AsciiFoldNoCase(a[i]) != AsciiFoldNoCase(b[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const auto same = [](uint64_t x, uint64_t y) { return x == y || FoldWord(x) == FoldWord(y); };
+    for (size_t i = 0; i + 8 < n; i += 8) {
+        if (!same(LoadWord(a + i), LoadWord(b + i))) {
+            return false;
+        }
+    }
+    // The last eight bytes, which may overlap the words already compared.
+    return same(LoadWord(a + n - 8), LoadWord(b + n - 8));
+}
+
 struct CaselessEqual {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const {
-        return a.size() == b.size() && AsciiCompareBytesNoCase(a.data(), b.data(), a.size()) == 0;
+        return a.size() == b.size() && EqualNoCase(a.data(), b.data(), a.size());
     }
 };
 

@@ -1,33 +1,59 @@
 #include "foundation/base64.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr size_t kBytesPerLine = 57;
 
-// Four characters for one to three bytes; a short group is filled with "=".
-void EncodeGroup(const uint8_t* in, size_t n, char* out) {
-    const uint32_t bits = (uint32_t{in[0]} << 16) | (n > 1 ? uint32_t{in[1]} << 8 : 0) |
-                          (n > 2 ? uint32_t{in[2]} : 0);
+// The two characters of every 12-bit half of a group, so that a whole group takes two look-ups.
+constexpr std::array<std::array<char, 2>, 4096> kPairs = [] {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        pairs[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+    }
+    return pairs;
+}();
+
+void EncodeWholeGroup(const uint8_t* in, char* out) {
+    const uint32_t bits = (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | uint32_t{in[2]};
+    std::memcpy(out, kPairs[bits >> 12].data(), 2);
+    std::memcpy(out + 2, kPairs[bits & 0xFFF].data(), 2);
+}
+
+// Four characters for one or two bytes, filled with "=".
+void EncodeShortGroup(const uint8_t* in, size_t n, char* out) {
+    const uint32_t bits = (uint32_t{in[0]} << 16) | (n > 1 ? uint32_t{in[1]} << 8 : 0);
     out[0] = kAlphabet[(bits >> 18) & 63];
     out[1] = kAlphabet[(bits >> 12) & 63];
     out[2] = n > 1 ? kAlphabet[(bits >> 6) & 63] : '=';
-    out[3] = n > 2 ? kAlphabet[bits & 63] : '=';
+    out[3] = '=';
 }
 
 size_t EncodeLines(const void* bytes, size_t count, char* destination, bool breakLines) {
     const auto* in = static_cast<const uint8_t*>(bytes);
     char* out = destination;
-    for (size_t done = 0; done < count; done += 3) {
-        const size_t n = count - done < 3 ? count - done : 3;
-        EncodeGroup(in + done, n, out);
-        out += 4;
-        if (breakLines && n == 3 && (done + 3) % kBytesPerLine == 0) {
+    const size_t whole = count / 3 * 3;
+    size_t done = 0;
+    // Line by line, so that no group asks whether a line ends after it.
+    while (done < whole) {
+        const size_t end = breakLines ? std::min(whole, done + kBytesPerLine) : whole;
+        for (; done < end; done += 3) {
+            EncodeWholeGroup(in + done, out);
+            out += 4;
+        }
+        if (breakLines && done % kBytesPerLine == 0) {
             *out++ = '\r';
             *out++ = '\n';
         }
+    }
+    if (done < count) {
+        EncodeShortGroup(in + done, count - done, out);
+        out += 4;
     }
     return static_cast<size_t>(out - destination);
 }

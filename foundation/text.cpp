@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <utility>
 
 #include "foundation/server_strings.h"
@@ -147,7 +146,8 @@ CData& CData::operator=(const CData& other) {
 }
 
 CData::~CData() {
-    CData::Free();
+    // Free's emptying would be lost with the object: only the buffer matters here.
+    std::free(buffer_);
 }
 
 char* CData::GetBuffer() const {
@@ -155,6 +155,10 @@ char* CData::GetBuffer() const {
 }
 
 bool CData::Reserve(uint32_t n) {
+    return ReserveIn(n, nullptr, 0);
+}
+
+bool CData::ReserveIn(uint32_t n, char* room, uint32_t roomSize) {
     if (n <= capacity_ && capacity_ - n < kShrinkSlack) {
         return true;
     }
@@ -172,15 +176,26 @@ bool CData::Reserve(uint32_t n) {
             length_ = 0;
             return true;
         }
-        char* fresh = static_cast<char*>(std::malloc(n));
+        char* fresh = n <= roomSize ? room : static_cast<char*>(std::malloc(n));
         if (fresh == nullptr) {
             return false;
         }
         fresh[0] = 0;
         buffer_ = fresh;
     } else if (n == 0) {
-        std::free(buffer_);
+        if (buffer_ != room) {
+            std::free(buffer_);
+        }
         buffer_ = nullptr;
+    } else if (buffer_ == room) {
+        if (n > roomSize) {
+            char* moved = static_cast<char*>(std::malloc(n));
+            if (moved == nullptr) {
+                return false;
+            }
+            std::memcpy(moved, room, std::min(capacity_, n));
+            buffer_ = moved;
+        }
     } else {
         char* moved = static_cast<char*>(std::realloc(buffer_, n));
         if (moved == nullptr) {
@@ -221,15 +236,6 @@ bool CData::Equals(const CData& other) const {
         return false;
     }
     return length_ == 0 || std::memcmp(buffer_, other.GetBuffer(), length_) == 0;
-}
-
-bool CData::PointsIntoBuffer(const void* p) const {
-    if (buffer_ == nullptr || p == nullptr) {
-        return false;
-    }
-    const std::less_equal<const void*> le;
-    const std::less<const void*> lt;
-    return le(buffer_, p) && lt(p, buffer_ + capacity_);
 }
 
 bool CData::AssignBytes(const void* bytes, uint32_t n, uint32_t hint) {
@@ -374,6 +380,16 @@ CText::CText(uint32_t n) {
 }
 
 CText::CText(const CText& other) : CData() {
+    // A first reservation is exact, so a short text's copy is a copy into the object.
+    const uint32_t n = other.GetLength();
+    if (n > 0 && n <= kSmallRoom) {
+        std::memcpy(small_, other.GetBuffer(), n);
+        small_[n - 1] = 0;
+        buffer_ = small_;
+        capacity_ = n;
+        length_ = n;
+        return;
+    }
     AssignText(other);
 }
 
@@ -385,13 +401,20 @@ CText::CText(char c) {
     AssignChar(c);
 }
 
-CText::~CText() = default;
+CText::~CText() {
+    // The small buffer belongs to the object; leave nothing for CData to free.
+    if (buffer_ == small_) {
+        buffer_ = nullptr;
+        capacity_ = 0;
+        length_ = 0;
+    }
+}
 
 bool CText::Reserve(uint32_t n) {
     if (n >= length_) {
-        return CData::Reserve(n);
+        return ReserveIn(n, small_, kSmallRoom);
     }
-    if (!CData::Reserve(n)) {
+    if (!ReserveIn(n, small_, kSmallRoom)) {
         return false;
     }
     // A buffer that really shrank keeps n - 1 characters and their NUL.
@@ -399,6 +422,16 @@ bool CText::Reserve(uint32_t n) {
         buffer_[capacity_ - 1] = 0;
     }
     return true;
+}
+
+void CText::Free() {
+    if (buffer_ != small_) {
+        CData::Free();
+        return;
+    }
+    Clear();
+    buffer_ = nullptr;
+    capacity_ = 0;
 }
 
 bool CText::EqualsBytes(const void* bytes, uint32_t n) const {
@@ -733,6 +766,14 @@ bool CText::AppendRaw(const char* bytes, uint32_t n) {
     }
     if (length_ == 0) {
         return AssignBytes(bytes, n, 0);
+    }
+    // Most appends fit the room already there: move the last byte (the NUL) along and copy, as
+    // ReplaceBytes would without its growing and its care for bytes from the own buffer.
+    if (static_cast<uint64_t>(length_) + n <= capacity_ && !PointsIntoBuffer(bytes)) {
+        buffer_[length_ - 1 + n] = buffer_[length_ - 1];
+        std::memcpy(buffer_ + length_ - 1, bytes, n);
+        length_ += n;
+        return true;
     }
     return ReplaceBytes(length_ - 1, 0, bytes, n) != 0;
 }

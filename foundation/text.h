@@ -75,7 +75,14 @@ public:
     uint32_t GetCapacity() const { return capacity_; }
 
 protected:
-    bool PointsIntoBuffer(const void* p) const;
+    bool PointsIntoBuffer(const void* p) const {
+        // An address below the buffer wraps round to an offset beyond any capacity.
+        return buffer_ != nullptr && p != nullptr &&
+               reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(buffer_) < capacity_;
+    }
+    // Reserve with the buffer kept in `room` (roomSize bytes inside the object) while the
+    // capacity fits there; the capacity is the same as on the heap.
+    bool ReserveIn(uint32_t n, char* room, uint32_t roomSize);
 
     uint32_t capacity_ = 0;
     char* buffer_ = nullptr;
@@ -83,6 +90,8 @@ protected:
 };
 
 // The program's 8-bit text. Positions and counts are in characters; the NUL is never counted.
+// A buffer of up to kSmallRoom bytes lives inside the object, so that copying a short text (a
+// name, a key) costs no allocation; capacities and every result are those of a heap buffer.
 class CText : public CData {
 public:
     CText() = default;
@@ -96,6 +105,7 @@ public:
     ~CText() override;
 
     bool Reserve(uint32_t n) override;
+    void Free() override;
     bool EqualsBytes(const void* bytes, uint32_t n) const override;
     bool Equals(const CData& other) const override;
     bool AssignBytes(const void* bytes, uint32_t n, uint32_t hint = 0) override;
@@ -197,8 +207,13 @@ public:
     void WrapLines(uint32_t column);
 
 private:
+    // Fills the object to 48 bytes: the members follow CData's in its tail padding.
+    static constexpr uint32_t kSmallRoom = 20;
+
     bool AppendRaw(const char* bytes, uint32_t n);
     void SetCharCount(uint32_t k);
+
+    char small_[kSmallRoom] = {};
 };
 
 // The text's characters; "" for the empty text, which may have no buffer.

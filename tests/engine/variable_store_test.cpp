@@ -540,6 +540,37 @@ TEST(VariableHeapStoreNames, NamesKeepTo39CharactersAndIndicesAreReadWhole) {
     EXPECT_EQ(Show(store, "a[1,1]", "K"), "x");
 }
 
+TEST(VariableHeapStoreNames, NamesAndKeysOfAnyLengthFoldTheCaseOfLettersOnly) {
+    // The neighbours of A-Z and the letters above 0x7F differ by 0x20 too, yet never fold.
+    const struct {
+        std::string stored;
+        std::string asked;
+        bool found;
+    } kCases[] = {
+        {"Field_1", "FIELD_1", true},
+        {"Customer_Name", "cUSTOMER_nAME", true},
+        {"USR@Session100000", "usr@session100000", true},
+        {"AbcdefghIjklmnopQrstuvwX", "aBCDEFGHiJKLMNOPqRSTUVWx", true},
+        {"USR@Session100000", "USR`Session100000", false},
+        {"Session_A^Session", "Session_a~Session", false},
+        {"Session_Number_1", "Session\x7fNumber_1", false},
+        {"caf\xc9_au_lait", "caf\xe9_au_lait", false},
+        {"Twelve_bytes", "Twelve_bytez", false},
+        {"Sixteen_bytes_AB", "xixteen_bytes_ab", false},
+        {"Seventeen_bytes_A", "Seventeen_bytes_B", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.stored + " / " + c.asked);
+        VariableHeapStore store;
+        // The same text as name and as user key, so that both tables compare it.
+        ASSERT_EQ(store.SetScalar(nullptr, c.stored.c_str(), c.stored.c_str(), "v", 1, 0, nullptr),
+                  VariableStore::kAssigned);
+        EXPECT_EQ(store.HasUser(c.asked.c_str()), c.found);
+        EXPECT_EQ(Show(store, c.asked.c_str(), c.stored.c_str()), c.found ? "v" : "-");
+        EXPECT_EQ(Show(store, c.stored.c_str(), c.asked.c_str()), c.found ? "v" : "-");
+    }
+}
+
 // The model: what a plain map says the store holds. Keys and names lower-cased.
 struct ModelVariable {
     bool array = false;

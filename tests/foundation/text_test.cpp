@@ -269,6 +269,48 @@ TEST(Text, AssignAndAppendForms) {
     EXPECT_NE(copied.GetString(), other.GetString());
 }
 
+TEST(Text, ShortAndLongTextsKeepTheirBytesThroughEveryChange) {
+    // Every length from one character to well past what a text holds without the heap, reached
+    // by appends, copies, assignments and appends of the text to itself.
+    CText grown;
+    std::string expected;
+    for (int i = 0; i < 70; ++i) {
+        const char c = static_cast<char>('a' + i % 26);
+        grown.AppendChar(c);
+        expected.push_back(c);
+        const CText copy(grown);
+        CText assigned("x");
+        assigned = grown;
+        CText doubled(grown);
+        doubled.AppendText(doubled);
+        ASSERT_EQ(Str(grown), expected);
+        ASSERT_EQ(Str(copy), expected);
+        ASSERT_EQ(copy.GetCapacity(), expected.size() + 1);  // a first reservation is exact
+        ASSERT_EQ(Str(assigned), expected);
+        ASSERT_EQ(Str(doubled), expected + expected);
+        ASSERT_EQ(grown.GetString()[grown.GetCharCount()], 0);
+    }
+
+    // Long to short gives the room back as before; freed texts start over.
+    CText t(std::string(40, 'y').c_str());
+    t.AssignString("short");
+    EXPECT_EQ(t.GetCapacity(), 6u);
+    EXPECT_EQ(Str(t), "short");
+    t.Free();
+    EXPECT_EQ(t.GetString(), nullptr);
+    EXPECT_EQ(t.GetCapacity(), 0u);
+    t.AssignString("again");
+    t.AppendString(std::string(30, 'z').c_str());
+    EXPECT_EQ(Str(t), "again" + std::string(30, 'z'));
+    ASSERT_TRUE(t.Reserve(0));
+    EXPECT_EQ(t.GetString(), nullptr);
+    t.AssignString("tiny");
+    t.Free();
+    EXPECT_EQ(t.GetString(), nullptr);
+    t.AssignString("fresh");
+    EXPECT_EQ(Str(t), "fresh");
+}
+
 TEST(Text, AssignBytesAddsTheNulAndAcceptsItsOwnBuffer) {
     CText t;
     ASSERT_TRUE(t.AssignBytes("abcdef", 3, 0));
