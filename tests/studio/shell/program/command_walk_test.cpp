@@ -55,10 +55,6 @@ struct Command {
     bool context = false;  // chosen in the scene's context menu
 };
 
-// File > New > Class File: its window and what it opens are the class-file window's to bring,
-// with its own test.
-constexpr UINT kNewClassFile = 33179;
-
 // Commands that may change nothing the walk sees in a studio with nothing to refresh: they read
 // their data anew and show it as it was.
 const std::set<UINT> kRefreshCommands = {
@@ -362,7 +358,7 @@ public:
         ASSERT_FALSE(commands.empty());
         int chosen = 0;
         for (const Command& command : commands) {
-            if (!command.enabled || command.id == kNewClassFile)
+            if (!command.enabled)
                 continue;
             SCOPED_TRACE(command.where + " (" + std::to_string(command.id) + ")");
             Start();
