@@ -95,6 +95,9 @@ int CWinThread::Run() {
     bool idle = true;
     LONG idleCount = 0;
     for (;;) {
+        // Windows destroyed during the last wait are freed before the loop may end: a command
+        // chosen in a menu hands its frees to the deferred deletion.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (corvane::win::QuitRequested())
             return ExitInstance();
         // Deliver what is waiting without blocking; any delivery restarts the idle count.
