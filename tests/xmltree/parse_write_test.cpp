@@ -158,6 +158,16 @@ TEST(ParseWriteTest, EscapesEveryPositionExactly) {
             }
         }
     }
+    // Attributes too large to be written in one piece, between ordinary ones.
+    Element* large = static_cast<Element*>(root->appendChild(doc->createElement("l")));
+    std::string long_value;
+    for (int i = 0; i < 2000; ++i)
+        long_value += "a\"&<\tb";
+    large->setAttribute("a", "1");
+    large->setAttribute("n<" + long_value, long_value);
+    large->setAttribute("b", "2");
+    expected += "\t<l a=\"1\" n&lt;" + escapeAttribute(long_value) + "=\"" +
+                escapeAttribute(long_value) + "\" b=\"2\" />\r\n";
     Node* parent = root;
     for (int depth = 1; depth <= 70; ++depth) {
         Element* e = static_cast<Element*>(parent->appendChild(doc->createElement("d")));
