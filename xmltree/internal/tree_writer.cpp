@@ -49,7 +49,7 @@ public:
     // Room that a single piece may ask for.
     static constexpr size_t kSize = 64 * 1024;
     // Bytes behind the block that a short store may run into beyond the room asked for: a store
-    // or load of up to kSlack bytes may start anywhere up to the end of the room.
+    // of up to kSlack bytes may start anywhere up to the end of the room.
     static constexpr size_t kSlack = 16;
 
     explicit OutBuffer(std::ostream& stream)
@@ -281,6 +281,47 @@ template <Escape kind>
 inline unsigned specialsMask(const char* p) {
     return specialsMask<kind>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
+
+// Copies the `n` (< 16) bytes at `p` to `dest` and returns the end of the copy when none of them
+// needs escaping for `kind`, else null. The check uses the words the copy loaded: reading the
+// copy back would wait for its stores.
+template <Escape kind>
+inline char* copyIfPlain(char* dest, const char* p, size_t n) {
+    uint64_t low = 0;
+    uint64_t high = 0;
+    unsigned lanes;
+    if (n >= 8) {
+        std::memcpy(&low, p, 8);
+        std::memcpy(&high, p + n - 8, 8);
+        std::memcpy(dest, &low, 8);
+        std::memcpy(dest + n - 8, &high, 8);
+        lanes = 0xFFFF;
+    } else if (n >= 4) {
+        uint32_t first;
+        uint32_t last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        std::memcpy(dest, &first, 4);
+        std::memcpy(dest + n - 4, &last, 4);
+        low = first;
+        high = last;
+        lanes = 0x0F0F;
+    } else {
+        if (n == 0)
+            return dest;
+        // The first, middle and last bytes cover one to three.
+        const unsigned char first = static_cast<unsigned char>(p[0]);
+        const unsigned char middle = static_cast<unsigned char>(p[n / 2]);
+        const unsigned char last = static_cast<unsigned char>(p[n - 1]);
+        dest[0] = static_cast<char>(first);
+        dest[n / 2] = static_cast<char>(middle);
+        dest[n - 1] = static_cast<char>(last);
+        low = first | (uint64_t{middle} << 8) | (uint64_t{last} << 16);
+        lanes = 0x7;
+    }
+    const __m128i v = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+    return (specialsMask<kind>(v) & lanes) == 0 ? dest + n : nullptr;
+}
 #endif
 
 // Escapes `data` into `dest`, which has room for six bytes per input byte.
@@ -289,10 +330,8 @@ char* escapeInto(const OutBuffer& out, char* dest, const char* p, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
     if (n < 16) {
-        // Short names and values mostly need no escaping at all: copy them and look at the copy,
-        // which may be read sixteen bytes wide where the source may not.
-        char* end = copyBytes(dest, p, n);
-        if ((specialsMask<kind>(dest) & ((1u << n) - 1)) == 0)
+        // Short names and values mostly need no escaping at all.
+        if (char* end = copyIfPlain<kind>(dest, p, n))
             return end;
     } else {
         // Sixteen bytes at a time while nothing needs escaping. A store of sixteen bytes stays
@@ -373,8 +412,7 @@ inline char* escapeAttributeName(const OutBuffer& out, char* dest, const std::st
     const size_t n = name.size();
 #if defined(__SSE2__)
     if (n < 16) {
-        char* end = copyBytes(dest, name.data(), n);
-        if ((specialsMask<Escape::kAttribute>(dest) & ((1u << n) - 1)) == 0)
+        if (char* end = copyIfPlain<Escape::kAttribute>(dest, name.data(), n))
             return end;
     }
 #endif
