@@ -540,20 +540,19 @@ bool writeOpening(OutBuffer& out, const Node* node, int depth, OpenContainer& fr
     const bool hasChildren = NodeAccess::firstChild(node) != nullptr;
     switch (NodeAccess::type(node)) {
         case Node::ELEMENT_NODE: {
-            const Element* element = static_cast<const Element*>(node);
-            if (!hasChildren) {
-                writeStartTag(out, element, depth, TagEnd::kEmpty);
-                return false;
+            TagEnd end = TagEnd::kEmpty;
+            if (hasChildren) {
+                const uint16_t first = NodeAccess::type(NodeAccess::firstChild(node));
+                if (first == Node::TEXT_NODE || first == Node::CDATA_SECTION_NODE) {
+                    end = TagEnd::kInline;
+                    frame = {node, depth, 0, false};
+                } else {
+                    end = TagEnd::kLine;
+                    frame = {node, depth, depth + 1, true};
+                }
             }
-            const uint16_t first = NodeAccess::type(NodeAccess::firstChild(node));
-            if (first == Node::TEXT_NODE || first == Node::CDATA_SECTION_NODE) {
-                writeStartTag(out, element, depth, TagEnd::kInline);
-                frame = {node, depth, 0, false};
-            } else {
-                writeStartTag(out, element, depth, TagEnd::kLine);
-                frame = {node, depth, depth + 1, true};
-            }
-            return true;
+            writeStartTag(out, static_cast<const Element*>(node), depth, end);
+            return hasChildren;
         }
         case Node::ATTRIBUTE_NODE: {
             const Attr* attr = static_cast<const Attr*>(node);
