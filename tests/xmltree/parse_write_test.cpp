@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -86,6 +87,106 @@ TEST(ParseWriteTest, WritesTheExactBytesAndRoundTrips) {
             EXPECT_EQ(write(again.get()), written);
         }
     }
+}
+
+// The writer's escaping, pinned against a byte-at-a-time escaper on short and long texts with a
+// character that needs care at every position, at depths past any fixed run of tabs, and with
+// attribute values that had longer values before.
+TEST(ParseWriteTest, EscapesEveryPositionExactly) {
+    const auto escapeAttribute = [](const std::string& s) {
+        std::string out;
+        for (char c : s) {
+            switch (c) {
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '"':
+                    out += "&quot;";
+                    break;
+                case '\r':
+                    out += "&#13;";
+                    break;
+                case '\n':
+                    out += "&#10;";
+                    break;
+                case '\t':
+                    out += "&#9;";
+                    break;
+                default:
+                    out += c;
+            }
+        }
+        return out;
+    };
+    const auto escapeText = [](const std::string& s) {
+        std::string out;
+        for (char c : s) {
+            if (c == '&')
+                out += "&amp;";
+            else if (c == '<')
+                out += "&lt;";
+            else if (c == '>' && out.size() >= 2 && out.compare(out.size() - 2, 2, "]]") == 0)
+                out += "&gt;";
+            else
+                out += c;
+        }
+        return out;
+    };
+    const std::string marks = std::string("&<>\"\r\n\t\x01\x0E\x7F\x80\xFF]") + '\0';
+    DocumentPtr doc(DOMImplementation::createDocument());
+    Element* root = static_cast<Element*>(doc->appendChild(doc->createElement("r")));
+    std::string expected = "<r>\r\n";
+    for (size_t length = 1; length <= 40; ++length) {
+        for (size_t at = 0; at < length; ++at) {
+            for (char mark : marks) {
+                std::string data(length, 'a' + static_cast<char>(at % 26));
+                data[at] = mark;
+                if (mark == '>' && at >= 2)
+                    data[at - 1] = data[at - 2] = ']';
+                Element* e = static_cast<Element*>(root->appendChild(doc->createElement("e")));
+                e->setAttribute("v", std::string(length, '&'));
+                e->setAttribute("v", data);
+                e->setAttribute("x" + data.substr(0, length % 17), data.substr(at));
+                e->appendChild(doc->createTextNode(data));
+                std::string tag = "\t<e v=\"" + escapeAttribute(data) + "\"";
+                tag += " x" + escapeAttribute(data.substr(0, length % 17)) + "=\"" +
+                       escapeAttribute(data.substr(at)) + "\"";
+                expected += tag + ">" + escapeText(data) + "</e>\r\n";
+            }
+        }
+    }
+    // Attributes too large to be written in one piece, between ordinary ones.
+    Element* large = static_cast<Element*>(root->appendChild(doc->createElement("l")));
+    std::string long_value;
+    for (int i = 0; i < 2000; ++i)
+        long_value += "a\"&<\tb";
+    large->setAttribute("a", "1");
+    large->setAttribute("n<" + long_value, long_value);
+    large->setAttribute("b", "2");
+    expected += "\t<l a=\"1\" n&lt;" + escapeAttribute(long_value) + "=\"" +
+                escapeAttribute(long_value) + "\" b=\"2\" />\r\n";
+    Node* parent = root;
+    for (int depth = 1; depth <= 70; ++depth) {
+        Element* e = static_cast<Element*>(parent->appendChild(doc->createElement("d")));
+        e->setAttribute("n", std::to_string(depth));
+        parent = e;
+    }
+    for (int depth = 1; depth <= 70; ++depth)
+        expected += std::string(depth, '\t') + "<d n=\"" + std::to_string(depth) + "\"" +
+                    (depth < 70 ? ">\r\n" : " />\r\n");
+    for (int depth = 69; depth >= 1; --depth)
+        expected += std::string(depth, '\t') + "</d>\r\n";
+    expected += "</r>\r\n";
+    // Compared from the first difference on: a failure shows where, not two 1 MiB texts.
+    const std::string written = write(doc.get());
+    const auto [differs, unused] =
+        std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+    const size_t from = static_cast<size_t>(differs - written.begin());
+    EXPECT_EQ(written.substr(from, 80), expected.substr(from, 80))
+        << "after " << written.substr(from > 80 ? from - 80 : 0, std::min<size_t>(from, 80));
 }
 
 TEST(ParseWriteTest, ParsedShapes) {

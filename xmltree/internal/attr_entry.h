@@ -58,6 +58,15 @@ public:
         return {size_ <= kInline ? storage_.chars : storage_.heap, size_};
     }
     std::string str() const { return std::string(view()); }
+    // The bytes of a text kept inline, as one word in memory order (bytes past size() are left
+    // over from earlier texts); false when the text is in the arena.
+    bool inlineWord(uint64_t* word) const {
+        if (size_ > kInline)
+            return false;
+        std::memcpy(word, storage_.chars, sizeof *word);
+        return true;
+    }
+    size_t size() const { return size_; }
 
 private:
     static constexpr uint32_t kInline = 8;

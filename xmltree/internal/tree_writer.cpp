@@ -28,9 +28,14 @@ inline char* copyBytes(char* dest, const char* source, size_t length) {
     } else if (length >= 4) {
         std::memcpy(dest, source, 4);
         std::memcpy(dest + length - 4, source + length - 4, 4);
-    } else {
-        for (size_t i = 0; i < length; ++i)
-            dest[i] = source[i];
+    } else if (length > 0) {
+        // One, two or three bytes: the first, middle and last cover them all.
+        const char first = source[0];
+        const char middle = source[length / 2];
+        const char last = source[length - 1];
+        dest[0] = first;
+        dest[length / 2] = middle;
+        dest[length - 1] = last;
     }
     return dest + length;
 }
@@ -43,7 +48,8 @@ class OutBuffer {
 public:
     // Room that a single piece may ask for.
     static constexpr size_t kSize = 64 * 1024;
-    // Bytes behind the block that a short store may run into beyond the room asked for.
+    // Bytes behind the block that a short store may run into beyond the room asked for: a store
+    // of up to kSlack bytes may start anywhere up to the end of the room.
     static constexpr size_t kSlack = 16;
 
     explicit OutBuffer(std::ostream& stream)
@@ -62,6 +68,14 @@ public:
         return pos_;
     }
     void commit(char* newEnd) { pos_ = newEnd; }
+    // Room for `length` bytes (at most kSize) at `at`, the caller's position so far, or after it
+    // has been passed on.
+    char* roomAt(char* at, size_t length) {
+        if (static_cast<size_t>(end_ - at) >= length)
+            return at;
+        commit(at);
+        return room(length);
+    }
 
     void append(const char* text, size_t length) {
         if (static_cast<size_t>(end_ - pos_) >= length) {
@@ -71,16 +85,45 @@ public:
         appendAfterFlush(text, length);
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
+    // Short markup goes in as one eight-byte store.
     template <size_t N>
     void literal(const char (&text)[N]) {
-        append(text, N - 1);
+        if constexpr (N - 1 > 8) {
+            append(text, N - 1);
+        } else {
+            if (static_cast<size_t>(end_ - pos_) < N - 1)
+                flushAndGrow();
+            pos_ = putLiteral(pos_, text);
+        }
+    }
+    template <size_t N>
+    static char* putLiteral(char* dest, const char (&text)[N]) {
+        static_assert(N - 1 <= 8 && 8 <= kSlack);
+        char padded[8] = {};
+        for (size_t i = 0; i + 1 < N; ++i)
+            padded[i] = text[i];
+        std::memcpy(dest, padded, 8);
+        return dest + N - 1;
     }
     void tabs(int depth) {
-        static const std::string kTabs(64, '\t');
-        for (; depth > 64; depth -= 64)
-            append(kTabs);
-        if (depth > 0)
-            append(kTabs.data(), static_cast<size_t>(depth));
+        if (depth <= 0)
+            return;
+        const size_t n = static_cast<size_t>(depth);
+        if (n > kSize) {
+            for (int i = 0; i < depth; ++i)
+                literal("\t");
+            return;
+        }
+        pos_ = putTabs(room(n), n);
+    }
+    // Stores `n` tabs at `dest`, sixteen at a time.
+    static char* putTabs(char* dest, size_t n) {
+        static_assert(kSlack >= 16);
+        char sixteen[16];
+        std::memset(sixteen, '\t', sizeof sixteen);
+        for (size_t done = 0; done < n; done += 16)
+            std::memcpy(dest + done, sixteen, 16);
+        return dest + n;
     }
     // True when the two bytes before `at` (a position in the buffer) are "]]".
     bool bracketsBefore(const char* at) const {
@@ -214,18 +257,22 @@ inline char* escapeOne(const OutBuffer& out, char* dest, char c) {
 }
 
 #if defined(__SSE2__)
-// Bit i is set when byte i of `v` needs escaping for `kind`.
+// Bit i is set when byte i of `v` may need escaping for `kind`. A few other bytes are set too
+// (other control characters in attributes, '>' in text), which escapeOne() passes through or
+// decides on; what is never set needs nothing.
 template <Escape kind>
 inline unsigned specialsMask(__m128i v) {
-    __m128i hit =
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    __m128i hit;
     if (kind == Escape::kText) {
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+        // '<' and '>' differ only in bit 1.
+        hit =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
+                         _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x02)), _mm_set1_epi8('>')));
     } else {
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+        // '"' and '&' differ only in bit 2; tab, line feed and carriage return are all <= 13.
+        hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x04)), _mm_set1_epi8('&')),
+                           _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(13)), v));
     }
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
@@ -235,28 +282,45 @@ inline unsigned specialsMask(const char* p) {
     return specialsMask<kind>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// True when none of the `n` (< 16) bytes at `p` needs escaping. Reads only those bytes; the
-// zero padding never needs escaping.
+// Copies the `n` (< 16) bytes at `p` to `dest` and returns the end of the copy when none of them
+// needs escaping for `kind`, else null. The check uses the words the copy loaded: reading the
+// copy back would wait for its stores.
 template <Escape kind>
-inline bool shortIsPlain(const char* p, size_t n) {
+inline char* copyIfPlain(char* dest, const char* p, size_t n) {
     uint64_t low = 0;
     uint64_t high = 0;
+    unsigned lanes;
     if (n >= 8) {
         std::memcpy(&low, p, 8);
         std::memcpy(&high, p + n - 8, 8);
+        std::memcpy(dest, &low, 8);
+        std::memcpy(dest + n - 8, &high, 8);
+        lanes = 0xFFFF;
     } else if (n >= 4) {
         uint32_t first;
         uint32_t last;
         std::memcpy(&first, p, 4);
         std::memcpy(&last, p + n - 4, 4);
+        std::memcpy(dest, &first, 4);
+        std::memcpy(dest + n - 4, &last, 4);
         low = first;
         high = last;
+        lanes = 0x0F0F;
     } else {
-        for (size_t i = 0; i < n; ++i)
-            low |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        if (n == 0)
+            return dest;
+        // The first, middle and last bytes cover one to three.
+        const unsigned char first = static_cast<unsigned char>(p[0]);
+        const unsigned char middle = static_cast<unsigned char>(p[n / 2]);
+        const unsigned char last = static_cast<unsigned char>(p[n - 1]);
+        dest[0] = static_cast<char>(first);
+        dest[n / 2] = static_cast<char>(middle);
+        dest[n - 1] = static_cast<char>(last);
+        low = first | (uint64_t{middle} << 8) | (uint64_t{last} << 16);
+        lanes = 0x7;
     }
-    return specialsMask<kind>(
-               _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low))) == 0;
+    const __m128i v = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+    return (specialsMask<kind>(v) & lanes) == 0 ? dest + n : nullptr;
 }
 #endif
 
@@ -267,8 +331,8 @@ char* escapeInto(const OutBuffer& out, char* dest, const char* p, size_t n) {
 #if defined(__SSE2__)
     if (n < 16) {
         // Short names and values mostly need no escaping at all.
-        if (shortIsPlain<kind>(p, n))
-            return copyBytes(dest, p, n);
+        if (char* end = copyIfPlain<kind>(dest, p, n))
+            return end;
     } else {
         // Sixteen bytes at a time while nothing needs escaping. A store of sixteen bytes stays
         // within the room: at least sixteen input bytes remain, each with six bytes of room.
@@ -291,6 +355,24 @@ char* escapeInto(const OutBuffer& out, char* dest, const char* p, size_t n) {
 #endif
     for (; i < n; ++i)
         dest = escapeOne<kind>(out, dest, p[i]);
+    return dest;
+}
+
+// Escapes the `n` (at most eight) bytes held in `word` (see CompactText::inlineWord) into
+// `dest`, as escapeInto() does.
+template <Escape kind>
+inline char* escapeWord(const OutBuffer& out, char* dest, uint64_t word, size_t n) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_cvtsi64_si128(static_cast<long long>(word));
+    if ((specialsMask<kind>(v) & ((1u << n) - 1)) == 0) {
+        std::memcpy(dest, &word, 8);
+        return dest + n;
+    }
+#endif
+    char bytes[8];
+    std::memcpy(bytes, &word, 8);
+    for (size_t i = 0; i < n; ++i)
+        dest = escapeOne<kind>(out, dest, bytes[i]);
     return dest;
 }
 
@@ -320,51 +402,129 @@ void writeCdataContent(OutBuffer& out, const std::string& data) {
     out.append(data.data() + start, data.size() - start);
 }
 
-constexpr int kMaxInlineTabs = 64;
-const char kTabs[kMaxInlineTabs + 1] =
-    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
-    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+// What follows a start tag: " />\r\n" for an empty element, ">\r\n" before child elements, ">"
+// before text.
+enum class TagEnd { kEmpty, kLine, kInline };
 
-// Writes an element's indentation, start tag and attributes. Most elements fit one reservation
-// of the buffer and are written without further checks; others go piece by piece.
-void writeStartTag(OutBuffer& out, const Element* element, int depth) {
+// Escapes an attribute name into `dest` as escapeInto() does; names are short and almost never
+// need escaping, so that case is written inline.
+inline char* escapeAttributeName(const OutBuffer& out, char* dest, const std::string& name) {
+    const size_t n = name.size();
+#if defined(__SSE2__)
+    if (n < 16) {
+        if (char* end = copyIfPlain<Escape::kAttribute>(dest, name.data(), n))
+            return end;
+    }
+#endif
+    return escapeInto<Escape::kAttribute>(out, dest, name.data(), n);
+}
+
+// Writes an element's indentation, start tag with its attributes, and `end`, each piece
+// straight into the buffer after one check for room; the rare piece too large for that goes
+// through the buffer's checked writes.
+void writeStartTag(OutBuffer& out, const Element* element, int depth, TagEnd end) {
+    constexpr size_t kLargePiece = OutBuffer::kSize / 2;
+    // Room the end of the tag takes, and that a value kept inline may take beyond its size.
+    constexpr size_t kEndRoom = 8;
     const std::string& name = NodeAccess::tagName(element);
     const uint32_t count = NodeAccess::attributeCount(element);
-    const int tabs = depth > 0 ? depth : 0;
-    size_t need = static_cast<size_t>(tabs) + 1 + name.size();
-    for (uint32_t i = 0; i < count; ++i) {
-        const AttrEntry& entry = NodeAccess::attribute(element, i);
-        need += 4 + kMaxEscapeGrowth * (entry.name->size() + entry.value.view().size());
-    }
-    if (tabs <= kMaxInlineTabs && need <= OutBuffer::kSize / 2) {
-        char* d = out.room(need);
-        d = copyBytes(d, kTabs, static_cast<size_t>(tabs));
+    const size_t tabs = depth > 0 ? static_cast<size_t>(depth) : 0;
+    char* d;
+    if (tabs + 1 + name.size() + kEndRoom <= kLargePiece) {
+        d = OutBuffer::putTabs(out.room(tabs + 1 + name.size() + kEndRoom), tabs);
         *d++ = '<';
         d = copyBytes(d, name.data(), name.size());
-        for (uint32_t i = 0; i < count; ++i) {
-            const AttrEntry& entry = NodeAccess::attribute(element, i);
-            *d++ = ' ';
-            d = escapeInto<Escape::kAttribute>(out, d, entry.name->data(), entry.name->size());
-            *d++ = '=';
-            *d++ = '"';
-            const std::string_view value = entry.value.view();
-            d = escapeInto<Escape::kAttribute>(out, d, value.data(), value.size());
-            *d++ = '"';
-        }
-        out.commit(d);
-        return;
+    } else {
+        out.tabs(depth);
+        out.literal("<");
+        out.append(name);
+        d = out.room(kEndRoom);
     }
-    out.tabs(depth);
-    out.literal("<");
-    out.append(name);
     for (uint32_t i = 0; i < count; ++i) {
         const AttrEntry& entry = NodeAccess::attribute(element, i);
-        out.literal(" ");
-        writeEscaped<Escape::kAttribute>(out, *entry.name);
-        out.literal("=\"");
-        writeEscaped<Escape::kAttribute>(out, entry.value.view());
-        out.literal("\"");
+        const std::string& attrName = *entry.name;
+        // A space, '=', two quotes and the end.
+        const size_t need =
+            4 + kEndRoom + kMaxEscapeGrowth * (attrName.size() + entry.value.size());
+        if (need > kLargePiece) {
+            out.commit(d);
+            out.literal(" ");
+            writeEscaped<Escape::kAttribute>(out, attrName);
+            out.literal("=\"");
+            writeEscaped<Escape::kAttribute>(out, entry.value.view());
+            out.literal("\"");
+            d = out.room(kEndRoom);
+            continue;
+        }
+        d = out.roomAt(d, need);
+        uint64_t word;
+#if defined(__SSE2__)
+        // Most attributes are a name of up to eight bytes and a value kept inline: both are
+        // written whole and checked together.
+        const size_t nameSize = attrName.size();
+        if (nameSize - 1 < 8 && entry.value.inlineWord(&word)) {
+            const size_t valueSize = entry.value.size();
+            const char* p = attrName.data();
+            uint64_t nameWord;
+            unsigned lanes;
+            if (nameSize >= 4) {
+                uint32_t first;
+                uint32_t last;
+                std::memcpy(&first, p, 4);
+                std::memcpy(&last, p + nameSize - 4, 4);
+                std::memcpy(d + 1, &first, 4);
+                std::memcpy(d + 1 + nameSize - 4, &last, 4);
+                nameWord = first | uint64_t{last} << 32;
+                lanes = 0xFF;
+            } else {
+                const unsigned char first = static_cast<unsigned char>(p[0]);
+                const unsigned char middle = static_cast<unsigned char>(p[nameSize / 2]);
+                const unsigned char last = static_cast<unsigned char>(p[nameSize - 1]);
+                d[1] = static_cast<char>(first);
+                d[1 + nameSize / 2] = static_cast<char>(middle);
+                d[nameSize] = static_cast<char>(last);
+                nameWord = first | uint64_t{middle} << 8 | uint64_t{last} << 16;
+                lanes = 0x7;
+            }
+            lanes |= ((1u << valueSize) - 1) << 8;
+            const __m128i v =
+                _mm_set_epi64x(static_cast<long long>(word), static_cast<long long>(nameWord));
+            if ((specialsMask<Escape::kAttribute>(v) & lanes) == 0) {
+                d[0] = ' ';
+                d += 1 + nameSize;
+                d[0] = '=';
+                d[1] = '"';
+                std::memcpy(d + 2, &word, 8);
+                d += 2 + valueSize;
+                *d++ = '"';
+                continue;
+            }
+        }
+#endif
+        *d++ = ' ';
+        d = escapeAttributeName(out, d, attrName);
+        *d++ = '=';
+        *d++ = '"';
+        if (entry.value.inlineWord(&word)) {
+            d = escapeWord<Escape::kAttribute>(out, d, word, entry.value.size());
+        } else {
+            const std::string_view value = entry.value.view();
+            d = escapeInto<Escape::kAttribute>(out, d, value.data(), value.size());
+        }
+        *d++ = '"';
     }
+    switch (end) {
+        case TagEnd::kEmpty:
+            d = OutBuffer::putLiteral(d, " />\r\n");
+            break;
+        case TagEnd::kLine:
+            d = OutBuffer::putLiteral(d, ">\r\n");
+            break;
+        case TagEnd::kInline:
+            *d++ = '>';
+            break;
+    }
+    out.commit(d);
 }
 
 struct OpenContainer {
@@ -380,20 +540,19 @@ bool writeOpening(OutBuffer& out, const Node* node, int depth, OpenContainer& fr
     const bool hasChildren = NodeAccess::firstChild(node) != nullptr;
     switch (NodeAccess::type(node)) {
         case Node::ELEMENT_NODE: {
-            writeStartTag(out, static_cast<const Element*>(node), depth);
-            if (!hasChildren) {
-                out.literal(" />\r\n");
-                return false;
+            TagEnd end = TagEnd::kEmpty;
+            if (hasChildren) {
+                const uint16_t first = NodeAccess::type(NodeAccess::firstChild(node));
+                if (first == Node::TEXT_NODE || first == Node::CDATA_SECTION_NODE) {
+                    end = TagEnd::kInline;
+                    frame = {node, depth, 0, false};
+                } else {
+                    end = TagEnd::kLine;
+                    frame = {node, depth, depth + 1, true};
+                }
             }
-            out.literal(">");
-            const uint16_t first = NodeAccess::type(NodeAccess::firstChild(node));
-            if (first == Node::TEXT_NODE || first == Node::CDATA_SECTION_NODE) {
-                frame = {node, depth, 0, false};
-            } else {
-                out.literal("\r\n");
-                frame = {node, depth, depth + 1, true};
-            }
-            return true;
+            writeStartTag(out, static_cast<const Element*>(node), depth, end);
+            return hasChildren;
         }
         case Node::ATTRIBUTE_NODE: {
             const Attr* attr = static_cast<const Attr*>(node);
@@ -458,10 +617,19 @@ bool writeOpening(OutBuffer& out, const Node* node, int depth, OpenContainer& fr
 void writeClosing(OutBuffer& out, const OpenContainer& frame) {
     if (NodeAccess::type(frame.node) != Node::ELEMENT_NODE)
         return;
-    if (frame.indentClose)
-        out.tabs(frame.depth);
+    const std::string& name = NodeAccess::tagName(static_cast<const Element*>(frame.node));
+    const size_t tabs = frame.indentClose && frame.depth > 0 ? static_cast<size_t>(frame.depth) : 0;
+    const size_t need = tabs + name.size() + 2 + 8;
+    if (need <= OutBuffer::kSize) {
+        char* d = OutBuffer::putTabs(out.room(need), tabs);
+        d = OutBuffer::putLiteral(d, "</");
+        d = copyBytes(d, name.data(), name.size());
+        out.commit(OutBuffer::putLiteral(d, ">\r\n"));
+        return;
+    }
+    out.tabs(static_cast<int>(tabs));
     out.literal("</");
-    out.append(NodeAccess::tagName(static_cast<const Element*>(frame.node)));
+    out.append(name);
     out.literal(">\r\n");
 }
 
