@@ -203,9 +203,16 @@ class Session:
             self.expect_alive()
             path = os.path.join(self.scratch, "settle.xwd")
             if subprocess.run(["xwd", "-silent", "-out", path, "-id", self.window],
-                              env=self.env).returncode != 0:
+                              env=self.env, stderr=subprocess.DEVNULL).returncode != 0:
                 self.expect_alive()
-                raise CaseFailed("the main window is gone")
+                # On a busy display the window first found may have been a passing one (the
+                # frame shown before its placement); the main window is whichever is largest now.
+                window = self.main_window()
+                if not window or window == self.window:
+                    raise CaseFailed("the main window is gone")
+                self.window = window
+                seen.clear()
+                return False
             with open(path, "rb") as f:
                 seen.append(f.read())
             return len(seen) > 2 and same(seen[-1], seen[-2]) and same(seen[-2], seen[-3])
