@@ -8,6 +8,7 @@
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/registry_values.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/toolbar_manager.h"
@@ -16,18 +17,6 @@ namespace {
 
 // Room for 255 characters and the terminator.
 constexpr DWORD kLoginNameRoom = 256;
-
-// The configuration key itself (not a section of it) under HKEY_CURRENT_USER.
-HKEY OpenConfigurationKey() {
-    CString path;
-    path.LoadString(IDS_REG_CONFIGURATION_KEY);
-    HKEY key = nullptr;
-    DWORD disposition = 0;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        &disposition) != ERROR_SUCCESS)
-        return nullptr;
-    return key;
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "platform/registry/registry.h"
 #include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/registry_values.h"
 #include "studio/shell/main_frame.h"
 
 namespace {
@@ -16,17 +17,6 @@ namespace {
 constexpr char kPlacementValue[] = "MainWindowPlacement";
 // The share of the screen's free area a first start takes, in each direction.
 constexpr int kFirstSizePercent = 80;
-
-HKEY OpenConfigurationKey() {
-    CString path;
-    path.LoadString(IDS_REG_CONFIGURATION_KEY);
-    HKEY key = nullptr;
-    DWORD disposition = 0;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        &disposition) != ERROR_SUCCESS)
-        return nullptr;
-    return key;
-}
 
 QByteArray ReadStoredPlacement() {
     QByteArray bytes;

@@ -92,6 +92,15 @@ void LoadLastDirectory(CString& out) {
         out = CString(std::string_view(directory));
 }
 
+HKEY OpenConfigurationKey() {
+    const std::string path = SubkeyPath(IDS_REG_CONFIGURATION_KEY, nullptr);
+    HKEY key = nullptr;
+    if (path.empty() || RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
+                                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
 BOOL UseBuiltInEditor() {
     HKEY key =
         OpenKey(HKEY_CURRENT_USER, SubkeyPath(IDS_REG_CONFIGURATION_KEY, kGeneralOptionsSection));

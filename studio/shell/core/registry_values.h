@@ -28,3 +28,7 @@ CString GetInstallDirectory();
 // Appends the name of every site defined on the machine, in the registry's order; nothing
 // when there are none.
 void ListDefinedSites(CStringList& names);
+
+// The per-user configuration key itself (not a section of it), made when missing; nullptr when
+// it cannot be opened. The caller closes it.
+HKEY OpenConfigurationKey();
