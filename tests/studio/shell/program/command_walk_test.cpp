@@ -31,6 +31,7 @@
 
 #include "platform/afx/document.h"
 #include "platform/afx/menu.h"
+#include "platform/afx/recent_file_list.h"
 #include "platform/core/shell_execute.h"
 #include "platform/gui_test_env.h"
 #include "platform/sec/sec_tool_bar_manager.h"
@@ -344,6 +345,22 @@ public:
         return false;
     }
 
+    std::vector<CString> RecentFiles() const {
+        std::vector<CString> files;
+        for (int i = 0; app->m_pRecentFileList != nullptr && i < app->m_pRecentFileList->GetSize();
+             ++i)
+            files.push_back((*app->m_pRecentFileList)[i]);
+        return files;
+    }
+    void SetRecentFiles(const std::vector<CString>& files) {
+        CRecentFileList* list = app->m_pRecentFileList;
+        ASSERT_NE(list, nullptr);
+        while (list->GetSize() > 0)
+            list->Remove(0);
+        for (auto file = files.rbegin(); file != files.rend(); ++file)
+            list->Add(*file);
+    }
+
     bool Opened() const { return QFile::exists(QString::fromStdString(folder + "/opened.log")); }
 
     // Every enabled command of the scene, each in a studio started anew; the scene's context
@@ -351,6 +368,9 @@ public:
     void Walk(const std::function<CWnd*(CommandWalk*)>& scene) {
         ASSERT_EQ(app, nullptr);
         Start();
+        // A chosen command may change the stored recent-file list (a missing file leaves it):
+        // every studio of the walk starts from the list its commands were collected with.
+        const std::vector<CString> recent = RecentFiles();
         CWnd* contextView = scene(this);
         Settle();
         const std::vector<Command> commands = Commands(contextView);
@@ -364,6 +384,7 @@ public:
             Start();
             if (HasFatalFailure())
                 return;
+            SetRecentFiles(recent);
             CWnd* view = scene(this);
             Settle();
             // The first look runs the updates, which may move the focus (Find does).
