@@ -571,6 +571,10 @@ def open_class_file(s):
     dialog = wait_for("the Open dialog", lambda: s.new_popup(before))
     s.screenshot("open-dialog", dialog[0])
     path = example(s.args, "two_classes.zcf")
+    # On a loaded machine the dialog can be mapped before it holds the keyboard; keys typed
+    # before then are lost.
+    s.x("xdotool", "windowactivate", "--sync", str(dialog[0]))
+    s.x("xdotool", "windowfocus", "--sync", str(dialog[0]))
     s.x("xdotool", "type", "--delay", "20", path)
     s.x("xdotool", "key", "Return")
     wait_for("the Open dialog to close", lambda: dialog[0] not in s.windows())
