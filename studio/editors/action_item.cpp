@@ -25,7 +25,8 @@ IMPLEMENT_DYNAMIC(CActionItem, CObject)
 namespace {
 
 CString ToCString(const CText& text) {
-    return CString(text.GetString(), static_cast<int>(text.GetLength()));
+    // Texts read from files may keep their terminator in their length.
+    return CString(text.GetString());
 }
 
 // The tree's window when the tree and its window still exist.

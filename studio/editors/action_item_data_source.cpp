@@ -16,7 +16,7 @@ void CActionItem::GetDataSourceName(CString& rName) const {
         return;
     CText name;
     pSource->GetDataSourceName(name);
-    rName = CString(name.GetString(), static_cast<int>(name.GetLength()));
+    rName = CString(name.GetString());
 }
 
 BOOL CActionItem::IsDataSourceUnset() {

@@ -17,11 +17,13 @@ namespace {
 constexpr char kContainerPrefix[] = "ContainerSpecif_";
 
 CString ToCString(const CText& text) {
-    return CString(text.GetString(), static_cast<int>(text.GetLength()));
+    // Texts read from files may keep their terminator in their length.
+    return CString(text.GetString());
 }
 
+// A text counts when it holds a character before its terminator.
 bool HasText(const CText& text) {
-    return text.GetLength() > 0;
+    return text.GetLength() > 0 && text.GetString()[0] != '\0';
 }
 
 }  // namespace
@@ -216,8 +218,10 @@ std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounte
         action.type = GetActionTypeOfKind(copy->GetKind());
         action.name = ToCString(copy->GetName());
         action.spec = copy;
-        // The action that owns the container the specification stands in.
-        const TActionNode* container = node->IsRoot() ? nullptr : node->parent;
+        // The action that owns the container the specification stands in; the root container
+        // names itself, and its actions stand under the file entry.
+        const TActionNode* container =
+            node->IsRoot() || node->parent->IsRoot() ? nullptr : node->parent;
         CString owner;
         if (container != nullptr && container->specification != nullptr) {
             CText parentName;
