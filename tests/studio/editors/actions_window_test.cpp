@@ -14,6 +14,7 @@
 
 #include "model/action_harness.h"
 #include "model/query_specification.h"
+#include "storage/atomic_save.h"
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/zelta_file.h"
@@ -244,6 +245,22 @@ TEST_F(ActionsWindow, AnOutsideChangeIsAskedAboutOnceAndNeverAfterNo) {
     EXPECT_EQ(window->GetActionItemList()->GetCount(), 30);
 }
 
+// Another program put the run-only form in the file's place: the reload is refused, and that
+// file is never offered for reloading again.
+TEST_F(ActionsWindow, ARunOnlyFileIsNeverOfferedAgain) {
+    std::unique_ptr<TZeltaFile> model = Read(path);
+    ASSERT_EQ(SaveZeltaFileAtomically(*model, path, true, true), 0);
+    ASSERT_EQ(std::system(("touch -d '2001-01-01 10:00' '" + path + "'").c_str()), 0);
+    corvane::modal::ExpectMessageBox("every_action.zaf has been changed outside", IDYES);
+    corvane::modal::ExpectMessageBox("\"Run-Only\" application file", IDOK);
+    window->ReloadIfChangedOnDisk();
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    ASSERT_TRUE(document->IsRunOnlyFile());
+    ASSERT_EQ(std::system(("touch -d '2002-02-02 10:00' '" + path + "'").c_str()), 0);
+    window->ReloadIfChangedOnDisk();
+    EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
+}
+
 TEST_F(ActionsWindow, YesReloadsTheChangedFileIntoTheTree) {
     // The file as another program left it: one action fewer.
     std::string bytes = corvane::test::ReadFile(path);
@@ -291,6 +308,65 @@ TEST_F(ActionsWindow, AnItemGoingAwayLeavesNoWindowOrDocumentPointingAtIt) {
     // Nothing for the editors to write into any more.
     frameEditor.SaveAction();
     paneEditor.SaveAction();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActionsWindow, AnItemShownOnlyInTheSecondTreeClearsThatEntryWhenItGoes) {
+    CActionItem* pDone = Item("Done");
+    ASSERT_NE(pDone, nullptr);
+    HTREEITEM hEntry = pDone->GetTreeEntry(1);
+    window->GetActionItemList()->RemoveAt(window->GetActionItemList()->Find(pDone));
+    pDone->SetTree(1, nullptr);
+    pDone->SetTreeEntry(1, nullptr);
+    pDone->SetTree(2, &Tree());
+    pDone->SetTreeEntry(2, hEntry);
+    delete pDone;
+    EXPECT_EQ(Tree().GetItemData(hEntry), 0u);
+    EXPECT_EQ(Tree().GetCellText(nullptr, 0), "every_action.zaf");
+}
+
+}  // namespace
+
+namespace {
+
+// Bad input: a comment of 100,000 characters is drawn at once, cut on screen only; and a file
+// that may not change keeps its tree as it was.
+TEST_F(ActionsWindow, AHugeCommentIsCutOnScreenOnly) {
+    CActionItem* pWelcome = Item("Welcome");
+    const std::string huge(100000, 'c');
+    pWelcome->GetSpecification()->SetComments(CText(huge.c_str()));
+    Tree().RedrawItem(pWelcome->GetTreeEntry(1));
+    const CString shown = Tree().GetItemText(pWelcome->GetTreeEntry(1), 4);
+    EXPECT_GT(shown.GetLength(), 0);
+    EXPECT_LT(shown.GetLength(), 500);
+    const QImage grab = window->GetWidget()->grab().toImage();
+    EXPECT_FALSE(grab.isNull());
+    CString kept;
+    pWelcome->GetComments(kept);
+    EXPECT_EQ(kept.GetLength(), 100000);
+}
+
+class ReadOnlyActionsWindow : public EditorsStudio {};
+
+TEST_F(ReadOnlyActionsWindow, ARefusedPermissionChangesNothing) {
+    const std::string path = CopyExample("every_action.zaf", "locked.zaf");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    Open(path);
+    ASSERT_NE(window, nullptr);
+    TActionNode* before = document->GetActionTree();
+    CActionItem* pLog = Item("WriteLog");
+    const CString linkBefore = pLog->GetPrecedingLink();
+    HTREEITEM hSend = Item("SendReport")->GetTreeEntry(1);
+    ASSERT_TRUE(window->GetTreeCtrl().MoveItem(pLog->GetTreeEntry(1), hSend));
+    corvane::modal::ExpectMessageBox("has read-only attributes and cannot be modified", IDOK);
+    window->CommitActions();
+    EXPECT_EQ(document->GetActionTree(), before);
+    EXPECT_EQ(window->GetActionItemList()->GetTail(), Item("Done"));
+    EXPECT_EQ(pLog->GetPrecedingLink(), linkBefore);
+    ::chmod(path.c_str(), 0644);
 }
 
 }  // namespace
