@@ -22,6 +22,7 @@
 #include "studio/controls/trees/destination_tree_ctrl.h"
 #include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
+#include "studio/shell/core/compile_info.h"
 #include "studio/editors/editors_fixture.h"
 
 namespace {
@@ -395,6 +396,22 @@ TEST_F(ActionsWindow, TheServicesAnswerForTheItemsOwnFileAndList) {
     EXPECT_EQ(host.GetActionItemList(firstWindow), firstWindow->GetActionItemList());
     EXPECT_EQ(host.GetActionItemList(frame), nullptr);
     EXPECT_EQ(host.GetActionItemList(nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A row of the build output names a file and an action: going to it opens the file's action.
+TEST_F(ActionsWindow, ABuildOutputRowOpensItsAction) {
+    CWarningInfo row;
+    row.m_strFilePath = path.c_str();
+    row.m_strLocation = "AddToCart";
+    row.GoToSource();
+    EXPECT_EQ(document->GetSelectedAction(), Item("AddToCart"));
+    row.m_strLocation = "NoSuchAction";
+    row.GoToSource();
+    EXPECT_EQ(document->GetSelectedAction(), Item("AddToCart"));
 }
 
 }  // namespace
