@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "model/block_actions.h"
+#include "model/jump_actions.h"
 #include "model/object_actions.h"
 #include "model/query_specification.h"
 #include "platform/afx/dc.h"
@@ -18,6 +19,7 @@
 #include "studio/controls/trees/destination_tree_ctrl.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_messages.h"
+#include "studio/editors/action_window.h"
 #include "studio/editors/core/action_factory.h"
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/editors_resources.h"
@@ -41,6 +43,7 @@ ON_WM_LBUTTONDBLCLK()
 ON_NOTIFY_REFLECT(LVN_GETDISPINFO, &CActionTreeCtrl::OnGetCellText)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, &CActionTreeCtrl::OnItemExpanded)
 ON_MESSAGE(BroadcastMessage, &CActionTreeCtrl::OnBroadcast)
+ON_NOTIFY_RANGE(TTN_NEEDTEXTA, 0, 0xFFFFFFFF, &CActionTreeCtrl::OnNeedTipText)
 END_MESSAGE_MAP()
 
 namespace {
@@ -114,6 +117,7 @@ void CActionTreeCtrl::Initialize(LPCSTR lpszFileName) {
         m_pFileItem->SetTreeEntry(TreeIndex(), m_hFileEntry);
     }
     Invalidate(TRUE);
+    EnableToolTips(TRUE);
     if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
         pBroadcast->RegisterCodes(this, kTreeBroadcasts);
 }
@@ -491,6 +495,52 @@ BOOL CActionTreeCtrl::RequestEdit(BOOL bPrompt) {
 void CActionTreeCtrl::PostOpenSelected() {
     if (CWnd* pParent = GetParent())
         pParent->PostMessage(WM_OPENACTIONEDITOR, 0, 0);
+}
+
+// --- Tips ---------------------------------------------------------------------------------
+
+CString CActionTreeCtrl::GetTipText(HTREEITEM hEntry) const {
+    CActionItem* pItem = ItemOf(hEntry);
+    if (pItem == nullptr || pItem->GetType() != corvane::editors::kActionBranch)
+        return CString();
+    // An open editor may hold a target not yet written into the action.
+    if (CActionWindow* pEditor = pItem->GetFrameEditor())
+        pEditor->SaveAction();
+    auto* branch = dynamic_cast<TBranchSpecification*>(pItem->GetSpecification());
+    if (branch == nullptr)
+        return CString();
+    CZeltaActionDocument* pDocument = GetOwnerDocument();
+    const CString own = pDocument != nullptr ? pDocument->GetPathName() : CString();
+    CString target = ToCString(branch->GetFullName());
+    if (target.IsEmpty())
+        target = ToCString(branch->GetDocumentName());
+    return corvane::editors::BranchTipText(target, ToCString(branch->GetActionName()), own);
+}
+
+INT_PTR CActionTreeCtrl::OnToolHitTest(CPoint point, TOOLINFO* pTI) const {
+    int column = -1;
+    HTREEITEM hEntry = HitTest(point, nullptr, &column);
+    if (hEntry == nullptr)
+        return -1;
+    CActionItem* pItem = ItemOf(hEntry);
+    if (pItem == nullptr || pItem->GetType() != corvane::editors::kActionBranch)
+        return -1;
+    m_hTipEntry = hEntry;
+    if (pTI != nullptr) {
+        CRect row;
+        GetItemRect(hEntry, TVXIR_ROW, &row);
+        pTI->rect = row;
+        pTI->hwnd = m_hWnd;
+        pTI->uId = static_cast<UINT_PTR>(-2);
+        pTI->lpszText = LPSTR_TEXTCALLBACK;
+    }
+    return static_cast<INT_PTR>(reinterpret_cast<uintptr_t>(hEntry) & 0x7FFFFFFF);
+}
+
+void CActionTreeCtrl::OnNeedTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    m_tipText = GetTipText(m_hTipEntry).GetString();
+    reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR)->lpszText = m_tipText.data();
 }
 
 // --- Input --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 //
 // GUI thread only.
 
+#include <string>
 #include <vector>
 
 #include "platform/afx/image_list.h"
@@ -92,8 +93,12 @@ public:
     // The owner is going away: the markup pane's tree stops touching its entries.
     void SetClosing(BOOL bClosing) { m_bClosing = bClosing; }
 
+    // The tip of an entry: a Branch action's target, empty for every other entry.
+    CString GetTipText(HTREEITEM hEntry) const;
+
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL DrawCell(TVXDRAWCELL* pDraw) override;
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
 
 protected:
     int TreeIndex() const { return m_bPaneMode ? 2 : 1; }
@@ -110,6 +115,7 @@ protected:
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     void OnGetCellText(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnNeedTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
@@ -125,4 +131,7 @@ protected:
     int m_nPreviousWidth = 0;
     BOOL m_bBusy = FALSE;
     BOOL m_bClosing = FALSE;
+    // The entry whose tip is asked for, and the text handed out for it.
+    mutable HTREEITEM m_hTipEntry = nullptr;
+    std::string m_tipText;
 };

@@ -22,8 +22,8 @@
 #include "studio/controls/trees/destination_tree_ctrl.h"
 #include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
-#include "studio/shell/core/compile_info.h"
 #include "studio/editors/editors_fixture.h"
+#include "studio/shell/core/compile_info.h"
 
 namespace {
 
@@ -412,6 +412,25 @@ TEST_F(ActionsWindow, ABuildOutputRowOpensItsAction) {
     row.m_strLocation = "NoSuchAction";
     row.GoToSource();
     EXPECT_EQ(document->GetSelectedAction(), Item("AddToCart"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActionsWindow, ABranchEntryTipsItsTargetAndNoOtherEntryTipsAtAll) {
+    CActionTreeCtrl& tree = Tree();
+    EXPECT_EQ(tree.GetTipText(Entry("GoBack")), "catalogue.zaf:");
+    EXPECT_EQ(tree.GetTipText(Entry("Done")), "");
+    for (const char* name : {"GoBack", "Done"}) {
+        SCOPED_TRACE(name);
+        tree.EnsureVisible(Entry(name));
+        CRect label;
+        ASSERT_TRUE(tree.GetItemRect(Entry(name), TVXIR_LABEL, &label));
+        TOOLINFO info{};
+        const INT_PTR hit = tree.OnToolHitTest(label.CenterPoint(), &info);
+        EXPECT_EQ(hit >= 0, std::string(name) == "GoBack");
+    }
 }
 
 }  // namespace
