@@ -275,6 +275,7 @@ TEST_F(ActionsWindow, YesReloadsTheChangedFileIntoTheTree) {
     ASSERT_EQ(std::system(("touch -d '2001-01-01 10:00' '" + path + "'").c_str()), 0);
     corvane::modal::ExpectMessageBox("every_action.zaf has been changed outside", IDYES);
     window->ReloadIfChangedOnDisk();
+    ProcessPosted();
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
     EXPECT_EQ(window->GetActionItemList()->GetCount(), 29);
     EXPECT_EQ(Tree().GetCount(), 30u);
@@ -307,9 +308,10 @@ TEST_F(ActionsWindow, AnItemGoingAwayLeavesNoWindowOrDocumentPointingAtIt) {
     EXPECT_EQ(document->GetSelectedAction(), nullptr);
     EXPECT_EQ(window->GetActionItemList()->GetCount(), 0);
     EXPECT_EQ(Tree().GetCount(), 1u);
-    // Nothing for the editors to write into any more.
+    // Nothing for the editors or the document's commands to write into any more.
     frameEditor.SaveAction();
     paneEditor.SaveAction();
+    document->SetSelectedItemFlags(kOutputPush);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,8 @@ protected:
     CZAFDocument* Open(const std::string& path) {
         document = dynamic_cast<CZAFDocument*>(app->OpenDocumentFile(path.c_str()));
         EXPECT_NE(document, nullptr);
+        // The opening's announcement is posted; its receiver releases it.
+        QApplication::processEvents();
         auto* child = dynamic_cast<CMDIChildQueryDocWnd*>(frame->MDIGetActive());
         EXPECT_NE(child, nullptr);
         window = child != nullptr
