@@ -2,8 +2,8 @@
 // Open does it (routing by kind, the application-file template, the document's read, its
 // window), beside TZeltaFile::Load of the same file from disk, in alternating repetitions, the
 // median ratio set against its goal. The windows are
-// offscreen; the actions tree of the editor library is not in this program, so its frame and
-// view are plain stand-ins and the ratio is the shell's and the document's own share.
+// offscreen; the document's view is the real actions window with its tree, in a plain stand-in
+// frame (the tabs of the Actions and Browser views are not measured here).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -19,11 +19,11 @@
 #include "bench/bench_util.h"
 #include "platform/afx/document.h"
 #include "platform/afx/mdi_wnd.h"
-#include "platform/afx/view.h"
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/storage_status.h"
 #include "storage/zelta_file.h"
+#include "studio/editors/action_editors.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/main_frame.h"
@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kRepetitions = 11;
 
-// The application file's frame and view, under the names its template asks for.
+// The application file's frame, under the name its template asks for.
 class StandInFrame : public CMDIChildWnd {
 public:
     static CObject* Create() { return new StandInFrame; }
@@ -45,19 +45,6 @@ public:
     CRuntimeClass* GetRuntimeClass() const override { return GetThisClass(); }
 };
 const AFX_CLASSINIT gFrameClass(StandInFrame::GetThisClass());
-
-class StandInView : public CView {
-public:
-    static CObject* Create() { return new StandInView; }
-    static CRuntimeClass* GetThisClass() {
-        static CRuntimeClass rc = {"CZAFActionsWindow",  int(sizeof(StandInView)), 0xFFFF,
-                                   &StandInView::Create, &CView::GetThisClass,     nullptr};
-        return &rc;
-    }
-    CRuntimeClass* GetRuntimeClass() const override { return GetThisClass(); }
-    void OnDraw(CDC*) override {}
-};
-const AFX_CLASSINIT gViewClass(StandInView::GetThisClass());
 
 std::string& FilePath() {
     static std::string path;
@@ -144,6 +131,7 @@ int main(int argc, char** argv) {
 
     RegisterRegistryStrings();
     RegisterShellResources();
+    corvane::editors::RegisterActionEditors();
     auto app = std::make_unique<CAdminApplication>();
     Application() = app.get();
     auto* frame = new CMainFrame;
