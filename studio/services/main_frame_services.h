@@ -11,6 +11,7 @@
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
 
+class CWnd;
 class SECStatusBar;
 
 namespace corvane::shell {
@@ -24,6 +25,8 @@ public:
 
     // Status bar text of a pane (null: "Ready").
     virtual void SetStatusText(LPCSTR lpszText, int pane) = 0;
+    // The find and replace dialogs stop searching in the window, which goes away.
+    virtual void ForgetSearchTarget(CWnd* pWnd) { (void)pWnd; }
     virtual SECStatusBar& GetStatusBar() = 0;
     // The docking workspace window; null before it is made.
     virtual CWorkspaceWindowBase* GetWorkspaceWindow() const = 0;

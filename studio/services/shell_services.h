@@ -304,6 +304,8 @@ public:
     virtual void SelectMatch(long nStart, long nLength) = 0;
     // Puts the caret at the start of a line, counting from 1; 0 or less does nothing.
     virtual void GoToLine(int nLine) { (void)nLine; }
+    // Forgets the bound action without touching it: the action's item is going away.
+    virtual void DetachAction() {}
 };
 
 // The snippet view's folder of the current action's columns.
@@ -347,6 +349,15 @@ public:
     // Gives the frame the pages of the item's action with the page of the kind in front.
     virtual void AttachPage(int pageKind, CZeltaActionDocument* pDocument, CActionItem* pItem,
                             LPARAM extra) = 0;
+    // Brings the frame forward (restored when hidden or iconic) with the page of the kind in
+    // front.
+    virtual void ShowPage(int pageKind) { (void)pageKind; }
+    // Every page writes its text into the action, or reads it again from the action.
+    virtual void StoreAllPages() {}
+    virtual void LoadAllPages() {}
+    virtual void UpdateTitle() {}
+    // Forgets the action without touching it, and so do the pages: its item is going away.
+    virtual void ForgetAction() {}
 };
 
 // The actions window of an application or class file (a view of its document): what the

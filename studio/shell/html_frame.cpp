@@ -492,6 +492,11 @@ void CMDIChildHTMLWnd::StoreAllPages() {
     ForEachPageView([](CHtmlPageView* pPage) { pPage->StoreActionHtml(); });
 }
 
+void CMDIChildHTMLWnd::ForgetAction() {
+    ForEachPageView([](CHtmlPageView* pPage) { pPage->DetachAction(); });
+    m_pItem = nullptr;
+}
+
 void CMDIChildHTMLWnd::ApplyTextOptions() {
     ForEachPageView([](CHtmlPageView* pPage) { pPage->ApplyTextOptions(0); });
 }

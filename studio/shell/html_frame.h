@@ -102,13 +102,14 @@ public:
         BindToAction(pageKind, pDocument, pItem, extra);
     }
     // Brings the frame forward with the tab of the kind in front.
-    void ShowPage(int pageKind);
+    void ShowPage(int pageKind) override;
     // Puts the tab in front; FALSE when the tab has no view.
     BOOL SelectPage(int index);
-    void LoadAllPages();
-    void StoreAllPages();
+    void LoadAllPages() override;
+    void StoreAllPages() override;
     void ApplyTextOptions();
-    void UpdateTitle();
+    void UpdateTitle() override;
+    void ForgetAction() override;
     void AddDeleteResponsePage(CActionItem* pItem, CZeltaActionDocument* pDocument, BOOL bSelect);
     void RemoveDeleteResponsePage();
     void AddUpdateResponsePage(CActionItem* pItem, CZeltaActionDocument* pDocument, BOOL bSelect);

@@ -104,7 +104,7 @@ public:
     void ShowReplaceDialog(int a, CWnd* pTarget, int b);
     void OnFindDialogClosed() { m_pFindDialog = nullptr; }
     void OnReplaceDialogClosed() { m_pReplaceDialog = nullptr; }
-    void ForgetSearchTarget(CWnd* pWnd);
+    void ForgetSearchTarget(CWnd* pWnd) override;
 
     BOOL IsProjectEmpty();
     // Opens a project file as the current project and shows the project tab; TRUE on success.

@@ -1,0 +1,389 @@
+#include "studio/editors/core/action_tree_model.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "model/action_kind.h"
+#include "model/action_node.h"
+#include "model/block_actions.h"
+#include "model/query_specification.h"
+
+namespace corvane::editors {
+
+namespace {
+
+constexpr char kContainerPrefix[] = "ContainerSpecif_";
+
+CString ToCString(const CText& text) {
+    // Texts read from files may keep their terminator in their length.
+    return CString(text.GetString());
+}
+
+// A text counts when it holds a character before its terminator.
+bool HasText(const CText& text) {
+    return text.GetLength() > 0 && text.GetString()[0] != '\0';
+}
+
+}  // namespace
+
+WORD OutputFlagsFor(int actionType, bool hasResults, bool hasNoResults, bool hasError,
+                    bool pushResults) {
+    WORD flags = 0;
+    if (hasResults && actionType != kActionAssign && actionType != kActionPresentation)
+        flags |= 0x1;
+    if (hasNoResults)
+        flags |= 0x2;
+    if (hasError)
+        flags |= 0x4;
+    if (pushResults)
+        flags |= 0x8;
+    return flags;
+}
+
+WORD OutputFlagsOf(int actionType, TQuerySpecification* spec) {
+    if (spec == nullptr)
+        return 0;
+    CText results;
+    CText noResults;
+    CText error;
+    spec->GetResultsOutput(results);
+    spec->GetNoResultsOutput(noResults);
+    spec->GetErrorOutput(error);
+    return OutputFlagsFor(actionType, HasText(results), HasText(noResults), HasText(error),
+                          spec->GetPushResults());
+}
+
+bool IsDatabaseActionType(int actionType) {
+    return (actionType >= kActionSearch && actionType <= kActionBeginTransaction) ||
+           actionType == kActionSearchBuilder || actionType == kActionNewRecordBuilder;
+}
+
+bool IsContainerActionType(int actionType) {
+    switch (actionType) {
+        case kActionGroup:
+        case kActionIf:
+        case kActionElseIf:
+        case kActionElse:
+        case kActionWhile:
+        case kActionFor:
+        case kActionObjectsLoop:
+        case kActionSearchBuilder:
+        case kActionNewRecordBuilder:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int ContainerMarkerCount(int actionType) {
+    if (actionType == kActionIf || actionType == kActionElseIf)
+        return 2;
+    return actionType == kActionRoot || IsContainerActionType(actionType) ? 1 : 0;
+}
+
+CString ActionTypeName(int actionType) {
+    static const char* const kNames[] = {
+        "Search",
+        "Insert",
+        "Update",
+        "Delete",
+        "Direct DBMS",
+        "Begin_Transaction",
+        "End_Transaction",
+        "Results",
+        "Presentation",
+        "Mail",
+        "File",
+        "Script",
+        "External",
+        "Create Object Instance",
+        "Call Method",
+        "Assign",
+        "Group",
+        "If",
+        "Elseif",
+        "Else",
+        "While Loop",
+        "For Loop",
+        "Objects Loop",
+        "Break",
+        "Branch",
+        "Return",
+        "Search_Builder",
+        "New_Record_Builder",
+    };
+    if (actionType < 1 || actionType > 28)
+        return CString();
+    return CString(kNames[actionType - 1]);
+}
+
+int ActionTypeImage(int actionType) {
+    static const int kImages[] = {2,  4,  6,  8,  10, 12, 14, 20, 64, 22, 24, 32, 34, 60, 62,
+                                  36, 38, 40, 42, 44, 46, 48, 66, 50, 52, 54, 56, 58, 68};
+    if (actionType < 1 || actionType > 29)
+        return 0;
+    return kImages[actionType - 1];
+}
+
+CString ContainerMarkerName(int number) {
+    CString name;
+    name.Format("%s_%d", kContainerPrefix, number);
+    return name;
+}
+
+int ContainerMarkerNumber(LPCSTR lpszName) {
+    const size_t skip = std::strlen(kContainerPrefix) + 1;
+    if (lpszName == nullptr || std::strlen(lpszName) <= skip)
+        return 0;
+    // Read as atoi reads: blanks, one sign, the leading digits.
+    return std::atoi(lpszName + skip);
+}
+
+CString MakeUniqueName(LPCSTR lpszProposed, const std::function<bool(const CString&)>& isTaken) {
+    CString name(lpszProposed != nullptr ? lpszProposed : "");
+    name.Replace(" ", "_");
+    if (!isTaken(name))
+        return name;
+    CString stem = name;
+    while (stem.GetLength() > 1 && std::isdigit(static_cast<unsigned char>(stem.Right(1)[0])))
+        stem = stem.Left(stem.GetLength() - 1);
+    for (uint16_t n = 1; n != 0; ++n) {
+        CString number;
+        number.Format("%u", static_cast<unsigned>(n));
+        CString candidate = stem + number;
+        if (candidate.GetLength() > kMaxActionName)
+            candidate = stem.Left(kMaxActionName - number.GetLength()) + number;
+        if (!isTaken(candidate))
+            return candidate;
+    }
+    return name;
+}
+
+void SetLink(CString& current, CString& previous, LPCSTR lpszNew) {
+    const CString value(lpszNew != nullptr ? lpszNew : "");
+    if (value == current)
+        return;
+    previous = current;
+    current = value;
+}
+
+CString LastPathPart(LPCSTR lpszPath) {
+    const CString path(lpszPath != nullptr ? lpszPath : "");
+    const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+CString SummaryLine(const CString& summary) {
+    CString line = summary;
+    line.Replace("\r\n", " ");
+    line.Replace("\t", " ");
+    return line;
+}
+
+std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounter) {
+    std::vector<LoadedAction> actions;
+    if (root == nullptr)
+        return actions;
+    const auto findAction = [&actions](const CString& name) -> LoadedAction* {
+        for (LoadedAction& action : actions) {
+            if (action.name == name)
+                return &action;
+        }
+        return nullptr;
+    };
+    for (TActionNode* node = root; node != nullptr; node = TActionNode::NextPreOrder(node, root)) {
+        if (node->specification == nullptr)
+            continue;
+        TQuerySpecification* copy = node->specification->Clone(nullptr);
+        if (copy == nullptr)
+            continue;
+        if (copy->GetKind() == kKindContainer) {
+            const int number = ContainerMarkerNumber(copy->GetName().GetString());
+            if (number > containerCounter)
+                containerCounter = number;
+            CText parentName;
+            copy->GetParentName(parentName);
+            const CString owner = ToCString(parentName);
+            LoadedAction* action = owner.IsEmpty() ? nullptr : findAction(owner);
+            if (action == nullptr) {
+                delete copy;
+                continue;
+            }
+            action->containers.push_back(static_cast<TContainerSpecification*>(copy));
+            continue;
+        }
+        LoadedAction action;
+        action.type = GetActionTypeOfKind(copy->GetKind());
+        action.name = ToCString(copy->GetName());
+        action.spec = copy;
+        // The action that owns the container the specification stands in; the root container
+        // names itself, and its actions stand under the file entry.
+        const TActionNode* container =
+            node->IsRoot() || node->parent->IsRoot() ? nullptr : node->parent;
+        CString owner;
+        if (container != nullptr && container->specification != nullptr) {
+            CText parentName;
+            container->specification->GetParentName(parentName);
+            owner = ToCString(parentName);
+        }
+        if (action.type == kActionElseIf || action.type == kActionElse) {
+            // The continued If or ElseIf carries the link of the chain's head already.
+            const LoadedAction* before = owner.IsEmpty() ? nullptr : findAction(owner);
+            if (before == nullptr)
+                action.parentLink.Empty();
+            else if (before->type == kActionIf || before->type == kActionElseIf)
+                action.parentLink = before->parentLink;
+            else
+                action.parentLink = before->name;
+        } else {
+            action.parentLink = owner;
+        }
+        actions.push_back(action);
+    }
+    return actions;
+}
+
+int CountSpecifications(const TreeEntry& root) {
+    int count = 0;
+    const std::function<void(const TreeEntry&)> walk = [&](const TreeEntry& entry) {
+        if (entry.spec != nullptr)
+            ++count;
+        count += static_cast<int>(entry.containers.size());
+        for (const TreeEntry* child : entry.children)
+            walk(*child);
+    };
+    walk(root);
+    return count + 1;
+}
+
+std::vector<TQuerySpecification*> CollectSpecifications(const TreeEntry& root) {
+    std::vector<TQuerySpecification*> out;
+    const std::function<void(const TreeEntry&, const CText&, const TreeEntry*)> walk =
+        [&](const TreeEntry& entry, const CText& parentName, const TreeEntry* before) {
+            if (entry.spec != nullptr) {
+                const CText name(entry.name.GetString());
+                entry.spec->SetName(name);
+                for (TContainerSpecification* marker : entry.containers)
+                    marker->SetParentName(name);
+                CText ownParent = parentName;
+                const bool continues = entry.type == kActionElseIf || entry.type == kActionElse;
+                if (continues && before != nullptr &&
+                    (before->type == kActionIf || before->type == kActionElseIf) &&
+                    before->containers.size() > 1) {
+                    ownParent = before->containers[1]->GetName();
+                }
+                entry.spec->SetParentName(ownParent);
+                out.push_back(entry.spec->Clone(nullptr));
+            }
+            CText childParent = parentName;
+            if (!entry.containers.empty()) {
+                out.push_back(entry.containers[0]->Clone(nullptr));
+                childParent = entry.containers[0]->GetName();
+            }
+            const TreeEntry* previous = nullptr;
+            for (const TreeEntry* child : entry.children) {
+                walk(*child, childParent, previous);
+                previous = child;
+            }
+            for (size_t i = 1; i < entry.containers.size(); ++i)
+                out.push_back(entry.containers[i]->Clone(nullptr));
+        };
+    walk(root, CText(), nullptr);
+    return out;
+}
+
+CString CellText(const CellSource& source, int column) {
+    switch (column) {
+        case 0:
+            return source.name;
+        case 1: {
+            CString text;
+            text.Format("%d", static_cast<int>(source.outputFlags));
+            return text;
+        }
+        case 2:
+            return source.isRoot ? CString() : source.summary;
+        case 3:
+            if (source.type == kActionCreateObject || source.type == kActionCallMethod)
+                return source.hasSpec ? source.objectName : CString("Unknown Object");
+            return source.dataSourceName;
+        case 4:
+            return source.isRoot ? source.rootComments : source.comments;
+        default:
+            return CString();
+    }
+}
+
+CString BranchTipText(LPCSTR lpszTargetFile, LPCSTR lpszTargetAction, LPCSTR lpszOwnFile) {
+    const CString file(lpszTargetFile != nullptr ? lpszTargetFile : "");
+    const CString action(lpszTargetAction != nullptr ? lpszTargetAction : "");
+    const CString own(lpszOwnFile != nullptr ? lpszOwnFile : "");
+    CString tip = file.IsEmpty() || file.CompareNoCase(own) == 0 ? action : file + ":" + action;
+    if (tip.GetLength() > 80)
+        tip = tip.Left(80);
+    if (tip.GetLength() > 77)
+        tip = tip.Left(77) + "...";
+    tip.Replace('\r', ' ');
+    tip.Replace('\n', ' ');
+    return tip;
+}
+
+CString FitCellText(const CString& text, int limit,
+                    const std::function<int(const CString&)>& measure) {
+    if (measure(text) <= limit)
+        return text;
+    CString kept = text;
+    while (kept.GetLength() > 1 && measure(kept + "...") > limit)
+        kept = kept.Left(kept.GetLength() - 1);
+    return kept + "...";
+}
+
+ColumnWidths InitialColumnWidths(int clientWidth, int scrollBar) {
+    static const int kPercent[4] = {30, 8, 30, 17};
+    ColumnWidths widths;
+    int used = 0;
+    for (int i = 0; i < 4; ++i) {
+        widths.width[i] = clientWidth * kPercent[i] / 100;
+        used += widths.width[i];
+    }
+    widths.width[4] = clientWidth - used - scrollBar;
+    return widths;
+}
+
+ColumnWidths ResizeColumnWidths(const ColumnWidths& previous, int previousClient, int newClient,
+                                int scrollBar) {
+    ColumnWidths widths;
+    int used = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double scaled =
+            previousClient > 0 ? static_cast<double>(previous.width[i]) * newClient / previousClient
+                               : previous.width[i];
+        widths.width[i] = static_cast<int>(scaled + 0.5);
+        used += widths.width[i] > 0 ? widths.width[i] : 1;
+    }
+    widths.width[4] = newClient - used - scrollBar;
+    return widths;
+}
+
+BOOL ReloadQuestion::Ask(bool runOnly, const std::function<void()>& beforeAsking,
+                         const std::function<BOOL()>& ask) {
+    if (runOnly)
+        return FALSE;
+    if (!m_armed)
+        return m_answer;
+    m_armed = false;
+    m_answer = FALSE;
+    if (beforeAsking)
+        beforeAsking();
+    if (!m_refused) {
+        m_answer = ask() ? TRUE : FALSE;
+        if (!m_answer)
+            m_refused = true;
+    }
+    m_armed = true;
+    return m_answer;
+}
+
+}  // namespace corvane::editors
