@@ -7,6 +7,7 @@
 #include "platform/afx/menu.h"
 #include "platform/afx/splitter_wnd.h"
 #include "platform/win32/keyboard.h"
+#include "platform/win32/resources.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
 #include "studio/editors/action_item.h"
@@ -38,6 +39,10 @@ constexpr UINT kSaveAsCommand = 0xE104;
 constexpr UINT kSaveAsRunOnlyCommand = 0x8028;
 constexpr UINT kSetDataSourceCommand = 33047;
 
+// The empty form of an editor that lays out its own controls.
+const corvane::res::DialogTemplate kEmptyForm = {
+    0, 0, 200, 150, WS_CHILD, 0, "", nullptr, 0, {}};
+
 // Set while an editor announces itself, so that a view activated by the announcement does not
 // announce again.
 bool g_announcing = false;
@@ -63,9 +68,12 @@ ON_COMMAND(kSetDataSourceCommand, &CActionWindow::OnSetDataSource)
 ON_UPDATE_COMMAND_UI(kSetDataSourceCommand, &CActionWindow::OnUpdateSetDataSource)
 END_MESSAGE_MAP()
 
-CActionWindow::CActionWindow() : CFormView(kEmptyFormTemplate) {}
+CActionWindow::CActionWindow() : CActionWindow(kEmptyFormTemplate) {}
 
-CActionWindow::CActionWindow(UINT nIDTemplate) : CFormView(nIDTemplate) {}
+CActionWindow::CActionWindow(UINT nIDTemplate) : CFormView(nIDTemplate) {
+    if (corvane::res::FindDialog(kEmptyFormTemplate) == nullptr)
+        corvane::res::RegisterDialog(kEmptyFormTemplate, &kEmptyForm);
+}
 
 CActionWindow::~CActionWindow() {
     // A view deleted without its window going first still must not stay bound.
@@ -228,7 +236,8 @@ LRESULT CActionWindow::OnEditQuery(WPARAM wParam, LPARAM) {
     auto* pOwner = dynamic_cast<CZeltaDocument*>(GetOwnerDocument());
     if (pOwner == nullptr)
         return FALSE;
-    return pOwner->CheckOutForEdit(wParam != 0, TRUE, TRUE, nullptr) ? TRUE : FALSE;
+    // wParam 1 lets the user be asked (a check-out offer, the read-only notice).
+    return pOwner->CheckOutForEdit(wParam == 0, TRUE, TRUE, nullptr) ? TRUE : FALSE;
 }
 
 LRESULT CActionWindow::OnValidateQuery(WPARAM, LPARAM) {
