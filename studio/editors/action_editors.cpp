@@ -1,13 +1,90 @@
 #include "studio/editors/action_editors.h"
 
+#include <memory>
+
+#include "model/query_specification.h"
+#include "platform/afx/frame_wnd.h"
 #include "studio/editors/action_item.h"
+#include "studio/editors/action_window.h"
+#include "studio/editors/actions_window.h"
 #include "studio/services/shell_services.h"
+#include "studio/services/zelta_document.h"
 
 namespace corvane::editors {
 
+namespace {
+
+// What the shell's documents and frames do to the items of the actions windows.
+class ActionItemOperations : public corvane::shell::CActionItemOperations {
+public:
+    TQuerySpecification* GetSpecification(CActionItem* pItem) override {
+        return pItem != nullptr ? pItem->GetSpecification() : nullptr;
+    }
+    WORD GetStateFlags(CActionItem* pItem) override {
+        return pItem != nullptr ? pItem->GetOutputFlags() : 0;
+    }
+    void SetStateFlags(CActionItem* pItem, WORD flags) override {
+        if (pItem != nullptr)
+            pItem->SetOutputFlags(flags);
+    }
+    void RefreshText(CActionItem* pItem) override {
+        if (pItem == nullptr)
+            return;
+        for (int tree = 1; tree <= 2; ++tree) {
+            CActionTreeCtrl* pTree = pItem->GetTree(tree);
+            if (pTree != nullptr && pTree->GetSafeHwnd() != nullptr &&
+                pItem->GetTreeEntry(tree) != nullptr)
+                pTree->RedrawItem(pItem->GetTreeEntry(tree));
+        }
+    }
+    BOOL ShowEditorFrame(CActionItem* pItem, int pageKind) override {
+        return pItem != nullptr && pItem->ShowEditorFrame(pageKind) != nullptr;
+    }
+    void ShowEditorModified(CActionItem* pItem) override {
+        if (pItem != nullptr)
+            pItem->UpdateEditorTitles();
+    }
+    void ApplyTextOptions(CActionItem* pItem) override {
+        if (pItem != nullptr && pItem->GetHtmlView() != nullptr)
+            pItem->GetHtmlView()->ApplyTextOptions(0);
+    }
+    CString GetName(CActionItem* pItem) override {
+        return pItem != nullptr ? pItem->GetName() : CString();
+    }
+    CRect GetHtmlFrameRect(CActionItem* pItem) override {
+        return pItem != nullptr ? pItem->GetHtmlFrameRect() : CRect();
+    }
+    void SetHtmlFrameRect(CActionItem* pItem, const CRect& rect) override {
+        if (pItem != nullptr)
+            pItem->SetHtmlFrameRect(rect);
+    }
+    void SetHtmlFrame(CActionItem* pItem, CFrameWnd* pFrame) override {
+        if (pItem != nullptr)
+            pItem->SetHtmlFrame(pFrame);
+    }
+    CView* GetEditorView(CActionItem* pItem) override {
+        return pItem != nullptr ? pItem->GetFrameEditor() : nullptr;
+    }
+};
+
+}  // namespace
+
 void RegisterActionEditors() {
-    corvane::shell::Services().actionTypeOf = [](const CActionItem* pItem) {
+    // Named here so that the linker keeps the classes the shell creates by name.
+    (void)RUNTIME_CLASS(CZAFActionsWindow);
+    (void)RUNTIME_CLASS(CActionsWindow);
+    (void)RUNTIME_CLASS(CActionWindow);
+    corvane::shell::ShellServices& services = corvane::shell::Services();
+    services.actionTypeOf = [](const CActionItem* pItem) {
         return pItem != nullptr ? pItem->GetType() : 0;
+    };
+    services.actionItems = std::make_shared<ActionItemOperations>();
+    services.selectedItemEditorRect = [](CZeltaActionDocument* pDocument, CRect* pRect) -> BOOL {
+        CActionItem* pItem = pDocument != nullptr ? pDocument->GetSelectedAction() : nullptr;
+        if (pItem == nullptr || pRect == nullptr || pItem->GetFrameRect().IsRectEmpty())
+            return FALSE;
+        *pRect = pItem->GetFrameRect();
+        return TRUE;
     };
 }
 

@@ -1,21 +1,405 @@
 #include "studio/editors/action_tree_ctrl.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "model/block_actions.h"
+#include "model/object_actions.h"
+#include "model/query_specification.h"
+#include "platform/afx/dc.h"
 #include "platform/afx/view.h"
+#include "platform/win32/images.h"
+#include "platform/win32/keyboard.h"
+#include "platform/win32/resources.h"
+#include "platform/win32/system_metrics.h"
+#include "studio/controls/control_messages.h"
+#include "studio/controls/trees/destination_tree_ctrl.h"
 #include "studio/editors/action_item.h"
+#include "studio/editors/action_messages.h"
+#include "studio/editors/core/action_factory.h"
+#include "studio/editors/core/action_tree_model.h"
+#include "studio/editors/editors_resources.h"
+#include "studio/services/application_services.h"
+#include "studio/services/broadcast.h"
+#include "studio/services/dialog_layout.h"
+#include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
+#include "studio/shell/core/broadcast_codes.h"
+
+using corvane::editors::CellSource;
+using corvane::editors::TreeEntry;
 
 IMPLEMENT_DYNAMIC(CActionTreeCtrl, CDragTreeCtrl)
 
-CActionTreeCtrl::CActionTreeCtrl() = default;
+BEGIN_MESSAGE_MAP(CActionTreeCtrl, CDragTreeCtrl)
+ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDBLCLK()
+ON_NOTIFY_REFLECT(LVN_GETDISPINFO, &CActionTreeCtrl::OnGetCellText)
+ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, &CActionTreeCtrl::OnItemExpanded)
+ON_MESSAGE(BroadcastMessage, &CActionTreeCtrl::OnBroadcast)
+END_MESSAGE_MAP()
 
-CActionTreeCtrl::~CActionTreeCtrl() = default;
+namespace {
+
+constexpr int kColumnCount = 5;
+constexpr const char* kColumnTitles[kColumnCount] = {" Action", " Attributes", " Details",
+                                                     " Object / Data Source", " Comments"};
+constexpr int kMarkWidth = 16;
+// Where the text of the Object / Data Source column starts, after its icon.
+constexpr int kIconTextOffset = 17;
+
+constexpr UINT kTreeBroadcasts[] = {
+    kBroadcastActionEditor1101, kBroadcastActionEditor1102, 0x6003, 0x7006, 0x6007, 0};
+
+CString ToCString(const CText& text) {
+    return CString(text.GetString());
+}
+
+}  // namespace
+
+CActionTreeCtrl::CActionTreeCtrl() {
+    // A drag that starts here carries actions.
+    m_dwDragData = 1;
+}
+
+CActionTreeCtrl::~CActionTreeCtrl() {
+    if (!m_bPaneMode)
+        delete m_pFileItem;
+}
+
+// --- Set-up -------------------------------------------------------------------------------
+
+void CActionTreeCtrl::CreateImageLists() {
+    corvane::controls::RegisterTreeResources();
+    corvane::editors::RegisterEditorsResources();
+    if (m_actionImages.GetSafeHandle() == nullptr)
+        m_actionImages.Create(corvane::controls::IDB_ACTION_IMAGES, 16, 0, RGB(128, 0, 128));
+    if (m_markImages.GetSafeHandle() == nullptr &&
+        m_markImages.Create(corvane::editors::IDB_ACTION_MARKS, 16, 0, RGB(255, 255, 255))) {
+        CImageList sources;
+        if (sources.Create(corvane::editors::IDB_DATA_SOURCE_ICONS, 16, 0, RGB(255, 255, 255))) {
+            m_nMarkImageBase = m_markImages.GetImageCount();
+            for (int i = 0; i < sources.GetImageCount(); ++i) {
+                if (HICON hIcon = sources.ExtractIcon(i)) {
+                    m_markImages.Add(hIcon);
+                    ::DestroyIcon(hIcon);
+                }
+            }
+        }
+    }
+    if (GetSafeHwnd() != nullptr && m_actionImages.GetSafeHandle() != nullptr) {
+        m_actionImages.SetBkColor(::GetSysColor(COLOR_WINDOW));
+        SetImageList(&m_actionImages, TVSIL_NORMAL);
+    }
+}
+
+void CActionTreeCtrl::Initialize(LPCSTR lpszFileName) {
+    ModifyTreeCtrlStyle(0, TVXS_MULTISEL | TVXS_OWNERDRAW | TVXS_COLUMNHEADER, FALSE);
+    SetupColumns();
+    m_hFileEntry =
+        InsertItem(lpszFileName != nullptr ? lpszFileName : "", 0, 1, TVI_ROOT, TVI_LAST);
+    if (!m_bPaneMode) {
+        delete m_pFileItem;
+        m_pFileItem =
+            CreateActionItem(corvane::editors::kActionRoot,
+                             lpszFileName != nullptr && *lpszFileName ? lpszFileName : "File");
+    }
+    if (m_pFileItem != nullptr && m_hFileEntry != nullptr) {
+        SetItemData(m_hFileEntry, reinterpret_cast<DWORD_PTR>(m_pFileItem));
+        m_pFileItem->SetTree(TreeIndex(), this);
+        m_pFileItem->SetTreeEntry(TreeIndex(), m_hFileEntry);
+    }
+    Invalidate(TRUE);
+    if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
+        pBroadcast->RegisterCodes(this, kTreeBroadcasts);
+}
+
+void CActionTreeCtrl::SetupColumns() {
+    if (GetSafeHwnd() == nullptr)
+        return;
+    while (GetColumnCount() > 1)
+        DeleteColumn(GetColumnCount() - 1);
+    CRect client;
+    GetClientRect(&client);
+    const int width = client.Width();
+    if (m_bPaneMode) {
+        if (GetColumnCount() == 0)
+            InsertColumn(0, kColumnTitles[0], LVCFMT_LEFT, width);
+        SetColumnWidth(0, width);
+    } else {
+        const corvane::editors::ColumnWidths widths =
+            corvane::editors::InitialColumnWidths(width, 0);
+        if (GetColumnCount() == 0)
+            InsertColumn(0, kColumnTitles[0], LVCFMT_LEFT, widths.width[0]);
+        SetColumnWidth(0, widths.width[0]);
+        for (int i = 1; i < kColumnCount; ++i)
+            InsertColumn(i, kColumnTitles[i], LVCFMT_LEFT, widths.width[i]);
+    }
+    m_nPreviousWidth = width;
+}
+
+void CActionTreeCtrl::ResizeColumns() {
+    if (GetSafeHwnd() == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int width = client.Width();
+    if (m_bPaneMode || GetColumnCount() < kColumnCount) {
+        SetColumnWidth(0, width);
+        m_nPreviousWidth = width;
+        return;
+    }
+    corvane::editors::ColumnWidths previous;
+    for (int i = 0; i < kColumnCount; ++i)
+        previous.width[i] = GetColumnWidth(i);
+    // The scroll bar takes its width only when the rows are taller than the client area.
+    int scrollBar = 0;
+    if (GetCount() > 1) {
+        CRect row;
+        if (HTREEITEM hFirst = GetRootItem();
+            hFirst != nullptr && GetItemRect(hFirst, &row, FALSE) &&
+            static_cast<int>(GetCount()) * row.Height() > client.Height())
+            scrollBar = ::GetSystemMetrics(SM_CXVSCROLL);
+    }
+    const corvane::editors::ColumnWidths widths = corvane::editors::ResizeColumnWidths(
+        previous, m_nPreviousWidth > 0 ? m_nPreviousWidth : width, width, scrollBar);
+    for (int i = 0; i < kColumnCount; ++i)
+        SetColumnWidth(i, std::max(0, widths.width[i]));
+    m_nPreviousWidth = width;
+}
+
+void CActionTreeCtrl::FillFromItemList() {
+    if (m_pItemList == nullptr || m_hFileEntry == nullptr)
+        return;
+    // The list holds parents before their children, so one pass finds every parent.
+    std::unordered_map<std::string, HTREEITEM> entries;
+    std::vector<CActionItem*> expanded;
+    SetRedraw(FALSE);
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+        auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
+        HTREEITEM hParent = m_hFileEntry;
+        if (!pItem->GetParentLink().IsEmpty()) {
+            const auto found = entries.find(pItem->GetParentLink().GetString());
+            if (found != entries.end())
+                hParent = found->second;
+        }
+        HTREEITEM hEntry = InsertEntry(pItem, hParent, TVI_LAST);
+        entries.emplace(pItem->GetName().GetString(), hEntry);
+        TQuerySpecification* spec = pItem->GetSpecification();
+        if (spec != nullptr && spec->GetExpanded())
+            expanded.push_back(pItem);
+    }
+    if (!m_pItemList->IsEmpty() && !IsExpanded(m_hFileEntry))
+        Expand(m_hFileEntry, TVE_EXPAND);
+    for (CActionItem* pItem : expanded) {
+        HTREEITEM hEntry = EntryOf(pItem);
+        HTREEITEM hParent = hEntry != nullptr ? GetParentItem(hEntry) : nullptr;
+        if (hEntry != nullptr && (hParent == nullptr || IsExpanded(hParent)))
+            Expand(hEntry, TVE_EXPAND);
+    }
+    SetRedraw(TRUE);
+    RefreshRows();
+    Invalidate(TRUE);
+}
+
+void CActionTreeCtrl::ClearTree() {
+    if (m_hFileEntry == nullptr)
+        return;
+    SetRedraw(FALSE);
+    for (HTREEITEM hChild = GetChildItem(m_hFileEntry); hChild != nullptr;) {
+        HTREEITEM hNext = GetNextSiblingItem(hChild);
+        DeleteItem(hChild);
+        hChild = hNext;
+    }
+    SetRedraw(TRUE);
+}
+
+void CActionTreeCtrl::SetRootName(LPCSTR lpszName) {
+    if (m_hFileEntry != nullptr)
+        SetItemText(m_hFileEntry, lpszName);
+    if (m_pFileItem != nullptr)
+        m_pFileItem->SetName(lpszName);
+}
+
+// --- Committing ---------------------------------------------------------------------------
+
+BOOL CActionTreeCtrl::SyncItemListWithTree() {
+    if (m_pItemList == nullptr || m_hFileEntry == nullptr || !RequestEdit(TRUE))
+        return FALSE;
+    m_pItemList->RemoveAll();
+    SyncLevel(m_hFileEntry);
+    return TRUE;
+}
+
+void CActionTreeCtrl::SyncLevel(HTREEITEM hParent) {
+    CActionItem* pParent = ItemOf(hParent);
+    CString parentName;
+    CString childrenParent;
+    if (hParent != m_hFileEntry && pParent != nullptr) {
+        parentName = pParent->GetName();
+        pParent->GetNameForChildren(childrenParent);
+    }
+    CString preceding;
+    for (HTREEITEM hChild = GetChildItem(hParent); hChild != nullptr;
+         hChild = GetNextSiblingItem(hChild)) {
+        CActionItem* pItem = ItemOf(hChild);
+        if (pItem == nullptr)
+            continue;
+        m_pItemList->AddTail(pItem);
+        pItem->SetParentLink(parentName);
+        if (hParent != m_hFileEntry)
+            pItem->SetParentName(childrenParent);
+        pItem->SetPrecedingLink(preceding);
+        preceding = pItem->GetName();
+        SyncLevel(hChild);
+    }
+}
+
+void CActionTreeCtrl::BuildEntryTree(HTREEITEM hEntry, TreeEntry& entry,
+                                     std::vector<TreeEntry>& store) {
+    CActionItem* pItem = ItemOf(hEntry);
+    if (pItem != nullptr) {
+        entry.type = pItem->GetType();
+        entry.name = pItem->GetName();
+        entry.spec = pItem->GetSpecification();
+        for (int i = 0; i < pItem->GetContainerCount(); ++i)
+            entry.containers.push_back(pItem->GetContainerAt(i));
+    }
+    for (HTREEITEM hChild = GetChildItem(hEntry); hChild != nullptr;
+         hChild = GetNextSiblingItem(hChild)) {
+        store.emplace_back();
+        TreeEntry& child = store.back();
+        entry.children.push_back(&child);
+        BuildEntryTree(hChild, child, store);
+    }
+}
+
+int CActionTreeCtrl::CountSpecifications() {
+    if (m_hFileEntry == nullptr)
+        return 0;
+    std::vector<TreeEntry> store;
+    store.reserve(GetCount() + 1);
+    TreeEntry root;
+    BuildEntryTree(m_hFileEntry, root, store);
+    return corvane::editors::CountSpecifications(root);
+}
+
+std::vector<TQuerySpecification*> CActionTreeCtrl::CollectSpecifications() {
+    if (m_hFileEntry == nullptr)
+        return {};
+    // Reserved up front: the entries point at each other inside the store.
+    std::vector<TreeEntry> store;
+    store.reserve(GetCount() + 1);
+    TreeEntry root;
+    BuildEntryTree(m_hFileEntry, root, store);
+    return corvane::editors::CollectSpecifications(root);
+}
+
+// --- New actions --------------------------------------------------------------------------
+
+TQuerySpecification* CActionTreeCtrl::CreateSpecification(int actionType) {
+    return corvane::editors::CreateSpecification(actionType);
+}
+
+CActionItem* CActionTreeCtrl::CreateActionItem(int actionType, LPCSTR lpszProposedName) {
+    if (lpszProposedName == nullptr || *lpszProposedName == '\0')
+        return nullptr;
+    auto* pItem = new CActionItem(actionType, MakeUniqueName(lpszProposedName));
+    if (TQuerySpecification* spec = CreateSpecification(actionType)) {
+        spec->SetName(CText(pItem->GetName().GetString()));
+        pItem->SetSpecification(spec);
+    }
+    AddContainerMarkers(pItem);
+    if (CZeltaActionDocument* pDocument = GetOwnerDocument();
+        pDocument != nullptr && pDocument->IsZcfDocument()) {
+        if (auto* pMethods = dynamic_cast<corvane::shell::CClassFileMethods*>(pDocument)) {
+            CString method;
+            if (pMethods->GetMethodName(-1, method) != -1)
+                pItem->SetMethodName(method);
+        }
+    }
+    return pItem;
+}
+
+BOOL CActionTreeCtrl::IsNameTaken(const CString& name) const {
+    if (m_pItemList == nullptr)
+        return FALSE;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+        const auto* pItem = static_cast<const CActionItem*>(m_pItemList->GetNext(pos));
+        if (pItem->GetName().CompareNoCase(name) == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+CString CActionTreeCtrl::MakeUniqueName(LPCSTR lpszProposed) const {
+    return corvane::editors::MakeUniqueName(
+        lpszProposed, [this](const CString& name) { return IsNameTaken(name) != FALSE; });
+}
+
+void CActionTreeCtrl::AddContainerMarkers(CActionItem* pItem) {
+    if (pItem == nullptr)
+        return;
+    const int markers = corvane::editors::ContainerMarkerCount(pItem->GetType());
+    for (int i = 0; i < markers; ++i) {
+        auto* pMarker = new TContainerSpecification;
+        pMarker->SetName(
+            CText(corvane::editors::ContainerMarkerName(++m_nContainerCounter).GetString()));
+        pMarker->SetParentName(CText(pItem->GetName().GetString()));
+        pItem->AddContainer(pMarker);
+    }
+}
+
+int CActionTreeCtrl::EntryImage(CActionItem* pItem) const {
+    if (pItem == nullptr || pItem->GetType() == corvane::editors::kActionRoot)
+        return 0;
+    return corvane::controls::ActionItemImage(pItem->GetType(), pItem->GetSpecification());
+}
+
+HTREEITEM CActionTreeCtrl::InsertEntry(CActionItem* pItem, HTREEITEM hParent, HTREEITEM hAfter) {
+    if (pItem == nullptr || hParent == nullptr)
+        return nullptr;
+    m_bBusy = TRUE;
+    CActionItem* pParent = hParent != m_hFileEntry ? ItemOf(hParent) : nullptr;
+    pItem->SetParentLink(pParent != nullptr ? pParent->GetName().GetString() : "");
+    if (hAfter != TVI_FIRST && hAfter != TVI_LAST && hAfter != nullptr) {
+        if (CActionItem* pBefore = ItemOf(hAfter))
+            pItem->SetPrecedingLink(pBefore->GetName());
+    }
+    const int image = EntryImage(pItem);
+    HTREEITEM hEntry =
+        InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, pItem->GetName(),
+                   image, image + 1, 0, 0, reinterpret_cast<LPARAM>(pItem), hParent, hAfter);
+    pItem->SetTreeEntry(TreeIndex(), hEntry);
+    pItem->SetTree(TreeIndex(), const_cast<CActionTreeCtrl*>(this));
+    m_bBusy = FALSE;
+    return hEntry;
+}
+
+// --- Entries and their items ----------------------------------------------------------------
+
+CActionItem* CActionTreeCtrl::ItemOf(HTREEITEM hEntry) const {
+    return hEntry != nullptr && GetSafeHwnd() != nullptr
+               ? reinterpret_cast<CActionItem*>(GetItemData(hEntry))
+               : nullptr;
+}
+
+HTREEITEM CActionTreeCtrl::EntryOf(const CActionItem* pItem) const {
+    return pItem != nullptr && pItem->GetTree(TreeIndex()) == this
+               ? pItem->GetTreeEntry(TreeIndex())
+               : nullptr;
+}
 
 void CActionTreeCtrl::MarkAncestorsChanged(HTREEITEM hEntry) {
     if (GetSafeHwnd() == nullptr || hEntry == nullptr)
         return;
     for (HTREEITEM hParent = GetParentItem(hEntry); hParent != nullptr;
          hParent = GetParentItem(hParent)) {
-        if (auto* pItem = reinterpret_cast<CActionItem*>(GetItemData(hParent)))
+        if (CActionItem* pItem = ItemOf(hParent))
             pItem->SetChanged(TRUE);
     }
 }
@@ -27,8 +411,68 @@ CActionItem* CActionTreeCtrl::GetSelectedActionItem() const {
     if (hEntry == nullptr)
         hEntry = GetFocusedItem();
     if (hEntry == nullptr)
-        hEntry = GetRootItem();
-    return hEntry != nullptr ? reinterpret_cast<CActionItem*>(GetItemData(hEntry)) : nullptr;
+        hEntry = m_hFileEntry;
+    return ItemOf(hEntry);
+}
+
+void CActionTreeCtrl::UpdateItem(CActionItem* pItem) {
+    HTREEITEM hEntry = EntryOf(pItem);
+    if (hEntry == nullptr || !RequestEdit(TRUE))
+        return;
+    RedrawItem(hEntry);
+}
+
+void CActionTreeCtrl::UpdateItemTexts(HTREEITEM hEntry) {
+    if (hEntry == nullptr || !RequestEdit(TRUE))
+        return;
+    RedrawItem(hEntry);
+    SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
+    MarkAncestorsChanged(hEntry);
+}
+
+void CActionTreeCtrl::SetTypeImage(HTREEITEM hEntry, int actionType) {
+    if (hEntry == nullptr || !RequestEdit(FALSE))
+        return;
+    const int image = corvane::controls::ActionItemImage(
+        actionType, ItemOf(hEntry) != nullptr ? ItemOf(hEntry)->GetSpecification() : nullptr);
+    SetItemImage(hEntry, image, image + 1);
+    RedrawItem(hEntry);
+}
+
+CString CActionTreeCtrl::GetCellText(CActionItem* pItem, int column) const {
+    CellSource source;
+    if (pItem == nullptr || pItem->GetType() == corvane::editors::kActionRoot) {
+        source.isRoot = true;
+        source.type = corvane::editors::kActionRoot;
+        source.name = m_hFileEntry != nullptr ? GetItemText(m_hFileEntry) : CString();
+        source.rootComments = m_strRootComment;
+        source.outputFlags = pItem != nullptr ? pItem->GetOutputFlags() : 0;
+        return corvane::editors::CellText(source, column);
+    }
+    source.type = pItem->GetType();
+    source.name = pItem->GetName();
+    source.outputFlags = pItem->GetOutputFlags();
+    TQuerySpecification* spec = pItem->GetSpecification();
+    source.hasSpec = spec != nullptr;
+    switch (column) {
+        case 2:
+            pItem->GetSummaryLine(source.summary);
+            break;
+        case 3:
+            if (auto* object = dynamic_cast<TObjectSpecification*>(spec)) {
+                CText name;
+                object->GetObjectName(name);
+                source.objectName = ToCString(name);
+            }
+            pItem->GetDataSourceName(source.dataSourceName);
+            break;
+        case 4:
+            pItem->GetComments(source.comments);
+            break;
+        default:
+            break;
+    }
+    return corvane::editors::CellText(source, column);
 }
 
 CZeltaActionDocument* CActionTreeCtrl::GetOwnerDocument() const {
@@ -36,4 +480,181 @@ CZeltaActionDocument* CActionTreeCtrl::GetOwnerDocument() const {
         return nullptr;
     auto* pView = dynamic_cast<CView*>(GetParent());
     return pView != nullptr ? dynamic_cast<CZeltaActionDocument*>(pView->GetDocument()) : nullptr;
+}
+
+BOOL CActionTreeCtrl::RequestEdit(BOOL bPrompt) {
+    if (GetSafeHwnd() == nullptr)
+        return FALSE;
+    return SendMessageToAncestors(m_hWnd, WM_ACTIONEDIT_QUERY, bPrompt ? 1 : 0, 0) != 0;
+}
+
+void CActionTreeCtrl::PostOpenSelected() {
+    if (CWnd* pParent = GetParent())
+        pParent->PostMessage(WM_OPENACTIONEDITOR, 0, 0);
+}
+
+// --- Input --------------------------------------------------------------------------------
+
+BOOL CActionTreeCtrl::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && !m_bPaneMode &&
+        (::GetKeyState(VK_CONTROL) & 0x8000) == 0) {
+        if (GetSelectedCount() == 1)
+            PostOpenSelected();
+        return TRUE;
+    }
+    return CDragTreeCtrl::PreTranslateMessage(pMsg);
+}
+
+void CActionTreeCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
+    if (m_bPaneMode) {
+        SECTreeCtrl::OnLButtonDblClk(nFlags, point);
+        return;
+    }
+    // Main mode takes the double-click for itself: it opens, never expands.
+    if (GetSelectedCount() != 1)
+        return;
+    HTREEITEM hCaret = GetFocusedItem();
+    CRect icon;
+    CRect row;
+    if (hCaret == nullptr || !GetItemRect(hCaret, TVXIR_ICON, &icon) ||
+        !GetItemRect(hCaret, TVXIR_ROW, &row))
+        return;
+    if (point.x >= icon.left && point.x <= row.right && point.y >= row.top && point.y < row.bottom)
+        PostOpenSelected();
+}
+
+void CActionTreeCtrl::OnGetCellText(NMHDR* pNMHDR, LRESULT* pResult) {
+    auto* pInfo = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
+    *pResult = 0;
+    if ((pInfo->item.mask & LVIF_TEXT) == 0 || pInfo->item.pszText == nullptr ||
+        pInfo->item.cchTextMax <= 0)
+        return;
+    auto hEntry = reinterpret_cast<HTREEITEM>(pInfo->item.lParam);
+    const CString text = GetCellText(ItemOf(hEntry), pInfo->item.iSubItem);
+    // Cut to the caller's buffer: a long comment stays whole in the action.
+    const int length = std::min(text.GetLength(), pInfo->item.cchTextMax - 1);
+    std::memcpy(pInfo->item.pszText, text.GetString(), static_cast<size_t>(length));
+    pInfo->item.pszText[length] = '\0';
+}
+
+void CActionTreeCtrl::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult) {
+    auto* pTree = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
+    *pResult = 0;
+    CActionItem* pItem = ItemOf(pTree->itemNew.hItem);
+    if (pItem != nullptr)
+        pItem->SetExpandedState(pTree->action == TVE_EXPAND ? 1 : 0);
+}
+
+LRESULT CActionTreeCtrl::OnBroadcast(WPARAM wParam, LPARAM lParam) {
+    auto* pItem = reinterpret_cast<CActionItem*>(lParam);
+    switch (static_cast<UINT>(wParam)) {
+        case 0x6007:  // an editor wrote its controls back
+            if (!m_bPaneMode && EntryOf(pItem) != nullptr) {
+                HTREEITEM hEntry = EntryOf(pItem);
+                if (HTREEITEM hParent = GetParentItem(hEntry); hParent != nullptr)
+                    Expand(hParent, TVE_EXPAND);
+                RedrawItem(hEntry);
+            }
+            break;
+        case kBroadcastActionEditor1101:
+        case kBroadcastActionEditor1102:
+            if (EntryOf(pItem) != nullptr)
+                RedrawItem(EntryOf(pItem));
+            break;
+        case 0x6003:  // a property page changed the action's properties
+            if (EntryOf(pItem) != nullptr) {
+                if (!m_bPaneMode)
+                    UpdateItemTexts(EntryOf(pItem));
+                SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
+                if (TQuerySpecification* spec = pItem->GetSpecification()) {
+                    const WORD flags = pItem->GetOutputFlags();
+                    pItem->SetOutputFlags(spec->GetPushResults() ? flags | kOutputPush
+                                                                 : flags & ~kOutputPush);
+                }
+            }
+            break;
+        case 0x7006:  // a document's debug flag
+            Invalidate(TRUE);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CActionTreeCtrl::OnDestroy() {
+    if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
+        pBroadcast->Unregister(this);
+    CDragTreeCtrl::OnDestroy();
+}
+
+void CActionTreeCtrl::OnSize(UINT nType, int cx, int cy) {
+    CWnd::OnSize(nType, cx, cy);
+    if (GetColumnCount() > 4) {
+        if (GetColumnWidth(0) < 1)
+            SetupColumns();
+        ResizeColumns();
+    } else if (m_bPaneMode && GetColumnCount() > 0) {
+        ResizeColumns();
+    }
+    Invalidate(TRUE);
+}
+
+BOOL CActionTreeCtrl::OnEraseBkgnd(CDC* pDC) {
+    (void)pDC;
+    return TRUE;
+}
+
+// --- Drawing ------------------------------------------------------------------------------
+
+BOOL CActionTreeCtrl::DrawCell(TVXDRAWCELL* pDraw) {
+    if (m_bPaneMode || pDraw == nullptr || (pDraw->iColumn != 1 && pDraw->iColumn != 3))
+        return FALSE;
+    CDC* pDC = CDC::FromHandle(pDraw->hdc);
+    const CRect cell(pDraw->rcCell);
+    const bool selected = (pDraw->state & TVIS_SELECTED) != 0;
+    const COLORREF back = selected ? ::GetSysColor(COLOR_HIGHLIGHT) : pDraw->crBack;
+    const COLORREF text = selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : pDraw->crText;
+    pDC->FillSolidRect(&cell, back);
+    CActionItem* pItem = ItemOf(pDraw->hItem);
+    const int top = cell.top + std::max(0, (cell.Height() - 16) / 2);
+    m_markImages.SetBkColor(back);
+    if (pDraw->iColumn == 1) {
+        CZeltaActionDocument* pDocument = GetOwnerDocument();
+        if (pDraw->hItem == m_hFileEntry) {
+            if (pDocument != nullptr && pDocument->IsDebugFile())
+                m_markImages.Draw(pDC, 0, CPoint(cell.left, top), ILD_NORMAL);
+            return TRUE;
+        }
+        const WORD flags = pItem != nullptr ? pItem->GetOutputFlags() : 0;
+        const bool classFile = pDocument != nullptr && pDocument->IsZcfDocument();
+        for (int bit = 0; bit < 4; ++bit) {
+            if ((flags & (1 << bit)) == 0 || (bit == 3 && classFile))
+                continue;
+            m_markImages.Draw(pDC, bit + 1, CPoint(cell.left + bit * kMarkWidth, top), ILD_NORMAL);
+        }
+        return TRUE;
+    }
+    const CString value = GetCellText(pItem, 3);
+    if (value.IsEmpty() || pItem == nullptr)
+        return TRUE;
+    int icon = 5;
+    if (pItem->IsDatabaseAction()) {
+        const DWORD kind = pItem->GetDataSourceKind();
+        icon = m_nMarkImageBase + (kind == MakeKind("jdbc") ? 3 : kind == MakeKind("oci ") ? 1 : 0);
+    }
+    m_markImages.Draw(pDC, icon, CPoint(cell.left, top), ILD_NORMAL);
+    CRect area = cell;
+    area.left += kIconTextOffset;
+    const int limit = area.Width() + area.Width() * 3 / 10;
+    const CString shown = corvane::editors::FitCellText(
+        value, limit, [pDC](const CString& t) { return pDC->GetTextExtent(t).cx; });
+    HGDIOBJ hOldFont =
+        pDraw->hFont != nullptr ? pDC->SelectObject(static_cast<HGDIOBJ>(pDraw->hFont)) : nullptr;
+    pDC->SetTextColor(text);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->DrawText(shown, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (hOldFont != nullptr)
+        pDC->SelectObject(hOldFont);
+    return TRUE;
 }

@@ -1,36 +1,128 @@
 #pragma once
 // CActionTreeCtrl: the tree of one file's actions (or one class-file method's), one entry for
 // the file and one per action, nested as the actions are. In the actions window it shows five
-// columns and opens editor frames; in the markup pane one column. Changes go to the entries and
-// the item list at once; the entries become the file's list of specifications only when the
-// owner commits.
+// columns (action, output marks, details, object or data source, comments) and opens editor
+// frames; in the markup pane one column. Changes go to the entries and the item list at once;
+// the entries become the file's list of specifications only when the owner commits.
+//
+// The cells are asked for when they are drawn, so a file of many actions fills quickly and a
+// long comment costs nothing until it is on screen (and is cut there, never in the action).
 //
 // GUI thread only.
 
+#include <vector>
+
+#include "platform/afx/image_list.h"
+#include "platform/core/afx_collections.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
 
 class CActionItem;
 class CZeltaActionDocument;
 class TQuerySpecification;
 
+namespace corvane::editors {
+struct TreeEntry;
+}
+
 class CActionTreeCtrl : public CDragTreeCtrl {
     DECLARE_DYNAMIC(CActionTreeCtrl)
 public:
+    // The column texts are copied into buffers of this many characters.
+    static constexpr int kCellBuffer = 499;
+
     CActionTreeCtrl();
     ~CActionTreeCtrl() override;
 
+    // --- Set-up, by the owner ---
+    void SetPaneMode(BOOL bPane) { m_bPaneMode = bPane; }
+    BOOL IsPaneMode() const { return m_bPaneMode; }
+    void CreateImageLists();
+    // Columns, the file entry with its item, and the broadcasts the tree listens to.
+    void Initialize(LPCSTR lpszFileName);
+    void SetupColumns();
+    void ResizeColumns();
+    void SetItemList(CPtrList* pList) { m_pItemList = pList; }
+    CPtrList* GetItemList() const { return m_pItemList; }
+    // Entries for the items of the list, each under the item its parent link names.
+    void FillFromItemList();
+    // Removes every entry below the file entry.
+    void ClearTree();
+    HTREEITEM GetFileEntry() const { return m_hFileEntry; }
+    CActionItem* GetFileItem() const { return m_pFileItem; }
+    void SetRootComment(LPCSTR lpszText) { m_strRootComment = lpszText; }
+    const CString& GetRootComment() const { return m_strRootComment; }
+    void SetRootName(LPCSTR lpszName);
+
+    // --- Committing ---
+    // Refills the item list in tree order and renews the items' links; FALSE when refused.
+    BOOL SyncItemListWithTree();
+    int CountSpecifications();
+    // Copies of the specifications in tree order, container markers included.
+    std::vector<TQuerySpecification*> CollectSpecifications();
+
+    // --- New actions ---
     // The counter that numbers container markers; it only grows.
     int& ContainerCounter() { return m_nContainerCounter; }
-    BOOL IsPaneMode() const { return m_bPaneMode; }
-    // Sets the changed mark of the item of every ancestor of the entry.
-    void MarkAncestorsChanged(HTREEITEM hEntry);
+    TQuerySpecification* CreateSpecification(int actionType);
+    // Null for an empty proposed name.
+    CActionItem* CreateActionItem(int actionType, LPCSTR lpszProposedName);
+    CString MakeUniqueName(LPCSTR lpszProposed) const;
+    BOOL IsNameTaken(const CString& name) const;
+    void AddContainerMarkers(CActionItem* pItem);
+    // Inserts the item's entry under the parent after hAfter (TVI_FIRST, TVI_LAST or an entry).
+    HTREEITEM InsertEntry(CActionItem* pItem, HTREEITEM hParent, HTREEITEM hAfter);
+
+    // --- Entries and their items ---
+    CActionItem* ItemOf(HTREEITEM hEntry) const;
+    HTREEITEM EntryOf(const CActionItem* pItem) const;
     // The item of the single selected entry, else of the caret entry, else of the file entry;
     // null when several entries are selected.
     CActionItem* GetSelectedActionItem() const;
+    // Sets the changed mark of the item of every ancestor of the entry.
+    void MarkAncestorsChanged(HTREEITEM hEntry);
+    void UpdateItem(CActionItem* pItem);
+    void UpdateItemTexts(HTREEITEM hEntry);
+    void SetTypeImage(HTREEITEM hEntry, int actionType);
+    // The cell text of an item (null: the file entry) in a column.
+    CString GetCellText(CActionItem* pItem, int column) const;
     // The document of the view the tree sits in; null outside one.
     CZeltaActionDocument* GetOwnerDocument() const;
+    // The owner's answer to WM_ACTIONEDIT_QUERY.
+    BOOL RequestEdit(BOOL bPrompt);
+    // The owner is going away: the markup pane's tree stops touching its entries.
+    void SetClosing(BOOL bClosing) { m_bClosing = bClosing; }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL DrawCell(TVXDRAWCELL* pDraw) override;
 
 protected:
+    int TreeIndex() const { return m_bPaneMode ? 2 : 1; }
+    // Posts WM_OPENACTIONEDITOR for the selection to the owner.
+    void PostOpenSelected();
+    void BuildEntryTree(HTREEITEM hEntry, corvane::editors::TreeEntry& entry,
+                        std::vector<corvane::editors::TreeEntry>& store);
+    void SyncLevel(HTREEITEM hParent);
+    int EntryImage(CActionItem* pItem) const;
+
+    void OnDestroy();
+    void OnSize(UINT nType, int cx, int cy);
+    BOOL OnEraseBkgnd(CDC* pDC);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnGetCellText(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
+    LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+    CImageList m_actionImages;
+    CImageList m_markImages;
+    HTREEITEM m_hFileEntry = nullptr;
+    CActionItem* m_pFileItem = nullptr;
+    CPtrList* m_pItemList = nullptr;
     int m_nContainerCounter = 0;
+    int m_nMarkImageBase = 6;
+    CString m_strRootComment;
     BOOL m_bPaneMode = FALSE;
+    int m_nPreviousWidth = 0;
+    BOOL m_bBusy = FALSE;
+    BOOL m_bClosing = FALSE;
 };

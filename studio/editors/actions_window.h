@@ -1,15 +1,95 @@
 #pragma once
 // CActionsWindow: the form view that shows one file's actions as a tree and owns the file's
-// action items; CZAFActionsWindow is the one of an application file.
+// action items, one per action. The items hold copies of the model's specifications; the
+// editors work on those copies, and the model gets new copies in tree order when the document
+// commits before it saves. CZAFActionsWindow is the actions window of an application file.
+//
+// Outside changes of the file are asked about when the window is activated: one question at a
+// time, never again once the user said No, never for a file opened in the run-only form.
 //
 // GUI thread only.
 
 #include "platform/afx/form_view.h"
+#include "studio/editors/action_tree_ctrl.h"
+#include "studio/editors/core/action_tree_model.h"
 #include "studio/services/shell_services.h"
 
 class CActionItem;
-class CActionTreeCtrl;
 class CZeltaActionDocument;
+class TZeltaFile;
 
-class CActionsWindow;
-class CZAFActionsWindow;
+class CActionsWindow : public CFormView, public corvane::shell::CActionTreeWindow {
+    DECLARE_DYNCREATE(CActionsWindow)
+public:
+    CActionsWindow();
+    ~CActionsWindow() override;
+
+    CPtrList* GetActionItemList() override { return m_pItemList; }
+    CActionTreeCtrl& GetTreeCtrl() { return m_tree; }
+    BOOL IsPaneWindow() const { return m_bPane; }
+
+    virtual BOOL IsClassFileView() { return FALSE; }
+    virtual void SetRootName(LPCSTR lpszText);
+    virtual TZeltaFile* GetActionFile();
+    // Writes every open editor back and gives the model a new tree of copies in tree order.
+    void CommitActions() override;
+    // Opens the item's editor frame, or brings it forward.
+    virtual void OpenItemEditor(CActionItem* pItem);
+    void UpdateSelectedItem() override;
+    virtual void SetCurrentItem(CActionItem* pItem);
+    // Whether the document's file may change (bPrompt: the user may be asked to check out).
+    virtual BOOL RequestEdit(BOOL bPrompt);
+    virtual void NotifyActionsChanged(BOOL bFlag);
+    // Reloads an application file changed outside when the user agrees.
+    virtual void ReloadIfChangedOnDisk();
+    virtual CZeltaActionDocument* GetActionDocument();
+    virtual BOOL PromptReload(LPCSTR lpszFileName);
+    // Builds the item list from the model.
+    virtual void LoadActions();
+    void RebuildTree() override;
+    virtual void SetDebugFlag(BOOL bFlag);
+    // Deletes every item; bKeepEditors: their editors are closed elsewhere.
+    virtual void CloseAllEditors(BOOL bKeepEditors);
+
+    void FocusTree();
+    // The root entry shows the text after its last backslash or slash.
+    void SetTitleText(LPCSTR lpszPathOrTitle);
+    void RefreshEditorTitles();
+    void ForgetTreeEntries();
+
+    // What the document asks of its actions window.
+    void RetitleItems() override { RefreshEditorTitles(); }
+    void SetRootTitle(LPCSTR lpszTitle) override { SetTitleText(lpszTitle); }
+    CWnd* OpenActionEditor(CActionItem* pItem, int outputKind) override;
+    void Reactivate() override;
+
+    void OnInitialUpdate() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+protected:
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    void OnDestroy();
+    void OnSize(UINT nType, int cx, int cy);
+    LRESULT OnOpenActionEditor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnActionModified(WPARAM wParam, LPARAM lParam);
+    LRESULT OnActionEditQuery(WPARAM wParam, LPARAM lParam);
+    LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+    corvane::editors::ReloadQuestion m_reload;
+    CPoint m_contextPoint{0, 0};
+    BOOL m_bPane = FALSE;
+    CPtrList* m_pItemList = nullptr;
+    CActionTreeCtrl m_tree;
+};
+
+class CZAFActionsWindow : public CActionsWindow {
+    DECLARE_DYNCREATE(CZAFActionsWindow)
+public:
+    CZAFActionsWindow() = default;
+
+protected:
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    LRESULT OnActionsChanged(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+};

@@ -14,6 +14,7 @@
 class CActionItem;
 class CDocument;
 class CObjectContainer;
+class CView;
 class CZeltaActionDocument;
 
 namespace corvane::shell {
@@ -48,6 +49,16 @@ public:
     // Opens the page of the kind (HtmlPageKind) of the item's action in its HTML page window.
     virtual void OpenActionHtmlWindow(int pageKind, CZeltaActionDocument* pDocument,
                                       CActionItem* pItem, LPARAM extra) = 0;
+    // The application or class file whose actions window is active; null when none is.
+    virtual void SetActiveActionDocument(CZeltaActionDocument* pDocument) { (void)pDocument; }
+    // Opens a new editor frame from the editor template of the resource id, bound to the item
+    // and the file's item list; its editor view, or null when there is no such editor.
+    virtual CView* OpenActionEditor(UINT nIDResource, CActionItem* pItem, void* pItemList) {
+        (void)nIDResource;
+        (void)pItem;
+        (void)pItemList;
+        return nullptr;
+    }
 };
 
 // The application object as its services; null when there is none or it offers none.

@@ -125,6 +125,8 @@ public:
     BOOL IsActionDocument() override { return TRUE; }
     virtual BOOL IsZcfDocument() { return FALSE; }
     virtual BOOL IsZafDocument() { return FALSE; }
+    // TRUE for an application file that was opened in the run-only form.
+    virtual BOOL IsRunOnlyFile() { return FALSE; }
     virtual void SetModifiedAndRefresh(BOOL bModified) { (void)bModified; }
     // The Debug File command (33135).
     virtual void ToggleDebugFile();

@@ -91,7 +91,7 @@ public:
     // The index in the action-window templates of an editor resource id; -1 when none.
     static int ActionWindowIndexOfResource(UINT nIDResource);
     static int TextFrameIndexOfActionType(int actionType);
-    CView* OpenActionEditor(UINT nIDResource, CActionItem* pItem, void* pItemList);
+    CView* OpenActionEditor(UINT nIDResource, CActionItem* pItem, void* pItemList) override;
     void OpenActionHtmlWindow(int pageKind, CZeltaActionDocument* pDocument, CActionItem* pItem,
                               LPARAM extra) override;
     CView* OpenBuildOutputView();
@@ -171,6 +171,9 @@ public:
 
     CZeltaActionDocument* GetActiveActionDocument() const override {
         return m_pActiveActionDocument;
+    }
+    void SetActiveActionDocument(CZeltaActionDocument* pDocument) override {
+        m_pActiveActionDocument = pDocument;
     }
     CZeltaActionDocument* m_pActiveActionDocument = nullptr;
     BOOL m_bConvertNoticeShown2 = FALSE;

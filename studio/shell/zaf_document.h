@@ -53,6 +53,7 @@ public:
     BOOL BrowseSaveAs(CString& rName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
                       CDocTemplate* pTemplate) override;
     BOOL IsZafDocument() override { return TRUE; }
+    BOOL IsRunOnlyFile() override { return m_bRunOnlyRefused; }
     void SetModifiedAndRefresh(BOOL bModified) override;
 
     // File > Save As (57604); TRUE when saved.

@@ -13,11 +13,19 @@
 #include <vector>
 
 #include "model/block_actions.h"
+#include "model/external_actions.h"
 #include "storage/storage_test_support.h"
+#include "studio/editors/core/action_factory.h"
 
 namespace {
 
 using namespace corvane::editors;
+
+// The kind code of four characters, as the model spells it.
+ActionKind KindOf(const char* code) {
+    return (ActionKind(uint8_t(code[0])) << 24) | (ActionKind(uint8_t(code[1])) << 16) |
+           (ActionKind(uint8_t(code[2])) << 8) | ActionKind(uint8_t(code[3]));
+}
 
 std::string Str(const CText& text) {
     return text.GetString() != nullptr ? text.GetString() : "";
@@ -413,6 +421,57 @@ TEST_F(LoadedFile, AMoveAndARenameReachTheFlatList) {
     EXPECT_EQ(at("WriteLog"), static_cast<long>(order.size()));
     for (TQuerySpecification* spec : flat)
         delete spec;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NewActions, SpecificationsAndEditorFramesByType) {
+    struct Case {
+        int type;
+        const char* kind;  // null: none
+        unsigned frame;
+    };
+    const Case cases[] = {
+        {kActionRoot, nullptr, 0},
+        {0, "null", 0},
+        {kActionSearch, "srch", 108},
+        {kActionDelete, "dele", 109},
+        {kActionResults, "null", 106},
+        {kActionPresentation, "pres", 123},
+        {kActionExternal, "aevt", 115},
+        {kActionGroup, "grop", 0},
+        {kActionIf, "if  ", 144},
+        {kActionElseIf, "elif", 144},
+        {kActionElse, "else", 144},
+        {kActionBreak, "brek", 0},
+        {kActionBranch, "bran", 107},
+        {kActionReturn, "stop", 0},
+        {kActionSearchBuilder, "sgrp", 105},
+        {kActionNewRecordBuilder, "igrp", 112},
+        {29, "null", 0},
+        {-7, "null", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::unique_ptr<TQuerySpecification> spec(CreateSpecification(c.type));
+        if (c.kind == nullptr) {
+            EXPECT_EQ(spec, nullptr);
+        } else {
+            ASSERT_NE(spec, nullptr);
+            EXPECT_EQ(spec->GetKind(), KindOf(c.kind));
+            EXPECT_EQ(spec->GetName().GetLength(), 0u);
+        }
+        EXPECT_EQ(EditorFrameResource(c.type), c.frame);
+    }
+    // A new External action is an event still to be chosen.
+    std::unique_ptr<TQuerySpecification> external(CreateSpecification(kActionExternal));
+    auto* event = dynamic_cast<TExternalQuerySpecification*>(external.get());
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->GetEventClass(), 0x20202020u);
+    EXPECT_EQ(event->GetEventCode(), 0x20202020u);
+    EXPECT_EQ(event->GetExternalKind(), MakeKind("exev"));
 }
 
 }  // namespace

@@ -1,0 +1,440 @@
+#include "studio/editors/actions_window.h"
+
+#include <vector>
+
+#include "platform/afx/afx_message_box.h"
+#include "platform/afx/ddx.h"
+#include "platform/afx/frame_wnd.h"
+#include "platform/afx/mdi_wnd.h"
+#include "platform/afx/win_app.h"
+#include "storage/zelta_file.h"
+#include "studio/controls/control_messages.h"
+#include "studio/editors/action_item.h"
+#include "studio/editors/action_messages.h"
+#include "studio/editors/action_window.h"
+#include "studio/editors/core/action_factory.h"
+#include "studio/editors/editors_resources.h"
+#include "studio/services/application_services.h"
+#include "studio/services/broadcast.h"
+#include "studio/services/dialog_layout.h"
+#include "studio/services/main_frame_services.h"
+#include "studio/services/workspace_accessors.h"
+#include "studio/services/zelta_document.h"
+#include "studio/shell/core/broadcast_codes.h"
+
+using corvane::editors::kActionBranch;
+using corvane::editors::kActionResults;
+
+IMPLEMENT_DYNCREATE(CActionsWindow, CFormView)
+IMPLEMENT_DYNCREATE(CZAFActionsWindow, CActionsWindow)
+
+BEGIN_MESSAGE_MAP(CActionsWindow, CFormView)
+ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_MESSAGE(WM_OPENACTIONEDITOR, &CActionsWindow::OnOpenActionEditor)
+ON_MESSAGE(WM_ACTIONMODIFIED, &CActionsWindow::OnActionModified)
+ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CActionsWindow::OnActionEditQuery)
+ON_MESSAGE(BroadcastMessage, &CActionsWindow::OnBroadcast)
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CZAFActionsWindow, CActionsWindow)
+ON_MESSAGE(WM_ACTIONSCHANGED, &CZAFActionsWindow::OnActionsChanged)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The file-properties broadcast: the window's own file changed its properties.
+constexpr UINT kFilePropertiesChanged = 0x7002;
+constexpr UINT kWindowBroadcasts[] = {kFilePropertiesChanged, 0};
+
+constexpr char kReloadQuestion[] =
+    "The file %s has been changed outside the Corvane Studio.  Do you wish to reload?";
+
+CString ToCString(const CText& text) {
+    return CString(text.GetString());
+}
+
+}  // namespace
+
+CActionsWindow::CActionsWindow() : CFormView(corvane::editors::IDD_ACTIONS_WINDOW) {
+    corvane::editors::RegisterEditorsResources();
+    m_pItemList = new CPtrList(10);
+}
+
+CActionsWindow::~CActionsWindow() {
+    if (m_pItemList != nullptr && !m_bPane) {
+        CloseAllEditors(TRUE);
+        delete m_pItemList;
+    }
+    m_pItemList = nullptr;
+}
+
+void CActionsWindow::DoDataExchange(CDataExchange* pDX) {
+    CFormView::DoDataExchange(pDX);
+    DDX_Control(pDX, corvane::editors::IDC_ACTIONS_TREE, m_tree);
+}
+
+// --- Simple operations ----------------------------------------------------------------------
+
+CZeltaActionDocument* CActionsWindow::GetActionDocument() {
+    return dynamic_cast<CZeltaActionDocument*>(GetDocument());
+}
+
+TZeltaFile* CActionsWindow::GetActionFile() {
+    CZeltaActionDocument* pDocument = GetActionDocument();
+    return pDocument != nullptr ? pDocument->GetZeltaFile() : nullptr;
+}
+
+void CActionsWindow::SetCurrentItem(CActionItem* pItem) {
+    if (CZeltaActionDocument* pDocument = GetActionDocument())
+        pDocument->SetSelectedAction(pItem);
+}
+
+void CActionsWindow::UpdateSelectedItem() {
+    if (CZeltaActionDocument* pDocument = GetActionDocument())
+        m_tree.UpdateItem(pDocument->GetSelectedAction());
+}
+
+BOOL CActionsWindow::RequestEdit(BOOL bPrompt) {
+    CZeltaActionDocument* pDocument = GetActionDocument();
+    if (pDocument == nullptr)
+        return FALSE;
+    return pDocument->CheckOutForEdit(bPrompt ? FALSE : TRUE, TRUE, TRUE, nullptr) != 0;
+}
+
+void CActionsWindow::NotifyActionsChanged(BOOL bFlag) {
+    SendMessage(WM_ACTIONSCHANGED, bFlag, 0);
+}
+
+void CActionsWindow::SetDebugFlag(BOOL bFlag) {
+    (void)bFlag;
+    // The document keeps its own flag (its Debug command); nothing to keep here.
+}
+
+void CActionsWindow::SetRootName(LPCSTR lpszText) {
+    if (TZeltaFile* pFile = GetActionFile())
+        pFile->SetComments(CText(lpszText != nullptr ? lpszText : ""));
+    m_tree.SetRootComment(lpszText != nullptr ? lpszText : "");
+    if (m_tree.GetSafeHwnd() != nullptr && m_tree.GetFileEntry() != nullptr)
+        m_tree.RedrawItem(m_tree.GetFileEntry());
+}
+
+void CActionsWindow::FocusTree() {
+    if (m_tree.GetSafeHwnd() != nullptr)
+        m_tree.SetFocus();
+}
+
+void CActionsWindow::SetTitleText(LPCSTR lpszPathOrTitle) {
+    if (m_tree.GetSafeHwnd() != nullptr && m_tree.GetFileEntry() != nullptr)
+        m_tree.SetItemText(m_tree.GetFileEntry(), corvane::editors::LastPathPart(lpszPathOrTitle));
+}
+
+void CActionsWindow::RefreshEditorTitles() {
+    m_tree.SyncItemListWithTree();
+    if (m_pItemList == nullptr)
+        return;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
+        static_cast<CActionItem*>(m_pItemList->GetNext(pos))->UpdateEditorTitles();
+}
+
+void CActionsWindow::ForgetTreeEntries() {
+    if (m_pItemList == nullptr)
+        return;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+        auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
+        pItem->SetTreeEntry(1, nullptr);
+        pItem->SetTreeEntry(2, nullptr);
+    }
+}
+
+// --- From the model to the items and back ---------------------------------------------------
+
+void CActionsWindow::LoadActions() {
+    CZeltaActionDocument* pDocument = GetActionDocument();
+    TActionNode* root = pDocument != nullptr ? pDocument->GetActionTree() : nullptr;
+    if (root == nullptr || m_pItemList == nullptr)
+        return;
+    for (corvane::editors::LoadedAction& loaded :
+         corvane::editors::LoadActionTree(root, m_tree.ContainerCounter())) {
+        auto* pItem = new CActionItem(loaded.type, loaded.name);
+        pItem->SetSpecification(loaded.spec);
+        pItem->SetParentLink(loaded.parentLink);
+        for (TContainerSpecification* pMarker : loaded.containers)
+            pItem->AddContainer(pMarker);
+        m_pItemList->AddTail(pItem);
+    }
+}
+
+void CActionsWindow::CommitActions() {
+    if (m_pItemList == nullptr)
+        return;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
+        static_cast<CActionItem*>(m_pItemList->GetNext(pos))->SaveEditors();
+    if (!m_tree.SyncItemListWithTree())
+        return;
+    std::vector<TQuerySpecification*> specs = m_tree.CollectSpecifications();
+    TActionNode* root = specs.empty() ? nullptr
+                                      : TZeltaFile::BuildTreeFromList(
+                                            specs.data(), static_cast<uint32_t>(specs.size()));
+    if (root == nullptr) {
+        for (TQuerySpecification* spec : specs)
+            delete spec;
+    }
+    if (CZeltaActionDocument* pDocument = GetActionDocument())
+        pDocument->SetActionTree(root);
+}
+
+void CActionsWindow::CloseAllEditors(BOOL bKeepEditors) {
+    if (m_pItemList == nullptr)
+        return;
+    while (!m_pItemList->IsEmpty()) {
+        auto* pItem = static_cast<CActionItem*>(m_pItemList->RemoveHead());
+        if (!bKeepEditors)
+            pItem->CloseEditors(TRUE);
+        CActionTreeCtrl* pTree = pItem->GetTree(1);
+        HTREEITEM hEntry = pItem->GetTreeEntry(1);
+        if (pTree != nullptr && pTree->GetSafeHwnd() != nullptr && hEntry != nullptr) {
+            pTree->SetItemData(hEntry, 0);
+            pTree->DeleteItem(hEntry);
+        }
+        pItem->SetTreeEntry(1, nullptr);
+        delete pItem;
+    }
+    m_pItemList->RemoveAll();
+}
+
+void CActionsWindow::RebuildTree() {
+    CWaitCursor wait;
+    CloseAllEditors(FALSE);
+    LoadActions();
+    m_tree.ClearTree();
+    m_tree.SetItemList(m_pItemList);
+    m_tree.FillFromItemList();
+    m_tree.ResizeColumns();
+    m_tree.Invalidate(TRUE);
+}
+
+// --- Editors --------------------------------------------------------------------------------
+
+void CActionsWindow::OpenItemEditor(CActionItem* pItem) {
+    if (pItem == nullptr)
+        return;
+    SetCurrentItem(pItem);
+    CZeltaActionDocument* pDocument = GetActionDocument();
+    CActionWindow* pEditor = pItem->GetFrameEditor();
+    if (pEditor == nullptr) {
+        if (pItem->GetSpecification() == nullptr)
+            pItem->SetSpecification(m_tree.CreateSpecification(pItem->GetType()));
+        const UINT resource = corvane::editors::EditorFrameResource(pItem->GetType());
+        if (resource == corvane::editors::kResultsFrameResource) {
+            // A Results action is its Results HTML.
+            if (pDocument != nullptr)
+                pDocument->EditResultsHtml();
+            return;
+        }
+        if (resource == 0)
+            return;
+        corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices();
+        pEditor = dynamic_cast<CActionWindow*>(
+            pApp != nullptr ? pApp->OpenActionEditor(resource, pItem, m_pItemList) : nullptr);
+        if (pEditor == nullptr)
+            return;
+        pItem->SetFrameEditor(pEditor);
+        if (CFrameWnd* pFrame = pEditor->GetParentFrame())
+            pFrame->SetActiveWindow();
+    } else {
+        if (!pEditor->IsWindowVisible())
+            pEditor->ShowWindow(SW_SHOWNORMAL);
+        else if (CWnd* pParent = pEditor->GetParent(); pParent != nullptr && pParent->IsIconic())
+            pParent->ShowWindow(SW_RESTORE);
+        if (auto* pFrame = dynamic_cast<CMDIChildWnd*>(pEditor->GetParentFrame()))
+            pFrame->MDIActivate();
+        // The Branch editor's target list is refreshed from what it holds.
+        if (pItem->GetType() == kActionBranch)
+            pEditor->SaveAction();
+    }
+    pEditor->SetTreeCtrl(&m_tree);
+    pEditor->SetOwnerDocument(pDocument);
+    pEditor->UpdateFrameTitle();
+    pEditor->RefreshEditable(TRUE);
+    if (pItem->GetType() == kActionBranch)
+        return;
+    if (pItem->GetType() >= corvane::editors::kActionSearch &&
+        pItem->GetType() <= corvane::editors::kActionBeginTransaction)
+        pEditor->RefreshDataSource();
+}
+
+CWnd* CActionsWindow::OpenActionEditor(CActionItem* pItem, int outputKind) {
+    if (pItem == nullptr)
+        return nullptr;
+    if (outputKind == kHtmlPageResults || outputKind == kHtmlPageNoResults ||
+        outputKind == kHtmlPageError) {
+        SetCurrentItem(pItem);
+        if (CFrameWnd* pFrame = pItem->ShowEditorFrame(outputKind))
+            return pFrame;
+        CZeltaActionDocument* pDocument = GetActionDocument();
+        if (corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices();
+            pApp != nullptr && pDocument != nullptr)
+            pApp->OpenActionHtmlWindow(outputKind, pDocument, pItem, 0);
+        return pItem->GetHtmlFrame();
+    }
+    OpenItemEditor(pItem);
+    return pItem->GetFrameEditor();
+}
+
+// --- Outside changes ------------------------------------------------------------------------
+
+void CActionsWindow::ReloadIfChangedOnDisk() {
+    CZeltaActionDocument* pDocument = GetActionDocument();
+    if (pDocument == nullptr)
+        return;
+    const CString name = corvane::editors::LastPathPart(pDocument->GetPathName());
+    if (pDocument->IsModifiedOnDisk() && PromptReload(name) && pDocument->IsZafDocument())
+        pDocument->ReloadFromDisk();
+}
+
+BOOL CActionsWindow::PromptReload(LPCSTR lpszFileName) {
+    CZeltaActionDocument* pDocument = GetActionDocument();
+    if (pDocument == nullptr)
+        return FALSE;
+    const bool runOnly = pDocument->IsZafDocument() && pDocument->IsRunOnlyFile();
+    const CString fileName(lpszFileName != nullptr ? lpszFileName : "");
+    return m_reload.Ask(
+        runOnly,
+        [pDocument] {
+            // The document counts as modified while the question is decided.
+            pDocument->SendToActionsWindow(WM_ACTIONSCHANGED, 1, 0);
+        },
+        [&fileName] {
+            CString text;
+            text.Format(kReloadQuestion, fileName.GetString());
+            return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        });
+}
+
+// --- Life cycle -----------------------------------------------------------------------------
+
+void CActionsWindow::OnInitialUpdate() {
+    LoadActions();
+    if (CFrameWnd* pFrame = GetParentFrame()) {
+        pFrame->RecalcLayout();
+    }
+    UpdateData(FALSE);
+    if (m_tree.GetSafeHwnd() != nullptr) {
+        CRect client;
+        GetClientRect(&client);
+        m_tree.MoveWindow(&client, TRUE);
+    }
+    CZeltaActionDocument* pDocument = GetActionDocument();
+    m_tree.CreateImageLists();
+    m_tree.SetPaneMode(m_bPane);
+    m_tree.Initialize(
+        corvane::editors::LastPathPart(pDocument != nullptr ? pDocument->GetTitle() : CString()));
+    m_tree.SetItemList(m_pItemList);
+    m_tree.FillFromItemList();
+    if (pDocument != nullptr) {
+        pDocument->SetActionItemList(m_pItemList);
+        if (pDocument->IsZafDocument())
+            pDocument->SetSelectedAction(nullptr);
+        pDocument->SetActionsWindow(this);
+        if (corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices())
+            pApp->SetActiveActionDocument(pDocument);
+    }
+    if (TZeltaFile* pFile = GetActionFile(); pFile != nullptr && !m_bPane) {
+        CText comments;
+        pFile->GetComments(comments);
+        m_tree.SetRootComment(ToCString(comments));
+    }
+    m_tree.SetFocus();
+    CFormView::OnInitialUpdate();
+    m_tree.ResizeColumns();
+    if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
+        pBroadcast->RegisterCodes(this, kWindowBroadcasts);
+}
+
+void CActionsWindow::OnSize(UINT nType, int cx, int cy) {
+    CFormView::OnSize(nType, cx, cy);
+    if (m_tree.GetSafeHwnd() != nullptr && cx > 0 && cy > 0)
+        m_tree.MoveWindow(0, 0, cx, cy, TRUE);
+}
+
+void CActionsWindow::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
+    CZeltaActionDocument* pDocument = GetActionDocument();
+    corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices();
+    if (bActivate) {
+        ReloadIfChangedOnDisk();
+        pDocument = GetActionDocument();
+        if (pApp != nullptr)
+            pApp->SetActiveActionDocument(pDocument);
+        corvane::shell::ShowDataSourceInStatusBar(CString());
+        if (pDocument != nullptr)
+            pDocument->SetActionsWindow(this);
+    } else if (pActivateView != pDeactiveView && pActivateView != this && pApp != nullptr) {
+        pApp->SetActiveActionDocument(nullptr);
+    }
+}
+
+void CActionsWindow::Reactivate() {
+    if (CZeltaActionDocument* pDocument = GetActionDocument())
+        pDocument->SetActionsWindow(this);
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->SetActiveView(this, FALSE);
+    FocusTree();
+}
+
+void CActionsWindow::OnDestroy() {
+    if (m_pItemList != nullptr && !m_bPane) {
+        for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+            auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
+            if (CActionTreeCtrl* pPaneTree = pItem->GetTree(2))
+                pPaneTree->SetClosing(TRUE);
+            pItem->CloseEditors(TRUE);
+        }
+    }
+    if (CZeltaActionDocument* pDocument = GetActionDocument()) {
+        if (pDocument->GetActionsWindow() == this)
+            pDocument->SetActionsWindow(nullptr);
+    }
+    CFormView::OnDestroy();
+    if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
+        pBroadcast->Unregister(this);
+}
+
+// --- Messages -------------------------------------------------------------------------------
+
+LRESULT CActionsWindow::OnOpenActionEditor(WPARAM, LPARAM lParam) {
+    auto* pItem = reinterpret_cast<CActionItem*>(lParam);
+    if (pItem == nullptr)
+        pItem = m_tree.GetSelectedActionItem();
+    // The file entry has no editor of its own in an application file.
+    if (pItem != nullptr && pItem->GetType() != corvane::editors::kActionRoot)
+        OpenItemEditor(pItem);
+    return 0;
+}
+
+LRESULT CActionsWindow::OnActionModified(WPARAM, LPARAM) {
+    NotifyActionsChanged(TRUE);
+    return 0;
+}
+
+LRESULT CActionsWindow::OnActionEditQuery(WPARAM wParam, LPARAM) {
+    return RequestEdit(wParam != 0 ? TRUE : FALSE);
+}
+
+LRESULT CActionsWindow::OnBroadcast(WPARAM wParam, LPARAM lParam) {
+    if (wParam == kFilePropertiesChanged && lParam != 0 &&
+        reinterpret_cast<TZeltaFile*>(lParam) == GetActionFile())
+        SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
+    return 0;
+}
+
+void CZAFActionsWindow::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
+    CActionsWindow::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+LRESULT CZAFActionsWindow::OnActionsChanged(WPARAM wParam, LPARAM) {
+    CZeltaActionDocument* pDocument = GetActionDocument();
+    if (pDocument != nullptr && pDocument->IsZafDocument())
+        pDocument->SetModifiedAndRefresh(wParam != 0 ? TRUE : FALSE);
+    return 0;
+}
