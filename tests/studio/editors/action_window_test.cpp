@@ -32,6 +32,12 @@
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/query_records.h"
 #include "support/corvane_home.h"
+#include "model/action_harness.h"
+#include "storage/disk_file.h"
+#include "storage/specification_server.h"
+#include "storage/zelta_file.h"
+#include "studio/editors/actions_window.h"
+#include "studio/editors/editors_fixture.h"
 
 namespace {
 
@@ -51,7 +57,8 @@ std::string Comments(const CActionItem& item) {
 
 std::string MaxRows(const CActionItem& item) {
     CText text;
-    static_cast<TSearchSpecification*>(item.GetSpecification())->GetMaxRows(text);
+    if (auto* search = dynamic_cast<TSearchSpecification*>(item.GetSpecification()))
+        search->GetMaxRows(text);
     return Text(text);
 }
 
@@ -108,7 +115,8 @@ public:
         comments.GetWindowText(text);
         item->GetSpecification()->SetComments(CText(text.GetString()));
         CText maxRows(row.GetValue().GetString());
-        static_cast<TSearchSpecification*>(item->GetSpecification())->SetMaxRows(&maxRows);
+        if (auto* search = dynamic_cast<TSearchSpecification*>(item->GetSpecification()))
+            search->SetMaxRows(&maxRows);
         ++saves;
         CActionWindow::SaveAction();
     }
@@ -421,6 +429,71 @@ TEST_F(ActionEditor, TheEditorDocumentOffersTheCommandsOfTheActionType) {
     const BOOL before = owner->IsDebugFile();
     document->OnCmdMsg(ID_ACTION_DEBUG_FILE, CN_COMMAND, nullptr, nullptr);
     EXPECT_NE(owner->IsDebugFile(), before);
+}
+
+// An editor bound to an action of a real application file in the studio: its edit is saved by
+// Save from the editor into a file that is well-formed and reads back with the edit.
+class EditorInStudio : public EditorsStudio {};
+
+TEST_F(EditorInStudio, AnEditSavedFromTheEditorReadsBackFromTheFile) {
+    const std::string path = CopyExample("every_action.zaf", "edited.zaf");
+    Open(path);
+    ASSERT_NE(window, nullptr);
+    CActionItem* item = Item("WriteLog");
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->GetSpecification(), nullptr);
+
+    CCreateContext context;
+    auto* editorDocument = new CActionWindowDoc;
+    context.m_pCurrentDoc = editorDocument;
+    context.m_pNewViewClass = RUNTIME_CLASS(CommentsEditor);
+    auto* editorFrame = new CFrameWnd;
+    ASSERT_TRUE(editorFrame->Create(nullptr, "editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                    CRect(0, 0, 400, 300), nullptr, nullptr, 0, &context));
+    editorFrame->InitialUpdateFrame(editorDocument, TRUE);
+    auto* editor = dynamic_cast<CommentsEditor*>(editorFrame->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    editorDocument->SetItem(item, window->GetActionItemList());
+    editor->SetOwnerDocument(document);
+    editor->SetTreeCtrl(&Tree());
+    item->SetFrameEditor(editor);
+    editor->SetAction(item, window->GetActionItemList());
+    editor->UpdateFrameTitle();
+
+    editor->comments.SetFocus();
+    editor->comments.SetSel(0, -1);
+    QTest::keyClicks(editor->comments.GetWidget(), "Written from the editor & <kept>");
+    corvane::win::PumpMessages();
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(item->IsChanged());
+    EXPECT_NE(std::string(editorDocument->GetTitle()).find(" * : WriteLog"), std::string::npos)
+        << editorDocument->GetTitle();
+
+    editorFrame->SendMessage(WM_COMMAND, kSaveCommand, 0);
+    EXPECT_FALSE(document->IsModified());
+
+    const std::string saved = corvane::test::ReadFile(path);
+    EXPECT_EQ(modeltest::RunXmllint(saved), 0);
+    auto model = std::make_unique<TZeltaFile>(0);
+    TDataFile in;
+    const CText name(path.c_str());
+    ASSERT_EQ(in.Open(&name, TDiskFile::kModeReadAll), 0);
+    in.SetName(name);
+    TQuerySpecificationServer factory;
+    ASSERT_EQ(model->Load(&in, &factory, nullptr, false, true), 0);
+    in.Close();
+    std::string comments = "not found";
+    for (TActionNode* node = model->GetActionTree(); node != nullptr;
+         node = TActionNode::NextPreOrder(node, model->GetActionTree())) {
+        if (node->specification != nullptr &&
+            std::string(node->specification->GetName().GetString()) == "WriteLog") {
+            CText text;
+            node->specification->GetComments(text);
+            comments = Text(text);
+        }
+    }
+    EXPECT_EQ(comments, "Written from the editor & <kept>");
+    editorFrame->DestroyWindow();
 }
 
 }  // namespace
