@@ -40,8 +40,7 @@ constexpr UINT kSaveAsRunOnlyCommand = 0x8028;
 constexpr UINT kSetDataSourceCommand = 33047;
 
 // The empty form of an editor that lays out its own controls.
-const corvane::res::DialogTemplate kEmptyForm = {
-    0, 0, 200, 150, WS_CHILD, 0, "", nullptr, 0, {}};
+const corvane::res::DialogTemplate kEmptyForm = {0, 0, 200, 150, WS_CHILD, 0, "", nullptr, 0, {}};
 
 // Set while an editor announces itself, so that a view activated by the announcement does not
 // announce again.

@@ -17,27 +17,27 @@
 #include <string>
 #include <vector>
 
+#include "model/action_harness.h"
 #include "model/search_action.h"
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/messages.h"
+#include "storage/disk_file.h"
+#include "storage/specification_server.h"
+#include "storage/zelta_file.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/grid_test_support.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/action_window_doc.h"
+#include "studio/editors/actions_window.h"
+#include "studio/editors/editors_fixture.h"
 #include "studio/services/zelta_document.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/query_records.h"
 #include "support/corvane_home.h"
-#include "model/action_harness.h"
-#include "storage/disk_file.h"
-#include "storage/specification_server.h"
-#include "storage/zelta_file.h"
-#include "studio/editors/actions_window.h"
-#include "studio/editors/editors_fixture.h"
 
 namespace {
 
