@@ -34,7 +34,9 @@
 #include "studio/editors/action_window_doc.h"
 #include "studio/editors/actions_window.h"
 #include "studio/editors/editors_fixture.h"
+#include "studio/services/dialog_layout.h"
 #include "studio/services/zelta_document.h"
+#include "studio/shell/child_frames.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/query_records.h"
 #include "support/corvane_home.h"
@@ -494,6 +496,69 @@ TEST_F(EditorInStudio, AnEditSavedFromTheEditorReadsBackFromTheFile) {
     }
     EXPECT_EQ(comments, "Written from the editor & <kept>");
     editorFrame->DestroyWindow();
+}
+
+// An editor in the studio's own editor frame: it sizes the frame for its form, scaled for large
+// dialog fonts, places its controls and offers its Action menu on a right click.
+TEST_F(EditorInStudio, TheEditorSizesItsFramePlacesControlsAndOffersItsMenu) {
+    CCreateContext context;
+    auto* editorDocument = new CActionWindowDoc;
+    context.m_pCurrentDoc = editorDocument;
+    context.m_pNewViewClass = RUNTIME_CLASS(CommentsEditor);
+    auto* child = new CMDIChildActionWnd;
+    ASSERT_TRUE(child->Create(nullptr, "editor", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                              CRect(10, 10, 300, 200), frame, &context));
+    child->InitialUpdateFrame(editorDocument, TRUE);
+    auto* editor = dynamic_cast<CommentsEditor*>(child->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    const bool large = IsLargeDialogFont() != FALSE;
+
+    editor->SizeParentFrame(CPoint(200, 100), CPoint(-1, 600), CPoint(420, 380));
+    EXPECT_EQ(child->m_nMinTrackWidth, large ? 250 : 200);
+    EXPECT_EQ(child->m_nMinTrackHeight, large ? 125 : 100);
+    EXPECT_EQ(child->m_nMaxTrackWidth, 0);  // -1 kept the frame's own
+    EXPECT_EQ(child->m_nMaxTrackHeight, large ? 750 : 600);
+    CRect rect;
+    child->GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), large ? 525 : 420);
+    EXPECT_EQ(rect.Height(), large ? 475 : 380);
+
+    // A frame that opened where the action's editor was last keeps its size.
+    child->m_bUseDefaultSize = FALSE;
+    editor->SizeParentFrame(CPoint(-1, -1), CPoint(-1, -1), CPoint(100, 100));
+    CRect kept;
+    child->GetWindowRect(&kept);
+    EXPECT_EQ(kept.Size(), rect.Size());
+
+    struct Case {
+        UINT id;
+        CPoint at;
+        int width, height;
+        BOOL placed;
+        CRect expected;
+    };
+    CRect edit;
+    editor->comments.GetWindowRect(&edit);
+    const Case cases[] = {
+        {kCommentsEdit, CPoint(9, 9), 0, 0, TRUE, CRect(9, 9, 9 + edit.Width(), 9 + edit.Height())},
+        {kCommentsEdit, CPoint(11, 6), 150, 0, TRUE, CRect(11, 6, 161, 6 + edit.Height())},
+        {kCommentsEdit, CPoint(11, 6), -5, 0, FALSE, CRect()},
+        {4711, CPoint(0, 0), 10, 10, FALSE, CRect()},
+    };
+    for (const Case& c : cases) {
+        CRect placed;
+        EXPECT_EQ(editor->PlaceControl(c.id, placed, c.at, c.width, c.height), c.placed) << c.id;
+        if (c.placed)
+            EXPECT_EQ(placed, c.expected) << c.width;
+    }
+
+    corvane::modal::ExpectPopupMenu(0);
+    editor->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+    bool shown = false;
+    for (const corvane::modal::Record& record : corvane::modal::Records())
+        shown = shown || record.kind == corvane::modal::Kind::kPopupMenu;
+    EXPECT_TRUE(shown);
+    child->DestroyWindow();
 }
 
 }  // namespace
