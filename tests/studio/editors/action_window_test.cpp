@@ -498,6 +498,41 @@ TEST_F(EditorInStudio, AnEditSavedFromTheEditorReadsBackFromTheFile) {
     editorFrame->DestroyWindow();
 }
 
+// The builders name the actions they generate through the editor document and ask it whether
+// the file may take them.
+TEST_F(EditorInStudio, TheEditorDocumentNamesAndAdmitsBuiltActions) {
+    Open(CopyExample("every_action.zaf", "builder.zaf"));
+    ASSERT_NE(window, nullptr);
+    CCreateContext context;
+    auto* editorDocument = new CActionWindowDoc;
+    context.m_pCurrentDoc = editorDocument;
+    context.m_pNewViewClass = RUNTIME_CLASS(CommentsEditor);
+    auto* editorFrame = new CFrameWnd;
+    ASSERT_TRUE(editorFrame->Create(nullptr, "editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                    CRect(0, 0, 400, 300), nullptr, nullptr, 0, &context));
+    editorFrame->InitialUpdateFrame(editorDocument, TRUE);
+    auto* editor = dynamic_cast<CommentsEditor*>(editorFrame->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    editorDocument->SetItem(Item("BrowseProducts"), window->GetActionItemList());
+    editor->SetOwnerDocument(document);
+
+    IBuilderActionHost& host = *editorDocument;
+    struct Case {
+        const char* proposed;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"Insert Product", "Insert_Product"},
+        {"findproducts", "findproducts1"},
+        {"WriteLog", "WriteLog1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(host.MakeUniqueActionName(c.proposed)), c.named) << c.proposed;
+    TSearchSpecification action;
+    EXPECT_TRUE(host.MayCreateAction(action));
+    editorFrame->DestroyWindow();
+}
+
 // An editor in the studio's own editor frame: it sizes the frame for its form, scaled for large
 // dialog fonts, places its controls and offers its Action menu on a right click.
 TEST_F(EditorInStudio, TheEditorSizesItsFramePlacesControlsAndOffersItsMenu) {
