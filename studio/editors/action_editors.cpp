@@ -65,6 +65,21 @@ public:
     CView* GetEditorView(CActionItem* pItem) override {
         return pItem != nullptr ? pItem->GetFrameEditor() : nullptr;
     }
+    CZeltaActionDocument* GetActionDocument(CActionItem* pItem) override {
+        return pItem != nullptr ? pItem->GetActionDocument() : nullptr;
+    }
+    CPtrList* GetItemListOfWindow(CWnd* pWnd) override {
+        if (auto* pWindow = dynamic_cast<corvane::shell::CActionTreeWindow*>(pWnd))
+            return pWindow->GetActionItemList();
+        // An editor's list is the one of the actions window whose tree shows its item.
+        auto* pEditor = dynamic_cast<CActionWindow*>(pWnd);
+        CActionItem* pItem = pEditor != nullptr ? pEditor->GetActionItem() : nullptr;
+        for (int tree = 1; pItem != nullptr && tree <= 2; ++tree) {
+            if (CActionTreeCtrl* pTree = pItem->GetTree(tree); pTree != nullptr)
+                return pTree->GetItemList();
+        }
+        return nullptr;
+    }
 };
 
 }  // namespace

@@ -444,6 +444,16 @@ public:
         (void)pItem;
         return nullptr;
     }
+    // The document of the actions window that shows the item; null when it is in none.
+    virtual CZeltaActionDocument* GetActionDocument(CActionItem* pItem) {
+        (void)pItem;
+        return nullptr;
+    }
+    // The file's item list of an actions window or of an action editor; null for any other.
+    virtual CPtrList* GetItemListOfWindow(CWnd* pWnd) {
+        (void)pWnd;
+        return nullptr;
+    }
 };
 
 // The SQL query tool's window.

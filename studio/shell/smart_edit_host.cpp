@@ -1,5 +1,7 @@
 #include "studio/shell/smart_edit_host.h"
 
+#include "studio/services/shell_services.h"
+
 #include <memory>
 
 #include "studio/controls/edits/smart_edit.h"
@@ -38,8 +40,11 @@ public:
         if (CMainFrame* frame = Frame())
             frame->ShowFindDialog(0, actionWindow != nullptr ? actionWindow : edit, 0);
     }
-    // The actions windows that hold the item lists come with the action-tree editors.
-    CPtrList* GetActionItemList(CWnd*) override { return nullptr; }
+    CPtrList* GetActionItemList(CWnd* actionWindow) override {
+        const auto& items = corvane::shell::Services().actionItems;
+        return items && actionWindow != nullptr ? items->GetItemListOfWindow(actionWindow)
+                                                : nullptr;
+    }
     CBroadcastNotify* GetBroadcastNotify() override {
         CAdminApplication* app = AfxGetAdminApp();
         return app != nullptr ? &app->GetBroadcast() : nullptr;

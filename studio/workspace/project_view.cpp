@@ -53,6 +53,12 @@ const char kProjectNameNotStorableText[] =
 
 namespace {
 
+// The specification of an action item of an actions window.
+TQuerySpecification* SpecificationOf(CActionItem* action) {
+    const auto& items = corvane::shell::Services().actionItems;
+    return items && action != nullptr ? items->GetSpecification(action) : nullptr;
+}
+
 constexpr UINT IDS_ROOT_LABEL = 2135;
 constexpr DWORD kProjectTreeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES |
                                     TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_EDITLABELS;
@@ -491,11 +497,12 @@ void CProjectView::CollectItemsUnder(HTREEITEM hParent, DWORD mask, CProjectItem
 BOOL CProjectView::FindZafItemForAction(CActionItem* actionItem) {
     if (actionItem == nullptr)
         return FALSE;
-    // The action's document is the one of the open application files that holds it.
-    corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices();
-    if (app == nullptr || app->GetActiveActionDocument() == nullptr)
+    // The file that holds the action, which need not be the active one.
+    const auto& items = corvane::shell::Services().actionItems;
+    CZeltaActionDocument* document = items ? items->GetActionDocument(actionItem) : nullptr;
+    if (document == nullptr)
         return FALSE;
-    const CString path = static_cast<CDocument*>(app->GetActiveActionDocument())->GetPathName();
+    const CString path = static_cast<CDocument*>(document)->GetPathName();
     if (path.IsEmpty())
         return FALSE;
     CProjectItem* item = projectDocument.GetRootFolder()->FindFileByPath(path, TRUE);
@@ -784,8 +791,7 @@ LRESULT CProjectView::OnBroadcast(WPARAM wParam, LPARAM lParam) {
             CWnd* focus = CWnd::GetFocus();
             auto* action = reinterpret_cast<CActionItem*>(lParam);
             if (FindZafItemForAction(action)) {
-                projectDocument.AddActionDependencies(
-                    reinterpret_cast<TQuerySpecification*>(action));
+                projectDocument.AddActionDependencies(SpecificationOf(action));
                 RefreshDependencyFolders();
             }
             if (focus != nullptr && ::IsWindow(focus->m_hWnd))
@@ -795,8 +801,7 @@ LRESULT CProjectView::OnBroadcast(WPARAM wParam, LPARAM lParam) {
         case kBroadcastDataSourceDefined: {
             auto* action = reinterpret_cast<CActionItem*>(lParam);
             if (FindZafItemForAction(action)) {
-                projectDocument.RemoveActionDependencies(
-                    reinterpret_cast<TQuerySpecification*>(action));
+                projectDocument.RemoveActionDependencies(SpecificationOf(action));
                 RefreshDependencyFolders();
             }
             return 0;

@@ -18,6 +18,7 @@
 #include "platform/dde/instance_channel.h"
 #include "platform/registry/locations.h"
 #include "platform/scc/provider_registration.h"
+#include "studio/editors/action_editors.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/sample_data_source.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
             break;
     }
     corvane::shell::RegisterStudioWindows();
+    corvane::editors::RegisterActionEditors();
     const int code = AfxWinMain(argc, argv);
     corvane::dde::InstanceChannel::Stop();
     return code;

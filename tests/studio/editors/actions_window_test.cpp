@@ -18,6 +18,7 @@
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/zelta_file.h"
+#include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/trees/destination_tree_ctrl.h"
 #include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
@@ -367,6 +368,33 @@ TEST_F(ReadOnlyActionsWindow, ARefusedPermissionChangesNothing) {
     EXPECT_EQ(window->GetActionItemList()->GetTail(), Item("Done"));
     EXPECT_EQ(pLog->GetPrecedingLink(), linkBefore);
     ::chmod(path.c_str(), 0644);
+}
+
+}  // namespace
+
+namespace {
+
+// What the other libraries ask of an item through the services: the file it belongs to (not
+// the active one) and the list of the window or editor it is edited in.
+TEST_F(ActionsWindow, TheServicesAnswerForTheItemsOwnFileAndList) {
+    const auto& items = corvane::shell::Services().actionItems;
+    ASSERT_TRUE(items);
+    CActionItem* pSearch = Item("FindProducts");
+    CZAFDocument* first = document;
+    CZAFActionsWindow* firstWindow = window;
+    Open(CopyExample("every_action.zaf", "second.zaf"));
+    ASSERT_NE(document, first);
+    ASSERT_EQ(app->GetActiveActionDocument(), document);
+    EXPECT_EQ(items->GetActionDocument(pSearch), first);
+    EXPECT_EQ(items->GetSpecification(pSearch), pSearch->GetSpecification());
+
+    CActionWindow editor;
+    editor.SetAction(pSearch, firstWindow->GetActionItemList());
+    corvane::controls::SmartEditHost& host = corvane::controls::GetSmartEditHost();
+    EXPECT_EQ(host.GetActionItemList(&editor), firstWindow->GetActionItemList());
+    EXPECT_EQ(host.GetActionItemList(firstWindow), firstWindow->GetActionItemList());
+    EXPECT_EQ(host.GetActionItemList(frame), nullptr);
+    EXPECT_EQ(host.GetActionItemList(nullptr), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The studio as the program assembles it: the shell's real application and main frame with the
-// workspace's windows and the stand-in views the program registers, and no window of a later
-// library. What a user meets in the program is checked here, not against the shell's doubles.
+// workspace's windows, the action editors and the stand-in views the program registers, and no
+// window of a later library. What a user meets in the program is checked here, not against the
+// shell's doubles.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/zelta_file.h"
+#include "studio/editors/action_editors.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/registry_strings.h"
@@ -38,6 +40,7 @@ protected:
         RegisterShellResources();
         // As the program's main does before the application starts.
         corvane::shell::RegisterStudioWindows();
+        corvane::editors::RegisterActionEditors();
         app = std::make_unique<CAdminApplication>();
         corvane::modal::ExpectMessageBox("No external object plugins", IDOK);
         ASSERT_TRUE(app->InitInstance());

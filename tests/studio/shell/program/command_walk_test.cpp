@@ -37,6 +37,7 @@
 #include "platform/sec/sec_tool_bar_manager.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/window_api.h"
+#include "studio/editors/action_editors.h"
 #include "studio/services/shell_services.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
@@ -106,6 +107,7 @@ public:
 
     void Start() {
         corvane::shell::RegisterStudioWindows();
+        corvane::editors::RegisterActionEditors();
         RegisterRegistryStrings();
         RegisterShellResources();
         app = std::make_unique<CAdminApplication>();
