@@ -156,6 +156,9 @@ public:
     BOOL PromptForDataSource(BOOL bOnlyIfUnset);
     void QualifyTableNames(BOOL bQualify);
     void RequalifySearchColumns();
+    // The same, giving the rewritten expressions that did not fit their column (left as they
+    // were) so that the caller can name them.
+    void RequalifySearchColumns(CStringArray& refused);
 
     // --- Column layouts of the database editors, index 0 to 2 ---
     BOOL IsColumnLayoutEmpty(int index) const;

@@ -1,16 +1,30 @@
 #pragma once
 // CActionWindow: the base of every action editor, a form view bound to one action item and the
 // file's list of items. It loads the item's specification into its controls and writes every
-// change back at once.
+// change back at once: each edit marks the tree entries and the owning file modified, puts the
+// mark of an unsaved edit into the frame's title and reloads the item's other open editor, so
+// both views of one action stay equal. It also sizes its frame, routes Save through itself so
+// the edit in progress is kept, and offers the data-source, context-menu and layout services
+// that all editors share.
+//
+// An editor lives either in its own editor frame with an editor document (CActionWindowDoc) or
+// in the pane beside the markup pane's tree. The shell finds it by its run-time class name
+// "CActionWindow".
 //
 // GUI thread only.
 
 #include "platform/afx/form_view.h"
+#include "studio/editors/core/column_resolution.h"
 #include "studio/services/shell_services.h"
 
 class CActionItem;
 class CActionTreeCtrl;
+class CActionWindowDoc;
+class CColumnBaseInfo;
+class CDocTemplate;
 class CDocument;
+class CMenu;
+class TSearchSpecification;
 
 class CActionWindow : public CFormView, public corvane::shell::CActionEditorView {
     DECLARE_DYNCREATE(CActionWindow)
@@ -22,34 +36,102 @@ public:
     explicit CActionWindow(UINT nIDTemplate);
     ~CActionWindow() override;
 
-    // Binds the editor to the item and loads it.
+    // --- Binding and loading ---
+    // Binds the editor to the item and the file's item list. Editors load their controls after
+    // calling the base, then set m_bLoaded.
     void SetAction(CActionItem* pItem, void* pItemList) override;
-    // Writes the controls back into the bound item's specification.
+    // Binds a view made inside an existing window: a new editor document from the template when
+    // the view has none, given the item and list; then SetAction and the command flags.
+    void AttachToItem(CDocTemplate* pTemplate, CActionItem* pItem, void* pItemList);
+    // Writes the controls back into the bound item's specification; editors end by calling the
+    // base, which tells the studio the action changed.
     void SaveAction() override;
     void UpdateCommandFlags(int actionType) override;
-    // Loads the controls again from the bound item's specification.
-    virtual void ReloadFromAction();
-    virtual void SetDataSource(LPCSTR lpszName);
-    virtual void UpdateFrameTitle();
-    // Sends WM_CLOSE to the frame the editor sits in.
-    void CloseParentFrame();
+    // TRUE when the controls may be left.
+    virtual BOOL ValidateInput() { return TRUE; }
+    // Loads the controls again after the action was changed from outside.
+    virtual void ReloadFromAction() {}
+    // Enables the controls from m_bEditable.
+    virtual void EnableControls() {}
     // Forgets the bound item without writing to it: the item is going away.
     virtual void DetachAction();
+    void CloseParentFrame();
 
     CActionItem* GetActionItem() const { return m_pActionItem; }
+    void* GetActionItemList() const { return m_pItemList; }
+    int GetActionType() const { return m_nActionType; }
     void SetTreeCtrl(CActionTreeCtrl* pTree) { m_pTreeCtrl = pTree; }
     CActionTreeCtrl* GetTreeCtrl() const { return m_pTreeCtrl; }
-    virtual void SetOwnerDocument(CDocument* pDocument) { m_pOwnerDocument = pDocument; }
-    CDocument* GetOwnerDocument() const { return m_pOwnerDocument; }
-    // Asks the owners whether the action may be changed (bPrompt: the user may be asked).
-    virtual void RefreshEditable(BOOL bPrompt) { (void)bPrompt; }
-    // Makes the action's data source the current one again.
-    virtual void RefreshDataSource() {}
+    // The document that owns the action, kept in the editor document when there is one.
+    virtual void SetOwnerDocument(CDocument* pDocument);
+    CDocument* GetOwnerDocument() const;
+    CZeltaActionDocument* GetOwnerActionDocument() const;
+    CActionWindowDoc* GetEditorDocument() const;
+    BOOL IsClassFileAction() const;
+    BOOL IsEditable() const { return m_bEditable; }
+    BOOL IsLoaded() const { return m_bLoaded; }
+
+    // --- Changes ---
+    // Every change the user makes: the tree entries and the file are marked, the title gets
+    // its mark, and once loaded the controls are written back and the other editor reloaded.
+    void SetModified();
+    // Asks the owners whether the action may be changed (bQuiet: without asking the user) and
+    // enables the controls from the answer.
+    void RefreshEditable(BOOL bQuiet);
+    // The frame's title: the file, the class file's method and the action.
+    virtual void UpdateFrameTitle();
+
+    // --- Data source ---
+    virtual void SetDataSource(LPCSTR lpszName);
+    virtual CString GetDataSourceName();
+    void RefreshDataSource();
+
+    // --- Layout ---
+    // Sizes the editor frame for the form: tracking sizes (-1 keeps a component), and the size
+    // the frame opens with unless it opened at the action's remembered place. Scaled for large
+    // dialog fonts.
+    void SizeParentFrame(CPoint minimum, CPoint maximum, CPoint size);
+    // Moves the child control to the point (client coordinates); a width or height of 0 keeps
+    // the control's own. FALSE, moving nothing, for a missing control or an empty result.
+    BOOL PlaceControl(UINT nID, CRect& rect, CPoint topLeft, int width, int height);
+    // Tracks the popup, or the editor's Action popup, at the screen point.
+    void TrackContextMenu(int x, int y, CMenu* pPopup);
+
+    // --- Column services of the database editors ---
+    static DWORD GetColumnKind(const CColumnBaseInfo* pRecord);
+    static CString GetFirstQualifiedName(const CObList& records);
+    // FALSE when the current catalogue holds the table with its columns loaded.
+    static BOOL IsTableMissing(const CString& table);
+    // Settles each record's table and kind (column_resolution.h).
+    static void ResolveColumns(TSearchSpecification* pSpecification, CObList& records);
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    // Save, Save As and Save As Run-Only: the grid edit in progress is kept, the editor written
+    // back, and the command given to the owning file.
+    BOOL RouteSaveCommand(UINT nID);
+
+    LRESULT OnActionModified(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEditQuery(WPARAM wParam, LPARAM lParam);
+    LRESULT OnValidateQuery(WPARAM wParam, LPARAM lParam);
+    void OnClose();
+    void OnDestroy();
+    void OnRButtonUp(UINT nFlags, CPoint point);
+    void OnSetDataSource();
+    void OnUpdateSetDataSource(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
     int m_nActionType = 0;
     CActionItem* m_pActionItem = nullptr;
     void* m_pItemList = nullptr;
     CActionTreeCtrl* m_pTreeCtrl = nullptr;
     CDocument* m_pOwnerDocument = nullptr;
+    CPoint m_contextPoint;
+    BOOL m_bEditable = TRUE;
+    BOOL m_bLoaded = FALSE;
+    BOOL m_bModificationGuard = TRUE;
+    BOOL m_bClosing = FALSE;
 };

@@ -22,6 +22,7 @@
 #include "studio/shell/core/source_control_client.h"
 
 class CActionItem;
+class CDSPref;
 class CDocument;
 class CSnippetNew;
 class TDependencyList;
@@ -342,6 +343,18 @@ public:
     virtual CActionTreeWindow* GetMethodTree() { return nullptr; }
 };
 
+// The frame of an action's editor, as the editor sizes it. Sizes are the frame's own pixels.
+class CActionEditorFrame {
+public:
+    virtual ~CActionEditorFrame() = default;
+    virtual CPoint GetMinTrackSize() const = 0;
+    virtual CPoint GetMaxTrackSize() const = 0;
+    // A component of 0 leaves the window system's own limit.
+    virtual void SetTrackSizes(const CPoint& minimum, const CPoint& maximum) = 0;
+    // TRUE unless the frame placed itself at the rectangle its action's editor had last.
+    virtual BOOL UsesInitialSize() const = 0;
+};
+
 // The frame of an action's HTML pages, as the windows below the shell reach it.
 class CHtmlPageFrame {
 public:
@@ -479,6 +492,9 @@ struct ShellServices {
     // FALSE when there is no current data source or it has no such table.
     std::function<BOOL(LPCSTR table, CStringArray* columnTables, CStringArray* columnNames)>
         currentDataSourceTableColumns;
+    // The data-source chooser, showing the definition's data source as the current choice; TRUE
+    // with the definition replaced by the user's choice when the user confirms.
+    std::function<BOOL(CDSPref* definition, CWnd* parent)> chooseDataSource;
     // Stores a text as a snippet's content and refreshes it in the snippet view.
     std::function<void(CSnippetNew*, LPCSTR text)> setSnippetText;
 

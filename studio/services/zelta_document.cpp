@@ -219,6 +219,16 @@ BOOL CZeltaDocument::IsModifiedOnDisk() {
            now.modifiedNanoseconds != m_stamp.modifiedNanoseconds || now.size != m_stamp.size;
 }
 
+BOOL CZeltaDocument::AskReloadOnce(const std::function<BOOL()>& ask) {
+    if (m_bReloadQuestionOpen || !ask)
+        return FALSE;
+    UpdateFileStamp();
+    m_bReloadQuestionOpen = TRUE;
+    const BOOL answer = ask();
+    m_bReloadQuestionOpen = FALSE;
+    return answer;
+}
+
 void CZeltaDocument::GetFileTimeText(CString& rText) const {
     rText.Empty();
     const time_t when = static_cast<time_t>(m_stamp.modifiedSeconds);

@@ -15,6 +15,7 @@
 // GUI thread only.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/afx/rich_edit_view.h"
 
@@ -92,6 +93,14 @@ public:
     const FileStamp& GetFileStamp() const { return m_stamp; }
     BOOL IsReadOnlyNoticePending() const { return m_bReadOnlyNoticePending; }
 
+    // The one question about an outside change of the file, whoever notices it (the main frame
+    // when the studio is activated, an actions window when it is): ask shows it and gives the
+    // answer. The file's present stamp is recorded before asking, so nobody asks again about the
+    // same change whatever the answer; while the question is on screen, a second one about the
+    // document is not asked and answers FALSE.
+    BOOL AskReloadOnce(const std::function<BOOL()>& ask);
+    BOOL IsReloadQuestionOpen() const { return m_bReloadQuestionOpen; }
+
 protected:
     // The save proper: the document's OnSaveDocument into a new file beside the target, which
     // then replaces the target. FALSE (target untouched, no file left) on any failure.
@@ -99,6 +108,7 @@ protected:
 
     FileStamp m_stamp;
     BOOL m_bReadOnlyNoticePending = FALSE;
+    BOOL m_bReloadQuestionOpen = FALSE;
 
 private:
     BOOL m_bRichEdit = FALSE;

@@ -63,6 +63,13 @@ void CMDIChildActionWnd::SetDefaultSize(CREATESTRUCT& cs) {
     cs.cy = large ? 512 : 410;
 }
 
+void CMDIChildActionWnd::SetTrackSizes(const CPoint& minimum, const CPoint& maximum) {
+    m_nMinTrackWidth = minimum.x;
+    m_nMinTrackHeight = minimum.y;
+    m_nMaxTrackWidth = maximum.x;
+    m_nMaxTrackHeight = maximum.y;
+}
+
 void CMDIChildActionWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
     lpMMI->ptMinTrackSize.x = m_nMinTrackWidth;
     lpMMI->ptMinTrackSize.y = m_nMinTrackHeight;

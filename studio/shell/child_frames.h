@@ -9,14 +9,20 @@
 // GUI thread only.
 
 #include "platform/sec/sec_frame_wnd.h"
+#include "studio/services/shell_services.h"
 
 // The editor's leave request: 0 refuses the close.
 constexpr UINT kEditorLeaveRequest = 0x18B4;
 
-class CMDIChildActionWnd : public SECMDIChildWnd {
+class CMDIChildActionWnd : public SECMDIChildWnd, public corvane::shell::CActionEditorFrame {
     DECLARE_DYNCREATE(CMDIChildActionWnd)
 public:
     CMDIChildActionWnd() = default;
+
+    CPoint GetMinTrackSize() const override { return CPoint(m_nMinTrackWidth, m_nMinTrackHeight); }
+    CPoint GetMaxTrackSize() const override { return CPoint(m_nMaxTrackWidth, m_nMaxTrackHeight); }
+    void SetTrackSizes(const CPoint& minimum, const CPoint& maximum) override;
+    BOOL UsesInitialSize() const override { return m_bUseDefaultSize; }
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     // 420 x 410, or 525 x 512 with large dialog fonts; the position is left to the default.

@@ -564,15 +564,14 @@ void CMainFrame::ReloadChangedDocuments(BOOL includeModified, const CStringList*
             const bool listed = ListHolds(pFiles, path);
             const bool changed =
                 pZelta->IsModifiedOnDisk() || (includeModified && pZelta->IsModified());
-            if (changed && listed && !path.IsEmpty()) {
-                if (auto* pAction = dynamic_cast<CZeltaActionDocument*>(pZelta)) {
-                    pAction->UpdateFileStamp();
+            // A question another window has on screen about the document is its answer.
+            if (changed && listed && !path.IsEmpty() && !pZelta->IsReloadQuestionOpen()) {
+                if (auto* pAction = dynamic_cast<CZeltaActionDocument*>(pZelta))
                     pAction->SendToActionsWindow(kActionsChangedMessage, 1, 0);
-                }
-                if (AskToReload(path))
+                if (pZelta->AskReloadOnce([&path] { return AskToReload(path) ? TRUE : FALSE; }))
                     pZelta->ReloadFromDisk();
             }
-            if (listed)
+            if (listed && !pZelta->IsReloadQuestionOpen())
                 pZelta->UpdateFileStamp();
             if (pZelta->IsActionWindowDocument() || corvane::shell::IsActionWindowDocument(pZelta))
                 pZelta->ReloadFromDisk();

@@ -214,6 +214,47 @@ TEST_F(Reload, AnActionDocumentsWindowHearsOfTheChangeBeforeTheQuestion) {
     EXPECT_EQ(Count("actions changed 1"), 1);
 }
 
+// An actions window asks about its file's change when it is activated, the main frame when the
+// studio is; one change is asked about once, whichever asks first and whatever the answer.
+TEST_F(Reload, TheActionsWindowsQuestionAndTheMainFramesNeverBothAsk) {
+    auto* pActions = new CMultiDocTemplate(IDR_TEXT_FILE, RUNTIME_CLASS(ReloadActionDocument),
+                                           CRuntimeClass::FromName("CMDIChildTextEditWnd"),
+                                           RUNTIME_CLASS(ActionsWindow));
+    app->AddDocTemplate(pActions);
+    const std::string path = File("both.zaf", "one");
+    auto* pDoc = dynamic_cast<ReloadActionDocument*>(pActions->OpenDocumentFile(path.c_str()));
+    ASSERT_NE(pDoc, nullptr);
+
+    // The window's question is on screen when the studio is activated (the box itself activates
+    // it when it closes), and the user declines.
+    ChangeOutside(path, "two, longer");
+    int windowAsked = 0;
+    EXPECT_FALSE(pDoc->AskReloadOnce([&] {
+        ++windowAsked;
+        Activate();
+        return FALSE;
+    }));
+    EXPECT_EQ(windowAsked, 1);
+    Activate();
+    for (const corvane::modal::Record& record : corvane::modal::Records())
+        EXPECT_EQ(record.text.find("both.zaf"), std::string::npos) << record.text;
+
+    // The main frame asks first; the window activated meanwhile does not ask again, nor later.
+    ChangeOutside(path, "three, longer still");
+    corvane::modal::Expectation question;
+    question.pattern = "The file both.zaf has been changed outside";
+    question.answer.callback = [&](const corvane::modal::Request&) {
+        EXPECT_FALSE(pDoc->AskReloadOnce([&] { return ++windowAsked > 0; }));
+        return IDNO;
+    };
+    corvane::modal::Expect(question);
+    Activate();
+    // The window asks only about a change it has not seen.
+    EXPECT_FALSE(pDoc->IsModifiedOnDisk());
+    EXPECT_EQ(windowAsked, 1);
+    EXPECT_FALSE(Logged("reload action document"));
+}
+
 TEST_F(Reload, EditorWindowDocumentsAreReReadEveryTime) {
     const std::string path = File("editor.txt", "one");
     ReloadDocument* pDoc = Open(path);

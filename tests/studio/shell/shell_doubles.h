@@ -1,7 +1,9 @@
 #pragma once
 // Windows of the studio's other libraries, as the shell's tests stand them in: classes under the
 // run-time class names the shell looks up (documents, frames and views of the templates, the
-// workspace view) and the services the shell is given at start-up. Each records what the shell
+// workspace view) and the services the shell is given at start-up. The action editors' own
+// classes are stood in by editor_doubles.h, so that the editors' tests can take these doubles
+// beside the real editors. Each records what the shell
 // asked of it in one event log, so tests can check order. Several test files may include it: a
 // class registers once.
 
@@ -103,15 +105,6 @@ SHELL_DOUBLE_DOCUMENT(DoubleSearchBuilderDocument, "TSearchBuilder")
 SHELL_DOUBLE_DOCUMENT(DoubleRecordBuilderDocument, "CRecordBuilderDocument")
 SHELL_DOUBLE_DOCUMENT(DoubleQueryDocument, "CSQLQueryDocument")
 
-class DoubleActionWindowDoc : public DoubleZeltaDocument,
-                              public corvane::shell::CActionEditorDocument {
-    SHELL_DOUBLE_CLASS(DoubleActionWindowDoc, "CActionWindowDoc", DoubleZeltaDocument)
-    void SetItem(CActionItem* pItem, void*) override {
-        shell_doubles::Log(pItem ? "doc item" : "doc no item");
-    }
-};
-SHELL_DOUBLE_REGISTER(DoubleActionWindowDoc)
-
 // --- Frames -------------------------------------------------------------------------------------
 
 #define SHELL_DOUBLE_FRAME(cls, name)               \
@@ -159,35 +152,18 @@ SHELL_DOUBLE_REGISTER(DoubleEditorView)
     };                                      \
     SHELL_DOUBLE_REGISTER(cls)
 
-SHELL_DOUBLE_VIEW(DoubleBranchView, "CBranchActionWindow", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleSearchView, "CSearchActionWindow", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleDeleteView, "CDeleteActionWindow", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleInsertView, "CInsertActionWindow", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleUpdateView, "CUpdateActionWindow", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleCustomSqlView, "CCustomSQLActionWindow", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleExternalView, "CExternalActionWindow", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleEmailView, "CEmailSplitter", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleSearchBuilderView, "CSearchBuilderView", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleRecordBuilderView, "CRecordBuilderWindow", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleScriptView, "CScriptActionWindow", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleBeginTransView, "CBeginTransActionWindow", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleEndTransView, "CEndTransActionWindow", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleFileView, "CFileActionWindow", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleWhileView, "CWhileLoopActionWindow", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleForView, "CForLoopActionWindow", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleIfElseView, "CIfElseActionWindow", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleAssignView, "CAssignActionWindow", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleCallMethodView, "CCallMethodView", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleCreateObjectView, "CCreateObjectView", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoublePresentationView, "CPresentationActionWindow", DoubleEditorView)
-SHELL_DOUBLE_VIEW(DoubleObjectsLoopView, "CObjectsLoopAction", DoubleEditorView)
 SHELL_DOUBLE_VIEW(DoubleZcfView, "CZCFView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleMethodParamsView, "CZCFMethodParamsView", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleQueryResultsView, "CSQLQueryResultsView", DoubleView)
-SHELL_DOUBLE_VIEW(DoubleMetaHtmlView, "CMetaHTMLView", DoubleView)
 SHELL_DOUBLE_VIEW(DoublePropertyView, "CPropertyWindow", DoubleView)
 SHELL_DOUBLE_VIEW(DoubleMethodBrowseView, "CZCFMethodBrowseView", DoubleView)
-SHELL_DOUBLE_VIEW(DoubleNullView, "CNULLActionWindow", DoubleView)
 
 // An actions tree: it takes the front of its frame when reactivated.
 class DoubleActionsTree : public DoubleView, public corvane::shell::CActionTreeWindow {
@@ -215,38 +191,6 @@ public:
     std::function<CWnd*(CActionItem*, int outputKind)> openEditor;
 };
 SHELL_DOUBLE_REGISTER(DoubleActionsTree)
-
-class DoubleZafActionsView : public DoubleActionsTree {
-    SHELL_DOUBLE_CLASS(DoubleZafActionsView, "CZAFActionsWindow", DoubleActionsTree)
-
-public:
-    DoubleZafActionsView() { label = "actions"; }
-};
-SHELL_DOUBLE_REGISTER(DoubleZafActionsView)
-
-// The meta-tag browser: its actions tree is made with it, for the same document.
-class DoubleMetatagView : public DoubleView, public corvane::shell::CMetatagBrowser {
-    SHELL_DOUBLE_CLASS(DoubleMetatagView, "CMetatagView", DoubleView)
-    CView* GetActionsTree() override {
-        if (tree == nullptr && m_hWnd != nullptr) {
-            CCreateContext context;
-            context.m_pCurrentDoc = GetDocument();
-            tree = new DoubleActionsTree;
-            if (!tree->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 100, 100), this,
-                              AFX_IDW_PANE_FIRST, &context)) {
-                if (tree->m_hWnd == nullptr)
-                    delete tree;
-                tree = nullptr;
-            }
-        }
-        return tree;
-    }
-    CView* GetMainView() override { return this; }
-
-public:
-    DoubleActionsTree* tree = nullptr;
-};
-SHELL_DOUBLE_REGISTER(DoubleMetatagView)
 
 // A page of the result-HTML frame: records its binding and what it was asked.
 class DoubleHtmlView : public DoubleView, public corvane::shell::CHtmlPageView {

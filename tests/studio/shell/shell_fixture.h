@@ -10,6 +10,7 @@
 #include "platform/win32/message_box.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
+#include "studio/shell/editor_doubles.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_doubles.h"
 #include "studio/shell/shell_resources.h"

@@ -1,0 +1,183 @@
+// Set Data Source on an action of a real application file: the chooser (a small real dialog the
+// test answers) gives a data source the workspace lists, the action takes it, its tree entry shows
+// it and the saved file keeps it; a rewritten column too long for its field is named to the user
+// and left as it was; a cancelled chooser changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "model/action_harness.h"
+#include "model/search_action.h"
+#include "platform/afx/ddx.h"
+#include "platform/afx/dialog.h"
+#include "platform/win32/resources.h"
+#include "storage/disk_file.h"
+#include "storage/specification_server.h"
+#include "storage/zelta_file.h"
+#include "studio/editors/editors_fixture.h"
+#include "studio/workspace/core/ds_pref.h"
+
+// The driver manager's headers name some types as the window layer does.
+#define HWND OdbcHWND
+#define HINSTANCE OdbcHINSTANCE
+#define ULONG OdbcULONG
+#define WCHAR OdbcWCHAR
+#define LPWSTR OdbcLPWSTR
+#define LPCWSTR OdbcLPCWSTR
+#include "data/odbc_test_support.h"
+#undef HWND
+#undef HINSTANCE
+#undef ULONG
+#undef WCHAR
+#undef LPWSTR
+#undef LPCWSTR
+
+namespace {
+
+constexpr UINT kChooserDialog = 30801;
+constexpr UINT kChooserName = 1001;
+
+const corvane::res::DialogItemTemplate kChooserItems[] = {
+    {"EDIT", kChooserName, "", 7, 7, 150, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0},
+    {"BUTTON", IDOK, "OK", 7, 28, 50, 14, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0},
+    {"BUTTON", IDCANCEL, "Cancel", 62, 28, 50, 14, WS_CHILD | WS_VISIBLE, 0},
+};
+const corvane::res::DialogTemplate kChooserTemplate = {
+    0,       0, 170,          50, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, "Choose a Data Source",
+    nullptr, 0, kChooserItems};
+
+// The data-source chooser as small as it can be: the name of an ODBC data source.
+class ChooserDialog : public CDialog {
+public:
+    explicit ChooserDialog(const CString& name) : CDialog(kChooserDialog), m_strName(name) {}
+    void DoDataExchange(CDataExchange* pDX) override {
+        CDialog::DoDataExchange(pDX);
+        DDX_Text(pDX, kChooserName, m_strName);
+    }
+    CString m_strName;
+};
+
+BOOL ChooseDataSource(CDSPref* definition, CWnd*) {
+    ChooserDialog dialog(definition->GetName());
+    if (dialog.DoModal() != IDOK || dialog.m_strName.IsEmpty())
+        return FALSE;
+    definition->m_dwKind = MakeTypeCode("odbc");
+    definition->m_strName = dialog.m_strName;
+    definition->m_strHost = dialog.m_strName;
+    return TRUE;
+}
+
+void AnswerChooser(const std::string& name, int result) {
+    corvane::modal::ExpectDialog(kChooserDialog, [name, result](const corvane::modal::Request& r) {
+        auto* dialog = static_cast<CDialog*>(r.object);
+        dialog->SetDlgItemText(kChooserName, name.c_str());
+        return result;
+    });
+}
+
+std::string Field(const char* field) {
+    const CText text = FieldText(field);
+    return std::string(text.GetString(), text.GetCharCount());
+}
+
+class SetDataSource : public EditorsStudio {
+protected:
+    void SetUp() override {
+        corvane::test::ODBCTestConfig::EnsureSqlite();
+        if (corvane::res::FindDialog(kChooserDialog) == nullptr)
+            corvane::res::RegisterDialog(kChooserDialog, &kChooserTemplate);
+        EditorsStudio::SetUp();
+        corvane::shell::Services().chooseDataSource = ChooseDataSource;
+        path = CopyExample("every_action.zaf", "data_source.zaf");
+        Open(path);
+        ASSERT_NE(window, nullptr);
+        search = Item("FindProducts");
+        ASSERT_NE(search, nullptr);
+        spec = dynamic_cast<TSearchSpecification*>(search->GetSpecification());
+        ASSERT_NE(spec, nullptr);
+    }
+
+    std::string path;
+    CActionItem* search = nullptr;
+    TSearchSpecification* spec = nullptr;
+};
+
+TEST_F(SetDataSource, TheChoiceReachesTheActionTheTreeAndTheFile) {
+    ASSERT_TRUE(search->IsDataSourceUnset());
+    // An aggregate whose rewritten form cannot fit its field, beside one that can.
+    CSearchColumnArray columns;
+    spec->GetSearchColumns(columns);
+    const std::string longColumn(60, 'c');
+    const std::string longTable(60, 't');
+    TSearchColumnRec record = EmptyRecord<TSearchColumnRec>();
+    StoreFieldText(record.columnName, ("COUNT(DISTINCT " + longColumn + ")").c_str());
+    StoreFieldText(record.tableName, longTable.c_str());
+    columns.Append(record);
+    record = EmptyRecord<TSearchColumnRec>();
+    StoreFieldText(record.columnName, "SUM(price)");
+    StoreFieldText(record.tableName, "products");
+    columns.Append(record);
+    spec->SetSearchColumns(&columns);
+    const uint32_t count = columns.GetCount();
+
+    AnswerChooser(corvane::test::kSqliteDsn, IDOK);
+    corvane::modal::ExpectMessageBox("COUNT(DISTINCT " + longTable + "." + longColumn + ")", IDOK);
+    EXPECT_TRUE(search->PromptForDataSource(FALSE));
+
+    EXPECT_FALSE(search->IsDataSourceUnset());
+    CString name;
+    search->GetDataSourceName(name);
+    EXPECT_EQ(std::string(name), corvane::test::kSqliteDsn);
+    EXPECT_EQ(std::string(Tree().GetItemText(search->GetTreeEntry(1), 3)),
+              corvane::test::kSqliteDsn);
+    EXPECT_TRUE(document->IsModified());
+    spec->GetSearchColumns(columns);
+    EXPECT_EQ(Field(columns.At(count - 2).columnName), "COUNT(DISTINCT " + longColumn + ")");
+    EXPECT_EQ(Field(columns.At(count - 1).columnName), "SUM(products.price)");
+
+    // Asked only when unset: no chooser now.
+    EXPECT_TRUE(search->PromptForDataSource(TRUE));
+
+    ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
+    EXPECT_EQ(modeltest::RunXmllint(corvane::test::ReadFile(path)), 0);
+    auto model = std::make_unique<TZeltaFile>(0);
+    TDataFile in;
+    const CText file(path.c_str());
+    ASSERT_EQ(in.Open(&file, TDiskFile::kModeReadAll), 0);
+    in.SetName(file);
+    TQuerySpecificationServer factory;
+    ASSERT_EQ(model->Load(&in, &factory, nullptr, false, true), 0);
+    in.Close();
+    std::string stored = "not found";
+    for (TActionNode* node = model->GetActionTree(); node != nullptr;
+         node = TActionNode::NextPreOrder(node, model->GetActionTree())) {
+        auto* source = dynamic_cast<TSourceSpecification*>(node->specification);
+        if (source != nullptr && std::string(source->GetName().GetString()) == "FindProducts") {
+            CText text;
+            source->GetDataSourceName(text);
+            stored = std::string(text.GetString(), text.GetCharCount());
+        }
+    }
+    EXPECT_EQ(stored, corvane::test::kSqliteDsn);
+}
+
+TEST_F(SetDataSource, ACancelledOrUnknownChoiceChangesNothing) {
+    AnswerChooser(corvane::test::kSqliteDsn, IDCANCEL);
+    EXPECT_FALSE(search->PromptForDataSource(FALSE));
+    EXPECT_TRUE(search->IsDataSourceUnset());
+
+    // A data source the workspace does not list is refused.
+    AnswerChooser("NoSuchDataSource", IDOK);
+    EXPECT_FALSE(search->PromptForDataSource(FALSE));
+    EXPECT_TRUE(search->IsDataSourceUnset());
+    EXPECT_EQ(std::string(Tree().GetItemText(search->GetTreeEntry(1), 3)), "");
+
+    // Other actions have no data source to set.
+    CActionItem* other = Item("WriteLog");
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->PromptForDataSource(FALSE));
+}
+
+}  // namespace
