@@ -297,6 +297,10 @@ BOOL CActionsWindow::PromptReload(LPCSTR lpszFileName) {
     CZeltaActionDocument* pDocument = GetActionDocument();
     if (pDocument == nullptr)
         return FALSE;
+    // The main frame's question about the same change is on screen: it decides, and this
+    // window's own No is not recorded for a question it never put.
+    if (pDocument->IsReloadQuestionOpen())
+        return FALSE;
     const bool runOnly = pDocument->IsZafDocument() && pDocument->IsRunOnlyFile();
     const CString fileName(lpszFileName != nullptr ? lpszFileName : "");
     return m_reload.Ask(
@@ -305,10 +309,13 @@ BOOL CActionsWindow::PromptReload(LPCSTR lpszFileName) {
             // The document counts as modified while the question is decided.
             pDocument->SendToActionsWindow(WM_ACTIONSCHANGED, 1, 0);
         },
-        [&fileName] {
-            CString text;
-            text.Format(kReloadQuestion, fileName.GetString());
-            return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        [&fileName, pDocument] {
+            // Asked through the document, so the main frame does not ask about this change too.
+            return pDocument->AskReloadOnce([&fileName] {
+                CString text;
+                text.Format(kReloadQuestion, fileName.GetString());
+                return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES ? TRUE : FALSE;
+            });
         });
 }
 

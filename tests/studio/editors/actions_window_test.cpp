@@ -247,6 +247,29 @@ TEST_F(ActionsWindow, AnOutsideChangeIsAskedAboutOnceAndNeverAfterNo) {
     EXPECT_EQ(window->GetActionItemList()->GetCount(), 30);
 }
 
+// The window's question and the main frame's (through the document) never both come up for one
+// change, and the window records no No for a question it did not put.
+TEST_F(ActionsWindow, TheWindowAndTheMainFrameNeverBothAskAboutOneChange) {
+    ASSERT_EQ(std::system(("touch -d '2001-01-01 10:00' '" + path + "'").c_str()), 0);
+    const size_t shown = corvane::modal::Records().size();
+    // The main frame's question is on screen when the window is activated.
+    EXPECT_FALSE(document->AskReloadOnce([&] {
+        window->ReloadIfChangedOnDisk();
+        EXPECT_EQ(corvane::modal::Records().size(), shown);
+        return FALSE;
+    }));
+    // That No was the main frame's: the change is known and not asked about again.
+    EXPECT_FALSE(document->IsModifiedOnDisk());
+    window->ReloadIfChangedOnDisk();
+    EXPECT_EQ(corvane::modal::Records().size(), shown);
+    // The window asks about the next change, and the main frame then sees nothing to ask.
+    ASSERT_EQ(std::system(("touch -d '2002-02-02 10:00' '" + path + "'").c_str()), 0);
+    corvane::modal::ExpectMessageBox("every_action.zaf has been changed outside", IDNO);
+    window->ReloadIfChangedOnDisk();
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_FALSE(document->IsModifiedOnDisk());
+}
+
 // Another program put the run-only form in the file's place: the reload is refused, and that
 // file is never offered for reloading again.
 TEST_F(ActionsWindow, ARunOnlyFileIsNeverOfferedAgain) {
