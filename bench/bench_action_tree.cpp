@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/action_file_generator.h"
+#include "bench/bench_studio.h"
 #include "bench/bench_util.h"
 #include "platform/afx/document.h"
 #include "platform/afx/mdi_wnd.h"
@@ -41,29 +42,9 @@ constexpr int kRepetitions = 9;
 // The window may take twice what its floor takes.
 constexpr double kGoal = 2.0;
 
-std::string& FilePath() {
-    static std::string path;
-    return path;
-}
-
-CAdminApplication*& Application() {
-    static CAdminApplication* app = nullptr;
-    return app;
-}
-
-size_t WriteGeneratedFile(const std::string& path) {
-    std::unique_ptr<TZeltaFile> file(bench::NewGeneratedApplicationFile());
-    TDataFile out;
-    const CText name(path.c_str());
-    if (out.Open(&name, TDiskFile::kModeWrite) != kStorageOk ||
-        file->Save(&out, false, true) != kStorageOk) {
-        out.Close();
-        return 0;
-    }
-    out.Close();
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : size_t(size);
+bench::StudioForBench*& Studio() {
+    static bench::StudioForBench* studio = nullptr;
+    return studio;
 }
 
 std::string Text(const CText& text) {
@@ -80,9 +61,9 @@ CZAFActionsWindow* WindowOf(CDocument* pDoc) {
 }
 
 void BM_ActionsWindow(benchmark::State& state) {
-    CAdminApplication* app = Application();
+    CAdminApplication* app = Studio()->Application();
     for (auto _ : state) {
-        CDocument* pDoc = app->OpenDocumentFile(FilePath().c_str());
+        CDocument* pDoc = app->OpenDocumentFile(Studio()->FilePath().c_str());
         CZAFActionsWindow* pWindow = WindowOf(pDoc);
         if (pWindow == nullptr) {
             state.SkipWithError("the file did not open in an actions window");
@@ -102,7 +83,7 @@ void BM_ActionsWindow(benchmark::State& state) {
 }
 
 void BM_Floor(benchmark::State& state) {
-    const CText name(FilePath().c_str());
+    const CText name(Studio()->FilePath().c_str());
     for (auto _ : state) {
         TDataFile in;
         auto file = std::make_unique<TZeltaFile>(TZeltaFile::kKindUnknown);
@@ -180,40 +161,16 @@ void BM_Floor(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string home =
-        (std::filesystem::temp_directory_path() / ("bench_action_tree-" + std::to_string(getpid())))
-            .string();
-    std::filesystem::create_directories(home);
-    // The run neither reads nor writes the user's own settings.
-    setenv("CORVANE_HOME", home.c_str(), 1);
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication qt(qtArgc, qtArgv);
-
-    FilePath() = home + "/generated.zaf";
-    const size_t size = WriteGeneratedFile(FilePath());
-    std::printf("application file: %d actions, %zu bytes\n", bench::kGeneratedActions, size);
-    if (size == 0) {
-        std::fprintf(stderr, "bench_action_tree: the generated file could not be written\n");
+    bench::StudioForBench studio(
+        "bench_action_tree", argv[0],
+        [] {
+            corvane::shell::RegisterStudioWindows();
+            corvane::editors::RegisterActionEditors();
+        },
+        true);
+    if (!studio.Ready())
         return 1;
-    }
-
-    RegisterRegistryStrings();
-    RegisterShellResources();
-    corvane::shell::RegisterStudioWindows();
-    corvane::editors::RegisterActionEditors();
-    auto app = std::make_unique<CAdminApplication>();
-    Application() = app.get();
-    auto* frame = new CMainFrame;
-    if (!frame->LoadFrame(IDR_MAINFRAME, 0x00CF8000, nullptr, nullptr)) {
-        std::fprintf(stderr, "bench_action_tree: the main frame could not be made\n");
-        return 1;
-    }
-    frame->ShowWindow(SW_SHOW);
-    app->m_pMainWnd = frame;
-    app->CreateDocumentTemplates();
+    Studio() = &studio;
 
     bench::RegisterRounds({{"window/open+commit", BM_ActionsWindow}, {"floor", BM_Floor}},
                           kRepetitions, 0.5);
@@ -223,11 +180,5 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("actions window (open, show, commit) / floor", "window/open+commit",
                         "floor", kGoal);
     benchmark::Shutdown();
-
-    frame->DestroyWindow();
-    app->m_pMainWnd = nullptr;
-    app->ExitInstance();
-    app.reset();
-    std::filesystem::remove_all(home);
     return 0;
 }

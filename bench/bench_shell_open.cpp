@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/action_file_generator.h"
+#include "bench/bench_studio.h"
 #include "bench/bench_util.h"
 #include "platform/afx/document.h"
 #include "platform/afx/mdi_wnd.h"
@@ -46,34 +47,13 @@ public:
 };
 const AFX_CLASSINIT gFrameClass(StandInFrame::GetThisClass());
 
-std::string& FilePath() {
-    static std::string path;
-    return path;
-}
-
-CAdminApplication*& Application() {
-    static CAdminApplication* app = nullptr;
-    return app;
-}
-
-// The generated file saved as the studio saves it; its size, 0 when it could not be written.
-size_t WriteGeneratedFile(const std::string& path) {
-    std::unique_ptr<TZeltaFile> file(bench::NewGeneratedApplicationFile());
-    TDataFile out;
-    const CText name(path.c_str());
-    if (out.Open(&name, TDiskFile::kModeWrite) != kStorageOk ||
-        file->Save(&out, false, true) != kStorageOk) {
-        out.Close();
-        return 0;
-    }
-    out.Close();
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : size_t(size);
+bench::StudioForBench*& Studio() {
+    static bench::StudioForBench* studio = nullptr;
+    return studio;
 }
 
 void BM_Load(benchmark::State& state) {
-    const CText name(FilePath().c_str());
+    const CText name(Studio()->FilePath().c_str());
     for (auto _ : state) {
         TDataFile in;
         auto* file = new TZeltaFile(TZeltaFile::kKindUnknown);
@@ -93,9 +73,9 @@ void BM_Load(benchmark::State& state) {
 }
 
 void BM_OpenThroughApplication(benchmark::State& state) {
-    CAdminApplication* app = Application();
+    CAdminApplication* app = Studio()->Application();
     for (auto _ : state) {
-        CDocument* pDoc = app->OpenDocumentFile(FilePath().c_str());
+        CDocument* pDoc = app->OpenDocumentFile(Studio()->FilePath().c_str());
         state.PauseTiming();
         if (pDoc == nullptr)
             state.SkipWithError("the file did not open");
@@ -109,38 +89,11 @@ void BM_OpenThroughApplication(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string home =
-        (std::filesystem::temp_directory_path() / ("bench_shell_open-" + std::to_string(getpid())))
-            .string();
-    std::filesystem::create_directories(home);
-    // The run neither reads nor writes the user's own settings.
-    setenv("CORVANE_HOME", home.c_str(), 1);
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication qt(qtArgc, qtArgv);
-
-    FilePath() = home + "/generated.zaf";
-    const size_t size = WriteGeneratedFile(FilePath());
-    std::printf("application file: %d actions, %zu bytes\n", bench::kGeneratedActions, size);
-    if (size == 0) {
-        std::fprintf(stderr, "bench_shell_open: the generated file could not be written\n");
+    bench::StudioForBench studio(
+        "bench_shell_open", argv[0], [] { corvane::editors::RegisterActionEditors(); }, false);
+    if (!studio.Ready())
         return 1;
-    }
-
-    RegisterRegistryStrings();
-    RegisterShellResources();
-    corvane::editors::RegisterActionEditors();
-    auto app = std::make_unique<CAdminApplication>();
-    Application() = app.get();
-    auto* frame = new CMainFrame;
-    if (!frame->LoadFrame(IDR_MAINFRAME, 0x00CF8000, nullptr, nullptr)) {
-        std::fprintf(stderr, "bench_shell_open: the main frame could not be made\n");
-        return 1;
-    }
-    app->m_pMainWnd = frame;
-    app->CreateDocumentTemplates();
+    Studio() = &studio;
 
     bench::RegisterRounds({{"shell/open", BM_OpenThroughApplication}, {"storage/load", BM_Load}},
                           kRepetitions, 0.5);
@@ -149,11 +102,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("open through the application / load", "shell/open", "storage/load", 1.5);
     benchmark::Shutdown();
-
-    frame->DestroyWindow();
-    app->m_pMainWnd = nullptr;
-    app->ExitInstance();
-    app.reset();
-    std::filesystem::remove_all(home);
     return 0;
 }
