@@ -403,6 +403,11 @@ class Session:
             if 8 <= w <= 20 and 8 <= h <= 20 and abs(w - h) <= 3 and \
                     w * h * 0.15 < len(cluster) < w * h * 0.75:
                 marks.append(((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2))
+        # The tab strip lies above every document's content, whose pictures may be red rounded
+        # marks too (the action tree's output marks): only the topmost row counts.
+        if marks:
+            top_row = min(m[1] for m in marks)
+            marks = [m for m in marks if m[1] - top_row <= 4]
         if len(marks) != 1:
             raise CaseFailed("found %d close marks on document tabs, not 1" % len(marks))
         return marks[0]
