@@ -1,7 +1,6 @@
 #pragma once
-// The studio as the program assembles it, with the action editors registered: the shell's real
-// application, main frame and application-file document, and a copy of an example file in a
-// folder of the test's own.
+// The assembled studio with an example application file copied into the test's folder and
+// opened: its document and its Actions tab's window.
 
 #include <gtest/gtest.h>
 
@@ -9,56 +8,20 @@
 #include <memory>
 #include <string>
 
-#include "platform/afx/doc_template.h"
-#include "platform/gui_test_env.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
-#include "studio/editors/action_editors.h"
+#include "studio/assembled_studio.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/actions_window.h"
-#include "studio/shell/admin_app.h"
-#include "studio/shell/core/registry_strings.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/query_doc_frame.h"
-#include "studio/shell/shell_resources.h"
-#include "studio/shell/studio_windows.h"
 #include "studio/shell/zaf_document.h"
 #include "support/corvane_home.h"
 #include "support/source_folder.h"
 
-class EditorsStudio : public corvane::test::GuiTest {
+class EditorsStudio : public AssembledStudioTest {
 protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        CAdminApplication::ResetStartupTip();
-        CMainFrame::ResetPropertyWindowFirstShow();
-        corvane::shell::Services() = {};
-        RegisterRegistryStrings();
-        RegisterShellResources();
-        // As the program's main does before the application starts.
-        corvane::shell::RegisterStudioWindows();
-        corvane::editors::RegisterActionEditors();
-        app = std::make_unique<CAdminApplication>();
-        corvane::modal::ExpectMessageBox("No external object plugins", IDOK);
-        ASSERT_TRUE(app->InitInstance());
-        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        folder = corvane::test::MakeTempDir("editors");
-    }
-    void TearDown() override {
-        for (POSITION pos = app->GetFirstDocTemplatePosition(); pos != nullptr;) {
-            CDocTemplate* pTemplate = app->GetNextDocTemplate(pos);
-            for (POSITION d = pTemplate->GetFirstDocPosition(); d != nullptr;)
-                pTemplate->GetNextDoc(d)->SetModifiedFlag(FALSE);
-        }
-        if (CWnd* main = app->m_pMainWnd; main != nullptr && ::IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        app->m_pMainWnd = nullptr;
-        app->ExitInstance();
-        app.reset();
-        corvane::shell::Services() = {};
-        GuiTest::TearDown();
-    }
+    EditorsStudio() : AssembledStudioTest("editors") {}
 
     static std::string Example(const char* name) {
         return corvane::test::ReadFile(corvane::test::RepositoryFolder() + "/examples/" + name);
@@ -97,9 +60,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<CAdminApplication> app;
-    CMainFrame* frame = nullptr;
-    std::string folder;
     CZAFDocument* document = nullptr;
     CZAFActionsWindow* window = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/zelta_file.h"
+#include "studio/assembled_studio.h"
 #include "studio/editors/action_editors.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/file_operations.h"
@@ -29,39 +30,9 @@
 
 namespace {
 
-class AssembledStudio : public corvane::test::GuiTest {
+class AssembledStudio : public AssembledStudioTest {
 protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        CAdminApplication::ResetStartupTip();
-        CMainFrame::ResetPropertyWindowFirstShow();
-        corvane::shell::Services() = {};
-        RegisterRegistryStrings();
-        RegisterShellResources();
-        // As the program's main does before the application starts.
-        corvane::shell::RegisterStudioWindows();
-        corvane::editors::RegisterActionEditors();
-        app = std::make_unique<CAdminApplication>();
-        corvane::modal::ExpectMessageBox("No external object plugins", IDOK);
-        ASSERT_TRUE(app->InitInstance());
-        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        folder = corvane::test::MakeTempDir("assembled");
-    }
-    void TearDown() override {
-        for (POSITION pos = app->GetFirstDocTemplatePosition(); pos != nullptr;) {
-            CDocTemplate* pTemplate = app->GetNextDocTemplate(pos);
-            for (POSITION d = pTemplate->GetFirstDocPosition(); d != nullptr;)
-                pTemplate->GetNextDoc(d)->SetModifiedFlag(FALSE);
-        }
-        if (CWnd* main = app->m_pMainWnd; main != nullptr && ::IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        app->m_pMainWnd = nullptr;
-        app->ExitInstance();
-        app.reset();
-        corvane::shell::Services() = {};
-        GuiTest::TearDown();
-    }
+    AssembledStudio() : AssembledStudioTest("assembled") {}
 
     // The newest document of a template.
     static CDocument* LastDocument(CDocTemplate* pTemplate) {
@@ -70,10 +41,6 @@ protected:
             last = pTemplate->GetNextDoc(pos);
         return last;
     }
-
-    std::unique_ptr<CAdminApplication> app;
-    CMainFrame* frame = nullptr;
-    std::string folder;
 };
 
 // Until the class-file window exists a class file is text: it opens from any way in, once, and

@@ -1,0 +1,65 @@
+#pragma once
+// The studio as the program assembles it: the shell's real application and main frame with the
+// windows the program registers (the action editors among them), started as the program starts
+// it, with a folder of the test's own for files.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/afx/doc_template.h"
+#include "platform/afx/document.h"
+#include "platform/gui_test_env.h"
+#include "platform/win32/modal_service.h"
+#include "studio/editors/action_editors.h"
+#include "studio/shell/admin_app.h"
+#include "studio/shell/core/registry_strings.h"
+#include "studio/shell/main_frame.h"
+#include "studio/shell/shell_resources.h"
+#include "studio/shell/studio_windows.h"
+#include "support/corvane_home.h"
+
+class AssembledStudioTest : public corvane::test::GuiTest {
+protected:
+    explicit AssembledStudioTest(const char* folderStem) : folderStem_(folderStem) {}
+
+    void SetUp() override {
+        GuiTest::SetUp();
+        CAdminApplication::ResetStartupTip();
+        CMainFrame::ResetPropertyWindowFirstShow();
+        corvane::shell::Services() = {};
+        RegisterRegistryStrings();
+        RegisterShellResources();
+        // As the program's main does before the application starts.
+        corvane::shell::RegisterStudioWindows();
+        corvane::editors::RegisterActionEditors();
+        app = std::make_unique<CAdminApplication>();
+        corvane::modal::ExpectMessageBox("No external object plugins", IDOK);
+        ASSERT_TRUE(app->InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        folder = corvane::test::MakeTempDir(folderStem_);
+    }
+    void TearDown() override {
+        for (POSITION pos = app->GetFirstDocTemplatePosition(); pos != nullptr;) {
+            CDocTemplate* pTemplate = app->GetNextDocTemplate(pos);
+            for (POSITION d = pTemplate->GetFirstDocPosition(); d != nullptr;)
+                pTemplate->GetNextDoc(d)->SetModifiedFlag(FALSE);
+        }
+        if (CWnd* main = app->m_pMainWnd; main != nullptr && ::IsWindow(main->m_hWnd))
+            main->DestroyWindow();
+        app->m_pMainWnd = nullptr;
+        app->ExitInstance();
+        app.reset();
+        corvane::shell::Services() = {};
+        GuiTest::TearDown();
+    }
+
+    std::unique_ptr<CAdminApplication> app;
+    CMainFrame* frame = nullptr;
+    std::string folder;
+
+private:
+    const char* folderStem_;
+};
