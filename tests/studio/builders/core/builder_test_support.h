@@ -10,6 +10,7 @@
 
 #include "data/catalog_records.h"
 #include "studio/builders/core/page_models.h"
+#include "studio/catalogue_in_memory.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/texteditor/core/snippet_cache.h"
 #include "studio/workspace/core/table_column_info.h"
@@ -17,20 +18,8 @@
 
 namespace corvane::test {
 
-class BuilderCatalogue : public shell::CCurrentDataSourceCatalog,
-                         public builders::CCatalogTableColumns {
+class BuilderCatalogue : public CatalogueInMemory, public builders::CCatalogTableColumns {
 public:
-    BuilderCatalogue() { before_ = shell::SetCurrentDataSourceCatalog(this); }
-    ~BuilderCatalogue() override { shell::SetCurrentDataSourceCatalog(before_); }
-
-    void AddTable(const char* owner, const char* name) {
-        TTableCatalogRec table;
-        table.Init();
-        table.SetCatalogFirstName(owner, -1);
-        table.SetTableName(name, -1);
-        table.SetTableType("TABLE", -1);
-        tables_.push_back(table);
-    }
     void AddColumn(const char* table, const char* name, const char (&type)[5], int size, bool key) {
         TColumnCatalogRec column;
         column.Init();
@@ -43,31 +32,6 @@ public:
         columns_.push_back(column);
     }
 
-    void AddTableRecord(const TTableCatalogRec& table) { tables_.push_back(table); }
-    void AddColumnRecord(const TColumnCatalogRec& column) { columns_.push_back(column); }
-
-    const TTableCatalogRec* FindTable(const CString& name) override {
-        CString table = name;
-        CString owner;
-        SplitQualifiedName(table, owner);
-        for (const TTableCatalogRec& t : tables_) {
-            if (table.CompareNoCase(t.table) == 0 &&
-                (owner.IsEmpty() || owner.CompareNoCase(t.owner) == 0))
-                return &t;
-        }
-        return nullptr;
-    }
-    const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) override {
-        const TTableCatalogRec* t = FindTable(table);
-        if (t == nullptr)
-            return nullptr;
-        for (const TColumnCatalogRec& c : columns_) {
-            if (CString(c.table).CompareNoCase(t->table) == 0 &&
-                column.CompareNoCase(c.column) == 0)
-                return &c;
-        }
-        return nullptr;
-    }
     void ListColumns(const TTableCatalogRec& table,
                      std::vector<const TColumnCatalogRec*>& columns) override {
         for (const TColumnCatalogRec& c : columns_) {
@@ -75,11 +39,6 @@ public:
                 columns.push_back(&c);
         }
     }
-
-private:
-    shell::CCurrentDataSourceCatalog* before_ = nullptr;
-    std::vector<TTableCatalogRec> tables_;
-    std::vector<TColumnCatalogRec> columns_;
 };
 
 inline std::string Body(const SnippetRecord& record) {

@@ -12,6 +12,7 @@
 #include "data/dbms_select_generators.h"
 #include "engine/server_string_table.h"
 #include "model/search_action.h"
+#include "studio/catalogue_in_memory.h"
 #include "studio/editors/core/search_qualification.h"
 #include "studio/shell/core/sql_names.h"
 #include "support/array_rows.h"
@@ -35,11 +36,8 @@ using corvane::test::ODBCDriverTest;
 
 // The catalogue of the tables the test made, read from the driver as the data-source view reads
 // it, and installed as the current data source's while it lives.
-class DriverCatalogue : public corvane::shell::CCurrentDataSourceCatalog {
+class DriverCatalogue : public corvane::test::CatalogueInMemory {
 public:
-    DriverCatalogue() { before_ = corvane::shell::SetCurrentDataSourceCatalog(this); }
-    ~DriverCatalogue() override { corvane::shell::SetCurrentDataSourceCatalog(before_); }
-
     void Read(TDataSource& source, const std::vector<std::string>& names) {
         Array lent("catalog", "LOC@1", &corvane::test::ResultStore(), 0, 0);
         source.SetResultArray(&lent);
@@ -69,37 +67,7 @@ public:
         source.SetResultArray(nullptr);
     }
 
-    const TTableCatalogRec* FindTable(const CString& name) override {
-        CString table = name;
-        CString owner;
-        const int dot = table.Find('.');
-        if (dot >= 0) {
-            owner = table.Left(dot);
-            table = table.Mid(dot + 1);
-        }
-        for (const TTableCatalogRec& t : tables_) {
-            if (table.CompareNoCase(t.table) == 0 &&
-                (owner.IsEmpty() || owner.CompareNoCase(t.owner) == 0))
-                return &t;
-        }
-        return nullptr;
-    }
-    const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) override {
-        const TTableCatalogRec* t = FindTable(table);
-        for (const TColumnCatalogRec& c : columns_) {
-            if (t != nullptr && CString(c.table).CompareNoCase(t->table) == 0 &&
-                column.CompareNoCase(c.column) == 0)
-                return &c;
-        }
-        return nullptr;
-    }
-
     std::vector<CatalogueTable> catalogue;
-
-private:
-    corvane::shell::CCurrentDataSourceCatalog* before_ = nullptr;
-    std::vector<TTableCatalogRec> tables_;
-    std::vector<TColumnCatalogRec> columns_;
 };
 
 std::string Field(const char* field) {
