@@ -435,7 +435,22 @@ TEST_F(ActionEditor, TheEditorDocumentOffersTheCommandsOfTheActionType) {
 
 // An editor bound to an action of a real application file in the studio: its edit is saved by
 // Save from the editor into a file that is well-formed and reads back with the edit.
-class EditorInStudio : public EditorsStudio {};
+class EditorInStudio : public EditorsStudio {
+protected:
+    // A comments editor in a frame of its own, on a new editor document; null when it failed.
+    CommentsEditor* OpenEditorFrame(CActionWindowDoc*& editorDocument, CFrameWnd*& editorFrame) {
+        CCreateContext context;
+        editorDocument = new CActionWindowDoc;
+        context.m_pCurrentDoc = editorDocument;
+        context.m_pNewViewClass = RUNTIME_CLASS(CommentsEditor);
+        editorFrame = new CFrameWnd;
+        if (!editorFrame->Create(nullptr, "editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 CRect(0, 0, 400, 300), nullptr, nullptr, 0, &context))
+            return nullptr;
+        editorFrame->InitialUpdateFrame(editorDocument, TRUE);
+        return dynamic_cast<CommentsEditor*>(editorFrame->GetActiveView());
+    }
+};
 
 TEST_F(EditorInStudio, AnEditSavedFromTheEditorReadsBackFromTheFile) {
     const std::string path = CopyExample("every_action.zaf", "edited.zaf");
@@ -445,15 +460,9 @@ TEST_F(EditorInStudio, AnEditSavedFromTheEditorReadsBackFromTheFile) {
     ASSERT_NE(item, nullptr);
     ASSERT_NE(item->GetSpecification(), nullptr);
 
-    CCreateContext context;
-    auto* editorDocument = new CActionWindowDoc;
-    context.m_pCurrentDoc = editorDocument;
-    context.m_pNewViewClass = RUNTIME_CLASS(CommentsEditor);
-    auto* editorFrame = new CFrameWnd;
-    ASSERT_TRUE(editorFrame->Create(nullptr, "editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                    CRect(0, 0, 400, 300), nullptr, nullptr, 0, &context));
-    editorFrame->InitialUpdateFrame(editorDocument, TRUE);
-    auto* editor = dynamic_cast<CommentsEditor*>(editorFrame->GetActiveView());
+    CActionWindowDoc* editorDocument = nullptr;
+    CFrameWnd* editorFrame = nullptr;
+    CommentsEditor* editor = OpenEditorFrame(editorDocument, editorFrame);
     ASSERT_NE(editor, nullptr);
     editorDocument->SetItem(item, window->GetActionItemList());
     editor->SetOwnerDocument(document);
@@ -476,23 +485,12 @@ TEST_F(EditorInStudio, AnEditSavedFromTheEditorReadsBackFromTheFile) {
 
     const std::string saved = corvane::test::ReadFile(path);
     EXPECT_EQ(modeltest::RunXmllint(saved), 0);
-    auto model = std::make_unique<TZeltaFile>(0);
-    TDataFile in;
-    const CText name(path.c_str());
-    ASSERT_EQ(in.Open(&name, TDiskFile::kModeReadAll), 0);
-    in.SetName(name);
-    TQuerySpecificationServer factory;
-    ASSERT_EQ(model->Load(&in, &factory, nullptr, false, true), 0);
-    in.Close();
+    std::unique_ptr<TZeltaFile> model = Read(path);
     std::string comments = "not found";
-    for (TActionNode* node = model->GetActionTree(); node != nullptr;
-         node = TActionNode::NextPreOrder(node, model->GetActionTree())) {
-        if (node->specification != nullptr &&
-            std::string(node->specification->GetName().GetString()) == "WriteLog") {
-            CText text;
-            node->specification->GetComments(text);
-            comments = Text(text);
-        }
+    if (TQuerySpecification* action = FindAction(*model, "WriteLog")) {
+        CText text;
+        action->GetComments(text);
+        comments = Text(text);
     }
     EXPECT_EQ(comments, "Written from the editor & <kept>");
     editorFrame->DestroyWindow();
@@ -503,15 +501,9 @@ TEST_F(EditorInStudio, AnEditSavedFromTheEditorReadsBackFromTheFile) {
 TEST_F(EditorInStudio, TheEditorDocumentNamesAndAdmitsBuiltActions) {
     Open(CopyExample("every_action.zaf", "builder.zaf"));
     ASSERT_NE(window, nullptr);
-    CCreateContext context;
-    auto* editorDocument = new CActionWindowDoc;
-    context.m_pCurrentDoc = editorDocument;
-    context.m_pNewViewClass = RUNTIME_CLASS(CommentsEditor);
-    auto* editorFrame = new CFrameWnd;
-    ASSERT_TRUE(editorFrame->Create(nullptr, "editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                    CRect(0, 0, 400, 300), nullptr, nullptr, 0, &context));
-    editorFrame->InitialUpdateFrame(editorDocument, TRUE);
-    auto* editor = dynamic_cast<CommentsEditor*>(editorFrame->GetActiveView());
+    CActionWindowDoc* editorDocument = nullptr;
+    CFrameWnd* editorFrame = nullptr;
+    CommentsEditor* editor = OpenEditorFrame(editorDocument, editorFrame);
     ASSERT_NE(editor, nullptr);
     editorDocument->SetItem(Item("BrowseProducts"), window->GetActionItemList());
     editor->SetOwnerDocument(document);
@@ -583,8 +575,9 @@ TEST_F(EditorInStudio, TheEditorSizesItsFramePlacesControlsAndOffersItsMenu) {
     for (const Case& c : cases) {
         CRect placed;
         EXPECT_EQ(editor->PlaceControl(c.id, placed, c.at, c.width, c.height), c.placed) << c.id;
-        if (c.placed)
+        if (c.placed) {
             EXPECT_EQ(placed, c.expected) << c.width;
+        }
     }
 
     corvane::modal::ExpectPopupMenu(0);

@@ -47,18 +47,6 @@ protected:
     void SelectOnly(HTREEITEM hEntry) {
         Tree().SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
     }
-    // Storage's reading of a saved file.
-    static std::unique_ptr<TZeltaFile> Read(const std::string& file) {
-        auto model = std::make_unique<TZeltaFile>(0);
-        TDataFile in;
-        const CText name(file.c_str());
-        EXPECT_EQ(in.Open(&name, TDiskFile::kModeReadAll), 0);
-        in.SetName(name);
-        TQuerySpecificationServer factory;
-        EXPECT_EQ(model->Load(&in, &factory, nullptr, false, true), 0);
-        in.Close();
-        return model;
-    }
 
     std::string path;
 };
@@ -111,15 +99,18 @@ TEST_F(ActionsWindow, EveryActionShowsAsTheFiveColumnTree) {
         EXPECT_EQ(image,
                   corvane::controls::ActionItemImage(pItem->GetType(), pItem->GetSpecification()));
         EXPECT_EQ(selected, image + 1);
-        if (c.flags != nullptr)
+        if (c.flags != nullptr) {
             EXPECT_EQ(tree.GetItemText(hEntry, 1), c.flags);
+        }
         CString summary;
         pItem->GetSummaryLine(summary);
         EXPECT_EQ(tree.GetItemText(hEntry, 2), summary);
-        if (c.objectOrSource != nullptr)
+        if (c.objectOrSource != nullptr) {
             EXPECT_EQ(tree.GetItemText(hEntry, 3), c.objectOrSource);
-        if (c.comments != nullptr)
+        }
+        if (c.comments != nullptr) {
             EXPECT_EQ(tree.GetItemText(hEntry, 4), c.comments);
+        }
     }
     // The object actions name their object, here none; an item never shares the model's own
     // object.

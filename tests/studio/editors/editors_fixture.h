@@ -8,8 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "model/action_node.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
+#include "storage/disk_file.h"
+#include "storage/specification_server.h"
+#include "storage/zelta_file.h"
 #include "studio/assembled_studio.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/actions_window.h"
@@ -46,6 +50,29 @@ protected:
                      : nullptr;
         EXPECT_NE(window, nullptr);
         return document;
+    }
+
+    // Storage's reading of a saved file.
+    static std::unique_ptr<TZeltaFile> Read(const std::string& file) {
+        auto model = std::make_unique<TZeltaFile>(0);
+        TDataFile in;
+        const CText name(file.c_str());
+        EXPECT_EQ(in.Open(&name, TDiskFile::kModeReadAll), 0);
+        in.SetName(name);
+        TQuerySpecificationServer factory;
+        EXPECT_EQ(model->Load(&in, &factory, nullptr, false, true), 0);
+        in.Close();
+        return model;
+    }
+    // The action of that name in a model; null when there is none.
+    static TQuerySpecification* FindAction(TZeltaFile& model, const char* name) {
+        for (TActionNode* node = model.GetActionTree(); node != nullptr;
+             node = TActionNode::NextPreOrder(node, model.GetActionTree())) {
+            if (node->specification != nullptr &&
+                std::string(node->specification->GetName().GetString()) == name)
+                return node->specification;
+        }
+        return nullptr;
     }
 
     CActionTreeCtrl& Tree() { return window->GetTreeCtrl(); }

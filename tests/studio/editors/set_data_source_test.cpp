@@ -142,23 +142,12 @@ TEST_F(SetDataSource, TheChoiceReachesTheActionTheTreeAndTheFile) {
 
     ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
     EXPECT_EQ(modeltest::RunXmllint(corvane::test::ReadFile(path)), 0);
-    auto model = std::make_unique<TZeltaFile>(0);
-    TDataFile in;
-    const CText file(path.c_str());
-    ASSERT_EQ(in.Open(&file, TDiskFile::kModeReadAll), 0);
-    in.SetName(file);
-    TQuerySpecificationServer factory;
-    ASSERT_EQ(model->Load(&in, &factory, nullptr, false, true), 0);
-    in.Close();
+    std::unique_ptr<TZeltaFile> model = Read(path);
     std::string stored = "not found";
-    for (TActionNode* node = model->GetActionTree(); node != nullptr;
-         node = TActionNode::NextPreOrder(node, model->GetActionTree())) {
-        auto* source = dynamic_cast<TSourceSpecification*>(node->specification);
-        if (source != nullptr && std::string(source->GetName().GetString()) == "FindProducts") {
-            CText text;
-            source->GetDataSourceName(text);
-            stored = std::string(text.GetString(), text.GetCharCount());
-        }
+    if (auto* source = dynamic_cast<TSourceSpecification*>(FindAction(*model, "FindProducts"))) {
+        CText text;
+        source->GetDataSourceName(text);
+        stored = std::string(text.GetString(), text.GetCharCount());
     }
     EXPECT_EQ(stored, corvane::test::kSqliteDsn);
 }
