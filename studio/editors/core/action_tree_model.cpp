@@ -119,14 +119,6 @@ CString ActionTypeName(int actionType) {
     return CString(kNames[actionType - 1]);
 }
 
-int ActionTypeImage(int actionType) {
-    static const int kImages[] = {2,  4,  6,  8,  10, 12, 14, 20, 64, 22, 24, 32, 34, 60, 62,
-                                  36, 38, 40, 42, 44, 46, 48, 66, 50, 52, 54, 56, 58, 68};
-    if (actionType < 1 || actionType > 29)
-        return 0;
-    return kImages[actionType - 1];
-}
-
 CString ContainerMarkerName(int number) {
     CString name;
     name.Format("%s_%d", kContainerPrefix, number);

@@ -71,9 +71,6 @@ bool IsContainerActionType(int actionType);
 int ContainerMarkerCount(int actionType);
 // The default name of a type ("Search", "Begin_Transaction", ...); empty for other types.
 CString ActionTypeName(int actionType);
-// The image of a type in the action images (-1 the file: 0); the model's special cases are
-// left to the caller.
-int ActionTypeImage(int actionType);
 
 // "ContainerSpecif__<n>".
 CString ContainerMarkerName(int number);

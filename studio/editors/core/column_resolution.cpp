@@ -4,18 +4,10 @@
 #include "model/search_records.h"
 #include "studio/shell/core/sql_names.h"
 
+using corvane::shell::FieldString;
+using corvane::shell::Unquoted;
+
 namespace {
-
-CString Unquoted(const CString& text) {
-    CString copy = text;
-    corvane::shell::StripEnclosingQuotes(copy);
-    return copy;
-}
-
-CString FieldString(const char* field) {
-    const CText text = FieldText(field);
-    return CString(text.PointerAt(0), static_cast<int>(text.GetCharCount()));
-}
 
 // The part after the last full stop, so that "owner.table" and "table" name the same table
 // when only one side knows the owner.

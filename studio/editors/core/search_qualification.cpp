@@ -5,22 +5,13 @@
 #include "studio/shell/core/sql_names.h"
 
 namespace sh = corvane::shell;
+using corvane::shell::FieldString;
+using corvane::shell::Unquoted;
 
 namespace {
 
 constexpr const char* kCountDistinct = "COUNT DISTINCT";
 constexpr const char* kCount = "COUNT";
-
-CString Unquoted(const CString& text) {
-    CString copy = text;
-    sh::StripEnclosingQuotes(copy);
-    return copy;
-}
-
-CString FieldString(const char* field) {
-    const CText text = FieldText(field);
-    return CString(text.PointerAt(0), static_cast<int>(text.GetCharCount()));
-}
 
 CString TextString(const CText* text) {
     if (text == nullptr)

@@ -51,16 +51,6 @@ CString DoubleQuoted(const CString& name) {
     return "\"" + quoted + "\"";
 }
 
-CString Stripped(const CString& text) {
-    CString copy = text;
-    StripEnclosingQuotes(copy);
-    return copy;
-}
-
-CString FieldString(const char* field) {
-    return CString(field, static_cast<int>(strnlen(field, kRecordFieldSize)));
-}
-
 }  // namespace
 
 CCurrentDataSourceCatalog* SetCurrentDataSourceCatalog(CCurrentDataSourceCatalog* catalog) {
@@ -83,6 +73,16 @@ void StripEnclosingQuotes(CString& text) {
     if ((first != '"' && first != '\'') || text.GetAt(length - 1) != first)
         return;
     text = text.Mid(1, length - 2);
+}
+
+CString Unquoted(const CString& text) {
+    CString copy = text;
+    StripEnclosingQuotes(copy);
+    return copy;
+}
+
+CString FieldString(const char* field) {
+    return CString(field, static_cast<int>(strnlen(field, kRecordFieldSize)));
 }
 
 void QuoteSqlIdentifier(CString& name) {
@@ -115,9 +115,9 @@ void MakeColumnReference(TColumnInfoRec* reference, const CString& table, const 
                          DWORD kind) {
     if (reference == nullptr)
         return;
-    CString tableName = Stripped(table);
+    CString tableName = Unquoted(table);
     QuoteSqlIdentifier(tableName);
-    CString columnName = Stripped(column);
+    CString columnName = Unquoted(column);
     QuoteSqlIdentifier(columnName);
     std::memset(reference, 0, sizeof *reference);
     CutFieldText(reference->columnName, CText(columnName.GetString()));
@@ -137,8 +137,8 @@ void PutColumnReference(CColumnInfoArray& references, const CString& table, cons
 
     TColumnInfoRec fresh;
     MakeColumnReference(&fresh, tableName, column, kind);
-    const CString wantedTable = Stripped(tableName);
-    const CString wantedColumn = Stripped(column);
+    const CString wantedTable = Unquoted(tableName);
+    const CString wantedColumn = Unquoted(column);
     const CString freshTable = FieldString(fresh.tableName);
     const CString freshColumn = FieldString(fresh.columnName);
     for (uint32_t i = 0; i < references.GetCount(); ++i) {
@@ -148,8 +148,8 @@ void PutColumnReference(CColumnInfoArray& references, const CString& table, cons
         // Stored names are quoted as MakeColumnReference writes them: an owner-qualified name
         // keeps its owner outside the quotes, which stripping the ends does not undo, so the
         // stored forms are compared too.
-        const bool sameAsGiven = Stripped(existingTable).CompareNoCase(wantedTable) == 0 &&
-                                 Stripped(existingColumn).CompareNoCase(wantedColumn) == 0;
+        const bool sameAsGiven = Unquoted(existingTable).CompareNoCase(wantedTable) == 0 &&
+                                 Unquoted(existingColumn).CompareNoCase(wantedColumn) == 0;
         const bool sameAsStored = existingTable.CompareNoCase(freshTable) == 0 &&
                                   existingColumn.CompareNoCase(freshColumn) == 0;
         if (sameAsGiven || sameAsStored) {

@@ -52,6 +52,10 @@ constexpr DWORD kColumnReferenceNoKind = 0xFFFFFFFF;
 // Removes the first and last characters when the text has at least two and they are the same
 // quote character, single or double.
 void StripEnclosingQuotes(CString& text);
+// A copy of the text with its enclosing quotes stripped.
+CString Unquoted(const CString& text);
+// The text of a record's fixed text field (up to its terminator or the field's end).
+CString FieldString(const char* field);
 
 // Writes a table or column name that holds a character other than a letter, a digit, '_' and
 // '.' in double quotes, a double quote inside it doubled. When the current catalogue has the
