@@ -297,6 +297,11 @@ END_MESSAGE_MAP()
 CZeltaActionDocument::CZeltaActionDocument() : CZeltaDocument(FALSE) {}
 
 CZeltaActionDocument::~CZeltaActionDocument() {
+    // The application keeps the file of the active actions window; the windows of a closed file
+    // go later than the file itself, and their items ask the application for it as they go.
+    if (corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices();
+        pApp != nullptr && pApp->GetActiveActionDocument() == this)
+        pApp->SetActiveActionDocument(nullptr);
     delete m_pZeltaFile;
 }
 

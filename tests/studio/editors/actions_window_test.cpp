@@ -14,6 +14,7 @@
 
 #include "model/action_harness.h"
 #include "model/query_specification.h"
+#include "platform/win32/messages.h"
 #include "storage/atomic_save.h"
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
@@ -326,6 +327,19 @@ TEST_F(ActionsWindow, AnItemGoingAwayLeavesNoWindowOrDocumentPointingAtIt) {
     frameEditor.SaveAction();
     paneEditor.SaveAction();
     document->SetSelectedItemFlags(kOutputPush);
+}
+
+// The active file is closed from its frame: its windows go after the file itself, and their
+// items, as they go, must not find the closed file as the application's active one.
+TEST_F(ActionsWindow, AClosedActiveFileIsNoLongerTheApplicationsActiveOne) {
+    window->SetCurrentItem(Item("FindProducts"));
+    ASSERT_EQ(app->GetActiveActionDocument(), document);
+    document->SetModifiedFlag(FALSE);
+    document->OnCloseDocument();
+    EXPECT_EQ(app->GetActiveActionDocument(), nullptr);
+    corvane::win::PumpMessages();
+    document = nullptr;
+    window = nullptr;
 }
 
 }  // namespace
