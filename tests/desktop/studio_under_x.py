@@ -424,12 +424,19 @@ class Session:
     def answer(self, before, button, what):
         """Clicks the button-th button (from the left) of the box shown since `before`."""
         window, (left, top, width, height) = wait_for(what, lambda: self.new_popup(before))
-        image = self.screenshot(what.replace(" ", "-"), window)
-        bg = image.background(0, 0, width, height)
-        flags = [any(abs(image.grey(x, y) - bg) > 30 for x in range(width))
-                 for y in range(height)]
-        bands = [r for r in runs(flags, 3) if r[1] - r[0] > 3]
-        if not bands:
+
+        def drawn():
+            # On a loaded machine the box can be mapped a while before it is first painted.
+            image = self.screenshot(what.replace(" ", "-"), window)
+            bg = image.background(0, 0, width, height)
+            flags = [any(abs(image.grey(x, y) - bg) > 30 for x in range(width))
+                     for y in range(height)]
+            bands = [r for r in runs(flags, 3) if r[1] - r[0] > 3]
+            return (image, bg, bands) if bands else None
+
+        try:
+            image, bg, bands = wait_for(what + " drawn", drawn, step=0.5)
+        except CaseFailed:
             raise CaseFailed(what + ": an empty box")
         y0, y1 = bands[-1]  # the buttons are the box's last row
         columns = [any(abs(image.grey(x, y) - bg) > 30 for y in range(y0, y1))
