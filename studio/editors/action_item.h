@@ -94,6 +94,10 @@ public:
     void SetBaselineLinks(LPCSTR lpszParent, LPCSTR lpszPreceding);
     const CString& GetMethodName() const { return m_strMethodName; }
     void SetMethodName(LPCSTR lpszName) { m_strMethodName = lpszName; }
+    // A Branch action's target file completed against the path of the file that holds it
+    // (empty: the same file). Kept beside the specification, which keeps the text as stored.
+    const CString& GetBranchTarget() const { return m_strBranchTarget; }
+    void SetBranchTarget(LPCSTR lpszPath) { m_strBranchTarget = lpszPath; }
     int GetExpandedState() const { return m_nExpanded; }
     void SetExpandedState(int expanded);
     void GetComments(CString& rText) const;
@@ -196,6 +200,7 @@ private:
     CString m_strParentLink;
     CString m_strPrecedingLink;
     CString m_strMethodName;
+    CString m_strBranchTarget;
     BOOL m_bInserted = FALSE;
     CActionTreeCtrl* m_pTree1 = nullptr;
     CActionTreeCtrl* m_pTree2 = nullptr;

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "model/action_kind.h"
 #include "model/block_actions.h"
 #include "model/jump_actions.h"
 #include "model/object_actions.h"
 #include "model/query_specification.h"
+#include "model/source_specification.h"
+#include "platform/afx/afx_message_box.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/view.h"
 #include "platform/win32/images.h"
@@ -20,6 +25,7 @@
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
+#include "studio/editors/actions_window.h"
 #include "studio/editors/core/action_factory.h"
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/editors_resources.h"
@@ -29,6 +35,7 @@
 #include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/workspace/core/ds_pref.h"
 
 using corvane::editors::CellSource;
 using corvane::editors::TreeEntry;
@@ -62,6 +69,21 @@ CString ToCString(const CText& text) {
     return CString(text.GetString());
 }
 
+constexpr char kBuilderGroupQuestion[] =
+    "The actions in the builder group have been modified. Are you sure you want to replace the "
+    "actions in the builder group and lose your changes?";
+
+// The pages of the output marks, in the order they are drawn.
+constexpr int kMarkPageKinds[3] = {kHtmlPageResults, kHtmlPageNoResults, kHtmlPageError};
+constexpr WORD kMarkFlags[3] = {kOutputResults, kOutputNoResults, kOutputError};
+constexpr int kAttributesColumn = 1;
+constexpr int kDataSourceColumn = 3;
+
+void BroadcastItem(UINT code, CActionItem* pItem) {
+    if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
+        pBroadcast->Broadcast(code, reinterpret_cast<LPARAM>(pItem), FALSE);
+}
+
 }  // namespace
 
 CActionTreeCtrl::CActionTreeCtrl() {
@@ -70,6 +92,7 @@ CActionTreeCtrl::CActionTreeCtrl() {
 }
 
 CActionTreeCtrl::~CActionTreeCtrl() {
+    EmptyDeletedItems();
     if (!m_bPaneMode)
         delete m_pFileItem;
 }
@@ -384,6 +407,132 @@ HTREEITEM CActionTreeCtrl::InsertEntry(CActionItem* pItem, HTREEITEM hParent, HT
     return hEntry;
 }
 
+CActionItem* CActionTreeCtrl::MakeItemForSpecification(TQuerySpecification* pSpecification) {
+    if (pSpecification == nullptr || !RequestEdit(FALSE))
+        return nullptr;
+    auto* pItem = new CActionItem(GetActionTypeOfKind(pSpecification->GetKind()),
+                                  pSpecification->GetName().GetString());
+    pItem->SetSpecification(pSpecification);
+    AddContainerMarkers(pItem);
+    if (CZeltaActionDocument* pDocument = GetOwnerDocument();
+        pDocument != nullptr && pDocument->IsZcfDocument()) {
+        if (auto* pMethods = dynamic_cast<corvane::shell::CClassFileMethods*>(pDocument)) {
+            CString method;
+            if (pMethods->GetMethodName(-1, method) != -1)
+                pItem->SetMethodName(method);
+        }
+    }
+    return pItem;
+}
+
+// --- Builder groups -------------------------------------------------------------------------
+
+HTREEITEM CActionTreeCtrl::FindEntryByName(LPCSTR lpszName) const {
+    if (m_hFileEntry == nullptr || lpszName == nullptr)
+        return nullptr;
+    // Pre-order below the file entry.
+    for (HTREEITEM hEntry = GetChildItem(m_hFileEntry); hEntry != nullptr;) {
+        if (const CActionItem* pItem = ItemOf(hEntry);
+            pItem != nullptr && pItem->GetName() == lpszName)
+            return hEntry;
+        HTREEITEM hNext = GetChildItem(hEntry);
+        for (HTREEITEM hUp = hEntry; hNext == nullptr && hUp != nullptr && hUp != m_hFileEntry;
+             hUp = GetParentItem(hUp))
+            hNext = GetNextSiblingItem(hUp);
+        hEntry = hNext;
+    }
+    return nullptr;
+}
+
+BOOL CActionTreeCtrl::ClearBuilderGroup(LPCSTR lpszName) {
+    HTREEITEM hGroup = FindEntryByName(lpszName);
+    CActionItem* pGroup = ItemOf(hGroup);
+    if (pGroup == nullptr || !RequestEdit(FALSE))
+        return FALSE;
+    if (ItemHasChildren(hGroup) && pGroup->IsChanged() &&
+        AfxMessageBox(kBuilderGroupQuestion, MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION) !=
+            IDYES)
+        return FALSE;
+    Expand(hGroup, TVE_COLLAPSE);
+    EmptyDeletedItems();
+    m_bBusy = TRUE;
+    for (HTREEITEM hChild = GetChildItem(hGroup); hChild != nullptr;) {
+        HTREEITEM hNext = GetNextSiblingItem(hChild);
+        DeleteEntryRecursive(hChild);
+        hChild = hNext;
+    }
+    m_bBusy = FALSE;
+    if (CZeltaActionDocument* pDocument = GetOwnerDocument())
+        pDocument->SendToActionsWindow(WM_ACTIONSCHANGED, 1, 0);
+    Invalidate(TRUE);
+    return TRUE;
+}
+
+void CActionTreeCtrl::FillBuilderGroup(CPtrList& items, LPCSTR lpszName) {
+    HTREEITEM hGroup = FindEntryByName(lpszName);
+    CActionItem* pGroup = ItemOf(hGroup);
+    if (pGroup == nullptr)
+        return;
+    std::unordered_map<std::string, HTREEITEM> placed;
+    SetRedraw(FALSE);
+    for (POSITION pos = items.GetHeadPosition(); pos != nullptr;) {
+        auto* pItem = static_cast<CActionItem*>(items.GetNext(pos));
+        if (pItem == nullptr)
+            continue;
+        HTREEITEM hParent = hGroup;
+        if (const auto found = placed.find(pItem->GetParentLink().GetString());
+            !pItem->GetParentLink().IsEmpty() && found != placed.end())
+            hParent = found->second;
+        HTREEITEM hEntry = InsertEntry(pItem, hParent, TVI_LAST);
+        placed.emplace(pItem->GetName().GetString(), hEntry);
+        pItem->SetChanged(FALSE);
+        if (m_pItemList != nullptr)
+            m_pItemList->AddTail(pItem);
+    }
+    pGroup->SetChanged(FALSE);
+    Expand(hGroup, TVE_EXPAND);
+    pGroup->SetExpandedState(1);
+    SetRedraw(TRUE);
+    if (CZeltaActionDocument* pDocument = GetOwnerDocument())
+        pDocument->SendToActionsWindow(WM_ACTIONSCHANGED, 1, 0);
+    RefreshRows();
+    Invalidate(TRUE);
+}
+
+// --- Deletion -------------------------------------------------------------------------------
+
+void CActionTreeCtrl::DeleteEntryRecursive(HTREEITEM hEntry) {
+    CActionItem* pItem = ItemOf(hEntry);
+    if (hEntry == nullptr || hEntry == m_hFileEntry || pItem == nullptr ||
+        m_deletedItems.Find(pItem) != nullptr)
+        return;
+    pItem->SaveEditors();
+    pItem->CloseEditors(FALSE);
+    if (CZeltaActionDocument* pDocument = GetOwnerDocument();
+        pDocument != nullptr && pDocument->GetSelectedAction() == pItem)
+        pDocument->SetSelectedAction(nullptr);
+    m_deletedItems.AddTail(pItem);
+    if (m_pItemList != nullptr) {
+        if (POSITION at = m_pItemList->Find(pItem))
+            m_pItemList->RemoveAt(at);
+    }
+    BroadcastItem(kBroadcastDataSourceDefined, pItem);  // its data source goes out of use
+    for (HTREEITEM hChild = GetChildItem(hEntry); hChild != nullptr;) {
+        HTREEITEM hNext = GetNextSiblingItem(hChild);
+        DeleteEntryRecursive(hChild);
+        hChild = hNext;
+    }
+    SetItemData(hEntry, 0);
+    DeleteItemKeepSelection(hEntry);
+    pItem->SetTreeEntry(TreeIndex(), nullptr);
+    pItem->SetTree(TreeIndex(), nullptr);
+}
+
+void CActionTreeCtrl::EmptyDeletedItems() {
+    while (!m_deletedItems.IsEmpty())
+        delete static_cast<CActionItem*>(m_deletedItems.RemoveHead());
+}
+
 // --- Entries and their items ----------------------------------------------------------------
 
 CActionItem* CActionTreeCtrl::ItemOf(HTREEITEM hEntry) const {
@@ -561,16 +710,95 @@ void CActionTreeCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
         return;
     }
     // Main mode takes the double-click for itself: it opens, never expands.
-    if (GetSelectedCount() != 1)
-        return;
+    HandleDoubleClick(point);
+}
+
+BOOL CActionTreeCtrl::HandleDoubleClick(CPoint point) {
+    if (m_bPaneMode || GetSafeHwnd() == nullptr || GetColumnCount() <= kDataSourceColumn)
+        return FALSE;
+    // On the caret entry's own cell, from its icon on: its editor.
     HTREEITEM hCaret = GetFocusedItem();
     CRect icon;
     CRect row;
-    if (hCaret == nullptr || !GetItemRect(hCaret, TVXIR_ICON, &icon) ||
-        !GetItemRect(hCaret, TVXIR_ROW, &row))
-        return;
-    if (point.x >= icon.left && point.x <= row.right && point.y >= row.top && point.y < row.bottom)
+    if (GetSelectedCount() == 1 && hCaret != nullptr && GetItemRect(hCaret, TVXIR_ICON, &icon) &&
+        GetItemRect(hCaret, TVXIR_ROW, &row) && point.x >= icon.left &&
+        point.x < GetColumnWidth(0) && point.y >= row.top && point.y < row.bottom) {
         PostOpenSelected();
+        return TRUE;
+    }
+    HTREEITEM hEntry = HitTest(CPoint(32, point.y), nullptr, nullptr);
+    CActionItem* pItem = ItemOf(hEntry);
+    if (pItem == nullptr || hEntry == m_hFileEntry)
+        return FALSE;
+    int cellLeft = 0;
+    int column = 0;
+    for (; column < GetColumnCount(); ++column) {
+        const int width = GetColumnWidth(column);
+        if (point.x < cellLeft + width)
+            break;
+        cellLeft += width;
+    }
+    const auto selectOnly = [this, hEntry] {
+        SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
+        EnsureVisible(hEntry);
+    };
+    if (column == kAttributesColumn) {
+        const int mark = (point.x - cellLeft) / kMarkWidth;
+        if (mark < 0 || mark > 2 || (pItem->GetOutputFlags() & kMarkFlags[mark]) == 0)
+            return FALSE;
+        selectOnly();
+        SetFocus();
+        if (auto* pOwner = dynamic_cast<CActionsWindow*>(GetParent())) {
+            pOwner->AnnounceSelection();
+            pOwner->SetCurrentItem(pItem);
+            pOwner->OpenOutputPage(kMarkPageKinds[mark]);
+        }
+        return TRUE;
+    }
+    if (column == kDataSourceColumn && pItem->IsDatabaseAction()) {
+        selectOnly();
+        SetDataSourceForSelection();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// --- Set Data Source ------------------------------------------------------------------------
+
+namespace {
+
+// The database actions of a selected entry: the entry's own, or those inside it, depth first.
+void CollectDatabaseActions(const CActionTreeCtrl& tree, HTREEITEM hEntry,
+                            std::vector<CActionItem*>& found) {
+    CActionItem* pItem = tree.ItemOf(hEntry);
+    if (pItem != nullptr && pItem->IsDatabaseAction()) {
+        if (std::find(found.begin(), found.end(), pItem) == found.end())
+            found.push_back(pItem);
+    }
+    for (HTREEITEM hChild = tree.GetChildItem(hEntry); hChild != nullptr;
+         hChild = tree.GetNextSiblingItem(hChild))
+        CollectDatabaseActions(tree, hChild, found);
+}
+
+}  // namespace
+
+void CActionTreeCtrl::SetDataSourceForSelection() {
+    std::vector<CActionItem*> actions;
+    for (HTREEITEM hEntry = GetFirstSelectedItem(); hEntry != nullptr;
+         hEntry = GetNextSelectedItem(hEntry))
+        CollectDatabaseActions(*this, hEntry, actions);
+    if (actions.empty() || !actions.front()->PromptForDataSource(FALSE))
+        return;
+    auto* pSource = dynamic_cast<TSourceSpecification*>(actions.front()->GetSpecification());
+    std::unique_ptr<CDSPref> pChosen(pSource != nullptr ? CDSPref::FromSourceSpecification(pSource)
+                                                        : nullptr);
+    if (pChosen == nullptr)
+        return;
+    for (CActionItem* pItem : actions) {
+        pItem->ApplyDataSource(pChosen.get());
+        pItem->QualifyTableNames(TRUE);
+        BroadcastItem(kBroadcastDataSourceSet, pItem);
+    }
 }
 
 void CActionTreeCtrl::OnGetCellText(NMHDR* pNMHDR, LRESULT* pResult) {

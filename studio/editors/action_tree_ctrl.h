@@ -70,6 +70,10 @@ public:
     CString MakeUniqueName(LPCSTR lpszProposed) const;
     BOOL IsNameTaken(const CString& name) const;
     void AddContainerMarkers(CActionItem* pItem);
+    // The item of a specification a builder generated (the tree takes it): its container
+    // markers and, in a class file, the current method. Null, the specification untouched,
+    // when the owner refuses a change.
+    CActionItem* MakeItemForSpecification(TQuerySpecification* pSpecification);
     // Inserts the item's entry under the parent after hAfter (TVI_FIRST, TVI_LAST or an entry).
     HTREEITEM InsertEntry(CActionItem* pItem, HTREEITEM hParent, HTREEITEM hAfter);
 
@@ -92,6 +96,32 @@ public:
     BOOL RequestEdit(BOOL bPrompt);
     // The owner is going away: the markup pane's tree stops touching its entries.
     void SetClosing(BOOL bClosing) { m_bClosing = bClosing; }
+
+    // --- Builder groups ---
+    // The first entry below the file entry whose item has that name (case-sensitive).
+    HTREEITEM FindEntryByName(LPCSTR lpszName) const;
+    // Deletes the actions below the builder's entry, asking first when they were changed by
+    // hand; FALSE when refused or when the user keeps them.
+    BOOL ClearBuilderGroup(LPCSTR lpszName);
+    // Puts the generated items below the builder's entry in list order, each under the item
+    // its parent link names (else under the builder) as last child; the file's list takes them.
+    void FillBuilderGroup(CPtrList& items, LPCSTR lpszName);
+
+    // --- Deletion ---
+    // Saves and closes the item's editors and moves the item and those below it into the
+    // deleted items; the entries go.
+    void DeleteEntryRecursive(HTREEITEM hEntry);
+    // Destroys the items the last deletion kept.
+    void EmptyDeletedItems();
+    const CPtrList& GetDeletedItems() const { return m_deletedItems; }
+
+    // --- Double-clicks ---
+    // What a double-click at the point does in main mode: opens the caret entry, a page of
+    // an output mark or the data-source choice; FALSE when it hit nothing of these.
+    BOOL HandleDoubleClick(CPoint point);
+    // Set Data Source: the first selected database action (or the first inside a selected
+    // container) asks for one, and every such action of the selection takes it.
+    void SetDataSourceForSelection();
 
     // The tip of an entry: a Branch action's target, empty for every other entry.
     CString GetTipText(HTREEITEM hEntry) const;
@@ -127,6 +157,8 @@ protected:
     int m_nContainerCounter = 0;
     int m_nMarkImageBase = 6;
     CString m_strRootComment;
+    // Items of the last deletion, kept (owned) for Undo.
+    CPtrList m_deletedItems{10};
     BOOL m_bPaneMode = FALSE;
     int m_nPreviousWidth = 0;
     BOOL m_bBusy = FALSE;

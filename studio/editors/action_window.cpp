@@ -163,7 +163,15 @@ BOOL CActionWindow::IsClassFileAction() const {
 
 void CActionWindow::SetModified() {
     CZeltaActionDocument* pOwner = GetOwnerActionDocument();
-    if (m_pActionItem != nullptr && pOwner != nullptr) {
+    auto* pClassFile = pOwner != nullptr && pOwner->IsZcfDocument()
+                           ? dynamic_cast<sh::CClassFileMethods*>(pOwner)
+                           : nullptr;
+    if (m_pActionItem != nullptr && pClassFile != nullptr) {
+        // The enclosing actions are found by name, their method shown or not.
+        m_pActionItem->SetChanged(TRUE);
+        if (sh::CActionTreeWindow* pMethodTree = pClassFile->GetMethodTree())
+            pMethodTree->MarkAncestorsChanged(m_pActionItem);
+    } else if (m_pActionItem != nullptr && pOwner != nullptr) {
         const int tree = m_pActionItem->GetFrameEditor() == this ? 1 : 2;
         CActionTreeCtrl* pTree =
             m_pTreeCtrl != nullptr ? m_pTreeCtrl : m_pActionItem->GetTree(tree);

@@ -1,9 +1,12 @@
 #include "studio/editors/action_window_doc.h"
 
+#include <memory>
+
 #include "model/query_specification.h"
 #include "platform/afx/view.h"
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
+#include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/services/dialog_layout.h"
@@ -66,6 +69,46 @@ BOOL CActionWindowDoc::MayCreateAction(const TQuerySpecification&) {
     if (pEditor == nullptr || pEditor->GetSafeHwnd() == nullptr)
         return FALSE;
     return ::SendMessageToAncestors(pEditor->m_hWnd, WM_ACTIONEDIT_QUERY, 1, 0) != 0;
+}
+
+CActionItem* CActionWindowDoc::InsertBuilderItem(TQuerySpecification* pSpecification) {
+    CActionWindow* pEditor = GetFirstEditor();
+    CActionTreeCtrl* pTree = pEditor != nullptr ? pEditor->GetTreeCtrl() : nullptr;
+    if (pTree == nullptr)
+        return nullptr;
+    CActionItem* pItem = pTree->MakeItemForSpecification(pSpecification);
+    if (pItem != nullptr && m_pActionItem != nullptr)
+        pItem->SetMethodName(m_pActionItem->GetMethodName());
+    return pItem;
+}
+
+BOOL CActionWindowDoc::ClearBuilderGroup(const CString& groupName) {
+    CActionWindow* pEditor = GetFirstEditor();
+    CActionTreeCtrl* pTree = pEditor != nullptr ? pEditor->GetTreeCtrl() : nullptr;
+    return pTree != nullptr && pTree->ClearBuilderGroup(groupName);
+}
+
+BOOL CActionWindowDoc::FillBuilderGroup(CBuiltActionList& built, const CString& groupName) {
+    CActionWindow* pEditor = GetFirstEditor();
+    CActionTreeCtrl* pTree = pEditor != nullptr ? pEditor->GetTreeCtrl() : nullptr;
+    if (pTree == nullptr || pTree->FindEntryByName(groupName) == nullptr)
+        return FALSE;
+    CPtrList items(10);
+    while (!built.IsEmpty()) {
+        std::unique_ptr<CBuiltActionItem> pBuilt(built.RemoveHead());
+        TQuerySpecification* pSpecification = pBuilt->DetachAction();
+        CActionItem* pItem = InsertBuilderItem(pSpecification);
+        if (pItem == nullptr) {
+            delete pSpecification;
+            continue;
+        }
+        pItem->SetParentLink(pBuilt->GetParentName());
+        items.AddTail(pItem);
+    }
+    if (items.IsEmpty())
+        return FALSE;
+    pTree->FillBuilderGroup(items, groupName);
+    return TRUE;
 }
 
 BOOL CActionWindowDoc::OnNewDocument() {

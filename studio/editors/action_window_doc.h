@@ -49,6 +49,17 @@ public:
     // FALSE when the owners of the editor refuse a change of the file.
     BOOL MayCreateAction(const TQuerySpecification& action) override;
 
+    // --- The builder group: the actions a builder generated below its own action ---
+    // The item of a generated specification (taken over), with the edited item's method;
+    // null, the specification untouched, without a tree or when the file may not change.
+    CActionItem* InsertBuilderItem(TQuerySpecification* pSpecification);
+    // Deletes what the group holds, asking first when it was changed by hand; FALSE when the
+    // group stays as it is.
+    BOOL ClearBuilderGroup(const CString& groupName);
+    // Puts the builder's list below the group, each action under the one it names (emptied:
+    // the tree and the file's list take the actions); FALSE when nothing could be placed.
+    BOOL FillBuilderGroup(CBuiltActionList& built, const CString& groupName);
+
     // --- CZeltaDocument ---
     BOOL OnNewDocument() override;
     void OnCloseDocument() override;

@@ -1,7 +1,9 @@
 #include "studio/editors/actions_window.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "model/jump_actions.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/ddx.h"
 #include "platform/afx/frame_wnd.h"
@@ -21,6 +23,7 @@
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/workspace/core/project_item.h"
 
 using corvane::editors::kActionBranch;
 using corvane::editors::kActionResults;
@@ -31,6 +34,8 @@ IMPLEMENT_DYNCREATE(CZAFActionsWindow, CActionsWindow)
 BEGIN_MESSAGE_MAP(CActionsWindow, CFormView)
 ON_WM_DESTROY()
 ON_WM_SIZE()
+ON_WM_SETFOCUS()
+ON_NOTIFY(TVN_SELCHANGED, corvane::editors::IDC_ACTIONS_TREE, &CActionsWindow::OnTreeSelChanged)
 ON_MESSAGE(WM_OPENACTIONEDITOR, &CActionsWindow::OnOpenActionEditor)
 ON_MESSAGE(WM_ACTIONMODIFIED, &CActionsWindow::OnActionModified)
 ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CActionsWindow::OnActionEditQuery)
@@ -52,6 +57,15 @@ constexpr char kReloadQuestion[] =
 
 CString ToCString(const CText& text) {
     return CString(text.GetString());
+}
+
+// Set while the window announces that it took the focus: a listener that moves the focus back
+// does not announce again.
+bool g_bAnnouncingFocus = false;
+
+void Broadcast(UINT code, LPARAM data) {
+    if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
+        pBroadcast->Broadcast(code, data, FALSE);
 }
 
 }  // namespace
@@ -147,6 +161,102 @@ void CActionsWindow::ForgetTreeEntries() {
     }
 }
 
+// --- Selection and changes -------------------------------------------------------------------
+
+void CActionsWindow::AnnounceSelection() {
+    if (m_tree.GetSafeHwnd() == nullptr || ::GetFocus() != m_tree.m_hWnd)
+        return;
+    CActionItem* pSelected = m_tree.GetSelectedActionItem();
+    const bool fileEntry = pSelected != nullptr && pSelected == m_tree.GetFileItem();
+    SetCurrentItem(fileEntry ? nullptr : pSelected);
+    HTREEITEM hSelected = m_tree.GetFirstSelectedItem();
+    if (hSelected == nullptr)
+        hSelected = m_tree.GetFocusedItem();
+    if (hSelected == nullptr || hSelected == m_tree.GetFileEntry()) {
+        CZeltaActionDocument* pDocument = GetActionDocument();
+        if (IsClassFileView() || pDocument == nullptr)
+            return;
+        CProjectItemList list;
+        auto* pFile = new CProjectItemZAF(nullptr, 8);
+        pFile->m_strPath =
+            !pDocument->GetPathName().IsEmpty() ? pDocument->GetPathName() : pDocument->GetTitle();
+        list.AddTail(pFile);
+        Broadcast(kBroadcastProjectSelectionChanged, reinterpret_cast<LPARAM>(&list));
+        while (!list.IsEmpty())
+            delete list.RemoveHead();
+        return;
+    }
+    if (pSelected == nullptr)
+        return;
+    CProjectItemAction action(nullptr, 0);
+    action.m_bClassMethod = IsClassFileView();
+    action.m_pActionItem = pSelected;
+    CProjectItemList list;
+    list.AddTail(&action);
+    Broadcast(kBroadcastActionCurrent, reinterpret_cast<LPARAM>(&list));
+}
+
+void CActionsWindow::OpenOutputPage(int pageKind) {
+    CZeltaActionDocument* pDocument = GetActionDocument();
+    if (pDocument == nullptr)
+        return;
+    switch (pageKind) {
+        case kHtmlPageResults:
+            pDocument->EditResultsHtml();
+            break;
+        case kHtmlPageNoResults:
+            pDocument->EditNoResultsHtml();
+            break;
+        case kHtmlPageError:
+            pDocument->EditErrorHtml();
+            break;
+        default:
+            return;
+    }
+    if (HTREEITEM hCaret = m_tree.GetSafeHwnd() != nullptr ? m_tree.GetFocusedItem() : nullptr)
+        m_tree.RedrawItem(hCaret);
+}
+
+void CActionsWindow::MarkAncestorsChanged(CActionItem* pItem) {
+    if (pItem == nullptr || m_pItemList == nullptr)
+        return;
+    // Climbs by names, so an action of a method that is not shown is marked too; each item
+    // leaves the walk once passed, so a loop of links ends.
+    std::vector<CActionItem*> items;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
+        items.push_back(static_cast<CActionItem*>(m_pItemList->GetNext(pos)));
+    for (CActionItem* pCurrent = pItem; pCurrent != nullptr;) {
+        CActionItem* pParent = nullptr;
+        for (CActionItem* pOther : items) {
+            if (pOther != pCurrent && pOther->GetName() == pCurrent->GetParentLink()) {
+                pParent = pOther;
+                break;
+            }
+        }
+        if (pParent == nullptr || pCurrent->GetParentLink().IsEmpty())
+            break;
+        pParent->SetChanged(TRUE);
+        if (const auto at = std::find(items.begin(), items.end(), pCurrent); at != items.end())
+            items.erase(at);
+        pCurrent = pParent;
+    }
+}
+
+void CActionsWindow::ResolveBranchTargets() {
+    CZeltaActionDocument* pDocument = GetActionDocument();
+    if (pDocument == nullptr || !pDocument->IsZafDocument() || m_pItemList == nullptr)
+        return;
+    const CString path = pDocument->GetPathName();
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+        auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
+        auto* branch = dynamic_cast<TBranchSpecification*>(pItem->GetSpecification());
+        if (pItem->GetType() != kActionBranch || branch == nullptr)
+            continue;
+        pItem->SetBranchTarget(corvane::editors::CompleteBranchTarget(
+            ToCString(branch->GetFullName()), ToCString(branch->GetDocumentName()), path));
+    }
+}
+
 // --- From the model to the items and back ---------------------------------------------------
 
 void CActionsWindow::LoadActions() {
@@ -210,6 +320,7 @@ void CActionsWindow::RebuildTree() {
     m_tree.ClearTree();
     m_tree.SetItemList(m_pItemList);
     m_tree.FillFromItemList();
+    ResolveBranchTargets();
     m_tree.ResizeColumns();
     m_tree.Invalidate(TRUE);
 }
@@ -343,6 +454,7 @@ void CActionsWindow::OnInitialUpdate() {
         pDocument->SetActionItemList(m_pItemList);
         if (pDocument->IsZafDocument())
             pDocument->SetSelectedAction(nullptr);
+        ResolveBranchTargets();
         pDocument->SetActionsWindow(this);
         if (corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices())
             pApp->SetActiveActionDocument(pDocument);
@@ -379,6 +491,24 @@ void CActionsWindow::OnActivateView(BOOL bActivate, CView* pActivateView, CView*
     } else if (pActivateView != pDeactiveView && pActivateView != this && pApp != nullptr) {
         pApp->SetActiveActionDocument(nullptr);
     }
+}
+
+void CActionsWindow::OnSetFocus(CWnd* pOldWnd) {
+    if (g_bAnnouncingFocus)
+        return;
+    g_bAnnouncingFocus = true;
+    CActionItem* pSelected =
+        m_tree.GetSafeHwnd() != nullptr ? m_tree.GetSelectedActionItem() : nullptr;
+    const bool classFileRoot = IsClassFileView() && pSelected == m_tree.GetFileItem();
+    if (pSelected != nullptr && !classFileRoot)
+        Broadcast(kBroadcastEditorFocused, reinterpret_cast<LPARAM>(this));
+    CFormView::OnSetFocus(pOldWnd);
+    g_bAnnouncingFocus = false;
+}
+
+void CActionsWindow::OnTreeSelChanged(NMHDR*, LRESULT* pResult) {
+    *pResult = 0;
+    AnnounceSelection();
 }
 
 void CActionsWindow::Reactivate() {

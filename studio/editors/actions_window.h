@@ -51,6 +51,17 @@ public:
     // Deletes every item; bKeepEditors: their editors are closed elsewhere.
     virtual void CloseAllEditors(BOOL bKeepEditors);
 
+    // Tells the workspace and the properties window what the tree has selected (only while
+    // the tree has the focus): the file as a workspace item, else the selected action.
+    void AnnounceSelection();
+    // Opens the page of the document's current action (kHtmlPageResults, ...).
+    void OpenOutputPage(int pageKind);
+    // Marks every action that encloses the item as changed, following the parent links of
+    // the window's items (the item need not be shown).
+    void MarkAncestorsChanged(CActionItem* pItem) override;
+    // Completes the target file of every Branch item against the document's path.
+    void ResolveBranchTargets();
+
     void FocusTree();
     // The root entry shows the text after its last backslash or slash.
     void SetTitleText(LPCSTR lpszPathOrTitle);
@@ -70,6 +81,8 @@ protected:
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnOpenActionEditor(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionModified(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionEditQuery(WPARAM wParam, LPARAM lParam);

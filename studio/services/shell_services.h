@@ -402,6 +402,8 @@ public:
     virtual void Reactivate() {}
     // The tree's handling when its tab is left.
     virtual void OnDeactivateTab() {}
+    // Marks the actions that enclose the item as changed (an editor changed the item).
+    virtual void MarkAncestorsChanged(CActionItem* pItem) { (void)pItem; }
 };
 
 // What the documents do to an action item of an actions window.

@@ -10,6 +10,7 @@
 
 #include "base/paths.h"
 #include "foundation/text.h"
+#include "model/action_node.h"
 #include "model/dependency.h"
 #include "model/jump_actions.h"
 #include "platform/afx/afx_message_box.h"
@@ -623,6 +624,20 @@ void CZAFDocument::RewriteBranchPaths(BOOL bRelative) {
             continue;
         branch->SetFullName(CText(rewritten.c_str()));
         items->RefreshText(pItem);
+    }
+    if (!bRelative || m_pZeltaFile == nullptr)
+        return;
+    // The model was committed from the items before they turned relative: what is written
+    // takes the relative form too, so a file saved unchanged keeps its bytes.
+    TActionNode* root = m_pZeltaFile->GetActionTree();
+    for (TActionNode* node = root; node != nullptr; node = TActionNode::NextPreOrder(node, root)) {
+        auto* branch = dynamic_cast<TBranchSpecification*>(node->specification);
+        if (branch == nullptr || branch->GetFullName().GetString() == nullptr)
+            continue;
+        const std::string fullName(branch->GetFullName().GetString());
+        const std::string relative = corvane::shell::MakeRelativeBranchPath(fullName, folder);
+        if (relative != fullName)
+            branch->SetFullName(CText(relative.c_str()));
     }
 }
 

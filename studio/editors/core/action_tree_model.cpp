@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "model/action_kind.h"
 #include "model/action_node.h"
@@ -165,6 +167,48 @@ CString LastPathPart(LPCSTR lpszPath) {
     const CString path(lpszPath != nullptr ? lpszPath : "");
     const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
     return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+CString CompleteBranchTarget(LPCSTR lpszFullName, LPCSTR lpszDocumentName, LPCSTR lpszOwnPath) {
+    const std::string target = lpszFullName != nullptr && *lpszFullName != '\0' ? lpszFullName
+                               : lpszDocumentName != nullptr                    ? lpszDocumentName
+                                                                                : "";
+    const std::string own = lpszOwnPath != nullptr ? lpszOwnPath : "";
+    const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    const bool drive = target.size() >= 2 && std::isalpha(static_cast<unsigned char>(target[0])) &&
+                       target[1] == ':';
+    if (target.empty() || isSeparator(target[0]) || drive || own.empty())
+        return CString(target.c_str());
+    const size_t folderEnd = own.find_last_of("\\/");
+    if (folderEnd == std::string::npos)
+        return CString(target.c_str());
+    const char separator = own[folderEnd];
+    std::vector<std::string> parts;
+    std::string part;
+    const auto split = [&](const std::string& text) {
+        for (const char c : text + separator) {
+            if (!isSeparator(c)) {
+                part += c;
+                continue;
+            }
+            if (part == "..") {
+                if (!parts.empty())
+                    parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            part.clear();
+        }
+    };
+    split(own.substr(0, folderEnd));
+    split(target);
+    std::string full = own.substr(0, own.find_first_not_of("\\/") == 0 ? 0 : 1);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            full += separator;
+        full += parts[i];
+    }
+    return CString(full.c_str());
 }
 
 CString SummaryLine(const CString& summary) {
