@@ -14,6 +14,8 @@
 #include "model/query_specification.h"
 #include "model/source_specification.h"
 #include "platform/afx/afx_message_box.h"
+#include "platform/afx/win_app.h"
+#include "platform/core/afx_res.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/view.h"
 #include "platform/win32/images.h"
@@ -449,10 +451,15 @@ BOOL CActionTreeCtrl::ClearBuilderGroup(LPCSTR lpszName) {
     CActionItem* pGroup = ItemOf(hGroup);
     if (pGroup == nullptr || !RequestEdit(FALSE))
         return FALSE;
-    if (ItemHasChildren(hGroup) && pGroup->IsChanged() &&
-        AfxMessageBox(kBuilderGroupQuestion, MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION) !=
-            IDYES)
-        return FALSE;
+    if (ItemHasChildren(hGroup) && pGroup->IsChanged()) {
+        CString caption;
+        if (!caption.LoadString(AFX_IDS_APP_TITLE))
+            caption = "Corvane Studio";
+        CWnd* pMain = AfxGetMainWnd();
+        if (::MessageBox(pMain != nullptr ? pMain->GetSafeHwnd() : nullptr, kBuilderGroupQuestion,
+                         caption, MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION) != IDYES)
+            return FALSE;
+    }
     Expand(hGroup, TVE_COLLAPSE);
     EmptyDeletedItems();
     m_bBusy = TRUE;
