@@ -97,6 +97,7 @@ public:
 
     BOOL IsPropertyWindowVisible() const;
     void ShowPropertyWindow(BOOL bShow);
+    void TogglePropertyWindow() override { ShowPropertyWindow(!IsPropertyWindowVisible()); }
     void SetPropertyWindowTitle(int unused, LPCSTR* ppText);
     void ShowDockingWindow(CControlBar* pBar, BOOL bShow);
 

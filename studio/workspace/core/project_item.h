@@ -17,6 +17,7 @@
 #include "platform/win32/win_defs.h"
 #include "studio/shell/core/site_record.h"
 
+class CActionItem;
 class CDocument;
 class CProjectItemFolder;
 class TZeltaFile;
@@ -473,6 +474,8 @@ public:
 
     // The grid that announces the item edits assignments of a class-file method.
     BOOL m_bClassMethod = FALSE;
+    // The action the item stands for (an action editor's or tree's announcement); not owned.
+    CActionItem* m_pActionItem = nullptr;
     DWORD m_dwWords[2] = {0, 0};
 
 private:
