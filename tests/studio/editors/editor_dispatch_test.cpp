@@ -41,3 +41,39 @@ TEST_F(EditorDispatch, PaneTemplatesFollowTheEditorTableByViewClass) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlaceDispatch : public EditorsStudio {
+protected:
+    void SetUp() override {
+        EditorsStudio::SetUp();
+        Open(CopyExample("every_action.zaf", "every_action.zaf"));
+        ASSERT_NE(window, nullptr);
+    }
+};
+
+TEST_F(PlaceDispatch, AFoundNameSelectsItsEntryAndAFoundPropertyShowsThePropertiesWindow) {
+    CActionItem* assign = Item("SetDefaults");
+    CActionItem* search = Item("FindProducts");
+    ASSERT_NE(assign, nullptr);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(window->OpenActionEditor(nullptr, 1), nullptr);
+
+    EXPECT_EQ(window->OpenActionEditor(assign, 1), window);
+    EXPECT_EQ(Tree().GetSelectedCount(), 1u);
+    EXPECT_EQ(Tree().GetFirstSelectedItem(), assign->GetTreeEntry(1));
+    EXPECT_EQ(document->GetSelectedAction(), assign);
+
+    for (int id : {2, 21}) {
+        frame->ShowPropertyWindow(FALSE);
+        EXPECT_EQ(window->OpenActionEditor(search, id), window) << id;
+        EXPECT_EQ(document->GetSelectedAction(), search) << id;
+        if (frame->GetPropertyWindow() != nullptr)
+            EXPECT_TRUE(frame->IsPropertyWindowVisible()) << id;
+    }
+    // The entry found before keeps the selection: only the current action changed.
+    EXPECT_EQ(Tree().GetFirstSelectedItem(), assign->GetTreeEntry(1));
+}
+
+}  // namespace
