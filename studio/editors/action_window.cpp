@@ -9,10 +9,13 @@
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
 #include "studio/controls/control_messages.h"
+#include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
+#include "studio/controls/lists/drag_list_box.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/action_window_doc.h"
+#include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/core/editor_titles.h"
 #include "studio/editors/core/frame_sizes.h"
 #include "studio/services/application_services.h"
@@ -25,6 +28,7 @@
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/workspace/core/ds_pref.h"
+#include "studio/workspace/core/project_item.h"
 #include "studio/workspace/core/query_records.h"
 #include "studio/workspace/core/table_column_info.h"
 
@@ -38,6 +42,12 @@ constexpr UINT kSaveCommand = 0xE103;
 constexpr UINT kSaveAsCommand = 0xE104;
 constexpr UINT kSaveAsRunOnlyCommand = 0x8028;
 constexpr UINT kSetDataSourceCommand = 33047;
+constexpr UINT kInsertMetaTagCommand = 32937;
+constexpr UINT kInsertCustomColumnCommand = 33089;
+constexpr UINT kInsertSeparatorCommand = 33090;
+constexpr UINT kSqlQueryCommand = 32883;
+constexpr UINT kPropertiesCommand = 32888;
+constexpr int kAssignType = 16;
 
 // The empty form of an editor that lays out its own controls.
 const corvane::res::DialogTemplate kEmptyForm = {0, 0, 200, 150, WS_CHILD, 0, "", nullptr, 0, {}};
@@ -65,6 +75,15 @@ ON_WM_DESTROY()
 ON_WM_RBUTTONUP()
 ON_COMMAND(kSetDataSourceCommand, &CActionWindow::OnSetDataSource)
 ON_UPDATE_COMMAND_UI(kSetDataSourceCommand, &CActionWindow::OnUpdateSetDataSource)
+ON_COMMAND(kInsertMetaTagCommand, &CActionWindow::OnInsertMetaTag)
+ON_UPDATE_COMMAND_UI(kInsertMetaTagCommand, &CActionWindow::OnUpdateInsertMetaTag)
+ON_COMMAND(kInsertCustomColumnCommand, &CActionWindow::OnInsertCustomColumn)
+ON_UPDATE_COMMAND_UI(kInsertCustomColumnCommand, &CActionWindow::OnUpdateInsertCustomColumn)
+ON_COMMAND(kInsertSeparatorCommand, &CActionWindow::OnInsertCriteriaSeparator)
+ON_UPDATE_COMMAND_UI(kInsertSeparatorCommand, &CActionWindow::OnUpdateInsertCriteriaSeparator)
+ON_COMMAND(kSqlQueryCommand, &CActionWindow::OnSqlQuery)
+ON_UPDATE_COMMAND_UI(kSqlQueryCommand, &CActionWindow::OnUpdateSqlQuery)
+ON_COMMAND(kPropertiesCommand, &CActionWindow::OnViewProperties)
 END_MESSAGE_MAP()
 
 CActionWindow::CActionWindow() : CActionWindow(kEmptyFormTemplate) {}
@@ -509,9 +528,7 @@ void CActionWindow::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
         return;
     if (m_pActionItem != nullptr && !g_announcing) {
         g_announcing = true;
-        if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
-            pBroadcast->Broadcast(kBroadcastActionEditorActive, reinterpret_cast<LPARAM>(this),
-                                  FALSE);
+        AnnounceAction();
         g_announcing = false;
     }
     CString name;
@@ -526,4 +543,117 @@ void CActionWindow::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
         if (m_pActionItem != nullptr)
             pOwner->SetSelectedAction(m_pActionItem);
     }
+}
+
+BOOL CActionWindow::AddSelectedProjectItems(CProjectItemList& items) {
+    if (m_pActionItem != nullptr) {
+        auto* pItem = new CProjectItemAction(nullptr, 0);
+        pItem->m_pActionItem = m_pActionItem;
+        pItem->m_bClassMethod = IsClassFileAction();
+        items.AddTail(pItem);
+    }
+    return TRUE;
+}
+
+void CActionWindow::AnnounceAction() {
+    CBroadcastNotify* pBroadcast = AfxGetBroadcast();
+    if (pBroadcast == nullptr || m_pActionItem == nullptr)
+        return;
+    CProjectItemAction item(nullptr, 0);
+    item.m_pActionItem = m_pActionItem;
+    item.m_bClassMethod = IsClassFileAction();
+    CProjectItemList items;
+    items.AddTail(&item);
+    pBroadcast->Broadcast(kBroadcastActionEditorActive, reinterpret_cast<LPARAM>(this), FALSE);
+    pBroadcast->Broadcast(kBroadcastActionCurrent, reinterpret_cast<LPARAM>(&items), FALSE);
+}
+
+// --- Commands of the focused control -----------------------------------------------------------
+
+void CActionWindow::OnInsertMetaTag() {
+    CWnd* pFocus = CWnd::GetFocus();
+    if (dynamic_cast<CGridListCtrl*>(pFocus) != nullptr ||
+        dynamic_cast<CDragandDropListBox*>(pFocus) != nullptr ||
+        dynamic_cast<CSmartEdit*>(pFocus) != nullptr)
+        pFocus->SendMessage(WM_COMMAND, kInsertMetaTagCommand, 0);
+}
+
+void CActionWindow::OnUpdateInsertMetaTag(CCmdUI* pCmdUI) {
+    CWnd* pFocus = CWnd::GetFocus();
+    BOOL enable = FALSE;
+    if (auto* pGrid = dynamic_cast<CGridListCtrl*>(pFocus))
+        enable = pGrid->m_bMenuMetaTag;
+    else if (auto* pList = dynamic_cast<CDragandDropListBox*>(pFocus))
+        enable = pList->m_bOfferMetaTag;
+    else if (dynamic_cast<CSmartEdit*>(pFocus) != nullptr)
+        enable = TRUE;
+    pCmdUI->Enable(enable);
+}
+
+void CActionWindow::OnInsertCustomColumn() {
+    CWnd* pFocus = CWnd::GetFocus();
+    if (dynamic_cast<CGridListCtrl*>(pFocus) != nullptr ||
+        dynamic_cast<CDragandDropListBox*>(pFocus) != nullptr)
+        pFocus->SendMessage(WM_COMMAND, kInsertCustomColumnCommand, 0);
+}
+
+void CActionWindow::OnUpdateInsertCustomColumn(CCmdUI* pCmdUI) {
+    CWnd* pFocus = CWnd::GetFocus();
+    BOOL enable = FALSE;
+    if (auto* pGrid = dynamic_cast<CGridListCtrl*>(pFocus))
+        enable = pGrid->m_bMenuCustomColumn;
+    else if (auto* pList = dynamic_cast<CDragandDropListBox*>(pFocus))
+        enable = pList->m_bOfferCustomColumn;
+    pCmdUI->Enable(enable);
+}
+
+void CActionWindow::OnInsertCriteriaSeparator() {
+    if (auto* pGrid = dynamic_cast<CGridListCtrl*>(CWnd::GetFocus()))
+        pGrid->SendMessage(WM_COMMAND, kInsertSeparatorCommand, 0);
+}
+
+void CActionWindow::OnUpdateInsertCriteriaSeparator(CCmdUI* pCmdUI) {
+    auto* pGrid = dynamic_cast<CGridListCtrl*>(CWnd::GetFocus());
+    pCmdUI->Enable(pGrid != nullptr && pGrid->m_bMenuSeparator);
+}
+
+// --- SQL Query and Properties ------------------------------------------------------------------
+
+void CActionWindow::OnSqlQuery() {
+    sh::CApplicationServices* pApp = sh::ApplicationServices();
+    if (pApp == nullptr)
+        return;
+    pApp->OpenQueryTool();
+    SaveAction();
+    pApp->PassToQueryTool(m_pActionItem);
+}
+
+void CActionWindow::OnUpdateSqlQuery(CCmdUI* pCmdUI) {
+    // Without the tree that opened it the editor cannot tell what is selected: the state stays.
+    if (m_pTreeCtrl == nullptr)
+        return;
+    BOOL enable = FALSE;
+    if (m_pTreeCtrl->GetSafeHwnd() != nullptr && m_pTreeCtrl->GetSelectedCount() == 1) {
+        CActionItem* pItem = m_pTreeCtrl->ItemOf(m_pTreeCtrl->GetFirstSelectedItem());
+        enable = pItem != nullptr && pItem->GetType() >= corvane::editors::kActionSearch &&
+                 pItem->GetType() <= corvane::editors::kActionDirectDBMS;
+    }
+    pCmdUI->Enable(enable);
+}
+
+void CActionWindow::OnViewProperties() {
+    sh::CMainFrameServices* pMain = sh::MainFrameServices();
+    if (pMain == nullptr)
+        return;
+    sh::CWorkspaceWindowBase* pWorkspace = pMain->GetWorkspaceWindow();
+    CWnd* pFocus = CWnd::GetFocus();
+    const bool workspaceFocused = pWorkspace != nullptr && pWorkspace->GetSafeHwnd() != nullptr &&
+                                  pFocus != nullptr &&
+                                  (pFocus == pWorkspace || pWorkspace->IsChild(pFocus));
+    if (!workspaceFocused) {
+        AnnounceAction();
+        if (m_nActionType == kAssignType)
+            AnnounceEditorSelection();
+    }
+    pMain->TogglePropertyWindow();
 }

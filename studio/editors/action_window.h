@@ -24,6 +24,7 @@ class CColumnBaseInfo;
 class CDocTemplate;
 class CDocument;
 class CMenu;
+class CProjectItemList;
 class TSearchSpecification;
 
 class CActionWindow : public CFormView, public corvane::shell::CActionEditorView {
@@ -56,6 +57,8 @@ public:
     // Forgets the bound item without writing to it: the item is going away.
     virtual void DetachAction();
     void CloseParentFrame();
+    // Appends an item for the bound action to the list (the properties window's selection).
+    BOOL AddSelectedProjectItems(CProjectItemList& items);
 
     CActionItem* GetActionItem() const { return m_pActionItem; }
     void* GetActionItemList() const { return m_pItemList; }
@@ -122,6 +125,22 @@ protected:
     void OnRButtonUp(UINT nFlags, CPoint point);
     void OnSetDataSource();
     void OnUpdateSetDataSource(CCmdUI* pCmdUI);
+    // Insert Meta Tag, Insert Custom Column and Insert Criteria Separator belong to the focused
+    // grid, list or smart edit, which the command routing never reaches by itself.
+    void OnInsertMetaTag();
+    void OnUpdateInsertMetaTag(CCmdUI* pCmdUI);
+    void OnInsertCustomColumn();
+    void OnUpdateInsertCustomColumn(CCmdUI* pCmdUI);
+    void OnInsertCriteriaSeparator();
+    void OnUpdateInsertCriteriaSeparator(CCmdUI* pCmdUI);
+    void OnSqlQuery();
+    void OnUpdateSqlQuery(CCmdUI* pCmdUI);
+    void OnViewProperties();
+    // Tells the properties window and the workspace that this editor's action is the current
+    // one: the editor, then the action as a project item.
+    void AnnounceAction();
+    // The Assign editor announces its selected assignment after the action; others nothing.
+    virtual void AnnounceEditorSelection() {}
     DECLARE_MESSAGE_MAP()
 
     int m_nActionType = 0;

@@ -15,6 +15,7 @@
 #include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/action_factory.h"
+#include "studio/editors/core/editor_places.h"
 #include "studio/editors/editors_resources.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
@@ -375,19 +376,40 @@ void CActionsWindow::OpenItemEditor(CActionItem* pItem) {
         pEditor->RefreshDataSource();
 }
 
-CWnd* CActionsWindow::OpenActionEditor(CActionItem* pItem, int outputKind) {
+CWnd* CActionsWindow::OpenActionEditor(CActionItem* pItem, int propertyId) {
+    namespace ed = corvane::editors;
     if (pItem == nullptr)
         return nullptr;
-    if (outputKind == kHtmlPageResults || outputKind == kHtmlPageNoResults ||
-        outputKind == kHtmlPageError) {
-        SetCurrentItem(pItem);
-        if (CFrameWnd* pFrame = pItem->ShowEditorFrame(outputKind))
-            return pFrame;
-        CZeltaActionDocument* pDocument = GetActionDocument();
-        if (corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices();
-            pApp != nullptr && pDocument != nullptr)
-            pApp->OpenActionHtmlWindow(outputKind, pDocument, pItem, 0);
-        return pItem->GetHtmlFrame();
+    switch (ed::PlaceOfProperty(propertyId)) {
+        case ed::PropertyPlace::kTreeEntry:
+            if (HTREEITEM hEntry = pItem->GetTreeEntry(m_bPane ? 2 : 1)) {
+                m_tree.EnsureVisible(hEntry);
+                m_tree.SelectItem(hEntry,
+                                  TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
+            }
+            SetCurrentItem(pItem);
+            return this;
+        case ed::PropertyPlace::kPropertiesWindow:
+            SetCurrentItem(pItem);
+            if (corvane::shell::CMainFrameServices* pMain = corvane::shell::MainFrameServices())
+                pMain->ShowPropertyWindow(TRUE);
+            BringWindowToTop();
+            return this;
+        case ed::PropertyPlace::kHtmlText: {
+            SetCurrentItem(pItem);
+            // A Search Builder keeps no HTML frame of its own to bring forward.
+            if (pItem->GetType() != ed::kActionSearchBuilder) {
+                if (CFrameWnd* pFrame = pItem->ShowEditorFrame(propertyId))
+                    return pFrame;
+            }
+            CZeltaActionDocument* pDocument = GetActionDocument();
+            if (corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices();
+                pApp != nullptr && pDocument != nullptr)
+                pApp->OpenActionHtmlWindow(propertyId, pDocument, pItem, TRUE);
+            return pItem->GetHtmlFrame();
+        }
+        case ed::PropertyPlace::kEditor:
+            break;
     }
     OpenItemEditor(pItem);
     return pItem->GetFrameEditor();

@@ -71,7 +71,7 @@ public:
     // What the document asks of its actions window.
     void RetitleItems() override { RefreshEditorTitles(); }
     void SetRootTitle(LPCSTR lpszTitle) override { SetTitleText(lpszTitle); }
-    CWnd* OpenActionEditor(CActionItem* pItem, int outputKind) override;
+    CWnd* OpenActionEditor(CActionItem* pItem, int propertyId) override;
     void Reactivate() override;
 
     void OnInitialUpdate() override;

@@ -59,6 +59,10 @@ public:
         (void)pItemList;
         return nullptr;
     }
+    // Opens the SQL query tool's window when none is open.
+    virtual void OpenQueryTool() {}
+    // Shows the action in the open SQL query tool; nothing without one.
+    virtual void PassToQueryTool(CActionItem* pItem) { (void)pItem; }
 };
 
 // The application object as its services; null when there is none or it offers none.

@@ -30,6 +30,10 @@ public:
     virtual SECStatusBar& GetStatusBar() = 0;
     // The docking workspace window; null before it is made.
     virtual CWorkspaceWindowBase* GetWorkspaceWindow() const = 0;
+    // Shows or hides the properties window.
+    virtual void ShowPropertyWindow(BOOL bShow) { (void)bShow; }
+    // Shows the properties window when hidden, hides it when shown.
+    virtual void TogglePropertyWindow() {}
     // Offers to add a file just saved under a new name to the open project.
     virtual void OfferToAddFileToProject(LPCSTR lpszPath) = 0;
 

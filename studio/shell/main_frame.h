@@ -96,7 +96,8 @@ public:
     void SaveWindowPlacement();
 
     BOOL IsPropertyWindowVisible() const;
-    void ShowPropertyWindow(BOOL bShow);
+    void ShowPropertyWindow(BOOL bShow) override;
+    void TogglePropertyWindow() override { ShowPropertyWindow(!IsPropertyWindowVisible()); }
     void SetPropertyWindowTitle(int unused, LPCSTR* ppText);
     void ShowDockingWindow(CControlBar* pBar, BOOL bShow);
 
