@@ -90,7 +90,8 @@ public:
     CMultiDocTemplate* GetTextFrameTemplateForActionType(int actionType) const;
     // The index in the action-window templates of an editor resource id; -1 when none.
     static int ActionWindowIndexOfResource(UINT nIDResource);
-    static int TextFrameIndexOfActionType(int actionType);
+    // The text-frame template whose view has the class name; null when none was made.
+    CMultiDocTemplate* TextFrameTemplateOfView(LPCSTR lpszViewClass) const;
     CView* OpenActionEditor(UINT nIDResource, CActionItem* pItem, void* pItemList) override;
     void OpenActionHtmlWindow(int pageKind, CZeltaActionDocument* pDocument, CActionItem* pItem,
                               LPARAM extra) override;

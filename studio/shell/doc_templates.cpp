@@ -1,5 +1,6 @@
 // The document templates of the application and the lookups that open windows from them.
 
+#include <cstring>
 #include <iterator>
 
 #include "platform/afx/document.h"
@@ -7,6 +8,7 @@
 #include "platform/afx/mdi_wnd.h"
 #include "platform/afx/view.h"
 #include "platform/win32/window_api.h"
+#include "studio/editors/core/editor_table.h"
 #include "studio/shell/action_doc_template.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/child_frames.h"
@@ -212,68 +214,25 @@ CDocTemplate* CAdminApplication::GetRegisteredTemplate(int position) const {
     return position >= 1 && position <= 4 ? m_registeredTemplates[position - 1] : nullptr;
 }
 
-int CAdminApplication::TextFrameIndexOfActionType(int actionType) {
-    switch (actionType) {
-        case -1:
-            return 23;
-        case 1:
-            return 1;
-        case 2:
-            return 3;
-        case 3:
-            return 4;
-        case 4:
-            return 2;
-        case 5:
-            return 5;
-        case 6:
-            return 11;
-        case 7:
-            return 12;
-        case 9:
-            return 20;
-        case 10:
-            return 7;
-        case 11:
-            return 13;
-        case 12:
-            return 10;
-        case 13:
-            return 6;
-        case 14:
-            return 19;
-        case 15:
-            return 18;
-        case 16:
-            return 17;
-        case 18:
-        case 19:
-        case 20:
-            return 16;
-        case 21:
-            return 14;
-        case 22:
-            return 15;
-        case 23:
-            return 21;
-        case 25:
-            return 0;
-        case 27:
-            return 8;
-        case 28:
-            return 9;
-        case 29:
-            return 22;
-        case 30:
-            return 24;
-        default:
-            return 25;  // the empty editor
+CMultiDocTemplate* CAdminApplication::TextFrameTemplateOfView(LPCSTR lpszViewClass) const {
+    for (INT_PTR i = 0; i < m_textFrameTemplates.GetSize(); ++i) {
+        CMultiDocTemplate* pTemplate = m_textFrameTemplates[i];
+        if (pTemplate->m_pViewClass != nullptr &&
+            std::strcmp(pTemplate->m_pViewClass->m_lpszClassName, lpszViewClass) == 0)
+            return pTemplate;
     }
+    return nullptr;
 }
 
 CMultiDocTemplate* CAdminApplication::GetTextFrameTemplateForActionType(int actionType) const {
-    const int index = TextFrameIndexOfActionType(actionType);
-    return index < m_textFrameTemplates.GetSize() ? m_textFrameTemplates[index] : nullptr;
+    // Found by the view class the editor table names, never by position: a view class that is
+    // not in the program leaves no template, and the ones after it would move up.
+    namespace ed = corvane::editors;
+    const char* view =
+        actionType == ed::kActionResultHtml ? "CMetaHTMLView" : ed::EditorViewClassName(actionType);
+    if (CMultiDocTemplate* pTemplate = TextFrameTemplateOfView(view))
+        return pTemplate;
+    return TextFrameTemplateOfView(ed::kEmptyEditorClass);
 }
 
 int CAdminApplication::ActionWindowIndexOfResource(UINT nIDResource) {

@@ -1,0 +1,10 @@
+#include "studio/services/editor_sheets.h"
+
+namespace corvane::shell {
+
+EditorSheetFactories& EditorSheets() {
+    static EditorSheetFactories factories;
+    return factories;
+}
+
+}  // namespace corvane::shell
