@@ -7,6 +7,8 @@
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/actions_window.h"
+#include "studio/editors/presentation_editor.h"
+#include "studio/editors/transaction_editors.h"
 #include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 
@@ -89,6 +91,9 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CZAFActionsWindow);
     (void)RUNTIME_CLASS(CActionsWindow);
     (void)RUNTIME_CLASS(CActionWindow);
+    (void)RUNTIME_CLASS(CPresentationActionWindow);
+    (void)RUNTIME_CLASS(CBeginTransActionWindow);
+    (void)RUNTIME_CLASS(CEndTransActionWindow);
     corvane::shell::ShellServices& services = corvane::shell::Services();
     services.actionTypeOf = [](const CActionItem* pItem) {
         return pItem != nullptr ? pItem->GetType() : 0;

@@ -10,72 +10,16 @@
 
 #include "model/action_harness.h"
 #include "model/search_action.h"
-#include "platform/afx/ddx.h"
-#include "platform/afx/dialog.h"
-#include "platform/win32/resources.h"
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/zelta_file.h"
+#include "studio/editors/data_source_chooser.h"
 #include "studio/editors/editors_fixture.h"
 #include "studio/workspace/core/ds_pref.h"
 
-// The driver manager's headers name some types as the window layer does.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#define WCHAR OdbcWCHAR
-#define LPWSTR OdbcLPWSTR
-#define LPCWSTR OdbcLPCWSTR
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
-#undef WCHAR
-#undef LPWSTR
-#undef LPCWSTR
-
 namespace {
 
-constexpr UINT kChooserDialog = 30801;
-constexpr UINT kChooserName = 1001;
-
-const corvane::res::DialogItemTemplate kChooserItems[] = {
-    {"EDIT", kChooserName, "", 7, 7, 150, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0},
-    {"BUTTON", IDOK, "OK", 7, 28, 50, 14, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0},
-    {"BUTTON", IDCANCEL, "Cancel", 62, 28, 50, 14, WS_CHILD | WS_VISIBLE, 0},
-};
-const corvane::res::DialogTemplate kChooserTemplate = {
-    0,       0, 170,          50, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, "Choose a Data Source",
-    nullptr, 0, kChooserItems};
-
-// The data-source chooser as small as it can be: the name of an ODBC data source.
-class ChooserDialog : public CDialog {
-public:
-    explicit ChooserDialog(const CString& name) : CDialog(kChooserDialog), m_strName(name) {}
-    void DoDataExchange(CDataExchange* pDX) override {
-        CDialog::DoDataExchange(pDX);
-        DDX_Text(pDX, kChooserName, m_strName);
-    }
-    CString m_strName;
-};
-
-BOOL ChooseDataSource(CDSPref* definition, CWnd*) {
-    ChooserDialog dialog(definition->GetName());
-    if (dialog.DoModal() != IDOK || dialog.m_strName.IsEmpty())
-        return FALSE;
-    definition->m_dwKind = MakeTypeCode("odbc");
-    definition->m_strName = dialog.m_strName;
-    definition->m_strHost = dialog.m_strName;
-    return TRUE;
-}
-
-void AnswerChooser(const std::string& name, int result) {
-    corvane::modal::ExpectDialog(kChooserDialog, [name, result](const corvane::modal::Request& r) {
-        auto* dialog = static_cast<CDialog*>(r.object);
-        dialog->SetDlgItemText(kChooserName, name.c_str());
-        return result;
-    });
-}
+using corvane::test::AnswerChooser;
 
 std::string Field(const char* field) {
     const CText text = FieldText(field);
@@ -86,10 +30,8 @@ class SetDataSource : public EditorsStudio {
 protected:
     void SetUp() override {
         corvane::test::ODBCTestConfig::EnsureSqlite();
-        if (corvane::res::FindDialog(kChooserDialog) == nullptr)
-            corvane::res::RegisterDialog(kChooserDialog, &kChooserTemplate);
         EditorsStudio::SetUp();
-        corvane::shell::Services().chooseDataSource = ChooseDataSource;
+        corvane::test::InstallChooser();
         path = CopyExample("every_action.zaf", "data_source.zaf");
         Open(path);
         ASSERT_NE(window, nullptr);
