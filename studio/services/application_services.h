@@ -12,6 +12,7 @@
 #include "studio/workspace/core/handler_list.h"
 
 class CActionItem;
+class CDocTemplate;
 class CDocument;
 class CObjectContainer;
 class CView;
@@ -57,6 +58,12 @@ public:
         (void)nIDResource;
         (void)pItem;
         (void)pItemList;
+        return nullptr;
+    }
+    // The template of the editor the markup pane shows for an action type (-1 to 30; 29 the
+    // result-HTML view); null when the program has none.
+    virtual CDocTemplate* GetPaneEditorTemplate(int actionType) {
+        (void)actionType;
         return nullptr;
     }
 };

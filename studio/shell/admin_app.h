@@ -92,6 +92,9 @@ public:
     static int ActionWindowIndexOfResource(UINT nIDResource);
     static int TextFrameIndexOfActionType(int actionType);
     CView* OpenActionEditor(UINT nIDResource, CActionItem* pItem, void* pItemList) override;
+    CDocTemplate* GetPaneEditorTemplate(int actionType) override {
+        return GetTextFrameTemplateForActionType(actionType);
+    }
     void OpenActionHtmlWindow(int pageKind, CZeltaActionDocument* pDocument, CActionItem* pItem,
                               LPARAM extra) override;
     CView* OpenBuildOutputView();
