@@ -1,5 +1,9 @@
 #include "studio/editors/markup_pane.h"
 
+#include <utility>
+#include <vector>
+
+#include "model/query_specification.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/win_app.h"
@@ -136,7 +140,17 @@ void CActionsTree::RefreshTree() {
         return;
     m_tree.EndEditLabelNow(FALSE);
     m_tree.ClearSelection();
+    // Taking the entries away reports them collapsed; the actions keep how the file had them.
+    std::vector<std::pair<TQuerySpecification*, bool>> expanded;
+    for (POSITION pos = m_pItemList != nullptr ? m_pItemList->GetHeadPosition() : nullptr;
+         pos != nullptr;) {
+        auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
+        if (TQuerySpecification* pSpec = pItem->GetSpecification())
+            expanded.emplace_back(pSpec, pSpec->GetExpanded());
+    }
     m_tree.ClearTree();
+    for (const auto& [pSpec, state] : expanded)
+        pSpec->SetExpanded(state);
     m_tree.SetItemList(m_pItemList);
     m_tree.FillFromItemList();
     m_tree.Invalidate(TRUE);
