@@ -45,6 +45,16 @@ BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dw
     if (!CreateEx(0, nullptr, nullptr, dwStyle | WS_CHILD, 0, 0, 0, 0, pParentWnd->m_hWnd,
                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID))))
         return FALSE;
+    // A splitter made with the id of a pane of another splitter fills that pane.
+    if (auto* outer = DYNAMIC_DOWNCAST(CSplitterWnd, pParentWnd)) {
+        const int pane = static_cast<int>(nID) - static_cast<int>(AFX_IDW_PANE_FIRST);
+        if (QWidget* cell = pane >= 0 ? outer->Cell(pane / 16, pane % 16) : nullptr) {
+            QWidget* widget = GetWidget();
+            widget->setParent(cell);
+            cell->layout()->addWidget(widget);
+            widget->show();
+        }
+    }
     if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, pParentWnd))
         frame->RecalcLayout();
     return TRUE;

@@ -1,7 +1,8 @@
 #pragma once
 // Static splitter windows: a grid of panes (rows x columns) on QSplitters. Each pane holds one
 // window with the id IdFromRowCol(row, col); a pane's view can be replaced at run time with
-// DeleteView followed by CreateView. Sizes set with SetRowInfo/SetColumnInfo take effect at
+// DeleteView followed by CreateView. A splitter created static with another splitter as parent
+// and the id of one of its panes fills that pane. Sizes set with SetRowInfo/SetColumnInfo take effect at
 // RecalcLayout; the minimum sizes hold while the user drags.
 //
 // GUI thread only.

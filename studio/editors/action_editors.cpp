@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "data/catalog_records.h"
 #include "model/query_specification.h"
 #include "platform/afx/frame_wnd.h"
 #include "studio/editors/action_item.h"
@@ -9,8 +10,12 @@
 #include "studio/editors/actions_window.h"
 #include "studio/editors/presentation_editor.h"
 #include "studio/editors/transaction_editors.h"
+#include "studio/editors/markup_pane.h"
+#include "studio/editors/result_html_views.h"
 #include "studio/services/shell_services.h"
+#include "studio/services/workspace_accessors.h"
 #include "studio/services/zelta_document.h"
+#include "studio/workspace/core/table_column_info.h"
 
 namespace corvane::editors {
 
@@ -70,6 +75,11 @@ public:
     CZeltaActionDocument* GetActionDocument(CActionItem* pItem) override {
         return pItem != nullptr ? pItem->GetActionDocument() : nullptr;
     }
+    void MirrorText(CActionItem* pItem, int pageKind, LPCSTR lpszText, long nStart,
+                    long nEnd) override {
+        if (pItem != nullptr && pItem->GetHtmlView() != nullptr)
+            pItem->GetHtmlView()->MirrorText(pageKind, lpszText, nStart, nEnd);
+    }
     CPtrList* GetItemListOfWindow(CWnd* pWnd) override {
         if (auto* pWindow = dynamic_cast<corvane::shell::CActionTreeWindow*>(pWnd))
             return pWindow->GetActionItemList();
@@ -84,6 +94,33 @@ public:
     }
 };
 
+// The columns of a table of the data-source view's current catalogue, as the catalogue lists
+// them; FALSE without a current data source or such a table.
+BOOL CurrentTableColumns(LPCSTR lpszTable, CStringArray* pColumnTables, CStringArray* pColumns) {
+    corvane::shell::CDataSourceViewOps* pView = corvane::shell::GetDataSourceView();
+    const TTableCatalogRec* pFound =
+        pView != nullptr ? pView->FindTable(lpszTable != nullptr ? lpszTable : "") : nullptr;
+    const CObList* pTables = pView != nullptr ? pView->GetCatalogTables() : nullptr;
+    if (pFound == nullptr || pTables == nullptr)
+        return FALSE;
+    for (POSITION pos = pTables->GetHeadPosition(); pos != nullptr;) {
+        const auto* pTable = dynamic_cast<const CTableInfo*>(pTables->GetNext(pos));
+        if (pTable == nullptr || pTable->GetName() != pFound->table ||
+            pTable->GetOwner() != pFound->owner)
+            continue;
+        for (POSITION column = pTable->m_lstColumns.GetHeadPosition(); column != nullptr;) {
+            const auto* pColumn =
+                dynamic_cast<const CColumnInfo*>(pTable->m_lstColumns.GetNext(column));
+            if (pColumn == nullptr)
+                continue;
+            pColumnTables->Add(pColumn->GetTableName());
+            pColumns->Add(pColumn->GetColumnName());
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
 }  // namespace
 
 void RegisterActionEditors() {
@@ -94,11 +131,16 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CPresentationActionWindow);
     (void)RUNTIME_CLASS(CBeginTransActionWindow);
     (void)RUNTIME_CLASS(CEndTransActionWindow);
+    (void)RUNTIME_CLASS(CMetatagView);
+    (void)RUNTIME_CLASS(CActionsTree);
+    (void)RUNTIME_CLASS(CMetaHTMLView);
+    (void)RUNTIME_CLASS(CMetatagEditView);
     corvane::shell::ShellServices& services = corvane::shell::Services();
     services.actionTypeOf = [](const CActionItem* pItem) {
         return pItem != nullptr ? pItem->GetType() : 0;
     };
     services.actionItems = std::make_shared<ActionItemOperations>();
+    services.currentDataSourceTableColumns = CurrentTableColumns;
     services.selectedItemEditorRect = [](CZeltaActionDocument* pDocument, CRect* pRect) -> BOOL {
         CActionItem* pItem = pDocument != nullptr ? pDocument->GetSelectedAction() : nullptr;
         if (pItem == nullptr || pRect == nullptr || pItem->GetFrameRect().IsRectEmpty())

@@ -50,6 +50,8 @@ public:
     void ClearTree();
     HTREEITEM GetFileEntry() const { return m_hFileEntry; }
     CActionItem* GetFileItem() const { return m_pFileItem; }
+    // The markup pane's tree shows the file item of the file's actions window, which owns it.
+    void SetFileItem(CActionItem* pItem) { m_pFileItem = pItem; }
     void SetRootComment(LPCSTR lpszText) { m_strRootComment = lpszText; }
     const CString& GetRootComment() const { return m_strRootComment; }
     void SetRootName(LPCSTR lpszName);
@@ -96,6 +98,7 @@ public:
     BOOL RequestEdit(BOOL bPrompt);
     // The owner is going away: the markup pane's tree stops touching its entries.
     void SetClosing(BOOL bClosing) { m_bClosing = bClosing; }
+    BOOL IsClosing() const { return m_bClosing; }
 
     // --- Builder groups ---
     // The first entry below the file entry whose item has that name (case-sensitive).

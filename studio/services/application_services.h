@@ -12,6 +12,7 @@
 #include "studio/workspace/core/handler_list.h"
 
 class CActionItem;
+class CDocTemplate;
 class CDocument;
 class CObjectContainer;
 class CView;
@@ -63,6 +64,12 @@ public:
     virtual void OpenQueryTool() {}
     // Shows the action in the open SQL query tool; nothing without one.
     virtual void PassToQueryTool(CActionItem* pItem) { (void)pItem; }
+    // The template of the editor the markup pane shows for an action type (-1 to 30; 29 the
+    // result-HTML view); null when the program has none.
+    virtual CDocTemplate* GetPaneEditorTemplate(int actionType) {
+        (void)actionType;
+        return nullptr;
+    }
 };
 
 // The application object as its services; null when there is none or it offers none.

@@ -307,6 +307,14 @@ public:
     virtual void GoToLine(int nLine) { (void)nLine; }
     // Forgets the bound action without touching it: the action's item is going away.
     virtual void DetachAction() {}
+    // Shows the text another view of the same action's text of the kind holds after an edit
+    // there, with its selection, without reporting it back as an edit.
+    virtual void MirrorText(int pageKind, LPCSTR lpszText, long nStart, long nEnd) {
+        (void)pageKind;
+        (void)lpszText;
+        (void)nStart;
+        (void)nEnd;
+    }
 };
 
 // The snippet view's folder of the current action's columns.
@@ -455,6 +463,16 @@ public:
     virtual CPtrList* GetItemListOfWindow(CWnd* pWnd) {
         (void)pWnd;
         return nullptr;
+    }
+    // An HTML frame's page was edited: the markup pane that shows the item's texts takes the
+    // page's text and selection into its tab of the page kind.
+    virtual void MirrorText(CActionItem* pItem, int pageKind, LPCSTR lpszText, long nStart,
+                            long nEnd) {
+        (void)pItem;
+        (void)pageKind;
+        (void)lpszText;
+        (void)nStart;
+        (void)nEnd;
     }
 };
 

@@ -93,6 +93,9 @@ public:
     // The text-frame template whose view has the class name; null when none was made.
     CMultiDocTemplate* TextFrameTemplateOfView(LPCSTR lpszViewClass) const;
     CView* OpenActionEditor(UINT nIDResource, CActionItem* pItem, void* pItemList) override;
+    CDocTemplate* GetPaneEditorTemplate(int actionType) override {
+        return GetTextFrameTemplateForActionType(actionType);
+    }
     void OpenActionHtmlWindow(int pageKind, CZeltaActionDocument* pDocument, CActionItem* pItem,
                               LPARAM extra) override;
     CView* OpenBuildOutputView();

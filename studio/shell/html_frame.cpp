@@ -11,6 +11,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
+#include "studio/editors/core/markup_pane_rules.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/child_frames.h"
@@ -612,18 +613,8 @@ void CMDIChildHTMLWnd::CollectSearchColumns() {
     const auto& items = Services().actionItems;
     auto* pSearch =
         items ? dynamic_cast<TSearchSpecification*>(items->GetSpecification(m_pItem)) : nullptr;
-    if (pSearch == nullptr)
-        return;
-    CSearchColumnArray columns;
-    pSearch->GetSearchColumns(columns);
-    for (uint32_t i = 0; i < columns.GetCount(); ++i) {
-        const TSearchColumnRec& column = columns.At(i);
-        CString table(column.tableName);
-        CString name(column.columnName);
-        StripEnclosingQuotes(table);
-        StripEnclosingQuotes(name);
-        m_columnNames.AddTail(MakeColumnSnippetName(table, name));
-    }
+    if (pSearch != nullptr)
+        corvane::editors::CollectSearchColumnSnippets(*pSearch, m_columnNames);
 }
 
 void CMDIChildHTMLWnd::CollectInsertColumns() {
@@ -636,28 +627,15 @@ void CMDIChildHTMLWnd::CollectInsertColumns() {
                        : nullptr;
     if (pGroup == nullptr)
         return;
-    TInsertColumnInfoArray columns;
-    pGroup->GetInsertColumns(columns);
-    if (columns.GetCount() == 0 || !Services().currentDataSourceTableColumns)
+    const CString table = corvane::editors::InsertTableName(*pGroup);
+    if (table.IsEmpty() || !Services().currentDataSourceTableColumns)
         return;
-    const TInsertColumnRec& first = columns.At(0);
-    CString table(first.tableName);
-    if (first.tableOwner[0] != '\0')
-        table = CString(first.tableOwner) + "." + table;
     CStringArray tables;
     CStringArray names;
     if (!Services().currentDataSourceTableColumns(table, &tables, &names))
         return;
-    for (INT_PTR i = 0; i < names.GetSize() && i < tables.GetSize(); ++i) {
-        CString columnTable = tables[i];
-        CString name = names[i];
-        StripEnclosingQuotes(columnTable);
-        StripEnclosingQuotes(name);
-        CString tag = name;
-        if (StripMetaTagBrackets(tag))
-            continue;
-        m_columnNames.AddTail(MakeColumnSnippetName(columnTable, name));
-    }
+    corvane::editors::CollectCatalogueColumnSnippets(
+        tables, names, corvane::editors::MetaTagColumns::kSkip, m_columnNames);
 }
 
 // --- Messages ------------------------------------------------------------------------------------

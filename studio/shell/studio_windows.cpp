@@ -31,7 +31,6 @@ void RegisterStudioWindows() {
     // unixODBC has no dialogs: New and Edit of an ODBC data source come to the studio's own.
     RegisterODBCDataSourceDialog();
     RegisterPlainTextView();
-    RegisterPlaceholderView("CMetatagView");
 }
 
 }  // namespace corvane::shell

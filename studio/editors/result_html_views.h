@@ -1,0 +1,139 @@
+#pragma once
+// The result-HTML views: the lower pane of the markup pane shows the Results, No Results and
+// Error HTML of the action selected in the markup pane's tree, one tab each, enabled as the
+// action kind has the text.
+//
+// CActionHtmlEditView is a rich-edit view bound to one text of one action: it loads the text,
+// writes it back (only once the user changed it, so an untouched text keeps its bytes), and
+// after every edit hands its text and selection to the other open view of the same text (the
+// action's HTML frame for a tab of the pane, the pane for a page of the frame). A text put in by
+// the program is marked beforehand (the mirror mark) and is neither reported as an edit nor
+// mirrored back. The text editor's own HTML view is reached only through CHtmlPageView.
+//
+// CMetatagEditView is such a view as a tab of CMetaHTMLView; CMetaHTMLView holds the three tabs
+// and offers the selected action's result columns as snippets.
+//
+// GUI thread only.
+
+#include "platform/afx/gdi_objects.h"
+#include "platform/afx/rich_edit_view.h"
+#include "platform/core/afx_collections.h"
+#include "platform/sec/sec_tab_wnd.h"
+#include "studio/services/shell_services.h"
+
+class CActionItem;
+class CZeltaActionDocument;
+
+class CActionHtmlEditView : public CRichEditView, public corvane::shell::CHtmlPageView {
+    DECLARE_DYNCREATE(CActionHtmlEditView)
+public:
+    CActionHtmlEditView() = default;
+    ~CActionHtmlEditView() override;
+
+    // --- CHtmlPageView ---
+    int GetPageKind() const override { return m_nKind; }
+    void AttachActionHtml(int pageKind, CActionItem* pItem,
+                          CZeltaActionDocument* pDocument) override;
+    void LoadActionHtml() override;
+    void StoreActionHtml() override;
+    // Colouring comes with the text editor's view; a plain view has nothing to re-apply.
+    void ApplyTextOptions(int flags) override { (void)flags; }
+    void ReplaceSelection(LPCSTR lpszText) override;
+    void SelectMatch(long nStart, long nLength) override;
+    void MirrorText(int pageKind, LPCSTR lpszText, long nStart, long nEnd) override;
+    void DetachAction() override;
+
+    CActionItem* GetActionItem() const { return m_pItem; }
+    CZeltaActionDocument* GetOwnerDocument() const { return m_pOwner; }
+    // TRUE once the user changed the text since it was loaded or stored.
+    BOOL IsTextChanged() const { return m_bChanged; }
+    CString GetText() const;
+
+    void OnDraw(CDC* pDC) override { (void)pDC; }
+
+protected:
+    // Hands the text and selection to the other open view of the same text.
+    virtual void MirrorToPeer(const CString& text, long nStart, long nEnd);
+    BOOL OnChange();
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+    CActionItem* m_pItem = nullptr;
+    int m_nKind = 0;
+    CZeltaActionDocument* m_pOwner = nullptr;
+    BOOL m_bLoading = FALSE;
+    BOOL m_bMirror = FALSE;
+    BOOL m_bChanged = FALSE;
+};
+
+class CMetatagEditView : public CActionHtmlEditView {
+    DECLARE_DYNCREATE(CMetatagEditView)
+public:
+    CMetatagEditView() = default;
+
+    // A document update writes the text back and binds the tab to its own text again.
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+
+protected:
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    void MirrorToPeer(const CString& text, long nStart, long nEnd) override;
+    DECLARE_MESSAGE_MAP()
+};
+
+class CMetaHTMLView : public CView, public corvane::shell::CHtmlPageView {
+    DECLARE_DYNCREATE(CMetaHTMLView)
+public:
+    static constexpr int kTabCount = 3;
+    static constexpr UINT kFirstTabIcon = 335;
+
+    CMetaHTMLView();
+    ~CMetaHTMLView() override;
+
+    // Binds the three tabs to the item's texts, enabling those the document allows for the
+    // current action, and offers the action's result columns as snippets.
+    void ShowAction(CZeltaActionDocument* pDocument, CActionItem* pItem);
+    // Brings the tab of a property id (3 to 5) to the front.
+    void SelectTab(int propertyId);
+    void StoreAll();
+    void LoadTab(int index);
+    void UpdateColumnSnippets();
+    void RefreshColumnSnippets();
+
+    SEC3DTabWnd& GetTabs() { return m_tabs; }
+    // The view of a tab; null for a bad index.
+    CMetatagEditView* GetTabView(int index) const;
+    const CStringList& GetColumnNames() const { return m_columns; }
+    CActionItem* GetActionItem() const { return m_pItem; }
+
+    // --- CHtmlPageView: the pane as the action item's HTML view ---
+    int GetPageKind() const override;
+    void AttachActionHtml(int pageKind, CActionItem* pItem,
+                          CZeltaActionDocument* pDocument) override;
+    void LoadActionHtml() override;
+    void StoreActionHtml() override { StoreAll(); }
+    void ApplyTextOptions(int flags) override;
+    void ReplaceSelection(LPCSTR lpszText) override;
+    void SelectMatch(long nStart, long nLength) override;
+    void MirrorText(int pageKind, LPCSTR lpszText, long nStart, long nEnd) override;
+    void DetachAction() override;
+
+    void OnDraw(CDC* pDC) override { (void)pDC; }
+
+protected:
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ApplyTabFonts();
+    CMetatagEditView* ActiveTabView() const;
+
+    SEC3DTabWnd m_tabs;
+    CStringList m_columns{10};
+    CZeltaActionDocument* m_pDocument = nullptr;
+    CActionItem* m_pItem = nullptr;
+    CFont m_activeFont;
+    CFont m_inactiveFont;
+};
