@@ -385,9 +385,13 @@ BOOL CProjectView::RemoveItem(CProjectItem* item) {
     }
     if (CProjectItemFolder* parent = item->m_pParent) {
         Broadcast(kBroadcastProjectItemsDeleted, reinterpret_cast<LPARAM>(item));
+        // The entries go before the items: deleting an entry reports on the items below it.
         const HTREEITEM hItem = FindItem(item);
-        if (parent->RemoveChild(item, TRUE) && hItem != nullptr)
-            tree.DeleteItem(hItem);
+        if (parent->Contains(item, FALSE)) {
+            if (hItem != nullptr)
+                tree.DeleteItem(hItem);
+            parent->RemoveChild(item, TRUE);
+        }
     }
     SaveProjectDocument();
     return TRUE;

@@ -349,6 +349,19 @@ TEST_F(ProjectViewRemove, AskedOnceThenTheSelectionGoesWithItsContents) {
     EXPECT_EQ(Selected().size(), 1u);
 }
 
+// A folder removed with its contents in one step (as the workspace does for a folder gone from
+// disk): before, its items were freed while their tree entries still pointed at them.
+TEST_F(ProjectViewRemove, AFolderWithContentsGoesInOneStep) {
+    CProjectItemFolder* web = Folder({"Files", "web"});
+    ASSERT_NE(web, nullptr);
+    ASSERT_NE(At({"Files", "web", "sub", "deep.html"}), nullptr);
+    EXPECT_TRUE(view->RemoveItem(web));
+    EXPECT_EQ(At({"Files", "web"}), nullptr);
+    EXPECT_EQ(Document().GetFilesFolder()->FindByName("deep.html", TRUE), nullptr);
+    EXPECT_NE(At({"Files", "lib"}), nullptr);
+    EXPECT_EQ(Saved().find("about.html"), std::string::npos);
+}
+
 // The root selected, every road to removal is closed: before, the tree's own Delete key asked
 // and then removed every item of the project.
 TEST_F(ProjectViewRemove, TheRootSelectedNothingAsksAndNothingGoes) {

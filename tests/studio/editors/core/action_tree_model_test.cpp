@@ -175,6 +175,26 @@ TEST(Texts, LastPathPartAndSummaryLine) {
     EXPECT_EQ(SummaryLine("one\r\ntwo\tthree\nfour"), "one two three\nfour");
 }
 
+TEST(Texts, BranchTargetsAreCompletedAgainstTheHoldersFolder) {
+    struct Case {
+        const char *fullName, *documentName, *own, *expected;
+    };
+    const Case cases[] = {
+        {"other.zaf", "", "/srv/apps/shop.zaf", "/srv/apps/other.zaf"},
+        {"", "other.zaf", "/srv/apps/shop.zaf", "/srv/apps/other.zaf"},
+        {"../lib/./util.zaf", "", "/srv/apps/shop.zaf", "/srv/lib/util.zaf"},
+        {"..\\lib\\util.zaf", "", "C:\\apps\\web\\shop.zaf", "C:\\apps\\lib\\util.zaf"},
+        {"/abs/x.zaf", "", "/srv/apps/shop.zaf", "/abs/x.zaf"},
+        {"D:\\x.zaf", "", "C:\\apps\\shop.zaf", "D:\\x.zaf"},
+        {"other.zaf", "", "", "other.zaf"},
+        {"other.zaf", "", "shop.zaf", "other.zaf"},
+        {"", "", "/srv/apps/shop.zaf", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompleteBranchTarget(c.fullName, c.documentName, c.own), c.expected)
+            << c.fullName << " | " << c.documentName << " | " << c.own;
+}
+
 TEST(CellTexts, FiveColumnsOfActionsAndTheFileEntry) {
     CellSource search;
     search.type = kActionSearch;
