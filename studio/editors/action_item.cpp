@@ -262,6 +262,9 @@ void CActionItem::CloseEditors(BOOL bRefocus) {
     }
     if (CActionWindow* pPane = m_pPaneEditor) {
         m_pPaneEditor = nullptr;
+        // The pane outlives the item it forgets: left bound, its last write-back would reach
+        // a freed item.
+        pPane->DetachAction();
         CActionTreeCtrl* pTree = pPane->GetTreeCtrl();
         if (bRefocus && LiveTreeWindow(pTree) != nullptr) {
             pTree->SetFocus();
