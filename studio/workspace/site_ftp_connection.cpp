@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -123,24 +124,31 @@ bool IsTemporaryNameOf(const CString& name, const CString& fileName) {
     return std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Removes what failed uploads of the file left beside it on the server: a broken connection or
-// an ended process never got to remove its temporary file. Only a plain name in the current
-// directory: hidden entries are listed for that one alone.
-void RemoveStaleUploads(CFtpConnection& connection, const CString& remoteName) {
-    if (remoteName.FindOneOf("/\\") >= 0)
-        return;
-    CStringArray stale;
-    {
-        CFtpFileFind find(&connection);
-        BOOL more = find.FindFile(".*");
-        while (more) {
-            more = find.FindNextFile();
-            if (!find.IsDirectory() && IsTemporaryNameOf(find.GetFileName(), remoteName))
-                stale.Add(find.GetFileName());
-        }
+// What failed uploads left in the current directory: a broken connection or an ended process
+// never got to remove its temporary file. Hidden entries are listed for that alone.
+CStringArray ListTemporaries(CFtpConnection& connection) {
+    CStringArray found;
+    CFtpFileFind find(&connection);
+    BOOL more = find.FindFile(".*.part");
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDirectory())
+            found.Add(find.GetFileName());
     }
-    for (INT_PTR i = 0; i < stale.GetSize(); ++i)
-        connection.Remove(stale[i]);
+    return found;
+}
+
+// Removes from the server, and from the list, the temporary files of the file of that plain
+// name, less the one just stored and renamed.
+void RemoveStaleUploads(CFtpConnection& connection, CStringArray& temporaries,
+                        const CString& remoteName, const CString& ownTemporary) {
+    for (INT_PTR i = temporaries.GetSize() - 1; i >= 0; --i) {
+        if (!IsTemporaryNameOf(temporaries[i], remoteName))
+            continue;
+        if (temporaries[i] != ownTemporary)
+            connection.Remove(temporaries[i]);
+        temporaries.RemoveAt(i);
+    }
 }
 
 // Creates the folder and every missing folder above it, one level after the other.
@@ -487,6 +495,11 @@ int CSiteFtpConnection::DownloadFile(LPCSTR remoteName, LPCSTR localPath) {
 }
 
 int CSiteFtpConnection::UploadFile(LPCSTR localPath, LPCSTR remoteName) {
+    return UploadFileIn(localPath, remoteName, nullptr);
+}
+
+int CSiteFtpConnection::UploadFileIn(LPCSTR localPath, LPCSTR remoteName,
+                                     CStringArray* temporaries) {
     if (m_pConnection == nullptr || localPath == nullptr || remoteName == nullptr ||
         *remoteName == '\0')
         return -1;
@@ -540,7 +553,13 @@ int CSiteFtpConnection::UploadFile(LPCSTR localPath, LPCSTR remoteName) {
             complete = m_pConnection->Rename(temporary, remoteName) != FALSE;
         }
         if (complete) {
-            RemoveStaleUploads(*m_pConnection, remoteName);
+            // Only a plain name in the current directory: that folder is the one listed.
+            if (temporaries != nullptr) {
+                RemoveStaleUploads(*m_pConnection, *temporaries, remoteName, temporary);
+            } else if (CString(remoteName).FindOneOf("/\\") < 0) {
+                CStringArray listed = ListTemporaries(*m_pConnection);
+                RemoveStaleUploads(*m_pConnection, listed, remoteName, temporary);
+            }
             Notify(kBroadcastTransferFileDone);
         }
     } catch (CInternetException* e) {
@@ -749,6 +768,10 @@ void RunUploadJob(SiteTransferJob& job) {
     BOOL goOn = TRUE;
     bool havePrevious = false;
     CProjectItemFolder* previous = nullptr;
+    // Each folder is listed once, when the job first enters it, not after every file: the
+    // temporary files of the folder's files still to come are kept here until they are removed.
+    std::map<CProjectItemFolder*, CStringArray> temporaries;
+    CStringArray* folderTemporaries = nullptr;
     for (POSITION pos = job.items->GetHeadPosition(); pos != nullptr;) {
         if (connection.IsStopRequested() || !goOn)
             break;
@@ -775,9 +798,15 @@ void RunUploadJob(SiteTransferJob& job) {
                     break;
                 goOn = connection.ChangeOrCreateDirectory(name);
             }
+            if (goOn) {
+                const auto [known, listed] = temporaries.try_emplace(previous);
+                if (listed)
+                    known->second = ListTemporaries(*connection.m_pConnection);
+                folderTemporaries = &known->second;
+            }
         }
         if (goOn && !connection.IsStopRequested()) {
-            if (connection.UploadFile(localPath, item->m_strName) == -1)
+            if (connection.UploadFileIn(localPath, item->m_strName, folderTemporaries) == -1)
                 goOn = connection.AskToContinue(IDS_SITE_UPLOAD_FAILED, localPath);
         }
     }

@@ -130,6 +130,9 @@ private:
     void NotifyFileRemoved(const CString& localPath);
     // After a failed file: asks whether to go on (unless stopped). TRUE to go on.
     BOOL AskToContinue(UINT messageId, const CString& name);
+    // UploadFile, with the temporary files failed uploads left in the current directory as a
+    // job listed them (null: listed after the upload).
+    int UploadFileIn(LPCSTR localPath, LPCSTR remoteName, CStringArray* temporaries);
     BOOL DownloadFolderAt(const CString& remoteFolder, const CString& localFolder,
                           CProjectItemList* newItems, CProjectItemFolder* projectFolder, int depth);
     BOOL StartJob(UINT (*proc)(LPVOID), CProjectItemList* items, LPCSTR localBase);
