@@ -31,6 +31,8 @@ constexpr UINT kDefaultBlock = 4000;
 // A file's block is a twentieth of it, so that the progress bar moves in 20 steps; beyond this
 // a block would only cost memory.
 constexpr ULONGLONG kMaxBlock = 16u * 1024 * 1024;
+// The bytes an upload gathers from blocks smaller than this before it sends them.
+constexpr UINT kGatherBytes = 64u * 1024;
 
 const corvane::res::StringEntry kStrings[] = {
     {IDS_SITE_UPLOAD_FAILED,
@@ -345,6 +347,23 @@ void CSiteFtpConnection::Notify(UINT code, LPARAM data) {
     Deliver(code, data, FALSE);
 }
 
+BOOL CSiteFtpConnection::NotifySteps(int count) {
+    if (count == 0)
+        return !IsStopRequested();
+    // One trip to the GUI thread for the steps of blocks that went out together; a stop heard
+    // on a step holds back the steps after it, as it holds back the next block.
+    BOOL goOn = TRUE;
+    corvane::modal::RunOnGuiThread([&] {
+        CBroadcastNotify* broadcast = m_pBroadcast != nullptr ? m_pBroadcast : AfxGetBroadcast();
+        for (int i = 0; i < count && goOn; ++i) {
+            if (broadcast != nullptr)
+                broadcast->Broadcast(kBroadcastTransferStep, 0, FALSE);
+            goOn = !IsStopRequested();
+        }
+    });
+    return goOn;
+}
+
 void CSiteFtpConnection::NotifyFolderItems(CProjectItemList* items) {
     // The receiver takes the items and the list; without one they are freed here.
     if (Deliver(kBroadcastFolderItemsDownloaded, reinterpret_cast<LPARAM>(items), TRUE))
@@ -532,22 +551,30 @@ int CSiteFtpConnection::UploadFileIn(LPCSTR localPath, LPCSTR remoteName,
         Notify(kBroadcastTransferFileBegin);
         Notify(kBroadcastTransferStatusText, reinterpret_cast<LPARAM>(status.GetString()));
 
-        std::vector<char> buffer(block);
+        // Small blocks go out gathered: a send per block costs the server a read and a write
+        // per block. Each block's step is still reported once its bytes went out.
+        const auto gather = static_cast<UINT>(
+            std::max<ULONGLONG>(block, std::min<ULONGLONG>(kGatherBytes, length + block)));
+        std::vector<char> buffer(gather);
         ULONGLONG total = 0;
         bool end = false;
-        while (!IsStopRequested()) {
-            const UINT n = ReadBlock(in, buffer.data(), block, &end);
-            if (n > 0)
-                remote->Write(buffer.data(), n);
-            if (n == block)
-                Notify(kBroadcastTransferStep);
-            total += n;
-            if (end)
-                break;
+        bool stopped = IsStopRequested() != FALSE;
+        while (!end && !stopped) {
+            UINT filled = 0;
+            int steps = 0;
+            while (!end && filled + block <= gather) {
+                const UINT n = ReadBlock(in, buffer.data() + filled, block, &end);
+                filled += n;
+                steps += n == block ? 1 : 0;
+            }
+            if (filled > 0)
+                remote->Write(buffer.data(), filled);
+            total += filled;
+            stopped = !NotifySteps(steps);
         }
         in.Close();
         result = static_cast<int>(std::min<ULONGLONG>(total, INT_MAX));
-        if (end && total == length) {
+        if (end && !stopped && total == length) {
             // The server holds the whole file only once the upload's end was acknowledged.
             remote->Close();
             complete = m_pConnection->Rename(temporary, remoteName) != FALSE;

@@ -125,6 +125,9 @@ private:
     // listens. TRUE when it was sent.
     BOOL Deliver(UINT code, LPARAM data, BOOL onlyToListeners);
     void Notify(UINT code, LPARAM data = 0);
+    // Sends that many transfer steps, one after the other until a stop is requested. FALSE
+    // when a stop is requested.
+    BOOL NotifySteps(int count);
     // Sends data that the receiver frees; frees it here when nobody listens.
     void NotifyFolderItems(CProjectItemList* items);
     void NotifyFileRemoved(const CString& localPath);
