@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -30,6 +31,8 @@ constexpr UINT kDefaultBlock = 4000;
 // A file's block is a twentieth of it, so that the progress bar moves in 20 steps; beyond this
 // a block would only cost memory.
 constexpr ULONGLONG kMaxBlock = 16u * 1024 * 1024;
+// The bytes an upload gathers from blocks smaller than this before it sends them.
+constexpr UINT kGatherBytes = 64u * 1024;
 
 const corvane::res::StringEntry kStrings[] = {
     {IDS_SITE_UPLOAD_FAILED,
@@ -123,24 +126,31 @@ bool IsTemporaryNameOf(const CString& name, const CString& fileName) {
     return std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Removes what failed uploads of the file left beside it on the server: a broken connection or
-// an ended process never got to remove its temporary file. Only a plain name in the current
-// directory: hidden entries are listed for that one alone.
-void RemoveStaleUploads(CFtpConnection& connection, const CString& remoteName) {
-    if (remoteName.FindOneOf("/\\") >= 0)
-        return;
-    CStringArray stale;
-    {
-        CFtpFileFind find(&connection);
-        BOOL more = find.FindFile(".*");
-        while (more) {
-            more = find.FindNextFile();
-            if (!find.IsDirectory() && IsTemporaryNameOf(find.GetFileName(), remoteName))
-                stale.Add(find.GetFileName());
-        }
+// What failed uploads left in the current directory: a broken connection or an ended process
+// never got to remove its temporary file. Hidden entries are listed for that alone.
+CStringArray ListTemporaries(CFtpConnection& connection) {
+    CStringArray found;
+    CFtpFileFind find(&connection);
+    BOOL more = find.FindFile(".*.part");
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDirectory())
+            found.Add(find.GetFileName());
     }
-    for (INT_PTR i = 0; i < stale.GetSize(); ++i)
-        connection.Remove(stale[i]);
+    return found;
+}
+
+// Removes from the server, and from the list, the temporary files of the file of that plain
+// name, less the one just stored and renamed.
+void RemoveStaleUploads(CFtpConnection& connection, CStringArray& temporaries,
+                        const CString& remoteName, const CString& ownTemporary) {
+    for (INT_PTR i = temporaries.GetSize() - 1; i >= 0; --i) {
+        if (!IsTemporaryNameOf(temporaries[i], remoteName))
+            continue;
+        if (temporaries[i] != ownTemporary)
+            connection.Remove(temporaries[i]);
+        temporaries.RemoveAt(i);
+    }
 }
 
 // Creates the folder and every missing folder above it, one level after the other.
@@ -337,6 +347,23 @@ void CSiteFtpConnection::Notify(UINT code, LPARAM data) {
     Deliver(code, data, FALSE);
 }
 
+BOOL CSiteFtpConnection::NotifySteps(int count) {
+    if (count == 0)
+        return !IsStopRequested();
+    // One trip to the GUI thread for the steps of blocks that went out together; a stop heard
+    // on a step holds back the steps after it, as it holds back the next block.
+    BOOL goOn = TRUE;
+    corvane::modal::RunOnGuiThread([&] {
+        CBroadcastNotify* broadcast = m_pBroadcast != nullptr ? m_pBroadcast : AfxGetBroadcast();
+        for (int i = 0; i < count && goOn; ++i) {
+            if (broadcast != nullptr)
+                broadcast->Broadcast(kBroadcastTransferStep, 0, FALSE);
+            goOn = !IsStopRequested();
+        }
+    });
+    return goOn;
+}
+
 void CSiteFtpConnection::NotifyFolderItems(CProjectItemList* items) {
     // The receiver takes the items and the list; without one they are freed here.
     if (Deliver(kBroadcastFolderItemsDownloaded, reinterpret_cast<LPARAM>(items), TRUE))
@@ -487,6 +514,11 @@ int CSiteFtpConnection::DownloadFile(LPCSTR remoteName, LPCSTR localPath) {
 }
 
 int CSiteFtpConnection::UploadFile(LPCSTR localPath, LPCSTR remoteName) {
+    return UploadFileIn(localPath, remoteName, nullptr);
+}
+
+int CSiteFtpConnection::UploadFileIn(LPCSTR localPath, LPCSTR remoteName,
+                                     CStringArray* temporaries) {
     if (m_pConnection == nullptr || localPath == nullptr || remoteName == nullptr ||
         *remoteName == '\0')
         return -1;
@@ -519,28 +551,42 @@ int CSiteFtpConnection::UploadFile(LPCSTR localPath, LPCSTR remoteName) {
         Notify(kBroadcastTransferFileBegin);
         Notify(kBroadcastTransferStatusText, reinterpret_cast<LPARAM>(status.GetString()));
 
-        std::vector<char> buffer(block);
+        // Small blocks go out gathered: a send per block costs the server a read and a write
+        // per block. Each block's step is still reported once its bytes went out.
+        const auto gather = static_cast<UINT>(
+            std::max<ULONGLONG>(block, std::min<ULONGLONG>(kGatherBytes, length + block)));
+        std::vector<char> buffer(gather);
         ULONGLONG total = 0;
         bool end = false;
-        while (!IsStopRequested()) {
-            const UINT n = ReadBlock(in, buffer.data(), block, &end);
-            if (n > 0)
-                remote->Write(buffer.data(), n);
-            if (n == block)
-                Notify(kBroadcastTransferStep);
-            total += n;
-            if (end)
-                break;
+        bool stopped = IsStopRequested() != FALSE;
+        while (!end && !stopped) {
+            UINT filled = 0;
+            int steps = 0;
+            while (!end && filled + block <= gather) {
+                const UINT n = ReadBlock(in, buffer.data() + filled, block, &end);
+                filled += n;
+                steps += n == block ? 1 : 0;
+            }
+            if (filled > 0)
+                remote->Write(buffer.data(), filled);
+            total += filled;
+            stopped = !NotifySteps(steps);
         }
         in.Close();
         result = static_cast<int>(std::min<ULONGLONG>(total, INT_MAX));
-        if (end && total == length) {
+        if (end && !stopped && total == length) {
             // The server holds the whole file only once the upload's end was acknowledged.
             remote->Close();
             complete = m_pConnection->Rename(temporary, remoteName) != FALSE;
         }
         if (complete) {
-            RemoveStaleUploads(*m_pConnection, remoteName);
+            // Only a plain name in the current directory: that folder is the one listed.
+            if (temporaries != nullptr) {
+                RemoveStaleUploads(*m_pConnection, *temporaries, remoteName, temporary);
+            } else if (CString(remoteName).FindOneOf("/\\") < 0) {
+                CStringArray listed = ListTemporaries(*m_pConnection);
+                RemoveStaleUploads(*m_pConnection, listed, remoteName, temporary);
+            }
             Notify(kBroadcastTransferFileDone);
         }
     } catch (CInternetException* e) {
@@ -749,6 +795,10 @@ void RunUploadJob(SiteTransferJob& job) {
     BOOL goOn = TRUE;
     bool havePrevious = false;
     CProjectItemFolder* previous = nullptr;
+    // Each folder is listed once, when the job first enters it, not after every file: the
+    // temporary files of the folder's files still to come are kept here until they are removed.
+    std::map<CProjectItemFolder*, CStringArray> temporaries;
+    CStringArray* folderTemporaries = nullptr;
     for (POSITION pos = job.items->GetHeadPosition(); pos != nullptr;) {
         if (connection.IsStopRequested() || !goOn)
             break;
@@ -775,9 +825,15 @@ void RunUploadJob(SiteTransferJob& job) {
                     break;
                 goOn = connection.ChangeOrCreateDirectory(name);
             }
+            if (goOn) {
+                const auto [known, listed] = temporaries.try_emplace(previous);
+                if (listed)
+                    known->second = ListTemporaries(*connection.m_pConnection);
+                folderTemporaries = &known->second;
+            }
         }
         if (goOn && !connection.IsStopRequested()) {
-            if (connection.UploadFile(localPath, item->m_strName) == -1)
+            if (connection.UploadFileIn(localPath, item->m_strName, folderTemporaries) == -1)
                 goOn = connection.AskToContinue(IDS_SITE_UPLOAD_FAILED, localPath);
         }
     }

@@ -125,11 +125,17 @@ private:
     // listens. TRUE when it was sent.
     BOOL Deliver(UINT code, LPARAM data, BOOL onlyToListeners);
     void Notify(UINT code, LPARAM data = 0);
+    // Sends that many transfer steps, one after the other until a stop is requested. FALSE
+    // when a stop is requested.
+    BOOL NotifySteps(int count);
     // Sends data that the receiver frees; frees it here when nobody listens.
     void NotifyFolderItems(CProjectItemList* items);
     void NotifyFileRemoved(const CString& localPath);
     // After a failed file: asks whether to go on (unless stopped). TRUE to go on.
     BOOL AskToContinue(UINT messageId, const CString& name);
+    // UploadFile, with the temporary files failed uploads left in the current directory as a
+    // job listed them (null: listed after the upload).
+    int UploadFileIn(LPCSTR localPath, LPCSTR remoteName, CStringArray* temporaries);
     BOOL DownloadFolderAt(const CString& remoteFolder, const CString& localFolder,
                           CProjectItemList* newItems, CProjectItemFolder* projectFolder, int depth);
     BOOL StartJob(UINT (*proc)(LPVOID), CProjectItemList* items, LPCSTR localBase);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "platform/win32/modal_service.h"
 #include "studio/workspace/site_test_support.h"
@@ -42,6 +43,23 @@ CProjectItemList* ListOf(std::initializer_list<CProjectItem*> items) {
     for (CProjectItem* item : items)
         list->AddTail(item);
     return list;
+}
+
+// The commands the server has seen so far, in order, as the client sent them.
+std::vector<std::string> ServerCommands(const FtpServer& server) {
+    // vsftpd: ... FTP command: Client "127.0.0.1", "STOR x"; pyftpdlib: ...[user] <- STOR x
+    std::vector<std::string> commands;
+    std::istringstream lines(ReadAll(server.log));
+    for (std::string line; std::getline(lines, line);) {
+        if (const size_t at = line.find("FTP command: Client \""); at != std::string::npos) {
+            const size_t start = line.find(", \"", at);
+            if (start != std::string::npos && line.ends_with("\""))
+                commands.push_back(line.substr(start + 3, line.size() - start - 4));
+        } else if (const size_t arrow = line.find("] <- "); arrow != std::string::npos) {
+            commands.push_back(line.substr(arrow + 5));
+        }
+    }
+    return commands;
 }
 
 class SiteTransferJobs : public SiteFtpFixture, public ::testing::WithParamInterface<const char*> {
@@ -91,6 +109,62 @@ TEST_P(SiteTransferJobs, AnUploadMirrorsTheProjectFolders) {
     // The server's spelling of the root is kept for the next job.
     EXPECT_EQ(connection->GetRootDirectory(), (testDir + "/deploy").c_str());
     EXPECT_FALSE(listener.offGuiThread);
+}
+
+TEST_P(SiteTransferJobs, AnUploadListsEachFolderOnceAndRemovesWhatFailedUploadsLeft) {
+    // Per folder: its files, and what failed uploads of some of them left on the server.
+    struct Folder {
+        const char* name;
+        std::vector<const char*> files;
+        std::vector<const char*> stale;
+    };
+    const Folder folders[] = {
+        {"A", {"a1.txt", "a2.txt", "a3.txt", "a4.txt"}, {".a1.txt.4242.part", ".a3.txt.7.part"}},
+        {"B", {"b1.txt", "b2.txt", "b3.txt"}, {".b3.txt.99.part"}},
+    };
+    // Hidden files that are no temporary file of an uploaded file.
+    const char* others[] = {"A/.other.txt.4242.part", "B/.b1.txt.x.part"};
+    std::map<std::string, std::string> expected;
+    auto* items = new CProjectItemList;
+    size_t files = 0;
+    for (const Folder& folder : folders) {
+        CProjectItemFolder* item = project.Folder(project.files, folder.name);
+        for (const char* name : folder.files) {
+            const std::string path = std::string(folder.name) + "/" + name;
+            items->AddTail(project.File(item, Local("src/" + path), name, path));
+            expected[path] = path;
+            ++files;
+        }
+        for (const char* name : folder.stale)
+            WriteAll(Served("deploy/" + std::string(folder.name) + "/" + name), "half");
+    }
+    for (const char* name : others) {
+        WriteAll(Served(std::string("deploy/") + name), "other");
+        expected[name] = "other";
+    }
+    // vsftpd writes as its own account.
+    for (const auto& entry : fs::recursive_directory_iterator(Served("deploy")))
+        fs::permissions(entry.path(), fs::perms::all);
+    fs::permissions(Served("deploy"), fs::perms::all);
+
+    const std::vector<std::string> before = ServerCommands(*server);
+    ASSERT_TRUE(connection->StartUpload(items));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_TRUE(Tree(Served("deploy")) == expected);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+
+    std::map<std::string, size_t> sent;
+    const std::vector<std::string> all = ServerCommands(*server);
+    for (size_t i = before.size(); i < all.size(); ++i)
+        ++sent[all[i].substr(0, all[i].find(' '))];
+    // Each file is stored under a temporary name and renamed over the live one.
+    EXPECT_EQ(sent["STOR"], files);
+    EXPECT_EQ(sent["RNTO"], files);
+    // One listing per folder, not one per file: a data connection per file and per folder.
+    EXPECT_EQ(sent["LIST"], std::size(folders));
+    EXPECT_EQ(sent["EPSV"] + sent["PASV"], files + std::size(folders));
+    // The transfer type changes only between a folder's listing and its files.
+    EXPECT_LE(sent["TYPE"], 2 * std::size(folders));
 }
 
 TEST_P(SiteTransferJobs, ADownloadGoesDepthFirstAndReportsOnlyTheFolderItself) {
