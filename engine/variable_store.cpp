@@ -105,17 +105,6 @@ bool IsStorable(const Variable& variable) {
     return kind == Variable::kKindScalar || kind == Variable::kKindArray;
 }
 
-struct CaselessHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view key) const {
-        uint64_t h = 1469598103934665603ull;
-        for (const char c : key) {
-            h = (h ^ AsciiFoldNoCase(c)) * 1099511628211ull;
-        }
-        return static_cast<size_t>(h);
-    }
-};
-
 // The eight bytes with A-Z made lower case, as AsciiFoldNoCase does to each.
 uint64_t FoldWord(uint64_t word) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -156,6 +145,26 @@ bool EqualNoCase(const char* a, const char* b, size_t n) {
     return same(LoadWord(a + n - 8), LoadWord(b + n - 8));
 }
 
+// Eight folded bytes at a time, as EqualNoCase compares them; the tail is read into a word of
+// its own.
+struct CaselessHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const {
+        constexpr uint64_t kPrime = 1099511628211ull;
+        uint64_t h = 1469598103934665603ull ^ key.size();
+        size_t i = 0;
+        for (; i + 8 <= key.size(); i += 8) {
+            h = (h ^ FoldWord(LoadWord(key.data() + i))) * kPrime;
+        }
+        if (i < key.size()) {
+            uint64_t tail = 0;
+            std::memcpy(&tail, key.data() + i, key.size() - i);
+            h = (h ^ FoldWord(tail)) * kPrime;
+        }
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
 struct CaselessEqual {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const {
@@ -185,35 +194,46 @@ public:
     KeyedTable& operator=(const KeyedTable&) = delete;
 
     Entry* Find(std::string_view key) {
-        CacheEntry& cached = TakeEntry(key);
-        if (cached.entry != nullptr || cached.uses > 1) {
+        bool hit = false;
+        CacheEntry& cached = TakeEntry(key, &hit);
+        if (hit) {
             return cached.entry;
         }
-        cached.entry = Search(key);
-        return cached.entry;
+        Entry* found = Search(key);
+        if (found == nullptr) {
+            cached.missed.assign(key);
+        }
+        cached.entry = found;
+        cached.uses = 1;
+        return found;
     }
 
     // The new entry, or null when the key is there already.
     Entry* Insert(std::string_view key) {
-        CacheEntry& cached = TakeEntry(key);
+        bool hit = false;
+        CacheEntry& cached = TakeEntry(key, &hit);
         if (cached.entry != nullptr) {
             return nullptr;
         }
-        if (Entry* there = Search(key)) {
-            cached.entry = there;
-            return nullptr;
+        Entry* made = nullptr;
+        Entry* there = Search(key);
+        if (there == nullptr) {
+            const auto it = index_.try_emplace(std::string(key)).first;
+            it->second.bucket = BucketOf(key);
+            orderValid_ = false;
+            made = &*it;
         }
-        const auto [it, made] = index_.try_emplace(std::string(key));
-        it->second.bucket = BucketOf(key);
-        cached.entry = &*it;
-        orderValid_ = false;
-        return &*it;
+        cached.entry = there != nullptr ? there : made;
+        if (!hit) {
+            cached.uses = 1;
+        }
+        return made;
     }
 
     // Unlinks the entry and hands it over (empty when the key is missing).
     typename Map::node_type Remove(std::string_view key) {
         for (CacheEntry& cached : cache_) {
-            if (cached.uses > 0 && CaselessEqual()(cached.key, key)) {
+            if (cached.uses > 0 && CaselessEqual()(KeyOf(cached), key)) {
                 cached.entry = nullptr;
                 cached.uses = 0;
             }
@@ -258,11 +278,18 @@ public:
     uint64_t Searches() const { return searches_; }
 
 private:
+    // A found key is the entry's own (an entry leaves the cache before it leaves the table), so
+    // only a missed key is copied.
     struct CacheEntry {
-        std::string key;
+        std::string missed;
         Entry* entry = nullptr;
         uint64_t uses = 0;
     };
+
+    static std::string_view KeyOf(const CacheEntry& cached) {
+        return cached.entry != nullptr ? std::string_view(cached.entry->first)
+                                       : std::string_view(cached.missed);
+    }
 
     // The bucket of the Windows version's hash: h = (upper(b) + h * 128) mod buckets.
     uint32_t BucketOf(std::string_view key) const {
@@ -273,20 +300,23 @@ private:
         return h;
     }
 
-    CacheEntry& TakeEntry(std::string_view key) {
+    // The entry that remembers the key, its use counted (*hit); else the least-used one, emptied
+    // for the caller to fill with the entry found or the missed key and one use.
+    CacheEntry& TakeEntry(std::string_view key, bool* hit) {
         CacheEntry* least = &cache_.front();
         for (CacheEntry& cached : cache_) {
-            if (cached.uses > 0 && CaselessEqual()(cached.key, key)) {
+            if (cached.uses > 0 && CaselessEqual()(KeyOf(cached), key)) {
                 ++cached.uses;
+                *hit = true;
                 return cached;
             }
             if (cached.uses < least->uses) {
                 least = &cached;
             }
         }
-        least->key.assign(key);
         least->entry = nullptr;
-        least->uses = 1;
+        least->uses = 0;
+        *hit = false;
         return *least;
     }
 

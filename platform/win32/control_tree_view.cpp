@@ -149,8 +149,8 @@ std::string CellTextOf(TreeState* st, TreeItem* item, int column) {
     if (column <= 0)
         return TextOf(st, item);
     const size_t c = static_cast<size_t>(column);
-    if (c < item->cells.size() && !item->cellCallback[c])
-        return item->cells[c];
+    if (c < item->cells.size() && !item->cells[c].callback)
+        return item->cells[c].text;
     char buffer[kDispInfoBuffer] = {};
     NMLVDISPINFO di{};
     di.item.mask = LVIF_TEXT;
@@ -1408,6 +1408,44 @@ int ColumnAt(TreeState* st, int x) {
     return st->view->header()->logicalIndexAt(x);
 }
 
+TreeItem* InsertInto(TreeState* st, const TVINSERTSTRUCT* is) {
+    if (is == nullptr)
+        return nullptr;
+    if (st->view)
+        st->view->DeferLayout();
+    const int shownBefore = st->model.ShownCount();
+    TreeItem* item = st->model.Insert(is->hParent, is->hInsertAfter, FieldsOf(is->item));
+    st->sel.InvalidateOrder();
+    // An item may come expanded (TVIS_EXPANDED in its state); the view shows its
+    // children as they come only when it knows.
+    if (item != nullptr && item->expanded())
+        SyncExpanded(st, item);
+    // An item under a collapsed parent adds no row: the scroll range stays.
+    if (st->model.ShownCount() != shownBefore)
+        MirrorRows(st);
+    return item;
+}
+
+BOOL SetCellTextOf(TreeState* st, TreeItem* item, size_t col, LPCSTR text) {
+    if (col == 0) {
+        item->textCallback = text == LPSTR_TEXTCALLBACK;
+        item->text = item->textCallback || text == nullptr ? "" : text;
+    } else {
+        if (item->cells.size() <= col)
+            item->cells.resize(col + 1);
+        TreeItem::Cell& kept = item->cells[col];
+        kept.callback = text == LPSTR_TEXTCALLBACK;
+        if (kept.callback || text == nullptr)
+            kept.text.clear();
+        else
+            kept.text.assign(text);
+    }
+    // A row under a collapsed parent is painted when it is shown.
+    if (TreeModel::IsShown(item))
+        Repaint(st);
+    return TRUE;
+}
+
 bool TreeProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     TreeState* st = StateOf<TreeState>(rec->hwnd);
     if (st == nullptr)
@@ -1415,23 +1453,9 @@ bool TreeProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
     const HWND hwnd = rec->hwnd;
     LRESULT& r = *result;
     switch (message) {
-        case TVM_INSERTITEM: {
-            const auto* is = reinterpret_cast<const TVINSERTSTRUCT*>(lParam);
-            if (is == nullptr)
-                return r = 0, true;
-            // The view lays the rows out once when next needed, not for each insertion.
-            if (st->view)
-                st->view->DeferLayout();
-            TreeItem* item = st->model.Insert(is->hParent, is->hInsertAfter, FieldsOf(is->item));
-            st->sel.InvalidateOrder();
-            // An item may come expanded (TVIS_EXPANDED in its state); the view shows its
-            // children as they come only when it knows.
-            if (item != nullptr && item->expanded())
-                SyncExpanded(st, item);
-            MirrorRows(st);
-            r = HandleOf(item);
+        case TVM_INSERTITEM:
+            r = HandleOf(InsertInto(st, reinterpret_cast<const TVINSERTSTRUCT*>(lParam)));
             return true;
-        }
         case TVM_DELETEITEM: {
             const auto handle = reinterpret_cast<HTREEITEM>(lParam);
             const bool all = handle == nullptr || handle == TVI_ROOT;
@@ -1910,20 +1934,8 @@ bool TreeProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
                                 reinterpret_cast<LPARAM>(cell->pszText)));
                 return true;
             }
-            if (col == 0) {
-                item->textCallback = cell->pszText == LPSTR_TEXTCALLBACK;
-                item->text = item->textCallback || cell->pszText == nullptr ? "" : cell->pszText;
-            } else {
-                if (item->cells.size() <= col) {
-                    item->cells.resize(col + 1);
-                    item->cellCallback.resize(col + 1, true);
-                }
-                item->cellCallback[col] = cell->pszText == LPSTR_TEXTCALLBACK;
-                item->cells[col] =
-                    item->cellCallback[col] || cell->pszText == nullptr ? "" : cell->pszText;
-            }
-            Repaint(st);
-            return r = TRUE, true;
+            r = SetCellTextOf(st, item, col, cell->pszText);
+            return true;
         }
         case TVXM_REDRAWITEM: {
             TreeItem* item = TargetOf(st, lParam);
@@ -2038,6 +2050,24 @@ void ExpandAll(TreeState* st, TreeItem* item) {
 }  // namespace
 
 namespace tree {
+
+HTREEITEM InsertItem(HWND hwnd, const TVINSERTSTRUCT* insert) {
+    TreeState* st = StateOfTree(hwnd);
+    if (st == nullptr)
+        return nullptr;
+    const DispatchScope scope;
+    const TreeItem* item = InsertInto(st, insert);
+    return item != nullptr ? item->handle : nullptr;
+}
+
+BOOL SetCellText(HWND hwnd, int column, const TVXCELL* cell) {
+    TreeState* st = StateOfTree(hwnd);
+    TreeItem* item = st != nullptr && cell != nullptr ? st->model.Find(cell->hItem) : nullptr;
+    if (item == nullptr || column < 0)
+        return FALSE;
+    const DispatchScope scope;
+    return SetCellTextOf(st, item, static_cast<size_t>(column), cell->pszText);
+}
 
 void LButtonDown(HWND hwnd, UINT flags, POINT pt) {
     TreeState* st = StateOfTree(hwnd);

@@ -44,8 +44,11 @@ struct TreeItem {
     bool disabledMark = false;
     // Texts of the further columns of the kit tree (index 1 = column 1); a missing or
     // callback entry is asked for.
-    std::vector<std::string> cells;
-    std::vector<bool> cellCallback;
+    struct Cell {
+        std::string text;
+        bool callback = true;
+    };
+    std::vector<Cell> cells;
     // Row in display order while rowStamp equals the model's stamp; hidden otherwise.
     int row = -1;
     uint64_t rowStamp = 0;
@@ -167,6 +170,8 @@ public:
     const std::vector<TreeItem*>& VisibleRows() const;
     // How many rows are shown (VisibleRows().size() without building the list).
     int ShownCount() const { return shownTotal_; }
+    // Every ancestor is expanded.
+    static bool IsShown(const TreeItem* item);
     // The item's row, or -1 when an ancestor is collapsed.
     int RowOf(const TreeItem* item) const;
     // The item shown in a row; null outside the rows.
@@ -204,8 +209,6 @@ private:
     void SortLevel(TreeItem* parent, bool recurse,
                    const std::function<int(const TreeItem*, const TreeItem*)>& compare);
     void RebuildRows() const;
-    // Every ancestor is expanded.
-    static bool IsShown(const TreeItem* item);
     // The rows under parent (null: the top level) grew by delta, from its child firstStale on.
     void AddShown(TreeItem* parent, int firstStale, int delta);
     // The children of parent from index `from` on have a stale `before`.

@@ -7,7 +7,8 @@
 // Every operation is a message; the TVM_ messages of common_controls.h and the kit's own below
 // (numbers well clear of the system's range). The input handlers are plain functions too, so
 // the kit's wrapper can run the kit's handling of a button press with any point an application
-// passes, exactly as the control procedure runs it for real input.
+// passes, exactly as the control procedure runs it for real input; so are inserting an item
+// and setting a cell text, for the wrappers that fill trees of many thousand items.
 //
 // GUI thread only.
 
@@ -109,6 +110,12 @@ struct TVXDRAWCELL {
 };
 
 namespace corvane::win::tree {
+
+// The control's handling of TVM_INSERTITEM and TVXM_SETCELLTEXT (column, cell), which the
+// messages only unpack into: for a wrapper that fills a big tree without a message round trip
+// per item. Null / FALSE when the window is no tree control or the item is unknown.
+HTREEITEM InsertItem(HWND tree, const TVINSERTSTRUCT* insert);
+BOOL SetCellText(HWND tree, int column, const TVXCELL* cell);
 
 // The control's handling of input, run by its procedure for real input and by the kit's
 // wrapper for the calls an application makes. Points are client coordinates; flags MK_.

@@ -298,6 +298,9 @@ TEST(VariableHeapStoreCache, ARememberedMissIsAnsweredWithoutASearchAndNeverHide
 
     store.SetScalar(nullptr, "Late", "K", "here", 4, 0, nullptr);
     EXPECT_EQ(Show(store, "late", "K"), "here");
+    const uint64_t found = store.CountTableSearches();
+    EXPECT_EQ(Show(store, "LATE", "k"), "here");
+    EXPECT_EQ(store.CountTableSearches(), found) << "a found key comes from the cache in any case";
 
     // Evicted from the three entries and then deleted and filed again by other paths.
     for (const char* other : {"o1", "o2", "o3", "o1", "o2", "o3"}) {

@@ -5,6 +5,7 @@
 
 #include "platform/afx/gdi_objects.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/tree_view_control.h"
 
 namespace corvane::controls {
 
@@ -87,12 +88,18 @@ HTREEITEM CCheckTreeCtrl::InsertItem(LPTVINSERTSTRUCT lpInsert, BOOL bApplyState
     const LPARAM userParam = lpInsert->item.lParam;
     lpInsert->item.mask |= TVIF_PARAM;
     lpInsert->item.lParam = reinterpret_cast<LPARAM>(record);
-    const HTREEITEM item = CTreeCtrl::InsertItem(lpInsert);
+    const HTREEITEM item = ReachesControl(TVM_INSERTITEM)
+                               ? corvane::win::tree::InsertItem(GetSafeHwnd(), lpInsert)
+                               : CTreeCtrl::InsertItem(lpInsert);
     lpInsert->item.mask = mask;
     lpInsert->item.state = state;
     lpInsert->item.stateMask = stateMask;
     lpInsert->item.lParam = userParam;
     return item;
+}
+
+BOOL CCheckTreeCtrl::ReachesControl(UINT message) const {
+    return FindMessageEntry(GetMessageMap(), message) == nullptr;
 }
 
 HTREEITEM CCheckTreeCtrl::InsertItem(LPCSTR lpszItem, int nImage, int nSelectedImage,

@@ -83,6 +83,11 @@ public:
     CPtrList m_records{10};
 
 protected:
+    // Whether no message-map entry of this object's classes takes the message, so that the
+    // control's own handling may be called without the round trip: the tree is filled with an
+    // insertion and a cell text per item, tens of thousands of them.
+    BOOL ReachesControl(UINT message) const;
+
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnDestroy();
     BOOL OnClickNotify(NMHDR* pNMHDR, LRESULT* pResult);

@@ -17,10 +17,36 @@ bool IsTextKind(DWORD kind) {
     return kind == kCellText || kind == kCellSmartText;
 }
 
+namespace {
+
+constexpr int kSeparatorLength = 5;
+
+}  // namespace
+
 CString JoinCellTexts(const CString& first, const CString& second) {
     if (second.IsEmpty())
         return first;
-    return first + kCellPartSeparator + second;
+    // Sized once: the text of every cell set goes through here.
+    const int length = first.GetLength() + kSeparatorLength + second.GetLength();
+    CString shown;
+    char* out = shown.GetBufferSetLength(length);
+    std::memcpy(out, first.GetString(), static_cast<size_t>(first.GetLength()));
+    out += first.GetLength();
+    std::memcpy(out, kCellPartSeparator, kSeparatorLength);
+    out += kSeparatorLength;
+    std::memcpy(out, second.GetString(), static_cast<size_t>(second.GetLength()));
+    return shown;
+}
+
+bool ShowsCellTexts(const CString& shown, const CString& first, const CString& second) {
+    if (second.IsEmpty())
+        return shown == first;
+    const std::string& text = shown.Str();
+    const size_t head = first.Str().size();
+    return text.size() == head + kSeparatorLength + second.Str().size() &&
+           text.compare(0, head, first.Str()) == 0 &&
+           text.compare(head, kSeparatorLength, kCellPartSeparator) == 0 &&
+           text.compare(head + kSeparatorLength, std::string::npos, second.Str()) == 0;
 }
 
 void SplitCellText(const CString& text, bool twoParts, CString& first, CString& second) {
@@ -30,9 +56,8 @@ void SplitCellText(const CString& text, bool twoParts, CString& first, CString& 
         first = text;
         return;
     }
-    const int separator = static_cast<int>(std::strlen(kCellPartSeparator));
     first = text.Left(at);
-    second = text.Mid(at + separator);
+    second = text.Mid(at + kSeparatorLength);
 }
 
 int CellPartSplitX(int left, int right, int firstWidth) {
@@ -316,7 +341,8 @@ void CTreeCtrlDlx::GetCellTexts(HTREEITEM hItem, int nColumn, CString& strFirst,
     const CString shown = ColumnText(hItem, nColumn);
     const CCellInfo* cell = GetCell(hItem, nColumn);
     if (cell != nullptr && cell->m_bTextsKept &&
-        (shown == cell->m_strShown || !::IsWindow(GetSafeHwnd()))) {
+        (cc::ShowsCellTexts(shown, cell->m_strTexts[0], cell->m_strTexts[1]) ||
+         !::IsWindow(GetSafeHwnd()))) {
         strFirst = cell->m_strTexts[0];
         strSecond = cell->m_strTexts[1];
         return;
@@ -326,18 +352,21 @@ void CTreeCtrlDlx::GetCellTexts(HTREEITEM hItem, int nColumn, CString& strFirst,
 }
 
 BOOL CTreeCtrlDlx::SetCellTexts(HTREEITEM hItem, int nColumn, LPCSTR lpszFirst, LPCSTR lpszSecond) {
-    const CString first = lpszFirst != nullptr ? lpszFirst : "";
-    const CString second = lpszSecond != nullptr ? lpszSecond : "";
+    // Copied before the cell changes: the texts may be the cell's own.
+    CString first = lpszFirst != nullptr ? lpszFirst : "";
+    CString second = lpszSecond != nullptr ? lpszSecond : "";
     const CString shown = cc::JoinCellTexts(first, second);
     if (CCellInfo* cell = GetCell(hItem, nColumn); cell != nullptr) {
-        cell->m_strTexts[0] = first;
-        cell->m_strTexts[1] = second;
-        cell->m_strShown = shown;
+        cell->m_strTexts[0] = std::move(first);
+        cell->m_strTexts[1] = std::move(second);
         cell->m_bTextsKept = TRUE;
     }
     if (!::IsWindow(GetSafeHwnd()))
         return FALSE;
-    return SetItemText(hItem, nColumn, shown);
+    if (nColumn < 0 || !ReachesControl(TVXM_SETCELLTEXT))
+        return SetItemText(hItem, nColumn, shown);
+    const TVXCELL text{hItem, const_cast<LPSTR>(shown.GetString()), 0};
+    return corvane::win::tree::SetCellText(GetSafeHwnd(), nColumn, &text);
 }
 
 namespace {

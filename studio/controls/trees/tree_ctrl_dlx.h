@@ -59,6 +59,8 @@ bool IsTextKind(DWORD kind);
 // The column text that shows the parts: the first, and the second after five blanks when it
 // is not empty.
 CString JoinCellTexts(const CString& first, const CString& second);
+// Whether the column text is the one JoinCellTexts makes of the parts.
+bool ShowsCellTexts(const CString& shown, const CString& first, const CString& second);
 // The part texts of a column text. Two parts: split at the first five blanks (none: all is
 // the first text). One part: the whole text is the first text.
 void SplitCellText(const CString& text, bool twoParts, CString& first, CString& second);
@@ -151,9 +153,8 @@ public:
     CComboData* m_pFirstChoices = nullptr;
     CComboData* m_pSecondChoices = nullptr;
 
-    // The part texts, and the column text they were last shown as.
+    // The part texts, kept while the column still shows them (joined).
     CString m_strTexts[2];
-    CString m_strShown;
     BOOL m_bTextsKept = FALSE;
 };
 

@@ -2,8 +2,8 @@
 // and a real tree in a parent window: cells, parts and choices, editors opened by clicks and
 // Tab, every change reaching the parent, and input that must never lose the edit.
 
-#include "studio/controls/trees/tree_ctrl_dlx.h"
 #include "studio/controls/controls_test_support.h"
+#include "studio/controls/trees/tree_ctrl_dlx.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,29 @@ TEST(CellTreeRulesTest, PartTextsSplitOnlyWhereTwoPartsAreShown) {
     EXPECT_EQ(Str(cc::JoinCellTexts("x", "")), "x");
     EXPECT_EQ(Str(cc::JoinCellTexts("", "y")), "     y");
     EXPECT_EQ(Str(cc::JoinCellTexts("abc", "def")), "abc     def");
+
+    struct Shown {
+        const char* shown;
+        const char* first;
+        const char* second;
+        bool same;
+    };
+    const Shown shown[] = {
+        {"abc     def", "abc", "def", true},
+        {"abc", "abc", "", true},
+        {"     y", "", "y", true},
+        {"", "", "", true},
+        {"abc     def", "abc", "", false},
+        {"abc", "abc", "def", false},
+        {"abc    def", "abc", "def", false},
+        {"abc     deg", "abc", "def", false},
+        {"abd     def", "abc", "def", false},
+        {"abc     def ", "abc", "def", false},
+    };
+    for (const Shown& c : shown) {
+        EXPECT_EQ(cc::ShowsCellTexts(c.shown, c.first, c.second), c.same)
+            << c.shown << " / " << c.first << " / " << c.second;
+    }
 }
 
 TEST(CellTreeRulesTest, CellGeometry) {
@@ -874,6 +897,62 @@ TEST_F(CellTreeTest, OwnerMadeEditors) {
     tree->SetCell(rows[1], 1, cc::kCellCustom, 0);
     Click(CellPoint(rows[1], 1));
     EXPECT_EQ(tree->GetFirstEditor(), nullptr);
+}
+
+// An application's subclass that maps the messages the tree is filled with: it hears every
+// item and cell text, and keeps back the cell texts it refuses.
+class ScreenedTree : public CTreeCtrlDlx {
+public:
+    std::vector<std::string> heard;
+
+protected:
+    LRESULT OnInsertItem(WPARAM, LPARAM lParam) {
+        heard.push_back(std::string("item ") +
+                        reinterpret_cast<const TVINSERTSTRUCT*>(lParam)->item.pszText);
+        return Default();
+    }
+    LRESULT OnSetCellText(WPARAM wParam, LPARAM lParam) {
+        const std::string text = reinterpret_cast<const TVXCELL*>(lParam)->pszText;
+        heard.push_back("cell " + std::to_string(wParam) + " " + text);
+        return text.find("secret") != std::string::npos ? FALSE : Default();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ScreenedTree, CTreeCtrlDlx)
+ON_MESSAGE(TVM_INSERTITEM, &ScreenedTree::OnInsertItem)
+ON_MESSAGE(TVXM_SETCELLTEXT, &ScreenedTree::OnSetCellText)
+END_MESSAGE_MAP()
+
+class CellTreeSubclassTest : public GuiTest {};
+
+TEST_F(CellTreeSubclassTest, HearsTheItemsAndCellTextsAndMayRefuseThem) {
+    Parent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "Parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600,
+                                400, nullptr, nullptr));
+    ScreenedTree tree;
+    ASSERT_TRUE(
+        tree.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 500, 300), &parent, 3002));
+    tree.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+    tree.InsertColumn(1, "Value", LVCFMT_LEFT, 200);
+    const HTREEITEM item = tree.InsertItem("one", 0, 0);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(tree.SetCell(item, 1, cc::kCellText));
+    ASSERT_TRUE(tree.SetCell(item, 1, cc::kCellText));
+    EXPECT_TRUE(tree.SetCellTexts(item, 1, "a", "b"));
+    EXPECT_FALSE(tree.SetCellTexts(item, 1, "secret", nullptr));
+    EXPECT_EQ(tree.heard,
+              (std::vector<std::string>{"item one", "cell 1 a     b", "cell 1 secret"}));
+    EXPECT_EQ(Str(tree.GetItemText(item)), "one");
+    EXPECT_EQ(Str(tree.GetItemText(item, 1)), "a     b");
+    // The column still shows the texts before the refused ones, and they are the cell's.
+    CString first;
+    CString second;
+    tree.GetCellTexts(item, 1, first, second);
+    EXPECT_EQ(Str(first), "a");
+    EXPECT_EQ(Str(second), "b");
+    tree.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 }  // namespace
