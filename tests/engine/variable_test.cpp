@@ -137,6 +137,67 @@ TEST(Array, CellsOfEveryLengthKeepTheirBytesThroughRewrites) {
     check("after a copy was written");
 }
 
+// A table of thousands of rows, grown a row at a time as a fetch grows it, then cut, grown
+// again, widened and copied: every cell keeps its value or comes back empty.
+TEST(Array, LargeTablesKeepEveryCellThroughResizes) {
+    auto value = [](uint32_t row, uint32_t column) {
+        return std::to_string(row) + "," + std::to_string(column);
+    };
+    Array array("a", "U", nullptr, 0, 0);
+    for (int c = 0; c < 3; ++c) {
+        array.AddColumn();
+    }
+    for (uint32_t r = 1; r <= 3000; ++r) {
+        array.AddRow();
+        for (uint32_t c = 0; c <= 3; ++c) {
+            const std::string v = value(r, c);
+            ASSERT_EQ(array.SetElement(r, c, v.data(), static_cast<uint32_t>(v.size())),
+                      Array::kStored);
+        }
+    }
+    // Rows kept up to `kept`, empty after it, for every column up to `columns`.
+    auto check = [&](const Array& table, uint32_t kept, uint32_t columns, const char* when) {
+        ASSERT_EQ(table.GetColumns(), columns) << when;
+        for (uint32_t r = 1; r <= table.GetRows(); ++r) {
+            for (uint32_t c = 0; c <= columns; ++c) {
+                const bool held = r <= kept && c <= 3;
+                ASSERT_EQ(Cell(table, r, c), held ? value(r, c) : "<null>")
+                    << when << ": row " << r << ", column " << c;
+            }
+        }
+    };
+    check(array, 3000, 3, "filled");
+    const struct {
+        uint32_t rows;
+        uint32_t columns;
+        uint32_t kept;
+        const char* when;
+    } steps[] = {
+        {1500, 3, 1500, "cut inside the table"},
+        {3000, 3, 1500, "grown back"},
+        {3000, 5, 1500, "widened"},
+        {2, 5, 2, "cut to a few rows"},
+        {0, 0, 0, "cut to the heading cell"},
+        {2600, 4, 0, "grown from nothing"},
+    };
+    for (const auto& step : steps) {
+        array.Resize(step.rows, step.columns);
+        check(array, step.kept, step.columns, step.when);
+    }
+    for (uint32_t r = 1; r <= 2600; ++r) {
+        for (uint32_t c = 0; c <= 3; ++c) {
+            const std::string v = value(r, c);
+            array.SetElement(r, c, v.data(), static_cast<uint32_t>(v.size()));
+        }
+    }
+    Array copy(array);
+    copy.SetElement(2600, 4, "own", 3);
+    check(array, 2600, 4, "after a copy was written");
+    EXPECT_EQ(Cell(copy, 2600, 4), "own");
+    copy.SetElement(2600, 4, nullptr, 0);
+    check(copy, 2600, 4, "the copy");
+}
+
 TEST(Array, CopiesShareCellsUntilWritten) {
     Array array("a", "U", nullptr, 1, 1);
     array.SetElement(1, 1, "old", 3);
