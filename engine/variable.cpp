@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/mman.h>
+
 #include "engine/variable_dump.h"
 #include "foundation/cipher_block_file.h"
 
@@ -296,29 +298,87 @@ static_assert(kLargestSlot <= kLargestBlock);
 
 }  // namespace
 
+// 2 MiB blocks for a table grown large, each aligned so that the system can back it with one
+// huge page: filling a table of many rows (a fetch) then costs a page fault per block rather
+// than one per 4 KiB of its cells and values. Where huge pages are not to be had the blocks
+// are ordinary pages. Every block is given back with the table.
+class LargeBlocks {
+public:
+    static constexpr size_t kSize = size_t{2} << 20;
+
+    LargeBlocks() = default;
+    LargeBlocks(const LargeBlocks&) = delete;
+    LargeBlocks& operator=(const LargeBlocks&) = delete;
+    ~LargeBlocks() {
+        for (char* block : blocks_) {
+            munmap(block, kSize);
+        }
+    }
+
+    // Null when no block can be had.
+    char* Take() {
+        blocks_.reserve(blocks_.size() + 1);
+        void* mapped =
+            mmap(nullptr, 2 * kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            return nullptr;
+        }
+        char* const start = static_cast<char*>(mapped);
+        char* const block = reinterpret_cast<char*>(
+            (reinterpret_cast<uintptr_t>(start) + kSize - 1) & ~uintptr_t{kSize - 1});
+        if (block > start) {
+            munmap(start, static_cast<size_t>(block - start));
+        }
+        char* const end = start + 2 * kSize;
+        if (end > block + kSize) {
+            munmap(block + kSize, static_cast<size_t>(end - (block + kSize)));
+        }
+        madvise(block, kSize, MADV_HUGEPAGE);
+        blocks_.push_back(block);
+        return block;
+    }
+    void swap(LargeBlocks& other) noexcept { blocks_.swap(other.blocks_); }
+
+private:
+    std::vector<char*> blocks_;
+};
+
 // The cells of a table, row after row, in chunks of a fixed size: a table that grows a row at a
-// time never copies its cells to a larger array, and never asks for one mapping as large as
-// itself, which the system would hand out as fresh pages on every fetch. The first chunk starts
-// small and doubles up to the chunk size, so that a table of a few cells stays small.
+// time never copies its cells to a larger array. The first chunk starts small and doubles up to
+// the chunk size, so that a table of a few cells stays small; the chunks of a large table are
+// cut from large blocks.
 class CellChunks {
 public:
     CellChunks() = default;
     CellChunks(const CellChunks&) = delete;
     CellChunks& operator=(const CellChunks&) = delete;
+    ~CellChunks() {
+        for (size_t i = 0; i < chunks_.size() && i < kOwnChunks; ++i) {
+            delete[] chunks_[i];
+        }
+    }
 
     size_t size() const { return size_; }
     ArrayCell& operator[](size_t index) { return chunks_[index >> kShift][index & kMask]; }
     const ArrayCell& operator[](size_t index) const {
         return chunks_[index >> kShift][index & kMask];
     }
-    // New cells are empty; cells cut off must have been released (emptied) first, since what is
-    // left of their chunk serves a later growth.
+    // New cells are empty; cells cut off must have been released (emptied) first, since their
+    // chunks serve a later growth.
     void resize(size_t count);
-    void swap(CellChunks& other) noexcept;
+    void swap(CellChunks& other) noexcept {
+        chunks_.swap(other.chunks_);
+        spare_.swap(other.spare_);
+        large_.swap(other.large_);
+        std::swap(size_, other.size_);
+        std::swap(firstCapacity_, other.firstCapacity_);
+        std::swap(cut_, other.cut_);
+        std::swap(cutLeft_, other.cutLeft_);
+    }
     template <typename Visit>
     void ForEach(Visit visit) const {
         for (size_t i = 0; i < size_; i += kChunk) {
-            const ArrayCell* chunk = chunks_[i >> kShift].get();
+            const ArrayCell* chunk = chunks_[i >> kShift];
             const size_t end = std::min(size_ - i, kChunk);
             for (size_t k = 0; k < end; ++k) {
                 visit(chunk[k]);
@@ -331,16 +391,58 @@ private:
     static constexpr size_t kShift = 11;
     static constexpr size_t kChunk = size_t{1} << kShift;
     static constexpr size_t kMask = kChunk - 1;
+    static constexpr size_t kChunkBytes = kChunk * sizeof(ArrayCell);
+    // Chunks allocated one by one (2 MiB of cells); those after them are cut from large blocks.
+    static constexpr size_t kOwnChunks = LargeBlocks::kSize / kChunkBytes;
 
-    std::vector<std::unique_ptr<ArrayCell[]>> chunks_;
+    ArrayCell* NewChunk();
+
+    std::vector<ArrayCell*> chunks_;
+    // Cut chunks given up by a shrinking table, for its next growth.
+    std::vector<ArrayCell*> spare_;
+    LargeBlocks large_;
     size_t size_ = 0;
     size_t firstCapacity_ = 0;
+    char* cut_ = nullptr;
+    size_t cutLeft_ = 0;
 };
+
+ArrayCell* CellChunks::NewChunk() {
+    if (chunks_.size() < kOwnChunks) {
+        return new ArrayCell[kChunk];
+    }
+    if (!spare_.empty()) {
+        ArrayCell* chunk = spare_.back();
+        spare_.pop_back();
+        return chunk;
+    }
+    if (cutLeft_ < kChunkBytes) {
+        cut_ = large_.Take();
+        if (cut_ == nullptr) {
+            throw std::bad_alloc();
+        }
+        cutLeft_ = LargeBlocks::kSize;
+    }
+    ArrayCell* chunk = reinterpret_cast<ArrayCell*>(cut_);
+    std::uninitialized_default_construct_n(chunk, kChunk);
+    cut_ += kChunkBytes;
+    cutLeft_ -= kChunkBytes;
+    return chunk;
+}
 
 void CellChunks::resize(size_t count) {
     if (count < size_) {
         // The first chunk stays, so that the table keeps its heading cell's room.
-        chunks_.resize(std::max<size_t>((count + kMask) >> kShift, 1));
+        const size_t kept = std::max<size_t>((count + kMask) >> kShift, 1);
+        spare_.reserve(spare_.size() + chunks_.size() - kept);
+        for (size_t i = kept; i < chunks_.size(); ++i) {
+            if (i < kOwnChunks) {
+                delete[] chunks_[i];
+            } else {
+                spare_.push_back(chunks_[i]);
+            }
+        }
+        chunks_.resize(kept);
         size_ = count;
         return;
     }
@@ -352,23 +454,20 @@ void CellChunks::resize(size_t count) {
         capacity = std::min(capacity, kChunk);
         std::unique_ptr<ArrayCell[]> first(new ArrayCell[capacity]);
         if (!chunks_.empty()) {
-            std::copy_n(chunks_[0].get(), std::min(size_, firstCapacity_), first.get());
-            chunks_[0] = std::move(first);
+            std::copy_n(chunks_[0], size_, first.get());
+            delete[] chunks_[0];
+            chunks_[0] = first.release();
         } else {
-            chunks_.push_back(std::move(first));
+            chunks_.push_back(first.get());
+            first.release();
         }
         firstCapacity_ = capacity;
     }
     while (chunks_.size() * kChunk < count) {
-        chunks_.emplace_back(new ArrayCell[kChunk]);
+        chunks_.reserve(chunks_.size() + 1);
+        chunks_.push_back(NewChunk());
     }
     size_ = count;
-}
-
-void CellChunks::swap(CellChunks& other) noexcept {
-    chunks_.swap(other.chunks_);
-    std::swap(size_, other.size_);
-    std::swap(firstCapacity_, other.firstCapacity_);
 }
 
 class ArrayTable {
@@ -408,6 +507,8 @@ private:
     char* TakeSlot(size_t size, uint32_t* capacity);
 
     std::vector<std::unique_ptr<char[]>> blocks_;
+    LargeBlocks large_;
+    size_t heldBytes_ = 0;
     size_t nextBlock_ = kFirstBlock;
     char* cursor_ = nullptr;
     size_t left_ = 0;
@@ -455,16 +556,24 @@ char* ArrayTable::TakeSlot(size_t size, uint32_t* capacity) {
         while (nextBlock_ < cut) {
             nextBlock_ *= 2;
         }
-        std::unique_ptr<char[]> block(new (std::nothrow) char[nextBlock_]);
-        if (!block) {
-            return nullptr;
+        // A table that already holds a large block's worth of values takes large blocks.
+        char* large = heldBytes_ >= LargeBlocks::kSize ? large_.Take() : nullptr;
+        if (large != nullptr) {
+            cursor_ = large;
+            left_ = LargeBlocks::kSize;
+        } else {
+            std::unique_ptr<char[]> block(new (std::nothrow) char[nextBlock_]);
+            if (!block) {
+                return nullptr;
+            }
+            cursor_ = block.get();
+            left_ = nextBlock_;
+            blocks_.push_back(std::move(block));
+            if (nextBlock_ < kLargestBlock) {
+                nextBlock_ *= 2;
+            }
         }
-        cursor_ = block.get();
-        left_ = nextBlock_;
-        blocks_.push_back(std::move(block));
-        if (nextBlock_ < kLargestBlock) {
-            nextBlock_ *= 2;
-        }
+        heldBytes_ += left_;
     }
     char* slot = cursor_;
     cursor_ += cut;
