@@ -748,7 +748,9 @@ int16_t TODBCDataSource::ReadRestIntoBuffer(SQLUSMALLINT column, char* buffer, u
         fetchedText_.assign(buffer, had);
         return ReadRestOfText(column, &fetchedText_, firstIndicator);
     }
-    const size_t room = size - had;
+    // Room for the rest the driver told of and its terminator, not the whole buffer: some
+    // drivers pad what they return to the room they are given.
+    const size_t room = static_cast<size_t>(firstIndicator) - had + 1;
     SQLLEN indicator = 0;
     const SQLRETURN rc = WhileExecuting([&] {
         return SQLGetData(hstmt_, column, SQL_C_CHAR, buffer + had, static_cast<SQLLEN>(room),
