@@ -251,6 +251,8 @@ private:
     int16_t resultColumnCount_ = -1;
     int16_t currentColumn_ = 0;
     std::vector<int16_t> columnSqlTypes_;
+    // The size of the first piece FetchRow asks for, by column.
+    std::vector<uint32_t> firstPieces_;
     uint32_t defaultIsolation_ = 0;
     bool executePending_ = false;
     bool countPending_ = false;

@@ -475,6 +475,8 @@ int32_t TODBCDataSource::NumResultCols() {
 
 void TODBCDataSource::DescribeColumnsIntoHeadings() {
     columnSqlTypes_.clear();
+    firstPieces_.assign(static_cast<size_t>(std::max<int16_t>(resultColumnCount_, 0)),
+                        kFirstPieceSize);
     if (resultColumnNames_ == nullptr) {
         resultColumnNames_ = std::make_unique<CDynamicArray>(kResultColumnNameSize);
     } else {
@@ -682,8 +684,11 @@ int16_t TODBCDataSource::FetchRow(char* buffer, uint32_t size, int32_t* length) 
         return FetchBinary(column, buffer, size, length);
     }
     // A short first piece: some drivers pad what they return to the whole buffer, which costs
-    // every value the full item buffer. A longer value is read on in pieces.
-    const uint32_t piece = std::min(size, kFirstPieceSize);
+    // every value the full item buffer. A longer value is read on in pieces. The piece follows
+    // the length of the column's last value, so that a column of long values costs one call
+    // a value rather than two.
+    const bool known = column <= firstPieces_.size();
+    const uint32_t piece = std::min(size, known ? firstPieces_[column - 1] : kFirstPieceSize);
     rc = WhileExecuting(
         [&] { return SQLGetData(hstmt_, column, SQL_C_CHAR, buffer, piece, &indicator); });
     if (rc == SQL_NO_DATA) {
@@ -694,6 +699,14 @@ int16_t TODBCDataSource::FetchRow(char* buffer, uint32_t size, int32_t* length) 
     }
     if (indicator == SQL_NULL_DATA) {
         return kDataSourceOk;
+    }
+    if (known) {
+        // Rounded up, so that values of about one length keep to one piece.
+        firstPieces_[column - 1] =
+            indicator >= 0 && static_cast<size_t>(indicator) < size
+                ? std::max(kFirstPieceSize, (static_cast<uint32_t>(indicator) + kFirstPieceSize) &
+                                                ~(kFirstPieceSize - 1))
+                : kFirstPieceSize;
     }
     const bool more = rc == SQL_SUCCESS_WITH_INFO && IsCutPiece(indicator, piece);
     size_t valueLength =
@@ -748,7 +761,9 @@ int16_t TODBCDataSource::ReadRestIntoBuffer(SQLUSMALLINT column, char* buffer, u
         fetchedText_.assign(buffer, had);
         return ReadRestOfText(column, &fetchedText_, firstIndicator);
     }
-    const size_t room = size - had;
+    // Room for the rest the driver told of and its terminator, not the whole buffer: some
+    // drivers pad what they return to the room they are given.
+    const size_t room = static_cast<size_t>(firstIndicator) - had + 1;
     SQLLEN indicator = 0;
     const SQLRETURN rc = WhileExecuting([&] {
         return SQLGetData(hstmt_, column, SQL_C_CHAR, buffer + had, static_cast<SQLLEN>(room),

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/mman.h>
+
 #include "engine/variable_dump.h"
 #include "foundation/cipher_block_file.h"
 
@@ -273,10 +275,11 @@ struct ArrayCell {
 
 namespace {
 
-// Slot sizes, terminator included: 8 << class up to 256 bytes, then four classes to each
-// doubling up to 8 KiB, so that a value of some hundred bytes or a few KiB (an accented text
-// of a result, say) wastes at most a fifth of its slot and still costs no allocation of its
-// own. Longer values get their own allocation.
+// Classes of the slots given back for reuse, terminator included: 8 << class up to 256 bytes,
+// then four classes to each doubling up to 8 KiB, so that a value of some hundred bytes or a
+// few KiB (an accented text of a result, say) that takes a slot given back wastes at most a
+// fifth of it and still costs no allocation of its own. Longer values get their own
+// allocation.
 constexpr uint32_t kSmallClasses = 6;
 constexpr uint32_t kClasses = kSmallClasses + 4 * 5;
 
@@ -295,6 +298,178 @@ static_assert(kLargestSlot <= kLargestBlock);
 
 }  // namespace
 
+// 2 MiB blocks for a table grown large, each aligned so that the system can back it with one
+// huge page: filling a table of many rows (a fetch) then costs a page fault per block rather
+// than one per 4 KiB of its cells and values. Where huge pages are not to be had the blocks
+// are ordinary pages. Every block is given back with the table.
+class LargeBlocks {
+public:
+    static constexpr size_t kSize = size_t{2} << 20;
+
+    LargeBlocks() = default;
+    LargeBlocks(const LargeBlocks&) = delete;
+    LargeBlocks& operator=(const LargeBlocks&) = delete;
+    ~LargeBlocks() {
+        for (char* block : blocks_) {
+            munmap(block, kSize);
+        }
+    }
+
+    // Null when no block can be had.
+    char* Take() {
+        blocks_.reserve(blocks_.size() + 1);
+        void* mapped =
+            mmap(nullptr, 2 * kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            return nullptr;
+        }
+        char* const start = static_cast<char*>(mapped);
+        char* const block = reinterpret_cast<char*>(
+            (reinterpret_cast<uintptr_t>(start) + kSize - 1) & ~uintptr_t{kSize - 1});
+        if (block > start) {
+            munmap(start, static_cast<size_t>(block - start));
+        }
+        char* const end = start + 2 * kSize;
+        if (end > block + kSize) {
+            munmap(block + kSize, static_cast<size_t>(end - (block + kSize)));
+        }
+        madvise(block, kSize, MADV_HUGEPAGE);
+        blocks_.push_back(block);
+        return block;
+    }
+    void swap(LargeBlocks& other) noexcept { blocks_.swap(other.blocks_); }
+
+private:
+    std::vector<char*> blocks_;
+};
+
+// The cells of a table, row after row, in chunks of a fixed size: a table that grows a row at a
+// time never copies its cells to a larger array. The first chunk starts small and doubles up to
+// the chunk size, so that a table of a few cells stays small; the chunks of a large table are
+// cut from large blocks.
+class CellChunks {
+public:
+    CellChunks() = default;
+    CellChunks(const CellChunks&) = delete;
+    CellChunks& operator=(const CellChunks&) = delete;
+    ~CellChunks() {
+        for (size_t i = 0; i < chunks_.size() && i < kOwnChunks; ++i) {
+            delete[] chunks_[i];
+        }
+    }
+
+    size_t size() const { return size_; }
+    ArrayCell& operator[](size_t index) { return chunks_[index >> kShift][index & kMask]; }
+    const ArrayCell& operator[](size_t index) const {
+        return chunks_[index >> kShift][index & kMask];
+    }
+    // New cells are empty; cells cut off must have been released (emptied) first, since their
+    // chunks serve a later growth.
+    void resize(size_t count);
+    void swap(CellChunks& other) noexcept {
+        chunks_.swap(other.chunks_);
+        spare_.swap(other.spare_);
+        large_.swap(other.large_);
+        std::swap(size_, other.size_);
+        std::swap(firstCapacity_, other.firstCapacity_);
+        std::swap(cut_, other.cut_);
+        std::swap(cutLeft_, other.cutLeft_);
+    }
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (size_t i = 0; i < size_; i += kChunk) {
+            const ArrayCell* chunk = chunks_[i >> kShift];
+            const size_t end = std::min(size_ - i, kChunk);
+            for (size_t k = 0; k < end; ++k) {
+                visit(chunk[k]);
+            }
+        }
+    }
+
+private:
+    // 32 KiB of cells.
+    static constexpr size_t kShift = 11;
+    static constexpr size_t kChunk = size_t{1} << kShift;
+    static constexpr size_t kMask = kChunk - 1;
+    static constexpr size_t kChunkBytes = kChunk * sizeof(ArrayCell);
+    // Chunks allocated one by one (2 MiB of cells); those after them are cut from large blocks.
+    static constexpr size_t kOwnChunks = LargeBlocks::kSize / kChunkBytes;
+
+    ArrayCell* NewChunk();
+
+    std::vector<ArrayCell*> chunks_;
+    // Cut chunks given up by a shrinking table, for its next growth.
+    std::vector<ArrayCell*> spare_;
+    LargeBlocks large_;
+    size_t size_ = 0;
+    size_t firstCapacity_ = 0;
+    char* cut_ = nullptr;
+    size_t cutLeft_ = 0;
+};
+
+ArrayCell* CellChunks::NewChunk() {
+    if (chunks_.size() < kOwnChunks) {
+        return new ArrayCell[kChunk];
+    }
+    if (!spare_.empty()) {
+        ArrayCell* chunk = spare_.back();
+        spare_.pop_back();
+        return chunk;
+    }
+    if (cutLeft_ < kChunkBytes) {
+        cut_ = large_.Take();
+        if (cut_ == nullptr) {
+            throw std::bad_alloc();
+        }
+        cutLeft_ = LargeBlocks::kSize;
+    }
+    ArrayCell* chunk = reinterpret_cast<ArrayCell*>(cut_);
+    std::uninitialized_default_construct_n(chunk, kChunk);
+    cut_ += kChunkBytes;
+    cutLeft_ -= kChunkBytes;
+    return chunk;
+}
+
+void CellChunks::resize(size_t count) {
+    if (count < size_) {
+        // The first chunk stays, so that the table keeps its heading cell's room.
+        const size_t kept = std::max<size_t>((count + kMask) >> kShift, 1);
+        spare_.reserve(spare_.size() + chunks_.size() - kept);
+        for (size_t i = kept; i < chunks_.size(); ++i) {
+            if (i < kOwnChunks) {
+                delete[] chunks_[i];
+            } else {
+                spare_.push_back(chunks_[i]);
+            }
+        }
+        chunks_.resize(kept);
+        size_ = count;
+        return;
+    }
+    if (count > firstCapacity_ && firstCapacity_ < kChunk) {
+        size_t capacity = std::max<size_t>(firstCapacity_ * 2, 8);
+        while (capacity < count && capacity < kChunk) {
+            capacity *= 2;
+        }
+        capacity = std::min(capacity, kChunk);
+        std::unique_ptr<ArrayCell[]> first(new ArrayCell[capacity]);
+        if (!chunks_.empty()) {
+            std::copy_n(chunks_[0], size_, first.get());
+            delete[] chunks_[0];
+            chunks_[0] = first.release();
+        } else {
+            chunks_.push_back(first.get());
+            first.release();
+        }
+        firstCapacity_ = capacity;
+    }
+    while (chunks_.size() * kChunk < count) {
+        chunks_.reserve(chunks_.size() + 1);
+        chunks_.push_back(NewChunk());
+    }
+    size_ = count;
+}
+
 class ArrayTable {
 public:
     ArrayTable() = default;
@@ -308,7 +483,7 @@ public:
     bool Store(ArrayCell& cell, const void* bytes, uint32_t length);
     void Release(ArrayCell& cell);
 
-    std::vector<ArrayCell> cells;
+    CellChunks cells;
 
 private:
     // The smallest class whose slot holds `size` bytes (kClasses or more beyond the largest).
@@ -323,9 +498,17 @@ private:
         }
         return kSmallClasses + (top - 8) * 4 + static_cast<uint32_t>((last >> (top - 2)) & 3);
     }
-    char* TakeSlot(uint32_t index);
+    // The largest class whose slot fits in `size` bytes (at least 8).
+    static uint32_t FloorClassOf(size_t size) {
+        return std::min(ClassOf(size + 1) - 1, kClasses - 1);
+    }
+    // A slot for `size` bytes (at most kLargestSlot), with in `capacity` the longest value it
+    // holds; null when no block can be had.
+    char* TakeSlot(size_t size, uint32_t* capacity);
 
     std::vector<std::unique_ptr<char[]>> blocks_;
+    LargeBlocks large_;
+    size_t heldBytes_ = 0;
     size_t nextBlock_ = kFirstBlock;
     char* cursor_ = nullptr;
     size_t left_ = 0;
@@ -333,56 +516,69 @@ private:
     char* free_[kClasses] = {};
 };
 
-ArrayTable::ArrayTable(const ArrayTable& other) : cells(other.cells) {
-    for (ArrayCell& cell : cells) {
-        const ArrayCell source = cell;
-        cell = ArrayCell();
+ArrayTable::ArrayTable(const ArrayTable& other) {
+    cells.resize(other.cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const ArrayCell& source = other.cells[i];
         // A value whose bytes cannot be had stays empty, as a copied value would.
-        Store(cell, source.bytes, source.length);
+        Store(cells[i], source.bytes, source.length);
     }
 }
 
 ArrayTable::~ArrayTable() {
-    for (const ArrayCell& cell : cells) {
+    cells.ForEach([](const ArrayCell& cell) {
         if (cell.bytes != nullptr && cell.capacity >= kLargestSlot) {
             delete[] cell.bytes;
         }
-    }
+    });
 }
 
-char* ArrayTable::TakeSlot(uint32_t index) {
+char* ArrayTable::TakeSlot(size_t size, uint32_t* capacity) {
+    const uint32_t index = ClassOf(size);
     if (char* slot = free_[index]) {
         std::memcpy(&free_[index], slot, sizeof(char*));
+        *capacity = static_cast<uint32_t>(SlotSize(index) - 1);
         return slot;
     }
-    const size_t size = SlotSize(index);
-    if (left_ < size) {
-        // What is left of the block is too small for this class; it goes to the smaller ones.
+    // A fresh slot is cut to the value, not to its class: a table filled once (a fetch) takes
+    // no more pages than its values need. The slot still holds the link of a free list.
+    const size_t cut = std::max<size_t>(size, 8);
+    if (left_ < cut) {
+        // What is left of the block is too small for this value; it goes to the free lists.
         while (left_ >= 8) {
-            const uint32_t piece = std::min(ClassOf(left_ + 1) - 1, kClasses - 1);
+            const uint32_t piece = FloorClassOf(left_);
             const size_t pieceSize = SlotSize(piece);
             std::memcpy(cursor_, &free_[piece], sizeof(char*));
             free_[piece] = cursor_;
             cursor_ += pieceSize;
             left_ -= pieceSize;
         }
-        while (nextBlock_ < size) {
+        while (nextBlock_ < cut) {
             nextBlock_ *= 2;
         }
-        std::unique_ptr<char[]> block(new (std::nothrow) char[nextBlock_]);
-        if (!block) {
-            return nullptr;
+        // A table that already holds a large block's worth of values takes large blocks.
+        char* large = heldBytes_ >= LargeBlocks::kSize ? large_.Take() : nullptr;
+        if (large != nullptr) {
+            cursor_ = large;
+            left_ = LargeBlocks::kSize;
+        } else {
+            std::unique_ptr<char[]> block(new (std::nothrow) char[nextBlock_]);
+            if (!block) {
+                return nullptr;
+            }
+            cursor_ = block.get();
+            left_ = nextBlock_;
+            blocks_.push_back(std::move(block));
+            if (nextBlock_ < kLargestBlock) {
+                nextBlock_ *= 2;
+            }
         }
-        cursor_ = block.get();
-        left_ = nextBlock_;
-        blocks_.push_back(std::move(block));
-        if (nextBlock_ < kLargestBlock) {
-            nextBlock_ *= 2;
-        }
+        heldBytes_ += left_;
     }
     char* slot = cursor_;
-    cursor_ += size;
-    left_ -= size;
+    cursor_ += cut;
+    left_ -= cut;
+    *capacity = static_cast<uint32_t>(cut - 1);
     return slot;
 }
 
@@ -404,9 +600,7 @@ bool ArrayTable::Store(ArrayCell& cell, const void* bytes, uint32_t length) {
     char* made = nullptr;
     uint32_t capacity = 0;
     if (size <= kLargestSlot) {
-        const uint32_t index = ClassOf(size);
-        made = TakeSlot(index);
-        capacity = static_cast<uint32_t>(SlotSize(index) - 1);
+        made = TakeSlot(size, &capacity);
     } else {
         made = new (std::nothrow) char[size];
         capacity = length;
@@ -428,7 +622,8 @@ bool ArrayTable::Store(ArrayCell& cell, const void* bytes, uint32_t length) {
 void ArrayTable::Release(ArrayCell& cell) {
     if (cell.bytes != nullptr) {
         if (cell.capacity < kLargestSlot) {
-            const uint32_t index = ClassOf(static_cast<size_t>(cell.capacity) + 1);
+            // A slot cut to its value joins the largest class it can serve.
+            const uint32_t index = FloorClassOf(static_cast<size_t>(cell.capacity) + 1);
             std::memcpy(cell.bytes, &free_[index], sizeof(char*));
             free_[index] = cell.bytes;
         } else {
@@ -487,9 +682,7 @@ ArrayTable& Array::MakeUnique() {
 
 uint32_t Array::GetLength() const {
     uint32_t total = 0;
-    for (const ArrayCell& cell : table_->cells) {
-        total += cell.length;
-    }
+    table_->cells.ForEach([&total](const ArrayCell& cell) { total += cell.length; });
     return total;
 }
 
@@ -561,7 +754,7 @@ bool Array::AddColumn() {
 
 void Array::Resize(uint32_t rows, uint32_t columns) {
     ArrayTable& table = MakeUnique();
-    std::vector<ArrayCell>& cells = table.cells;
+    CellChunks& cells = table.cells;
     const size_t oldWidth = static_cast<size_t>(columns_) + 1;
     const size_t newWidth = static_cast<size_t>(columns) + 1;
     const size_t newCount = (static_cast<size_t>(rows) + 1) * newWidth;
@@ -571,7 +764,8 @@ void Array::Resize(uint32_t rows, uint32_t columns) {
         }
         cells.resize(newCount);
     } else {
-        std::vector<ArrayCell> laid(newCount);
+        CellChunks laid;
+        laid.resize(newCount);
         const size_t oldRows = static_cast<size_t>(rows_) + 1;
         for (size_t r = 0; r < oldRows; ++r) {
             for (size_t c = 0; c < oldWidth; ++c) {

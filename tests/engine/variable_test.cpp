@@ -137,6 +137,73 @@ TEST(Array, CellsOfEveryLengthKeepTheirBytesThroughRewrites) {
     check("after a copy was written");
 }
 
+// A table of tens of thousands of rows and some MiB of values (past the sizes where its
+// storage changes kind), grown a row at a time as a fetch grows it, then cut, grown again,
+// widened and copied: every cell keeps its value or comes back empty.
+TEST(Array, LargeTablesKeepEveryCellThroughResizes) {
+    constexpr uint32_t kRows = 36000;
+    constexpr uint32_t kRefilled = 33000;
+    auto value = [](uint32_t row, uint32_t column) {
+        std::string v = std::to_string(row) + "," + std::to_string(column);
+        v.resize(24, '.');
+        return v;
+    };
+    Array array("a", "U", nullptr, 0, 0);
+    for (int c = 0; c < 3; ++c) {
+        array.AddColumn();
+    }
+    auto fill = [&](uint32_t rows, bool growing) {
+        for (uint32_t r = 1; r <= rows; ++r) {
+            if (growing) {
+                array.AddRow();
+            }
+            for (uint32_t c = 0; c <= 3; ++c) {
+                const std::string v = value(r, c);
+                ASSERT_EQ(array.SetElement(r, c, v.data(), static_cast<uint32_t>(v.size())),
+                          Array::kStored);
+            }
+        }
+    };
+    fill(kRows, true);
+    // Rows kept up to `kept`, empty after it, for every column up to `columns`.
+    auto check = [&](const Array& table, uint32_t kept, uint32_t columns, const char* when) {
+        ASSERT_EQ(table.GetColumns(), columns) << when;
+        for (uint32_t r = 1; r <= table.GetRows(); ++r) {
+            for (uint32_t c = 0; c <= columns; ++c) {
+                const bool held = r <= kept && c <= 3;
+                ASSERT_EQ(Cell(table, r, c), held ? value(r, c) : "<null>")
+                    << when << ": row " << r << ", column " << c;
+            }
+        }
+    };
+    check(array, kRows, 3, "filled");
+    const struct {
+        uint32_t rows;
+        uint32_t columns;
+        uint32_t kept;
+        const char* when;
+    } steps[] = {
+        {1500, 3, 1500, "cut inside the table"},
+        {kRows, 3, 1500, "grown back"},
+        {kRows, 5, 1500, "widened"},
+        {2, 5, 2, "cut to a few rows"},
+        {0, 0, 0, "cut to the heading cell"},
+        {kRefilled, 3, 0, "grown from nothing"},
+    };
+    for (const auto& step : steps) {
+        array.Resize(step.rows, step.columns);
+        check(array, step.kept, step.columns, step.when);
+    }
+    fill(kRefilled, false);
+    Array copy(array);
+    copy.SetElement(kRefilled, 3, "own", 3);
+    check(array, kRefilled, 3, "after a copy was written");
+    EXPECT_EQ(Cell(copy, kRefilled, 3), "own");
+    const std::string last = value(kRefilled, 3);
+    copy.SetElement(kRefilled, 3, last.data(), static_cast<uint32_t>(last.size()));
+    check(copy, kRefilled, 3, "the copy");
+}
+
 TEST(Array, CopiesShareCellsUntilWritten) {
     Array array("a", "U", nullptr, 1, 1);
     array.SetElement(1, 1, "old", 3);
