@@ -8,6 +8,7 @@
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/actions_window.h"
+#include "studio/editors/branch_editor.h"
 #include "studio/editors/presentation_editor.h"
 #include "studio/editors/transaction_editors.h"
 #include "studio/editors/markup_pane.h"
@@ -131,6 +132,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CPresentationActionWindow);
     (void)RUNTIME_CLASS(CBeginTransActionWindow);
     (void)RUNTIME_CLASS(CEndTransActionWindow);
+    (void)RUNTIME_CLASS(CBranchActionWindow);
     (void)RUNTIME_CLASS(CMetatagView);
     (void)RUNTIME_CLASS(CActionsTree);
     (void)RUNTIME_CLASS(CMetaHTMLView);

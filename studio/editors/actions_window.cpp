@@ -369,8 +369,11 @@ void CActionsWindow::OpenItemEditor(CActionItem* pItem) {
     pEditor->SetOwnerDocument(pDocument);
     pEditor->UpdateFrameTitle();
     pEditor->RefreshEditable(TRUE);
-    if (pItem->GetType() == kActionBranch)
+    // The Branch editor fills its target lists from the action.
+    if (pItem->GetType() == kActionBranch) {
+        pEditor->ReloadFromAction();
         return;
+    }
     if (pItem->GetType() >= corvane::editors::kActionSearch &&
         pItem->GetType() <= corvane::editors::kActionBeginTransaction)
         pEditor->RefreshDataSource();

@@ -217,6 +217,8 @@ void CActionsTree::OpenSelectionInPane() {
         pItem->SetPaneEditor(pEditor);
         if (UsesDataSource(type))
             pEditor->RefreshDataSource();
+        else if (type == corvane::editors::kActionBranch)
+            pEditor->ReloadFromAction();
     }
     m_tree.EndDrag();
     if (pOuter != nullptr) {
