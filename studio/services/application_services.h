@@ -59,6 +59,10 @@ public:
         (void)pItemList;
         return nullptr;
     }
+    // The SQL query tool: whether its window is open, opening it, and handing it an action.
+    virtual BOOL HasQueryToolDocument() const { return FALSE; }
+    virtual void OpenQueryTool() {}
+    virtual void PassToQueryTool(CActionItem* pItem) { (void)pItem; }
 };
 
 // The application object as its services; null when there is none or it offers none.

@@ -95,11 +95,11 @@ public:
     void OpenActionHtmlWindow(int pageKind, CZeltaActionDocument* pDocument, CActionItem* pItem,
                               LPARAM extra) override;
     CView* OpenBuildOutputView();
-    void OpenQueryTool();
-    BOOL HasQueryToolDocument() const;
+    void OpenQueryTool() override;
+    BOOL HasQueryToolDocument() const override;
     BOOL IsQueryToolActive() const;
     void ActivateQueryTool();
-    void PassToQueryTool(CActionItem* pItem);
+    void PassToQueryTool(CActionItem* pItem) override;
     // Every open studio document of the registered templates (editor windows' documents only
     // when bIncludeActionWindows); the count.
     int GetOpenDocuments(CPtrList* pList, BOOL bUnused, BOOL bIncludeActionWindows) override;
