@@ -14,10 +14,10 @@
 #include "model/query_specification.h"
 #include "model/source_specification.h"
 #include "platform/afx/afx_message_box.h"
-#include "platform/afx/win_app.h"
-#include "platform/core/afx_res.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/view.h"
+#include "platform/afx/win_app.h"
+#include "platform/core/afx_res.h"
 #include "platform/win32/images.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
@@ -49,6 +49,7 @@ ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
 ON_NOTIFY_REFLECT(LVN_GETDISPINFO, &CActionTreeCtrl::OnGetCellText)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, &CActionTreeCtrl::OnItemExpanded)
 ON_MESSAGE(BroadcastMessage, &CActionTreeCtrl::OnBroadcast)
@@ -711,6 +712,11 @@ BOOL CActionTreeCtrl::PreTranslateMessage(MSG* pMsg) {
     return CDragTreeCtrl::PreTranslateMessage(pMsg);
 }
 
+void CActionTreeCtrl::OnRButtonDown(UINT nFlags, CPoint point) {
+    m_bRightClick = TRUE;
+    CDragTreeCtrl::OnRButtonDown(nFlags, point);
+}
+
 void CActionTreeCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
     if (m_bPaneMode) {
         SECTreeCtrl::OnLButtonDblClk(nFlags, point);
@@ -789,23 +795,32 @@ void CollectDatabaseActions(const CActionTreeCtrl& tree, HTREEITEM hEntry,
 
 }  // namespace
 
-void CActionTreeCtrl::SetDataSourceForSelection() {
+BOOL CActionTreeCtrl::HasDatabaseActionInSelection() const {
+    std::vector<CActionItem*> actions;
+    for (HTREEITEM hEntry = GetFirstSelectedItem(); hEntry != nullptr && actions.empty();
+         hEntry = GetNextSelectedItem(hEntry))
+        CollectDatabaseActions(*this, hEntry, actions);
+    return actions.empty() ? FALSE : TRUE;
+}
+
+BOOL CActionTreeCtrl::SetDataSourceForSelection() {
     std::vector<CActionItem*> actions;
     for (HTREEITEM hEntry = GetFirstSelectedItem(); hEntry != nullptr;
          hEntry = GetNextSelectedItem(hEntry))
         CollectDatabaseActions(*this, hEntry, actions);
     if (actions.empty() || !actions.front()->PromptForDataSource(FALSE))
-        return;
+        return FALSE;
     auto* pSource = dynamic_cast<TSourceSpecification*>(actions.front()->GetSpecification());
     std::unique_ptr<CDSPref> pChosen(pSource != nullptr ? CDSPref::FromSourceSpecification(pSource)
                                                         : nullptr);
     if (pChosen == nullptr)
-        return;
+        return FALSE;
     for (CActionItem* pItem : actions) {
         pItem->ApplyDataSource(pChosen.get());
         pItem->QualifyTableNames(TRUE);
         BroadcastItem(kBroadcastDataSourceSet, pItem);
     }
+    return TRUE;
 }
 
 void CActionTreeCtrl::OnGetCellText(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -123,8 +123,16 @@ public:
     // an output mark or the data-source choice; FALSE when it hit nothing of these.
     BOOL HandleDoubleClick(CPoint point);
     // Set Data Source: the first selected database action (or the first inside a selected
-    // container) asks for one, and every such action of the selection takes it.
-    void SetDataSourceForSelection();
+    // container) asks for one, and every such action of the selection takes it; TRUE when the
+    // user chose one.
+    BOOL SetDataSourceForSelection();
+    // A selected entry, or one inside a selected container, is a database action.
+    BOOL HasDatabaseActionInSelection() const;
+
+    // The right button went down over the tree since the owner last cleared the mark; the
+    // owner opens a context menu for a mouse click only then.
+    BOOL IsRightClickMarked() const { return m_bRightClick; }
+    void ClearRightClickMark() { m_bRightClick = FALSE; }
 
     // The tip of an entry: a Branch action's target, empty for every other entry.
     CString GetTipText(HTREEITEM hEntry) const;
@@ -146,6 +154,7 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
     void OnGetCellText(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
     void OnNeedTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
@@ -166,6 +175,7 @@ protected:
     int m_nPreviousWidth = 0;
     BOOL m_bBusy = FALSE;
     BOOL m_bClosing = FALSE;
+    BOOL m_bRightClick = FALSE;
     // The entry whose tip is asked for, and the text handed out for it.
     mutable HTREEITEM m_hTipEntry = nullptr;
     std::string m_tipText;

@@ -16,6 +16,8 @@
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/action_factory.h"
 #include "studio/editors/core/editor_places.h"
+#include "studio/editors/core/command_flags.h"
+#include "studio/editors/core/window_commands.h"
 #include "studio/editors/editors_resources.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
@@ -41,6 +43,22 @@ ON_MESSAGE(WM_OPENACTIONEDITOR, &CActionsWindow::OnOpenActionEditor)
 ON_MESSAGE(WM_ACTIONMODIFIED, &CActionsWindow::OnActionModified)
 ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CActionsWindow::OnActionEditQuery)
 ON_MESSAGE(BroadcastMessage, &CActionsWindow::OnBroadcast)
+ON_WM_CONTEXTMENU()
+ON_COMMAND(corvane::editors::ID_ACTIONS_OPEN, &CActionsWindow::OnOpen)
+ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_OPEN, &CActionsWindow::OnUpdateOpen)
+ON_COMMAND(corvane::editors::ID_ACTIONS_SQL_QUERY, &CActionsWindow::OnSqlQuery)
+ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_SQL_QUERY, &CActionsWindow::OnUpdateSqlQuery)
+ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_RENAME_WORKSPACE_ITEM,
+                     &CActionsWindow::OnUpdateRenameWorkspaceItem)
+ON_COMMAND(corvane::editors::ID_ACTIONS_SET_DATA_SOURCE, &CActionsWindow::OnSetDataSource)
+ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_SET_DATA_SOURCE,
+                     &CActionsWindow::OnUpdateSetDataSource)
+ON_COMMAND_RANGE(ID_ACTION_RESULTS_HTML, ID_ACTION_PUSH, &CActionsWindow::OnHtmlCommandRange)
+ON_UPDATE_COMMAND_UI_RANGE(ID_ACTION_RESULTS_HTML, ID_ACTION_PUSH,
+                           &CActionsWindow::OnUpdateHtmlCommandRange)
+ON_COMMAND(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION, &CActionsWindow::OnGoToDestination)
+ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION,
+                     &CActionsWindow::OnUpdateGoToDestination)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CZAFActionsWindow, CActionsWindow)
@@ -491,6 +509,7 @@ void CActionsWindow::OnInitialUpdate() {
     m_tree.ResizeColumns();
     if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
         pBroadcast->RegisterCodes(this, kWindowBroadcasts);
+    RegisterTextDropTarget();
 }
 
 void CActionsWindow::OnSize(UINT nType, int cx, int cy) {
@@ -554,6 +573,8 @@ void CActionsWindow::OnDestroy() {
         if (pDocument->GetActionsWindow() == this)
             pDocument->SetActionsWindow(nullptr);
     }
+    if (m_pDropTarget != nullptr)
+        m_pDropTarget->Revoke();
     CFormView::OnDestroy();
     if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
         pBroadcast->Unregister(this);
