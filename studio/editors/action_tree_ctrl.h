@@ -154,8 +154,6 @@ public:
     // action.
     BOOL CanDeleteSelection();
     void SelectAll();
-    BOOL GroupSelection();
-    BOOL UngroupSelection();
     BOOL IsSingleContainerSelected() const;
     BOOL IsRootOrNothingSelected() const;
     BOOL HasSingleActionSelected() const;
@@ -169,6 +167,9 @@ public:
     CHitsEditor* GetRenameEditor() const { return m_pRenameEditor; }
     // Every Branch action targeting the old name targets the new one; how many changed.
     int RenameBranchTargets(const CString& oldName, const CString& newName);
+    // F2, Ctrl+Delete, the rename editor's keys and the click that arms the rename timer;
+    // TRUE when consumed.
+    BOOL PreTranslateEditInput(MSG* pMsg);
 
     // --- Double-clicks ---
     // What a double-click at the point does in main mode: opens the caret entry, a page of
@@ -193,6 +194,15 @@ protected:
                         std::vector<corvane::editors::TreeEntry>& store);
     void SyncLevel(HTREEITEM hParent);
     int EntryImage(CActionItem* pItem) const;
+    // Selected entries without a selected ancestor, the file entry left out, in display order.
+    std::vector<HTREEITEM> SelectedTopEntries() const;
+    void RenewLinks(HTREEITEM hEntry);
+    HTREEITEM FindChildByName(HTREEITEM hParent, const CString& name) const;
+    void CopySubtree(HTREEITEM hEntry, CActionItemSet& set);
+    // Takes the item out of the list and the tree, closes its editors and destroys it.
+    void DestroyItem(CActionItem* pItem);
+    void UngroupInserted();
+    void RenameBack();
 
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
@@ -217,6 +227,8 @@ protected:
     corvane::editors::UndoRecord m_undo;
     CHitsEditor* m_pRenameEditor = nullptr;
     HTREEITEM m_hRenameEntry = nullptr;
+    HTREEITEM m_hFocusAtPress = nullptr;
+    BOOL m_bRenameTimerArmed = FALSE;
     BOOL m_bPaneMode = FALSE;
     int m_nPreviousWidth = 0;
     BOOL m_bBusy = FALSE;

@@ -87,6 +87,13 @@ protected:
     LRESULT OnActionModified(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionEditQuery(WPARAM wParam, LPARAM lParam);
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
+    // The Edit commands, Select All and Rename go to the tree (action_tree_edit.cpp).
+    void OnEditCommand(UINT nID);
+    void OnUpdateEditCommand(CCmdUI* pCmdUI);
+    void OnSelectAllActions();
+    void OnUpdateSelectAllActions(CCmdUI* pCmdUI);
+    void OnRenameAction();
+    void OnUpdateRenameAction(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
     corvane::editors::ReloadQuestion m_reload;

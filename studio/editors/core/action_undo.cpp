@@ -1,6 +1,7 @@
 #include "studio/editors/core/action_undo.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace corvane::editors {
 
@@ -59,6 +60,45 @@ void UndoRecord::Reset() {
     m_last = kUndoNothing;
     m_moves.clear();
     ForgetRename();
+}
+
+const char kNameTooLongMessage[] =
+    "The text could not be replaced because the maximum length would be exceeded.";
+const char kNameCharactersMessage[] =
+    "The action name can only include alphabetic charactesr, digits or underscores.";
+const char kBranchTargetDeleteMessage[] =
+    "Couldn't delete the selected action \"%s\" because this action is the destination of a "
+    "branch action \"%s\".";
+
+NameVerdict CheckActionName(const CString& name) {
+    if (name.IsEmpty())
+        return NameVerdict::kEmpty;
+    if (name.GetLength() > 31)
+        return NameVerdict::kTooLong;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (std::isalpha(c) == 0 && c != '_' && (c < '0' || c > '9'))
+            return NameVerdict::kBadCharacter;
+    }
+    return NameVerdict::kAccepted;
+}
+
+int FindBlockingBranch(const std::vector<BranchTarget>& branches, const CString& ownPath,
+                       const std::function<bool(const CString&)>& covered) {
+    for (size_t i = 0; i < branches.size(); ++i) {
+        const BranchTarget& branch = branches[i];
+        if (branch.selected || branch.targetAction.IsEmpty())
+            continue;
+        if (!branch.targetFile.IsEmpty() && branch.targetFile != ownPath)
+            continue;
+        if (covered(branch.targetAction))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+CPoint PastePoint(const CRect& label) {
+    return CPoint(label.left + (label.Width() == 4 ? 3 : 4), label.top + 10);
 }
 
 }  // namespace corvane::editors

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/afx_geometry.h"
 #include "platform/core/afx_string.h"
 
 namespace corvane::editors {
@@ -82,5 +83,30 @@ private:
     CString m_renamed;
     CString m_previousName;
 };
+
+// A name asked for from outside the tree (find and replace): the in-place editor lets through
+// only what passes, so only this path checks.
+enum class NameVerdict { kAccepted, kEmpty, kTooLong, kBadCharacter };
+NameVerdict CheckActionName(const CString& name);
+extern const char kNameTooLongMessage[];
+extern const char kNameCharactersMessage[];
+
+// A Branch action of the file as the delete rule sees it.
+struct BranchTarget {
+    CString branchName;
+    CString targetAction;
+    // The target file completed against the file's path; empty for this file.
+    CString targetFile;
+    bool selected = false;
+};
+// The first Branch action outside the selection whose target lies in this file (its file empty
+// or the file's own path) and is deleted with the selection (covered: the named action exists
+// and it or an ancestor is selected); -1 when the deletion may go ahead.
+int FindBlockingBranch(const std::vector<BranchTarget>& branches, const CString& ownPath,
+                       const std::function<bool(const CString&)>& covered);
+extern const char kBranchTargetDeleteMessage[];
+
+// Where a paste lands in the anchor's label: 4 pixels in (3 in a label 4 pixels wide), 10 down.
+CPoint PastePoint(const CRect& label);
 
 }  // namespace corvane::editors
