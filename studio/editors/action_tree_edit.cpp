@@ -4,6 +4,9 @@
 #include "studio/editors/action_tree_ctrl.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -195,19 +198,26 @@ void CActionTreeCtrl::CutSelection() {
 BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent, HTREEITEM hAfter) {
     if (m_pItemList == nullptr || hParent == nullptr)
         return FALSE;
-    // Every name first, so that a file without free names gets nothing at all.
-    std::vector<CString> names;
-    const auto takenByCopies = [&names](const CString& name) {
-        return std::any_of(names.begin(), names.end(),
-                           [&](const CString& n) { return n.CompareNoCase(name) == 0; });
+    // Every name first, so that a file without free names gets nothing at all. The names are
+    // looked up in an index: a paste of thousands of copies of a few names tries many numbers.
+    const auto folded = [](const CString& name) {
+        std::string key = name.GetString();
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return key;
     };
+    std::unordered_set<std::string> taken;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
+        taken.insert(folded(static_cast<CActionItem*>(m_pItemList->GetNext(pos))->GetName()));
+    std::vector<CString> names;
     for (POSITION pos = set.m_items.GetHeadPosition(); pos != nullptr;) {
         const auto* pClone = static_cast<const CActionItem*>(set.m_items.GetNext(pos));
         const CString name = ed::MakeUniqueName(pClone->GetName(), [&](const CString& candidate) {
-            return IsNameTaken(candidate) != FALSE || takenByCopies(candidate);
+            return taken.count(folded(candidate)) != 0;
         });
         if (name.IsEmpty())
             return FALSE;
+        taken.insert(folded(name));
         names.push_back(name);
     }
     // Old name to the copy's entry: children follow their parent's copy.
