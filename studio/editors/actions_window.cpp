@@ -59,6 +59,12 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_ACTION_RESULTS_HTML, ID_ACTION_PUSH,
 ON_COMMAND(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION, &CActionsWindow::OnGoToDestination)
 ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION,
                      &CActionsWindow::OnUpdateGoToDestination)
+ON_COMMAND_RANGE(57632, 57643, &CActionsWindow::OnEditCommand)
+ON_UPDATE_COMMAND_UI_RANGE(57632, 57643, &CActionsWindow::OnUpdateEditCommand)
+ON_COMMAND(24634, &CActionsWindow::OnSelectAllActions)
+ON_UPDATE_COMMAND_UI(24634, &CActionsWindow::OnUpdateSelectAllActions)
+ON_COMMAND(32929, &CActionsWindow::OnRenameAction)
+ON_UPDATE_COMMAND_UI(32929, &CActionsWindow::OnUpdateRenameAction)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CZAFActionsWindow, CActionsWindow)

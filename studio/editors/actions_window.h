@@ -122,6 +122,13 @@ protected:
     void OnUpdateHtmlCommandRange(CCmdUI* pCmdUI);
     void OnGoToDestination();
     void OnUpdateGoToDestination(CCmdUI* pCmdUI);
+    // The Edit commands, Select All and Rename go to the tree (action_tree_edit.cpp).
+    void OnEditCommand(UINT nID);
+    void OnUpdateEditCommand(CCmdUI* pCmdUI);
+    void OnSelectAllActions();
+    void OnUpdateSelectAllActions(CCmdUI* pCmdUI);
+    void OnRenameAction();
+    void OnUpdateRenameAction(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
     // Takes text dragged in from other programs for the window.
