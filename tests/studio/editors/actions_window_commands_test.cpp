@@ -151,9 +151,11 @@ TEST_F(ActionsWindowCommands, TheMenuOffersWhatTheSelectedEntryAllows) {
         EXPECT_EQ(menu[ed::ID_ACTIONS_SQL_QUERY].enabled, c.sqlQuery);
         EXPECT_EQ(menu.count(ed::ID_ACTIONS_PROPERTIES), 1u);
         EXPECT_TRUE(menu[ID_ACTION_DEBUG_FILE].enabled);
-        // Cut, Copy, Paste, Delete, Rename, Group and Ungroup are not offered here yet.
-        for (UINT id : {57635u, 57634u, 57637u, 57632u, 32929u, 32930u, 32931u})
-            EXPECT_FALSE(menu[id].enabled) << id;
+        // Cut, Copy, Delete and Rename take an action, never the file entry; Paste waits for
+        // something copied.
+        for (UINT id : {57635u, 57634u, 57632u, 32929u})
+            EXPECT_EQ(menu[id].enabled, c.entry != nullptr) << id;
+        EXPECT_FALSE(menu[57637u].enabled);
         // Only a Branch has Go To Destination.
         EXPECT_EQ(menu.count(ed::ID_ACTIONS_GO_TO_DESTINATION) != 0,
                   c.entry != nullptr && std::strcmp(c.entry, "GoBack") == 0);
