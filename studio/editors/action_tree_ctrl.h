@@ -51,7 +51,8 @@ public:
     HTREEITEM GetFileEntry() const { return m_hFileEntry; }
     CActionItem* GetFileItem() const { return m_pFileItem; }
     // The markup pane's tree shows the file item of the file's actions window, which owns it.
-    void SetFileItem(CActionItem* pItem) { m_pFileItem = pItem; }
+    // Its file entry, once made, shows that item.
+    void SetFileItem(CActionItem* pItem);
     void SetRootComment(LPCSTR lpszText) { m_strRootComment = lpszText; }
     const CString& GetRootComment() const { return m_strRootComment; }
     void SetRootName(LPCSTR lpszName);
@@ -125,6 +126,12 @@ public:
     // Set Data Source: the first selected database action (or the first inside a selected
     // container) asks for one, and every such action of the selection takes it.
     void SetDataSourceForSelection();
+
+    // --- The markup pane ---
+    // Shows the selected entry's action (else the caret entry's, else the file entry's) in the
+    // markup pane around the tree: its editor beside the tree (the properties editor for the
+    // file entry) and its texts below. Outside a splitter the tree only takes the focus.
+    void OpenEditorForSelection();
 
     // The tip of an entry: a Branch action's target, empty for every other entry.
     CString GetTipText(HTREEITEM hEntry) const;
