@@ -127,6 +127,19 @@ void CActionsTree::TakeSourceFileItem() {
         m_tree.SetFileItem(pFileItem);
 }
 
+BOOL CActionsTree::IsInPane(CWnd* pWnd) const {
+    // The outer splitter holds the whole markup pane.
+    CWnd* pInner = GetParent();
+    CWnd* pOuter = pInner != nullptr ? pInner->GetParent() : nullptr;
+    if (pOuter == nullptr || dynamic_cast<CSplitterWnd*>(pOuter) == nullptr)
+        return FALSE;
+    for (CWnd* pAt = pWnd; pAt != nullptr; pAt = pAt->GetParent()) {
+        if (pAt == pOuter)
+            return TRUE;
+    }
+    return FALSE;
+}
+
 void CActionsTree::ShowSelectedName() {
     if (CActionItem* pItem = m_tree.GetSelectedActionItem())
         SetTitleText(pItem->GetName());
@@ -181,7 +194,11 @@ void CActionsTree::OnActivateView(BOOL bActivate, CView* pActivateView, CView* p
         FocusTree();
         AnnounceSelection();
     }
-    if (pActivateView != pDeactiveView) {
+    // Coming from or going to another window, the document titles its tree and editors again.
+    // The focus moving between the pane's own views changes no title, and re-titling walks every
+    // action of the file.
+    CView* pOther = bActivate ? pDeactiveView : pActivateView;
+    if (pActivateView != pDeactiveView && !IsInPane(pOther)) {
         if (CZeltaActionDocument* pDocument = GetActionDocument())
             pDocument->SetTitle(pDocument->GetTitle());
     }

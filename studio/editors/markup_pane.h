@@ -49,6 +49,8 @@ private:
     CActionsWindow* FindSourceWindow();
     // The file entry shows the file item of the file's actions window, which owns it.
     void TakeSourceFileItem();
+    // Whether the window is one of the markup pane's own (the tree, the editor, the texts).
+    BOOL IsInPane(CWnd* pWnd) const;
 
     BOOL m_bFirstActivation = TRUE;
 };
