@@ -15,6 +15,8 @@
 #include "model/source_specification.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/dc.h"
+#include "platform/afx/frame_wnd.h"
+#include "platform/afx/splitter_wnd.h"
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
 #include "platform/core/afx_res.h"
@@ -31,7 +33,10 @@
 #include "studio/editors/actions_window.h"
 #include "studio/editors/core/action_factory.h"
 #include "studio/editors/core/action_tree_model.h"
+#include "studio/editors/core/editor_table.h"
 #include "studio/editors/editors_resources.h"
+#include "studio/editors/markup_pane.h"
+#include "studio/editors/result_html_views.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
@@ -148,6 +153,15 @@ void CActionTreeCtrl::Initialize(LPCSTR lpszFileName) {
     EnableToolTips(TRUE);
     if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
         pBroadcast->RegisterCodes(this, kTreeBroadcasts);
+}
+
+void CActionTreeCtrl::SetFileItem(CActionItem* pItem) {
+    m_pFileItem = pItem;
+    if (m_pFileItem != nullptr && m_hFileEntry != nullptr && GetSafeHwnd() != nullptr) {
+        SetItemData(m_hFileEntry, reinterpret_cast<DWORD_PTR>(m_pFileItem));
+        m_pFileItem->SetTree(TreeIndex(), this);
+        m_pFileItem->SetTreeEntry(TreeIndex(), m_hFileEntry);
+    }
 }
 
 void CActionTreeCtrl::SetupColumns() {
@@ -844,10 +858,79 @@ void CActionTreeCtrl::OnGetCellText(NMHDR* pNMHDR, LRESULT* pResult) {
     pInfo->item.pszText[length] = '\0';
 }
 
+// --- The markup pane ------------------------------------------------------------------------
+
+void CActionTreeCtrl::OpenEditorForSelection() {
+    namespace ed = corvane::editors;
+    if (GetSafeHwnd() == nullptr)
+        return;
+    auto* pOwner = dynamic_cast<CActionsWindow*>(GetParent());
+    CZeltaActionDocument* pDocument = pOwner != nullptr ? pOwner->GetActionDocument() : nullptr;
+    HTREEITEM hEntry = GetFirstSelectedItem();
+    if (hEntry == nullptr)
+        hEntry = GetFocusedItem();
+    if (hEntry == nullptr)
+        hEntry = GetRootItem();
+    CActionItem* pItem = ItemOf(hEntry);
+    if (pItem == nullptr)
+        return;
+    if (pDocument != nullptr)
+        pDocument->SetSelectedAction(pItem);
+    CWnd* pView = GetParent();
+    auto* pInner = dynamic_cast<CSplitterWnd*>(pView != nullptr ? pView->GetParent() : nullptr);
+    if (pInner == nullptr) {
+        SetFocus();
+        return;
+    }
+    const int type = ed::PaneEditorType(
+        pItem->GetType(), pDocument != nullptr && pDocument->IsZcfDocument(), pItem->GetName());
+    // The old editor goes first: its last write-back comes before the new one loads.
+    pInner->DeleteView(0, 1);
+    CWnd* pPane = ed::CreatePaneView(*pInner, 0, 1, type, ed::EditorViewClass(type));
+    CFrameWnd* pFrame = GetParentFrame();
+    if (pFrame != nullptr)
+        pFrame->RecalcLayout();
+    pInner->RecalcLayout();
+    if (auto* pEditor = dynamic_cast<CActionWindow*>(pPane)) {
+        corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices();
+        pEditor->AttachToItem(pApp != nullptr ? pApp->GetPaneEditorTemplate(type) : nullptr, pItem,
+                              m_pItemList);
+        pEditor->SetOwnerDocument(pDocument);
+        pEditor->SetTreeCtrl(this);
+        pEditor->RefreshEditable(FALSE);
+        pEditor->UpdateFrameTitle();
+        if (pFrame != nullptr)
+            pFrame->SetActiveView(pEditor);
+        pItem->SetPaneEditor(pEditor);
+        if (type >= ed::kActionSearch && type <= ed::kActionBeginTransaction)
+            pEditor->RefreshDataSource();
+    }
+    EndDrag();
+    if (auto* pOuter = dynamic_cast<CSplitterWnd*>(pInner->GetParent())) {
+        pOuter->DeleteView(1, 0);
+        auto* pHtml = dynamic_cast<CMetaHTMLView*>(
+            ed::CreatePaneView(*pOuter, 1, 0, ed::kActionResultHtml, RUNTIME_CLASS(CMetaHTMLView)));
+        pOuter->RecalcLayout();
+        if (pHtml != nullptr) {
+            pItem->SetHtmlView(pHtml);
+            if (!m_bClosing)
+                pHtml->ShowAction(pDocument, pItem);
+        }
+    }
+    if (auto* pPages = dynamic_cast<corvane::shell::CHtmlPageFrame*>(pItem->GetHtmlFrame()))
+        pPages->StoreAllPages();
+    SetFocus();
+}
+
 void CActionTreeCtrl::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult) {
     auto* pTree = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
     *pResult = 0;
-    CActionItem* pItem = ItemOf(pTree->itemNew.hItem);
+    // The file keeps how the user laid out its actions window, whose tree has the focus when
+    // the user opens or closes an entry. The tree opens entries by itself to show one selected
+    // from elsewhere (the markup pane, a data source applied), and the markup pane's tree is
+    // walked through: neither is a change of the file.
+    const bool byUser = !m_bPaneMode && ::GetFocus() == m_hWnd;
+    CActionItem* pItem = byUser ? ItemOf(pTree->itemNew.hItem) : nullptr;
     if (pItem != nullptr)
         pItem->SetExpandedState(pTree->action == TVE_EXPAND ? 1 : 0);
 }

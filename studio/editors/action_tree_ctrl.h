@@ -54,7 +54,8 @@ public:
     HTREEITEM GetFileEntry() const { return m_hFileEntry; }
     CActionItem* GetFileItem() const { return m_pFileItem; }
     // The markup pane's tree shows the file item of the file's actions window, which owns it.
-    void SetFileItem(CActionItem* pItem) { m_pFileItem = pItem; }
+    // Its file entry, once made, shows that item.
+    void SetFileItem(CActionItem* pItem);
     void SetRootComment(LPCSTR lpszText) { m_strRootComment = lpszText; }
     const CString& GetRootComment() const { return m_strRootComment; }
     void SetRootName(LPCSTR lpszName);
@@ -186,6 +187,12 @@ public:
     // owner opens a context menu for a mouse click only then.
     BOOL IsRightClickMarked() const { return m_bRightClick; }
     void ClearRightClickMark() { m_bRightClick = FALSE; }
+
+    // --- The markup pane ---
+    // Shows the selected entry's action (else the caret entry's, else the file entry's) in the
+    // markup pane around the tree: its editor beside the tree (the properties editor for the
+    // file entry) and its texts below. Outside a splitter the tree only takes the focus.
+    void OpenEditorForSelection();
 
     // The tip of an entry: a Branch action's target, empty for every other entry.
     CString GetTipText(HTREEITEM hEntry) const;

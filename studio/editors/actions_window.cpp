@@ -19,6 +19,7 @@
 #include "studio/editors/core/command_flags.h"
 #include "studio/editors/core/window_commands.h"
 #include "studio/editors/editors_resources.h"
+#include "studio/editors/result_html_views.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
@@ -406,11 +407,7 @@ CWnd* CActionsWindow::OpenActionEditor(CActionItem* pItem, int propertyId) {
         return nullptr;
     switch (ed::PlaceOfProperty(propertyId)) {
         case ed::PropertyPlace::kTreeEntry:
-            if (HTREEITEM hEntry = pItem->GetTreeEntry(m_bPane ? 2 : 1)) {
-                m_tree.EnsureVisible(hEntry);
-                m_tree.SelectItem(hEntry,
-                                  TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
-            }
+            ShowItemEntry(pItem);
             SetCurrentItem(pItem);
             return this;
         case ed::PropertyPlace::kPropertiesWindow:
@@ -421,6 +418,15 @@ CWnd* CActionsWindow::OpenActionEditor(CActionItem* pItem, int propertyId) {
             return this;
         case ed::PropertyPlace::kHtmlText: {
             SetCurrentItem(pItem);
+            if (m_bPane) {
+                // The texts below the markup tree are the selected action's.
+                if (pItem->GetHtmlView() == nullptr)
+                    ShowItemEntry(pItem);
+                auto* pTexts = dynamic_cast<CMetaHTMLView*>(pItem->GetHtmlView());
+                if (pTexts != nullptr)
+                    pTexts->SelectTab(propertyId);
+                return pTexts;
+            }
             // A Search Builder keeps no HTML frame of its own to bring forward.
             if (pItem->GetType() != ed::kActionSearchBuilder) {
                 if (CFrameWnd* pFrame = pItem->ShowEditorFrame(propertyId))
@@ -435,8 +441,32 @@ CWnd* CActionsWindow::OpenActionEditor(CActionItem* pItem, int propertyId) {
         case ed::PropertyPlace::kEditor:
             break;
     }
-    OpenItemEditor(pItem);
-    return pItem->GetFrameEditor();
+    CActionWindow* pEditor = m_bPane ? pItem->GetPaneEditor() : pItem->GetFrameEditor();
+    if (pEditor == nullptr) {
+        OpenItemEditor(pItem);
+        return pItem->GetFrameEditor();
+    }
+    if (!pEditor->IsWindowVisible())
+        pEditor->ShowWindow(SW_SHOWNORMAL);
+    else if (CWnd* pParent = pEditor->GetParent(); pParent != nullptr && pParent->IsIconic())
+        pParent->ShowWindow(SW_RESTORE);
+    if (auto* pFrame = dynamic_cast<CMDIChildWnd*>(pEditor->GetParentFrame()))
+        pFrame->MDIActivate();
+    return pEditor;
+}
+
+void CActionsWindow::ShowItemEntry(CActionItem* pItem) {
+    HTREEITEM hEntry = pItem != nullptr ? pItem->GetTreeEntry(m_bPane ? 2 : 1) : nullptr;
+    if (hEntry == nullptr || m_tree.GetSafeHwnd() == nullptr)
+        return;
+    m_tree.EnsureVisible(hEntry);
+    m_tree.SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
+    if (!m_bPane)
+        return;
+    m_tree.OpenEditorForSelection();
+    AnnounceSelection();
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->SetActiveView(this, FALSE);
 }
 
 // --- Outside changes ------------------------------------------------------------------------

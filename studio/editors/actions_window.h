@@ -74,7 +74,12 @@ public:
     // What the document asks of its actions window.
     void RetitleItems() override { RefreshEditorTitles(); }
     void SetRootTitle(LPCSTR lpszTitle) override { SetTitleText(lpszTitle); }
+    // The window that shows the place of a property of the item: its entry, the properties
+    // window, its text (a tab below the markup tree, else its HTML frame) or its editor.
     CWnd* OpenActionEditor(CActionItem* pItem, int propertyId) override;
+    // Makes the item's entry the single selection, scrolled into view; the markup pane's tree
+    // also shows the action in the pane.
+    void ShowItemEntry(CActionItem* pItem);
     void Reactivate() override;
 
     void OnInitialUpdate() override;
