@@ -41,6 +41,7 @@ ON_MESSAGE(WM_OPENACTIONEDITOR, &CActionsWindow::OnOpenActionEditor)
 ON_MESSAGE(WM_ACTIONMODIFIED, &CActionsWindow::OnActionModified)
 ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CActionsWindow::OnActionEditQuery)
 ON_MESSAGE(BroadcastMessage, &CActionsWindow::OnBroadcast)
+ON_COMMAND_RANGE(32945, 32957, &CActionsWindow::OnNewActionCommand)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CZAFActionsWindow, CActionsWindow)

@@ -87,6 +87,8 @@ protected:
     LRESULT OnActionModified(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionEditQuery(WPARAM wParam, LPARAM lParam);
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
+    // The context menu's new-action commands (action_tree_drop.cpp).
+    void OnNewActionCommand(UINT nID);
     DECLARE_MESSAGE_MAP()
 
     corvane::editors::ReloadQuestion m_reload;
