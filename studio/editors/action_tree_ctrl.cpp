@@ -23,6 +23,7 @@
 #include "platform/win32/resources.h"
 #include "platform/win32/system_metrics.h"
 #include "studio/controls/control_messages.h"
+#include "studio/controls/grids/hits_editor.h"
 #include "studio/controls/trees/destination_tree_ctrl.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_messages.h"
@@ -103,6 +104,7 @@ CActionTreeCtrl::CActionTreeCtrl() {
 }
 
 CActionTreeCtrl::~CActionTreeCtrl() {
+    delete m_pRenameEditor;
     EmptyDeletedItems();
     if (!m_bPaneMode)
         delete m_pFileItem;
@@ -346,7 +348,10 @@ TQuerySpecification* CActionTreeCtrl::CreateSpecification(int actionType) {
 CActionItem* CActionTreeCtrl::CreateActionItem(int actionType, LPCSTR lpszProposedName) {
     if (lpszProposedName == nullptr || *lpszProposedName == '\0')
         return nullptr;
-    auto* pItem = new CActionItem(actionType, MakeUniqueName(lpszProposedName));
+    const CString name = MakeUniqueName(lpszProposedName);
+    if (name.IsEmpty())
+        return nullptr;  // no free name left
+    auto* pItem = new CActionItem(actionType, name);
     if (TQuerySpecification* spec = CreateSpecification(actionType)) {
         spec->SetName(CText(pItem->GetName().GetString()));
         pItem->SetSpecification(spec);
@@ -711,6 +716,8 @@ void CActionTreeCtrl::OnNeedTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
 // --- Input --------------------------------------------------------------------------------
 
 BOOL CActionTreeCtrl::PreTranslateMessage(MSG* pMsg) {
+    if (PreTranslateEditInput(pMsg))
+        return TRUE;
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && !m_bPaneMode &&
         (::GetKeyState(VK_CONTROL) & 0x8000) == 0) {
         if (GetSelectedCount() == 1)

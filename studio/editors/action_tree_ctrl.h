@@ -16,9 +16,11 @@
 #include "platform/afx/image_list.h"
 #include "platform/core/afx_collections.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
+#include "studio/editors/core/action_undo.h"
 
 class CActionItem;
 class CActionItemSet;
+class CHitsEditor;
 class CZeltaActionDocument;
 class TQuerySpecification;
 
@@ -119,6 +121,56 @@ public:
     void EmptyDeletedItems();
     const CPtrList& GetDeletedItems() const { return m_deletedItems; }
 
+    // --- Edit commands, undo and renaming (action_tree_edit.cpp) ---
+    // The tree's single undo step. A step that inserts calls ClearInsertedFlags and flags each
+    // item it inserts (CActionItem::SetInserted); a step that moves calls UndoState().ClearMoves
+    // and RecordMoveOrigin for each entry before MoveEntry; each ends with UndoState().SetLast.
+    corvane::editors::UndoRecord& UndoState() { return m_undo; }
+    void ClearInsertedFlags();
+    void RecordMoveOrigin(HTREEITEM hEntry);
+    // Re-creates the entry with its subtree under hParent after hAfter (TVI_FIRST, TVI_LAST or
+    // an entry; the same items, links renewed), deletes the old entry and gives the new one.
+    HTREEITEM MoveEntry(HTREEITEM hEntry, HTREEITEM hParent, HTREEITEM hAfter);
+    // Inserts copies of the set's clones under hParent after hAfter, each clone's children
+    // (by its parent link) under its copy; new unique names, links following them; every copy
+    // flagged inserted. FALSE, nothing inserted, when no name is free.
+    BOOL InsertClones(const CActionItemSet& set, HTREEITEM hParent, HTREEITEM hAfter);
+    BOOL CanUndo() const { return m_undo.CanUndo(); }
+    void Undo();
+    void RestoreDeletedItems();
+    void RemoveNewItems();
+    void RestoreMovedItems();
+    // The Edit commands (Delete, Copy, Cut, Paste, Undo, Select All): on a focused edit control
+    // its own, else on the tree.
+    void OnEditCommand(UINT nID);
+    BOOL CanEditCommand(UINT nID);
+    BOOL HasCopyableSelection() const;
+    void CopySelection();
+    void CutSelection();
+    void Paste();
+    void DeleteSelectionAsk();
+    void DeleteSelection();
+    // FALSE, after saying why, when a Branch action outside the selection targets a selected
+    // action.
+    BOOL CanDeleteSelection();
+    void SelectAll();
+    BOOL IsSingleContainerSelected() const;
+    BOOL IsRootOrNothingSelected() const;
+    BOOL HasSingleActionSelected() const;
+    // In-place renaming.
+    void BeginRename();
+    void EndRename(BOOL bForce);
+    BOOL ApplyRename(LPCSTR lpszNewName);
+    BOOL RenameSelected(LPCSTR lpszNewName);
+    void HideRenameEditor();
+    BOOL IsRenameEditorShown() const;
+    CHitsEditor* GetRenameEditor() const { return m_pRenameEditor; }
+    // Every Branch action targeting the old name targets the new one; how many changed.
+    int RenameBranchTargets(const CString& oldName, const CString& newName);
+    // F2, Ctrl+Delete, the rename editor's keys and the click that arms the rename timer;
+    // TRUE when consumed.
+    BOOL PreTranslateEditInput(MSG* pMsg);
+
     // --- Double-clicks ---
     // What a double-click at the point does in main mode: opens the caret entry, a page of
     // an output mark or the data-source choice; FALSE when it hit nothing of these.
@@ -175,6 +227,15 @@ protected:
                         std::vector<corvane::editors::TreeEntry>& store);
     void SyncLevel(HTREEITEM hParent);
     int EntryImage(CActionItem* pItem) const;
+    // Selected entries without a selected ancestor, the file entry left out, in display order.
+    std::vector<HTREEITEM> SelectedTopEntries() const;
+    void RenewLinks(HTREEITEM hEntry);
+    HTREEITEM FindChildByName(HTREEITEM hParent, const CString& name) const;
+    void CopySubtree(HTREEITEM hEntry, CActionItemSet& set);
+    // Takes the item out of the list and the tree, closes its editors and destroys it.
+    void DestroyItem(CActionItem* pItem);
+    void UngroupInserted();
+    void RenameBack();
 
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
@@ -195,7 +256,6 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point);
     void DrawInsertionMark();
     void MoveEntries(const std::vector<HTREEITEM>& entries, HTREEITEM hParent, HTREEITEM hAfter);
-    HTREEITEM CopyEntry(HTREEITEM hEntry, HTREEITEM hParent, HTREEITEM hAfter);
     DECLARE_MESSAGE_MAP()
 
     CImageList m_actionImages;
@@ -208,6 +268,11 @@ protected:
     CString m_strRootComment;
     // Items of the last deletion, kept (owned) for Undo.
     CPtrList m_deletedItems{10};
+    corvane::editors::UndoRecord m_undo;
+    CHitsEditor* m_pRenameEditor = nullptr;
+    HTREEITEM m_hRenameEntry = nullptr;
+    HTREEITEM m_hFocusAtPress = nullptr;
+    BOOL m_bRenameTimerArmed = FALSE;
     BOOL m_bPaneMode = FALSE;
     int m_nPreviousWidth = 0;
     BOOL m_bBusy = FALSE;

@@ -332,10 +332,7 @@ void CActionTreeCtrl::DropPayload(CActionItemSet* pPayload) {
         return;
     if (CWnd* pTop = GetTopLevelParent())
         pTop->BringWindowToTop();
-    if (m_pItemList != nullptr) {
-        for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
-            static_cast<CActionItem*>(m_pItemList->GetNext(pos))->SetInserted(FALSE);
-    }
+    ClearInsertedFlags();
     CPoint point = UnpackScreenPoint(static_cast<LPARAM>(pPayload->m_dwDropPoint));
     ScreenToClient(&point);
     const HTREEITEM hContainer = FindDropContainer(point);
@@ -348,6 +345,7 @@ void CActionTreeCtrl::DropPayload(CActionItemSet* pPayload) {
     Invalidate(TRUE);
     if (pPayload->m_dwOpenEditor == 0 && GetSelectedCount() == 1)
         NotifySelChanged(GetFirstSelectedItem(), nullptr, TVC_BYMOUSE);
+    UndoState().SetLast(corvane::editors::kUndoDrop);
 }
 
 // --- Drag feedback --------------------------------------------------------------------------
@@ -483,36 +481,15 @@ BOOL CActionTreeCtrl::CopySelectionTo(CPoint screen) {
     return TRUE;
 }
 
-HTREEITEM CActionTreeCtrl::CopyEntry(HTREEITEM hEntry, HTREEITEM hParent, HTREEITEM hAfter) {
-    CActionItem* pItem = ItemOf(hEntry);
-    HTREEITEM hNew = InsertEntry(pItem, hParent, hAfter);
-    if (hNew == nullptr)
-        return nullptr;
-    for (HTREEITEM hChild = GetChildItem(hEntry); hChild != nullptr;
-         hChild = GetNextSiblingItem(hChild))
-        CopyEntry(hChild, hNew, TVI_LAST);
-    if (IsExpanded(hEntry))
-        Expand(hNew, TVE_EXPAND);
-    return hNew;
-}
-
 void CActionTreeCtrl::MoveEntries(const std::vector<HTREEITEM>& entries, HTREEITEM hParent,
                                   HTREEITEM hAfter) {
+    // Every origin is taken before anything moves: a later entry's predecessor may move too.
+    for (HTREEITEM hEntry : entries)
+        RecordMoveOrigin(hEntry);
     for (HTREEITEM hEntry : entries) {
         MarkAncestorsChanged(hEntry);
-        CActionItem* pItem = ItemOf(hEntry);
-        HTREEITEM hNew = CopyEntry(hEntry, hParent, hAfter);
-        // The old entries go without their items, which the new entries hold now.
-        std::vector<HTREEITEM> old{hEntry};
-        for (size_t i = 0; i < old.size(); ++i) {
-            SetItemData(old[i], 0);
-            for (HTREEITEM hChild = GetChildItem(old[i]); hChild != nullptr;
-                 hChild = GetNextSiblingItem(hChild))
-                old.push_back(hChild);
-        }
-        DeleteItemKeepSelection(hEntry);
-        (void)pItem;
-        hAfter = hNew;
+        if (HTREEITEM hMoved = MoveEntry(hEntry, hParent, hAfter))
+            hAfter = hMoved;
     }
     // Links follow the new places.
     SyncItemListWithTree();
@@ -560,6 +537,7 @@ BOOL CActionTreeCtrl::MoveSelectionTo(CPoint point) {
     std::vector<CActionItem*> items;
     for (HTREEITEM hEntry : moving)
         items.push_back(ItemOf(hEntry));
+    UndoState().ClearMoves();
     MoveEntries(moving, hParent, hAfter);
     if (!IsExpanded(hParent))
         Expand(hParent, TVE_EXPAND);
@@ -575,6 +553,7 @@ BOOL CActionTreeCtrl::MoveSelectionTo(CPoint point) {
     Invalidate(TRUE);
     SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
     UpdateWindow();
+    UndoState().SetLast(corvane::editors::kUndoMove);
     return TRUE;
 }
 
@@ -599,6 +578,8 @@ BOOL CActionTreeCtrl::GroupSelection() {
     CActionItem* pGroup = CreateActionItem(corvane::editors::kActionGroup, "Group");
     if (pGroup == nullptr)
         return FALSE;
+    ClearInsertedFlags();
+    UndoState().ClearMoves();
     pGroup->SetInserted(TRUE);
     m_pItemList->AddTail(pGroup);
     HTREEITEM hParent = GetParentItem(hFirst);
@@ -613,6 +594,7 @@ BOOL CActionTreeCtrl::GroupSelection() {
     Invalidate(TRUE);
     SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
     BroadcastItem(kBroadcastDataSourceUndefined, pGroup);
+    UndoState().SetLast(corvane::editors::kUndoGroup);
     return TRUE;
 }
 
@@ -630,12 +612,14 @@ BOOL CActionTreeCtrl::UngroupSelection() {
          hChild = GetNextSiblingItem(hChild))
         children.push_back(hChild);
     HTREEITEM hBefore = GetPrevSiblingItem(hGroup);
+    UndoState().ClearMoves();
     MoveEntries(children, GetParentItem(hGroup), hBefore != nullptr ? hBefore : TVI_FIRST);
     hGroup = EntryOf(pGroup);
     DeleteEntryRecursive(hGroup);
     ClearSelection(nullptr, FALSE);
     Invalidate(TRUE);
     SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
+    UndoState().SetLast(corvane::editors::kUndoUngroup);
     return TRUE;
 }
 
@@ -653,8 +637,11 @@ void CActionTreeCtrl::InsertFromContextMenu(UINT nID, CPoint screen) {
     pItem->SetName(MakeUniqueName(pItem->GetName()));
     CPoint point = screen;
     ScreenToClient(&point);
-    if (HTREEITEM hEntry = InsertItemAt(point, FindDropContainer(point), pItem, FALSE))
+    ClearInsertedFlags();
+    if (HTREEITEM hEntry = InsertItemAt(point, FindDropContainer(point), pItem, FALSE)) {
         SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
+        UndoState().SetLast(corvane::editors::kUndoDrop);
+    }
 }
 
 BOOL CActionTreeCtrl::PlaceWithTool(CPoint point, BOOL bNoEditor) {
@@ -672,10 +659,12 @@ BOOL CActionTreeCtrl::PlaceWithTool(CPoint point, BOOL bNoEditor) {
     if (pItem == nullptr)
         return FALSE;
     const BOOL bOpen = !bNoEditor && type != corvane::editors::kActionElse;
+    ClearInsertedFlags();
     HTREEITEM hEntry = InsertItemAt(point, FindDropContainer(point), pItem, bOpen);
     if (hEntry != nullptr) {
         SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
         NotifySelChanged(hEntry, nullptr, TVC_BYMOUSE);
+        UndoState().SetLast(corvane::editors::kUndoDrop);
     }
     Invalidate(TRUE);
     return hEntry != nullptr;

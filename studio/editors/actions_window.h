@@ -89,6 +89,13 @@ protected:
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
     // The context menu's new-action commands (action_tree_drop.cpp).
     void OnNewActionCommand(UINT nID);
+    // The Edit commands, Select All and Rename go to the tree (action_tree_edit.cpp).
+    void OnEditCommand(UINT nID);
+    void OnUpdateEditCommand(CCmdUI* pCmdUI);
+    void OnSelectAllActions();
+    void OnUpdateSelectAllActions(CCmdUI* pCmdUI);
+    void OnRenameAction();
+    void OnUpdateRenameAction(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
     corvane::editors::ReloadQuestion m_reload;

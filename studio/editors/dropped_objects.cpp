@@ -78,12 +78,10 @@ int CActionTreeCtrl::DropObjects(CObList* pNodes, CPoint point, BOOL bNoEditor) 
     }
     const int made = static_cast<int>(payload.m_items.GetCount());
     if (made > 0 && RequestEdit(FALSE) && CanAcceptPayload(&payload)) {
-        if (m_pItemList != nullptr) {
-            for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
-                static_cast<CActionItem*>(m_pItemList->GetNext(pos))->SetInserted(FALSE);
-        }
+        ClearInsertedFlags();
         InsertPayload(&payload, point, FALSE);
         Invalidate(TRUE);
+        UndoState().SetLast(corvane::editors::kUndoDrop);
     }
     return made;
 }

@@ -115,6 +115,11 @@ TEST_F(ActionTreeDrops, PaletteClickPlacesOneActionAndDragsDropByTheRowRules) {
     QApplication::processEvents();
     EXPECT_EQ(Item("Presentation1")->GetFrameEditor(), nullptr);
     EXPECT_NE(Item("Presentation2")->GetFrameEditor(), nullptr);
+    // Undo takes back the last drop only, its open editor with it.
+    Tree().Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(Item("Presentation2"), nullptr);
+    EXPECT_NE(Item("Presentation1"), nullptr);
     // Esc ends the drag without a drop.
     Palette()->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
     Palette()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(kind.CenterPoint().x, kind.CenterPoint().y));
@@ -132,7 +137,7 @@ TEST_F(ActionTreeDrops, PaletteClickPlacesOneActionAndDragsDropByTheRowRules) {
     EXPECT_NE(listing.find("Presentation<\nSetDefaults<"), std::string::npos) << listing;
     EXPECT_NE(listing.find("WriteLog<Notify\nPresentation1<Notify\n"), std::string::npos)
         << listing;
-    EXPECT_NE(listing.find("CloseTransaction<\nPresentation2<\nCountRows<"), std::string::npos);
+    EXPECT_NE(listing.find("CloseTransaction<\nCountRows<"), std::string::npos);
     EXPECT_NE(listing.find("FindProducts<\nDelete<\nAnyFound<"), std::string::npos);
 }
 
@@ -148,6 +153,15 @@ TEST_F(ActionTreeDrops, MovesKeepOrderAndCopiesRebuildSubtreesInAnotherFile) {
     EXPECT_EQ(PlaceOf("Notify"), std::make_pair(CString(), CString()));
     EXPECT_EQ(PlaceOf("Retry"), std::make_pair(CString(), CString("Notify")));
     EXPECT_EQ(PlaceOf("StopRetry"), std::make_pair(CString("Retry"), CString()));
+    // Undo puts both back after their old predecessors; the move is made again.
+    Tree().Undo();
+    EXPECT_EQ(PlaceOf("Notify"), std::make_pair(CString(), CString("CountRows")));
+    EXPECT_EQ(PlaceOf("Retry"), std::make_pair(CString(), CString("Notify")));
+    EXPECT_EQ(PlaceOf("SendReport"), std::make_pair(CString("Notify"), CString()));
+    Tree().ClearSelection(nullptr, FALSE);
+    Tree().SelectItem(Tree().FindEntryByName("Notify"), TVXSEL_SELECT);
+    Tree().SelectItem(Tree().FindEntryByName("Retry"), TVXSEL_SELECT);
+    EXPECT_TRUE(Tree().MoveSelectionTo(RowPoint("Welcome", false)));
     // Into its own child: a beep and nothing moves.
     Tree().ClearSelection(nullptr, FALSE);
     Tree().SelectItem(Tree().FindEntryByName("Notify"), TVXSEL_SELECT);
@@ -192,6 +206,15 @@ TEST_F(ActionTreeDrops, GroupHoldsTheSelectionAndUngroupGivesItBack) {
     EXPECT_EQ(PlaceOf("OpenTransaction"), std::make_pair(CString("Group"), CString("SetDefaults")));
     EXPECT_EQ(PlaceOf("FindProducts"),
               std::make_pair(CString("Group"), CString("OpenTransaction")));
+    // Undo ungroups it; grouped again, the name is free again.
+    Tree().Undo();
+    EXPECT_EQ(Item("Group"), nullptr);
+    EXPECT_EQ(PlaceOf("SetDefaults"), std::make_pair(CString(), CString("Welcome")));
+    Tree().ClearSelection(nullptr, FALSE);
+    for (const char* name : {"SetDefaults", "OpenTransaction", "FindProducts"})
+        Tree().SelectItem(Tree().FindEntryByName(name), TVXSEL_SELECT);
+    EXPECT_TRUE(Tree().GroupSelection());
+    EXPECT_EQ(PlaceOf("SetDefaults"), std::make_pair(CString("Group"), CString()));
     Tree().ClearSelection(nullptr, FALSE);
     Tree().SelectItem(Tree().FindEntryByName("Group"), TVXSEL_SELECT);
     EXPECT_TRUE(Tree().UngroupSelection());
