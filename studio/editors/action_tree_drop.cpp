@@ -328,6 +328,10 @@ BOOL CActionTreeCtrl::CanAcceptPayload(CActionItemSet* pPayload) {
 }
 
 void CActionTreeCtrl::DropPayload(CActionItemSet* pPayload) {
+    // A refused name still being edited keeps the drop out.
+    EndRename(TRUE);
+    if (IsRenameEditorShown())
+        return;
     if (pPayload == nullptr || !RequestEdit(FALSE) || !CanAcceptPayload(pPayload))
         return;
     if (CWnd* pTop = GetTopLevelParent())

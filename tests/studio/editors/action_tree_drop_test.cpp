@@ -8,10 +8,13 @@
 #include "model/query_specification.h"
 // (the fixture reads specifications)
 #include "editors_fixture.h"
+#include "model/object_actions.h"
 #include "platform/win32/keyboard.h"
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_palette.h"
 #include "studio/editors/action_tree_ctrl.h"
+#include "studio/workspace/core/project_item.h"
+#include "studio/workspace/item_view.h"
 
 namespace {
 
@@ -223,6 +226,38 @@ TEST_F(ActionTreeDrops, GroupHoldsTheSelectionAndUngroupGivesItBack) {
     EXPECT_EQ(
         listing.rfind("Welcome<\nSetDefaults<\nOpenTransaction<\nFindProducts<\nAnyFound<", 0), 0u)
         << listing;
+}
+
+TEST_F(ActionTreeDrops, DroppedObjectsAndMethodsBecomeObjectActions) {
+    Open(CopyExample("every_action.zaf", "objects.zaf"));
+    CProjectItemObject cart(nullptr, 0);
+    cart.m_strName = "Shop.Cart";
+    cart.m_strIdentity = "ZCF:Cart";
+    CItemViewNode object(kItemNodeProjectItem, &cart, CWideString(""), 0);
+    CItemViewNode add(kItemNodeMethod, &cart, CWideString("AddItem"), 0);
+    CItemViewNode empty(kItemNodeMethod, &cart, CWideString(""), 0);
+    CItemViewNode marker(kItemNodeMethod, nullptr, CWideString("Lost"), 0);
+    CObList nodes;
+    for (CItemViewNode* node : {&add, &object, &empty, &marker})
+        nodes.AddTail(node);
+    EXPECT_EQ(Tree().DropObjects(&nodes, RowPoint("Welcome", true), TRUE), 3);
+    // Objects first, then the methods, one below the other after the drop row.
+    EXPECT_EQ(PlaceOf("Create_Shop_Cart"), std::make_pair(CString(), CString("Welcome")));
+    EXPECT_EQ(PlaceOf("AddItem"), std::make_pair(CString(), CString("Create_Shop_Cart")));
+    EXPECT_EQ(PlaceOf("Method_Call"), std::make_pair(CString(), CString("AddItem")));
+    auto* call = dynamic_cast<TCallMethodSpecification*>(Item("AddItem")->GetSpecification());
+    ASSERT_NE(call, nullptr);
+    CText objectName;
+    call->GetObjectName(objectName);
+    EXPECT_STREQ(objectName.GetString(), "Shop.Cart");
+    EXPECT_STREQ(call->methodId.GetNarrow(), "AddItem");
+    EXPECT_NE(
+        dynamic_cast<TCreateObjectSpecification*>(Item("Create_Shop_Cart")->GetSpecification()),
+        nullptr);
+    // Undo removes the three.
+    Tree().Undo();
+    EXPECT_EQ(Item("AddItem"), nullptr);
+    EXPECT_EQ(Item("Create_Shop_Cart"), nullptr);
 }
 
 }  // namespace
