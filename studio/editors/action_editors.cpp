@@ -6,6 +6,7 @@
 #include "model/query_specification.h"
 #include "platform/afx/frame_wnd.h"
 #include "studio/editors/action_item.h"
+#include "studio/editors/action_palette.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/actions_window.h"
 #include "studio/editors/markup_pane.h"
@@ -143,6 +144,7 @@ void RegisterActionEditors() {
         return pItem != nullptr ? pItem->GetType() : 0;
     };
     services.actionItems = std::make_shared<ActionItemOperations>();
+    RegisterActionsPalette();
     services.currentDataSourceTableColumns = CurrentTableColumns;
     services.selectedItemEditorRect = [](CZeltaActionDocument* pDocument, CRect* pRect) -> BOOL {
         CActionItem* pItem = pDocument != nullptr ? pDocument->GetSelectedAction() : nullptr;

@@ -43,6 +43,7 @@
 #include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/workspace/item_view.h"
 #include "studio/workspace/core/ds_pref.h"
 
 using corvane::editors::CellSource;
@@ -60,6 +61,14 @@ ON_NOTIFY_REFLECT(LVN_GETDISPINFO, &CActionTreeCtrl::OnGetCellText)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, &CActionTreeCtrl::OnItemExpanded)
 ON_MESSAGE(BroadcastMessage, &CActionTreeCtrl::OnBroadcast)
 ON_NOTIFY_RANGE(TTN_NEEDTEXTA, 0, 0xFFFFFFFF, &CActionTreeCtrl::OnNeedTipText)
+ON_MESSAGE(WM_DRAGDROP_ENTER, &CActionTreeCtrl::OnQueryDropTarget)
+ON_MESSAGE(WM_DRAGDROP_OVER, &CActionTreeCtrl::OnDropTargetOver)
+ON_MESSAGE(WM_DRAGDROP_LEAVE, &CActionTreeCtrl::OnDropTargetLeave)
+ON_MESSAGE(WM_DROPACTIONS, &CActionTreeCtrl::OnDropActions)
+ON_MESSAGE(WM_ITEMVIEW_DROPNODES, &CActionTreeCtrl::OnDropObjects)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 namespace {

@@ -197,6 +197,39 @@ public:
     // The tip of an entry: a Branch action's target, empty for every other entry.
     CString GetTipText(HTREEITEM hEntry) const;
 
+    // --- Drops, moves and new actions (action_tree_drop.cpp, dropped_objects.cpp) ---
+    // The container entry a drop at the client point goes into; null between entries.
+    HTREEITEM FindDropContainer(CPoint point) const;
+    // -1 before, 1 after the entry under the point, 0 into a container.
+    int GetDropSide(CPoint point) const;
+    // Places a new item at the client point (the file's list takes it); null when refused.
+    HTREEITEM InsertItemAt(CPoint point, HTREEITEM hContainer, CActionItem* pItem,
+                           BOOL bOpenEditor);
+    // New items for every entry of the payload, one below the other from the client point
+    // (bInto: each into the container there, in payload order).
+    void InsertPayload(CActionItemSet* pPayload, CPoint point, BOOL bInto);
+    // A class file refuses a Branch action that leaves it; TRUE for every other tree.
+    BOOL CanAcceptPayload(CActionItemSet* pPayload);
+    // Inserts a payload dropped at its screen point.
+    void DropPayload(CActionItemSet* pPayload);
+    // The context menu's new-action commands, at the menu's screen point.
+    void InsertFromContextMenu(UINT nID, CPoint screen);
+    // A click placement with the current palette tool at the client point.
+    BOOL PlaceWithTool(CPoint point, BOOL bNoEditor);
+    // Moves the selected entries (with what they hold) to the client point.
+    BOOL MoveSelectionTo(CPoint point);
+    // Copies the selection (the whole file when its entry is dragged out) to the screen point.
+    BOOL CopySelectionTo(CPoint screen);
+    BOOL OnDragMove(int x, int y) override;
+    BOOL OnDragDrop(int x, int y) override;
+    // Group: a new Group action holds the selected entries; Ungroup: the group's actions
+    // take its place.
+    BOOL GroupSelection();
+    BOOL UngroupSelection();
+    // Create Object and Call Method actions for objects and methods dropped from the Objects
+    // view (a list of CItemViewNode); the number made.
+    int DropObjects(CObList* pNodes, CPoint point, BOOL bNoEditor);
+
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL DrawCell(TVXDRAWCELL* pDraw) override;
     INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
@@ -228,6 +261,17 @@ protected:
     void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
     void OnNeedTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
+    // Drag feedback and drops (action_tree_drop.cpp, dropped_objects.cpp).
+    LRESULT OnQueryDropTarget(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDropTargetOver(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDropTargetLeave(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDropActions(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDropObjects(WPARAM wParam, LPARAM lParam);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void DrawInsertionMark();
+    void MoveEntries(const std::vector<HTREEITEM>& entries, HTREEITEM hParent, HTREEITEM hAfter);
     DECLARE_MESSAGE_MAP()
 
     CImageList m_actionImages;
@@ -250,6 +294,17 @@ protected:
     BOOL m_bBusy = FALSE;
     BOOL m_bClosing = FALSE;
     BOOL m_bRightClick = FALSE;
+    // Drag feedback: the point the mark is drawn for, and the mark drawn there.
+    CPoint m_markPoint{0, 0};
+    CRect m_markRect;
+    BOOL m_bMarkShown = FALSE;
+    BOOL m_bScrolled = FALSE;
+    BOOL m_bNoFeedback = FALSE;
+    BOOL m_bToolCapture = FALSE;
+    // The item placed just before by the payload being inserted: a drop on it goes after it.
+    CActionItem* m_pPlacedJustNow = nullptr;
+    // The payload being inserted, whose entries' links rebuild copied subtrees.
+    CActionItemSet* m_pInsertingPayload = nullptr;
     // The entry whose tip is asked for, and the text handed out for it.
     mutable HTREEITEM m_hTipEntry = nullptr;
     std::string m_tipText;

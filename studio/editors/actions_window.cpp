@@ -60,6 +60,7 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_ACTION_RESULTS_HTML, ID_ACTION_PUSH,
 ON_COMMAND(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION, &CActionsWindow::OnGoToDestination)
 ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION,
                      &CActionsWindow::OnUpdateGoToDestination)
+ON_COMMAND_RANGE(32945, 32957, &CActionsWindow::OnNewActionCommand)
 ON_COMMAND_RANGE(57632, 57643, &CActionsWindow::OnEditCommand)
 ON_UPDATE_COMMAND_UI_RANGE(57632, 57643, &CActionsWindow::OnUpdateEditCommand)
 ON_COMMAND(24634, &CActionsWindow::OnSelectAllActions)

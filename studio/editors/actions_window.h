@@ -127,6 +127,8 @@ protected:
     void OnUpdateHtmlCommandRange(CCmdUI* pCmdUI);
     void OnGoToDestination();
     void OnUpdateGoToDestination(CCmdUI* pCmdUI);
+    // The context menu's new-action commands (action_tree_drop.cpp).
+    void OnNewActionCommand(UINT nID);
     // The Edit commands, Select All and Rename go to the tree (action_tree_edit.cpp).
     void OnEditCommand(UINT nID);
     void OnUpdateEditCommand(CCmdUI* pCmdUI);
