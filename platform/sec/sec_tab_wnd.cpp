@@ -251,19 +251,26 @@ void SECTabWndBase::ApplyFonts() {
     if (tabs == nullptr)
         return;
     QTabBar* bar = tabs->tabBar();
-    if (m_pFontInactive != nullptr)
-        bar->setFont(corvane::gdi::FontOf(static_cast<HFONT>(*m_pFontInactive)));
-    if (m_pFontActive == nullptr) {
-        bar->setStyleSheet(QString());
-        return;
+    // Setting a style sheet re-styles the bar even when it is the same: the same fonts given
+    // again (a view re-applies its fonts each time it is filled) cost nothing.
+    if (m_pFontInactive != nullptr) {
+        const QFont inactive = corvane::gdi::FontOf(static_cast<HFONT>(*m_pFontInactive));
+        if (bar->font() != inactive)
+            bar->setFont(inactive);
     }
-    // A tab bar has one font; the selected tab's label gets the active font's face, size
-    // and weight through the style sheet.
-    const QFont active = corvane::gdi::FontOf(static_cast<HFONT>(*m_pFontActive));
-    const QFontInfo info(active);
-    bar->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-family: \"%1\"; "
-                                      "font-size: %2px; font-weight: %3; }")
-                           .arg(info.family())
-                           .arg(info.pixelSize())
-                           .arg(active.bold() ? 700 : 400));
+    QString sheet;
+    if (m_pFontActive != nullptr) {
+        // A tab bar has one font; the selected tab's label gets the active font's face, size
+        // and weight through the style sheet.
+        const QFont active = corvane::gdi::FontOf(static_cast<HFONT>(*m_pFontActive));
+        const QFontInfo info(active);
+        sheet = QStringLiteral(
+                    "QTabBar::tab:selected { font-family: \"%1\"; "
+                    "font-size: %2px; font-weight: %3; }")
+                    .arg(info.family())
+                    .arg(info.pixelSize())
+                    .arg(active.bold() ? 700 : 400);
+    }
+    if (bar->styleSheet() != sheet)
+        bar->setStyleSheet(sheet);
 }

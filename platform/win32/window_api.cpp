@@ -869,6 +869,10 @@ BOOL BringWindowToTop(HWND hWnd) {
     QWidget* w = Placed(Outer(hWnd));
     if (w == nullptr)
         return FALSE;
+    // Already the active top-level window: raising it again costs a round trip to the display
+    // and wakes the idle loop that asked, which then asks again.
+    if (w->isWindow() && w->isActiveWindow())
+        return TRUE;
     w->raise();
     if (w->isWindow())
         w->activateWindow();

@@ -16,7 +16,8 @@ constexpr UINT WM_TREEDLX_TEXTCHANGED = 0x0BCB;  // (0, 0): commit the cell now
 constexpr UINT WM_TREEDLX_TAB = 0x0BCC;          // (Shift held, the editor)
 constexpr UINT WM_TREEDLX_EDITREADY = 0x0BCD;    // (0, 0): the editors are made
 constexpr UINT WM_TREEDLX_KILLFOCUS = 0x0BCE;    // (0, window getting the focus)
-constexpr UINT WM_TREEDLX_ENDEDIT = 0x0BCF;      // check tree: (its window, item); editors: (1 Enter / 0 Escape, 0)
+constexpr UINT WM_TREEDLX_ENDEDIT =
+    0x0BCF;  // check tree: (its window, item); editors: (1 Enter / 0 Escape, 0)
 constexpr UINT WM_TREEDLX_CELLCHANGED = 0x0FAF;  // (column, item)
 constexpr UINT WM_TREEDLX_BEGINEDIT = 0x0FB0;    // (column, item)
 
@@ -43,6 +44,11 @@ constexpr UINT WM_DRAGDROP_BEGIN = 0x17AE;
 constexpr UINT WM_DRAGDROP_DROP = 0x17AF;
 // A drag tree asks its owners for the drag-data word (0, 0).
 constexpr UINT WM_DRAGDROP_GETDATA = 0x17B1;
+// Actions were dropped (0, the CActionItemSet with the drop's screen point); posted to the
+// window under the drop point and each ancestor.
+constexpr UINT WM_DROPACTIONS = 0x17A9;
+// The drag-data word of actions (a drag out of an action tree, or a palette tool).
+constexpr WPARAM kDragDataActions = 1;
 
 // Delete the selected rows (question's string id or 0, 0): 1 handled, 0 refused. From a
 // grid's parent up: rows were deleted.

@@ -6,13 +6,15 @@
 #include "model/query_specification.h"
 #include "platform/afx/frame_wnd.h"
 #include "studio/editors/action_item.h"
+#include "studio/editors/action_palette.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/actions_window.h"
 #include "studio/editors/branch_editor.h"
-#include "studio/editors/presentation_editor.h"
-#include "studio/editors/transaction_editors.h"
 #include "studio/editors/markup_pane.h"
+#include "studio/editors/presentation_editor.h"
+#include "studio/editors/property_window.h"
 #include "studio/editors/result_html_views.h"
+#include "studio/editors/transaction_editors.h"
 #include "studio/services/shell_services.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/zelta_document.h"
@@ -137,11 +139,14 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CActionsTree);
     (void)RUNTIME_CLASS(CMetaHTMLView);
     (void)RUNTIME_CLASS(CMetatagEditView);
+    (void)RUNTIME_CLASS(CPropertyWindow);
+    (void)RUNTIME_CLASS(CNULLActionWindow);
     corvane::shell::ShellServices& services = corvane::shell::Services();
     services.actionTypeOf = [](const CActionItem* pItem) {
         return pItem != nullptr ? pItem->GetType() : 0;
     };
     services.actionItems = std::make_shared<ActionItemOperations>();
+    RegisterActionsPalette();
     services.currentDataSourceTableColumns = CurrentTableColumns;
     services.selectedItemEditorRect = [](CZeltaActionDocument* pDocument, CRect* pRect) -> BOOL {
         CActionItem* pItem = pDocument != nullptr ? pDocument->GetSelectedAction() : nullptr;

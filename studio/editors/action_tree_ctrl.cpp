@@ -14,15 +14,18 @@
 #include "model/query_specification.h"
 #include "model/source_specification.h"
 #include "platform/afx/afx_message_box.h"
+#include "platform/afx/dc.h"
+#include "platform/afx/frame_wnd.h"
+#include "platform/afx/splitter_wnd.h"
+#include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
 #include "platform/core/afx_res.h"
-#include "platform/afx/dc.h"
-#include "platform/afx/view.h"
 #include "platform/win32/images.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/system_metrics.h"
 #include "studio/controls/control_messages.h"
+#include "studio/controls/grids/hits_editor.h"
 #include "studio/controls/trees/destination_tree_ctrl.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_messages.h"
@@ -30,13 +33,17 @@
 #include "studio/editors/actions_window.h"
 #include "studio/editors/core/action_factory.h"
 #include "studio/editors/core/action_tree_model.h"
+#include "studio/editors/core/editor_table.h"
 #include "studio/editors/editors_resources.h"
+#include "studio/editors/markup_pane.h"
+#include "studio/editors/result_html_views.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/workspace/item_view.h"
 #include "studio/workspace/core/ds_pref.h"
 
 using corvane::editors::CellSource;
@@ -49,10 +56,19 @@ ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
 ON_NOTIFY_REFLECT(LVN_GETDISPINFO, &CActionTreeCtrl::OnGetCellText)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, &CActionTreeCtrl::OnItemExpanded)
 ON_MESSAGE(BroadcastMessage, &CActionTreeCtrl::OnBroadcast)
 ON_NOTIFY_RANGE(TTN_NEEDTEXTA, 0, 0xFFFFFFFF, &CActionTreeCtrl::OnNeedTipText)
+ON_MESSAGE(WM_DRAGDROP_ENTER, &CActionTreeCtrl::OnQueryDropTarget)
+ON_MESSAGE(WM_DRAGDROP_OVER, &CActionTreeCtrl::OnDropTargetOver)
+ON_MESSAGE(WM_DRAGDROP_LEAVE, &CActionTreeCtrl::OnDropTargetLeave)
+ON_MESSAGE(WM_DROPACTIONS, &CActionTreeCtrl::OnDropActions)
+ON_MESSAGE(WM_ITEMVIEW_DROPNODES, &CActionTreeCtrl::OnDropObjects)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -94,6 +110,7 @@ CActionTreeCtrl::CActionTreeCtrl() {
 }
 
 CActionTreeCtrl::~CActionTreeCtrl() {
+    delete m_pRenameEditor;
     EmptyDeletedItems();
     if (!m_bPaneMode)
         delete m_pFileItem;
@@ -145,6 +162,15 @@ void CActionTreeCtrl::Initialize(LPCSTR lpszFileName) {
     EnableToolTips(TRUE);
     if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
         pBroadcast->RegisterCodes(this, kTreeBroadcasts);
+}
+
+void CActionTreeCtrl::SetFileItem(CActionItem* pItem) {
+    m_pFileItem = pItem;
+    if (m_pFileItem != nullptr && m_hFileEntry != nullptr && GetSafeHwnd() != nullptr) {
+        SetItemData(m_hFileEntry, reinterpret_cast<DWORD_PTR>(m_pFileItem));
+        m_pFileItem->SetTree(TreeIndex(), this);
+        m_pFileItem->SetTreeEntry(TreeIndex(), m_hFileEntry);
+    }
 }
 
 void CActionTreeCtrl::SetupColumns() {
@@ -337,7 +363,10 @@ TQuerySpecification* CActionTreeCtrl::CreateSpecification(int actionType) {
 CActionItem* CActionTreeCtrl::CreateActionItem(int actionType, LPCSTR lpszProposedName) {
     if (lpszProposedName == nullptr || *lpszProposedName == '\0')
         return nullptr;
-    auto* pItem = new CActionItem(actionType, MakeUniqueName(lpszProposedName));
+    const CString name = MakeUniqueName(lpszProposedName);
+    if (name.IsEmpty())
+        return nullptr;  // no free name left
+    auto* pItem = new CActionItem(actionType, name);
     if (TQuerySpecification* spec = CreateSpecification(actionType)) {
         spec->SetName(CText(pItem->GetName().GetString()));
         pItem->SetSpecification(spec);
@@ -702,6 +731,8 @@ void CActionTreeCtrl::OnNeedTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
 // --- Input --------------------------------------------------------------------------------
 
 BOOL CActionTreeCtrl::PreTranslateMessage(MSG* pMsg) {
+    if (PreTranslateEditInput(pMsg))
+        return TRUE;
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && !m_bPaneMode &&
         (::GetKeyState(VK_CONTROL) & 0x8000) == 0) {
         if (GetSelectedCount() == 1)
@@ -709,6 +740,11 @@ BOOL CActionTreeCtrl::PreTranslateMessage(MSG* pMsg) {
         return TRUE;
     }
     return CDragTreeCtrl::PreTranslateMessage(pMsg);
+}
+
+void CActionTreeCtrl::OnRButtonDown(UINT nFlags, CPoint point) {
+    m_bRightClick = TRUE;
+    CDragTreeCtrl::OnRButtonDown(nFlags, point);
 }
 
 void CActionTreeCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
@@ -789,23 +825,32 @@ void CollectDatabaseActions(const CActionTreeCtrl& tree, HTREEITEM hEntry,
 
 }  // namespace
 
-void CActionTreeCtrl::SetDataSourceForSelection() {
+BOOL CActionTreeCtrl::HasDatabaseActionInSelection() const {
+    std::vector<CActionItem*> actions;
+    for (HTREEITEM hEntry = GetFirstSelectedItem(); hEntry != nullptr && actions.empty();
+         hEntry = GetNextSelectedItem(hEntry))
+        CollectDatabaseActions(*this, hEntry, actions);
+    return actions.empty() ? FALSE : TRUE;
+}
+
+BOOL CActionTreeCtrl::SetDataSourceForSelection() {
     std::vector<CActionItem*> actions;
     for (HTREEITEM hEntry = GetFirstSelectedItem(); hEntry != nullptr;
          hEntry = GetNextSelectedItem(hEntry))
         CollectDatabaseActions(*this, hEntry, actions);
     if (actions.empty() || !actions.front()->PromptForDataSource(FALSE))
-        return;
+        return FALSE;
     auto* pSource = dynamic_cast<TSourceSpecification*>(actions.front()->GetSpecification());
     std::unique_ptr<CDSPref> pChosen(pSource != nullptr ? CDSPref::FromSourceSpecification(pSource)
                                                         : nullptr);
     if (pChosen == nullptr)
-        return;
+        return FALSE;
     for (CActionItem* pItem : actions) {
         pItem->ApplyDataSource(pChosen.get());
         pItem->QualifyTableNames(TRUE);
         BroadcastItem(kBroadcastDataSourceSet, pItem);
     }
+    return TRUE;
 }
 
 void CActionTreeCtrl::OnGetCellText(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -822,10 +867,81 @@ void CActionTreeCtrl::OnGetCellText(NMHDR* pNMHDR, LRESULT* pResult) {
     pInfo->item.pszText[length] = '\0';
 }
 
+// --- The markup pane ------------------------------------------------------------------------
+
+void CActionTreeCtrl::OpenEditorForSelection() {
+    namespace ed = corvane::editors;
+    if (GetSafeHwnd() == nullptr)
+        return;
+    auto* pOwner = dynamic_cast<CActionsWindow*>(GetParent());
+    CZeltaActionDocument* pDocument = pOwner != nullptr ? pOwner->GetActionDocument() : nullptr;
+    HTREEITEM hEntry = GetFirstSelectedItem();
+    if (hEntry == nullptr)
+        hEntry = GetFocusedItem();
+    if (hEntry == nullptr)
+        hEntry = GetRootItem();
+    CActionItem* pItem = ItemOf(hEntry);
+    if (pItem == nullptr)
+        return;
+    if (pDocument != nullptr)
+        pDocument->SetSelectedAction(pItem);
+    CWnd* pView = GetParent();
+    auto* pInner = dynamic_cast<CSplitterWnd*>(pView != nullptr ? pView->GetParent() : nullptr);
+    if (pInner == nullptr) {
+        SetFocus();
+        return;
+    }
+    const int type = ed::PaneEditorType(
+        pItem->GetType(), pDocument != nullptr && pDocument->IsZcfDocument(), pItem->GetName());
+    // The old editor goes first: its last write-back comes before the new one loads.
+    pInner->DeleteView(0, 1);
+    CWnd* pPane = ed::CreatePaneView(*pInner, 0, 1, type, ed::EditorViewClass(type));
+    CFrameWnd* pFrame = GetParentFrame();
+    if (pFrame != nullptr)
+        pFrame->RecalcLayout();
+    pInner->RecalcLayout();
+    if (auto* pEditor = dynamic_cast<CActionWindow*>(pPane)) {
+        corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices();
+        pEditor->AttachToItem(pApp != nullptr ? pApp->GetPaneEditorTemplate(type) : nullptr, pItem,
+                              m_pItemList);
+        pEditor->SetOwnerDocument(pDocument);
+        pEditor->SetTreeCtrl(this);
+        pEditor->RefreshEditable(FALSE);
+        pEditor->UpdateFrameTitle();
+        if (pFrame != nullptr)
+            pFrame->SetActiveView(pEditor);
+        pItem->SetPaneEditor(pEditor);
+        if (type >= ed::kActionSearch && type <= ed::kActionBeginTransaction)
+            pEditor->RefreshDataSource();
+        else if (type == ed::kActionBranch)
+            pEditor->ReloadFromAction();
+    }
+    EndDrag();
+    if (auto* pOuter = dynamic_cast<CSplitterWnd*>(pInner->GetParent())) {
+        pOuter->DeleteView(1, 0);
+        auto* pHtml = dynamic_cast<CMetaHTMLView*>(
+            ed::CreatePaneView(*pOuter, 1, 0, ed::kActionResultHtml, RUNTIME_CLASS(CMetaHTMLView)));
+        pOuter->RecalcLayout();
+        if (pHtml != nullptr) {
+            pItem->SetHtmlView(pHtml);
+            if (!m_bClosing)
+                pHtml->ShowAction(pDocument, pItem);
+        }
+    }
+    if (auto* pPages = dynamic_cast<corvane::shell::CHtmlPageFrame*>(pItem->GetHtmlFrame()))
+        pPages->StoreAllPages();
+    SetFocus();
+}
+
 void CActionTreeCtrl::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult) {
     auto* pTree = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
     *pResult = 0;
-    CActionItem* pItem = ItemOf(pTree->itemNew.hItem);
+    // The file keeps how the user laid out its actions window, whose tree has the focus when
+    // the user opens or closes an entry. The tree opens entries by itself to show one selected
+    // from elsewhere (the markup pane, a data source applied), and the markup pane's tree is
+    // walked through: neither is a change of the file.
+    const bool byUser = !m_bPaneMode && ::GetFocus() == m_hWnd;
+    CActionItem* pItem = byUser ? ItemOf(pTree->itemNew.hItem) : nullptr;
     if (pItem != nullptr)
         pItem->SetExpandedState(pTree->action == TVE_EXPAND ? 1 : 0);
 }

@@ -16,8 +16,11 @@
 #include "platform/afx/image_list.h"
 #include "platform/core/afx_collections.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
+#include "studio/editors/core/action_undo.h"
 
 class CActionItem;
+class CActionItemSet;
+class CHitsEditor;
 class CZeltaActionDocument;
 class TQuerySpecification;
 
@@ -51,7 +54,8 @@ public:
     HTREEITEM GetFileEntry() const { return m_hFileEntry; }
     CActionItem* GetFileItem() const { return m_pFileItem; }
     // The markup pane's tree shows the file item of the file's actions window, which owns it.
-    void SetFileItem(CActionItem* pItem) { m_pFileItem = pItem; }
+    // Its file entry, once made, shows that item.
+    void SetFileItem(CActionItem* pItem);
     void SetRootComment(LPCSTR lpszText) { m_strRootComment = lpszText; }
     const CString& GetRootComment() const { return m_strRootComment; }
     void SetRootName(LPCSTR lpszName);
@@ -118,16 +122,113 @@ public:
     void EmptyDeletedItems();
     const CPtrList& GetDeletedItems() const { return m_deletedItems; }
 
+    // --- Edit commands, undo and renaming (action_tree_edit.cpp) ---
+    // The tree's single undo step. A step that inserts calls ClearInsertedFlags and flags each
+    // item it inserts (CActionItem::SetInserted); a step that moves calls UndoState().ClearMoves
+    // and RecordMoveOrigin for each entry before MoveEntry; each ends with UndoState().SetLast.
+    corvane::editors::UndoRecord& UndoState() { return m_undo; }
+    void ClearInsertedFlags();
+    void RecordMoveOrigin(HTREEITEM hEntry);
+    // Re-creates the entry with its subtree under hParent after hAfter (TVI_FIRST, TVI_LAST or
+    // an entry; the same items, links renewed), deletes the old entry and gives the new one.
+    HTREEITEM MoveEntry(HTREEITEM hEntry, HTREEITEM hParent, HTREEITEM hAfter);
+    // Inserts copies of the set's clones under hParent after hAfter, each clone's children
+    // (by its parent link) under its copy; new unique names, links following them; every copy
+    // flagged inserted. FALSE, nothing inserted, when no name is free.
+    BOOL InsertClones(const CActionItemSet& set, HTREEITEM hParent, HTREEITEM hAfter);
+    BOOL CanUndo() const { return m_undo.CanUndo(); }
+    void Undo();
+    void RestoreDeletedItems();
+    void RemoveNewItems();
+    void RestoreMovedItems();
+    // The Edit commands (Delete, Copy, Cut, Paste, Undo, Select All): on a focused edit control
+    // its own, else on the tree.
+    void OnEditCommand(UINT nID);
+    BOOL CanEditCommand(UINT nID);
+    BOOL HasCopyableSelection() const;
+    void CopySelection();
+    void CutSelection();
+    void Paste();
+    void DeleteSelectionAsk();
+    void DeleteSelection();
+    // FALSE, after saying why, when a Branch action outside the selection targets a selected
+    // action.
+    BOOL CanDeleteSelection();
+    void SelectAll();
+    BOOL IsSingleContainerSelected() const;
+    BOOL IsRootOrNothingSelected() const;
+    BOOL HasSingleActionSelected() const;
+    // In-place renaming.
+    void BeginRename();
+    void EndRename(BOOL bForce);
+    BOOL ApplyRename(LPCSTR lpszNewName);
+    BOOL RenameSelected(LPCSTR lpszNewName);
+    void HideRenameEditor();
+    BOOL IsRenameEditorShown() const;
+    CHitsEditor* GetRenameEditor() const { return m_pRenameEditor; }
+    // Every Branch action targeting the old name targets the new one; how many changed.
+    int RenameBranchTargets(const CString& oldName, const CString& newName);
+    // F2, Ctrl+Delete, the rename editor's keys and the click that arms the rename timer;
+    // TRUE when consumed.
+    BOOL PreTranslateEditInput(MSG* pMsg);
+
     // --- Double-clicks ---
     // What a double-click at the point does in main mode: opens the caret entry, a page of
     // an output mark or the data-source choice; FALSE when it hit nothing of these.
     BOOL HandleDoubleClick(CPoint point);
     // Set Data Source: the first selected database action (or the first inside a selected
-    // container) asks for one, and every such action of the selection takes it.
-    void SetDataSourceForSelection();
+    // container) asks for one, and every such action of the selection takes it; TRUE when the
+    // user chose one.
+    BOOL SetDataSourceForSelection();
+    // A selected entry, or one inside a selected container, is a database action.
+    BOOL HasDatabaseActionInSelection() const;
+
+    // The right button went down over the tree since the owner last cleared the mark; the
+    // owner opens a context menu for a mouse click only then.
+    BOOL IsRightClickMarked() const { return m_bRightClick; }
+    void ClearRightClickMark() { m_bRightClick = FALSE; }
+
+    // --- The markup pane ---
+    // Shows the selected entry's action (else the caret entry's, else the file entry's) in the
+    // markup pane around the tree: its editor beside the tree (the properties editor for the
+    // file entry) and its texts below. Outside a splitter the tree only takes the focus.
+    void OpenEditorForSelection();
 
     // The tip of an entry: a Branch action's target, empty for every other entry.
     CString GetTipText(HTREEITEM hEntry) const;
+
+    // --- Drops, moves and new actions (action_tree_drop.cpp, dropped_objects.cpp) ---
+    // The container entry a drop at the client point goes into; null between entries.
+    HTREEITEM FindDropContainer(CPoint point) const;
+    // -1 before, 1 after the entry under the point, 0 into a container.
+    int GetDropSide(CPoint point) const;
+    // Places a new item at the client point (the file's list takes it); null when refused.
+    HTREEITEM InsertItemAt(CPoint point, HTREEITEM hContainer, CActionItem* pItem,
+                           BOOL bOpenEditor);
+    // New items for every entry of the payload, one below the other from the client point
+    // (bInto: each into the container there, in payload order).
+    void InsertPayload(CActionItemSet* pPayload, CPoint point, BOOL bInto);
+    // A class file refuses a Branch action that leaves it; TRUE for every other tree.
+    BOOL CanAcceptPayload(CActionItemSet* pPayload);
+    // Inserts a payload dropped at its screen point.
+    void DropPayload(CActionItemSet* pPayload);
+    // The context menu's new-action commands, at the menu's screen point.
+    void InsertFromContextMenu(UINT nID, CPoint screen);
+    // A click placement with the current palette tool at the client point.
+    BOOL PlaceWithTool(CPoint point, BOOL bNoEditor);
+    // Moves the selected entries (with what they hold) to the client point.
+    BOOL MoveSelectionTo(CPoint point);
+    // Copies the selection (the whole file when its entry is dragged out) to the screen point.
+    BOOL CopySelectionTo(CPoint screen);
+    BOOL OnDragMove(int x, int y) override;
+    BOOL OnDragDrop(int x, int y) override;
+    // Group: a new Group action holds the selected entries; Ungroup: the group's actions
+    // take its place.
+    BOOL GroupSelection();
+    BOOL UngroupSelection();
+    // Create Object and Call Method actions for objects and methods dropped from the Objects
+    // view (a list of CItemViewNode); the number made.
+    int DropObjects(CObList* pNodes, CPoint point, BOOL bNoEditor);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL DrawCell(TVXDRAWCELL* pDraw) override;
@@ -141,15 +242,36 @@ protected:
                         std::vector<corvane::editors::TreeEntry>& store);
     void SyncLevel(HTREEITEM hParent);
     int EntryImage(CActionItem* pItem) const;
+    // Selected entries without a selected ancestor, the file entry left out, in display order.
+    std::vector<HTREEITEM> SelectedTopEntries() const;
+    void RenewLinks(HTREEITEM hEntry);
+    HTREEITEM FindChildByName(HTREEITEM hParent, const CString& name) const;
+    void CopySubtree(HTREEITEM hEntry, CActionItemSet& set);
+    // Takes the item out of the list and the tree, closes its editors and destroys it.
+    void DestroyItem(CActionItem* pItem);
+    void UngroupInserted();
+    void RenameBack();
 
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
     void OnGetCellText(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
     void OnNeedTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
+    // Drag feedback and drops (action_tree_drop.cpp, dropped_objects.cpp).
+    LRESULT OnQueryDropTarget(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDropTargetOver(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDropTargetLeave(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDropActions(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDropObjects(WPARAM wParam, LPARAM lParam);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void DrawInsertionMark();
+    void MoveEntries(const std::vector<HTREEITEM>& entries, HTREEITEM hParent, HTREEITEM hAfter);
     DECLARE_MESSAGE_MAP()
 
     CImageList m_actionImages;
@@ -162,10 +284,27 @@ protected:
     CString m_strRootComment;
     // Items of the last deletion, kept (owned) for Undo.
     CPtrList m_deletedItems{10};
+    corvane::editors::UndoRecord m_undo;
+    CHitsEditor* m_pRenameEditor = nullptr;
+    HTREEITEM m_hRenameEntry = nullptr;
+    HTREEITEM m_hFocusAtPress = nullptr;
+    BOOL m_bRenameTimerArmed = FALSE;
     BOOL m_bPaneMode = FALSE;
     int m_nPreviousWidth = 0;
     BOOL m_bBusy = FALSE;
     BOOL m_bClosing = FALSE;
+    BOOL m_bRightClick = FALSE;
+    // Drag feedback: the point the mark is drawn for, and the mark drawn there.
+    CPoint m_markPoint{0, 0};
+    CRect m_markRect;
+    BOOL m_bMarkShown = FALSE;
+    BOOL m_bScrolled = FALSE;
+    BOOL m_bNoFeedback = FALSE;
+    BOOL m_bToolCapture = FALSE;
+    // The item placed just before by the payload being inserted: a drop on it goes after it.
+    CActionItem* m_pPlacedJustNow = nullptr;
+    // The payload being inserted, whose entries' links rebuild copied subtrees.
+    CActionItemSet* m_pInsertingPayload = nullptr;
     // The entry whose tip is asked for, and the text handed out for it.
     mutable HTREEITEM m_hTipEntry = nullptr;
     std::string m_tipText;

@@ -16,7 +16,10 @@
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/action_factory.h"
 #include "studio/editors/core/editor_places.h"
+#include "studio/editors/core/command_flags.h"
+#include "studio/editors/core/window_commands.h"
 #include "studio/editors/editors_resources.h"
+#include "studio/editors/result_html_views.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
@@ -41,6 +44,29 @@ ON_MESSAGE(WM_OPENACTIONEDITOR, &CActionsWindow::OnOpenActionEditor)
 ON_MESSAGE(WM_ACTIONMODIFIED, &CActionsWindow::OnActionModified)
 ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CActionsWindow::OnActionEditQuery)
 ON_MESSAGE(BroadcastMessage, &CActionsWindow::OnBroadcast)
+ON_WM_CONTEXTMENU()
+ON_COMMAND(corvane::editors::ID_ACTIONS_OPEN, &CActionsWindow::OnOpen)
+ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_OPEN, &CActionsWindow::OnUpdateOpen)
+ON_COMMAND(corvane::editors::ID_ACTIONS_SQL_QUERY, &CActionsWindow::OnSqlQuery)
+ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_SQL_QUERY, &CActionsWindow::OnUpdateSqlQuery)
+ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_RENAME_WORKSPACE_ITEM,
+                     &CActionsWindow::OnUpdateRenameWorkspaceItem)
+ON_COMMAND(corvane::editors::ID_ACTIONS_SET_DATA_SOURCE, &CActionsWindow::OnSetDataSource)
+ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_SET_DATA_SOURCE,
+                     &CActionsWindow::OnUpdateSetDataSource)
+ON_COMMAND_RANGE(ID_ACTION_RESULTS_HTML, ID_ACTION_PUSH, &CActionsWindow::OnHtmlCommandRange)
+ON_UPDATE_COMMAND_UI_RANGE(ID_ACTION_RESULTS_HTML, ID_ACTION_PUSH,
+                           &CActionsWindow::OnUpdateHtmlCommandRange)
+ON_COMMAND(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION, &CActionsWindow::OnGoToDestination)
+ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION,
+                     &CActionsWindow::OnUpdateGoToDestination)
+ON_COMMAND_RANGE(32945, 32957, &CActionsWindow::OnNewActionCommand)
+ON_COMMAND_RANGE(57632, 57643, &CActionsWindow::OnEditCommand)
+ON_UPDATE_COMMAND_UI_RANGE(57632, 57643, &CActionsWindow::OnUpdateEditCommand)
+ON_COMMAND(24634, &CActionsWindow::OnSelectAllActions)
+ON_UPDATE_COMMAND_UI(24634, &CActionsWindow::OnUpdateSelectAllActions)
+ON_COMMAND(32929, &CActionsWindow::OnRenameAction)
+ON_UPDATE_COMMAND_UI(32929, &CActionsWindow::OnUpdateRenameAction)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CZAFActionsWindow, CActionsWindow)
@@ -385,11 +411,7 @@ CWnd* CActionsWindow::OpenActionEditor(CActionItem* pItem, int propertyId) {
         return nullptr;
     switch (ed::PlaceOfProperty(propertyId)) {
         case ed::PropertyPlace::kTreeEntry:
-            if (HTREEITEM hEntry = pItem->GetTreeEntry(m_bPane ? 2 : 1)) {
-                m_tree.EnsureVisible(hEntry);
-                m_tree.SelectItem(hEntry,
-                                  TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
-            }
+            ShowItemEntry(pItem);
             SetCurrentItem(pItem);
             return this;
         case ed::PropertyPlace::kPropertiesWindow:
@@ -400,6 +422,15 @@ CWnd* CActionsWindow::OpenActionEditor(CActionItem* pItem, int propertyId) {
             return this;
         case ed::PropertyPlace::kHtmlText: {
             SetCurrentItem(pItem);
+            if (m_bPane) {
+                // The texts below the markup tree are the selected action's.
+                if (pItem->GetHtmlView() == nullptr)
+                    ShowItemEntry(pItem);
+                auto* pTexts = dynamic_cast<CMetaHTMLView*>(pItem->GetHtmlView());
+                if (pTexts != nullptr)
+                    pTexts->SelectTab(propertyId);
+                return pTexts;
+            }
             // A Search Builder keeps no HTML frame of its own to bring forward.
             if (pItem->GetType() != ed::kActionSearchBuilder) {
                 if (CFrameWnd* pFrame = pItem->ShowEditorFrame(propertyId))
@@ -414,8 +445,32 @@ CWnd* CActionsWindow::OpenActionEditor(CActionItem* pItem, int propertyId) {
         case ed::PropertyPlace::kEditor:
             break;
     }
-    OpenItemEditor(pItem);
-    return pItem->GetFrameEditor();
+    CActionWindow* pEditor = m_bPane ? pItem->GetPaneEditor() : pItem->GetFrameEditor();
+    if (pEditor == nullptr) {
+        OpenItemEditor(pItem);
+        return pItem->GetFrameEditor();
+    }
+    if (!pEditor->IsWindowVisible())
+        pEditor->ShowWindow(SW_SHOWNORMAL);
+    else if (CWnd* pParent = pEditor->GetParent(); pParent != nullptr && pParent->IsIconic())
+        pParent->ShowWindow(SW_RESTORE);
+    if (auto* pFrame = dynamic_cast<CMDIChildWnd*>(pEditor->GetParentFrame()))
+        pFrame->MDIActivate();
+    return pEditor;
+}
+
+void CActionsWindow::ShowItemEntry(CActionItem* pItem) {
+    HTREEITEM hEntry = pItem != nullptr ? pItem->GetTreeEntry(m_bPane ? 2 : 1) : nullptr;
+    if (hEntry == nullptr || m_tree.GetSafeHwnd() == nullptr)
+        return;
+    m_tree.EnsureVisible(hEntry);
+    m_tree.SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
+    if (!m_bPane)
+        return;
+    m_tree.OpenEditorForSelection();
+    AnnounceSelection();
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->SetActiveView(this, FALSE);
 }
 
 // --- Outside changes ------------------------------------------------------------------------
@@ -494,6 +549,7 @@ void CActionsWindow::OnInitialUpdate() {
     m_tree.ResizeColumns();
     if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
         pBroadcast->RegisterCodes(this, kWindowBroadcasts);
+    RegisterTextDropTarget();
 }
 
 void CActionsWindow::OnSize(UINT nType, int cx, int cy) {
@@ -557,6 +613,8 @@ void CActionsWindow::OnDestroy() {
         if (pDocument->GetActionsWindow() == this)
             pDocument->SetActionsWindow(nullptr);
     }
+    if (m_pDropTarget != nullptr)
+        m_pDropTarget->Revoke();
     CFormView::OnDestroy();
     if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
         pBroadcast->Unregister(this);

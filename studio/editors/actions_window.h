@@ -9,7 +9,10 @@
 //
 // GUI thread only.
 
+#include <memory>
+
 #include "platform/afx/form_view.h"
+#include "platform/afx/ole_data.h"
 #include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/services/shell_services.h"
@@ -71,11 +74,36 @@ public:
     // What the document asks of its actions window.
     void RetitleItems() override { RefreshEditorTitles(); }
     void SetRootTitle(LPCSTR lpszTitle) override { SetTitleText(lpszTitle); }
+    // The window that shows the place of a property of the item: its entry, the properties
+    // window, its text (a tab below the markup tree, else its HTML frame) or its editor.
     CWnd* OpenActionEditor(CActionItem* pItem, int propertyId) override;
+    // Makes the item's entry the single selection, scrolled into view; the markup pane's tree
+    // also shows the action in the pane.
+    void ShowItemEntry(CActionItem* pItem);
     void Reactivate() override;
 
     void OnInitialUpdate() override;
     void DoDataExchange(CDataExchange* pDX) override;
+
+    // --- Commands (actions_window_commands.cpp) ---
+    // The plain ApplicationFile menu at a screen point, Debug File checked for the file.
+    virtual void ShowContextMenu(int x, int y);
+    virtual void OnUpdateHtmlCommand(CCmdUI* pCmdUI);
+    virtual void OnHtmlCommand(UINT nID);
+    // Where the last context menu opened (screen coordinates); new actions go there.
+    CPoint GetContextMenuPoint() const { return m_contextPoint; }
+    // A Branch item's target: its action, and its file as a full path (empty: this file).
+    CString GetBranchActionName(CActionItem* pItem);
+    CString GetBranchFullName(CActionItem* pItem);
+    BOOL IsBranchTargetLocal(LPCSTR lpszFullName, LPCSTR lpszActionName);
+    // Selects the first item of that name (case-sensitive) as the only selection, scrolled to
+    // the top; nothing when no item has it.
+    void SelectActionByName(LPCSTR lpszName);
+    // Text dropped from another program: only named, never inserted.
+    DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
+    DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
+    void OnDragLeave();
+    BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point);
 
 protected:
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
@@ -87,7 +115,32 @@ protected:
     LRESULT OnActionModified(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionEditQuery(WPARAM wParam, LPARAM lParam);
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
+    void OnContextMenu(CWnd* pWnd, CPoint point);
+    void OnOpen();
+    void OnUpdateOpen(CCmdUI* pCmdUI);
+    void OnSqlQuery();
+    void OnUpdateSqlQuery(CCmdUI* pCmdUI);
+    void OnUpdateRenameWorkspaceItem(CCmdUI* pCmdUI);
+    void OnSetDataSource();
+    void OnUpdateSetDataSource(CCmdUI* pCmdUI);
+    void OnHtmlCommandRange(UINT nID);
+    void OnUpdateHtmlCommandRange(CCmdUI* pCmdUI);
+    void OnGoToDestination();
+    void OnUpdateGoToDestination(CCmdUI* pCmdUI);
+    // The context menu's new-action commands (action_tree_drop.cpp).
+    void OnNewActionCommand(UINT nID);
+    // The Edit commands, Select All and Rename go to the tree (action_tree_edit.cpp).
+    void OnEditCommand(UINT nID);
+    void OnUpdateEditCommand(CCmdUI* pCmdUI);
+    void OnSelectAllActions();
+    void OnUpdateSelectAllActions(CCmdUI* pCmdUI);
+    void OnRenameAction();
+    void OnUpdateRenameAction(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
+
+    // Takes text dragged in from other programs for the window.
+    void RegisterTextDropTarget();
+    std::unique_ptr<COleDropTarget> m_pDropTarget;
 
     corvane::editors::ReloadQuestion m_reload;
     CPoint m_contextPoint{0, 0};

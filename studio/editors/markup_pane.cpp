@@ -1,9 +1,5 @@
 #include "studio/editors/markup_pane.h"
 
-#include <utility>
-#include <vector>
-
-#include "model/query_specification.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/win_app.h"
@@ -39,12 +35,6 @@ namespace {
 
 constexpr UINT kFilePropertiesChanged = 0x7002;
 constexpr UINT kTreeBroadcasts[] = {kFilePropertiesChanged, 0};
-
-// The action types of the editors that make their action's data source current.
-bool UsesDataSource(int type) {
-    return type >= corvane::editors::kActionSearch &&
-           type <= corvane::editors::kActionBeginTransaction;
-}
 
 }  // namespace
 
@@ -105,11 +95,9 @@ CActionsWindow* CActionsTree::FindSourceWindow() {
 
 void CActionsTree::OnInitialUpdate() {
     CFormView::OnInitialUpdate();
-    CActionsWindow* pSource = FindSourceWindow();
-    if (pSource != nullptr) {
+    if (CActionsWindow* pSource = FindSourceWindow())
         m_pItemList = pSource->GetActionItemList();
-        m_tree.SetFileItem(pSource->GetTreeCtrl().GetFileItem());
-    }
+    TakeSourceFileItem();
     UpdateData(FALSE);
     if (m_tree.GetSafeHwnd() != nullptr) {
         CRect client;
@@ -130,6 +118,28 @@ void CActionsTree::OnInitialUpdate() {
         pBroadcast->RegisterCodes(this, kTreeBroadcasts);
 }
 
+void CActionsTree::TakeSourceFileItem() {
+    // The file's actions window may make its file item after this tree's first update: the
+    // tree asks again whenever it refills.
+    CActionsWindow* pSource = FindSourceWindow();
+    CActionItem* pFileItem = pSource != nullptr ? pSource->GetTreeCtrl().GetFileItem() : nullptr;
+    if (pFileItem != nullptr && pFileItem != m_tree.GetFileItem())
+        m_tree.SetFileItem(pFileItem);
+}
+
+BOOL CActionsTree::IsInPane(CWnd* pWnd) const {
+    // The outer splitter holds the whole markup pane.
+    CWnd* pInner = GetParent();
+    CWnd* pOuter = pInner != nullptr ? pInner->GetParent() : nullptr;
+    if (pOuter == nullptr || dynamic_cast<CSplitterWnd*>(pOuter) == nullptr)
+        return FALSE;
+    for (CWnd* pAt = pWnd; pAt != nullptr; pAt = pAt->GetParent()) {
+        if (pAt == pOuter)
+            return TRUE;
+    }
+    return FALSE;
+}
+
 void CActionsTree::ShowSelectedName() {
     if (CActionItem* pItem = m_tree.GetSelectedActionItem())
         SetTitleText(pItem->GetName());
@@ -140,21 +150,13 @@ void CActionsTree::RefreshTree() {
         return;
     m_tree.EndEditLabelNow(FALSE);
     m_tree.ClearSelection();
-    // Taking the entries away reports them collapsed; the actions keep how the file had them.
-    std::vector<std::pair<TQuerySpecification*, bool>> expanded;
-    for (POSITION pos = m_pItemList != nullptr ? m_pItemList->GetHeadPosition() : nullptr;
-         pos != nullptr;) {
-        auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
-        if (TQuerySpecification* pSpec = pItem->GetSpecification())
-            expanded.emplace_back(pSpec, pSpec->GetExpanded());
-    }
     m_tree.ClearTree();
-    for (const auto& [pSpec, state] : expanded)
-        pSpec->SetExpanded(state);
+    TakeSourceFileItem();
     m_tree.SetItemList(m_pItemList);
     m_tree.FillFromItemList();
     m_tree.Invalidate(TRUE);
     FocusRootEntry();
+    AnnounceSelection();
     if (CZeltaActionDocument* pDocument = GetActionDocument())
         pDocument->SetActionsWindow(this);
     if (CFrameWnd* pFrame = GetParentFrame())
@@ -179,70 +181,24 @@ void CActionsTree::OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
         return;
     // Only the user's own moves through the tree open editors; the program's selections wait
     // until the tree is used.
-    if (CWnd::GetFocus() == &m_tree || ::GetFocus() == m_tree.m_hWnd)
-        OpenSelectionInPane();
+    if (::GetFocus() == m_tree.m_hWnd)
+        m_tree.OpenEditorForSelection();
+    AnnounceSelection();
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->SetActiveView(this, FALSE);
-}
-
-void CActionsTree::OpenSelectionInPane() {
-    CZeltaActionDocument* pDocument = GetActionDocument();
-    CActionItem* pItem = m_tree.GetSelectedActionItem();
-    if (pItem == nullptr)
-        return;
-    if (pDocument != nullptr)
-        pDocument->SetSelectedAction(pItem);
-    auto* pInner = dynamic_cast<CSplitterWnd*>(GetParent());
-    auto* pOuter = pInner != nullptr ? dynamic_cast<CSplitterWnd*>(pInner->GetParent()) : nullptr;
-    if (pInner == nullptr) {
-        FocusTree();
-        return;
-    }
-    const int type = pItem->GetType();
-    // The old editor goes first: its last write-back comes before the new one loads.
-    pInner->DeleteView(0, 1);
-    CWnd* pPane =
-        corvane::editors::CreatePaneView(*pInner, 0, 1, type, RUNTIME_CLASS(CActionWindow));
-    if (CFrameWnd* pFrame = GetParentFrame())
-        pFrame->RecalcLayout();
-    pInner->RecalcLayout();
-    if (auto* pEditor = dynamic_cast<CActionWindow*>(pPane)) {
-        sh::CApplicationServices* pApp = sh::ApplicationServices();
-        pEditor->AttachToItem(pApp != nullptr ? pApp->GetPaneEditorTemplate(type) : nullptr, pItem,
-                              m_pItemList);
-        pEditor->SetOwnerDocument(pDocument);
-        pEditor->SetTreeCtrl(&m_tree);
-        pEditor->RefreshEditable(FALSE);
-        pEditor->UpdateFrameTitle();
-        pItem->SetPaneEditor(pEditor);
-        if (UsesDataSource(type))
-            pEditor->RefreshDataSource();
-        else if (type == corvane::editors::kActionBranch)
-            pEditor->ReloadFromAction();
-    }
-    m_tree.EndDrag();
-    if (pOuter != nullptr) {
-        pOuter->DeleteView(1, 0);
-        auto* pHtml = dynamic_cast<CMetaHTMLView*>(corvane::editors::CreatePaneView(
-            *pOuter, 1, 0, kResultHtmlPaneType, RUNTIME_CLASS(CMetaHTMLView)));
-        pOuter->RecalcLayout();
-        if (pHtml != nullptr) {
-            pItem->SetHtmlView(pHtml);
-            if (!m_tree.IsClosing())
-                pHtml->ShowAction(pDocument, pItem);
-        }
-    }
-    if (auto* pPages = dynamic_cast<sh::CHtmlPageFrame*>(pItem->GetHtmlFrame()))
-        pPages->StoreAllPages();
-    FocusTree();
 }
 
 void CActionsTree::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
     if (bActivate && m_bFirstActivation) {
         m_bFirstActivation = FALSE;
         FocusTree();
+        AnnounceSelection();
     }
-    if (pActivateView != pDeactiveView) {
+    // Coming from or going to another window, the document titles its tree and editors again.
+    // The focus moving between the pane's own views changes no title, and re-titling walks every
+    // action of the file.
+    CView* pOther = bActivate ? pDeactiveView : pActivateView;
+    if (pActivateView != pDeactiveView && !IsInPane(pOther)) {
         if (CZeltaActionDocument* pDocument = GetActionDocument())
             pDocument->SetTitle(pDocument->GetTitle());
     }

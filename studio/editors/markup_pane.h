@@ -30,8 +30,6 @@ public:
     void RefreshTree();
     // The tree takes the focus with the file entry as its caret entry.
     void FocusRootEntry();
-    // Shows the selected entry's editor and texts in the pane.
-    void OpenSelectionInPane();
 
     void RebuildTree() override { RefreshTree(); }
     void Reactivate() override { RefreshTree(); }
@@ -49,6 +47,10 @@ protected:
 private:
     // The file's actions window, whose items this tree shows; null when there is none.
     CActionsWindow* FindSourceWindow();
+    // The file entry shows the file item of the file's actions window, which owns it.
+    void TakeSourceFileItem();
+    // Whether the window is one of the markup pane's own (the tree, the editor, the texts).
+    BOOL IsInPane(CWnd* pWnd) const;
 
     BOOL m_bFirstActivation = TRUE;
 };

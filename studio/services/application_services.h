@@ -60,9 +60,9 @@ public:
         (void)pItemList;
         return nullptr;
     }
-    // Opens the SQL query tool's window when none is open.
+    // The SQL query tool: whether its window is open, opening it, and handing it an action.
+    virtual BOOL HasQueryToolDocument() const { return FALSE; }
     virtual void OpenQueryTool() {}
-    // Shows the action in the open SQL query tool; nothing without one.
     virtual void PassToQueryTool(CActionItem* pItem) { (void)pItem; }
     // The template of the editor the markup pane shows for an action type (-1 to 30; 29 the
     // result-HTML view); null when the program has none.

@@ -18,6 +18,7 @@ namespace corvane::shell {
 
 class CSourceControlClient;
 class CWorkspaceWindowBase;
+struct CPaletteEntry;
 
 class CMainFrameServices {
 public:
@@ -36,6 +37,12 @@ public:
     virtual void TogglePropertyWindow() {}
     // Offers to add a file just saved under a new name to the open project.
     virtual void OfferToAddFileToProject(LPCSTR lpszPath) = 0;
+
+    // ---- The actions palette's current tool (32820 the pointer, 32821 to 32848 a kind) ----
+    virtual UINT GetSelectedActionTool() const { return 32820; }
+    virtual void SetSelectedActionTool(UINT nID) { (void)nID; }
+    // The Actions bar's entry of the current tool; null for the pointer.
+    virtual CPaletteEntry* GetSelectedPaletteEntry() { return nullptr; }
 
     // ---- Source control ----
     // Null when the program has no source-control client.

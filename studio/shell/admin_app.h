@@ -100,7 +100,7 @@ public:
                               LPARAM extra) override;
     CView* OpenBuildOutputView();
     void OpenQueryTool() override;
-    BOOL HasQueryToolDocument() const;
+    BOOL HasQueryToolDocument() const override;
     BOOL IsQueryToolActive() const;
     void ActivateQueryTool();
     void PassToQueryTool(CActionItem* pItem) override;

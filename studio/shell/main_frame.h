@@ -186,7 +186,8 @@ public:
     void SetWordWrap(BOOL bWordWrap) { m_bWordWrap = bWordWrap; }
     BOOL IsInsertMode() const { return m_bInsertMode; }
     void SetInsertMode(BOOL bInsert) { m_bInsertMode = bInsert; }
-    UINT GetSelectedActionTool() const { return m_nSelectedActionTool; }
+    UINT GetSelectedActionTool() const override { return m_nSelectedActionTool; }
+    void SetSelectedActionTool(UINT nID) override { m_nSelectedActionTool = nID; }
     UINT_PTR GetDdeTimer() const { return m_nDdeTimer; }
 
     CString m_strLastFind;
@@ -202,7 +203,7 @@ public:
     void SetFindString(LPCSTR lpszText);
     void SetReplaceString(LPCSTR lpszText);
     // The Actions bar's entry of the selected palette command; null for Select or no bar.
-    corvane::shell::CPaletteEntry* GetSelectedPaletteEntry();
+    corvane::shell::CPaletteEntry* GetSelectedPaletteEntry() override;
     // The toolbar kind a View toggle command shows and hides; 0 for any other command.
     static int ToolBarKindOfCommand(UINT nID);
 

@@ -19,11 +19,13 @@
 #include "platform/win32/keyboard.h"
 #include "platform/win32/list_box_control.h"
 #include "platform/win32/window_api.h"
+#include "studio/controls/edits/edit_window.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/toolbar_manager.h"
 
+using corvane::controls::IsEditWindow;
 using corvane::shell::IsKindOfClass;
 using corvane::shell::Services;
 
@@ -34,17 +36,6 @@ constexpr UINT kRenameRequest = 6044;
 constexpr UINT kListDeleteRequest = 6030;
 constexpr UINT kSourceControlRefreshedBroadcast = 4146;
 constexpr UINT kDeleteSnippetsQuestion = 2104;
-
-// Whether a window is an edit control (plain or rich). The class is read from the window
-// itself: asking the control whether it is modified would mark it modified on every idle update.
-bool IsEditWindow(HWND hWnd) {
-    char name[64] = {};
-    if (::GetClassName(hWnd, name, sizeof name) == 0)
-        return false;
-    for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return std::strcmp(name, "edit") == 0 || std::strncmp(name, "richedit", 8) == 0;
-}
 
 // The focus window when it is an edit-control object of the class library that passes the test.
 CWnd* EditFocus() {

@@ -152,7 +152,8 @@ CString MakeUniqueName(LPCSTR lpszProposed, const std::function<bool(const CStri
         if (!isTaken(candidate))
             return candidate;
     }
-    return name;
+    // Every number taken: the caller refuses the insertion.
+    return CString();
 }
 
 void SetLink(CString& current, CString& previous, LPCSTR lpszNew) {

@@ -80,6 +80,7 @@ int ContainerMarkerNumber(LPCSTR lpszName);
 
 // Blanks become underscores; a taken name loses its trailing digits (keeping one character)
 // and gets the first free number, the stem cut so that the whole stays within 31 characters.
+// Empty when every number up to 65535 is taken.
 CString MakeUniqueName(LPCSTR lpszProposed, const std::function<bool(const CString&)>& isTaken);
 
 // The new value of a link pair: the current one moves to the previous one only when it changes.

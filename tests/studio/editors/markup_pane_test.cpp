@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWidget>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/action_harness.h"
@@ -21,7 +22,10 @@
 #include "studio/editors/editors_fixture.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/result_html_views.h"
+#include "studio/services/broadcast.h"
+#include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/html_frame.h"
+#include "studio/workspace/core/project_item.h"
 
 namespace {
 
@@ -49,12 +53,56 @@ std::string TextOf(CWnd* pWnd) {
     return std::string(text.GetString());
 }
 
+// The first line where two texts differ, each side's, for a readable failure.
+std::string FirstDifference(const std::string& got, const std::string& wanted) {
+    size_t at = 0;
+    while (at < got.size() && at < wanted.size() && got[at] == wanted[at])
+        ++at;
+    const auto line = [at](const std::string& text) {
+        const size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+        const size_t begin = start == std::string::npos ? 0 : start + 1;
+        return text.substr(begin, text.find('\n', at) - begin);
+    };
+    return "saved: " + line(got) + "\nwanted: " + line(wanted);
+}
+
+// Hears what the trees tell the studio about the selection: the code and the action.
+class Listener : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == BroadcastMessage) {
+            CActionItem* pItem = nullptr;
+            if (wParam == kBroadcastActionCurrent) {
+                auto* list = reinterpret_cast<CProjectItemList*>(lParam);
+                if (auto* action = dynamic_cast<CProjectItemAction*>(list->GetHead()))
+                    pItem = action->m_pActionItem;
+            }
+            heard.emplace_back(static_cast<UINT>(wParam), pItem);
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::pair<UINT, CActionItem*>> heard;
+};
+
 class MarkupPane : public EditorsStudio {
 protected:
     void SetUp() override {
         EditorsStudio::SetUp();
         path = CopyExample("every_action.zaf", "markup.zaf");
-        Open(path);
+        OpenInBrowser(path);
+        ASSERT_TRUE(listener.CreateEx(0, nullptr, "listener", WS_CHILD, 0, 0, 1, 1, frame->m_hWnd,
+                                      nullptr));
+        for (UINT code : {kBroadcastActionCurrent, kBroadcastProjectSelectionChanged})
+            app->GetBroadcast().Register(&listener, code);
+    }
+    void TearDown() override {
+        listener.DestroyWindow();
+        EditorsStudio::TearDown();
+    }
+
+    // Opens the file and brings its "Browser" tab to the front.
+    void OpenInBrowser(const std::string& file) {
+        Open(file);
         ASSERT_NE(window, nullptr);
         child = dynamic_cast<CMDIChildQueryDocWnd*>(frame->MDIGetActive());
         ASSERT_NE(child, nullptr);
@@ -74,6 +122,14 @@ protected:
         tree->GetTreeCtrl().SelectItem(pItem->GetTreeEntry(2));
         QApplication::processEvents();
     }
+    // The file's action items in list order.
+    std::vector<CActionItem*> Items() {
+        std::vector<CActionItem*> items;
+        CPtrList* list = window->GetActionItemList();
+        for (POSITION pos = list->GetHeadPosition(); pos != nullptr;)
+            items.push_back(static_cast<CActionItem*>(list->GetNext(pos)));
+        return items;
+    }
     CMetaHTMLView* Texts() { return dynamic_cast<CMetaHTMLView*>(pane->GetHtmlPane()); }
     // The view class the shell's pane template names for the type; the plain editor without one.
     CRuntimeClass* ExpectedEditor(int type) {
@@ -82,6 +138,7 @@ protected:
     }
 
     std::string path;
+    Listener listener;
     CMDIChildQueryDocWnd* child = nullptr;
     CMetatagView* pane = nullptr;
     CActionsTree* tree = nullptr;
@@ -91,8 +148,8 @@ TEST_F(MarkupPane, EveryActionShowsItsPaneEditorAndTexts) {
     CPtrList* list = window->GetActionItemList();
     ASSERT_EQ(tree->GetActionItemList(), list);
     ASSERT_GT(list->GetCount(), 20);
-    for (POSITION pos = list->GetHeadPosition(); pos != nullptr;) {
-        auto* pItem = static_cast<CActionItem*>(list->GetNext(pos));
+    // Taken first: the trees may renew the list's links as the selection moves.
+    for (CActionItem* pItem : Items()) {
         const std::string name = pItem->GetName().GetString();
         Select(pItem);
         CWnd* editor = pane->GetEditorPane();
@@ -121,10 +178,18 @@ TEST_F(MarkupPane, EveryActionShowsItsPaneEditorAndTexts) {
                 << name << " " << tab;
         }
     }
-    // The file entry shows the file's properties.
+    // The file entry shows the file's properties, and the tree tells the studio the file is
+    // selected.
+    listener.heard.clear();
     tree->FocusRootEntry();
     QApplication::processEvents();
     EXPECT_EQ(pane->GetEditorPane()->GetRuntimeClass(), ExpectedEditor(-1));
+    auto* properties = dynamic_cast<CActionWindow*>(pane->GetEditorPane());
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->GetActionItem(), window->GetTreeCtrl().GetFileItem());
+    ASSERT_FALSE(listener.heard.empty());
+    EXPECT_EQ(listener.heard.back().first, static_cast<UINT>(kBroadcastProjectSelectionChanged));
+    EXPECT_EQ(document->GetSelectedAction(), nullptr);
 
     // A screenshot of the tab with its three panes.
     QWidget* shown = pane->GetWidget();
@@ -138,6 +203,50 @@ TEST_F(MarkupPane, EveryActionShowsItsPaneEditorAndTexts) {
         for (int x = 0; x < shot.width(); x += 3)
             colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 8);
+}
+
+TEST_F(MarkupPane, FoundPlacesOpenInThePane) {
+    CActionItem* search = Item("FindProducts");
+    CActionItem* insert = Item("AddProduct");
+    ASSERT_NE(search, nullptr);
+    ASSERT_NE(insert, nullptr);
+    CActionTreeCtrl& markup = tree->GetTreeCtrl();
+
+    // A name: the entry, inside its If, becomes the selection and the action is shown.
+    listener.heard.clear();
+    EXPECT_EQ(tree->OpenActionEditor(insert, 1), tree);
+    EXPECT_EQ(markup.GetSelectedCount(), 1u);
+    EXPECT_EQ(markup.GetFirstSelectedItem(), insert->GetTreeEntry(2));
+    ASSERT_NE(Texts(), nullptr);
+    EXPECT_EQ(Texts()->GetActionItem(), insert);
+    auto* editor = dynamic_cast<CActionWindow*>(pane->GetEditorPane());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetActionItem(), insert);
+    ASSERT_FALSE(listener.heard.empty());
+    EXPECT_EQ(listener.heard.back(),
+              std::make_pair(static_cast<UINT>(kBroadcastActionCurrent), insert));
+
+    // A text: its tab below the tree, for an action shown or not yet shown.
+    struct Case {
+        CActionItem* item;
+        int property;
+        int tab;
+    };
+    const Case cases[] = {{insert, kHtmlPageError, 2},
+                          {search, kHtmlPageNoResults, 1},
+                          {search, kHtmlPageResults, 0}};
+    for (const Case& c : cases) {
+        CWnd* shown = tree->OpenActionEditor(c.item, c.property);
+        ASSERT_NE(Texts(), nullptr);
+        EXPECT_EQ(shown, Texts()) << c.property;
+        EXPECT_EQ(Texts()->GetActionItem(), c.item) << c.property;
+        int front = -1;
+        Texts()->GetTabs().GetActiveTab(front);
+        EXPECT_EQ(front, c.tab) << c.property;
+    }
+    // A control of the editor: the editor beside the tree, no frame of its own.
+    EXPECT_EQ(tree->OpenActionEditor(search, 1001), pane->GetEditorPane());
+    EXPECT_EQ(search->GetFrameEditor(), nullptr);
 }
 
 TEST_F(MarkupPane, KindsEnableTheirTextTabs) {
@@ -196,6 +305,66 @@ TEST_F(MarkupPane, ArrowKeysWalkTheTreeAndEachStepShowsTheAction) {
     QTest::keyClick(keys, Qt::Key_Up);
     QApplication::processEvents();
     EXPECT_EQ(Texts()->GetActionItem(), Item(expected[expected.size() - 2].c_str()));
+}
+
+TEST_F(MarkupPane, WalkedAndSavedUnchangedTheFileKeepsItsBytesAndTheActionsTabsLayout) {
+    const std::string shipped = Example("every_action.zaf");
+    const std::string collapsed = "<IfAction ID=\"AnyFound\" Sig=\"if  \">";
+    const std::string expanded = "<IfAction ID=\"AnyFound\" Sig=\"if  \" Expanded=\"True\">";
+    std::string stored = shipped;
+    ASSERT_NE(stored.find(collapsed), std::string::npos);
+    stored.replace(stored.find(collapsed), collapsed.size(), expanded);
+    struct Case {
+        const char* file;
+        const std::string& bytes;
+        // Then the user's own key on AnyFound in the Actions tab, and the file it saves.
+        int key;
+        const std::string& after;
+    };
+    const Case cases[] = {
+        {"walked.zaf", shipped, Qt::Key_Right, stored},
+        {"walked_expanded.zaf", stored, Qt::Key_Left, shipped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = folder + "/" + c.file;
+        ASSERT_TRUE(corvane::test::WriteFile(file, c.bytes));
+        OpenInBrowser(file);
+        CActionTreeCtrl& markup = tree->GetTreeCtrl();
+        tree->FocusRootEntry();
+        QApplication::processEvents();
+        // Down through every entry shown, back up to the file entry, then every action selected
+        // (which opens the entries of those inside others).
+        int steps = 0;
+        for (HTREEITEM hEntry = markup.GetFileEntry();
+             (hEntry = markup.GetNextVisibleItem(hEntry)) != nullptr; ++steps) {
+            QTest::keyClick(markup.GetWidget(), Qt::Key_Down);
+            QApplication::processEvents();
+        }
+        ASSERT_GT(steps, 15);
+        for (int step = 0; step < steps; ++step)
+            QTest::keyClick(markup.GetWidget(), Qt::Key_Up);
+        QApplication::processEvents();
+        EXPECT_EQ(markup.GetSelectedActionItem(), window->GetTreeCtrl().GetFileItem());
+        for (CActionItem* pItem : Items())
+            Select(pItem);
+        child->GetTabWindow().ActivateTab(CMDIChildQueryDocWnd::kActionsTab);
+        QApplication::processEvents();
+        ASSERT_TRUE(document->OnSaveDocument(file.c_str()));
+        std::string saved = corvane::test::ReadFile(file);
+        EXPECT_TRUE(saved == c.bytes) << FirstDifference(saved, c.bytes);
+
+        // Opening or closing an entry in the Actions tab is the user's layout, which is saved.
+        CActionTreeCtrl& actions = window->GetTreeCtrl();
+        actions.SetFocus();
+        actions.SelectItem(Item("AnyFound")->GetTreeEntry(1),
+                           TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
+        QTest::keyClick(actions.GetWidget(), static_cast<Qt::Key>(c.key));
+        QApplication::processEvents();
+        ASSERT_TRUE(document->OnSaveDocument(file.c_str()));
+        saved = corvane::test::ReadFile(file);
+        EXPECT_TRUE(saved == c.after) << FirstDifference(saved, c.after);
+    }
 }
 
 TEST_F(MarkupPane, TypingMirrorsBetweenTabAndHtmlFrameWithoutEchoAndIsSaved) {

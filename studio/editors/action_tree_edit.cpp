@@ -1,0 +1,900 @@
+// The action tree's edit commands: the action clipboard, deletion with its question and the
+// Branch rule, the single Undo, grouping, and renaming in place or from outside.
+
+#include "studio/editors/action_tree_ctrl.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "model/jump_actions.h"
+#include "platform/afx/win_app.h"
+#include "platform/core/afx_res.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/edit_control.h"
+#include "platform/win32/keyboard.h"
+#include "platform/win32/message_box.h"
+#include "studio/controls/control_messages.h"
+#include "studio/controls/edits/edit_window.h"
+#include "studio/controls/grids/hits_editor.h"
+#include "studio/editors/action_item.h"
+#include "studio/editors/actions_window.h"
+#include "studio/editors/core/action_tree_model.h"
+#include "studio/services/application_services.h"
+#include "studio/services/broadcast.h"
+#include "studio/services/dialog_layout.h"
+#include "studio/services/zelta_document.h"
+
+using corvane::editors::UndoRecord;
+
+void CActionTreeCtrl::ClearInsertedFlags() {
+    if (m_pItemList == nullptr)
+        return;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
+        static_cast<CActionItem*>(m_pItemList->GetNext(pos))->SetInserted(FALSE);
+}
+
+void CActionTreeCtrl::RecordMoveOrigin(HTREEITEM hEntry) {
+    const CActionItem* pItem = ItemOf(hEntry);
+    if (pItem == nullptr || hEntry == m_hFileEntry)
+        return;
+    const CActionItem* pParent = ItemOf(GetParentItem(hEntry));
+    const CActionItem* pBefore = ItemOf(GetPrevSiblingItem(hEntry));
+    m_undo.RecordMove(pItem->GetName(),
+                      pParent != nullptr && pParent != m_pFileItem ? pParent->GetName() : CString(),
+                      pBefore != nullptr ? pBefore->GetName() : CString());
+}
+
+HTREEITEM CActionTreeCtrl::MoveEntry(HTREEITEM hEntry, HTREEITEM hParent, HTREEITEM hAfter) {
+    CActionItem* pItem = ItemOf(hEntry);
+    if (pItem == nullptr || hEntry == m_hFileEntry || hParent == nullptr)
+        return nullptr;
+    const BOOL bExpanded = (GetItemState(hEntry, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    HTREEITEM hMoved = InsertEntry(pItem, hParent, hAfter);
+    if (hMoved == nullptr)
+        return nullptr;
+    // Children first taken off in order: each goes last under the new entry.
+    std::vector<HTREEITEM> children;
+    for (HTREEITEM hChild = GetChildItem(hEntry); hChild != nullptr;
+         hChild = GetNextSiblingItem(hChild))
+        children.push_back(hChild);
+    for (HTREEITEM hChild : children)
+        MoveEntry(hChild, hMoved, TVI_LAST);
+    SetItemData(hEntry, 0);
+    DeleteItemKeepSelection(hEntry);
+    pItem->SetTreeEntry(TreeIndex(), hMoved);
+    if (bExpanded)
+        Expand(hMoved, TVE_EXPAND);
+    return hMoved;
+}
+
+namespace {
+
+namespace ed = corvane::editors;
+
+constexpr UINT kEditDelete = 57632;
+constexpr UINT kEditCopy = 57634;
+constexpr UINT kEditCut = 57635;
+constexpr UINT kEditPaste = 57637;
+constexpr UINT kEditUndo = 57643;
+constexpr UINT kEditSelectAll = 24634;
+constexpr UINT_PTR kRenameTimer = 100;
+constexpr UINT kActionRenamedBroadcast = 0x6004;
+constexpr char kDeleteQuestion[] = "Are you sure you want to delete the selected action(s)?";
+
+CString AppCaption() {
+    CString caption;
+    if (!caption.LoadString(AFX_IDS_APP_TITLE))
+        caption = "Corvane Studio";
+    return caption;
+}
+
+int Ask(LPCSTR text, UINT type) {
+    CWnd* pMain = AfxGetMainWnd();
+    return ::MessageBox(pMain != nullptr ? pMain->GetSafeHwnd() : nullptr, text, AppCaption(),
+                        type);
+}
+
+void Broadcast(UINT code, CActionItem* pItem) {
+    if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
+        pBroadcast->Broadcast(code, reinterpret_cast<LPARAM>(pItem), FALSE);
+}
+
+bool CtrlDown() {
+    return (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+}
+
+TBranchSpecification* BranchOf(CActionItem* pItem) {
+    return pItem != nullptr && pItem->GetType() == ed::kActionBranch
+               ? dynamic_cast<TBranchSpecification*>(pItem->GetSpecification())
+               : nullptr;
+}
+
+}  // namespace
+
+// --- Entries ----------------------------------------------------------------------------------
+
+std::vector<HTREEITEM> CActionTreeCtrl::SelectedTopEntries() const {
+    std::vector<HTREEITEM> entries;
+    for (HTREEITEM hEntry = GetFirstSelectedItem(); hEntry != nullptr;
+         hEntry = GetNextSelectedItem(hEntry)) {
+        if (hEntry == m_hFileEntry)
+            continue;
+        bool covered = false;
+        for (HTREEITEM hUp = GetParentItem(hEntry); hUp != nullptr && !covered;
+             hUp = GetParentItem(hUp))
+            covered = hUp != m_hFileEntry && IsSelected(hUp) != FALSE;
+        if (!covered)
+            entries.push_back(hEntry);
+    }
+    return entries;
+}
+
+void CActionTreeCtrl::RenewLinks(HTREEITEM hEntry) {
+    CActionItem* pItem = ItemOf(hEntry);
+    if (pItem == nullptr || hEntry == m_hFileEntry)
+        return;
+    CActionItem* pParent = ItemOf(GetParentItem(hEntry));
+    CActionItem* pBefore = ItemOf(GetPrevSiblingItem(hEntry));
+    pItem->SetParentLink(
+        pParent != nullptr && pParent != m_pFileItem ? pParent->GetName().GetString() : "");
+    pItem->SetPrecedingLink(pBefore != nullptr ? pBefore->GetName().GetString() : "");
+    for (HTREEITEM hChild = GetChildItem(hEntry); hChild != nullptr;
+         hChild = GetNextSiblingItem(hChild))
+        RenewLinks(hChild);
+}
+
+HTREEITEM CActionTreeCtrl::FindChildByName(HTREEITEM hParent, const CString& name) const {
+    for (HTREEITEM hChild = GetChildItem(hParent); hChild != nullptr;
+         hChild = GetNextSiblingItem(hChild)) {
+        if (const CActionItem* pItem = ItemOf(hChild); pItem != nullptr && pItem->GetName() == name)
+            return hChild;
+    }
+    return nullptr;
+}
+
+// --- Copy, cut and paste --------------------------------------------------------------------
+
+BOOL CActionTreeCtrl::HasCopyableSelection() const {
+    if (GetSafeHwnd() == nullptr || GetSelectedCount() == 0 || IsSelected(m_hFileEntry))
+        return FALSE;
+    return SelectedTopEntries().empty() ? FALSE : TRUE;
+}
+
+void CActionTreeCtrl::CopySubtree(HTREEITEM hEntry, CActionItemSet& set) {
+    CActionItem* pItem = ItemOf(hEntry);
+    if (pItem == nullptr)
+        return;
+    set.Add(pItem);
+    // The clone's links are the tree's, so the subtree can be rebuilt from the names.
+    auto* pClone = static_cast<CActionItem*>(set.m_items.GetTail());
+    CActionItem* pParent = ItemOf(GetParentItem(hEntry));
+    pClone->SetParentLink(
+        pParent != nullptr && pParent != m_pFileItem ? pParent->GetName().GetString() : "");
+    for (HTREEITEM hChild = GetChildItem(hEntry); hChild != nullptr;
+         hChild = GetNextSiblingItem(hChild))
+        CopySubtree(hChild, set);
+}
+
+void CActionTreeCtrl::CopySelection() {
+    CActionItemSet& clipboard = ed::ActionClipboard();
+    clipboard.Clear();
+    for (HTREEITEM hEntry : SelectedTopEntries())
+        CopySubtree(hEntry, clipboard);
+}
+
+void CActionTreeCtrl::CutSelection() {
+    CopySelection();
+    DeleteSelection();
+    if (m_undo.Last() == ed::kUndoDelete)
+        m_undo.SetLast(ed::kUndoCut);
+    if (HTREEITEM hCaret = GetFocusedItem())
+        EnsureVisible(hCaret);
+}
+
+BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent, HTREEITEM hAfter) {
+    if (m_pItemList == nullptr || hParent == nullptr)
+        return FALSE;
+    // Every name first, so that a file without free names gets nothing at all. The names are
+    // looked up in an index: a paste of thousands of copies of a few names tries many numbers.
+    const auto folded = [](const CString& name) {
+        std::string key = name.GetString();
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return key;
+    };
+    std::unordered_set<std::string> taken;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
+        taken.insert(folded(static_cast<CActionItem*>(m_pItemList->GetNext(pos))->GetName()));
+    std::vector<CString> names;
+    for (POSITION pos = set.m_items.GetHeadPosition(); pos != nullptr;) {
+        const auto* pClone = static_cast<const CActionItem*>(set.m_items.GetNext(pos));
+        const CString name = ed::MakeUniqueName(pClone->GetName(), [&](const CString& candidate) {
+            return taken.count(folded(candidate)) != 0;
+        });
+        if (name.IsEmpty())
+            return FALSE;
+        taken.insert(folded(name));
+        names.push_back(name);
+    }
+    // Old name to the copy's entry: children follow their parent's copy.
+    std::vector<std::pair<CString, HTREEITEM>> copies;
+    size_t index = 0;
+    for (POSITION pos = set.m_items.GetHeadPosition(); pos != nullptr; ++index) {
+        const auto* pClone = static_cast<const CActionItem*>(set.m_items.GetNext(pos));
+        CActionItem* pCopy = pClone->Clone();
+        pCopy->SetName(names[index]);
+        pCopy->PropagateNameToContainers();
+        pCopy->NumberContainers(this);
+        pCopy->SetInserted(TRUE);
+        HTREEITEM hUnder = hParent;
+        HTREEITEM hBelow = hAfter;
+        const auto parent = std::find_if(copies.begin(), copies.end(), [&](const auto& copy) {
+            return copy.first == pClone->GetParentLink();
+        });
+        if (parent != copies.end()) {
+            hUnder = parent->second;
+            hBelow = TVI_LAST;
+        }
+        m_pItemList->AddTail(pCopy);
+        HTREEITEM hEntry = InsertEntry(pCopy, hUnder, hBelow);
+        if (hUnder == hParent)
+            hAfter = hEntry;
+        copies.emplace_back(pClone->GetName(), hEntry);
+    }
+    if (!IsExpanded(hParent))
+        Expand(hParent, TVE_EXPAND);
+    for (const auto& copy : copies) {
+        if (ItemHasChildren(copy.second))
+            Expand(copy.second, TVE_EXPAND);
+    }
+    return TRUE;
+}
+
+void CActionTreeCtrl::Paste() {
+    CActionItemSet& clipboard = ed::ActionClipboard();
+    if (clipboard.m_items.IsEmpty() || !RequestEdit(FALSE))
+        return;
+    HTREEITEM hAnchor = m_hFileEntry;
+    for (HTREEITEM hEntry = GetFirstSelectedItem(); hEntry != nullptr;
+         hEntry = GetNextSelectedItem(hEntry))
+        hAnchor = hEntry;  // display order: the last is the lowest
+    ClearInsertedFlags();
+    CActionItem* pAnchor = ItemOf(hAnchor);
+    const bool into = hAnchor == m_hFileEntry ||
+                      (pAnchor != nullptr && ed::IsContainerActionType(pAnchor->GetType()));
+    const BOOL bDone = into ? InsertClones(clipboard, hAnchor, TVI_LAST)
+                            : InsertClones(clipboard, GetParentItem(hAnchor), hAnchor);
+    if (bDone)
+        m_undo.SetLast(ed::kUndoPaste);
+    else
+        ::MessageBeep(0);
+}
+
+// --- Deletion -------------------------------------------------------------------------------
+
+BOOL CActionTreeCtrl::CanDeleteSelection() {
+    if (m_pItemList == nullptr)
+        return TRUE;
+    std::vector<ed::BranchTarget> branches;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+        auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
+        TBranchSpecification* pBranch = BranchOf(pItem);
+        if (pBranch == nullptr)
+            continue;
+        HTREEITEM hEntry = EntryOf(pItem);
+        branches.push_back({pItem->GetName(), CString(pBranch->GetActionName().GetString()),
+                            pItem->GetBranchTarget(), hEntry != nullptr && IsSelected(hEntry)});
+    }
+    CZeltaActionDocument* pDocument = GetOwnerDocument();
+    const CString own = pDocument != nullptr ? pDocument->GetPathName() : CString();
+    const int blocking = ed::FindBlockingBranch(branches, own, [this](const CString& name) {
+        for (HTREEITEM hEntry = FindEntryByName(name); hEntry != nullptr && hEntry != m_hFileEntry;
+             hEntry = GetParentItem(hEntry)) {
+            if (IsSelected(hEntry))
+                return true;
+        }
+        return false;
+    });
+    if (blocking < 0)
+        return TRUE;
+    CString message;
+    message.Format(ed::kBranchTargetDeleteMessage, branches[blocking].targetAction.GetString(),
+                   branches[blocking].branchName.GetString());
+    Ask(message, MB_OK | MB_ICONHAND);
+    return FALSE;
+}
+
+void CActionTreeCtrl::DeleteSelection() {
+    if (!RequestEdit(FALSE))
+        return;
+    m_bBusy = TRUE;
+    EmptyDeletedItems();
+    const std::vector<HTREEITEM> entries = SelectedTopEntries();
+    if (m_pItemList != nullptr && !entries.empty() && CanDeleteSelection()) {
+        HTREEITEM hNext = GetNextSiblingItem(entries.back());
+        HTREEITEM hParentOfLast = GetParentItem(entries.back());
+        for (HTREEITEM hEntry : entries) {
+            MarkAncestorsChanged(hEntry);
+            // Undo puts each item back where these links say.
+            RenewLinks(hEntry);
+            DeleteEntryRecursive(hEntry);
+        }
+        HTREEITEM hCaret = hNext != nullptr ? hNext : hParentOfLast;
+        ClearSelection();
+        if (hCaret != nullptr && (hCaret != m_hFileEntry || m_pItemList->IsEmpty()))
+            SetFocusedItem(hCaret);
+        m_undo.SetLast(ed::kUndoDelete);
+    }
+    ClearSelection();
+    m_bBusy = FALSE;
+}
+
+void CActionTreeCtrl::DeleteSelectionAsk() {
+    if (!RequestEdit(FALSE))
+        return;
+    if (CWnd* pFocus = CWnd::GetFocus(); pFocus != nullptr && pFocus != this) {
+        pFocus->SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+        return;
+    }
+    if (SelectedTopEntries().empty())
+        return;
+    if (!CtrlDown() && Ask(kDeleteQuestion, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return;
+    SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
+    DeleteSelection();
+    if (HTREEITEM hCaret = GetFocusedItem())
+        EnsureVisible(hCaret);
+}
+
+void CActionTreeCtrl::SelectAll() {
+    if (GetCount() < 2)
+        return;
+    for (HTREEITEM hEntry = GetChildItem(m_hFileEntry); hEntry != nullptr;) {
+        SelectItem(hEntry, TVXSEL_SELECT);
+        HTREEITEM hNext = GetChildItem(hEntry);
+        for (HTREEITEM hUp = hEntry; hNext == nullptr && hUp != nullptr && hUp != m_hFileEntry;
+             hUp = GetParentItem(hUp))
+            hNext = GetNextSiblingItem(hUp);
+        hEntry = hNext;
+    }
+}
+
+// --- Undo -----------------------------------------------------------------------------------
+
+void CActionTreeCtrl::DestroyItem(CActionItem* pItem) {
+    if (m_pItemList != nullptr) {
+        if (POSITION at = m_pItemList->Find(pItem))
+            m_pItemList->RemoveAt(at);
+    }
+    pItem->CloseEditors(TRUE);
+    if (HTREEITEM hEntry = EntryOf(pItem)) {
+        SetItemData(hEntry, 0);
+        DeleteItemKeepSelection(hEntry);
+    }
+    // The item's going away unbinds whatever still points at it.
+    delete pItem;
+}
+
+void CActionTreeCtrl::RestoreDeletedItems() {
+    if (!RequestEdit(FALSE))
+        return;
+    ClearSelection();
+    std::vector<CActionItem*> restored;
+    while (!m_deletedItems.IsEmpty()) {
+        auto* pItem = static_cast<CActionItem*>(m_deletedItems.RemoveHead());
+        HTREEITEM hParent = pItem->GetParentLink().IsEmpty()
+                                ? m_hFileEntry
+                                : FindEntryByName(pItem->GetParentLink());
+        if (hParent == nullptr)
+            hParent = m_hFileEntry;
+        HTREEITEM hAfter = TVI_FIRST;
+        if (!pItem->GetPrecedingLink().IsEmpty()) {
+            if (HTREEITEM hBefore = FindChildByName(hParent, pItem->GetPrecedingLink()))
+                hAfter = hBefore;
+        }
+        if (m_pItemList != nullptr)
+            m_pItemList->AddTail(pItem);
+        InsertEntry(pItem, hParent, hAfter);
+        if (!IsExpanded(hParent))
+            Expand(hParent, TVE_EXPAND);
+        restored.push_back(pItem);
+    }
+    for (CActionItem* pItem : restored) {
+        HTREEITEM hEntry = EntryOf(pItem);
+        if (hEntry != nullptr && ItemHasChildren(hEntry) && pItem->GetExpandedState() != 0)
+            Expand(hEntry, TVE_EXPAND);
+    }
+    Invalidate(TRUE);
+}
+
+void CActionTreeCtrl::RemoveNewItems() {
+    if (!RequestEdit(FALSE) || m_pItemList == nullptr)
+        return;
+    std::vector<CActionItem*> inserted;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+        auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
+        if (pItem->IsInserted())
+            inserted.push_back(pItem);
+    }
+    // Children before their parents, so no entry goes with an item still alive.
+    for (auto it = inserted.rbegin(); it != inserted.rend(); ++it)
+        DestroyItem(*it);
+    ClearInsertedFlags();
+    Invalidate(TRUE);
+}
+
+void CActionTreeCtrl::RestoreMovedItems() {
+    if (!RequestEdit(FALSE))
+        return;
+    ClearSelection();
+    // Back in the order moved: each one's predecessor is in place before it.
+    for (const ed::MoveOrigin& origin : m_undo.Moves()) {
+        HTREEITEM hEntry = FindEntryByName(origin.name);
+        if (hEntry == nullptr)
+            continue;
+        HTREEITEM hParent =
+            origin.parentLink.IsEmpty() ? m_hFileEntry : FindEntryByName(origin.parentLink);
+        if (hParent == nullptr)
+            hParent = m_hFileEntry;
+        HTREEITEM hAfter = TVI_FIRST;
+        if (!origin.precedingLink.IsEmpty()) {
+            if (HTREEITEM hBefore = FindChildByName(hParent, origin.precedingLink))
+                hAfter = hBefore;
+        }
+        if (CActionItem* pParent = ItemOf(hParent);
+            pParent != nullptr && pParent->GetExpandedState() != 0)
+            Expand(hParent, TVE_EXPAND);
+        if (HTREEITEM hMoved = MoveEntry(hEntry, hParent, hAfter)) {
+            SetFocusedItem(hMoved);
+            if (ItemOf(hMoved)->GetExpandedState() != 0 && ItemHasChildren(hMoved))
+                Expand(hMoved, TVE_EXPAND);
+        }
+    }
+    m_undo.ClearMoves();
+}
+
+void CActionTreeCtrl::UngroupInserted() {
+    if (m_pItemList == nullptr || !RequestEdit(FALSE))
+        return;
+    CActionItem* pGroup = nullptr;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr && pGroup == nullptr;) {
+        auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
+        if (pItem->IsInserted() && ed::IsContainerActionType(pItem->GetType()))
+            pGroup = pItem;
+    }
+    HTREEITEM hGroup = EntryOf(pGroup);
+    if (hGroup == nullptr)
+        return;
+    // The children take the group's place, in order; then the group goes.
+    HTREEITEM hParent = GetParentItem(hGroup);
+    HTREEITEM hAfter = GetPrevSiblingItem(hGroup);
+    if (hAfter == nullptr)
+        hAfter = TVI_FIRST;
+    std::vector<HTREEITEM> children;
+    for (HTREEITEM hChild = GetChildItem(hGroup); hChild != nullptr;
+         hChild = GetNextSiblingItem(hChild))
+        children.push_back(hChild);
+    for (HTREEITEM hChild : children)
+        hAfter = MoveEntry(hChild, hParent, hAfter);
+    MarkAncestorsChanged(hGroup);
+    DestroyItem(pGroup);
+    ClearInsertedFlags();
+}
+
+void CActionTreeCtrl::RenameBack() {
+    const CString current = m_undo.RenamedName();
+    const CString previous = m_undo.PreviousName();
+    if (current.IsEmpty() || previous.IsEmpty())
+        return;
+    HTREEITEM hEntry = FindEntryByName(current);
+    CActionItem* pItem = ItemOf(hEntry);
+    if (pItem == nullptr)
+        return;
+    pItem->SetName(previous);
+    pItem->PropagateNameToContainers();
+    RenameBranchTargets(current, previous);
+    SetItemText(hEntry, previous);
+    RedrawItem(hEntry);
+    SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
+    Broadcast(kActionRenamedBroadcast, pItem);
+    m_undo.ForgetRename();
+}
+
+void CActionTreeCtrl::Undo() {
+    for (ed::UndoAction action : ed::UndoActionsFor(m_undo.Last())) {
+        switch (action) {
+            case ed::UndoAction::kClearSelection:
+                ClearSelection();
+                break;
+            case ed::UndoAction::kRestoreDeleted:
+                RestoreDeletedItems();
+                break;
+            case ed::UndoAction::kRemoveInserted:
+                RemoveNewItems();
+                break;
+            case ed::UndoAction::kRestoreMoved:
+                RestoreMovedItems();
+                break;
+            case ed::UndoAction::kUngroupInserted:
+                UngroupInserted();
+                break;
+            case ed::UndoAction::kRenameBack:
+                RenameBack();
+                break;
+        }
+    }
+    m_undo.Reset();
+}
+
+// --- Renaming -------------------------------------------------------------------------------
+
+int CActionTreeCtrl::RenameBranchTargets(const CString& oldName, const CString& newName) {
+    int changed = 0;
+    if (m_pItemList == nullptr || oldName.IsEmpty())
+        return 0;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+        auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
+        TBranchSpecification* pBranch = BranchOf(pItem);
+        if (pBranch == nullptr || CString(pBranch->GetActionName().GetString()) != oldName)
+            continue;
+        pBranch->SetActionName(CText(newName.GetString()));
+        pItem->ReloadEditors();
+        ++changed;
+    }
+    return changed;
+}
+
+BOOL CActionTreeCtrl::IsRenameEditorShown() const {
+    return m_pRenameEditor != nullptr && m_pRenameEditor->GetSafeHwnd() != nullptr &&
+           m_pRenameEditor->IsWindowVisible();
+}
+
+void CActionTreeCtrl::BeginRename() {
+    if (GetSelectedCount() != 1)
+        return;
+    HTREEITEM hEntry = GetFirstSelectedItem();
+    if (hEntry == nullptr || hEntry == m_hFileEntry || ItemOf(hEntry) == nullptr)
+        return;
+    CRect label;
+    GetItemRect(hEntry, TVXIR_LABEL, &label);
+    if (m_pRenameEditor == nullptr || m_pRenameEditor->GetSafeHwnd() == nullptr) {
+        delete m_pRenameEditor;
+        m_pRenameEditor = new CHitsEditor;
+        m_pRenameEditor->m_bIdentifierMode = TRUE;
+        m_pRenameEditor->m_dwAutoWiden = corvane::controls::kAutoWidenToText;
+        m_pRenameEditor->m_nTextLimit = ed::kMaxActionName;
+        m_pRenameEditor->SetEditText(GetItemText(hEntry));
+        m_pRenameEditor->Create(this, label);
+    } else {
+        m_pRenameEditor->MoveWindow(&label);
+        m_pRenameEditor->m_strAcceptedText = GetItemText(hEntry);
+        m_pRenameEditor->SetWindowText(GetItemText(hEntry));
+        m_pRenameEditor->SetSel(0, -1);
+    }
+    m_hRenameEntry = hEntry;
+    m_pRenameEditor->ShowWindow(SW_SHOW);
+    m_pRenameEditor->SetFocus();
+}
+
+void CActionTreeCtrl::HideRenameEditor() {
+    if (m_pRenameEditor != nullptr && m_pRenameEditor->GetSafeHwnd() != nullptr)
+        m_pRenameEditor->ShowWindow(SW_HIDE);
+    if (m_hRenameEntry != nullptr)
+        RedrawItem(m_hRenameEntry);
+    m_hRenameEntry = nullptr;
+    Invalidate(TRUE);
+}
+
+void CActionTreeCtrl::EndRename(BOOL bForce) {
+    if (!IsRenameEditorShown() || !RequestEdit(FALSE))
+        return;
+    CString text;
+    m_pRenameEditor->GetWindowText(text);
+    if (m_hRenameEntry == nullptr || text == GetItemText(m_hRenameEntry)) {
+        HideRenameEditor();
+        return;
+    }
+    const BOOL bRenamed = ApplyRename(text);
+    if (bRenamed || bForce) {
+        HideRenameEditor();
+        SetFocus();
+    }
+    // The file must learn of it, or closing would lose the new name.
+    if (bRenamed)
+        SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
+}
+
+BOOL CActionTreeCtrl::ApplyRename(LPCSTR lpszNewName) {
+    const CString name(lpszNewName != nullptr ? lpszNewName : "");
+    if (!RequestEdit(TRUE) || name.IsEmpty())
+        return FALSE;
+    CActionItem* pItem = ItemOf(m_hRenameEntry);
+    if (pItem == nullptr)
+        return TRUE;
+    if (pItem->GetName() != name && m_pItemList != nullptr) {
+        for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+            const auto* pOther = static_cast<const CActionItem*>(m_pItemList->GetNext(pos));
+            if (pOther != pItem && pOther->GetName().CompareNoCase(name) == 0) {
+                ::MessageBeep(0);
+                return FALSE;
+            }
+        }
+    }
+    const CString old = pItem->GetName();
+    m_undo.RecordRename(name, old);
+    m_undo.SetLast(ed::kUndoRename);
+    pItem->SetName(name);
+    pItem->PropagateNameToContainers();
+    RenameBranchTargets(old, name);
+    SetItemText(m_hRenameEntry, name);
+    RedrawItem(m_hRenameEntry);
+    SelectItem(m_hRenameEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
+    Broadcast(kActionRenamedBroadcast, pItem);
+    return TRUE;
+}
+
+BOOL CActionTreeCtrl::RenameSelected(LPCSTR lpszNewName) {
+    if (!RequestEdit(FALSE))
+        return FALSE;
+    const CString name(lpszNewName != nullptr ? lpszNewName : "");
+    switch (ed::CheckActionName(name)) {
+        case ed::NameVerdict::kEmpty:
+            return FALSE;
+        case ed::NameVerdict::kTooLong:
+            Ask(ed::kNameTooLongMessage, MB_OK);
+            return FALSE;
+        case ed::NameVerdict::kBadCharacter:
+            Ask(ed::kNameCharactersMessage, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        case ed::NameVerdict::kAccepted:
+            break;
+    }
+    if (GetSelectedCount() == 1) {
+        m_hRenameEntry = GetFocusedItem();
+        if (ApplyRename(name))
+            SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
+        m_hRenameEntry = nullptr;
+    }
+    return TRUE;
+}
+
+BOOL CActionTreeCtrl::IsSingleContainerSelected() const {
+    if (GetSelectedCount() != 1)
+        return FALSE;
+    const CActionItem* pItem = ItemOf(GetFirstSelectedItem());
+    return pItem != nullptr && ed::IsContainerActionType(pItem->GetType()) ? TRUE : FALSE;
+}
+
+BOOL CActionTreeCtrl::IsRootOrNothingSelected() const {
+    return GetSelectedCount() == 0 || IsSelected(m_hFileEntry) ? TRUE : FALSE;
+}
+
+BOOL CActionTreeCtrl::HasSingleActionSelected() const {
+    return GetSelectedCount() == 1 && GetFirstSelectedItem() != m_hFileEntry ? TRUE : FALSE;
+}
+
+// --- Input ----------------------------------------------------------------------------------
+
+BOOL CActionTreeCtrl::PreTranslateEditInput(MSG* pMsg) {
+    const bool editorShown = IsRenameEditorShown() != FALSE;
+    switch (pMsg->message) {
+        case WM_KEYDOWN:
+            if (m_bRenameTimerArmed) {
+                KillTimer(kRenameTimer);
+                m_bRenameTimerArmed = FALSE;
+            }
+            if (editorShown) {
+                if (pMsg->wParam == VK_ESCAPE) {
+                    HideRenameEditor();
+                    SetFocus();
+                    return TRUE;
+                }
+                if (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_TAB) {
+                    EndRename(FALSE);
+                    return TRUE;
+                }
+                return FALSE;
+            }
+            if (pMsg->hwnd != m_hWnd)
+                return FALSE;
+            if (pMsg->wParam == VK_DELETE && CtrlDown()) {
+                if (!SelectedTopEntries().empty() && RequestEdit(FALSE)) {
+                    DeleteSelection();
+                    // The file must learn of it, or closing would keep the actions.
+                    SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
+                    if (HTREEITEM hCaret = GetFocusedItem())
+                        EnsureVisible(hCaret);
+                }
+                return TRUE;
+            }
+            if (pMsg->wParam == VK_F2) {
+                if (RequestEdit(TRUE))
+                    BeginRename();
+                return TRUE;
+            }
+            return FALSE;
+        case WM_LBUTTONDOWN:
+            if (editorShown && pMsg->hwnd != m_pRenameEditor->GetSafeHwnd())
+                EndRename(TRUE);
+            if (pMsg->hwnd == m_hWnd)
+                m_hFocusAtPress = GetFocusedItem();
+            return FALSE;
+        case WM_RBUTTONDOWN:
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+        case WM_MOUSEWHEEL:
+            if (editorShown && pMsg->hwnd != m_pRenameEditor->GetSafeHwnd())
+                EndRename(TRUE);
+            return FALSE;
+        case WM_LBUTTONDBLCLK:
+            if (m_bRenameTimerArmed) {
+                KillTimer(kRenameTimer);
+                m_bRenameTimerArmed = FALSE;
+            }
+            m_hFocusAtPress = nullptr;
+            return FALSE;
+        case WM_LBUTTONUP: {
+            if (pMsg->hwnd != m_hWnd || editorShown || m_bDragging)
+                return FALSE;
+            const CPoint point(static_cast<short>(LOWORD(pMsg->lParam)),
+                               static_cast<short>(HIWORD(pMsg->lParam)));
+            HTREEITEM hEntry = HitTest(point, nullptr, nullptr);
+            CRect label;
+            if (hEntry != nullptr && hEntry == m_hFocusAtPress && hEntry != m_hFileEntry &&
+                GetItemRect(hEntry, TVXIR_LABEL, &label) && label.PtInRect(point)) {
+                SetTimer(kRenameTimer, ::GetDoubleClickTime() + 10, nullptr);
+                m_bRenameTimerArmed = TRUE;
+            }
+            m_hFocusAtPress = nullptr;
+            return FALSE;
+        }
+        case WM_TIMER:
+            if (pMsg->hwnd != m_hWnd || pMsg->wParam != kRenameTimer)
+                return FALSE;
+            KillTimer(kRenameTimer);
+            if (m_bRenameTimerArmed && !m_bDragging) {
+                m_bRenameTimerArmed = FALSE;
+                if (RequestEdit(TRUE))
+                    BeginRename();
+            }
+            m_bRenameTimerArmed = FALSE;
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+// --- Edit commands --------------------------------------------------------------------------
+
+BOOL CActionTreeCtrl::CanEditCommand(UINT nID) {
+    CWnd* pFocus = CWnd::GetFocus();
+    if (pFocus != nullptr && corvane::controls::IsEditWindow(pFocus->GetSafeHwnd())) {
+        switch (nID) {
+            case kEditDelete:
+                return pFocus->GetWindowTextLength() > 0;
+            case kEditCopy:
+            case kEditCut: {
+                const auto sel = static_cast<DWORD>(pFocus->SendMessage(EM_GETSEL, 0, 0));
+                return LOWORD(sel) != HIWORD(sel);
+            }
+            case kEditPaste:
+                return ::IsClipboardFormatAvailable(CF_TEXT);
+            case kEditUndo:
+                return pFocus->SendMessage(EM_CANUNDO, 0, 0) != 0;
+            default:
+                return FALSE;
+        }
+    }
+    if (pFocus != this)
+        return FALSE;
+    switch (nID) {
+        case kEditDelete:
+        case kEditCopy:
+        case kEditCut:
+            return HasCopyableSelection();
+        case kEditPaste:
+            return ed::ActionClipboard().m_items.IsEmpty() ? FALSE : TRUE;
+        case kEditUndo:
+            return CanUndo() ? TRUE : FALSE;
+        case kEditSelectAll:
+            return GetCount() > 1;
+        default:
+            return FALSE;
+    }
+}
+
+void CActionTreeCtrl::OnEditCommand(UINT nID) {
+    if ((nID == kEditDelete || nID == kEditCut || nID == kEditPaste || nID == kEditUndo) &&
+        !RequestEdit(FALSE))
+        return;
+    CWnd* pFocus = CWnd::GetFocus();
+    if (pFocus != nullptr && pFocus != this &&
+        corvane::controls::IsEditWindow(pFocus->GetSafeHwnd())) {
+        switch (nID) {
+            case kEditDelete:
+                pFocus->SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+                break;
+            case kEditCopy:
+                pFocus->SendMessage(WM_COPY, 0, 0);
+                break;
+            case kEditCut:
+                pFocus->SendMessage(WM_CUT, 0, 0);
+                break;
+            case kEditPaste:
+                pFocus->SendMessage(WM_PASTE, 0, 0);
+                break;
+            case kEditUndo:
+                pFocus->SendMessage(EM_UNDO, 0, 0);
+                break;
+            case kEditSelectAll:
+                pFocus->SendMessage(EM_SETSEL, 0, -1);
+                pFocus->SendMessage(EM_SCROLLCARET, 0, 0);
+                break;
+            default:
+                return;
+        }
+    } else if (pFocus == this) {
+        if (nID != kEditUndo)
+            SyncItemListWithTree();
+        switch (nID) {
+            case kEditDelete:
+                DeleteSelectionAsk();
+                break;
+            case kEditCopy:
+                CopySelection();
+                break;
+            case kEditCut:
+                CutSelection();
+                break;
+            case kEditPaste:
+                Paste();
+                break;
+            case kEditUndo:
+                Undo();
+                break;
+            case kEditSelectAll:
+                SelectAll();
+                break;
+            default:
+                return;
+        }
+        Invalidate(TRUE);
+        if (auto* pOwner = dynamic_cast<CActionsWindow*>(GetParent()))
+            pOwner->AnnounceSelection();
+    } else {
+        return;
+    }
+    if (nID != kEditCopy && nID != kEditDelete)
+        SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
+}
+
+// --- The actions window's edit commands ---------------------------------------------------
+
+void CActionsWindow::OnEditCommand(UINT nID) {
+    m_tree.OnEditCommand(nID);
+}
+
+void CActionsWindow::OnUpdateEditCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_tree.CanEditCommand(pCmdUI->m_nID));
+}
+
+void CActionsWindow::OnSelectAllActions() {
+    m_tree.OnEditCommand(kEditSelectAll);
+}
+
+void CActionsWindow::OnUpdateSelectAllActions(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_tree.GetCount() != 1);
+}
+
+void CActionsWindow::OnRenameAction() {
+    if (RequestEdit(FALSE))
+        m_tree.BeginRename();
+}
+
+void CActionsWindow::OnUpdateRenameAction(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_tree.HasSingleActionSelected() && !m_tree.IsRenameEditorShown());
+}
