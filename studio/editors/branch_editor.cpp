@@ -799,22 +799,8 @@ void CBranchActionWindow::OnGoToDestination() {
             pTarget = pDocument->FindActionsWindow();
         pWindow = dynamic_cast<CActionsWindow*>(pTarget);
     }
-    if (pWindow == nullptr)
-        return;
-    // The entry of the first action of that name, as the user spelled it.
-    CActionTreeCtrl& actions = pWindow->GetTreeCtrl();
-    CPtrList* pList = pWindow->GetActionItemList();
-    for (POSITION pos = pList != nullptr ? pList->GetHeadPosition() : nullptr; pos != nullptr;) {
-        auto* pItem = static_cast<CActionItem*>(pList->GetNext(pos));
-        const HTREEITEM hEntry = pItem->GetTreeEntry(1);
-        if (pItem->GetName() != destination || hEntry == nullptr)
-            continue;
-        actions.ClearSelection(nullptr, TRUE);
-        actions.EnsureVisible(hEntry);
-        actions.SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR |
-                                       TVXSEL_NOTIFY);
-        break;
-    }
+    if (pWindow != nullptr)
+        pWindow->SelectActionByName(destination);
 }
 
 // --- Find and replace --------------------------------------------------------------------------
