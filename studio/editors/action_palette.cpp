@@ -7,6 +7,7 @@
 #include "studio/controls/trees/destination_tree_ctrl.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
 #include "studio/editors/action_item.h"
+#include "studio/editors/core/action_tree_model.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/main_frame_services.h"
 
@@ -18,36 +19,6 @@ ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 namespace {
-
-// The kinds in type order: the name each proposes.
-constexpr const char* kTemplateNames[CActionsPalette::kKinds] = {"Search",
-                                                                 "Insert",
-                                                                 "Update",
-                                                                 "Delete",
-                                                                 "Direct DBMS",
-                                                                 "Begin_Transaction",
-                                                                 "End_Transaction",
-                                                                 "Results",
-                                                                 "Presentation",
-                                                                 "Mail",
-                                                                 "File",
-                                                                 "Script",
-                                                                 "External",
-                                                                 "Create Object Instance",
-                                                                 "Call Method",
-                                                                 "Assign",
-                                                                 "Group",
-                                                                 "If",
-                                                                 "Elseif",
-                                                                 "Else",
-                                                                 "While Loop",
-                                                                 "For Loop",
-                                                                 "Objects Loop",
-                                                                 "Break",
-                                                                 "Branch",
-                                                                 "Return",
-                                                                 "Search_Builder",
-                                                                 "New_Record_Builder"};
 
 // Where the drag image goes: offset to the left of and above the pointer.
 const CPoint kDragImageOffset{12, 60};
@@ -68,7 +39,8 @@ CActionsPalette::CActionsPalette() {
     m_templates.reserve(kKinds);
     m_entries.resize(kKinds);
     for (int type = 1; type <= kKinds; ++type) {
-        m_templates.push_back(std::make_unique<CActionItem>(type, kTemplateNames[type - 1]));
+        m_templates.push_back(
+            std::make_unique<CActionItem>(type, corvane::editors::ActionTypeName(type)));
         m_entries[type - 1].pTemplate = m_templates.back().get();
     }
     corvane::controls::RegisterTreeResources();

@@ -598,6 +598,10 @@ void CBranchActionWindow::OnFileChanged() {
         if (LoadTargetFile(path, TRUE) != nullptr && !ed::SameBranchPath(path, target))
             destination.Empty();
     }
+    TakeChosenFile(destination);
+}
+
+void CBranchActionWindow::TakeChosenFile(const CString& destination) {
     m_strDestination = destination;
     SetPrompts(FALSE);
     FillDestinations();
@@ -636,14 +640,7 @@ void CBranchActionWindow::OnBrowse() {
             destination.Empty();
         }
     }
-    m_strDestination = destination;
-    SetPrompts(FALSE);
-    FillDestinations();
-    SetPrompts(TRUE);
-    UpdatePathControls();
-    SelectDestination(destination);
-    m_strTargetPath = SelectedTarget();
-    SetModified();
+    TakeChosenFile(destination);
 }
 
 void CBranchActionWindow::OnSameClicked() {

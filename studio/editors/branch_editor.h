@@ -92,6 +92,8 @@ protected:
     void OnOtherClicked();
     void OnPathChanged();
     void OnReturnClicked();
+    // Shows the destinations of the file now chosen, keeping the given one when it is there.
+    void TakeChosenFile(const CString& destination);
     void OnBrowse();
     void OnGoToDestination();
     void OnUpdateGoToDestination(CCmdUI* pCmdUI);
