@@ -43,8 +43,8 @@
 #include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
-#include "studio/workspace/item_view.h"
 #include "studio/workspace/core/ds_pref.h"
+#include "studio/workspace/item_view.h"
 
 using corvane::editors::CellSource;
 using corvane::editors::TreeEntry;
@@ -110,6 +110,17 @@ CActionTreeCtrl::CActionTreeCtrl() {
 }
 
 CActionTreeCtrl::~CActionTreeCtrl() {
+    // A markup pane's tree may go before the file's actions window: the items it showed must not
+    // keep pointing at it.
+    if (m_bPaneMode && m_pItemList != nullptr) {
+        for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+            auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
+            if (pItem->GetTree(2) == this) {
+                pItem->SetTree(2, nullptr);
+                pItem->SetTreeEntry(2, nullptr);
+            }
+        }
+    }
     delete m_pRenameEditor;
     EmptyDeletedItems();
     if (!m_bPaneMode)

@@ -15,8 +15,8 @@
 #include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/action_factory.h"
-#include "studio/editors/core/editor_places.h"
 #include "studio/editors/core/command_flags.h"
+#include "studio/editors/core/editor_places.h"
 #include "studio/editors/core/window_commands.h"
 #include "studio/editors/editors_resources.h"
 #include "studio/editors/result_html_views.h"
@@ -604,8 +604,11 @@ void CActionsWindow::OnDestroy() {
     if (m_pItemList != nullptr && !m_bPane) {
         for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
             auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
-            if (CActionTreeCtrl* pPaneTree = pItem->GetTree(2))
+            if (CActionTreeCtrl* pPaneTree = pItem->GetTree(2)) {
                 pPaneTree->SetClosing(TRUE);
+                // The list goes with this window; the pane's tree must not walk it later.
+                pPaneTree->SetItemList(nullptr);
+            }
             pItem->CloseEditors(TRUE);
         }
     }

@@ -35,9 +35,13 @@ CCustomSQLActionSheet::CCustomSQLActionSheet(LPCSTR lpszCaption, CWnd* pParentWn
 CCustomSQLActionSheet::~CCustomSQLActionSheet() {
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
-    // The output page goes first, the SQL text page last.
-    for (int i = 2; i >= 0; --i)
+    // The output page goes first, the SQL text page last; each leaves the sheet before it goes,
+    // as the sheet's own destructor still walks its pages.
+    for (int i = 2; i >= 0; --i) {
+        if (m_pages[i] != nullptr)
+            RemovePage(m_pages[i].get());
         m_pages[i].reset();
+    }
 }
 
 void CCustomSQLActionSheet::OnSize(UINT nType, int cx, int cy) {

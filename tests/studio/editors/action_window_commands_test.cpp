@@ -148,6 +148,8 @@ protected:
             return nullptr;
         CActionItem* item = Item(action);
         editor->AttachToItem(nullptr, item, window->GetActionItemList());
+        // As the opener does: the item knows its frame editor, so it unbinds it when it goes.
+        item->SetFrameEditor(editor);
         editor->SetOwnerDocument(document);
         editor->SetTreeCtrl(&Tree());
         return editor;
