@@ -120,6 +120,10 @@ CActionTreeCtrl::~CActionTreeCtrl() {
                 pItem->SetTreeEntry(2, nullptr);
             }
         }
+        if (m_pFileItem != nullptr && m_pFileItem->GetTree(2) == this) {
+            m_pFileItem->SetTree(2, nullptr);
+            m_pFileItem->SetTreeEntry(2, nullptr);
+        }
     }
     delete m_pRenameEditor;
     EmptyDeletedItems();

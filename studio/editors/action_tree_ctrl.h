@@ -47,6 +47,12 @@ public:
     void ResizeColumns();
     void SetItemList(CPtrList* pList) { m_pItemList = pList; }
     CPtrList* GetItemList() const { return m_pItemList; }
+    // A markup pane's tree whose file's actions window goes first lets go of what it shared.
+    void DetachFromSource() {
+        m_pItemList = nullptr;
+        if (m_bPaneMode)
+            m_pFileItem = nullptr;
+    }
     // Entries for the items of the list, each under the item its parent link names.
     void FillFromItemList();
     // Removes every entry below the file entry.

@@ -604,12 +604,15 @@ void CActionsWindow::OnDestroy() {
     if (m_pItemList != nullptr && !m_bPane) {
         for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
             auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
-            if (CActionTreeCtrl* pPaneTree = pItem->GetTree(2)) {
+            if (CActionTreeCtrl* pPaneTree = pItem->GetTree(2))
                 pPaneTree->SetClosing(TRUE);
-                // The list goes with this window; the pane's tree must not walk it later.
-                pPaneTree->SetItemList(nullptr);
-            }
             pItem->CloseEditors(TRUE);
+        }
+        // The list and the file item go with this window; the pane's tree must not use them later.
+        CActionItem* pFileItem = m_tree.GetFileItem();
+        if (CActionTreeCtrl* pPaneTree = pFileItem != nullptr ? pFileItem->GetTree(2) : nullptr) {
+            pPaneTree->SetClosing(TRUE);
+            pPaneTree->DetachFromSource();
         }
     }
     if (CZeltaActionDocument* pDocument = GetActionDocument()) {
