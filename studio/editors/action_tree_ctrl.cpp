@@ -387,14 +387,7 @@ CActionItem* CActionTreeCtrl::CreateActionItem(int actionType, LPCSTR lpszPropos
         pItem->SetSpecification(spec);
     }
     AddContainerMarkers(pItem);
-    if (CZeltaActionDocument* pDocument = GetOwnerDocument();
-        pDocument != nullptr && pDocument->IsZcfDocument()) {
-        if (auto* pMethods = dynamic_cast<corvane::shell::CClassFileMethods*>(pDocument)) {
-            CString method;
-            if (pMethods->GetMethodName(-1, method) != -1)
-                pItem->SetMethodName(method);
-        }
-    }
+    GiveClassFileMethodName(pItem);
     return pItem;
 }
 
@@ -453,6 +446,17 @@ HTREEITEM CActionTreeCtrl::InsertEntry(CActionItem* pItem, HTREEITEM hParent, HT
     return hEntry;
 }
 
+void CActionTreeCtrl::GiveClassFileMethodName(CActionItem* pItem) {
+    CZeltaActionDocument* pDocument = GetOwnerDocument();
+    if (pDocument == nullptr || !pDocument->IsZcfDocument())
+        return;
+    if (auto* pMethods = dynamic_cast<corvane::shell::CClassFileMethods*>(pDocument)) {
+        CString method;
+        if (pMethods->GetMethodName(-1, method) != -1)
+            pItem->SetMethodName(method);
+    }
+}
+
 CActionItem* CActionTreeCtrl::MakeItemForSpecification(TQuerySpecification* pSpecification) {
     if (pSpecification == nullptr || !RequestEdit(FALSE))
         return nullptr;
@@ -460,14 +464,7 @@ CActionItem* CActionTreeCtrl::MakeItemForSpecification(TQuerySpecification* pSpe
                                   pSpecification->GetName().GetString());
     pItem->SetSpecification(pSpecification);
     AddContainerMarkers(pItem);
-    if (CZeltaActionDocument* pDocument = GetOwnerDocument();
-        pDocument != nullptr && pDocument->IsZcfDocument()) {
-        if (auto* pMethods = dynamic_cast<corvane::shell::CClassFileMethods*>(pDocument)) {
-            CString method;
-            if (pMethods->GetMethodName(-1, method) != -1)
-                pItem->SetMethodName(method);
-        }
-    }
+    GiveClassFileMethodName(pItem);
     return pItem;
 }
 

@@ -86,6 +86,8 @@ public:
     // markers and, in a class file, the current method. Null, the specification untouched,
     // when the owner refuses a change.
     CActionItem* MakeItemForSpecification(TQuerySpecification* pSpecification);
+    // A new item of a class file belongs to the method being edited.
+    void GiveClassFileMethodName(CActionItem* pItem);
     // Inserts the item's entry under the parent after hAfter (TVI_FIRST, TVI_LAST or an entry).
     HTREEITEM InsertEntry(CActionItem* pItem, HTREEITEM hParent, HTREEITEM hAfter);
 
@@ -231,6 +233,9 @@ public:
     // Group: a new Group action holds the selected entries; Ungroup: the group's actions
     // take its place.
     BOOL GroupSelection();
+    // The selected entries without those a selected ancestor takes along, in tree order; FALSE
+    // when the file entry is among them.
+    BOOL CollectTopSelectedEntries(HTREEITEM hFirst, std::vector<HTREEITEM>& entries);
     BOOL UngroupSelection();
     // Create Object and Call Method actions for objects and methods dropped from the Objects
     // view (a list of CItemViewNode); the number made.

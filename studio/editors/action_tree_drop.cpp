@@ -516,20 +516,14 @@ BOOL CActionTreeCtrl::MoveSelectionTo(CPoint point) {
     if (IsSelected(hParent))
         return FALSE;
     std::vector<HTREEITEM> moving;
-    for (HTREEITEM hEntry = GetFirstSelectedItem(); hEntry != nullptr;
-         hEntry = GetNextSelectedItem(hEntry)) {
-        if (hEntry == m_hFileEntry)
-            return FALSE;
+    if (!CollectTopSelectedEntries(GetFirstSelectedItem(), moving))
+        return FALSE;
+    // A selected entry holding the target holds it with its selected ancestor too.
+    for (HTREEITEM hEntry : moving) {
         if (IsItemInBranch(hParent, hEntry)) {
             ::MessageBeep(0);
             return FALSE;
         }
-        bool nested = false;
-        for (HTREEITEM hUp = GetParentItem(hEntry); hUp != nullptr && !nested;
-             hUp = GetParentItem(hUp))
-            nested = IsSelected(hUp) != FALSE;
-        if (!nested)
-            moving.push_back(hEntry);
     }
     if (moving.empty())
         return FALSE;
@@ -561,14 +555,7 @@ BOOL CActionTreeCtrl::MoveSelectionTo(CPoint point) {
     return TRUE;
 }
 
-// --- Group and Ungroup ----------------------------------------------------------------------
-
-BOOL CActionTreeCtrl::GroupSelection() {
-    HTREEITEM hFirst = GetFirstSelectedItem();
-    if (hFirst == nullptr || hFirst == m_hFileEntry || !RequestEdit(FALSE))
-        return FALSE;
-    SyncItemListWithTree();
-    std::vector<HTREEITEM> moving;
+BOOL CActionTreeCtrl::CollectTopSelectedEntries(HTREEITEM hFirst, std::vector<HTREEITEM>& entries) {
     for (HTREEITEM hEntry = hFirst; hEntry != nullptr; hEntry = GetNextSelectedItem(hEntry)) {
         if (hEntry == m_hFileEntry)
             return FALSE;
@@ -577,8 +564,21 @@ BOOL CActionTreeCtrl::GroupSelection() {
              hUp = GetParentItem(hUp))
             nested = IsSelected(hUp) != FALSE;
         if (!nested)
-            moving.push_back(hEntry);
+            entries.push_back(hEntry);
     }
+    return TRUE;
+}
+
+// --- Group and Ungroup ----------------------------------------------------------------------
+
+BOOL CActionTreeCtrl::GroupSelection() {
+    HTREEITEM hFirst = GetFirstSelectedItem();
+    if (hFirst == nullptr || hFirst == m_hFileEntry || !RequestEdit(FALSE))
+        return FALSE;
+    SyncItemListWithTree();
+    std::vector<HTREEITEM> moving;
+    if (!CollectTopSelectedEntries(hFirst, moving))
+        return FALSE;
     CActionItem* pGroup = CreateActionItem(corvane::editors::kActionGroup, "Group");
     if (pGroup == nullptr)
         return FALSE;

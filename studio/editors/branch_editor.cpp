@@ -215,10 +215,10 @@ void CBranchActionWindow::LoadTarget() {
     BOOL relocated = FALSE;
     CString used = m_strTargetPath;
     if (!m_strTargetPath.IsEmpty() && !ed::SameBranchPath(m_strTargetPath, source)) {
-        const CString name = ed::BranchFileName(m_strTargetPath);
+        const CString name = ed::LastPathPart(m_strTargetPath);
         CString moved;
         for (const CString& path : ProjectFiles()) {
-            if (!ed::SameBranchPath(path, m_strTargetPath) && ed::BranchFileName(path) == name) {
+            if (!ed::SameBranchPath(path, m_strTargetPath) && ed::LastPathPart(path) == name) {
                 moved = path;
                 break;
             }
@@ -366,7 +366,7 @@ void CBranchActionWindow::FillFileList() {
     m_fileList = ed::BranchFileList(ProjectFiles(), m_extraFiles, SourcePath(), remembered);
     for (const CString& path : m_fileList) {
         if (ed::BranchPathSplits(path))
-            m_files.AddString(ed::BranchFileName(path));
+            m_files.AddString(ed::LastPathPart(path));
     }
     m_files.SetCurSel(0);
 }

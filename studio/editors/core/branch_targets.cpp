@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "studio/editors/core/action_tree_model.h"
+
 namespace corvane::editors {
 
 namespace {
-
-int LastSeparator(const CString& path) {
-    return std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
-}
 
 bool Contains(const std::vector<CString>& list, const CString& path) {
     return std::any_of(list.begin(), list.end(),
@@ -17,11 +15,6 @@ bool Contains(const std::vector<CString>& list, const CString& path) {
 }
 
 }  // namespace
-
-CString BranchFileName(LPCSTR lpszPath) {
-    const CString path(lpszPath != nullptr ? lpszPath : "");
-    return path.Mid(LastSeparator(path) + 1);
-}
 
 bool BranchPathSplits(LPCSTR lpszPath) {
     const CString path(lpszPath != nullptr ? lpszPath : "");
@@ -62,7 +55,7 @@ CString ReadBranchPrefix(LPCSTR lpszDocumentName, LPCSTR lpszTargetPath, LPCSTR 
     if (document.IsEmpty() || target.IsEmpty() || SameBranchPath(target, lpszSourcePath) ||
         !BranchPathSplits(target))
         return CString();
-    const CString name = BranchFileName(target);
+    const CString name = LastPathPart(target);
     if (document == CString(kBranchSameFolderPrefix) + name)
         return kBranchSameFolderPrefix;
     if (document.GetLength() > name.GetLength() &&
@@ -78,9 +71,9 @@ void InsertBranchPathSorted(std::vector<CString>& list, const CString& path) {
     }
     if (!BranchPathSplits(path))
         return;
-    const CString name = BranchFileName(path);
+    const CString name = LastPathPart(path);
     const auto at = std::find_if(list.begin(), list.end(), [&](const CString& entry) {
-        return BranchPathSplits(entry) && BranchFileName(entry).CompareNoCase(name) >= 0;
+        return BranchPathSplits(entry) && LastPathPart(entry).CompareNoCase(name) >= 0;
     });
     list.insert(at, path);
 }

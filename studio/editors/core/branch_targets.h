@@ -20,8 +20,6 @@ constexpr char kBranchSameFolderPrefix[] = "<@CGIPATH><@APPFILEPATH>";
 // Where the server finds the target file: beside the source, under a typed prefix, or not said.
 enum class BranchServerPlace { kNone, kSame, kOther };
 
-// The text after the last slash or backslash (the whole path without one).
-CString BranchFileName(LPCSTR lpszPath);
 // A separator with a non-empty text on both sides.
 bool BranchPathSplits(LPCSTR lpszPath);
 bool SameBranchPath(LPCSTR lpszA, LPCSTR lpszB);

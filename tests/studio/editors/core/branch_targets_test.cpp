@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "studio/editors/core/action_tree_model.h"
+
 namespace {
 
 using corvane::editors::BranchEntryOfPath;
 using corvane::editors::BranchFileList;
-using corvane::editors::BranchFileName;
 using corvane::editors::BranchPathSplits;
 using corvane::editors::BranchServerPlace;
 using corvane::editors::BuildBranchDocumentName;
 using corvane::editors::InsertBranchPathSorted;
+using corvane::editors::LastPathPart;
 using corvane::editors::ReadBranchPrefix;
 
 std::vector<std::string> Strings(const std::vector<CString>& list) {
@@ -39,7 +41,7 @@ TEST(BranchTargets, FileNamesSplitAtEitherSeparator) {
         {"", "", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(std::string(BranchFileName(c.path)), c.name) << c.path;
+        EXPECT_EQ(std::string(LastPathPart(c.path)), c.name) << c.path;
         EXPECT_EQ(BranchPathSplits(c.path), c.splits) << c.path;
     }
 }
