@@ -240,6 +240,22 @@ public:
     // Create Object and Call Method actions for objects and methods dropped from the Objects
     // view (a list of CItemViewNode); the number made.
     int DropObjects(CObList* pNodes, CPoint point, BOOL bNoEditor);
+    // The Create Object Instance action of an object: a new item (not yet in the tree), or the
+    // existing item pointed at the object and renamed after it. Null when none could be made.
+    CActionItem* BuildCreateObjectAction(LPCSTR lpszIdentity, LPCSTR lpszObjectName,
+                                         LPCSTR lpszProposedName, CActionItem* pExisting);
+    // The Call Method action of a method, typed from the object's cached description: a new
+    // item, or the existing item pointed at the method (renamed only while it keeps the default
+    // name), whose old non-empty values go to the new parameters. Null without an object name
+    // or when no item could be made.
+    CActionItem* BuildCallMethodAction(LPCSTR lpszIdentity, LPCSTR lpszObjectName,
+                                       LPCSTR lpszMethodId, LPCSTR lpszProposedName,
+                                       CActionItem* pExisting);
+    // What the Create Object Instance and Call Method editors call for objects or methods dropped
+    // on them (a list of CItemViewNode): the edited item is pointed at the first fitting one and
+    // the change announced and reported. The item, or null when nothing fitting was dropped or
+    // the change was refused; the editor then binds itself to the item again.
+    CActionItem* RetargetByDrop(CActionItem* pItem, CObList* pNodes);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL DrawCell(TVXDRAWCELL* pDraw) override;
@@ -260,6 +276,9 @@ protected:
     void CopySubtree(HTREEITEM hEntry, CActionItemSet& set);
     // Takes the item out of the list and the tree, closes its editors and destroys it.
     void DestroyItem(CActionItem* pItem);
+    // Renames an action pointed at another object or method: its markers, entry and the Branch
+    // actions that target it follow.
+    void RenameRetargeted(CActionItem* pItem, const CString& name);
     void UngroupInserted();
     void RenameBack();
 

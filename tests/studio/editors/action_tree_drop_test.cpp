@@ -241,11 +241,12 @@ TEST_F(ActionTreeDrops, DroppedObjectsAndMethodsBecomeObjectActions) {
     for (CItemViewNode* node : {&add, &object, &empty, &marker})
         nodes.AddTail(node);
     EXPECT_EQ(Tree().DropObjects(&nodes, RowPoint("Welcome", true), TRUE), 3);
-    // Objects first, then the methods, one below the other after the drop row.
+    // Objects first, then the methods, one below the other after the drop row; methods the
+    // object cache does not describe are named as unknown.
     EXPECT_EQ(PlaceOf("Create_Shop_Cart"), std::make_pair(CString(), CString("Welcome")));
-    EXPECT_EQ(PlaceOf("AddItem"), std::make_pair(CString(), CString("Create_Shop_Cart")));
-    EXPECT_EQ(PlaceOf("Method_Call"), std::make_pair(CString(), CString("AddItem")));
-    auto* call = dynamic_cast<TCallMethodSpecification*>(Item("AddItem")->GetSpecification());
+    EXPECT_EQ(PlaceOf("Method_Call"), std::make_pair(CString(), CString("Create_Shop_Cart")));
+    EXPECT_EQ(PlaceOf("Method_Call1"), std::make_pair(CString(), CString("Method_Call")));
+    auto* call = dynamic_cast<TCallMethodSpecification*>(Item("Method_Call")->GetSpecification());
     ASSERT_NE(call, nullptr);
     CText objectName;
     call->GetObjectName(objectName);
@@ -256,7 +257,7 @@ TEST_F(ActionTreeDrops, DroppedObjectsAndMethodsBecomeObjectActions) {
         nullptr);
     // Undo removes the three.
     Tree().Undo();
-    EXPECT_EQ(Item("AddItem"), nullptr);
+    EXPECT_EQ(Item("Method_Call"), nullptr);
     EXPECT_EQ(Item("Create_Shop_Cart"), nullptr);
 }
 
