@@ -259,7 +259,8 @@ protected:
     HTREEITEM FindChildByName(HTREEITEM hParent, const CString& name) const;
     void CopySubtree(HTREEITEM hEntry, CActionItemSet& set);
     // Takes the item out of the list and the tree, closes its editors and destroys it.
-    void DestroyItem(CActionItem* pItem);
+    // bInList: the item is still in the item list and is taken out of it first.
+    void DestroyItem(CActionItem* pItem, BOOL bInList = TRUE);
     void UngroupInserted();
     void RenameBack();
 
