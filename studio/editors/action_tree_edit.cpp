@@ -7,6 +7,7 @@
 #include <cctype>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -357,7 +358,7 @@ void CActionTreeCtrl::SelectAll() {
 
 // --- Undo -----------------------------------------------------------------------------------
 
-void CActionTreeCtrl::DestroyItem(CActionItem* pItem, BOOL bInList) {
+void CActionTreeCtrl::DestroyItem(CActionItem* pItem, BOOL bInList, BOOL bWithEntry) {
     if (bInList && m_pItemList != nullptr) {
         if (POSITION at = m_pItemList->Find(pItem))
             m_pItemList->RemoveAt(at);
@@ -365,7 +366,8 @@ void CActionTreeCtrl::DestroyItem(CActionItem* pItem, BOOL bInList) {
     pItem->CloseEditors(TRUE);
     if (HTREEITEM hEntry = EntryOf(pItem)) {
         SetItemData(hEntry, 0);
-        DeleteItemKeepSelection(hEntry);
+        if (bWithEntry)
+            DeleteItemKeepSelection(hEntry);
     }
     // The item's going away unbinds whatever still points at it.
     delete pItem;
@@ -416,9 +418,16 @@ void CActionTreeCtrl::RemoveNewItems() {
             m_pItemList->RemoveAt(at);
         }
     }
-    // Children before their parents, so no entry goes with an item still alive.
-    for (auto it = inserted.rbegin(); it != inserted.rend(); ++it)
-        DestroyItem(*it, FALSE);
+    // Children before their parents, so no entry goes with an item still alive; a child's entry
+    // goes with its parent's when that goes too, one removal from the tree for a whole copy.
+    std::unordered_set<HTREEITEM> going;
+    for (CActionItem* pItem : inserted)
+        going.insert(EntryOf(pItem));
+    for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
+        HTREEITEM hEntry = EntryOf(*it);
+        const bool withParent = hEntry != nullptr && going.count(GetParentItem(hEntry)) != 0;
+        DestroyItem(*it, FALSE, withParent ? FALSE : TRUE);
+    }
     ClearInsertedFlags();
     Invalidate(TRUE);
 }

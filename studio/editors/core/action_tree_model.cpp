@@ -150,7 +150,7 @@ CString NumberedName(const CString& stem, unsigned n) {
     const std::string number = std::to_string(n);
     const int digits = static_cast<int>(number.size());
     return (stem.GetLength() + digits > kMaxActionName ? stem.Left(kMaxActionName - digits)
-                                                         : stem) +
+                                                       : stem) +
            number.c_str();
 }
 
