@@ -26,9 +26,10 @@
 
 namespace bench {
 
-// The generated file saved as the studio saves it; its size, 0 when it could not be written.
-inline size_t WriteGeneratedFile(const std::string& path) {
-    std::unique_ptr<TZeltaFile> file(NewGeneratedApplicationFile());
+// The generated file of so many actions saved as the studio saves it; its size, 0 when it could
+// not be written.
+inline size_t WriteGeneratedFile(const std::string& path, int actions = kGeneratedActions) {
+    std::unique_ptr<TZeltaFile> file(NewGeneratedApplicationFile(actions));
     TDataFile out;
     const CText name(path.c_str());
     if (out.Open(&name, TDiskFile::kModeWrite) != kStorageOk ||

@@ -1792,16 +1792,30 @@ bool TreeProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
             if (item == nullptr)
                 return r = FALSE, true;
             const UINT flags = static_cast<UINT>(wParam);
-            SelectionPlan plan;
-            const auto& current = st->sel.InDisplayOrder();
             bool on = (flags & 3) == TVXSEL_SELECT ||
                       ((flags & 3) == TVXSEL_TOGGLE && !st->sel.IsSelected(item));
             if ((flags & 3) == 0)
                 on = st->sel.IsSelected(item);
             if (on && st->model.IsDisabled(item))
                 return r = FALSE, true;
-            if (!(flags & TVXSEL_EXCLUSIVE) && MultiSelect(st))
+            // Adding to or taking from a multiple selection unasked touches the one item: a
+            // whole plan each time would make selecting every entry quadratic.
+            if (!(flags & (TVXSEL_EXCLUSIVE | TVXSEL_NOTIFY)) && MultiSelect(st)) {
+                TreeItem* caret = (flags & TVXSEL_CARET) ? item : st->sel.Caret();
+                const bool changed = st->sel.Select(item, on) || caret != st->sel.Caret();
+                if (changed) {
+                    st->sel.SetCaret(caret);
+                    if (flags & TVXSEL_ANCHOR)
+                        st->sel.SetAnchor(item);
+                    Repaint(st);
+                }
+                return r = TRUE, true;
+            }
+            SelectionPlan plan;
+            if (!(flags & TVXSEL_EXCLUSIVE) && MultiSelect(st)) {
+                const auto& current = st->sel.InDisplayOrder();
                 plan.selected.assign(current.begin(), current.end());
+            }
             plan.selected.erase(std::remove(plan.selected.begin(), plan.selected.end(), item),
                                 plan.selected.end());
             if (on)

@@ -275,7 +275,9 @@ protected:
     HTREEITEM FindChildByName(HTREEITEM hParent, const CString& name) const;
     void CopySubtree(HTREEITEM hEntry, CActionItemSet& set);
     // Takes the item out of the list and the tree, closes its editors and destroys it.
-    void DestroyItem(CActionItem* pItem);
+    // bInList: the item is still in the item list and is taken out of it first. bWithEntry:
+    // its entry goes too; otherwise it is only unbound, to go with its parent's.
+    void DestroyItem(CActionItem* pItem, BOOL bInList = TRUE, BOOL bWithEntry = TRUE);
     // Renames an action pointed at another object or method: its markers, entry and the Branch
     // actions that target it follow.
     void RenameRetargeted(CActionItem* pItem, const CString& name);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -200,28 +201,21 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
         return FALSE;
     // Every name first, so that a file without free names gets nothing at all. The names are
     // looked up in an index: a paste of thousands of copies of a few names tries many numbers.
-    const auto folded = [](const CString& name) {
-        std::string key = name.GetString();
-        for (char& c : key)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return key;
-    };
-    std::unordered_set<std::string> taken;
+    ed::UniqueNames taken;
     for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
-        taken.insert(folded(static_cast<CActionItem*>(m_pItemList->GetNext(pos))->GetName()));
+        taken.Add(static_cast<CActionItem*>(m_pItemList->GetNext(pos))->GetName());
     std::vector<CString> names;
     for (POSITION pos = set.m_items.GetHeadPosition(); pos != nullptr;) {
         const auto* pClone = static_cast<const CActionItem*>(set.m_items.GetNext(pos));
-        const CString name = ed::MakeUniqueName(pClone->GetName(), [&](const CString& candidate) {
-            return taken.count(folded(candidate)) != 0;
-        });
+        const CString name = taken.MakeUnique(pClone->GetName());
         if (name.IsEmpty())
             return FALSE;
-        taken.insert(folded(name));
         names.push_back(name);
     }
-    // Old name to the copy's entry: children follow their parent's copy.
-    std::vector<std::pair<CString, HTREEITEM>> copies;
+    // Old name to the copy's entry, the first copy of a name kept: children follow their
+    // parent's copy.
+    std::unordered_map<std::string, HTREEITEM> copies;
+    std::vector<HTREEITEM> entries;
     size_t index = 0;
     for (POSITION pos = set.m_items.GetHeadPosition(); pos != nullptr; ++index) {
         const auto* pClone = static_cast<const CActionItem*>(set.m_items.GetNext(pos));
@@ -232,9 +226,7 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
         pCopy->SetInserted(TRUE);
         HTREEITEM hUnder = hParent;
         HTREEITEM hBelow = hAfter;
-        const auto parent = std::find_if(copies.begin(), copies.end(), [&](const auto& copy) {
-            return copy.first == pClone->GetParentLink();
-        });
+        const auto parent = copies.find(pClone->GetParentLink().GetString());
         if (parent != copies.end()) {
             hUnder = parent->second;
             hBelow = TVI_LAST;
@@ -243,13 +235,14 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
         HTREEITEM hEntry = InsertEntry(pCopy, hUnder, hBelow);
         if (hUnder == hParent)
             hAfter = hEntry;
-        copies.emplace_back(pClone->GetName(), hEntry);
+        copies.emplace(pClone->GetName().GetString(), hEntry);
+        entries.push_back(hEntry);
     }
     if (!IsExpanded(hParent))
         Expand(hParent, TVE_EXPAND);
-    for (const auto& copy : copies) {
-        if (ItemHasChildren(copy.second))
-            Expand(copy.second, TVE_EXPAND);
+    for (HTREEITEM hEntry : entries) {
+        if (ItemHasChildren(hEntry))
+            Expand(hEntry, TVE_EXPAND);
     }
     return TRUE;
 }
@@ -365,15 +358,16 @@ void CActionTreeCtrl::SelectAll() {
 
 // --- Undo -----------------------------------------------------------------------------------
 
-void CActionTreeCtrl::DestroyItem(CActionItem* pItem) {
-    if (m_pItemList != nullptr) {
+void CActionTreeCtrl::DestroyItem(CActionItem* pItem, BOOL bInList, BOOL bWithEntry) {
+    if (bInList && m_pItemList != nullptr) {
         if (POSITION at = m_pItemList->Find(pItem))
             m_pItemList->RemoveAt(at);
     }
     pItem->CloseEditors(TRUE);
     if (HTREEITEM hEntry = EntryOf(pItem)) {
         SetItemData(hEntry, 0);
-        DeleteItemKeepSelection(hEntry);
+        if (bWithEntry)
+            DeleteItemKeepSelection(hEntry);
     }
     // The item's going away unbinds whatever still points at it.
     delete pItem;
@@ -414,15 +408,26 @@ void CActionTreeCtrl::RestoreDeletedItems() {
 void CActionTreeCtrl::RemoveNewItems() {
     if (!RequestEdit(FALSE) || m_pItemList == nullptr)
         return;
+    // All out of the list in one pass: looking each up would walk the list once per item.
     std::vector<CActionItem*> inserted;
     for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+        const POSITION at = pos;
         auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
-        if (pItem->IsInserted())
+        if (pItem->IsInserted()) {
             inserted.push_back(pItem);
+            m_pItemList->RemoveAt(at);
+        }
     }
-    // Children before their parents, so no entry goes with an item still alive.
-    for (auto it = inserted.rbegin(); it != inserted.rend(); ++it)
-        DestroyItem(*it);
+    // Children before their parents, so no entry goes with an item still alive; a child's entry
+    // goes with its parent's when that goes too, one removal from the tree for a whole copy.
+    std::unordered_set<HTREEITEM> going;
+    for (CActionItem* pItem : inserted)
+        going.insert(EntryOf(pItem));
+    for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
+        HTREEITEM hEntry = EntryOf(*it);
+        const bool withParent = hEntry != nullptr && going.count(GetParentItem(hEntry)) != 0;
+        DestroyItem(*it, FALSE, withParent ? FALSE : TRUE);
+    }
     ClearInsertedFlags();
     Invalidate(TRUE);
 }

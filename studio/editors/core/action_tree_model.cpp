@@ -135,24 +135,76 @@ int ContainerMarkerNumber(LPCSTR lpszName) {
     return std::atoi(lpszName + skip);
 }
 
+namespace {
+
+// A name's stem: its trailing digits taken off while one other character stays.
+CString NameStem(const CString& name) {
+    int length = name.GetLength();
+    while (length > 1 && std::isdigit(static_cast<unsigned char>(name[length - 1])))
+        --length;
+    return name.Left(length);
+}
+
+// The stem and the number, the stem cut so that both stay within 31 characters.
+CString NumberedName(const CString& stem, unsigned n) {
+    const std::string number = std::to_string(n);
+    const int digits = static_cast<int>(number.size());
+    return (stem.GetLength() + digits > kMaxActionName ? stem.Left(kMaxActionName - digits)
+                                                       : stem) +
+           number.c_str();
+}
+
+constexpr unsigned kLastNameNumber = 0xFFFF;
+
+std::string Folded(const CString& name) {
+    std::string key = name.GetString();
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+}  // namespace
+
 CString MakeUniqueName(LPCSTR lpszProposed, const std::function<bool(const CString&)>& isTaken) {
     CString name(lpszProposed != nullptr ? lpszProposed : "");
     name.Replace(" ", "_");
     if (!isTaken(name))
         return name;
-    CString stem = name;
-    while (stem.GetLength() > 1 && std::isdigit(static_cast<unsigned char>(stem.Right(1)[0])))
-        stem = stem.Left(stem.GetLength() - 1);
-    for (uint16_t n = 1; n != 0; ++n) {
-        CString number;
-        number.Format("%u", static_cast<unsigned>(n));
-        CString candidate = stem + number;
-        if (candidate.GetLength() > kMaxActionName)
-            candidate = stem.Left(kMaxActionName - number.GetLength()) + number;
+    const CString stem = NameStem(name);
+    for (unsigned n = 1; n <= kLastNameNumber; ++n) {
+        CString candidate = NumberedName(stem, n);
         if (!isTaken(candidate))
             return candidate;
     }
     // Every number taken: the caller refuses the insertion.
+    return CString();
+}
+
+void UniqueNames::Add(const CString& name) {
+    m_folded.insert(Folded(name));
+}
+
+bool UniqueNames::IsTaken(const CString& name) const {
+    return m_folded.count(Folded(name)) != 0;
+}
+
+CString UniqueNames::MakeUnique(LPCSTR lpszProposed) {
+    CString name(lpszProposed != nullptr ? lpszProposed : "");
+    name.Replace(" ", "_");
+    if (!IsTaken(name)) {
+        Add(name);
+        return name;
+    }
+    const CString stem = NameStem(name);
+    unsigned& next = m_nextNumber.try_emplace(stem.GetString(), 1).first->second;
+    for (; next <= kLastNameNumber; ++next) {
+        CString candidate = NumberedName(stem, next);
+        if (!IsTaken(candidate)) {
+            Add(candidate);
+            ++next;
+            return candidate;
+        }
+    }
     return CString();
 }
 

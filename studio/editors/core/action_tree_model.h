@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/afx_string.h"
@@ -82,6 +85,23 @@ int ContainerMarkerNumber(LPCSTR lpszName);
 // and gets the first free number, the stem cut so that the whole stays within 31 characters.
 // Empty when every number up to 65535 is taken.
 CString MakeUniqueName(LPCSTR lpszProposed, const std::function<bool(const CString&)>& isTaken);
+
+// The names of a file while a batch of actions (a paste of thousands) is named: looked up, case
+// ignored, in a hash index rather than against every item. Names only come in while it lives, so
+// a stem's search for a free number goes on where the stem's last one stopped; the names made
+// are MakeUniqueName's over the names added so far.
+class UniqueNames {
+public:
+    void Add(const CString& name);
+    bool IsTaken(const CString& name) const;
+    // MakeUniqueName's name for the proposal, added; empty when no number is free.
+    CString MakeUnique(LPCSTR lpszProposed);
+
+private:
+    std::unordered_set<std::string> m_folded;
+    // By stem, the lowest number not yet known to be taken.
+    std::unordered_map<std::string, unsigned> m_nextNumber;
+};
 
 // The new value of a link pair: the current one moves to the previous one only when it changes.
 void SetLink(CString& current, CString& previous, LPCSTR lpszNew);

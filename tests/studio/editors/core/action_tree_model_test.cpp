@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <set>
@@ -149,6 +150,59 @@ TEST(UniqueNames, BlanksStemsNumbersAndTheLengthLimit) {
         EXPECT_EQ(made, c.expected);
         EXPECT_LE(made.GetLength(), kMaxActionName);
     }
+}
+
+// A batch named through the index gets the names the rule gives one by one, each name made
+// counting as taken for the next.
+TEST(UniqueNames, AnIndexNamesABatchAsTheRuleDoesOneAtATime) {
+    const std::string long31 = "abcdefghijklmnopqrstuvwxyzABCD9";
+    std::vector<std::string> allSearch = {"Search"};
+    for (int n = 1; n <= 65535; ++n)
+        allSearch.push_back("search" + std::to_string(n));
+    struct Case {
+        const char* label;
+        std::vector<std::string> taken;
+        std::vector<std::string> proposed;
+    };
+    const Case cases[] = {
+        {"one stem, gaps and case",
+         {"Row1", "Row2", "row3", "Row5", "ROW8"},
+         {"Row1", "Row1", "Row 2", "Row7", "ROW1", "Row", "Row1", "Row1", "Row6", "Row1"}},
+        {"stems sharing a start",
+         {"Top", "Top1", "Top12"},
+         {"Top", "Top1", "To", "Top", "T1", "T"}},
+        {"the length limit past nine", {long31}, std::vector<std::string>(12, long31)},
+        {"a stem of digits", {"9", "91"}, {"9", "9", "95", "9"}},
+        {"no number left", allSearch, {"Search", "Search 1", "Other", "Search"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::set<std::string> folded;
+        const auto fold = [](const CString& name) {
+            std::string key = name.GetString();
+            for (char& ch : key)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            return key;
+        };
+        UniqueNames index;
+        for (const std::string& name : c.taken) {
+            folded.insert(fold(name.c_str()));
+            index.Add(name.c_str());
+        }
+        for (const std::string& proposal : c.proposed) {
+            const CString expected = MakeUniqueName(proposal.c_str(), [&](const CString& name) {
+                return folded.count(fold(name)) != 0;
+            });
+            if (!expected.IsEmpty())
+                folded.insert(fold(expected));
+            EXPECT_EQ(index.MakeUnique(proposal.c_str()), expected) << proposal;
+        }
+    }
+    UniqueNames index;
+    index.Add("Row1");
+    EXPECT_EQ(index.MakeUnique("Row1"), "Row2");
+    EXPECT_EQ(index.MakeUnique("row2"), "row3");
+    EXPECT_TRUE(index.IsTaken("ROW3"));
 }
 
 TEST(Links, AnEqualValueKeepsThePreviousOne) {
