@@ -11,6 +11,7 @@
 // Header-only, so that the shared library xmltree uses it without linking foundation.
 // Thread-safe (pure functions).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -87,13 +88,67 @@ inline void AppendUtf8OfWindows1252(std::string& out, const char* bytes, size_t 
 
 namespace utf8_windows1252_detail {
 
-// The byte of the character at `in` (before `end`) that the quick cases of
-// WriteWindows1252OfUtf8 did not take, or -1; moves `in` past it.
-[[gnu::noinline]] inline int32_t SlowWindows1252Byte(const uint8_t*& in, const uint8_t* end) {
-    size_t taken = 0;
+// The bytes of the characters beyond ASCII, by their first bytes: every two-byte one has a lead
+// byte from C2 to CB (U+0080-U+02FF), every three-byte one starts E2 80 to E2 84
+// (U+2000-U+213F). The two-byte table is by lead and second byte whole, so that one comparison
+// of the pair takes it; 0 where the bytes are no such character or the code page has none,
+// since none of them stands for byte 0.
+inline constexpr uint32_t kTwoByteFirstPair = 0xC200;
+inline constexpr uint32_t kThreeByteFirstPair = 0xE280;
+
+struct Windows1252Tables {
+    uint8_t twoBytes[0xCC00 - kTwoByteFirstPair] = {};
+    uint8_t threeBytes[(0xE285 - kThreeByteFirstPair) * 64] = {};
+};
+
+constexpr Windows1252Tables MakeWindows1252Tables() {
+    Windows1252Tables tables;
+    for (char32_t codePoint = 0x80; codePoint < 0x300; ++codePoint) {
+        const int32_t byte = UnicodeToWindows1252(codePoint);
+        const uint32_t pair = ((0xC0 | (codePoint >> 6)) << 8) | 0x80 | (codePoint & 0x3F);
+        tables.twoBytes[pair - kTwoByteFirstPair] = static_cast<uint8_t>(byte < 0 ? 0 : byte);
+    }
+    for (char32_t codePoint = 0x2000; codePoint < 0x2140; ++codePoint) {
+        const int32_t byte = UnicodeToWindows1252(codePoint);
+        tables.threeBytes[codePoint - 0x2000] = static_cast<uint8_t>(byte < 0 ? 0 : byte);
+    }
+    return tables;
+}
+
+inline constexpr Windows1252Tables kWindows1252Tables = MakeWindows1252Tables();
+
+// How many bytes from the start of `in` are ASCII, sixteen at a time while they last.
+inline size_t AsciiPrefix(const uint8_t* in, size_t length) {
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    size_t i = 0;
+    for (; length - i >= 16; i += 16) {
+        uint64_t first;
+        uint64_t second;
+        std::memcpy(&first, in + i, 8);
+        std::memcpy(&second, in + i + 8, 8);
+        if (((first | second) & kHighBits) != 0) {
+            break;
+        }
+    }
+    for (; length - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        if ((word & kHighBits) != 0) {
+            break;
+        }
+    }
+    while (i < length && in[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// The byte of the character at `in` (before `end`) that the tables did not give, or -1 (no byte
+// in the code page, or not UTF-8); `taken` is how many bytes it used.
+[[gnu::noinline]] inline int32_t SlowWindows1252Byte(const uint8_t* in, const uint8_t* end,
+                                                     size_t* taken) {
     const char32_t codePoint =
-        DecodeUtf8(reinterpret_cast<const char*>(in), static_cast<size_t>(end - in), &taken);
-    in += taken;
+        DecodeUtf8(reinterpret_cast<const char*>(in), static_cast<size_t>(end - in), taken);
     return codePoint != kInvalidUtf8 ? UnicodeToWindows1252(codePoint) : -1;
 }
 
@@ -106,14 +161,34 @@ namespace utf8_windows1252_detail {
 // form, a surrogate). A sequence cut off at the end of the text counts as one.
 inline size_t WriteWindows1252OfUtf8(char* out, const char* bytes, size_t length,
                                      size_t* standIns) {
+    using utf8_windows1252_detail::kThreeByteFirstPair;
+    using utf8_windows1252_detail::kTwoByteFirstPair;
+    using utf8_windows1252_detail::kWindows1252Tables;
     const uint8_t* in = reinterpret_cast<const uint8_t*>(bytes);
     const uint8_t* const end = in + length;
-    char* at = out;
+    // Leading ASCII stays where it lies when the text is converted in place.
+    const size_t prefix = utf8_windows1252_detail::AsciiPrefix(in, length);
+    if (out != bytes) {
+        std::memcpy(out, bytes, prefix);
+    }
+    in += prefix;
+    char* at = out + prefix;
     size_t unknown = 0;
-    while (in < end) {
-        const uint32_t lead = *in;
-        if (lead < 0x80) {
-            *at++ = static_cast<char>(lead);
+    // Up to here every character's first three bytes can be read without a look at the end; the
+    // last two bytes are left to the decoder.
+    const uint8_t* const quickEnd = end - std::min<size_t>(length, 2);
+    while (in < quickEnd) {
+        // The row A0-FF and most of 80-9F are two-byte characters: one comparison and a look-up.
+        const uint32_t pair = (uint32_t{in[0]} << 8) | in[1];
+        if (pair - kTwoByteFirstPair < sizeof kWindows1252Tables.twoBytes) {
+            const uint8_t byte = kWindows1252Tables.twoBytes[pair - kTwoByteFirstPair];
+            if (byte != 0) {
+                *at++ = static_cast<char>(byte);
+                in += 2;
+                continue;
+            }
+        } else if (in[0] < 0x80) {
+            *at++ = static_cast<char>(in[0]);
             ++in;
             // ASCII comes in runs: eight bytes at a time while it lasts.
             while (end - in >= 8) {
@@ -127,33 +202,30 @@ inline size_t WriteWindows1252OfUtf8(char* out, const char* bytes, size_t length
                 in += 8;
             }
             continue;
-        }
-        // The quick cases: the row A0-FF (two bytes from C2 A0 to C3 BF) and three-byte
-        // sequences, where the rest of the row 80-9F lies.
-        if (end - in >= 2) {
-            const uint32_t next = in[1];
-            if (lead - 0xC2 < 2 && (next & 0xC0) == 0x80) {
-                const uint32_t byte = ((lead << 6) | (next & 0x3F)) & 0xFF;
-                if (byte >= 0xA0) {
-                    *at++ = static_cast<char>(byte);
-                    in += 2;
-                    continue;
-                }
-            }
-            if (end - in >= 3 && (lead & 0xF0) == 0xE0 && (next & 0xC0) == 0x80 &&
-                (in[2] & 0xC0) == 0x80) {
-                const char32_t codePoint =
-                    ((lead & 0x0F) << 12) | ((next & 0x3F) << 6) | (in[2] & 0x3F);
+        } else if (pair - kThreeByteFirstPair < 0xE285 - kThreeByteFirstPair) {
+            const uint32_t third = in[2] ^ 0x80u;  // below 0x40 for a continuation byte
+            const uint8_t byte =
+                third < 0x40
+                    ? kWindows1252Tables.threeBytes[((pair - kThreeByteFirstPair) << 6) | third]
+                    : 0;
+            if (byte != 0) {
+                *at++ = static_cast<char>(byte);
                 in += 3;
-                const bool valid =
-                    codePoint >= 0x800 && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
-                const int32_t byte = valid ? UnicodeToWindows1252(codePoint) : -1;
-                unknown += byte < 0 ? 1 : 0;
-                *at++ = byte < 0 ? '?' : static_cast<char>(byte);
                 continue;
             }
         }
-        const int32_t byte = utf8_windows1252_detail::SlowWindows1252Byte(in, end);
+        // No byte in the code page, or not UTF-8.
+        size_t taken = 1;
+        const int32_t byte = utf8_windows1252_detail::SlowWindows1252Byte(in, end, &taken);
+        in += taken;
+        unknown += byte < 0 ? 1 : 0;
+        *at++ = byte < 0 ? '?' : static_cast<char>(byte);
+    }
+    while (in < end) {
+        size_t taken = 1;
+        const int32_t byte =
+            *in < 0x80 ? *in : utf8_windows1252_detail::SlowWindows1252Byte(in, end, &taken);
+        in += taken;
         unknown += byte < 0 ? 1 : 0;
         *at++ = byte < 0 ? '?' : static_cast<char>(byte);
     }

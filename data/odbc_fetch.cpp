@@ -60,15 +60,6 @@ bool IsNumericType(int16_t sqlType) {
            sqlType == SQL_REAL || sqlType == SQL_DOUBLE;
 }
 
-bool IsPlainAscii(const char* bytes, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (static_cast<uint8_t>(bytes[i]) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool IsBinaryType(int16_t sqlType) {
     return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
 }
@@ -732,8 +723,8 @@ int16_t TODBCDataSource::FetchRow(char* buffer, uint32_t size, int32_t* length) 
         return kDataSourceOk;
     }
     // The value is whole in the buffer: it is converted where it lies, since no character
-    // takes more bytes in the studio's code page than in UTF-8.
-    if (textRoad_ == TODBCTextRoad::kUtf8 && !IsPlainAscii(buffer, valueLength)) {
+    // takes more bytes in the studio's code page than in UTF-8; ASCII is only read.
+    if (textRoad_ == TODBCTextRoad::kUtf8) {
         size_t standIns = 0;
         valueLength = WriteWindows1252OfUtf8(buffer, buffer, valueLength, &standIns);
         WarnOfStandIns(column, standIns);
