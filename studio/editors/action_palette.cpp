@@ -8,6 +8,7 @@
 #include "studio/controls/trees/drag_tree_ctrl.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/core/action_tree_model.h"
+#include "studio/editors/editors_resources.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/main_frame_services.h"
 
@@ -43,8 +44,8 @@ CActionsPalette::CActionsPalette() {
             std::make_unique<CActionItem>(type, corvane::editors::ActionTypeName(type)));
         m_entries[type - 1].pTemplate = m_templates.back().get();
     }
-    corvane::controls::RegisterTreeResources();
-    m_dragImages.Create(corvane::controls::IDB_ACTION_IMAGES, 16, 29, RGB(128, 0, 128));
+    corvane::editors::RegisterEditorsResources();
+    m_dragImages.Create(corvane::editors::IDB_PALETTE_DRAG_IMAGES, 16, 29, RGB(0, 0, 0));
 }
 
 CActionsPalette::~CActionsPalette() {
@@ -103,17 +104,16 @@ void CActionsPalette::OnMouseMove(UINT nFlags, CPoint point) {
     if (!m_bDragging) {
         m_bDragging = TRUE;
         m_imageOffset = kDragImageOffset;
-        const int image = corvane::controls::ActionItemImage(
-            m_nPressed, static_cast<TQuerySpecification*>(nullptr));
         CImageList::DragShowNolock(TRUE);
-        m_dragImages.BeginDrag(image, CPoint(0, 0));
+        m_dragImages.BeginDrag(m_nPressed - 1, CPoint(0, 0));
         CImageList::DragMove(ImagePoint(screen));
         CImageList::DragEnter(pMain, ImagePoint(screen));
         m_lastDragPoint = point;
         if (CWnd* pUnder = CWnd::WindowFromPoint(screen))
             SendMessageToAncestors(pUnder->GetSafeHwnd(), WM_DRAGDROP_ENTER, kDragDataActions,
                                    PackScreenPoint(screen));
-        m_hDragCursor = ::LoadCursor(nullptr, IDC_ARROW);
+        m_hDragCursor = ::LoadCursor(AfxGetResourceHandle(),
+                                     MAKEINTRESOURCE(corvane::editors::IDC_PALETTE_DRAG));
         ::SetCursor(m_hDragCursor);
         return;
     }

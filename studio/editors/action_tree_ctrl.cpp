@@ -57,6 +57,7 @@ ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
 ON_NOTIFY_REFLECT(LVN_GETDISPINFO, &CActionTreeCtrl::OnGetCellText)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, &CActionTreeCtrl::OnItemExpanded)
 ON_MESSAGE(BroadcastMessage, &CActionTreeCtrl::OnBroadcast)
@@ -756,7 +757,45 @@ BOOL CActionTreeCtrl::PreTranslateMessage(MSG* pMsg) {
 
 void CActionTreeCtrl::OnRButtonDown(UINT nFlags, CPoint point) {
     m_bRightClick = TRUE;
+    m_bRightDrag = FALSE;
+    m_hPendingDragItem = nullptr;
+    // The kit selects the entry unless it is selected already, so a right drag of a multiple
+    // selection keeps it.
     CDragTreeCtrl::OnRButtonDown(nFlags, point);
+    if ((m_dwFlags & kDragEnabled) == 0 || IsRenameEditorShown())
+        return;
+    const HTREEITEM hHit = HitTest(point, nullptr, nullptr);
+    CRect icon;
+    CRect label;
+    if (hHit == nullptr || hHit == m_hFileEntry || !GetItemRect(hHit, TVXIR_ICON, &icon) ||
+        !GetItemRect(hHit, TVXIR_LABEL, &label) ||
+        !corvane::controls::DragPressArea(icon, label).PtInRect(point))
+        return;
+    m_hPendingDragItem = hHit;
+    m_pressPoint = point;
+    m_pointerPoint = point;
+    m_bRightDrag = TRUE;
+}
+
+void CActionTreeCtrl::OnRButtonUp(UINT nFlags, CPoint point) {
+    const BOOL bRightDrag = m_bRightDrag && m_bDragging;
+    m_bRightDrag = FALSE;
+    if (!bRightDrag) {
+        m_hPendingDragItem = nullptr;
+        CDragTreeCtrl::OnRButtonUp(nFlags, point);
+        return;
+    }
+    const HTREEITEM hDragged = m_hPendingDragItem;
+    const BOOL bAccepted = (m_dwFlags & kDropAccepted) != 0;
+    m_pointerPoint = point;
+    EndDrag();
+    // A drag opens the drag menu, never the context menu.
+    m_bRightClick = FALSE;
+    SECTreeCtrl::OnRButtonUp(nFlags, point);
+    CRect client;
+    GetClientRect(&client);
+    if (bAccepted && client.PtInRect(point) && HitTest(point, nullptr, nullptr) != hDragged)
+        ShowDragMenu(point);
 }
 
 void CActionTreeCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {

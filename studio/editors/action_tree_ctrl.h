@@ -230,6 +230,9 @@ public:
     BOOL CopySelectionTo(CPoint screen);
     BOOL OnDragMove(int x, int y) override;
     BOOL OnDragDrop(int x, int y) override;
+    // The menu after a drag with the right button (Copy, Move, Cancel) at a client point; Copy
+    // and Move take the selection to the insertion mark.
+    void ShowDragMenu(CPoint point);
     // Group: a new Group action holds the selected entries; Ungroup: the group's actions
     // take its place.
     BOOL GroupSelection();
@@ -289,6 +292,7 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonUp(UINT nFlags, CPoint point);
     void OnGetCellText(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
     void OnNeedTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
@@ -333,6 +337,8 @@ protected:
     BOOL m_bScrolled = FALSE;
     BOOL m_bNoFeedback = FALSE;
     BOOL m_bToolCapture = FALSE;
+    // The pending or running drag started with the right button.
+    BOOL m_bRightDrag = FALSE;
     // The item placed just before by the payload being inserted: a drop on it goes after it.
     CActionItem* m_pPlacedJustNow = nullptr;
     // The payload being inserted, whose entries' links rebuild copied subtrees.

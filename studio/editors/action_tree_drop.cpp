@@ -11,6 +11,7 @@
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/frame_wnd.h"
+#include "platform/afx/menu.h"
 #include "platform/afx/view.h"
 #include "platform/core/afx_res.h"
 #include "platform/win32/keyboard.h"
@@ -29,6 +30,7 @@
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/main_frame_services.h"
+#include "studio/services/shell_menus.h"
 #include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
@@ -39,6 +41,9 @@ using corvane::editors::DropPlacement;
 namespace {
 
 constexpr UINT kPointerTool = 32820;
+// The drag menu's commands.
+constexpr UINT kDragMenuCopy = 57634;
+constexpr UINT kDragMenuMove = 33115;
 constexpr char kBranchLeavesMethod[] =
     "The Branch Action %s cannot be copied to the method because it points to another ZAF.  "
     "Branches outside of a method are not allowed.";
@@ -415,6 +420,25 @@ LRESULT CActionTreeCtrl::OnDropActions(WPARAM, LPARAM lParam) {
 }
 
 // --- Copying and moving by drag -----------------------------------------------------------
+
+void CActionTreeCtrl::ShowDragMenu(CPoint point) {
+    CMenu menu;
+    CMenu* pPopup = LoadContextMenu(kContextMenuDragActions, &menu);
+    if (pPopup == nullptr)
+        return;
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    const UINT command = static_cast<UINT>(pPopup->TrackPopupMenu(
+        TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, this));
+    // Both go where the insertion mark was last drawn; Cancel leaves everything as it is.
+    if (command == kDragMenuCopy) {
+        CPoint mark = m_markPoint;
+        ClientToScreen(&mark);
+        CopySelectionTo(mark);
+    } else if (command == kDragMenuMove) {
+        MoveSelectionTo(m_markPoint);
+    }
+}
 
 BOOL CActionTreeCtrl::OnDragMove(int x, int y) {
     return MoveSelectionTo(CPoint(x, y));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/jump_actions.h"
+#include "model/property_search.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/ddx.h"
 #include "platform/afx/frame_wnd.h"
@@ -43,6 +44,7 @@ ON_NOTIFY(TVN_SELCHANGED, corvane::editors::IDC_ACTIONS_TREE, &CActionsWindow::O
 ON_MESSAGE(WM_OPENACTIONEDITOR, &CActionsWindow::OnOpenActionEditor)
 ON_MESSAGE(WM_ACTIONMODIFIED, &CActionsWindow::OnActionModified)
 ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CActionsWindow::OnActionEditQuery)
+ON_MESSAGE(WM_DRAGDROP_BEGIN, &CActionsWindow::OnTreeDragBegin)
 ON_MESSAGE(BroadcastMessage, &CActionsWindow::OnBroadcast)
 ON_WM_CONTEXTMENU()
 ON_COMMAND(corvane::editors::ID_ACTIONS_OPEN, &CActionsWindow::OnOpen)
@@ -67,6 +69,10 @@ ON_COMMAND(24634, &CActionsWindow::OnSelectAllActions)
 ON_UPDATE_COMMAND_UI(24634, &CActionsWindow::OnUpdateSelectAllActions)
 ON_COMMAND(32929, &CActionsWindow::OnRenameAction)
 ON_UPDATE_COMMAND_UI(32929, &CActionsWindow::OnUpdateRenameAction)
+ON_COMMAND(corvane::editors::ID_ACTIONS_GROUP, &CActionsWindow::OnGroupActions)
+ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_GROUP, &CActionsWindow::OnUpdateGroupActions)
+ON_COMMAND(corvane::editors::ID_ACTIONS_UNGROUP, &CActionsWindow::OnUngroupActions)
+ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_UNGROUP, &CActionsWindow::OnUpdateUngroupActions)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CZAFActionsWindow, CActionsWindow)
@@ -200,17 +206,7 @@ void CActionsWindow::AnnounceSelection() {
     if (hSelected == nullptr)
         hSelected = m_tree.GetFocusedItem();
     if (hSelected == nullptr || hSelected == m_tree.GetFileEntry()) {
-        CZeltaActionDocument* pDocument = GetActionDocument();
-        if (IsClassFileView() || pDocument == nullptr)
-            return;
-        CProjectItemList list;
-        auto* pFile = new CProjectItemZAF(nullptr, 8);
-        pFile->m_strPath =
-            !pDocument->GetPathName().IsEmpty() ? pDocument->GetPathName() : pDocument->GetTitle();
-        list.AddTail(pFile);
-        Broadcast(kBroadcastProjectSelectionChanged, reinterpret_cast<LPARAM>(&list));
-        while (!list.IsEmpty())
-            delete list.RemoveHead();
+        AnnounceFileEntry();
         return;
     }
     if (pSelected == nullptr)
@@ -221,6 +217,24 @@ void CActionsWindow::AnnounceSelection() {
     CProjectItemList list;
     list.AddTail(&action);
     Broadcast(kBroadcastActionCurrent, reinterpret_cast<LPARAM>(&list));
+}
+
+LRESULT CActionsWindow::OnTreeDragBegin(WPARAM, LPARAM) {
+    return 1;
+}
+
+void CActionsWindow::AnnounceFileEntry() {
+    CZeltaActionDocument* pDocument = GetActionDocument();
+    if (IsClassFileView() || pDocument == nullptr)
+        return;
+    CProjectItemList list;
+    auto* pFile = new CProjectItemZAF(nullptr, 8);
+    pFile->m_strPath =
+        !pDocument->GetPathName().IsEmpty() ? pDocument->GetPathName() : pDocument->GetTitle();
+    list.AddTail(pFile);
+    Broadcast(kBroadcastProjectSelectionChanged, reinterpret_cast<LPARAM>(&list));
+    while (!list.IsEmpty())
+        delete list.RemoveHead();
 }
 
 void CActionsWindow::OpenOutputPage(int pageKind) {
@@ -471,6 +485,39 @@ void CActionsWindow::ShowItemEntry(CActionItem* pItem) {
     AnnounceSelection();
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->SetActiveView(this, FALSE);
+}
+
+void CActionsWindow::ShowMatchProperties(const CActionMatch& match, CActionItem* pItem) {
+    if (m_tree.GetSafeHwnd() == nullptr)
+        return;
+    const HTREEITEM hCaret = m_tree.GetFocusedItem();
+    std::vector<HTREEITEM> selected;
+    for (HTREEITEM hEntry = m_tree.GetFirstSelectedItem(); hEntry != nullptr;
+         hEntry = m_tree.GetNextSelectedItem(hEntry))
+        selected.push_back(hEntry);
+    m_tree.ClearSelection(nullptr, FALSE);
+    if (HTREEITEM hEntry = pItem != nullptr ? pItem->GetTreeEntry(m_bPane ? 2 : 1) : nullptr)
+        m_tree.SetFocusedItem(hEntry);
+    const int propertyId = match.GetPropertyId();
+    if (corvane::editors::PlaceOfProperty(propertyId) ==
+        corvane::editors::PropertyPlace::kPropertiesWindow) {
+        // With nothing selected the announcement names the file; the sheet then shows the match.
+        AnnounceFileEntry();
+        if (corvane::shell::CMainFrameServices* pFrame = corvane::shell::MainFrameServices())
+            pFrame->ShowPropertyMatch(match);
+    } else if (pItem != nullptr && !(IsClassFileView() && pItem == m_tree.GetFileItem())) {
+        // A class file's own entry is announced by its methods view, not as an action.
+        CProjectItemAction action(nullptr, 0);
+        action.m_bClassMethod = IsClassFileView();
+        action.m_pActionItem = pItem;
+        CProjectItemList list;
+        list.AddTail(&action);
+        Broadcast(kBroadcastActionCurrent, reinterpret_cast<LPARAM>(&list));
+    }
+    m_tree.ClearSelection(nullptr, FALSE);
+    for (HTREEITEM hEntry : selected)
+        m_tree.SelectItem(hEntry, TVXSEL_SELECT);
+    m_tree.SetFocusedItem(hCaret);
 }
 
 // --- Outside changes ------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "studio/services/shell_services.h"
 
 class CActionItem;
+class CActionMatch;
 class CZeltaActionDocument;
 class TZeltaFile;
 
@@ -80,6 +81,10 @@ public:
     // Makes the item's entry the single selection, scrolled into view; the markup pane's tree
     // also shows the action in the pane.
     void ShowItemEntry(CActionItem* pItem);
+    // Shows a find match on a property of the item in the properties window: the item's entry
+    // is made the caret entry for the announcement, and the tree's selection and caret are given
+    // back afterwards.
+    void ShowMatchProperties(const CActionMatch& match, CActionItem* pItem);
     void Reactivate() override;
 
     void OnInitialUpdate() override;
@@ -114,6 +119,8 @@ protected:
     LRESULT OnOpenActionEditor(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionModified(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionEditQuery(WPARAM wParam, LPARAM lParam);
+    // The tree's entries may always be dragged: where they may go is the targets' say.
+    LRESULT OnTreeDragBegin(WPARAM wParam, LPARAM lParam);
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
     void OnContextMenu(CWnd* pWnd, CPoint point);
     void OnOpen();
@@ -136,7 +143,14 @@ protected:
     void OnUpdateSelectAllActions(CCmdUI* pCmdUI);
     void OnRenameAction();
     void OnUpdateRenameAction(CCmdUI* pCmdUI);
+    void OnGroupActions();
+    void OnUpdateGroupActions(CCmdUI* pCmdUI);
+    void OnUngroupActions();
+    void OnUpdateUngroupActions(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
+
+    // The file as the selected workspace item, for the properties window.
+    void AnnounceFileEntry();
 
     // Takes text dragged in from other programs for the window.
     void RegisterTextDropTarget();

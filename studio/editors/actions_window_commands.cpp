@@ -176,6 +176,26 @@ void CActionsWindow::OnHtmlCommand(UINT nID) {
         m_tree.RedrawItem(hCaret);
 }
 
+void CActionsWindow::OnGroupActions() {
+    if (m_tree.GetSafeHwnd() != nullptr)
+        m_tree.GroupSelection();
+}
+
+void CActionsWindow::OnUpdateGroupActions(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_tree.GetSafeHwnd() != nullptr && !m_tree.IsRootOrNothingSelected() ? TRUE
+                                                                                        : FALSE);
+}
+
+void CActionsWindow::OnUngroupActions() {
+    if (m_tree.GetSafeHwnd() != nullptr)
+        m_tree.UngroupSelection();
+}
+
+void CActionsWindow::OnUpdateUngroupActions(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_tree.GetSafeHwnd() != nullptr && m_tree.IsSingleContainerSelected() ? TRUE
+                                                                                         : FALSE);
+}
+
 // --- Go To Destination ----------------------------------------------------------------------
 
 CString CActionsWindow::GetBranchActionName(CActionItem* pItem) {

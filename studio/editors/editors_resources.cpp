@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPolygon>
 
 #include "platform/core/resources.h"
 #include "platform/win32/common_controls.h"
@@ -72,6 +73,51 @@ QImage PaintDataSources() {
     return image;
 }
 
+// A sheet with a folded corner in the kind's own hue and a band of the kind's number in dots,
+// so neighbouring kinds differ by colour and by pattern. Nothing pure black: black is the
+// strip's transparent colour.
+QImage PaintPaletteDragStrip() {
+    QImage strip(kPaletteDragImageCount * kSize, kSize, QImage::Format_RGB32);
+    strip.fill(QColor(0, 0, 0));
+    QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int index = 0; index < kPaletteDragImageCount; ++index) {
+        const int left = index * kSize;
+        const QColor hue = QColor::fromHsv(index * 360 / kPaletteDragImageCount, 150, 235);
+        const QPolygon sheet({QPoint(left + 2, 1), QPoint(left + 10, 1), QPoint(left + 13, 4),
+                              QPoint(left + 13, 14), QPoint(left + 2, 14)});
+        p.setPen(QColor(40, 40, 40));
+        p.setBrush(hue);
+        p.drawPolygon(sheet);
+        p.setBrush(QColor(250, 250, 250));
+        p.drawPolygon(QPolygon({QPoint(left + 10, 1), QPoint(left + 13, 4), QPoint(left + 10, 4)}));
+        // Type k shows k mod 5 + 1 dots on its lower half.
+        p.setPen(Qt::NoPen);
+        p.setBrush(hue.darker(200));
+        for (int dot = 0; dot <= (index + 1) % 5; ++dot)
+            p.drawRect(left + 4 + (dot % 3) * 3, 8 + (dot / 3) * 3, 2, 2);
+    }
+    return strip;
+}
+
+// A white arrow with a dark rim and a small green plus: a new action on its way.
+QImage PaintPaletteDragCursor() {
+    QImage cursor(32, 32, QImage::Format_ARGB32);
+    cursor.fill(Qt::transparent);
+    QPainter p(&cursor);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(0, 0, 0));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawPolygon(QPolygon({QPoint(0, 0), QPoint(0, 16), QPoint(4, 12), QPoint(7, 19),
+                            QPoint(9, 18), QPoint(6, 11), QPoint(11, 11)}));
+    p.setBrush(QColor(0, 150, 0));
+    p.drawRect(14, 16, 10, 10);
+    p.setPen(QColor(255, 255, 255));
+    p.drawLine(16, 21, 22, 21);
+    p.drawLine(19, 18, 19, 24);
+    return cursor;
+}
+
 const corvane::res::DialogItemTemplate kActionsWindowItems[] = {
     {"SECTreeCtrl", IDC_ACTIONS_TREE, "Tree1", 0, 0, 300, 200,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
@@ -88,12 +134,19 @@ void RegisterEditorsResources() {
     // The resource table refers to the bytes, so they stay for the rest of the run.
     static const QByteArray marks = corvane::res::EncodePng(PaintMarks());
     static const QByteArray sources = corvane::res::EncodePng(PaintDataSources());
+    static const QByteArray paletteDrag = corvane::res::EncodePng(PaintPaletteDragStrip());
+    static const QByteArray paletteCursor = corvane::res::EncodePng(PaintPaletteDragCursor());
     static const bool registered = [] {
         using corvane::res::ImageKind;
         corvane::res::RegisterImage(ImageKind::kBitmap, IDB_ACTION_MARKS,
                                     corvane::res::BytesOf(marks));
         corvane::res::RegisterImage(ImageKind::kBitmap, IDB_DATA_SOURCE_ICONS,
                                     corvane::res::BytesOf(sources));
+        corvane::res::RegisterImage(ImageKind::kBitmap, IDB_PALETTE_DRAG_IMAGES,
+                                    corvane::res::BytesOf(paletteDrag));
+        // The arrow's tip is the hot spot.
+        corvane::res::RegisterImage(ImageKind::kCursor, IDC_PALETTE_DRAG,
+                                    corvane::res::BytesOf(paletteCursor), nullptr, 0, 0);
         corvane::res::RegisterDialog(IDD_ACTIONS_WINDOW, &kActionsWindowForm);
         return true;
     }();

@@ -11,6 +11,7 @@
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
 
+class CActionMatch;
 class CWnd;
 class SECStatusBar;
 
@@ -35,6 +36,8 @@ public:
     virtual void ShowPropertyWindow(BOOL bShow) { (void)bShow; }
     // Shows the properties window when hidden, hides it when shown.
     virtual void TogglePropertyWindow() {}
+    // The properties window shows a find match on one of its properties.
+    virtual void ShowPropertyMatch(const CActionMatch& match) { (void)match; }
     // Offers to add a file just saved under a new name to the open project.
     virtual void OfferToAddFileToProject(LPCSTR lpszPath) = 0;
 

@@ -22,6 +22,7 @@
 #include "studio/shell/core/source_control_client.h"
 
 class CActionItem;
+class CActionMatch;
 class CDSPref;
 class CDocument;
 class CSnippetNew;
@@ -192,6 +193,9 @@ public:
     virtual void SetCaption(LPCSTR lpszText) = 0;
     // Lets the active page update the states of its controls.
     virtual void Refresh() = 0;
+    // Shows a find match on a property the window edits (the action's comments, its
+    // properties): the page and the control of the match's property id.
+    virtual void ShowMatch(const CActionMatch& match) { (void)match; }
 };
 
 // The object cache and the object container the application owns.

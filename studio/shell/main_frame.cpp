@@ -311,6 +311,11 @@ void CMainFrame::ShowPropertyWindow(BOOL bShow) {
     ShowDockingWindow(m_pProperties.get(), bShow);
 }
 
+void CMainFrame::ShowPropertyMatch(const CActionMatch& match) {
+    if (m_pProperties != nullptr)
+        m_pProperties->ShowMatch(match);
+}
+
 void CMainFrame::SetPropertyWindowTitle(int, LPCSTR* ppText) {
     if (m_pProperties == nullptr || ppText == nullptr || *ppText == nullptr)
         return;

@@ -98,6 +98,7 @@ public:
     BOOL IsPropertyWindowVisible() const;
     void ShowPropertyWindow(BOOL bShow) override;
     void TogglePropertyWindow() override { ShowPropertyWindow(!IsPropertyWindowVisible()); }
+    void ShowPropertyMatch(const CActionMatch& match) override;
     void SetPropertyWindowTitle(int unused, LPCSTR* ppText);
     void ShowDockingWindow(CControlBar* pBar, BOOL bShow);
 

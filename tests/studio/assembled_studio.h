@@ -34,6 +34,7 @@ protected:
         // As the program's main does before the application starts.
         corvane::shell::RegisterStudioWindows();
         corvane::editors::RegisterActionEditors();
+        BeforeStart();
         app = std::make_unique<CAdminApplication>();
         corvane::modal::ExpectMessageBox("No external object plugins", IDOK);
         ASSERT_TRUE(app->InitInstance());
@@ -55,6 +56,9 @@ protected:
         corvane::shell::Services() = {};
         GuiTest::TearDown();
     }
+
+    // What a test registers in the services before the application starts.
+    virtual void BeforeStart() {}
 
     std::unique_ptr<CAdminApplication> app;
     CMainFrame* frame = nullptr;

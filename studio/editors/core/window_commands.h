@@ -19,6 +19,8 @@ constexpr UINT ID_ACTIONS_SQL_QUERY = 32883;
 constexpr UINT ID_ACTIONS_GO_TO_DESTINATION = 32885;
 constexpr UINT ID_ACTIONS_PROPERTIES = 32888;
 constexpr UINT ID_ACTIONS_SET_DATA_SOURCE = 33047;
+constexpr UINT ID_ACTIONS_GROUP = 32930;
+constexpr UINT ID_ACTIONS_UNGROUP = 32931;
 // Rename of a workspace item: only its update is the window's.
 constexpr UINT ID_ACTIONS_RENAME_WORKSPACE_ITEM = 32810;
 // The string the Go To Destination item's label starts with.
