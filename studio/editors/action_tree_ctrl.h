@@ -163,7 +163,9 @@ public:
     // action.
     BOOL CanDeleteSelection();
     void SelectAll();
-    BOOL IsSingleContainerSelected() const;
+    // Ungroup's condition: only a Group gives its actions back to its parent; the other
+    // containers' children belong to their test or loop.
+    BOOL IsSingleGroupSelected() const;
     BOOL IsRootOrNothingSelected() const;
     BOOL HasSingleActionSelected() const;
     // In-place renaming.

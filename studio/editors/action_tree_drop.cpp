@@ -626,12 +626,18 @@ BOOL CActionTreeCtrl::GroupSelection() {
     return TRUE;
 }
 
+BOOL CActionTreeCtrl::IsSingleGroupSelected() const {
+    if (GetSelectedCount() != 1)
+        return FALSE;
+    const CActionItem* pItem = ItemOf(GetFirstSelectedItem());
+    return pItem != nullptr && pItem->GetType() == corvane::editors::kActionGroup ? TRUE : FALSE;
+}
+
 BOOL CActionTreeCtrl::UngroupSelection() {
+    if (!IsSingleGroupSelected() || !RequestEdit(FALSE))
+        return FALSE;
     HTREEITEM hGroup = GetFirstSelectedItem();
     CActionItem* pGroup = ItemOf(hGroup);
-    if (GetSelectedCount() != 1 || pGroup == nullptr ||
-        pGroup->GetType() != corvane::editors::kActionGroup || !RequestEdit(FALSE))
-        return FALSE;
     MarkAncestorsChanged(hGroup);
     SyncItemListWithTree();
     EmptyDeletedItems();

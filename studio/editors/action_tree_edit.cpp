@@ -667,13 +667,6 @@ BOOL CActionTreeCtrl::RenameSelected(LPCSTR lpszNewName) {
     return TRUE;
 }
 
-BOOL CActionTreeCtrl::IsSingleContainerSelected() const {
-    if (GetSelectedCount() != 1)
-        return FALSE;
-    const CActionItem* pItem = ItemOf(GetFirstSelectedItem());
-    return pItem != nullptr && ed::IsContainerActionType(pItem->GetType()) ? TRUE : FALSE;
-}
-
 BOOL CActionTreeCtrl::IsRootOrNothingSelected() const {
     return GetSelectedCount() == 0 || IsSelected(m_hFileEntry) ? TRUE : FALSE;
 }

@@ -192,8 +192,8 @@ void CActionsWindow::OnUngroupActions() {
 }
 
 void CActionsWindow::OnUpdateUngroupActions(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_tree.GetSafeHwnd() != nullptr && m_tree.IsSingleContainerSelected() ? TRUE
-                                                                                         : FALSE);
+    pCmdUI->Enable(m_tree.GetSafeHwnd() != nullptr && m_tree.IsSingleGroupSelected() ? TRUE
+                                                                                     : FALSE);
 }
 
 // --- Go To Destination ----------------------------------------------------------------------

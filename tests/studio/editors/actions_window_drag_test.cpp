@@ -187,7 +187,7 @@ TEST_F(ActionsWindowDrags, GroupAndUngroupComeThroughTheFrame) {
     const Offer offers[] = {
         {{"SetDefaults", "OpenTransaction", "FindProducts"}, 1, 0},
         {{"Notify"}, 1, 1},   // a Group
-        {{"Retry"}, 1, 1},    // a While Loop holds actions too
+        {{"Retry"}, 1, 0},    // a While Loop: its actions belong to the loop
         {{"Welcome"}, 1, 0},  // not a container
         {{nullptr}, 0, 0},    // the file entry
         {{}, 0, 0},           // nothing
