@@ -189,6 +189,25 @@ TEST(ParseWriteTest, EscapesEveryPositionExactly) {
         << "after " << written.substr(from > 80 ? from - 80 : 0, std::min<size_t>(from, 80));
 }
 
+// Parsed tag and attribute names of every length across the word and vector sizes that names
+// are copied in, in start and end tags.
+TEST(ParseWriteTest, NamesOfEveryLength) {
+    std::string input = "<r>";
+    std::string expected = "<r>\r\n";
+    for (size_t length = 1; length <= 40; ++length) {
+        const std::string name =
+            std::string(length - 1, 'n') + static_cast<char>('a' + length % 26);
+        input += "<" + name + " " + name + "=\"v\" k=\"" + name + "\"><c/></" + name + ">";
+        expected += "\t<" + name + " " + name + "=\"v\" k=\"" + name + "\">\r\n\t\t<c />\r\n\t</" +
+                    name + ">\r\n";
+    }
+    input += "</r>";
+    expected += "</r>\r\n";
+    DocumentPtr doc = parse(input);
+    ASSERT_NE(doc, nullptr) << DOMImplementation::getLastParseError();
+    EXPECT_EQ(write(doc.get()), expected);
+}
+
 TEST(ParseWriteTest, ParsedShapes) {
     DocumentPtr doc = parse("<a>one<!--c-->two<?p d?><![CDATA[x]]></a>");
     ASSERT_NE(doc, nullptr);
