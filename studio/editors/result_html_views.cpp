@@ -240,16 +240,15 @@ void CMetaHTMLView::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CMetaHTMLView::OnDestroy() {
+    ReleaseAction();
+    CView::OnDestroy();
+}
+
+void CMetaHTMLView::ReleaseAction() {
     StoreAll();
     if (m_pItem != nullptr && m_pItem->GetHtmlView() == this)
         m_pItem->SetHtmlView(nullptr);
-    for (int i = 0; i < kTabCount; ++i) {
-        if (CMetatagEditView* pView = GetTabView(i))
-            pView->DetachAction();
-    }
-    m_pItem = nullptr;
-    m_pDocument = nullptr;
-    CView::OnDestroy();
+    DetachAction();
 }
 
 void CMetaHTMLView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
