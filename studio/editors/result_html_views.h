@@ -131,6 +131,8 @@ protected:
 
 private:
     void ApplyTabFonts();
+    // The tab becomes the active one, even when it is disabled.
+    void BringTabToFront(int index);
     CMetatagEditView* ActiveTabView() const;
 
     SEC3DTabWnd m_tabs;
