@@ -944,13 +944,22 @@ void CActionTreeCtrl::OpenEditorForSelection() {
     }
     const int type = ed::PaneEditorType(
         pItem->GetType(), pDocument != nullptr && pDocument->IsZcfDocument(), pItem->GetName());
-    // The old editor goes first: its last write-back comes before the new one loads.
-    pInner->DeleteView(0, 1);
-    CWnd* pPane = ed::CreatePaneView(*pInner, 0, 1, type, ed::EditorViewClass(type));
+    // The old editor goes first: its last write-back comes before the new one loads. An editor
+    // of the class the action wants that can take another action is kept and only let go of
+    // its action: making a view anew costs more than the whole step otherwise.
     CFrameWnd* pFrame = GetParentFrame();
-    if (pFrame != nullptr)
-        pFrame->RecalcLayout();
-    pInner->RecalcLayout();
+    auto* pKept = dynamic_cast<CActionWindow*>(
+        ed::SamePaneView(*pInner, 0, 1, type, ed::EditorViewClass(type)));
+    CWnd* pPane = pKept;
+    if (pKept != nullptr && pKept->CanRebind()) {
+        pKept->ReleaseAction();
+    } else {
+        pInner->DeleteView(0, 1);
+        pPane = ed::CreatePaneView(*pInner, 0, 1, type, ed::EditorViewClass(type));
+        if (pFrame != nullptr)
+            pFrame->RecalcLayout();
+        pInner->RecalcLayout();
+    }
     if (auto* pEditor = dynamic_cast<CActionWindow*>(pPane)) {
         corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices();
         pEditor->AttachToItem(pApp != nullptr ? pApp->GetPaneEditorTemplate(type) : nullptr, pItem,
@@ -969,10 +978,18 @@ void CActionTreeCtrl::OpenEditorForSelection() {
     }
     EndDrag();
     if (auto* pOuter = dynamic_cast<CSplitterWnd*>(pInner->GetParent())) {
-        pOuter->DeleteView(1, 0);
+        // The texts view is bound anew: it writes the old action's texts back first, as it
+        // would on going.
         auto* pHtml = dynamic_cast<CMetaHTMLView*>(
-            ed::CreatePaneView(*pOuter, 1, 0, ed::kActionResultHtml, RUNTIME_CLASS(CMetaHTMLView)));
-        pOuter->RecalcLayout();
+            ed::SamePaneView(*pOuter, 1, 0, ed::kActionResultHtml, RUNTIME_CLASS(CMetaHTMLView)));
+        if (pHtml != nullptr) {
+            pHtml->ReleaseAction();
+        } else {
+            pOuter->DeleteView(1, 0);
+            pHtml = dynamic_cast<CMetaHTMLView*>(ed::CreatePaneView(
+                *pOuter, 1, 0, ed::kActionResultHtml, RUNTIME_CLASS(CMetaHTMLView)));
+            pOuter->RecalcLayout();
+        }
         if (pHtml != nullptr) {
             pItem->SetHtmlView(pHtml);
             if (!m_bClosing)

@@ -290,6 +290,11 @@ void CActionWindow::OnDestroy() {
         m_pActionItem->SetFrameRect(rect);
     // The controls still exist: the last write-back comes before the item lets go of the editor.
     m_bClosing = TRUE;
+    LeaveItem();
+    CFormView::OnDestroy();
+}
+
+void CActionWindow::LeaveItem() {
     if (m_pActionItem != nullptr && m_bLoaded)
         SaveAction();
     if (m_pActionItem != nullptr) {
@@ -304,7 +309,17 @@ void CActionWindow::OnDestroy() {
     m_bLoaded = FALSE;
     if (sh::CMainFrameServices* pMain = sh::MainFrameServices())
         pMain->ForgetSearchTarget(this);
-    CFormView::OnDestroy();
+}
+
+void CActionWindow::ReleaseAction() {
+    // Editors see the same closing mark during this write-back as during the window's end.
+    m_bClosing = TRUE;
+    LeaveItem();
+    m_bClosing = FALSE;
+}
+
+BOOL CActionWindow::CanRebind() const {
+    return GetRuntimeClass() == RUNTIME_CLASS(CActionWindow);
 }
 
 // --- Data source -------------------------------------------------------------------------------

@@ -56,6 +56,13 @@ public:
     virtual void EnableControls() {}
     // Forgets the bound item without writing to it: the item is going away.
     virtual void DetachAction();
+    // Writes the controls back and lets the item go, as the window's end does, while the view
+    // stays to be bound to another action.
+    void ReleaseAction();
+    // Whether a released view may be bound to another action in place of a new view of its
+    // class. Only editors whose SetAction loads every control anew say so; the plain editor
+    // shows nothing of the action.
+    virtual BOOL CanRebind() const;
     void CloseParentFrame();
     // Appends an item for the bound action to the list (the properties window's selection).
     BOOL AddSelectedProjectItems(CProjectItemList& items);
@@ -141,6 +148,8 @@ protected:
     void AnnounceAction();
     // The Assign editor announces its selected assignment after the action; others nothing.
     virtual void AnnounceEditorSelection() {}
+    // The last write-back, then the item and the find dialogs forget this editor.
+    void LeaveItem();
     DECLARE_MESSAGE_MAP()
 
     int m_nActionType = 0;

@@ -64,6 +64,19 @@ CWnd* CreatePaneView(CSplitterWnd& splitter, int row, int column, int actionType
     return pPane;
 }
 
+CView* SamePaneView(CSplitterWnd& splitter, int row, int column, int actionType,
+                    CRuntimeClass* pFallback) {
+    auto* pView = dynamic_cast<CView*>(splitter.GetPane(row, column));
+    if (pView == nullptr)
+        return nullptr;
+    sh::CApplicationServices* pApp = sh::ApplicationServices();
+    CDocTemplate* pTemplate = pApp != nullptr ? pApp->GetPaneEditorTemplate(actionType) : nullptr;
+    CRuntimeClass* pClass = pTemplate != nullptr ? pTemplate->m_pViewClass : pFallback;
+    CDocument* pDocument = pView->GetDocument();
+    CDocTemplate* pMade = pDocument != nullptr ? pDocument->GetDocTemplate() : nullptr;
+    return pView->GetRuntimeClass() == pClass && pMade == pTemplate ? pView : nullptr;
+}
+
 }  // namespace corvane::editors
 
 // --- CActionsTree ----------------------------------------------------------------------------

@@ -2,10 +2,11 @@
 // The markup pane ("Browser" tab of an application file's frame): a second tree of the file's
 // actions (CActionsTree) beside the editor of the selected action, with the selected action's
 // Results, No Results and Error texts below (CMetaHTMLView). The tree works on the item list of
-// the file's actions window and owns no item. Selecting an entry replaces the editor pane by the
-// editor the shell's pane template names for the action's type and the lower pane by a new
-// result-HTML view of the action; the old editor and texts are written back as they go. The file
-// entry shows the file's properties.
+// the file's actions window and owns no item. Selecting an entry shows, beside the tree, the
+// editor the shell's pane template names for the action's type and, below, the action's texts;
+// the old editor and texts are written back first. An editor of the same class that can take
+// another action, and the texts view, are bound anew rather than made again. The file entry
+// shows the file's properties.
 //
 // GUI thread only.
 
@@ -95,5 +96,9 @@ namespace corvane::editors {
 // the splitter's pane. The new view, or null.
 CWnd* CreatePaneView(CSplitterWnd& splitter, int row, int column, int actionType,
                      CRuntimeClass* pFallback);
+// The view in the splitter's pane when a new pane view of the type would be of its class and
+// from its template, so that it can be kept for the next action; null otherwise.
+CView* SamePaneView(CSplitterWnd& splitter, int row, int column, int actionType,
+                    CRuntimeClass* pFallback);
 
 }  // namespace corvane::editors

@@ -49,6 +49,8 @@ public:
     ~CNULLActionWindow() override;
 
     void OnInitialUpdate() override;
+    // Nothing of the action is shown: any action may take the form over.
+    BOOL CanRebind() const override { return TRUE; }
 
 protected:
     void OnPaint();

@@ -240,16 +240,15 @@ void CMetaHTMLView::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CMetaHTMLView::OnDestroy() {
+    ReleaseAction();
+    CView::OnDestroy();
+}
+
+void CMetaHTMLView::ReleaseAction() {
     StoreAll();
     if (m_pItem != nullptr && m_pItem->GetHtmlView() == this)
         m_pItem->SetHtmlView(nullptr);
-    for (int i = 0; i < kTabCount; ++i) {
-        if (CMetatagEditView* pView = GetTabView(i))
-            pView->DetachAction();
-    }
-    m_pItem = nullptr;
-    m_pDocument = nullptr;
-    CView::OnDestroy();
+    DetachAction();
 }
 
 void CMetaHTMLView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
@@ -282,20 +281,23 @@ void CMetaHTMLView::ShowAction(CZeltaActionDocument* pDocument, CActionItem* pIt
         }
     }
     ApplyTabFonts();
-    if (m_tabs.m_hWnd != nullptr)
-        m_tabs.ActivateTab(0);
+    // The first text the kind has comes to the front, else the first tab. Each change of the
+    // tabs lays the tab bar out and shows or hides pages again: only what differs from the
+    // action shown before is changed, and the front tab once.
+    int front = 0;
     if (pDocument != nullptr) {
-        // Error first: the first text the kind has ends up in front.
         for (int i = kTabCount - 1; i >= 0; --i) {
             const BOOL enable = CanEditKind(pDocument, kFirstTextKind + i);
-            if (m_tabs.m_hWnd != nullptr)
+            if (m_tabs.m_hWnd != nullptr && m_tabs.IsTabEnabled(i) != enable)
                 m_tabs.EnableTab(i, enable);
-            if (CMetatagEditView* pView = GetTabView(i))
+            CMetatagEditView* pView = GetTabView(i);
+            if (pView != nullptr && pView->IsWindowEnabled() != enable)
                 pView->EnableWindow(enable);
-            if (enable && m_tabs.m_hWnd != nullptr)
-                m_tabs.ActivateTab(i);
+            if (enable)
+                front = i;
         }
     }
+    BringTabToFront(front);
     if (sh::CColumnSnippets* pSnippets = SnippetView())
         pSnippets->ClearColumnSnippets();
     m_pDocument = pDocument;
@@ -308,6 +310,20 @@ void CMetaHTMLView::ShowAction(CZeltaActionDocument* pDocument, CActionItem* pIt
         }
     }
     UpdateColumnSnippets();
+}
+
+void CMetaHTMLView::BringTabToFront(int index) {
+    int active = -1;
+    if (m_tabs.m_hWnd == nullptr || (m_tabs.GetActiveTab(active) && active == index))
+        return;
+    if (m_tabs.IsTabEnabled(index)) {
+        m_tabs.ActivateTab(index);
+        return;
+    }
+    // A kind without any text still shows its first tab, disabled, as a new view does.
+    m_tabs.EnableTab(index, TRUE);
+    m_tabs.ActivateTab(index);
+    m_tabs.EnableTab(index, FALSE);
 }
 
 void CMetaHTMLView::SelectTab(int propertyId) {

@@ -95,6 +95,9 @@ public:
     // Brings the tab of a property id (3 to 5) to the front.
     void SelectTab(int propertyId);
     void StoreAll();
+    // Writes every tab back and lets the shown action go, as the view's end does; the view
+    // stays to show another action.
+    void ReleaseAction();
     void LoadTab(int index);
     void UpdateColumnSnippets();
     void RefreshColumnSnippets();
@@ -128,6 +131,8 @@ protected:
 
 private:
     void ApplyTabFonts();
+    // The tab becomes the active one, even when it is disabled.
+    void BringTabToFront(int index);
     CMetatagEditView* ActiveTabView() const;
 
     SEC3DTabWnd m_tabs;
