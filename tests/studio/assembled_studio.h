@@ -36,7 +36,8 @@ protected:
         corvane::editors::RegisterActionEditors();
         BeforeStart();
         app = std::make_unique<CAdminApplication>();
-        corvane::modal::ExpectMessageBox("No external object plugins", IDOK);
+        if (!pluginsInstalled)
+            corvane::modal::ExpectMessageBox("No external object plugins", IDOK);
         ASSERT_TRUE(app->InitInstance());
         frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
         ASSERT_NE(frame, nullptr);
@@ -63,6 +64,8 @@ protected:
     std::unique_ptr<CAdminApplication> app;
     CMainFrame* frame = nullptr;
     std::string folder;
+    // Set by a BeforeStart that lists object plug-ins: the start then has no warning to give.
+    bool pluginsInstalled = false;
 
 private:
     const char* folderStem_;
