@@ -306,6 +306,8 @@ BOOL CActionTreeCtrl::SyncItemListWithTree() {
     if (IsSyncedStateCurrent())
         return TRUE;
     m_pItemList->RemoveAll();
+    m_synced.order.clear();
+    m_synced.order.reserve(static_cast<size_t>(GetCount()));
     SyncLevel(m_hFileEntry);
     RecordSyncedState();
     return TRUE;
@@ -330,10 +332,6 @@ void CActionTreeCtrl::RecordSyncedState() {
     m_synced.treeChanges = corvane::win::tree::ChangeCount(GetSafeHwnd());
     m_synced.itemChanges = m_nItemChanges;
     m_synced.list = m_pItemList;
-    m_synced.order.clear();
-    m_synced.order.reserve(static_cast<size_t>(m_pItemList->GetCount()));
-    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
-        m_synced.order.push_back(m_pItemList->GetNext(pos));
 }
 
 void CActionTreeCtrl::SyncLevel(HTREEITEM hParent) {
@@ -351,6 +349,7 @@ void CActionTreeCtrl::SyncLevel(HTREEITEM hParent) {
         if (pItem == nullptr)
             continue;
         m_pItemList->AddTail(pItem);
+        m_synced.order.push_back(pItem);
         pItem->SetParentLink(parentName);
         if (hParent != m_hFileEntry)
             pItem->SetParentName(childrenParent);

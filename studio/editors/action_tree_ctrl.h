@@ -285,6 +285,7 @@ protected:
         std::vector<const void*> order;
     };
     bool IsSyncedStateCurrent() const;
+    // After a sync, whose walk kept the order.
     void RecordSyncedState();
     // Posts WM_OPENACTIONEDITOR for the selection to the owner.
     void PostOpenSelected();
