@@ -1218,7 +1218,7 @@ BOOL SetItem(TreeState* st, const TVITEM* tv) {
     if (tv->mask & TVIF_SELECTEDIMAGE)
         item->selectedImage = f.selectedImage;
     if (tv->mask & TVIF_PARAM)
-        item->param = f.param;
+        st->model.SetParam(item, f.param);
     if (tv->mask & TVIF_CHILDREN)
         item->childrenFlag = f.childrenFlag;
     if (tv->mask & TVIF_STATE) {
@@ -2072,6 +2072,43 @@ HTREEITEM InsertItem(HWND hwnd, const TVINSERTSTRUCT* insert) {
     const DispatchScope scope;
     const TreeItem* item = InsertInto(st, insert);
     return item != nullptr ? item->handle : nullptr;
+}
+
+LPARAM ItemData(HWND hwnd, HTREEITEM handle) {
+    const TreeState* st = StateOfTree(hwnd);
+    const TreeItem* item = st != nullptr ? st->model.Find(handle) : nullptr;
+    return item != nullptr ? item->param : 0;
+}
+
+HTREEITEM FamilyItem(HWND hwnd, HTREEITEM handle, UINT code) {
+    const TreeState* st = StateOfTree(hwnd);
+    if (st == nullptr)
+        return nullptr;
+    const TreeModel& m = st->model;
+    const TreeItem* item = m.Find(handle);
+    const TreeItem* found = nullptr;
+    switch (code) {
+        case TVGN_CHILD:
+            found = item != nullptr ? m.FirstChild(item) : m.FirstRoot();
+            break;
+        case TVGN_NEXT:
+            found = item != nullptr ? m.NextSibling(item) : nullptr;
+            break;
+        case TVGN_PREVIOUS:
+            found = item != nullptr ? m.PrevSibling(item) : nullptr;
+            break;
+        case TVGN_PARENT:
+            found = item != nullptr ? item->parent : nullptr;
+            break;
+        default:
+            break;
+    }
+    return found != nullptr ? found->handle : nullptr;
+}
+
+uint64_t ChangeCount(HWND hwnd) {
+    const TreeState* st = StateOfTree(hwnd);
+    return st != nullptr ? st->model.Changes() : 0;
 }
 
 BOOL SetCellText(HWND hwnd, int column, const TVXCELL* cell) {

@@ -72,8 +72,7 @@ void TreeModel::Renumber(std::vector<TreeItem*>& siblings, size_t from) {
         siblings[i]->indexInParent = static_cast<int>(i);
 }
 
-TreeItem* TreeModel::Insert(HTREEITEM parentHandle, HTREEITEM after,
-                            const TreeItemFields& fields) {
+TreeItem* TreeModel::Insert(HTREEITEM parentHandle, HTREEITEM after, const TreeItemFields& fields) {
     TreeItem* parent = nullptr;
     if (parentHandle != nullptr && parentHandle != TVI_ROOT) {
         parent = Find(parentHandle);
@@ -100,6 +99,7 @@ TreeItem* TreeModel::Insert(HTREEITEM parentHandle, HTREEITEM after,
     Renumber(siblings, static_cast<size_t>(pos));
     AddShown(parent, pos, item->shown);
     rowsDirty_ = true;
+    ++changes_;
     if (observer_)
         observer_->Inserted();
     return item;
@@ -132,6 +132,7 @@ void TreeModel::RemoveItem(TreeItem* item, const std::function<void(TreeItem*)>&
     AddShown(parent, pos, -item->shown);
     FreeSubtree(item, onDelete);
     rowsDirty_ = true;
+    ++changes_;
     if (observer_)
         observer_->Removed();
 }
@@ -170,6 +171,7 @@ void TreeModel::DeleteAll(const std::function<void(TreeItem*)>& onDelete) {
     shownTotal_ = 0;
     topBeforeValid_ = 0;
     rowsDirty_ = true;
+    ++changes_;
     if (observer_)
         observer_->Removed();
 }
@@ -444,6 +446,7 @@ void TreeModel::SortLevel(TreeItem* parent, bool recurse,
         Renumber(c, 0);
         StaleBefore(parent, 0);
         rowsDirty_ = true;
+        ++changes_;
         if (observer_)
             observer_->Reordered(parent);
     }
@@ -472,9 +475,17 @@ bool TreeModel::MoveBefore(TreeItem* item, TreeItem* sibling) {
     Renumber(c, 0);
     StaleBefore(item->parent, 0);
     rowsDirty_ = true;
+    ++changes_;
     if (observer_)
         observer_->Reordered(item->parent);
     return true;
+}
+
+void TreeModel::SetParam(TreeItem* item, LPARAM param) {
+    if (item == nullptr || item->param == param)
+        return;
+    item->param = param;
+    ++changes_;
 }
 
 bool TreeModel::ShowsButton(const TreeItem* item, const TreeMetrics& m) const {

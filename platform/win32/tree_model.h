@@ -200,6 +200,12 @@ public:
     // behind the model's back).
     void InvalidateRows();
 
+    // Sets the item's lParam.
+    void SetParam(TreeItem* item, LPARAM param);
+    // Grows with every insertion, deletion and reordering and every changed lParam: while it
+    // stays, the same items stand in the same places with the same data.
+    uint64_t Changes() const { return changes_; }
+
 private:
     TreeItem* NewItem(const TreeItemFields& fields);
     int SortedPosition(const std::vector<TreeItem*>& siblings, const std::string& text) const;
@@ -229,6 +235,7 @@ private:
     mutable uint64_t rowStamp_ = 0;
     mutable int topBeforeValid_ = 0;
     int shownTotal_ = 0;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace corvane::win

@@ -12,6 +12,8 @@
 //
 // GUI thread only.
 
+#include <cstdint>
+
 #include "platform/win32/common_controls.h"
 
 #define WC_SECTREE "SECTreeCtrl"
@@ -116,6 +118,16 @@ namespace corvane::win::tree {
 // per item. Null / FALSE when the window is no tree control or the item is unknown.
 HTREEITEM InsertItem(HWND tree, const TVINSERTSTRUCT* insert);
 BOOL SetCellText(HWND tree, int column, const TVXCELL* cell);
+// What TVM_GETITEM gives for TVIF_PARAM and TVM_GETNEXTITEM for TVGN_CHILD, TVGN_NEXT,
+// TVGN_PREVIOUS and TVGN_PARENT (other codes: null), without a message round trip: for a
+// wrapper that walks a big tree. 0 / null when the window is no tree control or the item is
+// unknown.
+LPARAM ItemData(HWND tree, HTREEITEM item);
+HTREEITEM FamilyItem(HWND tree, HTREEITEM item, UINT code);
+// Grows with every insertion, deletion and reordering of items and every changed item data:
+// while it stays, the same items stand in the same places with the same data. 0 for a window
+// that is no tree control.
+uint64_t ChangeCount(HWND tree);
 
 // The control's handling of input, run by its procedure for real input and by the kit's
 // wrapper for the calls an application makes. Points are client coordinates; flags MK_.

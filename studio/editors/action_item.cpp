@@ -120,6 +120,7 @@ CActionItem* CActionItem::Clone() const {
 
 void CActionItem::SetSpecification(TQuerySpecification* pSpecification) {
     m_pSpecification = pSpecification;
+    NoteChanged();
     UpdateOutputFlags();
 }
 
@@ -133,6 +134,7 @@ void CActionItem::SetName(LPCSTR lpszName) {
     m_strName = lpszName != nullptr ? lpszName : "";
     if (m_pSpecification != nullptr)
         m_pSpecification->SetName(CText(m_strName.GetString()));
+    NoteChanged();
     UpdateEditorTitles();
 }
 
@@ -145,6 +147,7 @@ void CActionItem::GetTypeName(CString& rName) const {
 void CActionItem::SetParentName(LPCSTR lpszName) {
     if (m_pSpecification != nullptr)
         m_pSpecification->SetParentName(CText(lpszName != nullptr ? lpszName : ""));
+    NoteChanged();
 }
 
 void CActionItem::GetNameForChildren(CString& rName) const {
@@ -156,14 +159,17 @@ void CActionItem::PropagateNameToContainers() {
     const CText name(m_strName.GetString());
     for (POSITION pos = m_containers.GetHeadPosition(); pos != nullptr;)
         static_cast<TQuerySpecification*>(m_containers.GetNext(pos))->SetParentName(name);
+    NoteChanged();
 }
 
 void CActionItem::SetParentLink(LPCSTR lpszLink) {
     SetLink(m_strParentLink, m_strPreviousParentLink, lpszLink);
+    NoteChanged();
 }
 
 void CActionItem::SetPrecedingLink(LPCSTR lpszLink) {
     SetLink(m_strPrecedingLink, m_strPreviousPrecedingLink, lpszLink);
+    NoteChanged();
 }
 
 void CActionItem::SetBaselineLinks(LPCSTR lpszParent, LPCSTR lpszPreceding) {
@@ -205,6 +211,7 @@ TContainerSpecification* CActionItem::GetContainerAt(int index) const {
 void CActionItem::AddContainer(TContainerSpecification* pContainer) {
     if (pContainer != nullptr)
         m_containers.AddTail(pContainer);
+    NoteChanged();
 }
 
 void CActionItem::RemoveLastContainer() {
@@ -213,6 +220,7 @@ void CActionItem::RemoveLastContainer() {
     auto* pContainer = static_cast<TQuerySpecification*>(m_containers.RemoveTail());
     if (pContainer != m_pSpecification)
         delete pContainer;
+    NoteChanged();
 }
 
 void CActionItem::NumberContainers(CActionTreeCtrl* pTree) {
@@ -225,6 +233,15 @@ void CActionItem::NumberContainers(int& counter) {
         auto* pContainer = static_cast<TQuerySpecification*>(m_containers.GetNext(pos));
         pContainer->SetName(CText(ContainerMarkerName(++counter).GetString()));
     }
+    NoteChanged();
+}
+
+void CActionItem::NoteChanged() {
+    // A tree's next sync skips its work only while nothing it writes or reads has changed.
+    if (m_pTree1 != nullptr)
+        m_pTree1->NoteItemChanged();
+    if (m_pTree2 != nullptr)
+        m_pTree2->NoteItemChanged();
 }
 
 void CActionItem::SaveEditors() {

@@ -178,6 +178,8 @@ public:
 private:
     // Asks every tree that shows the item whether the action may change.
     BOOL RequestEdit() const;
+    // Tells the trees that show the item that its name, links or markers changed.
+    void NoteChanged();
 
     int m_nType = 8;
     CString m_strName;

@@ -24,6 +24,7 @@
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/system_metrics.h"
+#include "platform/win32/tree_view_control.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/grids/hits_editor.h"
 #include "studio/controls/trees/destination_tree_ctrl.h"
@@ -301,9 +302,37 @@ void CActionTreeCtrl::SetRootName(LPCSTR lpszName) {
 BOOL CActionTreeCtrl::SyncItemListWithTree() {
     if (m_pItemList == nullptr || m_hFileEntry == nullptr || !RequestEdit(TRUE))
         return FALSE;
+    // Each Edit command syncs first, and so does every retitling of the document: on a big
+    // file most of them would rebuild the same list.
+    if (IsSyncedStateCurrent())
+        return TRUE;
     m_pItemList->RemoveAll();
+    m_synced.order.clear();
+    m_synced.order.reserve(static_cast<size_t>(GetCount()));
     SyncLevel(m_hFileEntry);
+    RecordSyncedState();
     return TRUE;
+}
+
+bool CActionTreeCtrl::IsSyncedStateCurrent() const {
+    if (!m_synced.valid || m_synced.list != m_pItemList || m_synced.itemChanges != m_nItemChanges ||
+        m_synced.treeChanges != corvane::win::tree::ChangeCount(GetSafeHwnd()) ||
+        static_cast<size_t>(m_pItemList->GetCount()) != m_synced.order.size())
+        return false;
+    size_t at = 0;
+    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr; ++at) {
+        if (m_pItemList->GetNext(pos) != m_synced.order[at])
+            return false;
+    }
+    return true;
+}
+
+void CActionTreeCtrl::RecordSyncedState() {
+    // The control's change count covers what the walk read only when it read the control.
+    m_synced.valid = ReadsDirectly(TVM_GETITEM) && ReadsDirectly(TVM_GETNEXTITEM);
+    m_synced.treeChanges = corvane::win::tree::ChangeCount(GetSafeHwnd());
+    m_synced.itemChanges = m_nItemChanges;
+    m_synced.list = m_pItemList;
 }
 
 void CActionTreeCtrl::SyncLevel(HTREEITEM hParent) {
@@ -315,12 +344,13 @@ void CActionTreeCtrl::SyncLevel(HTREEITEM hParent) {
         pParent->GetNameForChildren(childrenParent);
     }
     CString preceding;
-    for (HTREEITEM hChild = GetChildItem(hParent); hChild != nullptr;
-         hChild = GetNextSiblingItem(hChild)) {
+    for (HTREEITEM hChild = FirstChildOf(hParent); hChild != nullptr;
+         hChild = NextSiblingOf(hChild)) {
         CActionItem* pItem = ItemOf(hChild);
         if (pItem == nullptr)
             continue;
         m_pItemList->AddTail(pItem);
+        m_synced.order.push_back(pItem);
         pItem->SetParentLink(parentName);
         if (hParent != m_hFileEntry)
             pItem->SetParentName(childrenParent);
@@ -367,6 +397,8 @@ std::vector<TQuerySpecification*> CActionTreeCtrl::CollectSpecifications() {
     store.reserve(GetCount() + 1);
     TreeEntry root;
     BuildEntryTree(m_hFileEntry, root, store);
+    // The specifications' parent names become the file's, which the next sync renews.
+    NoteItemChanged();
     return corvane::editors::CollectSpecifications(root);
 }
 
@@ -585,9 +617,41 @@ void CActionTreeCtrl::EmptyDeletedItems() {
 // --- Entries and their items ----------------------------------------------------------------
 
 CActionItem* CActionTreeCtrl::ItemOf(HTREEITEM hEntry) const {
-    return hEntry != nullptr && GetSafeHwnd() != nullptr
-               ? reinterpret_cast<CActionItem*>(GetItemData(hEntry))
-               : nullptr;
+    if (hEntry == nullptr || GetSafeHwnd() == nullptr)
+        return nullptr;
+    return reinterpret_cast<CActionItem*>(ReadsDirectly(TVM_GETITEM)
+                                              ? corvane::win::tree::ItemData(GetSafeHwnd(), hEntry)
+                                              : static_cast<LPARAM>(GetItemData(hEntry)));
+}
+
+bool CActionTreeCtrl::ReadsDirectly(UINT message) const {
+    int* known = message == TVM_GETITEM       ? &m_nReadsItem
+                 : message == TVM_GETNEXTITEM ? &m_nReadsFamily
+                                              : nullptr;
+    if (known != nullptr && *known >= 0)
+        return *known != 0;
+    const bool reaches = FindMessageEntry(GetMessageMap(), message) == nullptr;
+    if (known != nullptr)
+        *known = reaches ? 1 : 0;
+    return reaches;
+}
+
+HTREEITEM CActionTreeCtrl::FirstChildOf(HTREEITEM hEntry) const {
+    return ReadsDirectly(TVM_GETNEXTITEM)
+               ? corvane::win::tree::FamilyItem(GetSafeHwnd(), hEntry, TVGN_CHILD)
+               : GetChildItem(hEntry);
+}
+
+HTREEITEM CActionTreeCtrl::NextSiblingOf(HTREEITEM hEntry) const {
+    return ReadsDirectly(TVM_GETNEXTITEM)
+               ? corvane::win::tree::FamilyItem(GetSafeHwnd(), hEntry, TVGN_NEXT)
+               : GetNextSiblingItem(hEntry);
+}
+
+HTREEITEM CActionTreeCtrl::ParentOf(HTREEITEM hEntry) const {
+    return ReadsDirectly(TVM_GETNEXTITEM)
+               ? corvane::win::tree::FamilyItem(GetSafeHwnd(), hEntry, TVGN_PARENT)
+               : GetParentItem(hEntry);
 }
 
 HTREEITEM CActionTreeCtrl::EntryOf(const CActionItem* pItem) const {

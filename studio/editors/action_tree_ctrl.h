@@ -10,7 +10,9 @@
 //
 // GUI thread only.
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/afx/image_list.h"
@@ -68,7 +70,11 @@ public:
 
     // --- Committing ---
     // Refills the item list in tree order and renews the items' links; FALSE when refused.
+    // After the permission it does nothing when neither the entries, the list nor the names
+    // and links of the items shown changed since it last ran: all is as it would leave it.
     BOOL SyncItemListWithTree();
+    // An item this tree shows changed its name, links or markers.
+    void NoteItemChanged() { ++m_nItemChanges; }
     int CountSpecifications();
     // Copies of the specifications in tree order, container markers included.
     std::vector<TQuerySpecification*> CollectSpecifications();
@@ -268,6 +274,24 @@ public:
 
 protected:
     int TreeIndex() const { return m_bPaneMode ? 2 : 1; }
+    // The family of an entry, asked of the control directly unless a class maps the message:
+    // the walks over every entry of a big file take no message round trip per entry.
+    HTREEITEM FirstChildOf(HTREEITEM hEntry) const;
+    HTREEITEM NextSiblingOf(HTREEITEM hEntry) const;
+    HTREEITEM ParentOf(HTREEITEM hEntry) const;
+    bool ReadsDirectly(UINT message) const;
+    // What the last SyncItemListWithTree left: the tree's and the items' change counts, the
+    // list and its order.
+    struct SyncedState {
+        bool valid = false;
+        uint64_t treeChanges = 0;
+        uint64_t itemChanges = 0;
+        const CPtrList* list = nullptr;
+        std::vector<const void*> order;
+    };
+    bool IsSyncedStateCurrent() const;
+    // After a sync, whose walk kept the order.
+    void RecordSyncedState();
     // Posts WM_OPENACTIONEDITOR for the selection to the owner.
     void PostOpenSelected();
     void BuildEntryTree(HTREEITEM hEntry, corvane::editors::TreeEntry& entry,
@@ -278,6 +302,14 @@ protected:
     std::vector<HTREEITEM> SelectedTopEntries() const;
     void RenewLinks(HTREEITEM hEntry);
     HTREEITEM FindChildByName(HTREEITEM hParent, const CString& name) const;
+    // The entries from hEntry down (the file entry left out) by their items' names, in tree
+    // order; bReplace: an entry takes the place of one of the same name already kept, else the
+    // first kept stays (as FindEntryByName finds it). For undo steps that look up many names.
+    using EntryIndex = std::unordered_map<std::string, HTREEITEM>;
+    void IndexEntries(HTREEITEM hEntry, EntryIndex& index, bool bReplace) const;
+    // The entry of the name under hParent: the index's when it stands there, else searched.
+    HTREEITEM FindChildByName(HTREEITEM hParent, const CString& name,
+                              const EntryIndex& index) const;
     void CopySubtree(HTREEITEM hEntry, CActionItemSet& set);
     // Takes the item out of the list and the tree, closes its editors and destroys it.
     // bInList: the item is still in the item list and is taken out of it first. bWithEntry:
@@ -318,6 +350,11 @@ protected:
     CActionItem* m_pFileItem = nullptr;
     CPtrList* m_pItemList = nullptr;
     int m_nContainerCounter = 0;
+    uint64_t m_nItemChanges = 0;
+    SyncedState m_synced;
+    // Per message: -1 not yet known, 0 a class maps it, 1 it reaches the control.
+    mutable int m_nReadsItem = -1;
+    mutable int m_nReadsFamily = -1;
     int m_nMarkImageBase = 6;
     CString m_strRootComment;
     // Items of the last deletion, kept (owned) for Undo.

@@ -138,23 +138,44 @@ void CActionTreeCtrl::RenewLinks(HTREEITEM hEntry) {
     CActionItem* pItem = ItemOf(hEntry);
     if (pItem == nullptr || hEntry == m_hFileEntry)
         return;
-    CActionItem* pParent = ItemOf(GetParentItem(hEntry));
+    CActionItem* pParent = ItemOf(ParentOf(hEntry));
     CActionItem* pBefore = ItemOf(GetPrevSiblingItem(hEntry));
     pItem->SetParentLink(
         pParent != nullptr && pParent != m_pFileItem ? pParent->GetName().GetString() : "");
     pItem->SetPrecedingLink(pBefore != nullptr ? pBefore->GetName().GetString() : "");
-    for (HTREEITEM hChild = GetChildItem(hEntry); hChild != nullptr;
-         hChild = GetNextSiblingItem(hChild))
+    for (HTREEITEM hChild = FirstChildOf(hEntry); hChild != nullptr; hChild = NextSiblingOf(hChild))
         RenewLinks(hChild);
 }
 
 HTREEITEM CActionTreeCtrl::FindChildByName(HTREEITEM hParent, const CString& name) const {
-    for (HTREEITEM hChild = GetChildItem(hParent); hChild != nullptr;
-         hChild = GetNextSiblingItem(hChild)) {
+    for (HTREEITEM hChild = FirstChildOf(hParent); hChild != nullptr;
+         hChild = NextSiblingOf(hChild)) {
         if (const CActionItem* pItem = ItemOf(hChild); pItem != nullptr && pItem->GetName() == name)
             return hChild;
     }
     return nullptr;
+}
+
+void CActionTreeCtrl::IndexEntries(HTREEITEM hEntry, EntryIndex& index, bool bReplace) const {
+    if (hEntry != m_hFileEntry) {
+        if (const CActionItem* pItem = ItemOf(hEntry)) {
+            if (bReplace)
+                index[pItem->GetName().GetString()] = hEntry;
+            else
+                index.emplace(pItem->GetName().GetString(), hEntry);
+        }
+    }
+    for (HTREEITEM hChild = FirstChildOf(hEntry); hChild != nullptr; hChild = NextSiblingOf(hChild))
+        IndexEntries(hChild, index, bReplace);
+}
+
+HTREEITEM CActionTreeCtrl::FindChildByName(HTREEITEM hParent, const CString& name,
+                                           const EntryIndex& index) const {
+    const auto found = index.find(name.GetString());
+    if (found != index.end() && ParentOf(found->second) == hParent)
+        return found->second;
+    // Only a file with two actions of one name keeps a child elsewhere.
+    return found != index.end() ? FindChildByName(hParent, name) : nullptr;
 }
 
 // --- Copy, cut and paste --------------------------------------------------------------------
@@ -172,11 +193,10 @@ void CActionTreeCtrl::CopySubtree(HTREEITEM hEntry, CActionItemSet& set) {
     set.Add(pItem);
     // The clone's links are the tree's, so the subtree can be rebuilt from the names.
     auto* pClone = static_cast<CActionItem*>(set.m_items.GetTail());
-    CActionItem* pParent = ItemOf(GetParentItem(hEntry));
+    CActionItem* pParent = ItemOf(ParentOf(hEntry));
     pClone->SetParentLink(
         pParent != nullptr && pParent != m_pFileItem ? pParent->GetName().GetString() : "");
-    for (HTREEITEM hChild = GetChildItem(hEntry); hChild != nullptr;
-         hChild = GetNextSiblingItem(hChild))
+    for (HTREEITEM hChild = FirstChildOf(hEntry); hChild != nullptr; hChild = NextSiblingOf(hChild))
         CopySubtree(hChild, set);
 }
 
@@ -346,12 +366,12 @@ void CActionTreeCtrl::DeleteSelectionAsk() {
 void CActionTreeCtrl::SelectAll() {
     if (GetCount() < 2)
         return;
-    for (HTREEITEM hEntry = GetChildItem(m_hFileEntry); hEntry != nullptr;) {
+    for (HTREEITEM hEntry = FirstChildOf(m_hFileEntry); hEntry != nullptr;) {
         SelectItem(hEntry, TVXSEL_SELECT);
-        HTREEITEM hNext = GetChildItem(hEntry);
+        HTREEITEM hNext = FirstChildOf(hEntry);
         for (HTREEITEM hUp = hEntry; hNext == nullptr && hUp != nullptr && hUp != m_hFileEntry;
-             hUp = GetParentItem(hUp))
-            hNext = GetNextSiblingItem(hUp);
+             hUp = ParentOf(hUp))
+            hNext = NextSiblingOf(hUp);
         hEntry = hNext;
     }
 }
@@ -378,21 +398,28 @@ void CActionTreeCtrl::RestoreDeletedItems() {
         return;
     ClearSelection();
     std::vector<CActionItem*> restored;
+    // Every place looked up in one index of the tree rather than one walk per item.
+    EntryIndex entries;
+    if (!m_deletedItems.IsEmpty())
+        IndexEntries(m_hFileEntry, entries, false);
     while (!m_deletedItems.IsEmpty()) {
         auto* pItem = static_cast<CActionItem*>(m_deletedItems.RemoveHead());
-        HTREEITEM hParent = pItem->GetParentLink().IsEmpty()
-                                ? m_hFileEntry
-                                : FindEntryByName(pItem->GetParentLink());
+        HTREEITEM hParent = nullptr;
+        if (!pItem->GetParentLink().IsEmpty()) {
+            const auto found = entries.find(pItem->GetParentLink().GetString());
+            hParent = found != entries.end() ? found->second : nullptr;
+        }
         if (hParent == nullptr)
             hParent = m_hFileEntry;
         HTREEITEM hAfter = TVI_FIRST;
         if (!pItem->GetPrecedingLink().IsEmpty()) {
-            if (HTREEITEM hBefore = FindChildByName(hParent, pItem->GetPrecedingLink()))
+            if (HTREEITEM hBefore = FindChildByName(hParent, pItem->GetPrecedingLink(), entries))
                 hAfter = hBefore;
         }
         if (m_pItemList != nullptr)
             m_pItemList->AddTail(pItem);
-        InsertEntry(pItem, hParent, hAfter);
+        if (HTREEITEM hEntry = InsertEntry(pItem, hParent, hAfter))
+            entries.emplace(pItem->GetName().GetString(), hEntry);
         if (!IsExpanded(hParent))
             Expand(hParent, TVE_EXPAND);
         restored.push_back(pItem);
@@ -425,7 +452,7 @@ void CActionTreeCtrl::RemoveNewItems() {
         going.insert(EntryOf(pItem));
     for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
         HTREEITEM hEntry = EntryOf(*it);
-        const bool withParent = hEntry != nullptr && going.count(GetParentItem(hEntry)) != 0;
+        const bool withParent = hEntry != nullptr && going.count(ParentOf(hEntry)) != 0;
         DestroyItem(*it, FALSE, withParent ? FALSE : TRUE);
     }
     ClearInsertedFlags();
@@ -436,24 +463,32 @@ void CActionTreeCtrl::RestoreMovedItems() {
     if (!RequestEdit(FALSE))
         return;
     ClearSelection();
+    EntryIndex entries;
+    if (!m_undo.Moves().empty())
+        IndexEntries(m_hFileEntry, entries, false);
+    const auto find = [&entries](const CString& name) -> HTREEITEM {
+        const auto found = entries.find(name.GetString());
+        return found != entries.end() ? found->second : nullptr;
+    };
     // Back in the order moved: each one's predecessor is in place before it.
     for (const ed::MoveOrigin& origin : m_undo.Moves()) {
-        HTREEITEM hEntry = FindEntryByName(origin.name);
+        HTREEITEM hEntry = find(origin.name);
         if (hEntry == nullptr)
             continue;
-        HTREEITEM hParent =
-            origin.parentLink.IsEmpty() ? m_hFileEntry : FindEntryByName(origin.parentLink);
+        HTREEITEM hParent = origin.parentLink.IsEmpty() ? m_hFileEntry : find(origin.parentLink);
         if (hParent == nullptr)
             hParent = m_hFileEntry;
         HTREEITEM hAfter = TVI_FIRST;
         if (!origin.precedingLink.IsEmpty()) {
-            if (HTREEITEM hBefore = FindChildByName(hParent, origin.precedingLink))
+            if (HTREEITEM hBefore = FindChildByName(hParent, origin.precedingLink, entries))
                 hAfter = hBefore;
         }
         if (CActionItem* pParent = ItemOf(hParent);
             pParent != nullptr && pParent->GetExpandedState() != 0)
             Expand(hParent, TVE_EXPAND);
         if (HTREEITEM hMoved = MoveEntry(hEntry, hParent, hAfter)) {
+            // The moved entries are new ones.
+            IndexEntries(hMoved, entries, true);
             SetFocusedItem(hMoved);
             if (ItemOf(hMoved)->GetExpandedState() != 0 && ItemHasChildren(hMoved))
                 Expand(hMoved, TVE_EXPAND);

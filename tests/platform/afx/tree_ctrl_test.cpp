@@ -20,6 +20,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/system_metrics.h"
+#include "platform/win32/tree_view_control.h"
 
 namespace {
 
@@ -122,8 +123,7 @@ public:
     QPoint ButtonCenter(HTREEITEM item) {
         CRect label;
         tree.GetItemRect(item, &label, TRUE);
-        return QPoint(label.left - static_cast<int>(tree.GetIndent()) / 2,
-                      label.CenterPoint().y);
+        return QPoint(label.left - static_cast<int>(tree.GetIndent()) / 2, label.CenterPoint().y);
     }
     TreeParent parent;
     CTreeCtrl tree;
@@ -220,8 +220,8 @@ TEST_F(TreeCtrlTest, SelectionNotifiesAndMayBeRefused) {
     // Deleting the selected branch moves the selection first, then tells children first.
     parent.notes.clear();
     EXPECT_TRUE(tree.DeleteItem(a));
-    EXPECT_EQ(parent.Codes(), (std::vector<UINT>{TVN_SELCHANGING, TVN_SELCHANGED,
-                                                 TVN_DELETEITEM, TVN_DELETEITEM}));
+    EXPECT_EQ(parent.Codes(),
+              (std::vector<UINT>{TVN_SELCHANGING, TVN_SELCHANGED, TVN_DELETEITEM, TVN_DELETEITEM}));
     EXPECT_EQ(parent.notes[1].item, b);  // the next sibling
     EXPECT_EQ(parent.notes[2].item, a1);
     EXPECT_EQ(parent.notes[3].item, a);
@@ -287,7 +287,7 @@ TEST_F(TreeCtrlTest, GeometryAndHitTestsAgree) {
     EXPECT_EQ(row.left, 0);
     EXPECT_EQ(row.top, label.top);
     EXPECT_GT(label.left, static_cast<int>(tree.GetIndent()));  // indented one level + root
-    EXPECT_FALSE(tree.GetItemRect(a1, &row, FALSE));             // collapsed away
+    EXPECT_FALSE(tree.GetItemRect(a1, &row, FALSE));            // collapsed away
     struct Case {
         CPoint pt;
         UINT flags;
@@ -449,6 +449,42 @@ int ByParam(LPARAM a, LPARAM b, LPARAM sort) {
     return sort == 42 ? static_cast<int>(a / 10 - b / 10) : 0;
 }
 
+TEST_F(TreeCtrlTest, TheDirectReadsAnswerAsTheMessagesAndTheChangeCountSeesEveryChange) {
+    namespace tv = corvane::win::tree;
+    const HWND hwnd = tree.GetSafeHwnd();
+    tree.SetItemData(a1, 77);
+    EXPECT_EQ(tv::ItemData(hwnd, a1), 77);
+    EXPECT_EQ(tv::ItemData(hwnd, nullptr), 0);
+    for (HTREEITEM item : {root, a, a1, b, other}) {
+        for (UINT code : {TVGN_CHILD, TVGN_NEXT, TVGN_PREVIOUS, TVGN_PARENT})
+            EXPECT_EQ(tv::FamilyItem(hwnd, item, code), tree.GetNextItem(item, code)) << code;
+    }
+    EXPECT_EQ(tv::FamilyItem(hwnd, nullptr, TVGN_CHILD), root);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool counted;
+    };
+    HTREEITEM added = nullptr;
+    const Case cases[] = {
+        {"insert", [&] { added = tree.InsertItem("Gamma", root, a); }, true},
+        {"same data", [&] { tree.SetItemData(added, 0); }, false},
+        {"new data", [&] { tree.SetItemData(added, 5); }, true},
+        {"text", [&] { tree.SetItemText(added, "Delta"); }, false},
+        {"expand", [&] { tree.Expand(a, TVE_EXPAND); }, false},
+        {"sort", [&] { tree.SortChildren(root); }, true},
+        {"delete", [&] { tree.DeleteItem(added); }, true},
+        {"delete all", [&] { tree.DeleteAllItems(); }, true},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = tv::ChangeCount(hwnd);
+        c.change();
+        EXPECT_EQ(tv::ChangeCount(hwnd) != before, c.counted) << c.what;
+    }
+    EXPECT_EQ(tv::ChangeCount(parent.GetSafeHwnd()), 0u);
+}
+
 TEST_F(TreeCtrlTest, SortScrollAndDragImage) {
     HTREEITEM p = tree.InsertItem("Parent");
     const LPARAM params[] = {31, 12, 33, 14, 25};
@@ -498,10 +534,11 @@ constexpr UINT kTreeDialog = 30911;
 const corvane::res::DialogItemTemplate kTreeItems[] = {
     {"SysTreeView32", 3001, "", 5, 5, 120, 80,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_LINESATROOT, 0}};
-const corvane::res::DialogTemplate kTreeTemplate = {
-    0, 0, 140, 100, WS_POPUP | WS_CAPTION, 0, "Tree", nullptr, 0, kTreeItems};
-const corvane::res::Registrar kRegisterTree(
-    [] { corvane::res::RegisterDialog(kTreeDialog, &kTreeTemplate); });
+const corvane::res::DialogTemplate kTreeTemplate = {0, 0,      140,     100, WS_POPUP | WS_CAPTION,
+                                                    0, "Tree", nullptr, 0,   kTreeItems};
+const corvane::res::Registrar kRegisterTree([] {
+    corvane::res::RegisterDialog(kTreeDialog, &kTreeTemplate);
+});
 
 TEST_F(TreeCtrlTest, DialogItemThroughGetDlgItem) {
     CDialog dialog;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "model/action_harness.h"
@@ -344,6 +345,70 @@ TEST_F(ActionClipboard, AMoveIsTakenBackToItsOldPlace) {
     EXPECT_EQ(Saved(), moved);
     Command(kUndo);
     EXPECT_EQ(Saved(), original);
+}
+
+// The item list as a sync must leave it: every item in tree order, each with the names of its
+// parent (empty under the file entry) and of its previous sibling.
+std::string TreeOrder(CActionTreeCtrl& tree, HTREEITEM hParent) {
+    std::string out;
+    const CActionItem* pParent = hParent != tree.GetFileEntry() ? tree.ItemOf(hParent) : nullptr;
+    CString before;
+    for (HTREEITEM hChild = tree.GetChildItem(hParent); hChild != nullptr;
+         hChild = tree.GetNextSiblingItem(hChild)) {
+        const CActionItem* pItem = tree.ItemOf(hChild);
+        out += std::string(pItem->GetName()) + "<" +
+               (pParent != nullptr ? pParent->GetName().GetString() : "") + "<" +
+               before.GetString() + "\n" + TreeOrder(tree, hChild);
+        before = pItem->GetName();
+    }
+    return out;
+}
+
+std::string ListOrder(const CPtrList& list) {
+    std::string out;
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
+        const auto* pItem = static_cast<const CActionItem*>(list.GetNext(pos));
+        out += std::string(pItem->GetName()) + "<" + pItem->GetParentLink().GetString() + "<" +
+               pItem->GetPrecedingLink().GetString() + "\n";
+    }
+    return out;
+}
+
+TEST_F(ActionClipboard, TheItemListFollowsEveryChangeOfTheTreeAndTheNames) {
+    CActionTreeCtrl& tree = Tree();
+    CPtrList& list = *tree.GetItemList();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}},
+        // As an editor's name field renames: the next sibling's link follows.
+        {"rename", [&] { Item("Welcome")->SetName("Greeting"); }},
+        {"move", [&] { tree.MoveEntry(Entry("SendReport"), Entry("Retry"), TVI_FIRST); }},
+        {"paste",
+         [&] {
+             Select({"Notify"});
+             Command(kCopy);
+             Select({"Greeting"});
+             Command(kPaste);
+         }},
+        {"undo of the paste", [&] { Command(kUndo); }},
+        {"delete",
+         [&] {
+             Select({"Retry"});
+             tree.DeleteSelection();
+         }},
+        {"undo of the delete", [&] { Command(kUndo); }},
+        {"an item taken out of the list", [&] { list.RemoveTail(); }},
+        {"the list reordered", [&] { list.AddTail(list.RemoveHead()); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_TRUE(tree.SyncItemListWithTree());
+        EXPECT_EQ(ListOrder(list), TreeOrder(tree, tree.GetFileEntry()));
+    }
 }
 
 TEST_F(ActionClipboard, TheEditCommandsLeaveAFocusedEditUnmarked) {

@@ -17,6 +17,7 @@
 #include "platform/afx/menu.h"
 #include "platform/afx/ole_data.h"
 #include "platform/core/global_memory.h"
+#include "studio/editors/action_item.h"
 #include "studio/editors/core/command_flags.h"
 #include "studio/editors/core/window_commands.h"
 #include "studio/editors/editors_fixture.h"
@@ -41,6 +42,8 @@ class ActionsWindowCommands : public EditorsStudio {
 protected:
     void SetUp() override {
         EditorsStudio::SetUp();
+        // The action clipboard lives as long as the program: an earlier test may have filled it.
+        ed::ActionClipboard().Clear();
         OpenCopy(Example("every_action.zaf"));
     }
     // every_action.zaf with the Branch's target replaced, opened.
