@@ -1,8 +1,10 @@
 #include "platform/afx/mdi_wnd.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include "platform/afx/doc_template.h"
 #include "platform/afx/document.h"
@@ -89,6 +91,26 @@ public:
 private:
     CMDIFrameWnd* frame_;
 };
+
+// The sub-window activates itself whenever the focus moves inside it, and repaints its frame
+// (so every pane along its edges) even when it is active already. A frame's views move the focus
+// among themselves at every selection, so the sub-window is told only of moves that can change
+// its activation: into it while another is active, or onto the sub-window itself.
+void KeepFrameOnInnerFocus(QMdiArea* area, QMdiSubWindow* sub) {
+    if (!QObject::disconnect(qApp, SIGNAL(focusChanged(QWidget*, QWidget*)), sub,
+                             SLOT(_q_processFocusChanged(QWidget*, QWidget*))))
+        return;
+    QPointer<QMdiArea> watched(area);
+    QObject::connect(
+        qApp, &QApplication::focusChanged, sub, [watched, sub](QWidget* old, QWidget* now) {
+            if (now == nullptr || (now != sub && !sub->isAncestorOf(now)))
+                return;
+            if (now != sub && watched && watched->activeSubWindow() == sub)
+                return;
+            QMetaObject::invokeMethod(sub, "_q_processFocusChanged", Qt::DirectConnection,
+                                      Q_ARG(QWidget*, old), Q_ARG(QWidget*, now));
+        });
+}
 
 QMdiSubWindow* SubWindowOf(const CWnd* child) {
     QWidget* w = child ? child->GetWidget() : nullptr;
@@ -263,6 +285,7 @@ QWidget* CMDIChildWnd::CreateWidget(const CREATESTRUCT& cs, QWidget* parent) {
     inner->setWindowFlags(Qt::Widget);
     QMdiSubWindow* sub = area->addSubWindow(inner);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    KeepFrameOnInnerFocus(area, sub);
     // A frame's PreCreateWindow may choose its place and size (MDI-client coordinates).
     const bool sized = cs.cx != CW_USEDEFAULT && cs.cx > 0 && cs.cy != CW_USEDEFAULT && cs.cy > 0;
     sub->resize(sized ? cs.cx : 400, sized ? cs.cy : 300);

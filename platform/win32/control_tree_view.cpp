@@ -368,6 +368,10 @@ public:
     using QTreeView::viewportMargins;
 
 protected:
+    // The control repaints the rows whose look follows the focus (Qt's own handlers would
+    // repaint the whole view each time).
+    void focusInEvent(QFocusEvent* event) override { event->accept(); }
+    void focusOutEvent(QFocusEvent* event) override { event->accept(); }
     bool viewportEvent(QEvent* event) override {
         // Item tips are off; the kit and the studio show their own.
         if (event->type() == QEvent::ToolTip || event->type() == QEvent::WhatsThis)
@@ -662,6 +666,44 @@ void Repaint(TreeState* st) {
         st->view->viewport()->update();
 }
 
+int VisibleCount(TreeState* st);
+
+// Repaints the rows of the items, as a native tree invalidates only the entries whose state
+// changed; more items than fit the view repaint it whole.
+void RepaintRows(TreeState* st, std::initializer_list<const std::vector<TreeItem*>*> lists,
+                 std::initializer_list<TreeItem*> items) {
+    if (!st->view)
+        return;
+    size_t count = items.size();
+    for (const std::vector<TreeItem*>* list : lists)
+        count += list->size();
+    if (count > static_cast<size_t>(VisibleCount(st)) + 2) {
+        Repaint(st);
+        return;
+    }
+    const TreeMetrics m = MetricsOf(st);
+    QRegion dirty;
+    auto add = [&](const TreeItem* item) {
+        RECT r{};
+        if (item != nullptr && st->model.ItemRect(item, TreePart::kRow, m, &r))
+            dirty += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    };
+    for (const std::vector<TreeItem*>* list : lists)
+        std::for_each(list->begin(), list->end(), add);
+    std::for_each(items.begin(), items.end(), add);
+    if (!dirty.isEmpty())
+        st->view->viewport()->update(dirty);
+}
+
+// The rows drawn differently with and without the focus: the selection and the caret.
+void RepaintFocusRows(TreeState* st) {
+    if (st->sel.Count() > static_cast<size_t>(VisibleCount(st)) + 1) {
+        Repaint(st);
+        return;
+    }
+    RepaintRows(st, {&st->sel.InDisplayOrder()}, {st->sel.Caret()});
+}
+
 void Relayout(TreeState* st) {
     if (st->view) {
         st->view->setIndentation(st->indent);
@@ -821,8 +863,16 @@ bool ApplyPlan(TreeState* st, const SelectionPlan& plan, UINT action, bool notif
         }
     }
     const HTREEITEM oldHandle = oldCaret ? oldCaret->handle : nullptr;
+    // The rows that leave the selection, those that join it and both carets change their look.
+    const bool many = st->sel.Count() > static_cast<size_t>(VisibleCount(st)) + 1;
+    std::vector<TreeItem*> before;
+    if (!many)
+        before = st->sel.InDisplayOrder();
     st->sel.Apply(plan);
-    Repaint(st);
+    if (many)
+        Repaint(st);
+    else
+        RepaintRows(st, {&before, &plan.selected}, {oldCaret, plan.caret});
     if (notify) {
         NotifyTree(st, TVN_SELCHANGED, action, st->model.Find(oldHandle),
                    st->model.Find(newHandle));
@@ -2348,7 +2398,7 @@ void SetFocus(HWND hwnd) {
     TreeState* st = StateOfTree(hwnd);
     if (st == nullptr)
         return;
-    Repaint(st);
+    RepaintFocusRows(st);
     NotifySimple(hwnd, NM_SETFOCUS);
 }
 
@@ -2356,7 +2406,7 @@ void KillFocus(HWND hwnd) {
     TreeState* st = StateOfTree(hwnd);
     if (st == nullptr)
         return;
-    Repaint(st);
+    RepaintFocusRows(st);
     NotifySimple(hwnd, NM_KILLFOCUS);
 }
 

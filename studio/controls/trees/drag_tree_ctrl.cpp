@@ -300,6 +300,10 @@ void CDragTreeCtrl::HideNoDrop() {
 }
 
 void CDragTreeCtrl::EndDrag() {
+    // Without a drag, pending or shown, there is nothing to end and nothing to repaint.
+    if (!m_bDragging && m_hPendingDragItem == nullptr && !m_bNoDropShown &&
+        GetDropHilightItem() == nullptr && ::GetCapture() != m_hWnd)
+        return;
     ::ReleaseCapture();
     const BOOL wasShowingImage = m_bDragging && !m_bNoDropShown;
     m_bDragging = FALSE;

@@ -24,6 +24,8 @@
 #include "studio/editors/result_html_views.h"
 #include "studio/services/broadcast.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/registry_profile.h"
+#include "studio/shell/core/registry_strings.h"
 #include "studio/shell/html_frame.h"
 #include "studio/workspace/core/project_item.h"
 
@@ -429,6 +431,51 @@ TEST_F(MarkupPane, TypingMirrorsBetweenTabAndHtmlFrameWithoutEchoAndIsSaved) {
     saved->GetPropertyText(errors, kHtmlPageError, -1);
     EXPECT_EQ(std::string(results.GetString()).substr(0, 3), "ZAB");
     EXPECT_EQ(std::string(errors.GetString()).substr(0, 1), "E");
+}
+
+// With the user's setting that shows the "Browser" tab first, the markup tree shows the file's
+// actions as the file opens, before any change of tab.
+class MarkupPaneShownFirst : public EditorsStudio {
+protected:
+    static void SetBrowserView(DWORD value) {
+        CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
+        profile.SetDword("GeneralOptions", "BrowserView", value);
+    }
+    void TearDown() override {
+        SetBrowserView(0);
+        EditorsStudio::TearDown();
+    }
+};
+
+TEST_F(MarkupPaneShownFirst, TheMarkupTreeShowsTheActionsAtOnce) {
+    SetBrowserView(1);
+    Open(CopyExample("every_action.zaf", "browser_first.zaf"));
+    ASSERT_NE(window, nullptr);
+    auto* child = dynamic_cast<CMDIChildQueryDocWnd*>(frame->MDIGetActive());
+    ASSERT_NE(child, nullptr);
+    int active = -1;
+    child->GetTabWindow().GetActiveTab(active);
+    ASSERT_EQ(active, CMDIChildQueryDocWnd::kBrowserTab);
+    auto* pane = dynamic_cast<CMetatagView*>(
+        child->GetTabWindow().GetTabWnd(CMDIChildQueryDocWnd::kBrowserTab));
+    ASSERT_NE(pane, nullptr);
+    auto* tree = dynamic_cast<CActionsTree*>(pane->GetActionsTree());
+    ASSERT_NE(tree, nullptr);
+    CActionTreeCtrl& markup = tree->GetTreeCtrl();
+    EXPECT_GT(window->GetActionItemList()->GetCount(), 20);
+    EXPECT_EQ(markup.GetCount(), Tree().GetCount());
+    const HTREEITEM hFirst = markup.GetChildItem(markup.GetFileEntry());
+    ASSERT_NE(hFirst, nullptr);
+    EXPECT_STREQ(markup.ItemOf(hFirst)->GetName().GetString(), "Welcome");
+
+    // The first step down shows that action below the tree.
+    tree->FocusRootEntry();
+    QApplication::processEvents();
+    QTest::keyClick(markup.GetWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    auto* texts = dynamic_cast<CMetaHTMLView*>(pane->GetHtmlPane());
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(texts->GetActionItem(), markup.ItemOf(hFirst));
 }
 
 }  // namespace
