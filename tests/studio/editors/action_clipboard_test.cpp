@@ -28,29 +28,6 @@ constexpr UINT kCut = 57635;
 constexpr UINT kPaste = 57637;
 constexpr UINT kUndo = 57643;
 
-// The nesting of the saved file's program as python's xml.etree reads it: names in order,
-// children in brackets.
-std::string Nesting(const std::string& file) {
-    const std::string command =
-        "python3 -c \"\n"
-        "import sys, xml.etree.ElementTree as ET\n"
-        "def walk(e):\n"
-        "    return ' '.join(c.get('Ref') + ('(' + walk(c) + ')' if len(c) else '') for c in e)\n"
-        "print(walk(ET.parse(sys.argv[1]).getroot().find('Program')))\n"
-        "\" '" +
-        file + "' 2>&1";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
 class ActionClipboard : public EditorFramesStudio {
 protected:
     void SetUp() override {
@@ -58,7 +35,7 @@ protected:
         path = CopyExample("every_action.zaf", "every_action.zaf");
         Open(path);
         ASSERT_NE(window, nullptr);
-        original = Nesting(path);
+        original = ProgramNesting(path);
         ASSERT_NE(original.find("Notify(SendReport WriteLog)"), std::string::npos) << original;
         Tree().SetFocus();
         corvane::editors::ActionClipboard().Clear();
@@ -84,7 +61,7 @@ protected:
         window->CommitActions();
         EXPECT_TRUE(document->OnSaveDocument(path.c_str()));
         EXPECT_EQ(modeltest::RunXmllint(corvane::test::ReadFile(path)), 0);
-        return Nesting(path);
+        return ProgramNesting(path);
     }
     std::string Replace(std::string text, const std::string& from, const std::string& to) {
         const size_t at = text.find(from);

@@ -37,29 +37,6 @@ namespace {
 constexpr UINT kGroup = 32930;
 constexpr UINT kUngroup = 32931;
 
-// The nesting of the saved file's program as python's xml.etree reads it: names in order,
-// children in brackets.
-std::string Nesting(const std::string& file) {
-    const std::string command =
-        "python3 -c \"\n"
-        "import sys, xml.etree.ElementTree as ET\n"
-        "def walk(e):\n"
-        "    return ' '.join(c.get('Ref') + ('(' + walk(c) + ')' if len(c) else '') for c in e)\n"
-        "print(walk(ET.parse(sys.argv[1]).getroot().find('Program')))\n"
-        "\" '" +
-        file + "' 2>&1";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
 struct EnabledCmdUI : CCmdUI {
     int enabled = -1;
     void Enable(BOOL bOn) override {
@@ -165,7 +142,7 @@ protected:
         window->CommitActions();
         EXPECT_TRUE(document->OnSaveDocument(path.c_str()));
         EXPECT_EQ(QProcess::execute("xmllint", {"--noout", QString::fromStdString(path)}), 0);
-        return Nesting(path);
+        return ProgramNesting(path);
     }
     CActionsPalette* Palette() {
         return dynamic_cast<CActionsPalette*>(frame->GetToolBarByKind(kToolBarActions));
@@ -176,7 +153,7 @@ protected:
 };
 
 TEST_F(ActionsWindowDrags, GroupAndUngroupComeThroughTheFrame) {
-    const std::string before = Nesting(path);
+    const std::string before = ProgramNesting(path);
     ASSERT_NE(before.find("Welcome SetDefaults OpenTransaction FindProducts AnyFound"),
               std::string::npos)
         << before;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,29 @@
 #include "studio/shell/zaf_document.h"
 #include "support/corvane_home.h"
 #include "support/source_folder.h"
+
+// The nesting of the saved file's program as python's xml.etree reads it: names in order,
+// children in brackets.
+inline std::string ProgramNesting(const std::string& file) {
+    const std::string command =
+        "python3 -c \"\n"
+        "import sys, xml.etree.ElementTree as ET\n"
+        "def walk(e):\n"
+        "    return ' '.join(c.get('Ref') + ('(' + walk(c) + ')' if len(c) else '') for c in e)\n"
+        "print(walk(ET.parse(sys.argv[1]).getroot().find('Program')))\n"
+        "\" '" +
+        file + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
 
 class EditorsStudio : public AssembledStudioTest {
 protected:
