@@ -55,18 +55,6 @@ constexpr UINT kInsertSeparator = 33090;
 constexpr UINT kSqlQuery = 32883;
 constexpr UINT kProperties = 32888;
 
-// What a command's update says: -1 when it left the state alone.
-struct RecordingCmdUI : CCmdUI {
-    int enabled = -1;
-    void Enable(BOOL bOn) override {
-        enabled = bOn ? 1 : 0;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int) override {}
-    void SetRadio(BOOL) override {}
-    void SetText(LPCSTR) override {}
-};
-
 // A window that hears the editors' announcements, as the properties window does.
 class Listener : public CWnd {
 public:
@@ -159,12 +147,7 @@ protected:
         pFrame->SetActiveView(nullptr);
         pFrame->SetActiveView(editor);
     }
-    static int Update(CActionWindow* editor, UINT id) {
-        RecordingCmdUI ui;
-        ui.m_nID = id;
-        editor->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
-        return ui.enabled;
-    }
+    static int Update(CActionWindow* editor, UINT id) { return UpdatedState(editor, id); }
     void SelectOnly(const char* name) {
         Tree().SelectItem(Item(name)->GetTreeEntry(1),
                           TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);

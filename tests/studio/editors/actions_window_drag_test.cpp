@@ -37,17 +37,6 @@ namespace {
 constexpr UINT kGroup = 32930;
 constexpr UINT kUngroup = 32931;
 
-struct EnabledCmdUI : CCmdUI {
-    int enabled = -1;
-    void Enable(BOOL bOn) override {
-        enabled = bOn ? 1 : 0;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int) override {}
-    void SetRadio(BOOL) override {}
-    void SetText(LPCSTR) override {}
-};
-
 // A properties window that records the matches it is asked to show.
 class RecordingProperties : public corvane::shell::CPropertyWindowBase {
 public:
@@ -114,12 +103,7 @@ protected:
                               TVXSEL_SELECT | TVXSEL_CARET);
     }
     // Whether the frame offers the command for what the tree has selected.
-    int Offered(UINT id) {
-        EnabledCmdUI ui;
-        ui.m_nID = id;
-        frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
-        return ui.enabled;
-    }
+    int Offered(UINT id) { return UpdatedState(frame, id); }
     // A client point in the lower part (into a container) or the upper part of a row.
     CPoint RowPoint(const char* name, bool lower) {
         HTREEITEM hEntry = Entry(name);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/action_node.h"
+#include "platform/afx/cmd_target.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "storage/disk_file.h"
@@ -45,6 +46,23 @@ inline std::string ProgramNesting(const std::string& file) {
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
+}
+
+// What a command target's update says of a command: 1 enabled, 0 disabled, -1 left alone.
+inline int UpdatedState(CCmdTarget* target, UINT id) {
+    struct RecordingCmdUI : CCmdUI {
+        int enabled = -1;
+        void Enable(BOOL bOn) override {
+            enabled = bOn ? 1 : 0;
+            m_bEnableChanged = TRUE;
+        }
+        void SetCheck(int) override {}
+        void SetRadio(BOOL) override {}
+        void SetText(LPCSTR) override {}
+    } ui;
+    ui.m_nID = id;
+    target->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    return ui.enabled;
 }
 
 class EditorsStudio : public AssembledStudioTest {
