@@ -11,6 +11,7 @@
 #include "studio/editors/actions_window.h"
 #include "studio/editors/branch_editor.h"
 #include "studio/editors/markup_pane.h"
+#include "studio/editors/object_action_view.h"
 #include "studio/editors/presentation_editor.h"
 #include "studio/editors/property_window.h"
 #include "studio/editors/result_html_views.h"
@@ -135,6 +136,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CBeginTransActionWindow);
     (void)RUNTIME_CLASS(CEndTransActionWindow);
     (void)RUNTIME_CLASS(CBranchActionWindow);
+    (void)RUNTIME_CLASS(CObjectActionView);
     (void)RUNTIME_CLASS(CMetatagView);
     (void)RUNTIME_CLASS(CActionsTree);
     (void)RUNTIME_CLASS(CMetaHTMLView);

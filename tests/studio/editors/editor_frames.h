@@ -15,12 +15,15 @@
 
 class EditorFramesStudio : public EditorsStudio {
 protected:
-    // The editor of the item; null when it could not be made.
-    CActionWindow* OpenEditor(CActionItem* item, bool pane = false) {
+    // The editor of the item (of the given class, else the one the table names); null when it
+    // could not be made.
+    CActionWindow* OpenEditor(CActionItem* item, bool pane = false,
+                              CRuntimeClass* viewClass = nullptr) {
         CCreateContext context;
         auto* editorDocument = new CActionWindowDoc;
         context.m_pCurrentDoc = editorDocument;
-        context.m_pNewViewClass = corvane::editors::EditorViewClass(item->GetType());
+        context.m_pNewViewClass =
+            viewClass != nullptr ? viewClass : corvane::editors::EditorViewClass(item->GetType());
         auto* child = new CMDIChildActionWnd;
         if (!child->Create(nullptr, "editor", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                            CRect(10, 10, 400, 300), frame, &context))
