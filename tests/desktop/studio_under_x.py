@@ -618,6 +618,35 @@ def sample_data_source(s):
     s.wait_exit("File > Exit after browsing the sample data source")
 
 
+def edit_an_action(s):
+    """Opens an action's editor from the keyboard, changes it with its mnemonic and saves."""
+    path = os.path.join(s.scratch, "edited.zaf")
+    shutil.copy(example(s.args, "every_action.zaf"), path)
+    with open(path, encoding="utf-8") as f:
+        original = f.read()
+    s.start(path)
+    # The first expand box is the file's own entry, above its actions.
+    root = wait_for("the file's actions", lambda: s.expanders())[0]
+    s.click(root[0] + 40, root[1])
+    # Lower case: a capital is typed with Shift held, which would widen the selection.
+    s.x("xdotool", "type", "--delay", "40", "closetransaction")
+    s.x("xdotool", "key", "Return")
+    s.settle()
+    s.screenshot("end-transaction-editor")
+    # A mnemonic clicks its button a moment after the key (the click is animated): wait for it.
+    s.x("xdotool", "key", "alt+r")
+    s.settle()
+    s.x("xdotool", "key", "ctrl+s")
+    s.expect_running("choosing Rollback and saving")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after saving an edited action")
+    with open(path, encoding="utf-8") as f:
+        saved = f.read()
+    expected = original.replace("<EndType>Commit</EndType>", "<EndType>Rollback</EndType>", 1)
+    if saved != expected:
+        raise CaseFailed("the saved file is not the original with Rollback chosen")
+
+
 def count_sample_tables(home):
     import sqlite3
     for folder, _, names in os.walk(home):
@@ -635,6 +664,7 @@ CASES = {
     "closing-paths": closing_paths,
     "open-class-file": open_class_file,
     "sample-data-source": sample_data_source,
+    "edit-an-action": edit_an_action,
 }
 
 
