@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/action_kind.h"
@@ -275,12 +276,12 @@ std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounte
     std::vector<LoadedAction> actions;
     if (root == nullptr)
         return actions;
-    const auto findAction = [&actions](const CString& name) -> LoadedAction* {
-        for (LoadedAction& action : actions) {
-            if (action.name == name)
-                return &action;
-        }
-        return nullptr;
+    // Containers and continued Ifs look their owner up by name: an index keeps a file of many
+    // actions from searching the whole list for each. The first action of a name wins.
+    std::unordered_map<std::string, size_t> positions;
+    const auto findAction = [&actions, &positions](const CString& name) -> LoadedAction* {
+        const auto found = positions.find(std::string(name));
+        return found != positions.end() ? &actions[found->second] : nullptr;
     };
     for (TActionNode* node = root; node != nullptr; node = TActionNode::NextPreOrder(node, root)) {
         if (node->specification == nullptr)
@@ -329,6 +330,7 @@ std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounte
         } else {
             action.parentLink = owner;
         }
+        positions.emplace(std::string(action.name), actions.size());
         actions.push_back(action);
     }
     return actions;
