@@ -24,9 +24,9 @@ namespace {
 using Editor = CScriptActionWindow;
 
 const corvane::res::DialogItemTemplate kItems[] = {
-    {"STATIC", Editor::IDC_SCOPE_LABEL, "JavaScript object and variable sc&ope:", 7, 8, 120, 8,
+    {"STATIC", Editor::IDC_SCOPE_LABEL, "JavaScript object and variable sc&ope:", 7, 8, 140, 8,
      WS_CHILD | WS_VISIBLE | SS_LEFT, 0},
-    {"COMBOBOX", Editor::IDC_SCOPE, "", 129, 7, 43, 80,
+    {"COMBOBOX", Editor::IDC_SCOPE, "", 150, 7, 60, 80,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0},
     {"STATIC", Editor::IDC_SCRIPT_LABEL, "JavaScript sc&ript:", 7, 20, 80, 8,
      WS_CHILD | WS_VISIBLE | SS_LEFT, 0},
@@ -35,7 +35,7 @@ const corvane::res::DialogItemTemplate kItems[] = {
          ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
      0},
 };
-const corvane::res::DialogTemplate kForm = {0, 0, 179, 71, WS_CHILD, 0, "", nullptr, 0, kItems};
+const corvane::res::DialogTemplate kForm = {0, 0, 217, 71, WS_CHILD, 0, "", nullptr, 0, kItems};
 
 UINT RegisteredForm() {
     if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
