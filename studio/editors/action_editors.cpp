@@ -12,9 +12,11 @@
 #include "studio/editors/branch_editor.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/object_action_view.h"
+#include "studio/editors/objects_loop_editor.h"
 #include "studio/editors/presentation_editor.h"
 #include "studio/editors/property_window.h"
 #include "studio/editors/result_html_views.h"
+#include "studio/editors/script_editor.h"
 #include "studio/editors/transaction_editors.h"
 #include "studio/services/shell_services.h"
 #include "studio/services/workspace_accessors.h"
@@ -137,6 +139,8 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CEndTransActionWindow);
     (void)RUNTIME_CLASS(CBranchActionWindow);
     (void)RUNTIME_CLASS(CObjectActionView);
+    (void)RUNTIME_CLASS(CObjectsLoopAction);
+    (void)RUNTIME_CLASS(CScriptActionWindow);
     (void)RUNTIME_CLASS(CMetatagView);
     (void)RUNTIME_CLASS(CActionsTree);
     (void)RUNTIME_CLASS(CMetaHTMLView);

@@ -64,5 +64,9 @@ int CObjectActionView::FillObjectVariableCombo(CComboBox& combo) {
 }
 
 void CObjectActionView::OnControlChanged() {
-    ::SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
+    NotifyControlChanged(*this);
+}
+
+void CObjectActionView::NotifyControlChanged(CWnd& view) {
+    ::SendMessageToAncestors(view.GetSafeHwnd(), WM_ACTIONMODIFIED, 0, 0);
 }

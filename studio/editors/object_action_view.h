@@ -33,6 +33,9 @@ public:
 
     // Bound by the editors to their controls' change notifications.
     void OnControlChanged();
+    // What OnControlChanged does, for an editor of another base: the view and its ancestors
+    // hear that the action was modified.
+    static void NotifyControlChanged(CWnd& view);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
