@@ -10,6 +10,7 @@
 #include "studio/editors/action_window.h"
 #include "studio/editors/actions_window.h"
 #include "studio/editors/branch_editor.h"
+#include "studio/editors/call_method_editor.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/object_action_view.h"
 #include "studio/editors/objects_loop_editor.h"
@@ -141,6 +142,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CObjectActionView);
     (void)RUNTIME_CLASS(CObjectsLoopAction);
     (void)RUNTIME_CLASS(CScriptActionWindow);
+    (void)RUNTIME_CLASS(CCallMethodView);
     (void)RUNTIME_CLASS(CMetatagView);
     (void)RUNTIME_CLASS(CActionsTree);
     (void)RUNTIME_CLASS(CMetaHTMLView);

@@ -589,7 +589,7 @@ TEST_F(ObjectGenTest, CreationFailuresKeepOrDropTheOldVariable) {
     record.objectName = "Workbench";
     CMetaObject* loose = CreateObjectInVariable(CText(), CText(), record, &request_);
     ASSERT_NE(loose, nullptr);
-    EXPECT_EQ(loose->GetMethodCount(), 13u);
+    EXPECT_EQ(loose->GetMethodCount(), 14u);
     loose->Reset();
     delete loose;
 }

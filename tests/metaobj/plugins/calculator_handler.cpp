@@ -67,11 +67,12 @@ void CalculatorInfo::FreeAddObjectList(MetaObj::CAddObjectInfoList* list) {
 // ---- CalculatorHandler ----
 
 // Parameter and result shapes, one letter each: i Int, s String, v variant (a text unless the
-// caller types it), o Object, a Int array, g two-dimensional Int array, t structure, 0 Void.
+// caller types it), o Object, a Int array, g two-dimensional Int array, t structure, 0 Void,
+// b Bool, e an enumeration of colours, p an optional Int.
 struct CalculatorHandler::Method {
     const char16_t* name;
     uint32_t parameterCount;
-    int32_t directions[2];
+    int32_t directions[4];
     const char* parameters = "ii";
     char result = 'i';
 };
@@ -110,6 +111,14 @@ CTypeDesc TypeOfShape(char shape) {
             return CTypeDesc(kTypeStruct, 0, false);
         case '0':
             return CTypeDesc(kTypeVoid, 0, false);
+        case 'b':
+            return CTypeDesc(kTypeBool, 0, false);
+        case 'e': {
+            CTypeDesc type(kTypeEnum, 0, false);
+            type.SetTypeName(CWideString("Colour"));
+            type.SetEnumerationFromText(CWideString("Red=3,Green=7,Blue=-2"));
+            return type;
+        }
         default:
             return CTypeDesc(kTypeInt, 0, false);
     }
@@ -189,6 +198,7 @@ const CalculatorHandler::Method* CalculatorHandler::Methods(uint32_t* count) con
         {u"Describe", 1, {kInBound, kInBound}, "o", 's'},
         {u"Store", 1, {kInBound, kInBound}, "v", 's'},
         {u"Nothing", 0, {kInBound, kInBound}, "", '0'},
+        {u"Settle", 4, {kInBound, kInBound, kInBound, kInBound}, "bept", '0'},
         {u"Missing", 0, {kInBound, kInBound}, "", 'i'},
         {u"Throw", 0, {kInBound, kInBound}, "", 'i'},
     };
@@ -380,13 +390,17 @@ uint32_t CalculatorHandler::GetParamInfo(const CWideString& methodId, uint32_t i
         record->m_type = TypeOfShape(shape);
     }
     if (mask & kParamInfoName) {
-        record->m_name = CWideString(index == 0 ? "first" : "second");
+        static const char* const kNames[] = {"first", "second", "third", "fourth"};
+        record->m_name = CWideString(kNames[index < 4 ? index : 3]);
     }
     if (mask & kParamInfoDirection) {
         record->m_direction = static_cast<uint32_t>(method->directions[index]);
     }
     if (mask & kParamInfoVariant) {
         record->m_variant = shape == 'v' ? 1 : 0;
+    }
+    if (mask & kParamInfoOptional) {
+        record->m_optional = shape == 'p' ? 1 : 0;
     }
     *info = record;
     return kMetaObjOk;
