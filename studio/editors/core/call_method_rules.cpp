@@ -75,7 +75,9 @@ void WriteParameterRow(const CallParameterRow& row, MetaObj::CMetaObjectItem& it
     item.GetMutableTypeDesc() = row.type;
     switch (row.format) {
         case CallFormat::kValue:
-            if (!wasReference)
+            // An argument stored with a typed value but no expression shows an empty text; left
+            // empty, it keeps that value rather than being reset to its type's empty one.
+            if (!wasReference && !(row.text.empty() && !item.HasValueExpression()))
                 item.SetValueText(Wide(row.text));
             item.SetValueExpression(Wide(row.text));
             break;

@@ -133,6 +133,23 @@ TEST(CallMethodRows, RowsWriteBackIntoTheArgument) {
         EXPECT_EQ(item->IsOmitted(), !c.specified) << c.what;
     }
 
+    // An argument a file stored with a typed value and no expression keeps the value through a
+    // write-back of its untouched row; a cleared expression still clears the value.
+    {
+        const auto item = Argument(CTypeDesc(MetaObj::kTypeInt, 0, false), MetaObj::kInBound, "");
+        item->SetValueText(CWideString("7"));
+        ed::WriteParameterRow(ed::LoadParameterRow(*item), *item);
+        CWideString typed;
+        item->GetValueText(typed);
+        EXPECT_EQ(Narrow(typed), "7");
+        item->SetValueExpression(CWideString("8"));
+        CallParameterRow row = ed::LoadParameterRow(*item);
+        row.text.clear();
+        ed::WriteParameterRow(row, *item);
+        item->GetValueText(typed);
+        EXPECT_EQ(Narrow(typed), "0");
+    }
+
     // A variant keeps the kind its row chose; a plain parameter its type's.
     for (const bool variant : {true, false}) {
         const auto item = Argument(CTypeDesc(MetaObj::kTypeInt, 0, false), 0, "5");
