@@ -8,10 +8,9 @@
 #include <optional>
 
 #include "model/action_kind.h"
+#include "model/block_actions.h"
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
-
-class TExpressionInfoArray;
 
 namespace corvane::editors {
 
@@ -22,7 +21,7 @@ constexpr int kElseType = 20;
 constexpr int kWhileType = 21;
 
 // A row field holds this many characters; longer ones the editor refuses rather than cuts.
-constexpr int kConditionFieldLimit = 127;
+constexpr int kConditionFieldLimit = static_cast<int>(TExpressionRec::kFieldSize) - 1;
 
 // The view a condition opens in: advanced when the stored expression is not the text the rows
 // compose, letter case ignored; otherwise the one already shown. A default row is due when
