@@ -124,6 +124,12 @@ TQuerySpecification* TQuerySpecification::Clone(TQuerySpecification* target) {
     return target;
 }
 
+void TQuerySpecification::TakeCommonPart(TQuerySpecification& source) {
+    const ActionKind own = kind_;
+    source.TQuerySpecification::Clone(this);
+    kind_ = own;
+}
+
 uint32_t TQuerySpecification::GetRecordSize() {
     return recordSize_;
 }

@@ -124,6 +124,10 @@ public:
     // Copies this action into target (a new plain action when null) and returns it. Subclasses
     // create their own class when target is null and pass it down.
     virtual TQuerySpecification* Clone(TQuerySpecification* target);
+    // Turns this action, made anew for another kind, into the source's successor: the part every
+    // action has (name, comments, outputs, flags, assignments) copied by the base Clone, this
+    // action's own kind kept.
+    void TakeCommonPart(TQuerySpecification& source);
     virtual uint32_t GetRecordSize();
     // Same kind; a container equals any container; outputs and comments equal byte for byte;
     // equal flags. Name, parent name and assignments are not compared.

@@ -11,6 +11,7 @@
 #include "studio/editors/actions_window.h"
 #include "studio/editors/branch_editor.h"
 #include "studio/editors/call_method_editor.h"
+#include "studio/editors/condition_editors.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/object_action_view.h"
 #include "studio/editors/objects_loop_editor.h"
@@ -139,6 +140,8 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CBeginTransActionWindow);
     (void)RUNTIME_CLASS(CEndTransActionWindow);
     (void)RUNTIME_CLASS(CBranchActionWindow);
+    (void)RUNTIME_CLASS(CIfElseActionWindow);
+    (void)RUNTIME_CLASS(CWhileLoopActionWindow);
     (void)RUNTIME_CLASS(CObjectActionView);
     (void)RUNTIME_CLASS(CObjectsLoopAction);
     (void)RUNTIME_CLASS(CScriptActionWindow);

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "model/block_actions.h"
 #include "platform/win32/resources.h"
 #include "studio/editors/core/editor_records.h"
 #include "studio/services/dialog_layout.h"
@@ -141,6 +142,8 @@ BOOL CExpressionGridListCtrl::UsesComboForColumn(int column) {
 
 void CExpressionGridListCtrl::PrepareEditorStyle(int column) {
     m_combo.m_bOperatorColumn = column == cc::kOperatorColumn ? TRUE : FALSE;
+    // Typing stops at what the action's row field holds.
+    m_editor.m_nTextLimit = static_cast<int>(TExpressionRec::kFieldSize) - 1;
 }
 
 void CExpressionGridListCtrl::FillComboItems(int column) {
