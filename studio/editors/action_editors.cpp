@@ -9,6 +9,7 @@
 #include "studio/editors/action_palette.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/actions_window.h"
+#include "studio/editors/assign_editor.h"
 #include "studio/editors/branch_editor.h"
 #include "studio/editors/for_loop_editor.h"
 #include "studio/editors/markup_pane.h"
@@ -138,6 +139,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CEndTransActionWindow);
     (void)RUNTIME_CLASS(CBranchActionWindow);
     (void)RUNTIME_CLASS(CForLoopActionWindow);
+    (void)RUNTIME_CLASS(CAssignActionWindow);
     (void)RUNTIME_CLASS(CObjectActionView);
     (void)RUNTIME_CLASS(CMetatagView);
     (void)RUNTIME_CLASS(CActionsTree);

@@ -40,18 +40,21 @@ CString AssignNameToWrite(const CString& name) {
     return trimmed;
 }
 
-const char* OverlongAssignField(const AssignRowTexts& row) {
-    if (AssignNameToWrite(row.name).GetLength() > kAssignNameWidth)
-        return "name";
-    if (row.scope.GetLength() > kAssignScopeWidth)
-        return "scope";
-    if (row.expiry.GetLength() > kAssignExpiryWidth)
-        return "expiry";
-    if (row.path.GetLength() > kAssignPathWidth)
-        return "path";
-    if (row.domain.GetLength() > kAssignDomainWidth)
-        return "domain";
-    return nullptr;
+AssignField OverlongAssignField(const AssignRowTexts& row) {
+    const CString name = AssignNameToWrite(row.name);
+    const struct {
+        const CString& text;
+        AssignField field;
+    } fields[] = {
+        {name, {"name", kAssignNameWidth}},           {row.scope, {"scope", kAssignScopeWidth}},
+        {row.expiry, {"expiry", kAssignExpiryWidth}}, {row.path, {"path", kAssignPathWidth}},
+        {row.domain, {"domain", kAssignDomainWidth}},
+    };
+    for (const auto& f : fields) {
+        if (f.text.GetLength() > f.field.width)
+            return f.field;
+    }
+    return {};
 }
 
 std::unique_ptr<TAssignItem> AssignItemOf(const AssignRowTexts& row) {

@@ -47,9 +47,15 @@ AssignRowTexts AssignRowOf(const TAssignItem& item);
 // is not written.
 CString AssignNameToWrite(const CString& name);
 
-// The first field of the row (the name as written) longer than the model holds: "name",
-// "scope", "expiry", "path" or "domain"; null when every field fits.
-const char* OverlongAssignField(const AssignRowTexts& row);
+// A field of an assignment and the most characters the model holds of it.
+struct AssignField {
+    const char* name = nullptr;  // "name", "scope", "expiry", "path" or "domain"
+    int width = 0;
+};
+
+// The first field of the row (the name as written) longer than the model holds; a field without
+// a name when every field fits.
+AssignField OverlongAssignField(const AssignRowTexts& row);
 
 // The assignment a row is written as; null when its name is empty once trimmed. Every field
 // must fit (OverlongAssignField).

@@ -105,15 +105,16 @@ TEST(AssignRules, AFieldLongerThanTheModelHoldsIsNamedNeverCut) {
         const char* label;
         std::string name, scope, expiry, path, domain;
         const char* overlong;
+        int width;
     } cases[] = {
-        {"every field at its width", at255, at127, at127, at255, at255, nullptr},
-        {"a long name with blanks that go", "  " + at255 + "  ", "", "", "", "", nullptr},
-        {"name", at255 + "n", "", "", "", "", "name"},
-        {"scope", "a", at127 + "s", "", "", "", "scope"},
-        {"expiry", "a", "", at127 + "1", "", "", "expiry"},
-        {"path", "a", "", "", at255 + "/", "", "path"},
-        {"domain", "a", "", "", "", at255 + "d", "domain"},
-        {"the first of two", at255 + "n", "", "", "", at255 + "d", "name"},
+        {"every field at its width", at255, at127, at127, at255, at255, nullptr, 0},
+        {"a long name with blanks that go", "  " + at255 + "  ", "", "", "", "", nullptr, 0},
+        {"name", at255 + "n", "", "", "", "", "name", 255},
+        {"scope", "a", at127 + "s", "", "", "", "scope", 127},
+        {"expiry", "a", "", at127 + "1", "", "", "expiry", 127},
+        {"path", "a", "", "", at255 + "/", "", "path", 255},
+        {"domain", "a", "", "", "", at255 + "d", "domain", 255},
+        {"the first of two", at255 + "n", "", "", "", at255 + "d", "name", 255},
     };
     for (const auto& c : cases) {
         ed::AssignRowTexts row;
@@ -122,10 +123,12 @@ TEST(AssignRules, AFieldLongerThanTheModelHoldsIsNamedNeverCut) {
         row.expiry = c.expiry.c_str();
         row.path = c.path.c_str();
         row.domain = c.domain.c_str();
-        const char* overlong = ed::OverlongAssignField(row);
-        EXPECT_STREQ(overlong != nullptr ? overlong : "-", c.overlong != nullptr ? c.overlong : "-")
+        const ed::AssignField overlong = ed::OverlongAssignField(row);
+        EXPECT_STREQ(overlong.name != nullptr ? overlong.name : "-",
+                     c.overlong != nullptr ? c.overlong : "-")
             << c.label;
-        if (overlong != nullptr)
+        EXPECT_EQ(overlong.width, c.width) << c.label;
+        if (overlong.name != nullptr)
             continue;
         std::unique_ptr<TAssignItem> item = ed::AssignItemOf(row);
         ASSERT_NE(item, nullptr) << c.label;
