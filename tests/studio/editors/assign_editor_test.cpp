@@ -214,6 +214,8 @@ TEST_F(AssignEditor, TheScopesFollowTheFileKind) {
     }
     // The class file hears of its Assign action when its editor closes.
     EXPECT_EQ(classFile.refreshed, std::vector<CActionItem*>{item});
+    // The scope table is one for every grid of the program.
+    corvane::controls::UseClassMethodScopeTable(FALSE);
 }
 
 TEST_F(AssignEditor, TheDocumentVariableMenuOffersEachNameOnce) {
