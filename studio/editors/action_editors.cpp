@@ -9,9 +9,11 @@
 #include "studio/editors/action_palette.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/actions_window.h"
+#include "studio/editors/assign_editor.h"
 #include "studio/editors/branch_editor.h"
 #include "studio/editors/call_method_editor.h"
 #include "studio/editors/condition_editors.h"
+#include "studio/editors/for_loop_editor.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/object_action_view.h"
 #include "studio/editors/objects_loop_editor.h"
@@ -142,6 +144,8 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CBranchActionWindow);
     (void)RUNTIME_CLASS(CIfElseActionWindow);
     (void)RUNTIME_CLASS(CWhileLoopActionWindow);
+    (void)RUNTIME_CLASS(CForLoopActionWindow);
+    (void)RUNTIME_CLASS(CAssignActionWindow);
     (void)RUNTIME_CLASS(CObjectActionView);
     (void)RUNTIME_CLASS(CObjectsLoopAction);
     (void)RUNTIME_CLASS(CScriptActionWindow);

@@ -353,6 +353,9 @@ public:
     virtual void SelectMethod(LPCSTR lpszName) { (void)lpszName; }
     // The actions tree of the method the class-file view shows; null when none.
     virtual CActionTreeWindow* GetMethodTree() { return nullptr; }
+    // The instance-variable view shows again what the item's Assign action defines: its
+    // assignments of scope Instance are the class's instance variables.
+    virtual void RefreshInstanceVariables(CActionItem* pItem) { (void)pItem; }
 };
 
 // The frame of an action's editor, as the editor sizes it. Sizes are the frame's own pixels.
