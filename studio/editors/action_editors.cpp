@@ -10,6 +10,7 @@
 #include "studio/editors/action_window.h"
 #include "studio/editors/actions_window.h"
 #include "studio/editors/branch_editor.h"
+#include "studio/editors/create_object_editor.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/object_action_view.h"
 #include "studio/editors/presentation_editor.h"
@@ -137,6 +138,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CEndTransActionWindow);
     (void)RUNTIME_CLASS(CBranchActionWindow);
     (void)RUNTIME_CLASS(CObjectActionView);
+    (void)RUNTIME_CLASS(CCreateObjectView);
     (void)RUNTIME_CLASS(CMetatagView);
     (void)RUNTIME_CLASS(CActionsTree);
     (void)RUNTIME_CLASS(CMetaHTMLView);
