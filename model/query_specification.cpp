@@ -366,12 +366,13 @@ int32_t TQuerySpecification::FindNextInProperties(CActionMatch& match, int32_t f
         const int32_t step = NextPropertyId(id, index);
         if (step != kPropertyFound)
             return step;
-        match.SetLocation(id, index);
         if (IsSecretProperty(id, index))
             continue;
         CText text;
         GetPropertyText(text, id, index);
         result = searchEngine_->FindFirst(match, text, 0);
+        // An engine may start the match afresh on a find: the property is set after it.
+        match.SetLocation(id, index);
     } while (result == 1);
     return result;
 }
