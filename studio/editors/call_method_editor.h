@@ -52,8 +52,7 @@ public:
     static constexpr int kColumnFormat = 2;
     static constexpr int kColumnValue = 3;
     static constexpr int kColumnIncluded = 4;
-    // Posted to itself: refill the name boxes' lists; put the default instance variable in.
-    static constexpr UINT WM_FILLVARIABLENAMES = 0x0BC8;
+    // Posted to itself: put the default instance variable in.
     static constexpr UINT WM_SETDEFAULTOBJECTVARIABLE = 0x0BC9;
 
     CCallMethodView();

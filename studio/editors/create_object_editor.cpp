@@ -125,7 +125,7 @@ ON_CBN_SETFOCUS(CCreateObjectView::IDC_SCOPE, &CCreateObjectView::OnScopeFocus)
 ON_CBN_SETFOCUS(CCreateObjectView::IDC_NAME, &CCreateObjectView::OnNameFocus)
 ON_EN_SETFOCUS(CCreateObjectView::IDC_INIT_STRING, &CCreateObjectView::OnInitStringFocus)
 ON_EN_SETFOCUS(CCreateObjectView::IDC_EXPIRY, &CCreateObjectView::OnExpiryFocus)
-ON_MESSAGE(CCreateObjectView::kFillVariableNames, &CCreateObjectView::OnFillVariableNames)
+ON_MESSAGE(CObjectActionView::WM_FILLVARIABLENAMES, &CCreateObjectView::OnFillVariableNames)
 ON_MESSAGE(WM_ITEMVIEW_DROPNODES, &CCreateObjectView::OnDropObjects)
 ON_MESSAGE(WM_DRAGDROP_ENTER, &CCreateObjectView::OnQueryDropTarget)
 ON_MESSAGE(BroadcastMessage, &CCreateObjectView::OnBroadcast)
@@ -164,7 +164,7 @@ void CCreateObjectView::OnInitialUpdate() {
     LoadAction(FALSE);
     EnableControls();
     LayoutControls();
-    PostMessage(kFillVariableNames, 0, 0);
+    PostMessage(WM_FILLVARIABLENAMES, 0, 0);
 }
 
 void CCreateObjectView::SetAction(CActionItem* pItem, void* pItemList) {

@@ -41,8 +41,6 @@ public:
     static constexpr UINT IDC_SEPARATOR = 1778;
     static constexpr UINT IDC_INIT_STRING = 1818;
     static constexpr UINT IDC_EXPIRY = 1644;
-    // Posted to itself at first display: the name box's list is filled from the file.
-    static constexpr UINT kFillVariableNames = 0x0BC8;
 
     CCreateObjectView();
     ~CCreateObjectView() override;

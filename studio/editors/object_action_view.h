@@ -17,6 +17,10 @@ class CStringList;
 class CObjectActionView : public CActionWindow {
     DECLARE_DYNCREATE(CObjectActionView)
 public:
+    // Posted by an object editor to itself after its first display: its name boxes' lists are
+    // filled from the file then, when the file's actions are all loaded.
+    static constexpr UINT WM_FILLVARIABLENAMES = 0x0BC8;
+
     CObjectActionView();
     explicit CObjectActionView(UINT nIDTemplate);
 
