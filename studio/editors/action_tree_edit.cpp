@@ -137,14 +137,19 @@ TBranchSpecification* BranchOf(CActionItem* pItem) {
 // --- Entries ----------------------------------------------------------------------------------
 
 std::vector<HTREEITEM> CActionTreeCtrl::SelectedTopEntries() const {
-    std::vector<HTREEITEM> entries;
+    // The selection read once: an ancestor is looked up among it rather than asked each time.
+    std::vector<HTREEITEM> selected;
     for (HTREEITEM hEntry = GetFirstSelectedItem(); hEntry != nullptr;
-         hEntry = GetNextSelectedItem(hEntry)) {
+         hEntry = GetNextSelectedItem(hEntry))
+        selected.push_back(hEntry);
+    const std::unordered_set<HTREEITEM> isSelected(selected.begin(), selected.end());
+    std::vector<HTREEITEM> entries;
+    for (HTREEITEM hEntry : selected) {
         if (hEntry == m_hFileEntry)
             continue;
         bool covered = false;
         for (HTREEITEM hUp = ParentOf(hEntry); hUp != nullptr && !covered; hUp = ParentOf(hUp))
-            covered = hUp != m_hFileEntry && IsSelected(hUp) != FALSE;
+            covered = hUp != m_hFileEntry && isSelected.count(hUp) != 0;
         if (!covered)
             entries.push_back(hEntry);
     }
@@ -277,8 +282,10 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
     }
     if (!IsExpanded(hParent))
         Expand(hParent, TVE_EXPAND);
+    // The entries carry no children flag of their own: a first child is what makes them
+    // expandable.
     for (HTREEITEM hEntry : entries) {
-        if (ItemHasChildren(hEntry))
+        if (FirstChildOf(hEntry) != nullptr)
             Expand(hEntry, TVE_EXPAND);
     }
     return TRUE;
