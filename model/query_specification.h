@@ -214,6 +214,7 @@ public:
     void SetErrorOutput(const CText* text);
     void SetComments(const CText& text) { comments_.AssignText(text); }
     void GetParentName(CText& out) const { out.AssignText(parentName_); }
+    const CText& GetParentName() const { return parentName_; }
     void SetParentName(const CText& name) { parentName_.AssignText(name); }
     bool GetPushResults() const { return pushResults_ != 0; }
     void SetPushResults(bool set) { pushResults_ = set ? 1 : 0; }

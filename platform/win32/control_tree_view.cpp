@@ -2156,6 +2156,38 @@ HTREEITEM FamilyItem(HWND hwnd, HTREEITEM handle, UINT code) {
     return found != nullptr ? found->handle : nullptr;
 }
 
+BOOL DeleteSiblings(HWND hwnd, HTREEITEM first, HTREEITEM last) {
+    TreeState* st = StateOfTree(hwnd);
+    TreeItem* from = st != nullptr ? st->model.Find(first) : nullptr;
+    TreeItem* to = st != nullptr ? st->model.Find(last) : nullptr;
+    if (from == nullptr || to == nullptr || from->parent != to->parent ||
+        to->indexInParent < from->indexInParent || !MultiSelect(st))
+        return FALSE;
+    if (st->edit != nullptr) {
+        const TreeItem* edited = st->model.Find(st->editItem);
+        if (edited != nullptr) {
+            const TreeItem* top = edited;
+            while (top->parent != from->parent && top->parent != nullptr)
+                top = top->parent;
+            if (top->parent == from->parent && top->indexInParent >= from->indexInParent &&
+                top->indexInParent <= to->indexInParent)
+                return FALSE;
+        }
+    }
+    const DispatchScope scope;
+    st->model.DeleteRange(from->parent, from->indexInParent, to->indexInParent,
+                          [st](TreeItem* gone) {
+                              NotifyTree(st, TVN_DELETEITEM, 0, gone, nullptr);
+                              ForgetItem(st, gone);
+                          });
+    st->sel.InvalidateOrder();
+    MirrorRows(st);
+    if (st->sel.Caret() == nullptr)
+        st->sel.SetCaret(st->sel.First());
+    Repaint(st);
+    return TRUE;
+}
+
 uint64_t ChangeCount(HWND hwnd) {
     const TreeState* st = StateOfTree(hwnd);
     return st != nullptr ? st->model.Changes() : 0;

@@ -143,6 +143,36 @@ void TreeModel::Delete(TreeItem* item, const std::function<void(TreeItem*)>& onD
     RemoveItem(item, onDelete);
 }
 
+void TreeModel::DeleteRange(TreeItem* parent, int first, int last,
+                            const std::function<void(TreeItem*)>& onDelete) {
+    std::vector<TreeItem*>& siblings = parent ? parent->children : top_;
+    if (first < 0 || last < first || static_cast<size_t>(last) >= siblings.size())
+        return;
+    std::function<void(TreeItem*)> tell = [&](TreeItem* t) {
+        for (TreeItem* child : t->children)
+            tell(child);
+        if (onDelete)
+            onDelete(t);
+    };
+    for (int i = first; i <= last; ++i)
+        tell(siblings[static_cast<size_t>(i)]);
+    if (observer_)
+        observer_->AboutToRemove(parent, first, last);
+    const std::vector<TreeItem*> gone(siblings.begin() + first, siblings.begin() + last + 1);
+    siblings.erase(siblings.begin() + first, siblings.begin() + last + 1);
+    Renumber(siblings, static_cast<size_t>(first));
+    int shown = 0;
+    for (const TreeItem* item : gone)
+        shown += item->shown;
+    AddShown(parent, first, -shown);
+    for (TreeItem* item : gone)
+        FreeSubtree(item, onDelete);
+    rowsDirty_ = true;
+    ++changes_;
+    if (observer_)
+        observer_->Removed();
+}
+
 void TreeModel::DeleteChildren(TreeItem* item, const std::function<void(TreeItem*)>& onDelete) {
     if (item == nullptr)
         return;

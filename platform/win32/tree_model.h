@@ -136,6 +136,10 @@ public:
     // before their parent (post-order); the items still sit in the tree then.
     void Delete(TreeItem* item, const std::function<void(TreeItem*)>& onDelete);
     void DeleteAll(const std::function<void(TreeItem*)>& onDelete);
+    // Deletes the children [first, last] of parent (null: the top level) with their subtrees in
+    // one removal, onDelete seeing them as Delete does, one after another.
+    void DeleteRange(TreeItem* parent, int first, int last,
+                     const std::function<void(TreeItem*)>& onDelete);
     // Deletes the children only (TVE_COLLAPSERESET).
     void DeleteChildren(TreeItem* item, const std::function<void(TreeItem*)>& onDelete);
 

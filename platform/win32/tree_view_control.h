@@ -124,6 +124,11 @@ BOOL SetCellText(HWND tree, int column, const TVXCELL* cell);
 // unknown.
 LPARAM ItemData(HWND tree, HTREEITEM item);
 HTREEITEM FamilyItem(HWND tree, HTREEITEM item, UINT code);
+// TVM_DELETEITEM for the siblings first to last (first's parent's children, in order) in one
+// removal of rows: for a wrapper that takes back a block it inserted. Multiple-selection trees
+// only; FALSE, nothing deleted, otherwise, for unknown items, and while the label editor is open
+// on one of them.
+BOOL DeleteSiblings(HWND tree, HTREEITEM first, HTREEITEM last);
 // Grows with every insertion, deletion and reordering of items and every changed item data:
 // while it stays, the same items stand in the same places with the same data. 0 for a window
 // that is no tree control.

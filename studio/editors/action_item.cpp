@@ -1,5 +1,7 @@
 #include "studio/editors/action_item.h"
 
+#include <cstring>
+
 #include "model/block_actions.h"
 #include "model/query_specification.h"
 #include "platform/afx/frame_wnd.h"
@@ -46,9 +48,11 @@ CActionItem::CActionItem(int actionType, LPCSTR lpszName)
 CActionItem::~CActionItem() {
     // Every window and record that still points here learns it first, while the item's data is
     // intact, so none of them writes through it later.
-    corvane::shell::CMainFrameServices* pMain = corvane::shell::MainFrameServices();
-    const auto forgetWindow = [pMain](CWnd* pWnd) {
-        if (pMain != nullptr && pWnd != nullptr)
+    // Looked up only for an item with an editor: a paste taken back destroys thousands without.
+    const auto forgetWindow = [](CWnd* pWnd) {
+        corvane::shell::CMainFrameServices* pMain =
+            pWnd != nullptr ? corvane::shell::MainFrameServices() : nullptr;
+        if (pMain != nullptr)
             pMain->ForgetSearchTarget(pWnd);
     };
     if (m_pFrameEditor != nullptr) {
@@ -145,8 +149,13 @@ void CActionItem::GetTypeName(CString& rName) const {
 }
 
 void CActionItem::SetParentName(LPCSTR lpszName) {
+    const char* name = lpszName != nullptr ? lpszName : "";
+    // Every sync of the tree sets each child's parent name again; most have it already.
+    if (m_pSpecification != nullptr && m_pSpecification->GetParentName().EqualsBytesCase(
+                                           name, static_cast<uint32_t>(std::strlen(name)), true))
+        return;
     if (m_pSpecification != nullptr)
-        m_pSpecification->SetParentName(CText(lpszName != nullptr ? lpszName : ""));
+        m_pSpecification->SetParentName(CText(name));
     NoteChanged();
 }
 

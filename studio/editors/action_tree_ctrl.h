@@ -138,10 +138,11 @@ public:
 
     // --- Edit commands, undo and renaming (action_tree_edit.cpp) ---
     // The tree's single undo step. A step that inserts calls ClearInsertedFlags and flags each
-    // item it inserts (CActionItem::SetInserted); a step that moves calls UndoState().ClearMoves
+    // item it inserts (MarkInserted); a step that moves calls UndoState().ClearMoves
     // and RecordMoveOrigin for each entry before MoveEntry; each ends with UndoState().SetLast.
     corvane::editors::UndoRecord& UndoState() { return m_undo; }
     void ClearInsertedFlags();
+    void MarkInserted(CActionItem* pItem);
     void RecordMoveOrigin(HTREEITEM hEntry);
     // Re-creates the entry with its subtree under hParent after hAfter (TVI_FIRST, TVI_LAST or
     // an entry; the same items, links renewed), deletes the old entry and gives the new one.
@@ -154,6 +155,8 @@ public:
     void Undo();
     void RestoreDeletedItems();
     void RemoveNewItems();
+    // Deletes the entries with their subtrees, each run of neighbouring siblings in one step.
+    void DeleteEntryBlocks(const std::vector<HTREEITEM>& entries);
     void RestoreMovedItems();
     // The Edit commands (Delete, Copy, Cut, Paste, Undo, Select All): on a focused edit control
     // its own, else on the tree.

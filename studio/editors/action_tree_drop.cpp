@@ -202,7 +202,7 @@ HTREEITEM CActionTreeCtrl::InsertItemAt(CPoint point, HTREEITEM hContainer, CAct
                                         BOOL bOpenEditor) {
     if (pItem == nullptr || m_hFileEntry == nullptr || m_pItemList == nullptr)
         return nullptr;
-    pItem->SetInserted(TRUE);
+    MarkInserted(pItem);
     m_pItemList->AddTail(pItem);
     HTREEITEM hParent = m_hFileEntry;
     HTREEITEM hAfter = TVI_LAST;
@@ -608,7 +608,7 @@ BOOL CActionTreeCtrl::GroupSelection() {
         return FALSE;
     ClearInsertedFlags();
     UndoState().ClearMoves();
-    pGroup->SetInserted(TRUE);
+    MarkInserted(pGroup);
     m_pItemList->AddTail(pGroup);
     HTREEITEM hParent = GetParentItem(hFirst);
     HTREEITEM hBefore = GetPrevSiblingItem(hFirst);

@@ -31,11 +31,29 @@
 
 using corvane::editors::UndoRecord;
 
+namespace {
+
+// The item lists that may hold an item flagged inserted. Undo of an insertion takes every
+// flagged item out, so the next step usually has none to clear. Kept by list, not by tree: a
+// file's actions window and its markup pane share one.
+std::unordered_set<const CPtrList*>& ListsWithInsertedFlags() {
+    static std::unordered_set<const CPtrList*> lists;
+    return lists;
+}
+
+}  // namespace
+
 void CActionTreeCtrl::ClearInsertedFlags() {
-    if (m_pItemList == nullptr)
+    if (m_pItemList == nullptr || ListsWithInsertedFlags().erase(m_pItemList) == 0)
         return;
     for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
         static_cast<CActionItem*>(m_pItemList->GetNext(pos))->SetInserted(FALSE);
+}
+
+void CActionTreeCtrl::MarkInserted(CActionItem* pItem) {
+    pItem->SetInserted(TRUE);
+    if (m_pItemList != nullptr)
+        ListsWithInsertedFlags().insert(m_pItemList);
 }
 
 void CActionTreeCtrl::RecordMoveOrigin(HTREEITEM hEntry) {
@@ -119,15 +137,19 @@ TBranchSpecification* BranchOf(CActionItem* pItem) {
 // --- Entries ----------------------------------------------------------------------------------
 
 std::vector<HTREEITEM> CActionTreeCtrl::SelectedTopEntries() const {
-    std::vector<HTREEITEM> entries;
+    // The selection read once: an ancestor is looked up among it rather than asked each time.
+    std::vector<HTREEITEM> selected;
     for (HTREEITEM hEntry = GetFirstSelectedItem(); hEntry != nullptr;
-         hEntry = GetNextSelectedItem(hEntry)) {
+         hEntry = GetNextSelectedItem(hEntry))
+        selected.push_back(hEntry);
+    const std::unordered_set<HTREEITEM> isSelected(selected.begin(), selected.end());
+    std::vector<HTREEITEM> entries;
+    for (HTREEITEM hEntry : selected) {
         if (hEntry == m_hFileEntry)
             continue;
         bool covered = false;
-        for (HTREEITEM hUp = GetParentItem(hEntry); hUp != nullptr && !covered;
-             hUp = GetParentItem(hUp))
-            covered = hUp != m_hFileEntry && IsSelected(hUp) != FALSE;
+        for (HTREEITEM hUp = ParentOf(hEntry); hUp != nullptr && !covered; hUp = ParentOf(hUp))
+            covered = hUp != m_hFileEntry && isSelected.count(hUp) != 0;
         if (!covered)
             entries.push_back(hEntry);
     }
@@ -243,7 +265,7 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
         pCopy->SetName(names[index]);
         pCopy->PropagateNameToContainers();
         pCopy->NumberContainers(this);
-        pCopy->SetInserted(TRUE);
+        MarkInserted(pCopy);
         HTREEITEM hUnder = hParent;
         HTREEITEM hBelow = hAfter;
         const auto parent = copies.find(pClone->GetParentLink().GetString());
@@ -260,8 +282,10 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
     }
     if (!IsExpanded(hParent))
         Expand(hParent, TVE_EXPAND);
+    // The entries carry no children flag of their own: a first child is what makes them
+    // expandable.
     for (HTREEITEM hEntry : entries) {
-        if (ItemHasChildren(hEntry))
+        if (FirstChildOf(hEntry) != nullptr)
             Expand(hEntry, TVE_EXPAND);
     }
     return TRUE;
@@ -384,10 +408,10 @@ void CActionTreeCtrl::DestroyItem(CActionItem* pItem, BOOL bInList, BOOL bWithEn
             m_pItemList->RemoveAt(at);
     }
     pItem->CloseEditors(TRUE);
-    if (HTREEITEM hEntry = EntryOf(pItem)) {
+    HTREEITEM hEntry = EntryOf(pItem);
+    if (hEntry != nullptr && bWithEntry) {
         SetItemData(hEntry, 0);
-        if (bWithEntry)
-            DeleteItemKeepSelection(hEntry);
+        DeleteItemKeepSelection(hEntry);
     }
     // The item's going away unbinds whatever still points at it.
     delete pItem;
@@ -416,8 +440,11 @@ void CActionTreeCtrl::RestoreDeletedItems() {
             if (HTREEITEM hBefore = FindChildByName(hParent, pItem->GetPrecedingLink(), entries))
                 hAfter = hBefore;
         }
-        if (m_pItemList != nullptr)
+        if (m_pItemList != nullptr) {
             m_pItemList->AddTail(pItem);
+            if (pItem->IsInserted())
+                ListsWithInsertedFlags().insert(m_pItemList);
+        }
         if (HTREEITEM hEntry = InsertEntry(pItem, hParent, hAfter))
             entries.emplace(pItem->GetName().GetString(), hEntry);
         if (!IsExpanded(hParent))
@@ -446,17 +473,46 @@ void CActionTreeCtrl::RemoveNewItems() {
         }
     }
     // Children before their parents, so no entry goes with an item still alive; a child's entry
-    // goes with its parent's when that goes too, one removal from the tree for a whole copy.
+    // goes with its parent's when that goes too, and the copies' own entries go a block of
+    // siblings at a time.
     std::unordered_set<HTREEITEM> going;
     for (CActionItem* pItem : inserted)
         going.insert(EntryOf(pItem));
+    std::vector<HTREEITEM> tops;
     for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
         HTREEITEM hEntry = EntryOf(*it);
-        const bool withParent = hEntry != nullptr && going.count(ParentOf(hEntry)) != 0;
-        DestroyItem(*it, FALSE, withParent ? FALSE : TRUE);
+        if (hEntry != nullptr && going.count(ParentOf(hEntry)) == 0)
+            tops.push_back(hEntry);
+        DestroyItem(*it, FALSE, FALSE);
     }
-    ClearInsertedFlags();
+    DeleteEntryBlocks(tops);
+    ListsWithInsertedFlags().erase(m_pItemList);
     Invalidate(TRUE);
+}
+
+void CActionTreeCtrl::DeleteEntryBlocks(const std::vector<HTREEITEM>& entries) {
+    const bool direct = ReadsDirectly(TVM_DELETEITEM) && ReadsDirectly(TVM_GETNEXTITEM);
+    const std::unordered_set<HTREEITEM> going(entries.begin(), entries.end());
+    // Every block found before any entry goes.
+    std::vector<std::vector<HTREEITEM>> blocks;
+    for (HTREEITEM hFirst : entries) {
+        const HTREEITEM hPrevious =
+            direct ? corvane::win::tree::FamilyItem(GetSafeHwnd(), hFirst, TVGN_PREVIOUS)
+                   : GetPrevSiblingItem(hFirst);
+        if (hPrevious != nullptr && going.count(hPrevious) != 0)
+            continue;  // inside a block that starts earlier
+        blocks.push_back({hFirst});
+        for (HTREEITEM hNext = NextSiblingOf(hFirst); hNext != nullptr && going.count(hNext) != 0;
+             hNext = NextSiblingOf(hNext))
+            blocks.back().push_back(hNext);
+    }
+    for (const std::vector<HTREEITEM>& block : blocks) {
+        if (direct &&
+            corvane::win::tree::DeleteSiblings(GetSafeHwnd(), block.front(), block.back()))
+            continue;
+        for (HTREEITEM hEntry : block)
+            DeleteItemKeepSelection(hEntry);
+    }
 }
 
 void CActionTreeCtrl::RestoreMovedItems() {

@@ -433,10 +433,10 @@ void CDragTreeCtrl::OnBeginDragNotify(NMHDR*, LRESULT* pResult) {
 }
 
 void CDragTreeCtrl::RepaintSelection() {
-    if (GetSelectedCount() < 2)
-        return;
-    for (HTREEITEM h = GetFirstSelectedItem(); h != nullptr; h = GetNextSelectedItem(h))
-        RedrawItem(h, TRUE);
+    // One repaint of the whole client area: after Select All in a big tree, one per selected
+    // item would cost a message round trip each.
+    if (GetSelectedCount() >= 2)
+        Invalidate(TRUE);
 }
 
 void CDragTreeCtrl::OnSetFocus(CWnd* pOldWnd) {

@@ -210,9 +210,10 @@ CString UniqueNames::MakeUnique(LPCSTR lpszProposed) {
 }
 
 void SetLink(CString& current, CString& previous, LPCSTR lpszNew) {
-    const CString value(lpszNew != nullptr ? lpszNew : "");
-    if (value == current)
+    // Compared before any copy: a sync sets every link again and most stay as they are.
+    if (current == (lpszNew != nullptr ? lpszNew : ""))
         return;
+    const CString value(lpszNew != nullptr ? lpszNew : "");
     previous = current;
     current = value;
 }

@@ -137,6 +137,41 @@ TEST_F(TreeModelTest, DeleteTellsChildrenBeforeParents) {
     EXPECT_TRUE(model.VisibleRows().empty());
 }
 
+// Records the structural notices the control's Qt model would get.
+struct NoticeLog : corvane::win::TreeModelObserver {
+    std::vector<std::string> notices;
+    void AboutToInsert(TreeItem*, int, int) override {}
+    void Inserted() override {}
+    void AboutToRemove(TreeItem* parent, int first, int last) override {
+        notices.push_back((parent != nullptr ? parent->text : "top") + " " + std::to_string(first) +
+                          "-" + std::to_string(last));
+    }
+    void Removed() override { notices.push_back("removed"); }
+    void AboutToReorder(TreeItem*) override {}
+    void Reordered(TreeItem*) override {}
+};
+
+TEST_F(TreeModelTest, DeleteRangeTakesSiblingsOutInOneRemoval) {
+    TreeItem* c = model.Insert(root->handle, TVI_LAST, Named("c"));
+    model.SetExpanded(root, true);
+    model.SetExpanded(a, true);
+    NoticeLog log;
+    model.SetObserver(&log);
+    std::vector<std::string> told;
+    model.DeleteRange(root, 0, 1, [&](TreeItem* item) { told.push_back(item->text); });
+    model.SetObserver(nullptr);
+    EXPECT_EQ(told, (std::vector<std::string>{"a1", "a2", "a", "b1", "b"}));
+    EXPECT_EQ(log.notices, (std::vector<std::string>{"root 0-1", "removed"}));
+    EXPECT_EQ(model.Count(), 3u);
+    EXPECT_EQ(c->indexInParent, 0);
+    EXPECT_EQ(model.Find(a1->handle), nullptr);
+    EXPECT_EQ(Texts(model.VisibleRows()), "root c other");
+    EXPECT_EQ(model.RowOf(other), 2);
+    // A range past the children changes nothing.
+    model.DeleteRange(root, 0, 1, nullptr);
+    EXPECT_EQ(model.Count(), 3u);
+}
+
 TEST_F(TreeModelTest, VisibleRowsFollowExpansion) {
     EXPECT_EQ(Texts(model.VisibleRows()), "root other");
     model.SetExpanded(root, true);
