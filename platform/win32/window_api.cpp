@@ -996,7 +996,12 @@ LONG_PTR GetWindowLong(HWND hWnd, int index) {
         case GWL_STYLE: {
             DWORD style = rec->style;
             if (rec->widget) {
-                style = rec->widget->isVisible() ? (style | WS_VISIBLE) : (style & ~WS_VISIBLE);
+                // The window's own visibility, as shown, also while an ancestor is hidden: a
+                // child made in a frame that shows later still counts as visible.
+                QWidget* parent = rec->widget->parentWidget();
+                const bool shown =
+                    parent != nullptr ? rec->widget->isVisibleTo(parent) : rec->widget->isVisible();
+                style = shown ? (style | WS_VISIBLE) : (style & ~WS_VISIBLE);
                 style = rec->widget->testAttribute(Qt::WA_ForceDisabled) ? (style | WS_DISABLED)
                                                                          : (style & ~WS_DISABLED);
             }

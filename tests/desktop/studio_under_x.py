@@ -619,7 +619,8 @@ def sample_data_source(s):
 
 
 def edit_an_action(s):
-    """Opens an action's editor from the keyboard, changes it with its mnemonic and saves."""
+    """Opens two actions' editors from the keyboard, changes one by a mnemonic and types into
+    the other, saves, and finds exactly those changes in the file."""
     path = os.path.join(s.scratch, "edited.zaf")
     shutil.copy(example(s.args, "every_action.zaf"), path)
     with open(path, encoding="utf-8") as f:
@@ -636,6 +637,16 @@ def edit_an_action(s):
     # A mnemonic clicks its button a moment after the key (the click is animated): wait for it.
     s.x("xdotool", "key", "alt+r")
     s.settle()
+    # The Script editor takes the keyboard in its script: the words typed go in front of it.
+    s.x("xdotool", "key", "ctrl+Tab")
+    s.settle()
+    s.click(root[0] + 40, root[1])
+    s.x("xdotool", "type", "--delay", "40", "eachpage")
+    s.x("xdotool", "key", "Right", "Down", "Return")
+    s.settle()
+    s.screenshot("script-editor")
+    s.x("xdotool", "type", "--delay", "20", "var n = 1; ")
+    s.settle()
     s.x("xdotool", "key", "ctrl+s")
     s.expect_running("choosing Rollback and saving")
     s.choose("File", -1)
@@ -643,8 +654,14 @@ def edit_an_action(s):
     with open(path, encoding="utf-8") as f:
         saved = f.read()
     expected = original.replace("<EndType>Commit</EndType>", "<EndType>Rollback</EndType>", 1)
+    expected = expected.replace("<![CDATA[document.write(", "<![CDATA[var n = 1; document.write(", 1)
+    # The loop was opened to reach the script: the file keeps it open.
+    expected = expected.replace('ID="EachPage" Sig="forl"', 'ID="EachPage" Sig="forl" Expanded="True"', 1)
     if saved != expected:
-        raise CaseFailed("the saved file is not the original with Rollback chosen")
+        import difflib
+        diff = "".join(difflib.unified_diff(expected.splitlines(True), saved.splitlines(True),
+                                            "expected", "saved"))
+        raise CaseFailed("the saved file holds other changes than the two made:\n" + diff)
 
 
 def count_sample_tables(home):

@@ -761,4 +761,26 @@ TEST_F(WindowMechanicsTest, EnabledStateIsTheWindowsOwn) {
     top.DestroyWindow();
 }
 
+// The visible style is the window's own, as the enabled state is: a child made visible in a
+// hidden frame says so, though it is not on the screen until the frame shows.
+TEST_F(WindowMechanicsTest, VisibleStyleIsTheWindowsOwn) {
+    CNoteWnd top, shown, hidden;
+    top.log = shown.log = hidden.log = &log;
+    ASSERT_TRUE(
+        top.CreateEx(0, nullptr, "top", WS_OVERLAPPEDWINDOW, 10, 10, 200, 150, nullptr, nullptr));
+    ASSERT_TRUE(
+        shown.Create(nullptr, "shown", WS_CHILD | WS_VISIBLE, CRect(10, 10, 90, 30), &top, 1));
+    ASSERT_TRUE(hidden.Create(nullptr, "hidden", WS_CHILD, CRect(10, 40, 90, 60), &top, 2));
+    EXPECT_TRUE(shown.GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(shown.IsWindowVisible()) << "its frame is hidden";
+    EXPECT_FALSE(hidden.GetStyle() & WS_VISIBLE);
+    top.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(shown.IsWindowVisible());
+    EXPECT_FALSE(hidden.IsWindowVisible());
+    top.ShowWindow(SW_HIDE);
+    EXPECT_TRUE(shown.GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(top.GetStyle() & WS_VISIBLE);
+    top.DestroyWindow();
+}
+
 }  // namespace

@@ -282,3 +282,19 @@ TEST_F(ScriptEditor, EditorsClosedUnchangedLeaveTheFileByteForByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opened as the tree opens it, in a frame that shows after the editor made its controls, the
+// script's edit is on the screen (it is made anew as the editor starts, while the frame is
+// hidden).
+TEST_F(ScriptEditor, TheTreeOpensItWithItsScriptShown) {
+    window->OpenItemEditor(item);
+    corvane::win::PumpMessages();
+    auto* editor = dynamic_cast<Editor*>(item->GetFrameEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(ScriptEdit(*editor).IsWindowVisible());
+    EXPECT_TRUE(editor->GetDlgItem(Editor::IDC_SCOPE)->IsWindowVisible());
+}
+
+}  // namespace
