@@ -14,6 +14,7 @@
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
+#include "studio/shell/core/text_conversion.h"
 
 using corvane::editors::ActionTypeName;
 using corvane::editors::ContainerMarkerName;
@@ -25,11 +26,6 @@ using corvane::editors::SummaryLine;
 IMPLEMENT_DYNAMIC(CActionItem, CObject)
 
 namespace {
-
-CString ToCString(const CText& text) {
-    // Texts read from files may keep their terminator in their length.
-    return CString(text.GetString());
-}
 
 // The tree's window when the tree and its window still exist.
 CWnd* LiveTreeWindow(CActionTreeCtrl* pTree) {

@@ -19,6 +19,7 @@
 #include "studio/services/shell_services.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/table_column_info.h"
 
@@ -98,7 +99,7 @@ void CActionItem::GetDataSourceName(CString& rName) const {
         return;
     CText name;
     pSource->GetDataSourceName(name);
-    rName = CString(name.GetString(), static_cast<int>(name.GetLength()));
+    rName = ToCString(name);
 }
 
 BOOL CActionItem::IsDataSourceUnset() {

@@ -44,6 +44,7 @@
 #include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/item_view.h"
 
@@ -84,10 +85,6 @@ constexpr int kIconTextOffset = 17;
 
 constexpr UINT kTreeBroadcasts[] = {
     kBroadcastActionEditor1101, kBroadcastActionEditor1102, 0x6003, 0x7006, 0x6007, 0};
-
-CString ToCString(const CText& text) {
-    return CString(text.GetString());
-}
 
 constexpr char kBuilderGroupQuestion[] =
     "The actions in the builder group have been modified. Are you sure you want to replace the "

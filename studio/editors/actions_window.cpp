@@ -28,6 +28,7 @@
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/project_item.h"
 
 using corvane::editors::kActionBranch;
@@ -87,10 +88,6 @@ constexpr UINT kWindowBroadcasts[] = {kFilePropertiesChanged, 0};
 
 constexpr char kReloadQuestion[] =
     "The file %s has been changed outside the Corvane Studio.  Do you wish to reload?";
-
-CString ToCString(const CText& text) {
-    return CString(text.GetString());
-}
 
 // Set while the window announces that it took the focus: a listener that moves the focus back
 // does not announce again.

@@ -16,14 +16,11 @@
 #include "studio/services/application_services.h"
 #include "studio/services/shell_menus.h"
 #include "studio/services/zelta_document.h"
+#include "studio/shell/core/text_conversion.h"
 
 namespace ed = corvane::editors;
 
 namespace {
-
-CString ToCString(const CText& text) {
-    return CString(text.GetString());
-}
 
 TBranchSpecification* BranchOf(CActionItem* pItem) {
     if (pItem == nullptr || pItem->GetType() != ed::kActionBranch)

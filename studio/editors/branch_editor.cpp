@@ -33,6 +33,7 @@
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/registry_values.h"
+#include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/project_item.h"
 
 namespace sh = corvane::shell;
@@ -88,12 +89,6 @@ UINT RegisteredForm() {
     if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
         corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
     return Editor::kFormTemplate;
-}
-
-CString StringOf(const CText& text) {
-    return text.GetString() != nullptr
-               ? CString(text.GetString(), static_cast<int>(text.GetLength()))
-               : CString();
 }
 
 sh::CWorkspaceWindowBase* Workspace() {
@@ -206,10 +201,10 @@ void CBranchActionWindow::LoadTarget() {
     m_extraFiles.clear();
     const CString source = SourcePath();
     // The file keeps the target relative to itself; the editor works with the whole path.
-    m_strTargetPath = ed::CompleteBranchTarget(StringOf(pBranch->GetFullName()), "", source);
+    m_strTargetPath = ed::CompleteBranchTarget(ToCString(pBranch->GetFullName()), "", source);
     const CString prefix =
-        ed::ReadBranchPrefix(StringOf(pBranch->GetDocumentName()), m_strTargetPath, source);
-    m_strDestination = StringOf(pBranch->GetActionName());
+        ed::ReadBranchPrefix(ToCString(pBranch->GetDocumentName()), m_strTargetPath, source);
+    m_strDestination = ToCString(pBranch->GetActionName());
     SetPathText("");
     CheckPlace(0);
     BOOL relocated = FALSE;
@@ -304,7 +299,7 @@ void CBranchActionWindow::SaveAction() {
         // A destination the target does not hold stays until the user picks another or
         // another file.
         if (diverged(m_loadedFullName, texts.fullName) &&
-            StringOf(pBranch->GetFullName()) != texts.fullName) {
+            ToCString(pBranch->GetFullName()) != texts.fullName) {
             pBranch->SetFullName(CText(texts.fullName.GetString()));
             m_loadedActionName.reset();
         }

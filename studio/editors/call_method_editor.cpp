@@ -24,6 +24,7 @@
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/action_types.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/item_view.h"
 
 namespace ed = corvane::editors;
@@ -80,12 +81,6 @@ UINT RegisteredForm() {
     if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
         corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
     return Editor::kFormTemplate;
-}
-
-CString StringOf(const CText& text) {
-    return text.GetString() != nullptr
-               ? CString(text.GetString(), static_cast<int>(text.GetLength()))
-               : CString();
 }
 
 CString StringOf(const std::string& text) {
@@ -303,7 +298,7 @@ void CCallMethodView::ClearGrid() {
 void CCallMethodView::ShowScope(CComboBox& combo, const CText& scope) {
     // Shown as stored, also when empty (the server's default scope): an editor that changes
     // nothing writes back what it read.
-    combo.SetWindowText(StringOf(scope));
+    combo.SetWindowText(ToCString(scope));
 }
 
 void CCallMethodView::LoadAction() {
@@ -330,16 +325,16 @@ void CCallMethodView::LoadAction() {
                                        : std::string(ed::kUnknownMethodText);
         CText objectName;
         spec->GetObjectName(objectName);
-        label = StringOf(ed::MethodLabel(Std(StringOf(objectName)), method));
+        label = StringOf(ed::MethodLabel(Std(ToCString(objectName)), method));
     }
     SetDlgItemText(static_cast<int>(IDC_METHOD_LABEL), label);
 
     ShowScope(m_objectScope, spec->instanceScope);
-    m_objectName.SetWindowText(StringOf(spec->instanceName));
+    m_objectName.SetWindowText(ToCString(spec->instanceName));
     if (spec->instanceName.GetCharCount() == 0)
         PostMessage(WM_SETDEFAULTOBJECTVARIABLE, 0, 0);
     ShowScope(m_resultScope, spec->resultScope);
-    m_resultName.SetWindowText(StringOf(spec->resultName));
+    m_resultName.SetWindowText(ToCString(spec->resultName));
 
     FillParameterRows();
 

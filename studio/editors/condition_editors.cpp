@@ -25,6 +25,7 @@
 #include "studio/editors/core/editor_records.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/shell_services.h"
+#include "studio/shell/core/text_conversion.h"
 
 namespace ed = corvane::editors;
 
@@ -153,12 +154,6 @@ CString LoadText(UINT id) {
     CString text;
     text.LoadString(id);
     return text;
-}
-
-CString StringOf(const CText& text) {
-    return text.GetString() != nullptr
-               ? CString(text.GetString(), static_cast<int>(text.GetCharCount()))
-               : CString();
 }
 
 void Enable(CWnd& form, std::initializer_list<UINT> ids, BOOL enable) {
@@ -311,17 +306,17 @@ BOOL CConditionActionWindow::LoadCondition(TConditionAction& condition) {
             continue;
         auto* row = new CExpressionInfo;
         row->m_strConjunction =
-            StringOf(FixedFieldText(record.conjunction, sizeof record.conjunction));
-        row->m_strLeft = StringOf(FixedFieldText(record.expLeft, sizeof record.expLeft));
+            ToCString(FixedFieldText(record.conjunction, sizeof record.conjunction));
+        row->m_strLeft = ToCString(FixedFieldText(record.expLeft, sizeof record.expLeft));
         row->m_strOperator =
-            StringOf(FixedFieldText(record.operatorCode, sizeof record.operatorCode));
-        row->m_strRight = StringOf(FixedFieldText(record.expRight, sizeof record.expRight));
+            ToCString(FixedFieldText(record.operatorCode, sizeof record.operatorCode));
+        row->m_strRight = ToCString(FixedFieldText(record.expRight, sizeof record.expRight));
         m_rows.AddTail(static_cast<CObject*>(row));
     }
     SetupColumns();
     m_grid.FillRows();
     const ed::ConditionView view = ed::ChooseConditionView(
-        m_grid.GetExpressionText(), StringOf(condition.GetExpression()), IsAdvancedView());
+        m_grid.GetExpressionText(), ToCString(condition.GetExpression()), IsAdvancedView());
     m_nViewMode = view.advanced ? 1 : 0;
     return view.defaultRowDue ? TRUE : FALSE;
 }
@@ -535,7 +530,7 @@ void CIfElseActionWindow::SetAction(CActionItem* pItem, void* pItemList) {
     UpdateData(FALSE);
     ApplyViewMode();
     if (IsAdvancedView() && pCondition != nullptr)
-        SetExpressionText(StringOf(pCondition->GetExpression()));
+        SetExpressionText(ToCString(pCondition->GetExpression()));
     RepositionControls();
     ApplyActionKind();
     if (defaultRow)
@@ -749,7 +744,7 @@ void CWhileLoopActionWindow::SetAction(CActionItem* pItem, void* pItemList) {
     UpdateData(FALSE);
     ApplyViewMode();
     if (IsAdvancedView())
-        SetExpressionText(StringOf(pCondition->GetExpression()));
+        SetExpressionText(ToCString(pCondition->GetExpression()));
     RepositionControls();
     if (defaultRow)
         AddDefaultRow();

@@ -24,6 +24,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/item_view.h"
@@ -76,12 +77,6 @@ UINT RegisteredForm() {
     if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
         corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
     return Editor::kFormTemplate;
-}
-
-CString StringOf(const CText& text) {
-    return text.GetString() != nullptr
-               ? CString(text.GetString(), static_cast<int>(text.GetCharCount()))
-               : CString();
 }
 
 CText TextOf(const CString& text) {
@@ -226,12 +221,12 @@ void CCreateObjectView::LoadAction(BOOL bBinding) {
         CText objectName;
         m_pSpecification->GetObjectName(objectName);
         label = ed::ObjectLabel(m_pSpecification->GetIdentity().IsValid(),
-                                std::string(StringOf(objectName)))
+                                std::string(ToCString(objectName)))
                     .c_str();
-        initString = StringOf(m_pSpecification->initString);
-        expiry = StringOf(m_pSpecification->expiry);
-        scope = StringOf(m_pSpecification->instanceScope);
-        name = StringOf(m_pSpecification->instanceName);
+        initString = ToCString(m_pSpecification->initString);
+        expiry = ToCString(m_pSpecification->expiry);
+        scope = ToCString(m_pSpecification->instanceScope);
+        name = ToCString(m_pSpecification->instanceName);
         existing = m_pSpecification->connectToExisting != 0;
     }
     SetDlgItemText(IDC_OBJECT_LABEL, label);

@@ -14,6 +14,7 @@
 #include "studio/editors/action_item.h"
 #include "studio/editors/core/scope_lists.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/shell/core/text_conversion.h"
 
 namespace ed = corvane::editors;
 
@@ -51,12 +52,6 @@ UINT RegisteredForm() {
     if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
         corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
     return Editor::kFormTemplate;
-}
-
-CString StringOf(const CText& text) {
-    return text.GetString() != nullptr
-               ? CString(text.GetString(), static_cast<int>(text.GetCharCount()))
-               : CString();
 }
 
 // Which property each control shows.
@@ -184,12 +179,12 @@ void CObjectsLoopAction::SetAction(CActionItem* pItem, void* pItemList) {
         pCombo->SetCurSel(0);
     }
     using Spec = TObjectsLoopSpecification;
-    SelectScope(m_objectScope, StringOf(*pSpecification->Member(Spec::kPropertyObjectScope)));
-    SelectScope(m_itemScope, StringOf(*pSpecification->Member(Spec::kPropertyItemScope)));
-    m_strObjectName = StringOf(*pSpecification->Member(Spec::kPropertyObjectName));
-    m_strItemName = StringOf(*pSpecification->Member(Spec::kPropertyItemName));
-    m_strStart = StringOf(*pSpecification->Member(Spec::kPropertyStart));
-    m_strStop = StringOf(*pSpecification->Member(Spec::kPropertyStop));
+    SelectScope(m_objectScope, ToCString(*pSpecification->Member(Spec::kPropertyObjectScope)));
+    SelectScope(m_itemScope, ToCString(*pSpecification->Member(Spec::kPropertyItemScope)));
+    m_strObjectName = ToCString(*pSpecification->Member(Spec::kPropertyObjectName));
+    m_strItemName = ToCString(*pSpecification->Member(Spec::kPropertyItemName));
+    m_strStart = ToCString(*pSpecification->Member(Spec::kPropertyStart));
+    m_strStop = ToCString(*pSpecification->Member(Spec::kPropertyStop));
     UpdateData(FALSE);
     m_objectName.SetFocus();
     m_bFilling = FALSE;
@@ -203,7 +198,7 @@ CString CObjectsLoopAction::ScopeToStore(CComboBox& combo, UINT nID, const CStri
         combo.GetLBText(i, entry);
         entries.emplace_back(entry.GetString());
     }
-    const CString stored = StringOf(*Specification()->Member(PropertyOf(nID)));
+    const CString stored = ToCString(*Specification()->Member(PropertyOf(nID)));
     return CString(ed::ScopeToStore(entries, shown.GetString(), stored.GetString()).c_str());
 }
 

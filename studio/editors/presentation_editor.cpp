@@ -17,6 +17,7 @@
 #include "studio/services/shell_services.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/registry_values.h"
+#include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/project_item.h"
 
 namespace sh = corvane::shell;
@@ -72,10 +73,6 @@ TPresentationSpecification* PresentationOf(CActionItem* pItem) {
 
 CText TextOf(const CString& text) {
     return CText(text.GetString());
-}
-
-CString StringOf(const CText& text) {
-    return CString(text.GetString(), static_cast<int>(text.GetLength()));
 }
 
 sh::CWorkspaceWindowBase* Workspace() {
@@ -137,8 +134,8 @@ void CPresentationActionWindow::SetAction(CActionItem* pItem, void* pItemList) {
     if (pSpecification == nullptr || GetSafeHwnd() == nullptr)
         return;
     m_bLoading = TRUE;
-    m_serverPath.SetWindowText(StringOf(pSpecification->GetServerPath()));
-    const CString page = StringOf(pSpecification->GetPagePath());
+    m_serverPath.SetWindowText(ToCString(pSpecification->GetServerPath()));
+    const CString page = ToCString(pSpecification->GetPagePath());
     int index = FindPage(page);
     if (index == CB_ERR && !page.IsEmpty())
         index = AddPage(page);

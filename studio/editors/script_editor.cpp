@@ -43,12 +43,6 @@ UINT RegisteredForm() {
     return Editor::kFormTemplate;
 }
 
-CString StringOf(const CText& text) {
-    return text.GetString() != nullptr
-               ? CString(text.GetString(), static_cast<int>(text.GetCharCount()))
-               : CString();
-}
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CScriptActionWindow, CActionWindow)
@@ -104,14 +98,14 @@ void CScriptActionWindow::SetAction(CActionItem* pItem, void* pItemList) {
         m_scope.AddString(scope.c_str());
     CText stored;
     m_pSpecification->GetScope(stored);
-    const CString scope = StringOf(stored);
+    const CString scope = ToCString(stored);
     const int entry = ed::ShownScopeEntry(scopes, scope.GetString());
     if (entry == int(scopes.size()))
         m_scope.AddString(scope);
     m_scope.SetCurSel(entry);
     CText script;
     m_pSpecification->GetScript(script);
-    m_script.SetWindowText(StringOf(script));
+    m_script.SetWindowText(ToCString(script));
     m_script.GetWindowText(m_strLoadedScript);
     m_script.SetModify(FALSE);
     m_script.SetFocus();
@@ -133,7 +127,7 @@ void CScriptActionWindow::SaveAction() {
     CText stored;
     m_pSpecification->GetScope(stored);
     const CText scope(
-        ed::ScopeToStore(entries, m_strScope.GetString(), StringOf(stored).GetString()).c_str());
+        ed::ScopeToStore(entries, m_strScope.GetString(), ToCString(stored).GetString()).c_str());
     m_pSpecification->SetScope(&scope);
     CString text;
     m_script.GetWindowText(text);

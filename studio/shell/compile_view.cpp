@@ -13,6 +13,7 @@
 #include "studio/shell/core/build_dispatcher.h"
 #include "studio/shell/core/build_summary.h"
 #include "studio/shell/core/compile_info.h"
+#include "studio/shell/core/text_conversion.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/rich_print.h"
 
@@ -36,11 +37,6 @@ constexpr FilterButton kFilters[] = {
     {ID_BUILD_SHOW_WARNINGS, kCompileInfoWarning, "Show Warnings", "Hide Warnings"},
     {ID_BUILD_SHOW_ERRORS, kCompileInfoError, "Show Errors", "Hide Errors"},
 };
-
-CString ToCString(const CText& text) {
-    return text.IsEmpty() ? CString()
-                          : CString(text.GetString(), static_cast<int>(text.GetCharCount()));
-}
 
 // Why a step failed, on one row.
 CString OneLine(CString text) {

@@ -14,6 +14,7 @@
 #include "studio/services/workspace_accessors.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_type_managers.h"
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/project_dialogs.h"
@@ -32,10 +33,6 @@ namespace {
 constexpr UINT kLocateObjectQuestionId = 611;
 constexpr UINT kDefineDataSourceQuestionId = 612;
 constexpr UINT kNotResolvedMessageId = 614;
-
-CString StringOf(const CText& text) {
-    return CString(text.IsEmpty() ? "" : text.GetString());
-}
 
 // Whether held carries every attribute of wanted with the same value; attributes that only held
 // has (its development path) do not count.
@@ -71,20 +68,20 @@ CProjectItemObject* FindSameObject(CObjectContainer* container, const CString& i
 
 CProjectItem* MakeDataSourceItem(const TDataSourceDependency& dependency) {
     auto* item = new CProjectItemDataSource(nullptr, kProjectItemRefCounted);
-    item->SetKindAndName(dependency.GetKind(), StringOf(dependency.GetName()));
+    item->SetKindAndName(dependency.GetKind(), ToCString(dependency.GetName()));
     item->m_strName = item->m_strDataSourceName;
     return item;
 }
 
 CProjectItem* MakeObjectItem(const TObjectDependency& dependency) {
-    CString identity = StringOf(dependency.GetIdentity());
+    CString identity = ToCString(dependency.GetIdentity());
     CObjectContainer* container = GetApplicationObjectContainer();
     // The container's own text of the object wins, so that the project and the Objects tab
     // name it alike.
     if (CProjectItemObject* same = FindSameObject(container, identity))
         identity = same->m_strIdentity;
     auto* item = new CProjectItemObject(nullptr, kProjectItemRefCounted);
-    item->m_strName = StringOf(dependency.GetName());
+    item->m_strName = ToCString(dependency.GetName());
     item->m_strIdentity = identity;
     if (CProjectItemObject* held = container != nullptr ? container->FindObject(identity) : nullptr)
         item->CopyImagesFrom(*held);

@@ -12,17 +12,13 @@
 #include "model/action_node.h"
 #include "model/block_actions.h"
 #include "model/query_specification.h"
+#include "studio/shell/core/text_conversion.h"
 
 namespace corvane::editors {
 
 namespace {
 
 constexpr char kContainerPrefix[] = "ContainerSpecif_";
-
-CString ToCString(const CText& text) {
-    // Texts read from files may keep their terminator in their length.
-    return CString(text.GetString());
-}
 
 // A text counts when it holds a character before its terminator.
 bool HasText(const CText& text) {

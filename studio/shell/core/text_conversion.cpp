@@ -21,6 +21,12 @@ void CopyTextToString(const CText& from, CString& to) {
     to = from.GetString();
 }
 
+CString ToCString(const CText& text) {
+    CString out;
+    CopyTextToString(text, out);
+    return out;
+}
+
 void CopyStringToCharBuffer(const CString& from, char* buffer, short size) {
     if (buffer == nullptr || size < 1) {
         return;

@@ -14,8 +14,10 @@
 using WCHAR = char16_t;
 
 void CopyStringToText(const CString& from, CText& to);
-// An empty text gives an empty string.
+// An empty text gives an empty string. The string ends at the text's terminator: a text read from
+// a file may count its terminator in its length.
 void CopyTextToString(const CText& from, CString& to);
+CString ToCString(const CText& text);
 // At most size - 1 characters and a NUL; with size below 2 only the NUL; nothing for a null
 // buffer or a size below 1.
 void CopyStringToCharBuffer(const CString& from, char* buffer, short size);

@@ -111,6 +111,14 @@ TEST(TextConversionTest, StringTextAndBufferCopies) {
     EXPECT_STREQ(string, "caf\xE9");
     CopyTextToString(CText(), string);
     EXPECT_TRUE(string.IsEmpty());
+    // A text whose length counts a terminator of its own (as one read from a file may) gives
+    // the characters before it only.
+    CText counted("ab");
+    counted.ReplaceChar(counted.GetLength(), 0, '\0');
+    ASSERT_GT(counted.GetLength(), 3u);
+    EXPECT_EQ(ToCString(counted).GetLength(), 2);
+    EXPECT_STREQ(ToCString(counted), "ab");
+    EXPECT_TRUE(ToCString(CText()).IsEmpty());
 
     const struct {
         short size;
