@@ -281,6 +281,8 @@ void CFileActionWindow::SetAction(CActionItem* pItem, void* pItemList) {
         EnableControls();
         m_loadedRange = ShownRange();
         m_data.GetWindowText(m_strLoadedData);
+        m_bLoadedAsWrite = operation == ed::kFileWrite;
+        m_strStoredData = ToCString(file.GetData());
     }
     if (operation == ed::kFileWrite)
         m_fileBox.SetFocus();
@@ -316,8 +318,12 @@ void CFileActionWindow::SaveAction() {
             file.SetPath(TextOf(WindowText(m_fileName)));
             file.SetPropertyText(TextOf(WindowText(m_variable)),
                                  TFileQuerySpecification::kPropertyVariable, 0);
+            // Buttons and edits left alone give back the stored text, also after a detour
+            // through another operation.
             const ed::ReadRangeFields range = ShownRange();
-            if (!m_bLoadedAsRead || !(range == m_loadedRange))
+            if (m_bLoadedAsRead && range == m_loadedRange)
+                file.SetData(TextOf(m_strStoredData));
+            else
                 file.SetData(CText(ed::ComposeReadRange(range).c_str()));
             break;
         }
@@ -329,11 +335,12 @@ void CFileActionWindow::SaveAction() {
                 file.SetMode(mode);
             // Data left alone keeps its stored line ends.
             const CString data = WindowText(m_data);
-            if (m_bLoadedAsRead || data != m_strLoadedData) {
+            if (m_bLoadedAsWrite && data == m_strLoadedData) {
+                file.SetData(TextOf(m_strStoredData));
+            } else {
                 CText text = TextOf(data);
                 ConvertCrLfToCr(text);
                 file.SetData(text);
-                m_strLoadedData = data;
             }
             file.SetFilenameVariable(TextOf(WindowText(m_nameVariable)));
             file.SetMacFileType(TextOf(WindowText(m_macType)));

@@ -121,7 +121,10 @@ protected:
     // as stored.
     corvane::editors::ReadRangeFields m_loadedRange;
     BOOL m_bLoadedAsRead = FALSE;
+    BOOL m_bLoadedAsWrite = FALSE;
     CString m_strLoadedData;
+    // The range or data text as stored at the load.
+    CString m_strStoredData;
     // Set by the user's first change since the load; until then nothing is written back.
     BOOL m_bChanged = FALSE;
     // Set while the editor fills its own controls: their notices are no user's change.

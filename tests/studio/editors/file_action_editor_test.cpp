@@ -128,6 +128,8 @@ TEST_F(FileEditor, EachOperationShowsItsControlsAndSetsItsImage) {
                         Editor::IDC_NAME_VARIABLE})
             EXPECT_EQ(Visible(*editor, id), c.write) << id;
     }
+    // Back to reading with the range left alone: the stored range, not the data written.
+    EXPECT_EQ(Text(file->GetData()), "1");
     // The write rules.
     SelectOperation(*editor, corvane::editors::kFileWrite);
     for (const auto& [button, mode] :
