@@ -123,7 +123,8 @@ ON_CONTROL_RANGE(EN_KILLFOCUS, WinPane::IDC_DLL, JavaPane::IDC_PORT,
                  &CExternalActionView::OnEditKillFocus)
 ON_CONTROL_RANGE(EN_CHANGE, WinPane::IDC_DLL, JavaPane::IDC_PORT,
                  &CExternalActionView::OnEditChange)
-ON_NOTIFY(NM_SETFOCUS, CExternalActionView::IDC_GRID, &CExternalActionView::OnGridSetFocus)
+// The grid tells of its focus with a command of code 4.
+ON_CONTROL(4, CExternalActionView::IDC_GRID, &CExternalActionView::OnGridSetFocus)
 END_MESSAGE_MAP()
 
 CExternalActionView::CExternalActionView(UINT nIDTemplate, CWnd* pParent)
@@ -245,10 +246,8 @@ void CExternalActionView::OnEditChange(UINT nID) {
         NotifyModified();
 }
 
-void CExternalActionView::OnGridSetFocus(NMHDR*, LRESULT* pResult) {
+void CExternalActionView::OnGridSetFocus() {
     m_pFocused = &m_grid;
-    if (pResult != nullptr)
-        *pResult = 0;
 }
 
 int CExternalActionView::GridRow() {

@@ -93,7 +93,7 @@ protected:
     void OnEditSetFocus(UINT nID);
     void OnEditKillFocus(UINT nID);
     void OnEditChange(UINT nID);
-    void OnGridSetFocus(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnGridSetFocus();
     void OnSize(UINT nType, int cx, int cy);
     void OnPaint();
     void OnRButtonUp(UINT nFlags, CPoint point);

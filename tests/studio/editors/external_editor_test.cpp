@@ -16,6 +16,7 @@
 #include "model/action_harness.h"
 #include "model/external_actions.h"
 #include "model/java_action.h"
+#include "model/property_search.h"
 #include "platform/win32/messages.h"
 #include "studio/editors/core/editor_records.h"
 #include "studio/editors/editor_frames.h"
@@ -141,6 +142,10 @@ TEST_F(ExternalEditor, PaneSwitchesKeepTargetAndParameters) {
     ASSERT_NE(editor, nullptr);
     CExternalUnixView& command = editor->GetCommandPane();
     Type(command, CExternalUnixView::IDC_COMMAND, "/bin/echo hi");
+    // Leaving the edit puts its text into the pane's value.
+    command.GetListCtrl()->SetFocus();
+    corvane::win::PumpMessages();
+    EXPECT_EQ(std::string(command.m_strTarget), "/bin/echo hi");
     EXPECT_EQ(
         Text(dynamic_cast<TExternalQuerySpecification*>(item->GetSpecification())->GetTarget()),
         "/bin/echo hi");
@@ -211,6 +216,46 @@ TEST_F(ExternalEditor, JavaFieldsReachTheActionAndTakeNoMoreThanTheirLimits) {
     ASSERT_EQ(call->GetArgumentCount(), 1u);
     EXPECT_EQ(Text(call->GetArgument(0)), "<@ARG x>");
     Close(editor);
+}
+
+// Find starts where the user was: the server before any field had the focus, the argument row
+// in the grid; a replacement found in an argument rewrites that row's value.
+TEST_F(ExternalEditor, FindAndReplaceFollowTheFocusedField) {
+    CActionItem* item = Item("RunJava");
+    Editor* editor = OpenAs<Editor>(item);
+    ASSERT_NE(editor, nullptr);
+    CExternalJavaView& java = editor->GetJavaPane();
+    CActionMatch match;
+    ASSERT_TRUE(editor->GetFindStart(match, FALSE));
+    EXPECT_EQ(match.GetPropertyId(), TJavaQuerySpecification::kPropertyHost);
+    EXPECT_EQ(match.GetStart(), 0);
+
+    Type(java, CExternalJavaView::IDC_PATH, "shop.Reports");
+    java.GetDlgItem(CExternalJavaView::IDC_PATH)->SendMessage(EM_SETSEL, 5, 5);
+    ASSERT_TRUE(editor->GetFindStart(match, FALSE));
+    EXPECT_EQ(match.GetPropertyId(), TJavaQuerySpecification::kPropertyClassName);
+    EXPECT_EQ(match.GetStart(), 5);
+
+    AddRow(java, nullptr, "first");
+    AddRow(java, nullptr, "second");
+    java.GetListCtrl()->EndEdit(TRUE);
+    corvane::win::PumpMessages();
+    ASSERT_TRUE(editor->GetFindStart(match, FALSE));
+    EXPECT_EQ(match.GetPropertyId(), TJavaQuerySpecification::kPropertyArgument);
+    EXPECT_EQ(match.GetItem(), 1);
+    ASSERT_TRUE(editor->GetFindStart(match, TRUE));
+    EXPECT_EQ(match.GetPropertyId(), TJavaQuerySpecification::kPropertyHost);
+
+    match.SetLocation(TJavaQuerySpecification::kPropertyArgument, 0);
+    editor->ReplaceMatch(match, 0, "replaced");
+    EXPECT_EQ(Rows(java, 1), (Strings{"replaced", "second"}));
+    Close(editor);
+    auto* call = dynamic_cast<TJavaQuerySpecification*>(item->GetSpecification());
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(Text(call->className), "shop.Reports");
+    ASSERT_EQ(call->GetArgumentCount(), 2u);
+    EXPECT_EQ(Text(call->GetArgument(0)), "replaced");
+    EXPECT_EQ(Text(call->GetArgument(1)), "second");
 }
 
 TEST_F(ExternalEditor, EditsSaveWellFormedAndReadBackEqual) {
