@@ -313,6 +313,22 @@ TEST_F(ExternalEditor, EditsSaveWellFormedAndReadBackEqual) {
     EXPECT_FALSE(document->IsModified());
 }
 
+// The limits hold typing back only: a longer stored command is written back whole.
+TEST_F(ExternalEditor, AStoredTargetLongerThanItsLimitIsKeptWhole) {
+    CActionItem* item = Item("RunCommand");
+    const std::string command(CExternalUnixView::kTargetLimit + 40, 'c');
+    dynamic_cast<TExternalQuerySpecification*>(item->GetSpecification())
+        ->SetTarget(CText(command.c_str()));
+    Editor* editor = OpenAs<Editor>(item);
+    ASSERT_NE(editor, nullptr);
+    AddRow(editor->GetCommandPane(), "A", "1");
+    Close(editor);
+    auto* written = dynamic_cast<TExternalQuerySpecification*>(item->GetSpecification());
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(Text(written->GetTarget()), command);
+    EXPECT_EQ(Parameters(written), (Pairs{{"A", "1"}}));
+}
+
 TEST_F(ExternalEditor, EditorsClosedUnchangedLeaveTheFileByteForByte) {
     for (const char* action : {"RunCommand", "CallLibrary", "RunJava"}) {
         Close(OpenAs<Editor>(Item(action)));
