@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QTest>
 #include <memory>
 #include <string>
@@ -311,6 +313,31 @@ TEST_F(ExternalEditor, EditsSaveWellFormedAndReadBackEqual) {
     EXPECT_EQ(Rows(editor->GetDllPane(), 1), (Strings{"a&b", "]]>"}));
     Close(editor);
     EXPECT_FALSE(document->IsModified());
+}
+
+// A file that may not be written makes every control of every pane read-only, and back.
+TEST_F(ExternalEditor, AReadOnlyFileDisablesTheTypeAndEveryPane) {
+    Editor* editor = OpenAs<Editor>(Item("RunJava"));
+    ASSERT_NE(editor, nullptr);
+    const std::vector<std::pair<CWnd*, UINT>> controls = {
+        {editor, Editor::IDC_TYPE},
+        {&editor->GetDllPane(), CExternalWinView::IDC_DLL},
+        {&editor->GetDllPane(), CExternalActionView::IDC_GRID},
+        {&editor->GetCommandPane(), CExternalUnixView::IDC_COMMAND},
+        {&editor->GetJavaPane(), CExternalJavaView::IDC_PORT},
+        {&editor->GetJavaPane(), CExternalJavaView::IDC_BEAN},
+        {&editor->GetJavaPane(), CExternalActionView::IDC_GRID},
+    };
+    for (mode_t mode : {mode_t(0444), mode_t(0644)}) {
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        document->UpdateFileStamp();
+        editor->RefreshEditable(TRUE);
+        for (const auto& [parent, id] : controls)
+            EXPECT_EQ(parent->GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != FALSE,
+                      mode == 0644)
+                << id << " " << std::oct << mode;
+    }
+    Close(editor);
 }
 
 // The limits hold typing back only: a longer stored command is written back whole.
