@@ -14,6 +14,7 @@
 #include "studio/editors/call_method_editor.h"
 #include "studio/editors/condition_editors.h"
 #include "studio/editors/create_object_editor.h"
+#include "studio/editors/external_editor.h"
 #include "studio/editors/file_action_editor.h"
 #include "studio/editors/for_loop_editor.h"
 #include "studio/editors/markup_pane.h"
@@ -152,6 +153,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CObjectsLoopAction);
     (void)RUNTIME_CLASS(CScriptActionWindow);
     (void)RUNTIME_CLASS(CFileActionWindow);
+    (void)RUNTIME_CLASS(CExternalActionWindow);
     (void)RUNTIME_CLASS(CCallMethodView);
     (void)RUNTIME_CLASS(CCreateObjectView);
     (void)RUNTIME_CLASS(CMetatagView);
