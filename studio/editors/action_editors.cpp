@@ -15,6 +15,7 @@
 #include "studio/editors/condition_editors.h"
 #include "studio/editors/create_object_editor.h"
 #include "studio/editors/for_loop_editor.h"
+#include "studio/editors/mail_editor.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/object_action_view.h"
 #include "studio/editors/objects_loop_editor.h"
@@ -150,6 +151,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CObjectActionView);
     (void)RUNTIME_CLASS(CObjectsLoopAction);
     (void)RUNTIME_CLASS(CScriptActionWindow);
+    (void)RUNTIME_CLASS(CEmailSplitter);
     (void)RUNTIME_CLASS(CCallMethodView);
     (void)RUNTIME_CLASS(CCreateObjectView);
     (void)RUNTIME_CLASS(CMetatagView);
