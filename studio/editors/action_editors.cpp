@@ -17,6 +17,7 @@
 #include "studio/editors/external_editor.h"
 #include "studio/editors/file_action_editor.h"
 #include "studio/editors/for_loop_editor.h"
+#include "studio/editors/mail_editor.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/object_action_view.h"
 #include "studio/editors/objects_loop_editor.h"
@@ -154,6 +155,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CScriptActionWindow);
     (void)RUNTIME_CLASS(CFileActionWindow);
     (void)RUNTIME_CLASS(CExternalActionWindow);
+    (void)RUNTIME_CLASS(CEmailSplitter);
     (void)RUNTIME_CLASS(CCallMethodView);
     (void)RUNTIME_CLASS(CCreateObjectView);
     (void)RUNTIME_CLASS(CMetatagView);
