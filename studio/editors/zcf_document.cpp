@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/paths.h"
-#include "platform/afx/afx_message_box.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/view.h"
@@ -108,12 +107,7 @@ BOOL CZCFDocument::LoadFile(LPCSTR lpszPath) {
 }
 
 BOOL CZCFDocument::OnOpenDocument(LPCSTR lpszPathName) {
-    if (LoadFile(lpszPathName))
-        return TRUE;
-    AfxMessageBox(CString("The class file could not be read: ") +
-                      (lpszPathName != nullptr ? lpszPathName : ""),
-                  MB_ICONERROR);
-    return FALSE;
+    return LoadFile(lpszPathName);
 }
 
 BOOL CZCFDocument::OnSaveDocument(LPCSTR lpszPathName) {

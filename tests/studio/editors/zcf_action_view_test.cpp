@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <string>
 #include <vector>
 
@@ -281,6 +283,31 @@ TEST_F(ZcfActionView, MethodWindowsAreOnePerClassFileAndMethodAndAReloadClosesOn
     EXPECT_EQ(RootText(first->GetActionView()), "On_Create");
     EXPECT_EQ(Names(first->GetActionView()->GetActionItemList()),
               std::vector<std::string>{"Start"});
+}
+
+// Save typed in a method window saves the class file that owns it, with the shown method's edits.
+TEST_F(ZcfActionView, SaveInAMethodWindowWritesTheOwningClassFile) {
+    AddMethodDefinitionTemplate();
+    const std::string path = CopyExample("two_classes.zcf", "cart.zcf");
+    CZCFDocument* classFile = OpenClassFile(path);
+    CZCFActionView* view = classFile->GetActionView();
+    view->ShowMethod("Total");
+    ItemOf(view->GetActionItemList(), "Sum")->GetSpecification()->SetComments(CText("Sums <all>"));
+    CMethodDefinitionDoc* total = classFile->OpenMethodDefinition("Total");
+    ASSERT_NE(total, nullptr);
+    EXPECT_TRUE(total->OnCmdMsg(57603, CN_COMMAND, nullptr, nullptr));
+
+    EXPECT_EQ(QProcess::execute("xmllint", {"--noout", QString::fromStdString(path)}), 0);
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import sys, xml.etree.ElementTree as ET\n"
+                             "r = ET.parse(sys.argv[1]).getroot()\n"
+                             "print(r.find(\"Actions/*[@ID='Cart.Total.Sum']/Comments\").text)\n",
+                             QString::fromStdString(path)});
+    ASSERT_TRUE(python.waitForFinished());
+    EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), "Sums <all>");
+    // Still the same items after the save.
+    EXPECT_NE(ItemOf(view->GetActionItemList(), "Sum"), nullptr);
 }
 
 }  // namespace
