@@ -166,6 +166,7 @@ void CZCFActionView::RemoveMethod(LPCSTR lpszMethod) {
         m_tree.ClearTree();
         m_pItemList = nullptr;
         m_tree.SetItemList(nullptr);
+        m_strMethod.Empty();
         SetCurrentItem(nullptr);
         if (CZCFDocument* pDocument = GetClassFileDocument()) {
             if (pDocument->GetActionItemList() == pList.get())
