@@ -26,6 +26,9 @@
 #include "studio/editors/result_html_views.h"
 #include "studio/editors/script_editor.h"
 #include "studio/editors/transaction_editors.h"
+#include "studio/editors/zcf_action_view.h"
+#include "studio/editors/zcf_document.h"
+#include "studio/editors/zcf_frames.h"
 #include "studio/services/shell_services.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/zelta_document.h"
@@ -160,6 +163,11 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CCreateObjectView);
     (void)RUNTIME_CLASS(CMetatagView);
     (void)RUNTIME_CLASS(CActionsTree);
+    (void)RUNTIME_CLASS(CZCFDocument);
+    (void)RUNTIME_CLASS(CZCFActionView);
+    (void)RUNTIME_CLASS(CMDIChildZCFDocWnd);
+    (void)RUNTIME_CLASS(CMethodDefMDIChild);
+    (void)RUNTIME_CLASS(CMethodDefinitionDoc);
     (void)RUNTIME_CLASS(CMetaHTMLView);
     (void)RUNTIME_CLASS(CMetatagEditView);
     (void)RUNTIME_CLASS(CPropertyWindow);

@@ -70,6 +70,8 @@ public:
         (void)actionType;
         return nullptr;
     }
+    // The menus a document frame adjusts when it is activated (the Object > Add popup among them).
+    virtual void AdjustChildFrameMenus() {}
 };
 
 // The application object as its services; null when there is none or it offers none.

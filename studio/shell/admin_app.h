@@ -104,6 +104,12 @@ public:
     BOOL IsQueryToolActive() const;
     void ActivateQueryTool();
     void PassToQueryTool(CActionItem* pItem) override;
+    void AdjustChildFrameMenus() override {
+        if (m_pMainWnd == nullptr || m_pMainWnd->GetMenu() == nullptr)
+            return;
+        PrepareMenus();
+        BuildAddObjectMenu();
+    }
     // Every open studio document of the registered templates (editor windows' documents only
     // when bIncludeActionWindows); the count.
     int GetOpenDocuments(CPtrList* pList, BOOL bUnused, BOOL bIncludeActionWindows) override;

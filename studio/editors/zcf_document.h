@@ -1,0 +1,107 @@
+#pragma once
+// CZCFDocument: the document of a class file (.zcf). It keeps the file's model like every action
+// document; the class it edits is the file's first class. A class has one action tree per method,
+// which the class file's actions view (CZCFActionView) shows one at a time and writes back into
+// the model when it switches methods or commits.
+//
+// It lives with the editors, not with the other documents' bases in the services library: it is
+// made of the editors' windows (the actions view, the method-definition windows), and the windows
+// below the shell reach it only through the services' interfaces (CZeltaActionDocument,
+// CClassFileMethods). The shell finds it, its frames and CMethodDefinitionDoc by class name.
+//
+// The class-file view with its methods, parameter and instance-variable views is not part of this
+// studio yet: where one of them is asked for, the document answers null, and the calls that go
+// through them go to the actions view directly as far as it can answer.
+//
+// GUI thread only.
+
+#include <deque>
+
+#include "studio/services/shell_services.h"
+#include "studio/services/zelta_document.h"
+
+class CDocTemplate;
+class CMethodDefinitionDoc;
+class CView;
+class CZCFActionView;
+class TClassDef;
+class TMethodDef;
+
+// The constructor's method name, which the actions view shows first.
+extern const char kConstructorName[];
+// The New Method command.
+constexpr UINT kNewMethodCommand = 33183;
+
+class CZCFDocument : public CZeltaActionDocument, public corvane::shell::CClassFileMethods {
+    DECLARE_DYNCREATE(CZCFDocument)
+public:
+    CZCFDocument();
+    ~CZCFDocument() override;
+
+    BOOL IsZcfDocument() override { return TRUE; }
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCSTR lpszPathName) override;
+    BOOL OnSaveDocument(LPCSTR lpszPathName) override;
+    void OnCloseDocument() override;
+    // Reads the file again: this file's method-definition windows close, the actions view forgets
+    // every method and shows the constructor of the new model.
+    BOOL ReloadFromDisk() override;
+    void SetModifiedAndRefresh(BOOL bModified) override;
+
+    // --- The class ---
+    TClassDef* GetClassDef();
+    const CString& GetClassName() const { return m_strClassName; }
+    std::deque<TMethodDef>* GetMethodList();
+    // TRUE when the method is one of this document's class (constructor and destructor too).
+    BOOL OwnsMethod(const TMethodDef* pMethod);
+    // The method's action tree in the model ("On_Create", "On_Destroy": constructor and
+    // destructor); null without file, class or method.
+    TActionNode* GetMethodActions(LPCSTR lpszMethod);
+    // Replaces the method's tree (the model deletes the old one); without file or method the new
+    // tree is deleted.
+    void SetMethodActions(LPCSTR lpszMethod, TActionNode* root);
+    void GetMethodComments(LPCSTR lpszMethod, CString& rText);
+
+    // --- Views ---
+    // The class file's actions view: the first view that is one.
+    CZCFActionView* GetActionView() const;
+    // The views of the class-file editor: null while the studio has none.
+    CView* GetMethodsView() const { return nullptr; }
+    CView* GetInstanceVariablesView() const { return nullptr; }
+    // The first view of the method-definition document when it is a parameter view; null.
+    static CView* GetMethodParamsView(CDocument* pDocument);
+    // The actions view's list of the method's items; null when it has built none.
+    CPtrList* GetMethodItemList(LPCSTR lpszMethod);
+
+    // --- CClassFileMethods ---
+    // Index -1: the method the actions view shows; methods by position need the methods view.
+    int GetMethodName(int index, CString& name) override;
+    void SelectMethod(LPCSTR lpszName) override { SelectMethodByName(lpszName); }
+    corvane::shell::CActionTreeWindow* GetMethodTree() override;
+    // The instance-variable view is not in this studio yet: nothing to refresh.
+    void RefreshInstanceVariables(CActionItem* pItem) override { (void)pItem; }
+    void SelectMethodByName(LPCSTR lpszName);
+
+    // --- Method-definition windows ---
+    // This document's window on the method (name compared with letter case); null.
+    CMethodDefinitionDoc* FindMethodDefinition(LPCSTR lpszMethod);
+    // Brings this document's window on the method forward, or opens one through the
+    // method-definition template; the new document, or null when the class has no such method or
+    // there is no template.
+    CMethodDefinitionDoc* OpenMethodDefinition(LPCSTR lpszMethod);
+    // Closes this document's windows; bUnbind: they forget their method first.
+    void CloseMethodDefinitions(BOOL bUnbind);
+    // Every open method-definition window writes its pending edits into its method.
+    void CommitMethodDefinitions();
+    // The template that makes method-definition windows: the application's, found by document
+    // class; tests may set their own.
+    static CDocTemplate* FindMethodDefinitionTemplate();
+    static void SetMethodDefinitionTemplate(CDocTemplate* pTemplate);
+
+protected:
+    BOOL LoadFile(LPCSTR lpszPath);
+    void OnFileSave();
+    DECLARE_MESSAGE_MAP()
+
+    CString m_strClassName;
+};
