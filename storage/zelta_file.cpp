@@ -126,7 +126,17 @@ TActionNode* TZeltaFile::BuildTreeFromList(TQuerySpecification* const* actions, 
             delete root;
             return nullptr;
         }
-        TActionNode::InsertChildAt(node, parent, UINT32_MAX);
+        // The list is in pre-order, so the parent's last child so far is the previous node or
+        // one of its ancestors: appending after it spares a walk along a long child chain.
+        TActionNode* last = previous;
+        while (last != parent && last->parent != parent && !last->IsRoot())
+            last = last->parent;
+        if (last != parent && last->parent == parent && last->nextSibling == nullptr) {
+            last->nextSibling = node;
+            node->parent = parent;
+        } else {
+            TActionNode::InsertChildAt(node, parent, UINT32_MAX);
+        }
         previous = node;
     }
     return root;

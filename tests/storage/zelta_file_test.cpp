@@ -211,11 +211,12 @@ TEST(ZeltaFile, BuildTreeFromTheEditorsOrder) {
     std::vector<TQuerySpecification*> actions = {
         make(kKindContainer, "Root", "Root"), make(kKindGroup, "G", "Root"),
         make(kKindContainer, "C2", "G"),      make(kKindResults, "A", "C2"),
-        make(kKindResults, "B", "Root"),
+        make(kKindResults, "A2", "C2"),       make(kKindResults, "B", "Root"),
+        make(kKindResults, "B2", "Root"),
     };
     TActionNode* root = TZeltaFile::BuildTreeFromList(actions.data(), uint32_t(actions.size()));
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(DumpTree(root), "cntr:Root[grop:G[cntr:C2[null:A]],null:B]");
+    EXPECT_EQ(DumpTree(root), "cntr:Root[grop:G[cntr:C2[null:A,null:A2]],null:B,null:B2]");
     TActionNode::DeleteChildNodes(root);
     delete root;
 
