@@ -295,6 +295,13 @@ protected:
     bool IsSyncedStateCurrent() const;
     // After a sync, whose walk kept the order.
     void RecordSyncedState();
+    // A paste onto a synced tree and the change counts it left: its Undo, with nothing changed
+    // in between, gives back the synced entries and list, so the next sync has nothing to do.
+    struct PasteOnSynced {
+        bool valid = false;
+        uint64_t treeChanges = 0;
+        uint64_t itemChanges = 0;
+    };
     // Posts WM_OPENACTIONEDITOR for the selection to the owner.
     void PostOpenSelected();
     void BuildEntryTree(HTREEITEM hEntry, corvane::editors::TreeEntry& entry,
@@ -355,6 +362,7 @@ protected:
     int m_nContainerCounter = 0;
     uint64_t m_nItemChanges = 0;
     SyncedState m_synced;
+    PasteOnSynced m_pasteOnSynced;
     // Per message: -1 not yet known, 0 a class maps it, 1 it reaches the control.
     mutable int m_nReadsItem = -1;
     mutable int m_nReadsFamily = -1;

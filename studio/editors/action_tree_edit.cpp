@@ -203,9 +203,11 @@ HTREEITEM CActionTreeCtrl::FindChildByName(HTREEITEM hParent, const CString& nam
 // --- Copy, cut and paste --------------------------------------------------------------------
 
 BOOL CActionTreeCtrl::HasCopyableSelection() const {
+    // Without the file entry, a shallowest selected entry has no selected ancestor: any
+    // selection holds a top entry, and the selection need not be walked to find one.
     if (GetSafeHwnd() == nullptr || GetSelectedCount() == 0 || IsSelected(m_hFileEntry))
         return FALSE;
-    return SelectedTopEntries().empty() ? FALSE : TRUE;
+    return TRUE;
 }
 
 void CActionTreeCtrl::CopySubtree(HTREEITEM hEntry, CActionItemSet& set) {
@@ -244,6 +246,7 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
     // Every name first, so that a file without free names gets nothing at all. The names are
     // looked up in an index: a paste of thousands of copies of a few names tries many numbers.
     ed::UniqueNames taken;
+    taken.Reserve(static_cast<size_t>(m_pItemList->GetCount() + set.m_items.GetCount()));
     for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
         taken.Add(static_cast<CActionItem*>(m_pItemList->GetNext(pos))->GetName());
     std::vector<CString> names;
@@ -300,11 +303,14 @@ void CActionTreeCtrl::Paste() {
          hEntry = GetNextSelectedItem(hEntry))
         hAnchor = hEntry;  // display order: the last is the lowest
     ClearInsertedFlags();
+    const bool synced = IsSyncedStateCurrent();
     CActionItem* pAnchor = ItemOf(hAnchor);
     const bool into = hAnchor == m_hFileEntry ||
                       (pAnchor != nullptr && ed::IsContainerActionType(pAnchor->GetType()));
     const BOOL bDone = into ? InsertClones(clipboard, hAnchor, TVI_LAST)
                             : InsertClones(clipboard, GetParentItem(hAnchor), hAnchor);
+    m_pasteOnSynced = {synced && bDone, corvane::win::tree::ChangeCount(GetSafeHwnd()),
+                       m_nItemChanges};
     if (bDone)
         m_undo.SetLast(ed::kUndoPaste);
     else
@@ -601,6 +607,14 @@ void CActionTreeCtrl::RenameBack() {
 }
 
 void CActionTreeCtrl::Undo() {
+    // Taking back a paste made right after a sync, nothing else changed since, leaves the
+    // entries, the list and the links as that sync did: a file of many actions is not walked
+    // again before the next command.
+    const bool backToSynced =
+        m_undo.Last() == ed::kUndoPaste && m_pasteOnSynced.valid &&
+        m_pasteOnSynced.treeChanges == corvane::win::tree::ChangeCount(GetSafeHwnd()) &&
+        m_pasteOnSynced.itemChanges == m_nItemChanges;
+    m_pasteOnSynced.valid = false;
     for (ed::UndoAction action : ed::UndoActionsFor(m_undo.Last())) {
         switch (action) {
             case ed::UndoAction::kClearSelection:
@@ -624,6 +638,11 @@ void CActionTreeCtrl::Undo() {
         }
     }
     m_undo.Reset();
+    // The list's order is still compared when the next sync asks.
+    if (backToSynced && m_synced.valid) {
+        m_synced.treeChanges = corvane::win::tree::ChangeCount(GetSafeHwnd());
+        m_synced.itemChanges = m_nItemChanges;
+    }
 }
 
 // --- Renaming -------------------------------------------------------------------------------

@@ -92,6 +92,8 @@ CString MakeUniqueName(LPCSTR lpszProposed, const std::function<bool(const CStri
 // are MakeUniqueName's over the names added so far.
 class UniqueNames {
 public:
+    // Room for that many names, so that a big file's names go in without rehashing.
+    void Reserve(size_t count) { m_folded.reserve(count); }
     void Add(const CString& name);
     bool IsTaken(const CString& name) const;
     // MakeUniqueName's name for the proposal, added; empty when no number is free.
