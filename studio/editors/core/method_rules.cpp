@@ -14,16 +14,6 @@ CParameterItem::CParameterItem(const CString& name, int direction, int dataType,
 
 namespace corvane::editors {
 
-const std::vector<std::string>& ParamDirectionTexts() {
-    static const std::vector<std::string> texts = {"In", "Out", "In/Out"};
-    return texts;
-}
-
-const std::vector<std::string>& ParamTypeTexts() {
-    static const std::vector<std::string> texts = {"Any", "Text", "Array", "Object", "DOM"};
-    return texts;
-}
-
 const std::vector<std::string>& ReturnTypeEntries() {
     static const std::vector<std::string> texts = {"Any", "Array", "Text", "Object", "DOM"};
     return texts;

@@ -33,10 +33,6 @@ public:
 
 namespace corvane::editors {
 
-// "In", "Out", "In/Out" in this order: the direction column's choices.
-const std::vector<std::string>& ParamDirectionTexts();
-// "Any", "Text", "Array", "Object", "DOM" in this order: the grid's type column's choices.
-const std::vector<std::string>& ParamTypeTexts();
 // "Any", "Array", "Text", "Object", "DOM" in this order: the return type's drop-down.
 const std::vector<std::string>& ReturnTypeEntries();
 
