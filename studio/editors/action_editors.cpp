@@ -16,6 +16,7 @@
 #include "studio/editors/create_object_editor.h"
 #include "studio/editors/for_loop_editor.h"
 #include "studio/editors/markup_pane.h"
+#include "studio/editors/method_editor.h"
 #include "studio/editors/object_action_view.h"
 #include "studio/editors/objects_loop_editor.h"
 #include "studio/editors/presentation_editor.h"
@@ -158,6 +159,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CMetatagEditView);
     (void)RUNTIME_CLASS(CPropertyWindow);
     (void)RUNTIME_CLASS(CNULLActionWindow);
+    (void)RUNTIME_CLASS(CZCFMethodBrowseView);
     corvane::shell::ShellServices& services = corvane::shell::Services();
     services.actionTypeOf = [](const CActionItem* pItem) {
         return pItem != nullptr ? pItem->GetType() : 0;
