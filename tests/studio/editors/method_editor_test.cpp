@@ -260,6 +260,13 @@ TEST_F(MethodEditor, WritesReturnValueAndParametersThrough) {
     EXPECT_EQ(Str(reread->returnValueName), "count");
     EXPECT_EQ(reread->returnValueType, kParamTypeDocument);
     EXPECT_FALSE(reread->useReturnValue);
+
+    // A change made elsewhere reaches the editor through the document's reload, rows not doubled.
+    add.AddParameter(CText("extra"));
+    editor->ReloadMethod();
+    ASSERT_EQ(grid.GetItemCount(), 3);
+    EXPECT_EQ(Row(*editor, 2)[1], "extra");
+    EXPECT_EQ(editor->GetParameterItems().GetCount(), 3);
 }
 
 TEST_F(MethodEditor, FixedSignaturesAndMethodsWithoutParameters) {
@@ -271,6 +278,8 @@ TEST_F(MethodEditor, FixedSignaturesAndMethodsWithoutParameters) {
     // The constructor's and destructor's controls are disabled and get no starter row; a method
     // without parameters shows one empty In/Any row.
     const Case cases[] = {{"On_Create", false, 0}, {"On_Destroy", false, 0}, {"Total", true, 1}};
+    const std::string before = folder + "/before.zcf";
+    ASSERT_EQ(SaveZeltaFileAtomically(*classFile.GetZeltaFile(), before, false, true), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         Editor* editor = OpenMethod(c.method);
@@ -286,6 +295,11 @@ TEST_F(MethodEditor, FixedSignaturesAndMethodsWithoutParameters) {
         if (c.rows == 1)
             EXPECT_EQ(Row(*editor, 0), (std::vector<std::string>{"In", "", "Any", ""}));
     }
+    // Showing a method changes nothing of it.
+    const std::string shown = folder + "/shown.zcf";
+    ASSERT_EQ(SaveZeltaFileAtomically(*classFile.GetZeltaFile(), shown, false, true), 0);
+    EXPECT_EQ(corvane::test::ReadFile(shown), corvane::test::ReadFile(before));
+    EXPECT_TRUE(classFile.changes.empty());
     // The unnamed row gives no parameter when the method is written.
     Editor* total = opened.back();
     EXPECT_EQ(Button(*total, Editor::IDC_RESULTS_HTML).GetCheck(), BST_CHECKED);
