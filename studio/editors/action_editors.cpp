@@ -19,6 +19,7 @@
 #include "studio/editors/for_loop_editor.h"
 #include "studio/editors/mail_editor.h"
 #include "studio/editors/markup_pane.h"
+#include "studio/editors/method_editor.h"
 #include "studio/editors/object_action_view.h"
 #include "studio/editors/objects_loop_editor.h"
 #include "studio/editors/presentation_editor.h"
@@ -172,6 +173,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CMetatagEditView);
     (void)RUNTIME_CLASS(CPropertyWindow);
     (void)RUNTIME_CLASS(CNULLActionWindow);
+    (void)RUNTIME_CLASS(CZCFMethodBrowseView);
     corvane::shell::ShellServices& services = corvane::shell::Services();
     services.actionTypeOf = [](const CActionItem* pItem) {
         return pItem != nullptr ? pItem->GetType() : 0;

@@ -35,6 +35,8 @@ class CFrameWnd;
 class CView;
 class CWnd;
 class CZeltaActionDocument;
+class TClassDef;
+class TMethodDef;
 struct MSG;
 
 // Page kinds of the HTML page windows of an action.
@@ -356,6 +358,20 @@ public:
     // The instance-variable view shows again what the item's Assign action defines: its
     // assignments of scope Instance are the class's instance variables.
     virtual void RefreshInstanceVariables(CActionItem* pItem) { (void)pItem; }
+    // The class whose methods the document edits; null when none.
+    virtual TClassDef* GetClassDef() { return nullptr; }
+    // The document's methods view; null when none.
+    virtual CWnd* GetMethodsView() { return nullptr; }
+    // The editor of a method's signature now showing one of the document's methods (null: none
+    // any more).
+    virtual void SetMethodBrowseView(CView* pView) { (void)pView; }
+    // A method's signature was changed in one window: with bParameters the method-definition
+    // windows of that method show its parameters again; without, the signature editor loads it
+    // anew.
+    virtual void MethodChanged(TMethodDef* pMethod, BOOL bParameters) {
+        (void)pMethod;
+        (void)bParameters;
+    }
 };
 
 // The frame of an action's editor, as the editor sizes it. Sizes are the frame's own pixels.
