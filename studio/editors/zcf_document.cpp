@@ -15,6 +15,7 @@
 #include "storage/specification_server.h"
 #include "storage/storage_status.h"
 #include "storage/zelta_file.h"
+#include "studio/editors/method_editor.h"
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_frames.h"
 #include "studio/shell/core/text_conversion.h"
@@ -167,6 +168,15 @@ void CZCFDocument::SetModifiedAndRefresh(BOOL bModified) {
 
 TClassDef* CZCFDocument::GetClassDef() {
     return m_pZeltaFile != nullptr ? m_pZeltaFile->FindClass(CText(m_strClassName)) : nullptr;
+}
+
+void CZCFDocument::MethodChanged(TMethodDef* pMethod, BOOL bParameters) {
+    (void)pMethod;
+    SetModifiedAndRefresh(TRUE);
+    // The signature editor tells of its own changes with bParameters: it shows them already.
+    if (!bParameters)
+        if (auto* pView = dynamic_cast<CZCFMethodBrowseView*>(m_pMethodBrowseView))
+            pView->ReloadMethod();
 }
 
 std::deque<TMethodDef>* CZCFDocument::GetMethodList() {

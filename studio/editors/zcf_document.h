@@ -49,7 +49,7 @@ public:
     void SetModifiedAndRefresh(BOOL bModified) override;
 
     // --- The class ---
-    TClassDef* GetClassDef();
+    TClassDef* GetClassDef() override;
     const CString& GetClassName() const { return m_strClassName; }
     std::deque<TMethodDef>* GetMethodList();
     // TRUE when the method is one of this document's class (constructor and destructor too).
@@ -80,6 +80,10 @@ public:
     corvane::shell::CActionTreeWindow* GetMethodTree() override;
     // The instance-variable view is not in this studio yet: nothing to refresh.
     void RefreshInstanceVariables(CActionItem* pItem) override { (void)pItem; }
+    void SetMethodBrowseView(CView* pView) override { m_pMethodBrowseView = pView; }
+    // The file is marked changed; a signature changed elsewhere than in the signature editor is
+    // loaded into it anew.
+    void MethodChanged(TMethodDef* pMethod, BOOL bParameters) override;
     void SelectMethodByName(LPCSTR lpszName);
 
     // --- Method-definition windows ---
@@ -104,4 +108,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     CString m_strClassName;
+    CView* m_pMethodBrowseView = nullptr;
 };

@@ -310,4 +310,17 @@ TEST_F(ZcfActionView, SaveInAMethodWindowWritesTheOwningClassFile) {
     EXPECT_NE(ItemOf(view->GetActionItemList(), "Sum"), nullptr);
 }
 
+// A signature changed in the method editor reaches the class file through its services: the
+// class it edits is the file's, and the file is marked changed.
+TEST_F(ZcfActionView, ASignatureChangeMarksTheClassFile) {
+    CZCFDocument* classFile = OpenClassFile(CopyExample("two_classes.zcf", "signature.zcf"));
+    corvane::shell::CClassFileMethods& methods = *classFile;
+    TClassDef* pClass = methods.GetClassDef();
+    ASSERT_NE(pClass, nullptr);
+    ASSERT_FALSE(pClass->methods.empty());
+    ASSERT_FALSE(classFile->IsModified());
+    methods.MethodChanged(&pClass->methods.front(), TRUE);
+    EXPECT_TRUE(classFile->IsModified());
+}
+
 }  // namespace
