@@ -412,6 +412,16 @@ void CConditionActionWindow::OnActivateView(BOOL bActivate, CView* pActivateView
         EndGridEdit();
 }
 
+BOOL CConditionActionWindow::LayoutDue() {
+    CRect client;
+    GetClientRect(&client);
+    if (client.Size() == m_laidOutSize && m_nViewMode == m_nLaidOutView)
+        return FALSE;
+    m_laidOutSize = client.Size();
+    m_nLaidOutView = m_nViewMode;
+    return TRUE;
+}
+
 void CConditionActionWindow::OnSize(UINT nType, int cx, int cy) {
     CFormView::OnSize(nType, cx, cy);
     if (m_grid.GetSafeHwnd() != nullptr)
@@ -636,9 +646,12 @@ void CIfElseActionWindow::ApplyActionKind() {
         m_strSavedExpression = ExpressionText();
         SetExpressionText("");
     }
-    if (CWnd* pParent = GetParent()) {
-        if (HICON hIcon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kind->frameIcon)))
+    CWnd* pParent = GetParent();
+    if (pParent != nullptr && kind->frameIcon != m_nShownIcon) {
+        if (HICON hIcon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kind->frameIcon))) {
             pParent->SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hIcon));
+            m_nShownIcon = kind->frameIcon;
+        }
     }
     EnableControls();
 }
@@ -669,7 +682,7 @@ void CIfElseActionWindow::OnActionKindChange() {
 }
 
 void CIfElseActionWindow::RepositionControls() {
-    if (m_kinds.GetSafeHwnd() == nullptr)
+    if (m_kinds.GetSafeHwnd() == nullptr || !LayoutDue())
         return;
     const Layout layout;
     m_nButtonStep = Height(*this, IDC_VIEW_BUTTON) + (layout.large ? 9 : 7);
@@ -760,7 +773,7 @@ void CWhileLoopActionWindow::EnableControls() {
 }
 
 void CWhileLoopActionWindow::RepositionControls() {
-    if (m_grid.GetSafeHwnd() == nullptr)
+    if (m_grid.GetSafeHwnd() == nullptr || !LayoutDue())
         return;
     const Layout layout;
     m_nButtonStep = Height(*this, IDC_VIEW_BUTTON) + (layout.large ? 9 : 7);

@@ -76,12 +76,18 @@ protected:
     void CommitGridEdit();
     void EndGridEdit();
 
+    // Whether the controls still wait to be laid out for the client size and view now shown;
+    // a load at the size and view of the last layout moves nothing.
+    BOOL LayoutDue();
+
     void OnAdvancedToggle();
     void OnExpressionChanged();
     void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
     ControlIds m_ids;
+    CSize m_laidOutSize{-1, -1};
+    int m_nLaidOutView = -1;
     int m_nButtonStep = 30;
     int m_nCaptionStep = 18;
     int m_nViewMode = 0;
@@ -134,6 +140,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     int m_nComboStep = 26;
+    // The frame icon last given to the parent: a load of the same kind sends none.
+    UINT m_nShownIcon = 0;
     // Set while Else is chosen: the rows stay in the list but leave the grid.
     BOOL m_bElse = TRUE;
     CString m_strSavedExpression;
