@@ -313,21 +313,29 @@ void CActionsWindow::LoadActions() {
     }
 }
 
-void CActionsWindow::CommitActions() {
+BOOL CActionsWindow::BuildTreeForCommit(TActionNode*& root) {
+    root = nullptr;
     if (m_pItemList == nullptr)
-        return;
+        return FALSE;
     for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
         static_cast<CActionItem*>(m_pItemList->GetNext(pos))->SaveEditors();
     if (!m_tree.SyncItemListWithTree())
-        return;
+        return FALSE;
     std::vector<TQuerySpecification*> specs = m_tree.CollectSpecifications();
-    TActionNode* root = specs.empty() ? nullptr
-                                      : TZeltaFile::BuildTreeFromList(
-                                            specs.data(), static_cast<uint32_t>(specs.size()));
+    root = specs.empty()
+               ? nullptr
+               : TZeltaFile::BuildTreeFromList(specs.data(), static_cast<uint32_t>(specs.size()));
     if (root == nullptr) {
         for (TQuerySpecification* spec : specs)
             delete spec;
     }
+    return TRUE;
+}
+
+void CActionsWindow::CommitActions() {
+    TActionNode* root = nullptr;
+    if (!BuildTreeForCommit(root))
+        return;
     if (CZeltaActionDocument* pDocument = GetActionDocument())
         pDocument->SetActionTree(root);
 }

@@ -20,6 +20,7 @@
 class CActionItem;
 class CActionMatch;
 class CZeltaActionDocument;
+class TActionNode;
 class TZeltaFile;
 
 class CActionsWindow : public CFormView, public corvane::shell::CActionTreeWindow {
@@ -111,6 +112,10 @@ public:
     BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point);
 
 protected:
+    // Writes every open editor back and, when the tree changed since the last sync, builds the
+    // model's tree of copies in tree order into root (null for an empty list or one that could
+    // not be built, its copies deleted). FALSE when nothing changed.
+    BOOL BuildTreeForCommit(TActionNode*& root);
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);

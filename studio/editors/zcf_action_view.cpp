@@ -270,20 +270,9 @@ void CZCFActionView::MarkAncestorsChanged(CActionItem* pItem, CPtrList* pList) {
 // --- The model ---------------------------------------------------------------------------------
 
 void CZCFActionView::CommitActions() {
-    if (m_pItemList == nullptr)
+    TActionNode* root = nullptr;
+    if (!BuildTreeForCommit(root))
         return;
-    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
-        static_cast<CActionItem*>(m_pItemList->GetNext(pos))->SaveEditors();
-    if (!m_tree.SyncItemListWithTree())
-        return;
-    std::vector<TQuerySpecification*> specs = m_tree.CollectSpecifications();
-    TActionNode* root = specs.empty() ? nullptr
-                                      : TZeltaFile::BuildTreeFromList(
-                                            specs.data(), static_cast<uint32_t>(specs.size()));
-    if (root == nullptr) {
-        for (TQuerySpecification* spec : specs)
-            delete spec;
-    }
     if (CZCFDocument* pDocument = GetClassFileDocument())
         pDocument->SetMethodActions(m_strMethod, root);
     else
