@@ -25,25 +25,11 @@
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/item_view.h"
+#include "support/handler_config.h"
 
 namespace {
 
 using Editor = CCallMethodView;
-constexpr char kConfigKey[] = "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration";
-
-bool SetConfigFolder(const std::string& folder) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kConfigKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const LONG result =
-        folder.empty()
-            ? RegDeleteValueA(key, "Path")
-            : RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                             DWORD(folder.size() + 1));
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS;
-}
 
 // Hears the studio's broadcasts of written-back actions, as the action trees do.
 class WrittenBackListener : public CWnd {
@@ -77,7 +63,7 @@ protected:
                                              "[GOOD]\n"
                                              "ServerPath=" EDITORS_TEST_CALCULATOR_PLUGIN "\n"
                                              "ShortName=Calculator Objects\n"));
-        ASSERT_TRUE(SetConfigFolder(config));
+        ASSERT_TRUE(corvane::test::SetHandlerConfigFolder(config));
         pluginsInstalled = true;
     }
     void SetUp() override {
@@ -95,7 +81,7 @@ protected:
         if (container != nullptr)
             container->RemoveAllItems();
         EditorFramesStudio::TearDown();
-        SetConfigFolder("");
+        corvane::test::SetHandlerConfigFolder("");
     }
 
     TCallMethodSpecification& Call() {

@@ -28,31 +28,16 @@
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/item_view.h"
+#include "support/handler_config.h"
 
 namespace {
 
 using Editor = CCreateObjectView;
 
-constexpr char kConfigKey[] = "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration";
 constexpr char kWarning[] = "does not appear to support being created by external applications";
 // A COM class the machine does not register: its description says it cannot be created.
 constexpr char kUnregisteredClass[] =
     "COM://6A1D0001-51C3-4E0B-9A11-206170000001?TypeLib=6A1D0100-51C3-4E0B-9A11-206170000100";
-
-// The machine configuration's "Path" names the folder of handlers.ini; empty removes it.
-bool SetConfigFolder(const std::string& folder) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kConfigKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const LONG result =
-        folder.empty()
-            ? RegDeleteValueA(key, "Path")
-            : RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                             DWORD(folder.size() + 1));
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS;
-}
 
 std::string Text(const CText& text) {
     return text.GetString() != nullptr ? std::string(text.GetString(), text.GetCharCount())
@@ -71,7 +56,7 @@ protected:
                                              "[COM]\n"
                                              "ServerPath=" EDITORS_TEST_COMLINK_PLUGIN "\n"
                                              "ShortName=COM\n"));
-        ASSERT_TRUE(SetConfigFolder(config));
+        ASSERT_TRUE(corvane::test::SetHandlerConfigFolder(config));
         pluginsInstalled = true;
     }
     void SetUp() override {
@@ -99,7 +84,7 @@ protected:
         MetaObj::SetHandlerEnvironment(&none);
         SetClassFileHandlerEnvironment(MetaObj::GetHandlerEnvironment());
         EditorFramesStudio::TearDown();
-        SetConfigFolder("");
+        corvane::test::SetHandlerConfigFolder("");
     }
 
     void PointAt(const char* identity, const char* objectName) {

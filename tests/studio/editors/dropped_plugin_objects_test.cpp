@@ -18,25 +18,9 @@
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/item_view.h"
+#include "support/handler_config.h"
 
 namespace {
-
-constexpr char kConfigKey[] = "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration";
-
-// The machine configuration's "Path" names the folder of handlers.ini; empty removes it.
-bool SetConfigFolder(const std::string& folder) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kConfigKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const LONG result =
-        folder.empty()
-            ? RegDeleteValueA(key, "Path")
-            : RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                             DWORD(folder.size() + 1));
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS;
-}
 
 class DroppedPluginObjects : public EditorsStudio {
 protected:
@@ -47,7 +31,7 @@ protected:
                                              "[GOOD]\n"
                                              "ServerPath=" EDITORS_TEST_CALCULATOR_PLUGIN "\n"
                                              "ShortName=Calculator Objects\n"));
-        ASSERT_TRUE(SetConfigFolder(config));
+        ASSERT_TRUE(corvane::test::SetHandlerConfigFolder(config));
         pluginsInstalled = true;
     }
     void SetUp() override {
@@ -59,7 +43,7 @@ protected:
         if (container != nullptr)
             container->RemoveAllItems();
         EditorsStudio::TearDown();
-        SetConfigFolder("");
+        corvane::test::SetHandlerConfigFolder("");
     }
 
     // An object as the plug-in's add-objects dialog hands it over, found in a development folder.

@@ -17,25 +17,11 @@
 #include "studio/services/application_services.h"
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/item_view.h"
+#include "support/handler_config.h"
 
 namespace {
 
 using Editor = CCallMethodView;
-constexpr char kConfigKey[] = "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration";
-
-bool SetConfigFolder(const std::string& folder) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kConfigKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const LONG result =
-        folder.empty()
-            ? RegDeleteValueA(key, "Path")
-            : RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                             DWORD(folder.size() + 1));
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS;
-}
 
 std::string Str(const CString& text) {
     return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
@@ -51,7 +37,7 @@ protected:
                                              "[Handlers]\nJAVABEAN=\n\n"
                                              "[JAVABEAN]\n"
                                              "ServerPath=" EDITORS_JVM_BEANLINK_MODULE "\n"));
-        ASSERT_TRUE(SetConfigFolder(config));
+        ASSERT_TRUE(corvane::test::SetHandlerConfigFolder(config));
         pluginsInstalled = true;
     }
     void SetUp() override {
@@ -70,7 +56,7 @@ protected:
         if (container != nullptr)
             container->RemoveAllItems();
         EditorFramesStudio::TearDown();
-        SetConfigFolder("");
+        corvane::test::SetHandlerConfigFolder("");
     }
 
     // The identifier the bean's description gives the method of that name.
