@@ -769,6 +769,12 @@ CEmailTabSheet::CEmailTabSheet() : CPropertySheet("") {
     AddPage(&m_attachments);
 }
 
+CEmailTabSheet::~CEmailTabSheet() {
+    // The pages are members, gone before the base sheet's destructor would let them go.
+    while (GetPageCount() > 0)
+        RemovePage(0);
+}
+
 CEmailTabPageBase* CEmailTabSheet::ActivePage() const {
     auto* pPage = dynamic_cast<CEmailTabPageBase*>(GetActivePage());
     return pPage != nullptr && pPage->GetSafeHwnd() != nullptr ? pPage : nullptr;

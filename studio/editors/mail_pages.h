@@ -205,6 +205,7 @@ class CEmailTabSheet : public CPropertySheet {
     DECLARE_DYNAMIC(CEmailTabSheet)
 public:
     CEmailTabSheet();
+    ~CEmailTabSheet() override;
 
     void SetAction(CActionItem* pItem, void* pItemList);
     BOOL SaveAction();
