@@ -83,25 +83,6 @@ CText TextOf(const CString& text) {
     return CText(text.GetString());
 }
 
-// The Objects tab's object of the identity: the tab keeps where an object was found ("DevPath")
-// in its identities, the actions do not.
-CProjectItemObject* FindTabObject(const CProjectItemFolder& folder, const std::string& identity) {
-    for (POSITION pos = folder.m_children.GetHeadPosition(); pos != nullptr;) {
-        CProjectItem* child = folder.m_children.GetNext(pos);
-        if (child->IsFolder()) {
-            if (CProjectItemObject* found =
-                    FindTabObject(*static_cast<CProjectItemFolder*>(child), identity))
-                return found;
-        } else if (child->IsObject()) {
-            auto* object = static_cast<CProjectItemObject*>(child);
-            if (CString(ed::IdentityForAction(object->m_strIdentity).c_str())
-                    .CompareNoCase(identity.c_str()) == 0)
-                return object;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CCreateObjectView, CObjectActionView)
@@ -274,7 +255,7 @@ BOOL CCreateObjectView::GetObjectInfo(MetaObj::CObjectInfo& info, LPCSTR lpszIde
     if (CObjectContainer* pContainer = GetApplicationObjectContainer()) {
         CObjectCacheEntry* pEntry = pContainer->GetCacheEntryByName(lpszIdentity, nullptr, 0);
         if (pEntry == nullptr) {
-            if (CProjectItemObject* pObject = FindTabObject(*pContainer->GetRoot(), identity))
+            if (CProjectItemObject* pObject = pContainer->FindObjectIgnoringDevPath(lpszIdentity))
                 pEntry = pContainer->GetCacheEntry(pObject, nullptr, 0);
         }
         if (pEntry != nullptr) {

@@ -28,13 +28,13 @@ CString IdentityWithoutDevPath(const char* text) {
     return CString(identity.GetFullText().c_str());
 }
 
-CProjectItemObject* FindObjectIgnoringDevPath(const CProjectItemFolder& folder,
-                                              const CString& wanted) {
+CProjectItemObject* FindInFolderIgnoringDevPath(const CProjectItemFolder& folder,
+                                                const CString& wanted) {
     for (POSITION pos = folder.m_children.GetHeadPosition(); pos != nullptr;) {
         CProjectItem* child = folder.m_children.GetNext(pos);
         if (child->IsFolder()) {
             if (CProjectItemObject* found =
-                    FindObjectIgnoringDevPath(*static_cast<CProjectItemFolder*>(child), wanted))
+                    FindInFolderIgnoringDevPath(*static_cast<CProjectItemFolder*>(child), wanted))
                 return found;
         } else if (child->IsObject()) {
             auto* object = static_cast<CProjectItemObject*>(child);
@@ -152,6 +152,10 @@ CProjectItemFolder* CObjectContainer::AddGroupFolder(const CString& key, const C
     return folder;
 }
 
+CProjectItemObject* CObjectContainer::FindObjectIgnoringDevPath(const CString& identity) const {
+    return FindInFolderIgnoringDevPath(*m_root, IdentityWithoutDevPath(identity));
+}
+
 CProjectItemObject* CObjectContainer::AddObjectFromInfo(const MetaObj::CAddObjectInfo* info) {
     if (info == nullptr)
         return nullptr;
@@ -161,8 +165,7 @@ CProjectItemObject* CObjectContainer::AddObjectFromInfo(const MetaObj::CAddObjec
     const CString text(identity.GetFullText().c_str());
     if (CProjectItemObject* existing = FindObject(text))
         return existing;
-    if (CProjectItemObject* existing =
-            FindObjectIgnoringDevPath(*m_root, IdentityWithoutDevPath(text)))
+    if (CProjectItemObject* existing = FindObjectIgnoringDevPath(text))
         return existing;
 
     CProjectItemFolder* parent = nullptr;

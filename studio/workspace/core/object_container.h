@@ -81,6 +81,9 @@ public:
     CObjectCacheEntry* GetCacheEntryByName(const CString& identity, CWnd* notifyWindow,
                                            DWORD extra);
     CProjectItemObject* FindObject(const CString& identity) const;
+    // The object whose identity matches but for "DevPath", which records only where the object
+    // was found; null when there is none.
+    CProjectItemObject* FindObjectIgnoringDevPath(const CString& identity) const;
     // Asks the handler for a description and stores it. When the type cannot be loaded the one
     // on disk serves (and is stored again); without any, the object keeps its index slot and
     // file, which alone remember its place in the tab. TRUE when a description resulted.
