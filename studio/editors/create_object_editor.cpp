@@ -79,10 +79,6 @@ UINT RegisteredForm() {
     return Editor::kFormTemplate;
 }
 
-CText TextOf(const CString& text) {
-    return CText(text.GetString());
-}
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CCreateObjectView, CObjectActionView)
@@ -280,17 +276,17 @@ void CCreateObjectView::SaveAction() {
         return;
     CString text;
     m_name.GetWindowText(text);
-    m_pSpecification->instanceName = TextOf(text);
+    m_pSpecification->instanceName = ToCText(text);
     m_scope.GetWindowText(text);
-    m_pSpecification->instanceScope = TextOf(text);
+    m_pSpecification->instanceScope = ToCText(text);
     m_initString.GetWindowText(text);
     if (text != m_strShownInitString) {
-        m_pSpecification->initString = TextOf(text);
+        m_pSpecification->initString = ToCText(text);
         m_strShownInitString = text;
     }
     m_expiry.GetWindowText(text);
     if (text != m_strShownExpiry) {
-        m_pSpecification->expiry = TextOf(text);
+        m_pSpecification->expiry = ToCText(text);
         m_strShownExpiry = text;
     }
     m_pSpecification->connectToExisting = IsDlgButtonChecked(IDC_GET_EXISTING) == BST_CHECKED;

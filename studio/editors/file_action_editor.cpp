@@ -120,10 +120,6 @@ std::string Str(const CString& text) {
     return std::string(text.GetString(), text.GetLength());
 }
 
-CText TextOf(const CString& text) {
-    return CText(text.GetString());
-}
-
 CEdit* EditPart(CComboBox& box) {
     return dynamic_cast<CEdit*>(box.GetDlgItem(1001));
 }
@@ -315,14 +311,14 @@ void CFileActionWindow::SaveAction() {
     switch (operation) {
         case ed::kFileRead: {
             file.SetMode(TFileQuerySpecification::kModeRead);
-            file.SetPath(TextOf(WindowText(m_fileName)));
-            file.SetPropertyText(TextOf(WindowText(m_variable)),
+            file.SetPath(ToCText(WindowText(m_fileName)));
+            file.SetPropertyText(ToCText(WindowText(m_variable)),
                                  TFileQuerySpecification::kPropertyVariable, 0);
             // Buttons and edits left alone give back the stored text, also after a detour
             // through another operation.
             const ed::ReadRangeFields range = ShownRange();
             if (m_bLoadedAsRead && range == m_loadedRange)
-                file.SetData(TextOf(m_strStoredData));
+                file.SetData(ToCText(m_strStoredData));
             else
                 file.SetData(CText(ed::ComposeReadRange(range).c_str()));
             break;
@@ -336,19 +332,19 @@ void CFileActionWindow::SaveAction() {
             // Data left alone keeps its stored line ends.
             const CString data = WindowText(m_data);
             if (m_bLoadedAsWrite && data == m_strLoadedData) {
-                file.SetData(TextOf(m_strStoredData));
+                file.SetData(ToCText(m_strStoredData));
             } else {
-                CText text = TextOf(data);
+                CText text = ToCText(data);
                 ConvertCrLfToCr(text);
                 file.SetData(text);
             }
-            file.SetFilenameVariable(TextOf(WindowText(m_nameVariable)));
-            file.SetMacFileType(TextOf(WindowText(m_macType)));
-            file.SetMacFileCreator(TextOf(WindowText(m_macCreator)));
+            file.SetFilenameVariable(ToCText(WindowText(m_nameVariable)));
+            file.SetMacFileType(ToCText(WindowText(m_macType)));
+            file.SetMacFileCreator(ToCText(WindowText(m_macCreator)));
             break;
         }
         case ed::kFileDelete:
-            file.SetPath(TextOf(WindowText(m_fileName)));
+            file.SetPath(ToCText(WindowText(m_fileName)));
             file.SetMode(TFileQuerySpecification::kModeDelete);
             break;
         default:

@@ -61,12 +61,6 @@ CString TextOf(const CWnd& control) {
     return text;
 }
 
-CText ToText(const CString& text) {
-    CText out;
-    CopyStringToText(text, out);
-    return out;
-}
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CForLoopActionWindow, CActionWindow)
@@ -149,11 +143,11 @@ void CForLoopActionWindow::SaveAction() {
     TForSpecification* pLoop = Specification();
     if (pLoop == nullptr || GetSafeHwnd() == nullptr)
         return;
-    pLoop->SetLoopVariable(ToText(TextOf(m_variable)));
-    pLoop->SetStart(ToText(TextOf(m_start)));
+    pLoop->SetLoopVariable(ToCText(TextOf(m_variable)));
+    pLoop->SetStart(ToCText(TextOf(m_start)));
     pLoop->SetDirection(ed::ForLoopDirectionOf(m_direction.GetCurSel()));
-    pLoop->SetStop(ToText(TextOf(m_stop)));
-    pLoop->SetIncrement(ToText(TextOf(m_increment)));
+    pLoop->SetStop(ToCText(TextOf(m_stop)));
+    pLoop->SetIncrement(ToCText(TextOf(m_increment)));
     CActionWindow::SaveAction();
 }
 

@@ -71,10 +71,6 @@ TPresentationSpecification* PresentationOf(CActionItem* pItem) {
                             : nullptr;
 }
 
-CText TextOf(const CString& text) {
-    return CText(text.GetString());
-}
-
 sh::CWorkspaceWindowBase* Workspace() {
     sh::CMainFrameServices* pMain = sh::MainFrameServices();
     return pMain != nullptr ? pMain->GetWorkspaceWindow() : nullptr;
@@ -158,13 +154,13 @@ void CPresentationActionWindow::SaveAction() {
     UpdateData(TRUE);
     CString text;
     m_serverPath.GetWindowText(text);
-    pSpecification->SetServerPath(TextOf(text));
+    pSpecification->SetServerPath(ToCText(text));
     const int selected = m_pages.GetCurSel();
     if (selected != CB_ERR)
         m_pages.GetLBText(selected, text);
     else
         m_pages.GetWindowText(text);
-    pSpecification->SetPagePath(TextOf(text));
+    pSpecification->SetPagePath(ToCText(text));
     pSpecification->SetUseOther(m_otherPlace.GetCheck() == BST_CHECKED);
     CActionWindow::SaveAction();
 }
@@ -265,7 +261,7 @@ void CPresentationActionWindow::OnServerPathChanged() {
         return;
     CString text;
     m_serverPath.GetWindowText(text);
-    pSpecification->SetServerPath(TextOf(text));
+    pSpecification->SetServerPath(ToCText(text));
     SetModified();
 }
 
@@ -286,7 +282,7 @@ void CPresentationActionWindow::OnPageSelected() {
     } else {
         m_pages.GetWindowText(text);
     }
-    pSpecification->SetPagePath(TextOf(text));
+    pSpecification->SetPagePath(ToCText(text));
     SetModified();
 }
 
@@ -297,7 +293,7 @@ void CPresentationActionWindow::OnPageEdited() {
         return;
     CString text;
     m_pages.GetWindowText(text);
-    pSpecification->SetPagePath(TextOf(text));
+    pSpecification->SetPagePath(ToCText(text));
     SetModified();
 }
 

@@ -4,6 +4,7 @@
 
 #include "model/block_actions.h"
 #include "studio/editors/core/editor_records.h"
+#include "studio/shell/core/text_conversion.h"
 
 namespace corvane::editors {
 
@@ -17,10 +18,6 @@ const ConditionKind kKinds[] = {
 
 bool UsesRightOperand(const CString& operatorCode) {
     return operatorCode != "iemp" && operatorCode != "nemp";
-}
-
-CText TextOf(const CString& text) {
-    return CText(static_cast<LPCSTR>(text));
 }
 
 const CExpressionInfo* RowAt(const CPtrList& rows, POSITION& pos) {
@@ -101,12 +98,12 @@ void WriteConditionRows(const CPtrList& rows, TExpressionInfoArray& out) {
             continue;
         TExpressionRec record{};
         StoreFixedField(record.conjunction, TExpressionRec::kFieldSize,
-                        TextOf(row->m_strConjunction));
-        StoreFixedField(record.expLeft, TExpressionRec::kFieldSize, TextOf(row->m_strLeft));
+                        ToCText(row->m_strConjunction));
+        StoreFixedField(record.expLeft, TExpressionRec::kFieldSize, ToCText(row->m_strLeft));
         StoreFixedField(record.operatorCode, TExpressionRec::kFieldSize,
-                        TextOf(row->m_strOperator));
+                        ToCText(row->m_strOperator));
         StoreFixedField(record.expRight, TExpressionRec::kFieldSize,
-                        UsesRightOperand(row->m_strOperator) ? TextOf(row->m_strRight) : CText());
+                        UsesRightOperand(row->m_strOperator) ? ToCText(row->m_strRight) : CText());
         out.AppendRow(record);
     }
 }

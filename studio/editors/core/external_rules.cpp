@@ -26,10 +26,6 @@ const TExternalParam* ParamOf(void* record) {
     return dynamic_cast<const TExternalParam*>(static_cast<CObject*>(record));
 }
 
-CText TextOf(const CString& text) {
-    return CText(text.GetString());
-}
-
 }  // namespace
 
 int ExternalPaneOnLoad(bool java, uint32_t& externalKind) {
@@ -126,12 +122,12 @@ TQuerySpecification* WriteExternalCall(TQuerySpecification& action, ExternalCall
         }
         call.java = true;
         java->type = call.bean ? kJavaTypeBean : kJavaTypeClass;
-        java->host = TextOf(call.server);
-        java->port = TextOf(call.port);
-        java->className = TextOf(call.target);
+        java->host = ToCText(call.server);
+        java->port = ToCText(call.port);
+        java->className = ToCText(call.target);
         java->arguments.DeleteAll();
         for (const auto& [name, value] : ExternalParamTexts(params))
-            java->AppendArgument(TextOf(value));
+            java->AppendArgument(ToCText(value));
         return java;
     }
     // Each write makes the class the file reader makes for the kind written, so the action in
@@ -146,12 +142,12 @@ TQuerySpecification* WriteExternalCall(TQuerySpecification& action, ExternalCall
     *replaced = &action;
     target = external;
     external->SetExternalKind(call.externalKind);
-    external->SetTarget(TextOf(call.target));
+    external->SetTarget(ToCText(call.target));
     external->SetEventClass(call.eventClass);
     external->SetEventCode(call.eventCode);
     CExternalParameterArray records;
     for (const auto& [name, value] : ExternalParamTexts(params))
-        records.Append(TextOf(ExternalParamNameWritten(name, call.externalKind)), TextOf(value));
+        records.Append(ToCText(ExternalParamNameWritten(name, call.externalKind)), ToCText(value));
     external->SetParameters(records);
     return target;
 }

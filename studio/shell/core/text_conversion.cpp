@@ -27,6 +27,10 @@ CString ToCString(const CText& text) {
     return out;
 }
 
+CText ToCText(const CString& text) {
+    return CText(text.GetString());
+}
+
 void CopyStringToCharBuffer(const CString& from, char* buffer, short size) {
     if (buffer == nullptr || size < 1) {
         return;

@@ -18,6 +18,7 @@ void CopyStringToText(const CString& from, CText& to);
 // a file may count its terminator in its length.
 void CopyTextToString(const CText& from, CString& to);
 CString ToCString(const CText& text);
+CText ToCText(const CString& text);
 // At most size - 1 characters and a NUL; with size below 2 only the NUL; nothing for a null
 // buffer or a size below 1.
 void CopyStringToCharBuffer(const CString& from, char* buffer, short size);
