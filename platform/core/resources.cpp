@@ -113,6 +113,13 @@ void RegisterDialog(UINT id, const DialogTemplate* dialog, HINSTANCE module) {
     s.dialogs[{Module(module), id}] = dialog;
 }
 
+UINT RegisterDialogOnce(UINT id, const DialogTemplate* dialog, HINSTANCE module) {
+    Store& s = TheStore();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.dialogs.try_emplace({Module(module), id}, dialog);
+    return id;
+}
+
 void RegisterToolBar(UINT id, const ToolBarTemplate* toolbar, HINSTANCE module) {
     Store& s = TheStore();
     std::lock_guard<std::mutex> guard(s.lock);

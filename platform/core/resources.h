@@ -134,6 +134,9 @@ void RegisterStrings(std::span<const StringEntry> entries, HINSTANCE module = nu
 void RegisterMenu(UINT id, std::span<const MenuItemTemplate> items, HINSTANCE module = nullptr);
 void RegisterAccelerators(UINT id, std::span<const ACCEL> entries, HINSTANCE module = nullptr);
 void RegisterDialog(UINT id, const DialogTemplate* dialog, HINSTANCE module = nullptr);
+// A built-in template registered by its first user; one already registered under the id stays.
+// Returns the id.
+UINT RegisterDialogOnce(UINT id, const DialogTemplate* dialog, HINSTANCE module = nullptr);
 void RegisterToolBar(UINT id, const ToolBarTemplate* toolbar, HINSTANCE module = nullptr);
 // Encoded image bytes (PNG); for icons and cursors the hot spot is given in the cursor case.
 void RegisterImage(ImageKind kind, UINT id, std::span<const unsigned char> encoded,

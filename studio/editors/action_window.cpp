@@ -89,8 +89,7 @@ END_MESSAGE_MAP()
 CActionWindow::CActionWindow() : CActionWindow(kEmptyFormTemplate) {}
 
 CActionWindow::CActionWindow(UINT nIDTemplate) : CFormView(nIDTemplate) {
-    if (corvane::res::FindDialog(kEmptyFormTemplate) == nullptr)
-        corvane::res::RegisterDialog(kEmptyFormTemplate, &kEmptyForm);
+    corvane::res::RegisterDialogOnce(kEmptyFormTemplate, &kEmptyForm);
 }
 
 CActionWindow::~CActionWindow() {

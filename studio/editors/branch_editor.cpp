@@ -85,12 +85,6 @@ constexpr char kGoToDestination[] = "Go To Destination ";
 const UINT kListCodes[] = {kBroadcastProjectItemsAdded, kBroadcastProjectItemsDeleted,
                            kBroadcastProjectOpened, kBroadcastProjectClosing, 0};
 
-UINT RegisteredForm() {
-    if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
-        corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
-    return Editor::kFormTemplate;
-}
-
 sh::CWorkspaceWindowBase* Workspace() {
     sh::CMainFrameServices* pMain = sh::MainFrameServices();
     return pMain != nullptr ? pMain->GetWorkspaceWindow() : nullptr;
@@ -134,7 +128,8 @@ ON_UPDATE_COMMAND_UI(CBranchActionWindow::kGoToDestinationCommand,
                      &CBranchActionWindow::OnUpdateGoToDestination)
 END_MESSAGE_MAP()
 
-CBranchActionWindow::CBranchActionWindow() : CActionWindow(RegisteredForm()) {}
+CBranchActionWindow::CBranchActionWindow()
+    : CActionWindow(corvane::res::RegisterDialogOnce(Editor::kFormTemplate, &kForm)) {}
 
 CBranchActionWindow::~CBranchActionWindow() = default;
 

@@ -77,12 +77,6 @@ constexpr WPARAM kDropKinds = 0x10 | 0x40;
 // Nodes of the Objects view that name a method's member.
 constexpr int kItemNodeMethodMember = -252;
 
-UINT RegisteredForm() {
-    if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
-        corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
-    return Editor::kFormTemplate;
-}
-
 CString StringOf(const std::string& text) {
     return CString(text.c_str(), static_cast<int>(text.size()));
 }
@@ -170,7 +164,8 @@ ON_MESSAGE(WM_DRAGDROP_ENTER, &CCallMethodView::OnQueryDropTarget)
 ON_MESSAGE(BroadcastMessage, &CCallMethodView::OnBroadcast)
 END_MESSAGE_MAP()
 
-CCallMethodView::CCallMethodView() : CObjectActionView(RegisteredForm()) {}
+CCallMethodView::CCallMethodView()
+    : CObjectActionView(corvane::res::RegisterDialogOnce(Editor::kFormTemplate, &kForm)) {}
 
 CCallMethodView::~CCallMethodView() {
     for (auto& entry : m_rows)

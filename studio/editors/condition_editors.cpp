@@ -144,10 +144,8 @@ void RegisterKindIcons() {
 }
 
 UINT RegisteredForm(UINT id, const corvane::res::DialogTemplate* pForm) {
-    if (corvane::res::FindDialog(id) == nullptr)
-        corvane::res::RegisterDialog(id, pForm);
     RegisterKindIcons();
-    return id;
+    return corvane::res::RegisterDialogOnce(id, pForm);
 }
 
 CString LoadText(UINT id) {

@@ -73,12 +73,6 @@ constexpr char kNotCreatable[] =
     "likely an object that can only be returned as a result of a method call on some other "
     "object.  You may have difficulty invoking this action successfully.";
 
-UINT RegisteredForm() {
-    if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
-        corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
-    return Editor::kFormTemplate;
-}
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CCreateObjectView, CObjectActionView)
@@ -103,7 +97,8 @@ ON_MESSAGE(WM_DRAGDROP_ENTER, &CCreateObjectView::OnQueryDropTarget)
 ON_MESSAGE(BroadcastMessage, &CCreateObjectView::OnBroadcast)
 END_MESSAGE_MAP()
 
-CCreateObjectView::CCreateObjectView() : CObjectActionView(RegisteredForm()) {}
+CCreateObjectView::CCreateObjectView()
+    : CObjectActionView(corvane::res::RegisterDialogOnce(Editor::kFormTemplate, &kForm)) {}
 
 CCreateObjectView::~CCreateObjectView() = default;
 

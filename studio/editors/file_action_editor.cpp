@@ -85,12 +85,6 @@ const corvane::res::DialogItemTemplate kItems[] = {
 };
 const corvane::res::DialogTemplate kForm = {0, 0, 248, 292, WS_CHILD, 0, "", nullptr, 0, kItems};
 
-UINT RegisteredForm() {
-    if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
-        corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
-    return Editor::kFormTemplate;
-}
-
 // The controls of each operation, shown only while it is chosen.
 constexpr UINT kReadOnly[] = {
     Editor::IDC_READ_GROUP,    Editor::IDC_ENTIRE_FILE,    Editor::IDC_FIRST_BYTES,
@@ -164,7 +158,8 @@ ON_CBN_SETFOCUS(CFileActionWindow::IDC_FILE_BOX, &CFileActionWindow::OnFieldFocu
 ON_CBN_SETFOCUS(CFileActionWindow::IDC_RANGE_THROUGH, &CFileActionWindow::OnFieldFocus)
 END_MESSAGE_MAP()
 
-CFileActionWindow::CFileActionWindow() : CActionWindow(RegisteredForm()) {
+CFileActionWindow::CFileActionWindow()
+    : CActionWindow(corvane::res::RegisterDialogOnce(Editor::kFormTemplate, &kForm)) {
     m_data.m_bTabKeyInserts = TRUE;
     m_data.m_bNoAutoIndent = TRUE;
 }

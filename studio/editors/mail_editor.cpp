@@ -35,12 +35,6 @@ const res::DialogItemTemplate kBodyItems[] = {
 };
 const res::DialogTemplate kBodyForm = {0, 0, 100, 40, WS_CHILD, 0, "", nullptr, 0, kBodyItems};
 
-UINT Registered(UINT id, const res::DialogTemplate& dialog) {
-    if (res::FindDialog(id) == nullptr)
-        res::RegisterDialog(id, &dialog);
-    return id;
-}
-
 }  // namespace
 
 // --- Editor ------------------------------------------------------------------------------------
@@ -52,7 +46,8 @@ ON_WM_CREATE()
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CEmailSplitter::CEmailSplitter() : CActionWindow(Registered(kFormTemplate, kSplitterForm)) {}
+CEmailSplitter::CEmailSplitter()
+    : CActionWindow(res::RegisterDialogOnce(kFormTemplate, &kSplitterForm)) {}
 
 CEmailSplitter::~CEmailSplitter() = default;
 
@@ -194,7 +189,7 @@ ON_WM_SIZE()
 ON_WM_RBUTTONUP()
 END_MESSAGE_MAP()
 
-CEmailTabDlg::CEmailTabDlg() : CFormView(Registered(kFormTemplate, kTabForm)) {}
+CEmailTabDlg::CEmailTabDlg() : CFormView(res::RegisterDialogOnce(kFormTemplate, &kTabForm)) {}
 
 CEmailSplitter* CEmailTabDlg::GetEditor() const {
     return dynamic_cast<CEmailSplitter*>(FindParentActionWindow(const_cast<CEmailTabDlg*>(this)));
@@ -310,7 +305,7 @@ ON_EN_SETFOCUS(CEmailBody::IDC_BODY, &CEmailBody::OnBodyFocus)
 ON_COMMAND(kInsertMetaTagCommand, &CEmailBody::OnInsertMetaTag)
 END_MESSAGE_MAP()
 
-CEmailBody::CEmailBody() : CFormView(Registered(kFormTemplate, kBodyForm)) {}
+CEmailBody::CEmailBody() : CFormView(res::RegisterDialogOnce(kFormTemplate, &kBodyForm)) {}
 
 CEmailSplitter* CEmailBody::GetEditor() const {
     return dynamic_cast<CEmailSplitter*>(FindParentActionWindow(const_cast<CEmailBody*>(this)));

@@ -73,12 +73,6 @@ constexpr char kWrapMessageText[] =
     "You have entered an incorrect value for the Wrap Characters field in the Options tab.  The "
     "value must be between 30 and 132.";
 
-UINT Registered(UINT id, const res::DialogTemplate& dialog) {
-    if (res::FindDialog(id) == nullptr)
-        res::RegisterDialog(id, &dialog);
-    return id;
-}
-
 int Margin() {
     return IsLargeDialogFont() ? 11 : 9;
 }
@@ -178,7 +172,8 @@ ON_CONTROL_RANGE(EN_CHANGE, CEmailGeneralPage::IDC_FROM, CEmailGeneralPage::IDC_
                  &CEmailGeneralPage::OnFieldChange)
 END_MESSAGE_MAP()
 
-CEmailGeneralPage::CEmailGeneralPage() : CEmailTabPageBase(Registered(kTemplate, kGeneral)) {}
+CEmailGeneralPage::CEmailGeneralPage()
+    : CEmailTabPageBase(res::RegisterDialogOnce(kTemplate, &kGeneral)) {}
 
 CEdit* CEmailGeneralPage::Field(int index) {
     return m_edits[index].GetSafeHwnd() != nullptr ? &m_edits[index] : nullptr;
@@ -325,7 +320,8 @@ ON_CONTROL_RANGE(EN_SETFOCUS, CEmailOptionsPage::IDC_HEADER_LINES,
                  CEmailOptionsPage::IDC_HEADER_LINES, &CEmailOptionsPage::OnFieldFocus)
 END_MESSAGE_MAP()
 
-CEmailOptionsPage::CEmailOptionsPage() : CEmailTabPageBase(Registered(kTemplate, kOptions)) {}
+CEmailOptionsPage::CEmailOptionsPage()
+    : CEmailTabPageBase(res::RegisterDialogOnce(kTemplate, &kOptions)) {}
 
 BOOL CEmailOptionsPage::OnInitDialog() {
     CEmailTabPageBase::OnInitDialog();
@@ -625,7 +621,7 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CEmailAttachmentsPage::CEmailAttachmentsPage()
-    : CEmailTabPageBase(Registered(kTemplate, kAttachments)) {
+    : CEmailTabPageBase(res::RegisterDialogOnce(kTemplate, &kAttachments)) {
     m_grid.m_pRowRecords = &m_rows;
 }
 

@@ -68,8 +68,7 @@ const corvane::res::DialogTemplate kForm = {0, 0,     310, 148, WS_CHILD, 0, "",
                                             8, kItems};
 
 UINT RegisteredForm() {
-    if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
-        corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
+    corvane::res::RegisterDialogOnce(Editor::kFormTemplate, &kForm);
     for (const corvane::res::StringEntry& entry : kStrings) {
         if (corvane::res::FindString(entry.id) == nullptr)
             corvane::res::RegisterStrings(std::span(&entry, 1));

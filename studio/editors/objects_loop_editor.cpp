@@ -48,12 +48,6 @@ const corvane::res::DialogItemTemplate kItems[] = {
 const corvane::res::DialogTemplate kForm = {0, 0,     127, 143, WS_CHILD, 0, "", "MS Sans Serif",
                                             8, kItems};
 
-UINT RegisteredForm() {
-    if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
-        corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
-    return Editor::kFormTemplate;
-}
-
 // Which property each control shows.
 struct FieldPlace {
     int property;
@@ -106,7 +100,8 @@ ON_CONTROL_RANGE(CBN_SETFOCUS, CObjectsLoopAction::IDC_OBJECT_SCOPE,
                  CObjectsLoopAction::IDC_ITEM_SCOPE, &CObjectsLoopAction::OnFieldFocus)
 END_MESSAGE_MAP()
 
-CObjectsLoopAction::CObjectsLoopAction() : CActionWindow(RegisteredForm()) {}
+CObjectsLoopAction::CObjectsLoopAction()
+    : CActionWindow(corvane::res::RegisterDialogOnce(Editor::kFormTemplate, &kForm)) {}
 
 void CObjectsLoopAction::DoDataExchange(CDataExchange* pDX) {
     CActionWindow::DoDataExchange(pDX);

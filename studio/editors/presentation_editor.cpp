@@ -54,12 +54,6 @@ constexpr char kUnstorableName[] =
 const UINT kProjectCodes[] = {kBroadcastProjectOpened, kBroadcastProjectItemsAdded,
                               kBroadcastProjectItemsDeleted, kBroadcastProjectItemChanged, 0};
 
-UINT RegisteredForm() {
-    if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
-        corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
-    return Editor::kFormTemplate;
-}
-
 // The file name of a project path, whichever separator it uses.
 CString NameOfPath(const CString& path) {
     const int cut = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
@@ -98,7 +92,8 @@ ON_CBN_SETFOCUS(CPresentationActionWindow::IDC_PAGES, &CPresentationActionWindow
 ON_BN_CLICKED(CPresentationActionWindow::IDC_BROWSE, &CPresentationActionWindow::OnBrowse)
 END_MESSAGE_MAP()
 
-CPresentationActionWindow::CPresentationActionWindow() : CActionWindow(RegisteredForm()) {}
+CPresentationActionWindow::CPresentationActionWindow()
+    : CActionWindow(corvane::res::RegisterDialogOnce(Editor::kFormTemplate, &kForm)) {}
 
 void CPresentationActionWindow::DoDataExchange(CDataExchange* pDX) {
     CActionWindow::DoDataExchange(pDX);

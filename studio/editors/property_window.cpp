@@ -14,11 +14,6 @@ const corvane::res::DialogTemplate kPropertiesForm = {0, 0,  200,     150, WS_CH
                                                       0, "", nullptr, 0,   {}};
 const corvane::res::DialogTemplate kNothingForm = {0, 0, 200, 150, WS_CHILD, 0, "", nullptr, 0, {}};
 
-void RegisterEmptyForm(UINT id, const corvane::res::DialogTemplate* form) {
-    if (corvane::res::FindDialog(id) == nullptr)
-        corvane::res::RegisterDialog(id, form);
-}
-
 }  // namespace
 
 // --- CPropertyWindow ---------------------------------------------------------------------------
@@ -32,7 +27,7 @@ ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CPropertyWindow::CPropertyWindow() : CActionWindow(kFormTemplate) {
-    RegisterEmptyForm(kFormTemplate, &kPropertiesForm);
+    corvane::res::RegisterDialogOnce(kFormTemplate, &kPropertiesForm);
     const auto& create = corvane::shell::EditorSheets().createPropertySheet;
     if (create)
         m_pSheet = create(kSheetCaption);
@@ -116,7 +111,7 @@ ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CNULLActionWindow::CNULLActionWindow() : CActionWindow(kFormTemplate) {
-    RegisterEmptyForm(kFormTemplate, &kNothingForm);
+    corvane::res::RegisterDialogOnce(kFormTemplate, &kNothingForm);
 }
 
 CNULLActionWindow::~CNULLActionWindow() = default;

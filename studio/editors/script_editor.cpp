@@ -37,12 +37,6 @@ const corvane::res::DialogItemTemplate kItems[] = {
 };
 const corvane::res::DialogTemplate kForm = {0, 0, 217, 71, WS_CHILD, 0, "", nullptr, 0, kItems};
 
-UINT RegisteredForm() {
-    if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr)
-        corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
-    return Editor::kFormTemplate;
-}
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CScriptActionWindow, CActionWindow)
@@ -54,7 +48,8 @@ ON_CBN_EDITCHANGE(CScriptActionWindow::IDC_SCOPE, &CScriptActionWindow::OnContro
 ON_EN_CHANGE(CScriptActionWindow::IDC_SCRIPT, &CScriptActionWindow::OnControlChanged)
 END_MESSAGE_MAP()
 
-CScriptActionWindow::CScriptActionWindow() : CActionWindow(RegisteredForm()) {
+CScriptActionWindow::CScriptActionWindow()
+    : CActionWindow(corvane::res::RegisterDialogOnce(Editor::kFormTemplate, &kForm)) {
     m_script.m_bTabKeyInserts = TRUE;
     m_script.m_bSetTabStops = TRUE;
     m_script.m_bNoAutoIndent = TRUE;

@@ -40,12 +40,6 @@ const corvane::res::DialogItemTemplate kEndItems[] = {
 const corvane::res::DialogTemplate kEndForm = {0, 0,  128,     52, WS_CHILD,
                                                0, "", nullptr, 0,  kEndItems};
 
-UINT RegisteredForm(UINT id, const corvane::res::DialogTemplate* pForm) {
-    if (corvane::res::FindDialog(id) == nullptr)
-        corvane::res::RegisterDialog(id, pForm);
-    return id;
-}
-
 void Check(CWnd& form, UINT on, UINT off) {
     form.CheckDlgButton(static_cast<int>(off), BST_UNCHECKED);
     form.CheckDlgButton(static_cast<int>(on), BST_CHECKED);
@@ -72,7 +66,7 @@ ON_BN_CLICKED(CBeginTransActionWindow::IDC_UNCOMMITTED,
 END_MESSAGE_MAP()
 
 CBeginTransActionWindow::CBeginTransActionWindow()
-    : CActionWindow(RegisteredForm(kFormTemplate, &kBeginForm)) {}
+    : CActionWindow(corvane::res::RegisterDialogOnce(kFormTemplate, &kBeginForm)) {}
 
 void CBeginTransActionWindow::DoDataExchange(CDataExchange* pDX) {
     CActionWindow::DoDataExchange(pDX);
@@ -157,7 +151,7 @@ ON_BN_CLICKED(CEndTransActionWindow::IDC_COMMIT, &CEndTransActionWindow::OnEndTy
 END_MESSAGE_MAP()
 
 CEndTransActionWindow::CEndTransActionWindow()
-    : CActionWindow(RegisteredForm(kFormTemplate, &kEndForm)) {}
+    : CActionWindow(corvane::res::RegisterDialogOnce(kFormTemplate, &kEndForm)) {}
 
 void CEndTransActionWindow::DoDataExchange(CDataExchange* pDX) {
     CActionWindow::DoDataExchange(pDX);

@@ -57,8 +57,7 @@ const QByteArray& PictureBytes() {
 }  // namespace
 
 void RegisterAboutBoxResources() {
-    if (corvane::res::FindDialog(IDD_ABOUTBOX) == nullptr)
-        corvane::res::RegisterDialog(IDD_ABOUTBOX, &kAboutTemplate);
+    corvane::res::RegisterDialogOnce(IDD_ABOUTBOX, &kAboutTemplate);
     corvane::res::ImageData existing;
     if (!corvane::res::FindImage(corvane::res::ImageKind::kBitmap, IDB_ABOUT_PICTURE, &existing)) {
         const QByteArray& bytes = PictureBytes();

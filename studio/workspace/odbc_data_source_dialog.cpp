@@ -45,11 +45,6 @@ const corvane::res::DialogTemplate kTemplate = {
     0,
     kItems};
 
-void RegisterTemplate() {
-    if (corvane::res::FindDialog(IDD_ODBC_DATA_SOURCE) == nullptr)
-        corvane::res::RegisterDialog(IDD_ODBC_DATA_SOURCE, &kTemplate);
-}
-
 int ControlOf(ODBCFieldProblem problem) {
     switch (problem) {
         case ODBCFieldProblem::kDriver:
@@ -65,7 +60,7 @@ int ControlOf(ODBCFieldProblem problem) {
 
 CODBCDataSourceDlg::CODBCDataSourceDlg(ODBCDataSourceFields& fields, CWnd* parent)
     : CDialog(IDD_ODBC_DATA_SOURCE, parent), m_fields(fields) {
-    RegisterTemplate();
+    corvane::res::RegisterDialogOnce(IDD_ODBC_DATA_SOURCE, &kTemplate);
 }
 
 CODBCDataSourceDlg::~CODBCDataSourceDlg() = default;
@@ -166,7 +161,7 @@ BOOL CODBCDataSourceDlg::ParseSettings(const CString& text, SettingRows* rows, C
 }
 
 void RegisterODBCDataSourceDialog() {
-    RegisterTemplate();
+    corvane::res::RegisterDialogOnce(IDD_ODBC_DATA_SOURCE, &kTemplate);
     DataSourceDialogServices().runODBCDataSource = [](CWnd* parent,
                                                       ODBCDataSourceFields& fields) -> INT_PTR {
         CODBCDataSourceDlg dialog(fields, parent);

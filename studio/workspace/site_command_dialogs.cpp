@@ -98,15 +98,10 @@ const corvane::res::DialogItemTemplate kReplaceItems[] = {
 const corvane::res::DialogTemplate kReplaceTemplate = {
     0, 0, 234, 67, kDialogStyle, 0, "Corvane Studio", nullptr, 0, kReplaceItems};
 
-void RegisterTemplate(UINT id, const corvane::res::DialogTemplate* dialogTemplate) {
-    if (corvane::res::FindDialog(id) == nullptr)
-        corvane::res::RegisterDialog(id, dialogTemplate);
-}
-
 class CSiteLoginDialog : public CDialog {
 public:
     explicit CSiteLoginDialog(SiteLoginFields& fields) : CDialog(IDD_SITE_LOGIN), m_fields(fields) {
-        RegisterTemplate(IDD_SITE_LOGIN, &kLoginTemplate);
+        corvane::res::RegisterDialogOnce(IDD_SITE_LOGIN, &kLoginTemplate);
     }
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
@@ -129,7 +124,7 @@ class CReplaceFileDialog : public CDialog {
 public:
     explicit CReplaceFileDialog(ReplaceFileFields& fields)
         : CDialog(IDD_REPLACE_FILE), m_fields(fields) {
-        RegisterTemplate(IDD_REPLACE_FILE, &kReplaceTemplate);
+        corvane::res::RegisterDialogOnce(IDD_REPLACE_FILE, &kReplaceTemplate);
     }
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
@@ -216,7 +211,7 @@ void CChooseSiteDialog::OnOK() {
 // ---- File Transfer Status ----
 
 CTransferProgressDialog::CTransferProgressDialog() : CDialog(IDD_TRANSFER_STATUS) {
-    RegisterTemplate(IDD_TRANSFER_STATUS, &kTransferTemplate);
+    corvane::res::RegisterDialogOnce(IDD_TRANSFER_STATUS, &kTransferTemplate);
 }
 
 CTransferProgressDialog::~CTransferProgressDialog() {

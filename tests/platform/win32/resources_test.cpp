@@ -59,6 +59,14 @@ TEST(ResourcesTest, RawDataIsFoundByTypeNameAndId) {
     EXPECT_FALSE(corvane::res::Exists(RT_MENU, 111, nullptr));
 }
 
+TEST(ResourcesTest, ATemplateRegisteredOnceKeepsItsFirstRegistration) {
+    static const corvane::res::DialogTemplate first = {0, 0, 10, 10, 0, 0, "", nullptr, 0, {}};
+    static const corvane::res::DialogTemplate second = {0, 0, 20, 20, 0, 0, "", nullptr, 0, {}};
+    EXPECT_EQ(corvane::res::RegisterDialogOnce(48001, &first), 48001u);
+    EXPECT_EQ(corvane::res::RegisterDialogOnce(48001, &second), 48001u);
+    EXPECT_EQ(corvane::res::FindDialog(48001), &first);
+}
+
 const ACCEL kAccelerators[] = {
     {FVIRTKEY | FCONTROL, 'S', 100},
     {FVIRTKEY | FCONTROL | FSHIFT, 'S', 101},
