@@ -8,7 +8,9 @@
 // ModifyStyle); a push button cannot become a check box.
 //
 // Static: a QLabel. Text statics are painted through GDI after WM_CTLCOLORSTATIC, so the
-// parent's brush and DC colours apply as on Windows; images and etched lines are Qt's.
+// parent's brush and DC colours apply as on Windows; images and etched lines are Qt's. A text's
+// mnemonic (Alt and its underlined letter) moves the focus to the next control that takes it, as
+// a dialog does for the label before an edit.
 //
 // GUI thread only.
 
@@ -20,6 +22,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 #include "platform/core/codepage.h"
 #include "platform/win32/edit_control.h"
@@ -319,6 +322,7 @@ bool ButtonProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lPar
 class StaticState : public ControlState {
 public:
     QPointer<QLabel> label;
+    QPointer<QShortcut> mnemonic;
     DWORD appliedStyle = 0;
     HANDLE image = nullptr;
     UINT imageType = IMAGE_ICON;
@@ -378,6 +382,56 @@ void ApplyStaticStyle(WindowRecord* rec, StaticState* s) {
     }
     label->setAlignment((rec->style & SS_CENTERIMAGE) ? Qt::AlignCenter
                                                       : (Qt::AlignLeft | Qt::AlignTop));
+}
+
+// The underlined letter or digit of a label's text, upper case; 0 for none.
+char MnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        const char c = text[i + 1].toUpper().toLatin1();
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : 0;
+    }
+    return 0;
+}
+
+// The label hands the focus on to the next sibling that is a tab stop, visible and enabled; an
+// edit reached so gets its whole text selected.
+void FocusAfterLabel(HWND label) {
+    for (HWND h = ::GetWindow(label, GW_HWNDNEXT); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        const auto style = static_cast<DWORD>(::GetWindowLong(h, GWL_STYLE));
+        if (!(style & WS_TABSTOP) || !::IsWindowVisible(h) || !::IsWindowEnabled(h))
+            continue;
+        ::SetFocus(h);
+        if (::SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            ::SendMessage(h, EM_SETSEL, 0, -1);
+        return;
+    }
+}
+
+void UpdateMnemonic(WindowRecord* rec, StaticState* s) {
+    const char key =
+        (rec->style & SS_NOPREFIX) || !IsTextStatic(StaticType(rec->style)) || s->label == nullptr
+            ? 0
+            : MnemonicOf(s->label->text());
+    if (key == 0) {
+        delete s->mnemonic.data();
+        return;
+    }
+    const QKeySequence sequence(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key)));
+    if (s->mnemonic == nullptr) {
+        s->mnemonic = new QShortcut(s->label);
+        const HWND hwnd = rec->hwnd;
+        const auto activate = [hwnd]() { FocusAfterLabel(hwnd); };
+        // Two labels of one window with the same letter take the key in turn.
+        QObject::connect(s->mnemonic, &QShortcut::activated, s->mnemonic, activate);
+        QObject::connect(s->mnemonic, &QShortcut::activatedAmbiguously, s->mnemonic, activate);
+    }
+    s->mnemonic->setKey(sequence);
 }
 
 QWidget* CreateStatic(const CREATESTRUCT&, QWidget* parent) {
@@ -478,12 +532,14 @@ bool StaticProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lPar
             return true;
         case WM_STYLECHANGED:
             ApplyStaticStyle(rec, s);
+            UpdateMnemonic(rec, s);
             return true;
         case WM_SETTEXT:
             if (s->label) {
                 s->label->setText(TextOfParam(lParam));
                 s->label->update();
             }
+            UpdateMnemonic(rec, s);
             r = TRUE;
             return true;
         case STM_SETICON:

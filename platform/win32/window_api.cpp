@@ -337,7 +337,8 @@ LRESULT BaseDefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             }
             return 0;
         }
-        if (!frame->deferDefault)
+        // A character typed with Alt picks a mnemonic or a menu; no control takes it as text.
+        if (!frame->deferDefault && message != WM_SYSCHAR)
             PassEventToQt(frame);
         return 0;
     }

@@ -618,6 +618,14 @@ def sample_data_source(s):
     s.wait_exit("File > Exit after browsing the sample data source")
 
 
+def expect_same_file(expected, saved):
+    if saved != expected:
+        import difflib
+        diff = "".join(difflib.unified_diff(expected.splitlines(True), saved.splitlines(True),
+                                            "expected", "saved"))
+        raise CaseFailed("the saved file holds other changes than those made:\n" + diff)
+
+
 def edit_an_action(s):
     """Opens two actions' editors from the keyboard, changes one by a mnemonic and types into
     the other, saves, and finds exactly those changes in the file."""
@@ -657,11 +665,43 @@ def edit_an_action(s):
     expected = expected.replace("<![CDATA[document.write(", "<![CDATA[var n = 1; document.write(", 1)
     # The loop was opened to reach the script: the file keeps it open.
     expected = expected.replace('ID="EachPage" Sig="forl"', 'ID="EachPage" Sig="forl" Expanded="True"', 1)
-    if saved != expected:
-        import difflib
-        diff = "".join(difflib.unified_diff(expected.splitlines(True), saved.splitlines(True),
-                                            "expected", "saved"))
-        raise CaseFailed("the saved file holds other changes than the two made:\n" + diff)
+    expect_same_file(expected, saved)
+
+
+def edit_a_mail(s):
+    """Opens the Mail action's editor from the keyboard, types into its body, saves, and finds
+    exactly that change in the file."""
+    path = os.path.join(s.scratch, "mailed.zaf")
+    shutil.copy(example(s.args, "every_action.zaf"), path)
+    with open(path, encoding="utf-8") as f:
+        original = f.read()
+    s.start(path)
+    root = wait_for("the file's actions", lambda: s.expanders())[0]
+    s.click(root[0] + 40, root[1])
+    s.x("xdotool", "type", "--delay", "40", "notify")
+    s.x("xdotool", "key", "Right", "Down", "Return")
+    s.settle()
+    s.screenshot("mail-editor")
+    # The subject by its mnemonic; Tab from the page's last field goes on into the body.
+    s.x("xdotool", "key", "alt+s", "End")
+    s.x("xdotool", "type", "--delay", "40", " today")
+    s.x("xdotool", "key", "Tab", "ctrl+End")
+    s.x("xdotool", "type", "--delay", "40", " Twice.")
+    s.settle()
+    s.screenshot("mail-typed")
+    s.x("xdotool", "key", "ctrl+s")
+    s.expect_running("typing into the Mail editor and saving")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after saving an edited mail")
+    with open(path, encoding="utf-8") as f:
+        saved = f.read()
+    expected = original.replace("<Subject>Visit report</Subject>",
+                                "<Subject>Visit report today</Subject>", 1)
+    expected = expected.replace("<Body>A visitor looked at the catalogue.</Body>",
+                                "<Body>A visitor looked at the catalogue. Twice.</Body>", 1)
+    # The group was opened to reach the mail: the file keeps it open.
+    expected = expected.replace('ID="Notify" Sig="grop"', 'ID="Notify" Sig="grop" Expanded="True"', 1)
+    expect_same_file(expected, saved)
 
 
 def count_sample_tables(home):
@@ -682,6 +722,7 @@ CASES = {
     "open-class-file": open_class_file,
     "sample-data-source": sample_data_source,
     "edit-an-action": edit_an_action,
+    "edit-a-mail": edit_a_mail,
 }
 
 

@@ -787,6 +787,10 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
                         event, true, !down.defaulted, global);
             if (ch.taken || ch.passed)
                 return true;
+            // A character typed with Alt picks a mnemonic or a menu: the default handling of a
+            // system character never gives it to the widget as text.
+            if (alt)
+                return true;
             return !(down.defaulted && ch.defaulted);
         }
         case QEvent::KeyRelease: {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QWidget>
 #include <atomic>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "platform/afx/ddx.h"
 #include "platform/afx/property_sheet.h"
 #include "platform/gui_test_env.h"
+#include "platform/win32/edit_control.h"
 #include "platform/win32/modal_service.h"
 
 namespace {
@@ -120,6 +123,29 @@ TEST_F(DialogTest, ModalDialogIsAnsweredByTheScriptThroughDataExchange) {
     EXPECT_EQ(records[0].caption, "Name");
     EXPECT_EQ(records[0].result, IDOK);
     EXPECT_TRUE(records[0].scripted);
+}
+
+TEST_F(DialogTest, ALabelsMnemonicFocusesTheEditAfterItAndAltTypesNothing) {
+    CNameDialog dialog;
+    corvane::afx::ExpectDialog(kNameDialog, [](CDialog& d) {
+        QWidget* window = d.GetDlgItem(1001)->GetWidget()->window();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        d.GetDlgItem(1002)->SetFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+        EXPECT_EQ(::GetFocus(), d.GetDlgItem(1001)->m_hWnd);
+        DWORD start = 0;
+        DWORD end = 0;
+        d.SendDlgItemMessage(1001, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                             reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, 7u);
+        // A letter no label or button carries is no character to type.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+        EXPECT_EQ(ItemText(d, 1001), "initial");
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
 TEST_F(DialogTest, InvalidDataKeepsTheDialogOpen) {
