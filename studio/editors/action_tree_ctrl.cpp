@@ -383,8 +383,8 @@ void CActionTreeCtrl::BuildEntryTree(HTREEITEM hEntry, TreeEntry& entry,
         for (int i = 0; i < pItem->GetContainerCount(); ++i)
             entry.containers.push_back(pItem->GetContainerAt(i));
     }
-    for (HTREEITEM hChild = GetChildItem(hEntry); hChild != nullptr;
-         hChild = GetNextSiblingItem(hChild)) {
+    for (HTREEITEM hChild = FirstChildOf(hEntry); hChild != nullptr;
+         hChild = NextSiblingOf(hChild)) {
         store.emplace_back();
         TreeEntry& child = store.back();
         entry.children.push_back(&child);
