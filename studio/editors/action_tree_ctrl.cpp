@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -244,20 +245,24 @@ void CActionTreeCtrl::ResizeColumns() {
 void CActionTreeCtrl::FillFromItemList() {
     if (m_pItemList == nullptr || m_hFileEntry == nullptr)
         return;
-    // The list holds parents before their children, so one pass finds every parent.
-    std::unordered_map<std::string, HTREEITEM> entries;
+    // The list holds parents before their children, so one pass finds every parent. The keys
+    // are the items' own names, which the fill leaves as they are.
+    std::unordered_map<std::string_view, HTREEITEM> entries;
+    entries.reserve(static_cast<size_t>(m_pItemList->GetCount()));
     std::vector<CActionItem*> expanded;
     SetRedraw(FALSE);
     for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
         auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
         HTREEITEM hParent = m_hFileEntry;
         if (!pItem->GetParentLink().IsEmpty()) {
-            const auto found = entries.find(pItem->GetParentLink().GetString());
+            const CString& link = pItem->GetParentLink();
+            const auto found = entries.find(std::string_view(link.GetString(), link.GetLength()));
             if (found != entries.end())
                 hParent = found->second;
         }
         HTREEITEM hEntry = InsertEntry(pItem, hParent, TVI_LAST);
-        entries.emplace(pItem->GetName().GetString(), hEntry);
+        const CString& name = pItem->GetName();
+        entries.emplace(std::string_view(name.GetString(), name.GetLength()), hEntry);
         TQuerySpecification* spec = pItem->GetSpecification();
         if (spec != nullptr && spec->GetExpanded())
             expanded.push_back(pItem);
@@ -279,6 +284,17 @@ void CActionTreeCtrl::ClearTree() {
     if (m_hFileEntry == nullptr)
         return;
     SetRedraw(FALSE);
+    // One removal of all the rows: one at a time from the front moves every row after each.
+    if (ReadsDirectly(TVM_DELETEITEM) && ReadsDirectly(TVM_GETNEXTITEM)) {
+        const HTREEITEM hFirst = FirstChildOf(m_hFileEntry);
+        HTREEITEM hLast = hFirst;
+        for (HTREEITEM hNext = hFirst; hNext != nullptr; hNext = NextSiblingOf(hNext))
+            hLast = hNext;
+        if (hFirst == nullptr || corvane::win::tree::DeleteSiblings(GetSafeHwnd(), hFirst, hLast)) {
+            SetRedraw(TRUE);
+            return;
+        }
+    }
     for (HTREEITEM hChild = GetChildItem(m_hFileEntry); hChild != nullptr;) {
         HTREEITEM hNext = GetNextSiblingItem(hChild);
         DeleteItem(hChild);
@@ -367,8 +383,8 @@ void CActionTreeCtrl::BuildEntryTree(HTREEITEM hEntry, TreeEntry& entry,
         for (int i = 0; i < pItem->GetContainerCount(); ++i)
             entry.containers.push_back(pItem->GetContainerAt(i));
     }
-    for (HTREEITEM hChild = GetChildItem(hEntry); hChild != nullptr;
-         hChild = GetNextSiblingItem(hChild)) {
+    for (HTREEITEM hChild = FirstChildOf(hEntry); hChild != nullptr;
+         hChild = NextSiblingOf(hChild)) {
         store.emplace_back();
         TreeEntry& child = store.back();
         entry.children.push_back(&child);
@@ -467,9 +483,18 @@ HTREEITEM CActionTreeCtrl::InsertEntry(CActionItem* pItem, HTREEITEM hParent, HT
             pItem->SetPrecedingLink(pBefore->GetName());
     }
     const int image = EntryImage(pItem);
-    HTREEITEM hEntry =
-        InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, pItem->GetName(),
-                   image, image + 1, 0, 0, reinterpret_cast<LPARAM>(pItem), hParent, hAfter);
+    TVINSERTSTRUCT insert{};
+    insert.hParent = hParent;
+    insert.hInsertAfter = hAfter;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    insert.item.pszText = const_cast<LPSTR>(pItem->GetName().GetString());
+    insert.item.iImage = image;
+    insert.item.iSelectedImage = image + 1;
+    insert.item.lParam = reinterpret_cast<LPARAM>(pItem);
+    // Filling a method of thousands of actions takes no message round trip per entry.
+    HTREEITEM hEntry = ReadsDirectly(TVM_INSERTITEM)
+                           ? corvane::win::tree::InsertItem(GetSafeHwnd(), &insert)
+                           : InsertItem(&insert);
     pItem->SetTreeEntry(TreeIndex(), hEntry);
     pItem->SetTree(TreeIndex(), const_cast<CActionTreeCtrl*>(this));
     m_bBusy = FALSE;
@@ -624,6 +649,7 @@ CActionItem* CActionTreeCtrl::ItemOf(HTREEITEM hEntry) const {
 bool CActionTreeCtrl::ReadsDirectly(UINT message) const {
     int* known = message == TVM_GETITEM       ? &m_nReadsItem
                  : message == TVM_GETNEXTITEM ? &m_nReadsFamily
+                 : message == TVM_INSERTITEM  ? &m_nReadsInsert
                                               : nullptr;
     if (known != nullptr && *known >= 0)
         return *known != 0;

@@ -366,6 +366,7 @@ protected:
     // Per message: -1 not yet known, 0 a class maps it, 1 it reaches the control.
     mutable int m_nReadsItem = -1;
     mutable int m_nReadsFamily = -1;
+    mutable int m_nReadsInsert = -1;
     int m_nMarkImageBase = 6;
     CString m_strRootComment;
     // Items of the last deletion, kept (owned) for Undo.
