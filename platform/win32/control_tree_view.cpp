@@ -2188,6 +2188,50 @@ BOOL DeleteSiblings(HWND hwnd, HTREEITEM first, HTREEITEM last) {
     return TRUE;
 }
 
+BOOL SelectBelow(HWND hwnd, HTREEITEM handle) {
+    TreeState* st = StateOfTree(hwnd);
+    const TreeItem* top = st != nullptr && handle != nullptr ? st->model.Find(handle) : nullptr;
+    if (st == nullptr || (handle != nullptr && top == nullptr) || !MultiSelect(st))
+        return FALSE;
+    // Pre-order, a disabled branch skipped whole: the mark holds for everything below it.
+    std::vector<TreeItem*> items;
+    items.reserve(st->model.Count());
+    std::vector<const std::vector<TreeItem*>*> levels{&st->model.ChildrenOf(top)};
+    std::vector<size_t> at{0};
+    if (top != nullptr && st->model.IsDisabled(top))
+        levels.clear();
+    while (!levels.empty()) {
+        if (at.back() == levels.back()->size()) {
+            levels.pop_back();
+            at.pop_back();
+            continue;
+        }
+        TreeItem* item = (*levels.back())[at.back()++];
+        if (item->disabledMark)
+            continue;
+        items.push_back(item);
+        if (!item->children.empty()) {
+            levels.push_back(&item->children);
+            at.push_back(0);
+        }
+    }
+    if (st->sel.SelectInOrder(items))
+        Repaint(st);
+    return TRUE;
+}
+
+std::vector<HTREEITEM> SelectedItems(HWND hwnd) {
+    const TreeState* st = StateOfTree(hwnd);
+    std::vector<HTREEITEM> handles;
+    if (st == nullptr)
+        return handles;
+    const std::vector<TreeItem*>& order = st->sel.InDisplayOrder();
+    handles.reserve(order.size());
+    for (const TreeItem* item : order)
+        handles.push_back(item->handle);
+    return handles;
+}
+
 uint64_t ChangeCount(HWND hwnd) {
     const TreeState* st = StateOfTree(hwnd);
     return st != nullptr ? st->model.Changes() : 0;

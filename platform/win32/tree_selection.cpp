@@ -17,6 +17,22 @@ bool TreeSelection::Select(TreeItem* item, bool on) {
     return changed;
 }
 
+bool TreeSelection::SelectInOrder(const std::vector<TreeItem*>& items) {
+    const bool wasEmpty = selected_.empty();
+    const size_t before = selected_.size();
+    selected_.reserve(before + items.size());
+    selected_.insert(items.begin(), items.end());
+    if (selected_.size() == before)
+        return false;
+    if (wasEmpty) {
+        order_ = items;
+        orderDirty_ = false;
+    } else {
+        orderDirty_ = true;
+    }
+    return true;
+}
+
 void TreeSelection::Clear() {
     if (!selected_.empty())
         orderDirty_ = true;

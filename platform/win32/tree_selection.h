@@ -34,6 +34,9 @@ public:
 
     // Adds or removes one item (true when that changed something).
     bool Select(TreeItem* item, bool on);
+    // Adds the items, given in display order; the order need not be worked out again when
+    // nothing was selected before (true when that changed something).
+    bool SelectInOrder(const std::vector<TreeItem*>& items);
     void Clear();
     // Clears every item but `keep` (null: all).
     void ClearExcept(const TreeItem* keep);

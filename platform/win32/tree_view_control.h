@@ -13,6 +13,7 @@
 // GUI thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/win32/common_controls.h"
 
@@ -129,6 +130,13 @@ HTREEITEM FamilyItem(HWND tree, HTREEITEM item, UINT code);
 // only; FALSE, nothing deleted, otherwise, for unknown items, and while the label editor is open
 // on one of them.
 BOOL DeleteSiblings(HWND tree, HTREEITEM first, HTREEITEM last);
+// TVXM_SELECTITEM with TVXSEL_SELECT for every item below `item` (null: every item), in one
+// step: for a wrapper that selects a big tree. The caret stays; disabled items are left out.
+// Multiple-selection trees only; FALSE, nothing selected, otherwise and for an unknown item.
+BOOL SelectBelow(HWND tree, HTREEITEM item);
+// What TVXM_GETNEXTSELECTED walks, read at once: the selected items in display order. Empty
+// for a window that is no tree control.
+std::vector<HTREEITEM> SelectedItems(HWND tree);
 // Grows with every insertion, deletion and reordering of items and every changed item data:
 // while it stays, the same items stand in the same places with the same data. 0 for a window
 // that is no tree control.

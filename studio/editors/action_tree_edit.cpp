@@ -139,9 +139,13 @@ TBranchSpecification* BranchOf(CActionItem* pItem) {
 std::vector<HTREEITEM> CActionTreeCtrl::SelectedTopEntries() const {
     // The selection read once: an ancestor is looked up among it rather than asked each time.
     std::vector<HTREEITEM> selected;
-    for (HTREEITEM hEntry = GetFirstSelectedItem(); hEntry != nullptr;
-         hEntry = GetNextSelectedItem(hEntry))
-        selected.push_back(hEntry);
+    if (ReadsDirectly(TVXM_GETNEXTSELECTED)) {
+        selected = corvane::win::tree::SelectedItems(GetSafeHwnd());
+    } else {
+        for (HTREEITEM hEntry = GetFirstSelectedItem(); hEntry != nullptr;
+             hEntry = GetNextSelectedItem(hEntry))
+            selected.push_back(hEntry);
+    }
     const std::unordered_set<HTREEITEM> isSelected(selected.begin(), selected.end());
     std::vector<HTREEITEM> entries;
     for (HTREEITEM hEntry : selected) {
@@ -395,6 +399,10 @@ void CActionTreeCtrl::DeleteSelectionAsk() {
 
 void CActionTreeCtrl::SelectAll() {
     if (GetCount() < 2)
+        return;
+    // One step for the whole tree rather than one message per entry.
+    if (ReadsDirectly(TVXM_SELECTITEM) &&
+        corvane::win::tree::SelectBelow(GetSafeHwnd(), m_hFileEntry))
         return;
     for (HTREEITEM hEntry = FirstChildOf(m_hFileEntry); hEntry != nullptr;) {
         SelectItem(hEntry, TVXSEL_SELECT);

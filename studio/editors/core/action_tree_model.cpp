@@ -1,6 +1,7 @@
 #include "studio/editors/core/action_tree_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -153,13 +154,6 @@ CString NumberedName(const CString& stem, unsigned n) {
 
 constexpr unsigned kLastNameNumber = 0xFFFF;
 
-std::string Folded(const CString& name) {
-    std::string key = name.GetString();
-    for (char& c : key)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
-
 }  // namespace
 
 CString MakeUniqueName(LPCSTR lpszProposed, const std::function<bool(const CString&)>& isTaken) {
@@ -177,12 +171,86 @@ CString MakeUniqueName(LPCSTR lpszProposed, const std::function<bool(const CStri
     return CString();
 }
 
+namespace {
+
+// tolower's answers, asked once rather than per character of thousands of names.
+char FoldedChar(char c) {
+    static const auto folded = [] {
+        std::array<char, 256> table{};
+        for (int i = 0; i < 256; ++i)
+            table[static_cast<size_t>(i)] = static_cast<char>(std::tolower(i));
+        return table;
+    }();
+    return folded[static_cast<unsigned char>(c)];
+}
+
+size_t FoldedHash(const char* name, size_t length) {
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(FoldedChar(name[i]))) * 1099511628211ull;
+    return static_cast<size_t>(hash ^ (hash >> 29));
+}
+
+}  // namespace
+
+void UniqueNames::Reserve(size_t count) {
+    size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    if (slots > m_slots.size())
+        Grow(slots);
+    m_text.reserve(count * 12);
+}
+
+size_t UniqueNames::SlotOf(const char* name, size_t length, size_t hash) const {
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint32_t start = m_slots[at];
+        if (start == 0)
+            return at;
+        const char* kept = m_text.data() + (start - 1);
+        size_t i = 0;
+        while (i < length && kept[i] != '\0' && kept[i] == FoldedChar(name[i]))
+            ++i;
+        if (i == length && kept[i] == '\0')
+            return at;
+    }
+}
+
+void UniqueNames::Grow(size_t slots) {
+    std::vector<uint32_t> old(slots, 0);
+    old.swap(m_slots);
+    for (const uint32_t start : old) {
+        if (start == 0)
+            continue;
+        const char* kept = m_text.data() + (start - 1);
+        const size_t length = std::strlen(kept);
+        m_slots[SlotOf(kept, length, FoldedHash(kept, length))] = start;
+    }
+}
+
 void UniqueNames::Add(const CString& name) {
-    m_folded.insert(Folded(name));
+    if (2 * (m_count + 1) > m_slots.size())
+        Grow(std::max<size_t>(16, 2 * m_slots.size()));
+    const char* text = name.GetString();
+    const auto length = static_cast<size_t>(name.GetLength());
+    const size_t at = SlotOf(text, length, FoldedHash(text, length));
+    if (m_slots[at] != 0)
+        return;
+    const size_t start = m_text.size();
+    m_slots[at] = static_cast<uint32_t>(start + 1);
+    m_text.resize(start + length + 1);
+    for (size_t i = 0; i < length; ++i)
+        m_text[start + i] = FoldedChar(text[i]);
+    ++m_count;
 }
 
 bool UniqueNames::IsTaken(const CString& name) const {
-    return m_folded.count(Folded(name)) != 0;
+    if (m_slots.empty())
+        return false;
+    const char* text = name.GetString();
+    const auto length = static_cast<size_t>(name.GetLength());
+    return m_slots[SlotOf(text, length, FoldedHash(text, length))] != 0;
 }
 
 CString UniqueNames::MakeUnique(LPCSTR lpszProposed) {

@@ -93,14 +93,23 @@ CString MakeUniqueName(LPCSTR lpszProposed, const std::function<bool(const CStri
 class UniqueNames {
 public:
     // Room for that many names, so that a big file's names go in without rehashing.
-    void Reserve(size_t count) { m_folded.reserve(count); }
+    void Reserve(size_t count);
     void Add(const CString& name);
     bool IsTaken(const CString& name) const;
     // MakeUniqueName's name for the proposal, added; empty when no number is free.
     CString MakeUnique(LPCSTR lpszProposed);
 
 private:
-    std::unordered_set<std::string> m_folded;
+    // The slot of the name (folded on the fly), or the free slot where it would go.
+    size_t SlotOf(const char* name, size_t length, size_t hash) const;
+    void Grow(size_t slots);
+
+    // The folded names one after another, each ended by a zero, and an open-addressed table of
+    // where each starts (plus one; 0 is a free slot), at most half full: thousands of names
+    // without an allocation each.
+    std::string m_text;
+    std::vector<uint32_t> m_slots;
+    size_t m_count = 0;
     // By stem, the lowest number not yet known to be taken.
     std::unordered_map<std::string, unsigned> m_nextNumber;
 };

@@ -244,6 +244,59 @@ TEST_F(SECTreeCtrlTest, DisabledBranchesRefuseSelection) {
     EXPECT_FALSE(tree.IsItemDisabled(child));
 }
 
+// Selecting everything below an item in one step gives what selecting each item by message
+// gives: display order, disabled branches left out, an earlier selection and the caret kept;
+// the selection read at once is the one walked item by item.
+TEST_F(SECTreeCtrlTest, SelectingABranchAtOnceMatchesSelectingEachItem) {
+    HTREEITEM child = tree.InsertItem("child", items[1]);
+    HTREEITEM grandchild = tree.InsertItem("grandchild", child);
+    HTREEITEM hidden = tree.InsertItem("hidden", items[3]);
+    tree.DisableItem(items[2]);
+    tree.InsertItem("disabled child", items[2]);
+    const auto preorder = [&](HTREEITEM top) {
+        std::vector<HTREEITEM> out;
+        std::vector<HTREEITEM> pending{tree.GetChildItem(top == nullptr ? TVI_ROOT : top)};
+        if (top == nullptr)
+            pending = {tree.GetRootItem()};
+        while (!pending.empty()) {
+            HTREEITEM h = pending.back();
+            pending.pop_back();
+            if (h == nullptr)
+                continue;
+            out.push_back(h);
+            pending.push_back(tree.GetNextSiblingItem(h));
+            pending.push_back(tree.GetChildItem(h));
+        }
+        return out;
+    };
+    for (HTREEITEM top : {static_cast<HTREEITEM>(nullptr), items[1], items[2]}) {
+        SCOPED_TRACE(top == nullptr ? "whole tree" : tree.GetItemText(top).GetString());
+        tree.ClearSelection();
+        tree.SelectItem(items[4], TVXSEL_SELECT | TVXSEL_CARET);
+        for (HTREEITEM h : preorder(top))
+            tree.SelectItem(h, TVXSEL_SELECT);
+        const std::vector<HTREEITEM> expected = Selected();
+
+        tree.ClearSelection();
+        tree.SelectItem(items[4], TVXSEL_SELECT | TVXSEL_CARET);
+        EXPECT_TRUE(corvane::win::tree::SelectBelow(tree.GetSafeHwnd(), top));
+        EXPECT_EQ(Selected(), expected);
+        EXPECT_EQ(corvane::win::tree::SelectedItems(tree.GetSafeHwnd()), expected);
+        EXPECT_EQ(tree.GetFocusedItem(), items[4]);
+    }
+    // From nothing selected the order is the tree's at once.
+    tree.ClearSelection();
+    EXPECT_TRUE(corvane::win::tree::SelectBelow(tree.GetSafeHwnd(), nullptr));
+    EXPECT_EQ(corvane::win::tree::SelectedItems(tree.GetSafeHwnd()),
+              (std::vector<HTREEITEM>{items[0], items[1], child, grandchild, items[3], hidden,
+                                      items[4]}));
+    // A tree of one selected item takes no such step.
+    tree.ClearSelection();
+    tree.SetTreeCtrlStyle(0, FALSE);
+    EXPECT_FALSE(corvane::win::tree::SelectBelow(tree.GetSafeHwnd(), nullptr));
+    EXPECT_TRUE(corvane::win::tree::SelectedItems(tree.GetSafeHwnd()).empty());
+}
+
 TEST_F(SECTreeCtrlTest, ColumnsCellTextsAndOwnerDraw) {
     EXPECT_EQ(tree.InsertColumn(0, "Name", LVCFMT_LEFT, 120), 0);
     EXPECT_EQ(tree.InsertColumn(1, "Value", LVCFMT_LEFT, 80), 1);
