@@ -1,6 +1,7 @@
 #include "platform/afx/view.h"
 
 #include <QAbstractScrollArea>
+#include <QFocusEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -109,6 +110,22 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHan
 
 const SIZE CScrollView::sizeDefault = {0, 0};
 
+namespace {
+
+// A view repaints on a focus change only where its own handlers ask, as a window does: Qt's
+// handlers would repaint the whole view, with every parent under it, each time the focus enters
+// or leaves (a pane editor takes the focus on activation and gives it back at once).
+class ScrollViewArea : public QAbstractScrollArea {
+public:
+    using QAbstractScrollArea::QAbstractScrollArea;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override { event->accept(); }
+    void focusOutEvent(QFocusEvent* event) override { event->accept(); }
+};
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CScrollView, CView)
 ON_WM_SIZE()
 END_MESSAGE_MAP()
@@ -119,7 +136,7 @@ void CScrollView::OnSize(UINT nType, int cx, int cy) {
 }
 
 QWidget* CScrollView::CreateWidget(const CREATESTRUCT&, QWidget* parent) {
-    auto* area = new QAbstractScrollArea(parent);
+    auto* area = new ScrollViewArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
