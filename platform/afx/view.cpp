@@ -183,8 +183,6 @@ void CScrollView::UpdateBars() {
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         return;
     }
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const QSize view = area->viewport()->size();
     QScrollBar* h = area->horizontalScrollBar();
     QScrollBar* v = area->verticalScrollBar();
@@ -194,6 +192,11 @@ void CScrollView::UpdateBars() {
     v->setPageStep(std::max<int>(1, m_pageDev.cy));
     h->setSingleStep(std::max<int>(1, m_lineDev.cx));
     v->setSingleStep(std::max<int>(1, m_lineDev.cy));
+    // Setting the policies after the ranges shows or hides the bars for the new ranges at once:
+    // Qt otherwise does it in a queued call, after the view may have been painted with bars it
+    // no longer needs, and then paints the view again at its new size.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 CPoint CScrollView::GetScrollPosition() const {
