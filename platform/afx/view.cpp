@@ -1,6 +1,7 @@
 #include "platform/afx/view.h"
 
 #include <QAbstractScrollArea>
+#include <QFocusEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -109,6 +110,22 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHan
 
 const SIZE CScrollView::sizeDefault = {0, 0};
 
+namespace {
+
+// A view repaints on a focus change only where its own handlers ask, as a window does: Qt's
+// handlers would repaint the whole view, with every parent under it, each time the focus enters
+// or leaves (a pane editor takes the focus on activation and gives it back at once).
+class ScrollViewArea : public QAbstractScrollArea {
+public:
+    using QAbstractScrollArea::QAbstractScrollArea;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override { event->accept(); }
+    void focusOutEvent(QFocusEvent* event) override { event->accept(); }
+};
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CScrollView, CView)
 ON_WM_SIZE()
 END_MESSAGE_MAP()
@@ -119,7 +136,7 @@ void CScrollView::OnSize(UINT nType, int cx, int cy) {
 }
 
 QWidget* CScrollView::CreateWidget(const CREATESTRUCT&, QWidget* parent) {
-    auto* area = new QAbstractScrollArea(parent);
+    auto* area = new ScrollViewArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -166,8 +183,6 @@ void CScrollView::UpdateBars() {
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         return;
     }
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const QSize view = area->viewport()->size();
     QScrollBar* h = area->horizontalScrollBar();
     QScrollBar* v = area->verticalScrollBar();
@@ -177,6 +192,11 @@ void CScrollView::UpdateBars() {
     v->setPageStep(std::max<int>(1, m_pageDev.cy));
     h->setSingleStep(std::max<int>(1, m_lineDev.cx));
     v->setSingleStep(std::max<int>(1, m_lineDev.cy));
+    // Setting the policies after the ranges shows or hides the bars for the new ranges at once:
+    // Qt otherwise does it in a queued call, after the view may have been painted with bars it
+    // no longer needs, and then paints the view again at its new size.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 CPoint CScrollView::GetScrollPosition() const {

@@ -493,6 +493,9 @@ void CIfElseActionWindow::DoDataExchange(CDataExchange* pDX) {
 void CIfElseActionWindow::OnInitialUpdate() {
     CActionWindow::OnInitialUpdate();
     SizeParentFrame(CPoint(360, 320), CPoint(-1, -1), CPoint(470, 420));
+    // The controls follow the client size: the form never scrolls, and a pane smaller than the
+    // template shows no scroll bars.
+    SetScrollSizes(MM_TEXT, CSize(0, 0));
     SetFrameMinSize();
     if (m_kinds.GetCount() == 0) {
         for (const char* kind : {"If", "Else if", "Else"})
@@ -722,6 +725,7 @@ CWhileLoopActionWindow::CWhileLoopActionWindow()
 void CWhileLoopActionWindow::OnInitialUpdate() {
     CActionWindow::OnInitialUpdate();
     SizeParentFrame(CPoint(360, 190), CPoint(-1, -1), CPoint(470, 190));
+    SetScrollSizes(MM_TEXT, CSize(0, 0));
     SetFrameMinSize();
     m_expression.Initialize();
 }

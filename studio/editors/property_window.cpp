@@ -119,6 +119,8 @@ CNULLActionWindow::~CNULLActionWindow() = default;
 void CNULLActionWindow::OnInitialUpdate() {
     CActionWindow::OnInitialUpdate();
     SizeParentFrame(CPoint(-1, 360), CPoint(-1, -1), CPoint(470, 220));
+    // Nothing to scroll to: a pane smaller than the template shows no scroll bars.
+    SetScrollSizes(MM_TEXT, CSize(0, 0));
 }
 
 void CNULLActionWindow::OnPaint() {
