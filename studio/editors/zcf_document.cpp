@@ -259,6 +259,8 @@ BOOL CZCFDocument::SaveModified() {
     if (!IsModified())
         return TRUE;
     CString name = GetPathName();
+    // Shown with '/', as the system writes paths.
+    name.Replace('\\', '/');
     if (name.IsEmpty())
         name = GetTitle();
     if (name.IsEmpty())
