@@ -1,14 +1,22 @@
 #include "studio/editors/zcf_document.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/paths.h"
+#include "metaobj/identity.h"
+#include "platform/afx/afx_message_box.h"
+#include "platform/afx/common_dialogs.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
+#include "platform/core/afx_res.h"
 #include "storage/atomic_save.h"
 #include "storage/class_definitions.h"
 #include "storage/disk_file.h"
@@ -18,7 +26,14 @@
 #include "studio/editors/method_editor.h"
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_frames.h"
+#include "studio/editors/zcf_view.h"
+#include "studio/services/application_services.h"
+#include "studio/services/broadcast.h"
+#include "studio/services/shell_services.h"
+#include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/registry_values.h"
 #include "studio/shell/core/text_conversion.h"
+#include "studio/workspace/core/object_container.h"
 
 const char kConstructorName[] = "On_Create";
 
@@ -26,11 +41,23 @@ IMPLEMENT_DYNCREATE(CZCFDocument, CZeltaActionDocument)
 
 BEGIN_MESSAGE_MAP(CZCFDocument, CZeltaActionDocument)
 ON_COMMAND(57603, &CZCFDocument::OnFileSave)
+ON_COMMAND(57604, &CZCFDocument::OnFileSaveAs)
+ON_COMMAND(32808, &CZCFDocument::OnSaveAsRunOnlyCommand)
 END_MESSAGE_MAP()
 
 namespace {
 
 constexpr char kDefaultClassName[] = "DefaultClass";
+constexpr char kRunOnlyMessage[] =
+    "This file is a \"Run-Only\" application file\nand can not be edited using Corvane Studio.";
+constexpr char kParseErrorMessage[] =
+    "Corvane Studio has encountered an error parsing your Corvane file.  It may be corrupt or may "
+    "not be a valid Corvane file.  The file cannot be opened in Corvane Studio.";
+constexpr char kAccessMessage[] =
+    "Could not save \"%s\" because you do not have the necessary access privledges.";
+constexpr char kWriteErrorMessage[] = "Error writing to file.  Error #%d";
+constexpr char kRunOnlyFilter[] =
+    "Run-Only Corvane Class Files (*.zcf)|*.zcf|All Files (*.*)|*.*||";
 
 CDocTemplate* g_pMethodDefinitionTemplate = nullptr;
 
@@ -63,6 +90,38 @@ CFrameWnd* FrameOf(CDocument* pDocument) {
     return pView != nullptr ? pView->GetParentFrame() : nullptr;
 }
 
+void Broadcast(UINT code, LPARAM data) {
+    if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
+        pBroadcast->Broadcast(code, data, FALSE);
+}
+
+void ShowWriteError(uint16_t status) {
+    CString text;
+    text.Format(kWriteErrorMessage, static_cast<int>(static_cast<int16_t>(status)));
+    AfxMessageBox(text, MB_ICONERROR);
+}
+
+// A file can be made or replaced there.
+bool CanCreateFileAt(const std::string& native) {
+    struct stat st {};
+    if (::stat(native.c_str(), &st) == 0 && ::access(native.c_str(), W_OK) != 0)
+        return false;
+    const size_t slash = native.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : native.substr(0, slash == 0 ? 1 : slash);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// The file name without folder and extension.
+CString FileTitleOf(const CString& path) {
+    CString name = path;
+    const int slash = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
+    if (slash >= 0)
+        name = name.Mid(slash + 1);
+    const int dot = name.ReverseFind('.');
+    return dot > 0 ? name.Left(dot) : name;
+}
+
 }  // namespace
 
 CZCFDocument::CZCFDocument() : m_strClassName(kDefaultClassName) {}
@@ -81,11 +140,13 @@ BOOL CZCFDocument::OnNewDocument() {
     return TRUE;
 }
 
-BOOL CZCFDocument::LoadFile(LPCSTR lpszPath) {
+std::unique_ptr<TZeltaFile> CZCFDocument::ReadModel(LPCSTR lpszPath, BOOL bQuiet) {
     TDataFile file;
-    const CText nativePath(Native(CString(lpszPath != nullptr ? lpszPath : "")).c_str());
+    const CString path(lpszPath != nullptr ? lpszPath : "");
+    m_strLastPath = path;
+    const CText nativePath(Native(path).c_str());
     if (nativePath.IsEmpty() || file.Open(&nativePath, TDiskFile::kModeReadAll) != kStorageOk)
-        return FALSE;
+        return nullptr;
     file.SetName(nativePath);
     auto factory = std::make_unique<TQuerySpecificationServer>(nullptr);
     auto model = std::make_unique<TZeltaFile>(TZeltaFile::kKindUnknown);
@@ -96,19 +157,39 @@ BOOL CZCFDocument::LoadFile(LPCSTR lpszPath) {
         status = kStorageBadVersion;
     }
     file.Close();
-    if (status != kStorageOk || model->GetKind() != TZeltaFile::kKindClass)
-        return FALSE;
+    // Our loader reports nothing itself: every refusal is told here.
+    if (status == kStorageRunOnlyRefused) {
+        if (!bQuiet)
+            AfxMessageBox(kRunOnlyMessage, MB_ICONSTOP);
+        return nullptr;
+    }
+    if (status != kStorageOk || model->GetKind() != TZeltaFile::kKindClass) {
+        if (!bQuiet)
+            AfxMessageBox(kParseErrorMessage, MB_ICONSTOP);
+        return nullptr;
+    }
+    return model;
+}
+
+void CZCFDocument::TakeModel(std::unique_ptr<TZeltaFile> model, LPCSTR lpszPath) {
     CText className;
     model->GetDefaultClass(className);
     m_strClassName = className.IsEmpty() ? CString(kDefaultClassName) : ToCString(className);
     SetZeltaFile(model.release());
     m_bDebug = m_pZeltaFile->IsDebugEnabled() ? TRUE : FALSE;
     UpdateFileStamp(lpszPath);
+}
+
+BOOL CZCFDocument::LoadFile(LPCSTR lpszPath, BOOL bQuiet) {
+    std::unique_ptr<TZeltaFile> model = ReadModel(lpszPath, bQuiet);
+    if (model == nullptr)
+        return FALSE;
+    TakeModel(std::move(model), lpszPath);
     return TRUE;
 }
 
 BOOL CZCFDocument::OnOpenDocument(LPCSTR lpszPathName) {
-    return LoadFile(lpszPathName);
+    return LoadFile(lpszPathName, FALSE);
 }
 
 BOOL CZCFDocument::OnSaveDocument(LPCSTR lpszPathName) {
@@ -118,8 +199,19 @@ BOOL CZCFDocument::OnSaveDocument(LPCSTR lpszPathName) {
         pView->CommitActions();
     CommitMethodDefinitions();
     const CString path(lpszPathName != nullptr ? lpszPathName : "");
-    if (SaveZeltaFileAtomically(*m_pZeltaFile, Native(path), false, true) != kStorageOk)
+    m_bWritingRunOnly = FALSE;
+    m_strLastPath = path;
+    const uint16_t status = SaveZeltaFileAtomically(*m_pZeltaFile, Native(path), false, true);
+    if (status != kStorageOk) {
+        if (!CanCreateFileAt(Native(path))) {
+            CString text;
+            text.Format(kAccessMessage, path.GetString());
+            AfxMessageBox(text, MB_ICONSTOP);
+        } else {
+            ShowWriteError(status);
+        }
         return FALSE;
+    }
     SetModifiedAndRefresh(FALSE);
     UpdateFileStamp(path);
     if (CZCFActionView* pView = GetActionView())
@@ -127,28 +219,147 @@ BOOL CZCFDocument::OnSaveDocument(LPCSTR lpszPathName) {
     return TRUE;
 }
 
-void CZCFDocument::OnFileSave() {
-    if (!GetPathName().IsEmpty())
-        OnSaveDocument(GetPathName());
+BOOL CZCFDocument::DoSave(LPCSTR lpszPathName, BOOL bReplace) {
+    m_bWritingRunOnly = FALSE;
+    if (!CZeltaActionDocument::DoSave(lpszPathName, bReplace))
+        return FALSE;
+    // The class's entry in the object cache describes the file as it was: it is built anew.
+    CObjectIdentity identity("ZCF", m_strBareTitle.GetString());
+    identity.SetAttribute("Class", m_strClassName.GetString());
+    CObjectContainer* pContainer = GetApplicationObjectContainer();
+    CProjectItemObject* pObject =
+        pContainer != nullptr ? pContainer->FindObject(identity.GetFullText().c_str()) : nullptr;
+    if (pObject != nullptr && pContainer->RefreshItem(pObject)) {
+        if (CObjectCacheEntry* pEntry = pContainer->GetCacheEntry(pObject, nullptr, 0))
+            Broadcast(kBroadcastObjectView1055, reinterpret_cast<LPARAM>(pEntry));
+    }
+    return TRUE;
+}
+
+BOOL CZCFDocument::DoFileSave() {
+    const std::string native = Native(GetPathName());
+    struct stat st {};
+    const bool usable = !native.empty() && ::stat(native.c_str(), &st) == 0 &&
+                        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (!(usable ? DoSave(GetPathName(), TRUE) : DoSave(nullptr, TRUE)))
+        return FALSE;
+    const CString path = GetPathName();
+    Broadcast(kBroadcastDocumentSaved, reinterpret_cast<LPARAM>(path.GetString()));
+    return TRUE;
+}
+
+void CZCFDocument::OnFileSaveAs() {
+    if (!DoSave(nullptr, TRUE))
+        return;
+    const CString path = GetPathName();
+    Broadcast(kBroadcastDocumentSaved, reinterpret_cast<LPARAM>(path.GetString()));
+}
+
+BOOL CZCFDocument::SaveModified() {
+    if (!IsModified())
+        return TRUE;
+    CString name = GetPathName();
+    // Shown with '/', as the system writes paths.
+    name.Replace('\\', '/');
+    if (name.IsEmpty())
+        name = GetTitle();
+    if (name.IsEmpty())
+        name.LoadString(AFX_IDS_UNTITLED);
+    if (name.Right(2) == kModifiedTitleMarker)
+        name = name.Left(name.GetLength() - 2);
+    CString prompt;
+    AfxFormatString1(prompt, AFX_IDP_ASK_TO_SAVE, name);
+    switch (AfxMessageBox(prompt, MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE)) {
+        case IDCANCEL:
+            return FALSE;
+        case IDYES:
+            return DoFileSave();
+        default:
+            return TRUE;
+    }
+}
+
+void CZCFDocument::SetTitle(LPCSTR lpszTitle) {
+    CZeltaActionDocument::SetTitle(lpszTitle);
+    CString bare(lpszTitle != nullptr ? lpszTitle : "");
+    if (bare.Right(2) == kModifiedTitleMarker)
+        bare = bare.Left(bare.GetLength() - 2);
+    m_strBareTitle = bare;
+}
+
+BOOL CZCFDocument::BrowseSaveAs(CString& rName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                CDocTemplate* pTemplate) {
+    if (!corvane::shell::PromptForDocumentFile(rName, nIDSTitle, lFlags, bOpenFileDialog, pTemplate,
+                                               nullptr))
+        return FALSE;
+    // A class file is named after its class: saved under a new name, the class takes it.
+    const CString className = FileTitleOf(rName);
+    if (!className.IsEmpty()) {
+        if (TClassDef* pClass = GetClassDef())
+            pClass->name = CText(className.GetString());
+        m_strClassName = className;
+    }
+    return TRUE;
+}
+
+BOOL CZCFDocument::OnSaveAsRunOnly() {
+    if (m_pZeltaFile == nullptr)
+        return FALSE;
+    CFileDialog dialog(FALSE, "zcf", m_strRunOnlyPath, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                       kRunOnlyFilter, nullptr);
+    CString lastDirectory;
+    LoadLastDirectory(lastDirectory);
+    if (!lastDirectory.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = lastDirectory.GetString();
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    const CString target = dialog.GetPathName();
+    SaveLastDirectory(target);
+    m_strRunOnlyPath = target;
+    if (CZCFActionView* pView = GetActionView())
+        pView->CommitActions();
+    if (!CheckRunOnlyTarget(target))
+        return FALSE;
+    m_bWritingRunOnly = TRUE;
+    // A run-only copy is never written in debug mode; the document keeps its own setting.
+    const bool debug = m_pZeltaFile->GetDebugFlag();
+    m_pZeltaFile->SetDebug(false);
+    m_strLastPath = target;
+    const uint16_t status = SaveZeltaFileAtomically(*m_pZeltaFile, Native(target), true, true);
+    m_pZeltaFile->SetDebug(debug);
+    m_bWritingRunOnly = FALSE;
+    if (status != kStorageOk) {
+        ShowWriteError(status);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void CZCFDocument::OnCloseDocument() {
+    const CString path = !GetPathName().IsEmpty() ? GetPathName() : m_strLastPath;
+    ReleaseBrowserItems();
     if (CZCFActionView* pView = GetActionView())
         pView->DeleteAllMethodItems();
     CloseMethodDefinitions(FALSE);
     CZeltaActionDocument::OnCloseDocument();
+    // The document is gone: only locals from here on.
+    Broadcast(kBroadcastDocumentClosed, reinterpret_cast<LPARAM>(path.GetString()));
 }
 
 BOOL CZCFDocument::ReloadFromDisk() {
     if (GetPathName().IsEmpty())
         return FALSE;
+    // A file that does not read leaves everything open as it was.
+    std::unique_ptr<TZeltaFile> model = ReadModel(GetPathName(), FALSE);
+    if (model == nullptr)
+        return FALSE;
     CloseMethodDefinitions(TRUE);
     CZCFActionView* pView = GetActionView();
     // The items hold copies, never the model's actions: they go before the model does.
+    ReleaseBrowserItems();
     if (pView != nullptr)
         pView->ResetMethods();
-    if (!LoadFile(GetPathName()))
-        return FALSE;
+    TakeModel(std::move(model), GetPathName());
     if (pView != nullptr)
         pView->ShowMethod(kConstructorName);
     SetSelectedAction(nullptr);
@@ -221,7 +432,42 @@ void CZCFDocument::GetMethodComments(LPCSTR lpszMethod, CString& rText) {
 
 // --- Views ---------------------------------------------------------------------------------------
 
+namespace {
+
+CZCFView* ClassFileView(const CDocument* pDocument) {
+    for (POSITION pos = pDocument->GetFirstViewPosition(); pos != nullptr;) {
+        if (auto* pView = dynamic_cast<CZCFView*>(pDocument->GetNextView(pos)))
+            return pView;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CZCFDocument::ReleaseBrowserItems() {
+    CZCFView* pView = ClassFileView(this);
+    if (CZCFPage* pPage = pView != nullptr ? pView->GetPage() : nullptr)
+        pPage->ReleaseActionItems();
+}
+
+CView* CZCFDocument::GetMethodsView() const {
+    CZCFView* pView = ClassFileView(this);
+    return pView != nullptr && pView->GetLeftPane() != nullptr
+               ? pView->GetLeftPane()->GetMethodsView()
+               : nullptr;
+}
+
+CView* CZCFDocument::GetInstanceVariablesView() const {
+    CZCFView* pView = ClassFileView(this);
+    return pView != nullptr && pView->GetLeftPane() != nullptr
+               ? pView->GetLeftPane()->GetInstanceVariablesView()
+               : nullptr;
+}
+
 CZCFActionView* CZCFDocument::GetActionView() const {
+    if (CZCFView* pView = ClassFileView(this);
+        pView != nullptr && pView->GetActionView() != nullptr)
+        return pView->GetActionView();
     for (POSITION pos = GetFirstViewPosition(); pos != nullptr;) {
         if (auto* pView = dynamic_cast<CZCFActionView*>(GetNextView(pos)))
             return pView;

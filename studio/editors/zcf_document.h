@@ -9,13 +9,14 @@
 // below the shell reach it only through the services' interfaces (CZeltaActionDocument,
 // CClassFileMethods). The shell finds it, its frames and CMethodDefinitionDoc by class name.
 //
-// The class-file view with its methods, parameter and instance-variable views is not part of this
-// studio yet: where one of them is asked for, the document answers null, and the calls that go
-// through them go to the actions view directly as far as it can answer.
+// The class-file view (CZCFView) holds the methods, instance-variable and actions views; where a
+// view is not in the program, the document answers null, and the calls that go through it go to
+// the actions view directly as far as it can answer.
 //
 // GUI thread only.
 
 #include <deque>
+#include <memory>
 
 #include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
@@ -25,6 +26,7 @@ class CMethodDefinitionDoc;
 class CView;
 class CZCFActionView;
 class TClassDef;
+class TZeltaFile;
 class TMethodDef;
 
 // The constructor's method name, which the actions view shows first.
@@ -42,6 +44,22 @@ public:
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCSTR lpszPathName) override;
     BOOL OnSaveDocument(LPCSTR lpszPathName) override;
+    // After a save the object cache's entry of the class, when there is one, is built anew.
+    BOOL DoSave(LPCSTR lpszPathName, BOOL bReplace = TRUE) override;
+    // A read-only or missing file is saved through Save As; a save is announced.
+    BOOL DoFileSave() override;
+    BOOL SaveModified() override;
+    // " *" exactly while the document is modified.
+    void SetTitle(LPCSTR lpszTitle) override;
+    // The file dialog; a chosen name renames the class after the file.
+    BOOL BrowseSaveAs(CString& rName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                      CDocTemplate* pTemplate) override;
+    // File > Save As Run-Only: writes the enciphered copy elsewhere; the document keeps its path,
+    // its modified flag and its debug setting. TRUE when written.
+    BOOL OnSaveAsRunOnly();
+    // Opens the file; bQuiet: no message says why it failed. A failure keeps the open model.
+    BOOL LoadFile(LPCSTR lpszPath, BOOL bQuiet);
+    BOOL LoadQuietly(LPCSTR lpszPath) override { return LoadFile(lpszPath, TRUE); }
     void OnCloseDocument() override;
     // Reads the file again: this file's method-definition windows close, the actions view forgets
     // every method and shows the constructor of the new model.
@@ -66,8 +84,8 @@ public:
     // The class file's actions view: the first view that is one.
     CZCFActionView* GetActionView() const;
     // The views of the class-file editor: null while the studio has none.
-    CView* GetMethodsView() const { return nullptr; }
-    CView* GetInstanceVariablesView() const { return nullptr; }
+    CView* GetMethodsView() const;
+    CView* GetInstanceVariablesView() const;
     // The first view of the method-definition document when it is a parameter view; null.
     static CView* GetMethodParamsView(CDocument* pDocument);
     // The actions view's list of the method's items; null when it has built none.
@@ -103,10 +121,22 @@ public:
     static void SetMethodDefinitionTemplate(CDocTemplate* pTemplate);
 
 protected:
-    BOOL LoadFile(LPCSTR lpszPath);
-    void OnFileSave();
+    // The class file at the path, or null (and the reason told unless bQuiet).
+    std::unique_ptr<TZeltaFile> ReadModel(LPCSTR lpszPath, BOOL bQuiet);
+    void TakeModel(std::unique_ptr<TZeltaFile> model, LPCSTR lpszPath);
+    // The Browser tab shows the Actions view's items: it lets go of them before they go.
+    void ReleaseBrowserItems();
+    void OnFileSave() { DoFileSave(); }
+    void OnFileSaveAs();
+    void OnSaveAsRunOnlyCommand() { OnSaveAsRunOnly(); }
     DECLARE_MESSAGE_MAP()
 
     CString m_strClassName;
+    // The title without " *": the class's object name in the object cache.
+    CString m_strBareTitle;
+    CString m_strRunOnlyPath;
+    // The path of the last open or save: stands in for a document without a path.
+    CString m_strLastPath;
+    BOOL m_bWritingRunOnly = FALSE;
     CView* m_pMethodBrowseView = nullptr;
 };

@@ -327,6 +327,59 @@ CPtrList* CZeltaActionDocument::GetActionItemList() const {
     return m_pActionsWindow != nullptr ? m_pActionsWindow->GetActionItemList() : nullptr;
 }
 
+namespace {
+
+bool SameFile(const CString& a, const CString& b) {
+    struct stat first {};
+    struct stat second {};
+    if (StatPath(a, &first) && StatPath(b, &second))
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return !a.IsEmpty() && ToNativePath(std::string_view(a.GetString(), a.GetLength())) ==
+                               ToNativePath(std::string_view(b.GetString(), b.GetLength()));
+}
+
+bool IsOpenDocumentFile(const CString& path) {
+    CWinApp* pApp = AfxGetApp();
+    for (POSITION pos = pApp != nullptr ? pApp->GetFirstDocTemplatePosition() : nullptr;
+         pos != nullptr;) {
+        CDocTemplate* pTemplate = pApp->GetNextDocTemplate(pos);
+        for (POSITION doc = pTemplate->GetFirstDocPosition(); doc != nullptr;) {
+            CDocument* pDoc = pTemplate->GetNextDoc(doc);
+            if (pDoc != nullptr && !pDoc->GetPathName().IsEmpty() &&
+                SameFile(pDoc->GetPathName(), path))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A new file can go there: not over a file without write permission, and only into a folder
+// that takes new files.
+bool CanWriteAt(const CString& path) {
+    const std::string native = ToNativePath(std::string_view(path.GetString(), path.GetLength()));
+    if (native.empty())
+        return false;
+    struct stat st {};
+    if (::stat(native.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return false;
+    const size_t slash = native.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : native.substr(0, slash == 0 ? 1 : slash);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+BOOL CZeltaActionDocument::CheckRunOnlyTarget(const CString& strTarget) {
+    const bool open = (!GetPathName().IsEmpty() && SameFile(GetPathName(), strTarget)) ||
+                      IsOpenDocumentFile(strTarget);
+    if (open || !CanWriteAt(strTarget)) {
+        ShowAccessMessage(strTarget);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 corvane::shell::CActionTreeWindow* CZeltaActionDocument::FindActionsWindow() const {
     for (POSITION pos = GetFirstViewPosition(); pos != nullptr;) {
         if (auto* pWindow = dynamic_cast<corvane::shell::CActionTreeWindow*>(GetNextView(pos)))

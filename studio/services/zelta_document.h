@@ -130,6 +130,13 @@ public:
     virtual void SetModifiedAndRefresh(BOOL bModified) { (void)bModified; }
     // The Debug File command (33135).
     virtual void ToggleDebugFile();
+    // Reads the file without a message saying why it could not (a project reading its files);
+    // TRUE when read.
+    virtual BOOL LoadQuietly(LPCSTR lpszPath) { return OnOpenDocument(lpszPath); }
+    // Whether Save As Run-Only may write at the path: never over the file of an open document
+    // (this one's too), whose editable form the enciphered one would replace, and only where a
+    // new file can go. Otherwise the access message names the path and the answer is FALSE.
+    BOOL CheckRunOnlyTarget(const CString& strTarget);
 
     // The model, or null.
     TZeltaFile* GetZeltaFile() const { return m_pZeltaFile; }

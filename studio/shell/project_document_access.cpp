@@ -29,8 +29,8 @@ CDocument* CShellProjectDocumentAccess::CreateDocument(BOOL classFile, const CSt
     if (pClass == nullptr)
         return nullptr;
     std::unique_ptr<CObject> made(pClass->CreateObject());
-    auto* pDoc = dynamic_cast<CZeltaDocument*>(made.get());
-    if (pDoc == nullptr || !pDoc->OnOpenDocument(path))
+    auto* pDoc = dynamic_cast<CZeltaActionDocument*>(made.get());
+    if (pDoc == nullptr || !pDoc->LoadQuietly(path))
         return nullptr;
     made.release();
     return pDoc;

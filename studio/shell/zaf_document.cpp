@@ -506,10 +506,7 @@ BOOL CZAFDocument::OnFileSaveAsRunOnly() {
     m_strRunOnlyFileName = dialog.GetFileName();
     CommitActions();
 
-    if (!CanWriteAt(Native(target))) {
-        CString text;
-        text.Format(kAccessMessage, target.GetString());
-        AfxMessageBox(text, MB_ICONERROR);
+    if (!CheckRunOnlyTarget(target)) {
         m_bRunOnlyWrite = FALSE;
         return FALSE;
     }

@@ -3,16 +3,15 @@
 // bytes this build writes and makes a protected file for it to read.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "storage/run_only_form.h"
 #include "storage_test_support.h"
 #include "support/outside_tools.h"
+#include "support/run_only_reader.h"
 
 namespace {
 
@@ -21,7 +20,8 @@ using storagetest::LoadFromMemory;
 using storagetest::SaveToBytes;
 using storagetest::TreeBuilder;
 
-constexpr char kPassphrase[] = "TRACE_UNIT_LABELS(\"Generic_Widgets.KNodeTreeFlattenerHandler\")";
+using corvane::test::kRunOnlyPassphrase;
+constexpr const char* kPassphrase = kRunOnlyPassphrase;
 
 // An application file with a little of everything.
 void Fill(TZeltaFile& file) {
@@ -38,23 +38,8 @@ void Fill(TZeltaFile& file) {
 // Runs a python3 program, with Blowfish imported, on the arguments; its standard output, or
 // "#failed: ..." on failure.
 std::string RunPython(const std::string& program, const std::string& arguments) {
-    const std::string script = storagetest::TempPath("check.py");
-    if (!corvane::test::WriteFile(script, corvane::test::kPythonImportBlowfish + program))
-        return "#failed: script";
-    const std::string command = std::string(corvane::test::kPython) + " -W ignore '" + script +
-                                "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return "#failed: popen";
-    std::string output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "#failed: " + output;
-    return output;
+    return corvane::test::RunPythonWithBlowfish(storagetest::TempPath("check.py"), program,
+                                                arguments);
 }
 
 TEST(RunOnlyForm, PaddingToWholeBlocks) {
@@ -188,24 +173,6 @@ TEST(RunOnlyForm, AnyFailedWriteFailsTheSave) {
     }
 }
 
-const char kDecipherProgram[] = R"(
-import hashlib, sys
-from cryptography.hazmat.primitives.ciphers import Cipher, modes
-
-data = open(sys.argv[1], 'rb').read()
-phrase = sys.argv[2].encode('latin-1')
-head = b'<?zelta run-only ?>\r\n'
-assert data.startswith(head), 'instruction'
-body = data[len(head):]
-iv, digest, cipher_text = body[:8], body[8:24], body[24:]
-key = hashlib.md5(phrase).digest()[:5]
-plain = Cipher(Blowfish(key), modes.CBC(iv)).decryptor().update(cipher_text)
-assert hashlib.md5(plain).digest() == digest, 'digest'
-assert iv[4:] == digest[4:8], 'vector'
-open(sys.argv[3], 'wb').write(plain)
-print('ok')
-)";
-
 TEST(RunOnlyForm, IndependentBlowfishAndMd5DecipherTheFile) {
     TZeltaFile file(TZeltaFile::kKindApplication);
     Fill(file);
@@ -213,9 +180,8 @@ TEST(RunOnlyForm, IndependentBlowfishAndMd5DecipherTheFile) {
     const std::string sealedPath = storagetest::TempPath("sealed.zaf");
     ASSERT_TRUE(corvane::test::WriteFile(sealedPath, SaveToBytes(file, true)));
     const std::string outPath = storagetest::TempPath("plain.xml");
-    ASSERT_EQ(
-        RunPython(kDecipherProgram, "'" + sealedPath + "' '" + kPassphrase + "' '" + outPath + "'"),
-        "ok\n");
+    ASSERT_EQ(corvane::test::DecipherRunOnly(storagetest::TempPath(""), sealedPath, outPath),
+              "ok\n");
     PadRunOnlyText(plain);
     EXPECT_EQ(corvane::test::ReadFile(outPath), plain);
 }

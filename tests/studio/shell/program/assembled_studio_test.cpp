@@ -18,13 +18,14 @@
 #include "storage/zelta_file.h"
 #include "studio/assembled_studio.h"
 #include "studio/editors/action_editors.h"
+#include "studio/editors/zcf_document.h"
+#include "studio/editors/zcf_view.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/studio_windows.h"
-#include "studio/shell/text_document.h"
 #include "support/corvane_home.h"
 #include "support/source_folder.h"
 
@@ -43,9 +44,9 @@ protected:
     }
 };
 
-// Until the class-file window exists a class file is text: it opens from any way in, once, and
-// File > New makes one that the storage reads back as a class file.
-TEST_F(AssembledStudio, ClassFilesOpenAndAreMadeAsPlainText) {
+// A class file opens in the class-file window from any way in, once, and File > New makes one
+// that the storage reads back as a class file.
+TEST_F(AssembledStudio, ClassFilesOpenAndAreMadeInTheClassFileWindow) {
     const std::string bytes =
         corvane::test::ReadFile(corvane::test::RepositoryFolder() + "/examples/two_classes.zcf");
     ASSERT_FALSE(bytes.empty());
@@ -56,28 +57,29 @@ TEST_F(AssembledStudio, ClassFilesOpenAndAreMadeAsPlainText) {
     const std::string stored = ToStoredPath(path);
     CDocument* pOpened = app->OpenDocumentFile(stored.c_str());
     ASSERT_NE(pOpened, nullptr);
-    auto* pText = dynamic_cast<CTextEditDocument*>(pOpened);
-    ASSERT_NE(pText, nullptr);
-    EXPECT_EQ(pText->GetText(), corvane::shell::DecodeTextFile(bytes).utf8);
+    auto* pClassFile = dynamic_cast<CZCFDocument*>(pOpened);
+    ASSERT_NE(pClassFile, nullptr);
+    EXPECT_NE(pClassFile->GetClassDef(), nullptr);
+    POSITION view = pOpened->GetFirstViewPosition();
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(dynamic_cast<CZCFView*>(pOpened->GetNextView(view)), nullptr);
     EXPECT_EQ(app->OpenDocumentFile(stored.c_str()), pOpened);
     CString shown;
     AbbreviatePath(CString(path.c_str()), shown);
     EXPECT_STREQ(pOpened->GetTitle(), shown);
-    pText->SetModifiedFlag(TRUE);
+    pClassFile->SetModifiedAndRefresh(TRUE);
     corvane::modal::ExpectMessageBox("Save changes to " + path + "?", IDNO);
-    EXPECT_TRUE(pText->SaveModified());
+    EXPECT_TRUE(pClassFile->SaveModified());
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
 
     CDocTemplate* pClassFiles = app->GetClassFileTemplate();
     ASSERT_NE(pClassFiles, nullptr);
     EXPECT_TRUE(app->OnCmdMsg(ID_FILE_NEW_CLASS_FILE, CN_COMMAND, nullptr, nullptr));
-    auto* pNew = dynamic_cast<CTextEditDocument*>(LastDocument(pClassFiles));
+    auto* pNew = dynamic_cast<CZCFDocument*>(LastDocument(pClassFiles));
     ASSERT_NE(pNew, nullptr);
-    ASSERT_NE(pNew, pText);
+    ASSERT_NE(pNew, pClassFile);
     EXPECT_TRUE(pNew->GetPathName().IsEmpty());
     EXPECT_FALSE(pNew->IsModified());
-    const std::string made = pNew->GetText();
-    EXPECT_NE(made.find("<ZCF"), std::string::npos) << made;
 
     const std::string saved = folder + "/new.zcf";
     ASSERT_TRUE(pNew->OnSaveDocument(saved.c_str()));
@@ -90,7 +92,8 @@ TEST_F(AssembledStudio, ClassFilesOpenAndAreMadeAsPlainText) {
     EXPECT_EQ(model.Load(&in, &factory, nullptr, false, true), 0);
     in.Close();
     EXPECT_EQ(model.GetKind(), TZeltaFile::kKindClass);
-    EXPECT_TRUE(model.GetClassList().empty());
+    ASSERT_EQ(model.GetClassList().size(), 1u);
+    EXPECT_NE(model.FindClass(CText("DefaultClass")), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+// A class file's document over real files: what it refuses to open and says why, saves that keep
+// the file as it was or rename the class, run-only copies that never replace an open file, and a
+// failed save that keeps the old file. xmllint and an independent decipherer check the bytes.
+
+#include "studio/editors/zcf_document.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <string>
+
+#include "model/query_specification.h"
+#include "platform/win32/modal_service.h"
+#include "storage/atomic_save.h"
+#include "storage/class_definitions.h"
+#include "studio/editors/editors_fixture.h"
+#include "studio/shell/project_document_access.h"
+#include "support/run_only_reader.h"
+
+namespace {
+
+bool XmlWellFormed(const std::string& path) {
+    return std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()) == 0;
+}
+
+class ZcfDocument : public EditorsStudio {
+protected:
+    CZCFDocument* OpenClassFile(const std::string& path) {
+        auto* classFile = dynamic_cast<CZCFDocument*>(app->OpenDocumentFile(path.c_str()));
+        QApplication::processEvents();
+        EXPECT_NE(classFile, nullptr) << path;
+        return classFile;
+    }
+    // A run-only copy of the example, written by the storage.
+    std::string RunOnlyCopy(const char* as) {
+        const std::string path = folder + "/" + as;
+        std::unique_ptr<TZeltaFile> model = Read(CopyExample("two_classes.zcf", "plain.zcf"));
+        EXPECT_EQ(SaveZeltaFileAtomically(*model, path, true, true), 0);
+        return path;
+    }
+    std::string Written(const char* as, const std::string& text) {
+        const std::string path = folder + "/" + as;
+        EXPECT_TRUE(corvane::test::WriteFile(path, text));
+        return path;
+    }
+    int OpenDocumentCount() {
+        CPtrList open;
+        return app->GetOpenDocuments(&open, FALSE, FALSE);
+    }
+};
+
+TEST_F(ZcfDocument, OpenRefusesWhatItCannotEditAndSaysWhy) {
+    std::string example = Example("two_classes.zcf");
+    std::string otherVersion = example;
+    otherVersion.replace(otherVersion.find("0x02000002"), 10, "0x09000009");
+    const std::string parseError = "Corvane Studio has encountered an error parsing your Corvane";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string message;
+    } const cases[] = {
+        {"run-only", RunOnlyCopy("sealed.zcf"), "This file is a \"Run-Only\" application file"},
+        {"unknown version", Written("version.zcf", otherVersion), parseError},
+        {"application file", Written("app.zcf", Example("catalogue.zaf")), parseError},
+        {"cut short", Written("short.zcf", example.substr(0, example.size() / 2)), parseError},
+    };
+    CShellProjectDocumentAccess access;
+    for (const Case& c : cases) {
+        const int before = OpenDocumentCount();
+        corvane::modal::ExpectMessageBox(c.message, IDOK);
+        EXPECT_EQ(app->OpenClassFile(c.path.c_str()), nullptr) << c.name;
+        EXPECT_TRUE(corvane::modal::VerifyAndClear()) << c.name;
+        EXPECT_EQ(OpenDocumentCount(), before) << c.name;
+        // A project reads its class files without a word.
+        EXPECT_EQ(access.CreateDocument(TRUE, c.path.c_str()), nullptr) << c.name;
+    }
+}
+
+TEST_F(ZcfDocument, DamagedFileOnReloadKeepsTheOpenModel) {
+    const std::string path = CopyExample("two_classes.zcf", "reloaded.zcf");
+    CZCFDocument* classFile = OpenClassFile(path);
+    ASSERT_NE(classFile, nullptr);
+    TZeltaFile* model = classFile->GetZeltaFile();
+    const std::string className = classFile->GetClassName().GetString();
+    const std::string text = Example("two_classes.zcf");
+    ASSERT_TRUE(corvane::test::WriteFile(path, text.substr(0, text.size() / 3)));
+
+    corvane::modal::ExpectMessageBox("error parsing your Corvane file", IDOK);
+    EXPECT_FALSE(classFile->ReloadFromDisk());
+    EXPECT_EQ(classFile->GetZeltaFile(), model);
+    EXPECT_EQ(std::string(classFile->GetClassName().GetString()), className);
+    EXPECT_NE(classFile->GetClassDef(), nullptr);
+    CString shown;
+    EXPECT_EQ(classFile->GetMethodName(-1, shown), 0);
+}
+
+TEST_F(ZcfDocument, SavesKeepTheFileOrRenameTheClass) {
+    const std::string path = CopyExample("two_classes.zcf", "Foo.zcf");
+    CZCFDocument* classFile = OpenClassFile(path);
+    ASSERT_NE(classFile, nullptr);
+
+    // Opened and saved unchanged: the same bytes.
+    classFile->SetModifiedAndRefresh(TRUE);
+    const std::string title = classFile->GetTitle().GetString();
+    EXPECT_EQ(title.substr(title.size() - 2), " *");
+    classFile->SetModifiedAndRefresh(TRUE);
+    EXPECT_EQ(std::string(classFile->GetTitle().GetString()), title);
+    ASSERT_TRUE(classFile->DoFileSave());
+    EXPECT_EQ(corvane::test::ReadFile(path), Example("two_classes.zcf"));
+    EXPECT_EQ(std::string(classFile->GetTitle().GetString()), title.substr(0, title.size() - 2));
+
+    // Save As renames the class after the file; the file is well-formed and reopens so.
+    const std::string renamed = folder + "/Bar.zcf";
+    corvane::modal::ExpectFileDialog({renamed});
+    classFile->OnCmdMsg(57604, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(std::string(classFile->GetClassName().GetString()), "Bar");
+    EXPECT_TRUE(XmlWellFormed(renamed));
+    std::unique_ptr<TZeltaFile> back = Read(renamed);
+    EXPECT_NE(back->FindClass(CText("Bar")), nullptr);
+    EXPECT_EQ(corvane::test::ReadFile(path), Example("two_classes.zcf"));
+
+    // Saved again unchanged, the renamed file keeps its bytes.
+    const std::string first = corvane::test::ReadFile(renamed);
+    ASSERT_TRUE(classFile->DoFileSave());
+    EXPECT_EQ(corvane::test::ReadFile(renamed), first);
+}
+
+TEST_F(ZcfDocument, RunOnlyCopyLeavesTheDocumentAsItWas) {
+    const std::string path = CopyExample("two_classes.zcf", "plain.zcf");
+    CZCFDocument* classFile = OpenClassFile(path);
+    ASSERT_NE(classFile, nullptr);
+    classFile->GetZeltaFile()->SetDebug(true);
+    classFile->SetModifiedAndRefresh(TRUE);
+
+    const std::string sealed = folder + "/sealed.zcf";
+    corvane::modal::ExpectFileDialog({sealed});
+    EXPECT_TRUE(classFile->OnSaveAsRunOnly());
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(std::string(classFile->GetPathName().GetString()), path);
+    EXPECT_TRUE(classFile->IsModified());
+    EXPECT_TRUE(classFile->GetZeltaFile()->GetDebugFlag());
+    EXPECT_EQ(corvane::test::ReadFile(path), Example("two_classes.zcf"));
+
+    const std::string plain = folder + "/deciphered.xml";
+    ASSERT_EQ(corvane::test::DecipherRunOnly(folder, sealed, plain), "ok\n");
+    EXPECT_TRUE(XmlWellFormed(plain));
+    EXPECT_NE(corvane::test::ReadFile(plain).find("<ZCF"), std::string::npos);
+}
+
+// Both documents refuse a run-only target that is an open file: the enciphered form would
+// replace the only editable copy.
+TEST_F(ZcfDocument, RunOnlyCopyNeverReplacesAnOpenFile) {
+    const std::string classPath = CopyExample("two_classes.zcf", "open.zcf");
+    const std::string appPath = CopyExample("catalogue.zaf", "open.zaf");
+    CZCFDocument* classFile = OpenClassFile(classPath);
+    ASSERT_NE(classFile, nullptr);
+    CZAFDocument* application = Open(appPath);
+    ASSERT_NE(application, nullptr);
+    struct Case {
+        const char* name;
+        std::function<BOOL()> save;
+        std::string target;
+    } const cases[] = {
+        {"class file over itself", [&] { return classFile->OnSaveAsRunOnly(); }, classPath},
+        {"class file over the open application", [&] { return classFile->OnSaveAsRunOnly(); },
+         appPath},
+        {"application over itself", [&] { return application->OnFileSaveAsRunOnly(); }, appPath},
+        {"application over the open class file", [&] { return application->OnFileSaveAsRunOnly(); },
+         classPath},
+    };
+    for (const Case& c : cases) {
+        const std::string before = corvane::test::ReadFile(c.target);
+        corvane::modal::ExpectFileDialog({c.target});
+        corvane::modal::ExpectMessageBox("Could not save \"" + c.target + "\"", IDOK);
+        EXPECT_FALSE(c.save()) << c.name;
+        EXPECT_TRUE(corvane::modal::VerifyAndClear()) << c.name;
+        EXPECT_EQ(corvane::test::ReadFile(c.target), before) << c.name;
+    }
+}
+
+TEST_F(ZcfDocument, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
+    const std::string path = CopyExample("two_classes.zcf", "limited.zcf");
+    CZCFDocument* classFile = OpenClassFile(path);
+    ASSERT_NE(classFile, nullptr);
+    TClassDef* pClass = classFile->GetClassDef();
+    ASSERT_NE(pClass, nullptr);
+    // Enough text that the file outgrows the limit.
+    pClass->methods.front().comments = CText(std::string(200000, 'x').c_str());
+    classFile->SetModifiedAndRefresh(TRUE);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {16384, 16384};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        corvane::modal::ExpectMessageBox("Error writing to file", IDOK);
+        const BOOL saved = classFile->DoFileSave();
+        const bool reported = corvane::modal::VerifyAndClear();
+        _exit(!saved && classFile->IsModified() && reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(corvane::test::ReadFile(path), Example("two_classes.zcf"));
+}
+
+}  // namespace
