@@ -417,6 +417,9 @@ TEST_F(MethodParamsView, SavingTakesTheMethodEditorsOpenEdit) {
         ASSERT_TRUE(classFile->OnSaveDocument(path.c_str()));
         EXPECT_EQ(QProcess::execute("xmllint", {"--noout", QString::fromStdString(path)}), 0);
         EXPECT_EQ(MethodsAsRead(path), std::string(c.saved) + "\nTotal()\n");
+        auto reopened = std::make_unique<CZCFDocument>();
+        ASSERT_TRUE(reopened->OnOpenDocument(path.c_str()));
+        EXPECT_EQ(Params(Method(reopened.get(), "Add")), Params(Method(classFile, "Add")));
         if (grid.IsEditing())
             grid.EndEdit(FALSE);
         if (CFrameWnd* child = editor->GetParentFrame())
