@@ -30,6 +30,7 @@
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_document.h"
 #include "studio/editors/zcf_frames.h"
+#include "studio/editors/zcf_method_params_view.h"
 #include "studio/editors/zcf_view.h"
 #include "studio/services/shell_services.h"
 #include "studio/services/workspace_accessors.h"
@@ -170,6 +171,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CMDIChildZCFDocWnd);
     (void)RUNTIME_CLASS(CMethodDefMDIChild);
     (void)RUNTIME_CLASS(CMethodDefinitionDoc);
+    (void)RUNTIME_CLASS(CZCFMethodParamsView);
     (void)RUNTIME_CLASS(CMetaHTMLView);
     (void)RUNTIME_CLASS(CMetatagEditView);
     (void)RUNTIME_CLASS(CPropertyWindow);

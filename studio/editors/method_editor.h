@@ -1,7 +1,8 @@
 #pragma once
 // CZCFMethodBrowseView: the editor of a class-file method's signature, shown for the root entry
 // of an ordinary method: whether the method returns its Results HTML or a method variable (with
-// the variable's name and type), and the method's parameters in the parameter grid. There is no
+// the variable's name and type), and the method's parameters in the parameter grid, with the
+// controls of the method-definition window (MethodSignatureControls). There is no
 // save step: every change is written at once into the method's definition in the owning class
 // file's class, found by the method's name, and the document is told the method changed. The
 // constructor and destructor ("On_Create", "On_Destroy") have a fixed signature: the controls
@@ -20,6 +21,7 @@
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/grids/method_param_grid.h"
 #include "studio/editors/action_window.h"
+#include "studio/editors/zcf_method_params_view.h"
 
 class CActionMatch;
 class TMethodDef;
@@ -27,22 +29,20 @@ class TMethodDef;
 class CZCFMethodBrowseView : public CActionWindow {
     DECLARE_DYNCREATE(CZCFMethodBrowseView)
 public:
-    static constexpr UINT kFormTemplate = 760;
-    static constexpr UINT IDC_RETURN_GROUP = 1782;
-    static constexpr UINT IDC_RESULTS_HTML = 1784;
-    static constexpr UINT IDC_METHOD_VARIABLE = 1785;
-    static constexpr UINT IDC_VARIABLE_NAME = 1793;
-    static constexpr UINT IDC_TYPE_LABEL = 1010;
-    static constexpr UINT IDC_RETURN_TYPE = 1781;
-    static constexpr UINT IDC_PARAMETERS_GROUP = 1783;
-    static constexpr UINT IDC_PARAMETERS = 1768;
-    static constexpr UINT kInsertCommand = 33064;
-    // The longest return variable name the edit takes.
-    static constexpr int kVariableNameLimit = 128;
-    // Find and replace: the return variable, a parameter's name, a parameter's comments.
-    static constexpr int kPropertyVariable = 301;
-    static constexpr int kPropertyParamName = 302;
-    static constexpr int kPropertyParamComments = 303;
+    static constexpr UINT kFormTemplate = corvane::editors::kSignatureForm;
+    static constexpr UINT IDC_RETURN_GROUP = corvane::editors::IDC_SIGNATURE_RETURN_GROUP;
+    static constexpr UINT IDC_RESULTS_HTML = corvane::editors::IDC_SIGNATURE_RESULTS_HTML;
+    static constexpr UINT IDC_METHOD_VARIABLE = corvane::editors::IDC_SIGNATURE_METHOD_VARIABLE;
+    static constexpr UINT IDC_VARIABLE_NAME = corvane::editors::IDC_SIGNATURE_VARIABLE_NAME;
+    static constexpr UINT IDC_TYPE_LABEL = corvane::editors::IDC_SIGNATURE_TYPE_LABEL;
+    static constexpr UINT IDC_RETURN_TYPE = corvane::editors::IDC_SIGNATURE_RETURN_TYPE;
+    static constexpr UINT IDC_PARAMETERS_GROUP = corvane::editors::IDC_SIGNATURE_PARAMETERS_GROUP;
+    static constexpr UINT IDC_PARAMETERS = corvane::editors::IDC_SIGNATURE_PARAMETERS;
+    static constexpr UINT kInsertCommand = corvane::editors::kSignatureInsertCommand;
+    static constexpr int kVariableNameLimit = corvane::editors::kSignatureVariableLimit;
+    static constexpr int kPropertyVariable = corvane::editors::kSignaturePropertyVariable;
+    static constexpr int kPropertyParamName = corvane::editors::kSignaturePropertyParamName;
+    static constexpr int kPropertyParamComments = corvane::editors::kSignaturePropertyParamComments;
 
     CZCFMethodBrowseView();
     ~CZCFMethodBrowseView() override;
@@ -98,6 +98,8 @@ protected:
     CSmartEdit m_variableName;
     CComboBox m_returnType;
     CZCFMethodParamListCtrl m_grid;
+    corvane::editors::MethodSignatureControls m_controls{
+        m_resultsHtml, m_methodVariable, m_variableName, m_returnType, m_grid, m_parameterItems};
     // Set while the view fills its own controls or writes the method: their notices are no
     // change of the user's.
     BOOL m_bFilling = FALSE;

@@ -26,6 +26,7 @@
 #include "studio/editors/method_editor.h"
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_frames.h"
+#include "studio/editors/zcf_method_params_view.h"
 #include "studio/editors/zcf_view.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
@@ -579,6 +580,14 @@ void CZCFDocument::CloseMethodDefinitions(BOOL bUnbind) {
 }
 
 void CZCFDocument::CommitMethodDefinitions() {
-    // The parameter views write their edits into their methods as they go: while the studio has
-    // no parameter view there is nothing pending.
+    // An edit still open in a cell (a type moved to but not closed, comments being typed) has
+    // reached no method yet.
+    for (CMethodDefinitionDoc* pDoc : MethodDefinitions()) {
+        if (pDoc->GetOwner() != this)
+            continue;
+        if (auto* pView = dynamic_cast<CZCFMethodParamsView*>(GetMethodParamsView(pDoc)))
+            pView->SaveParameters();
+    }
+    if (auto* pView = dynamic_cast<CZCFMethodBrowseView*>(m_pMethodBrowseView))
+        pView->SaveMethod();
 }

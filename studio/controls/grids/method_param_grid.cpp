@@ -296,6 +296,21 @@ BOOL CZCFMethodParamListCtrl::SetCellText(int row, int column, const CString& te
     return result;
 }
 
+void CZCFMethodParamListCtrl::CommitCellEdit() {
+    if (m_nCurrentColumn != 3) {
+        CGridListCtrl::CommitCellEdit();
+        return;
+    }
+    if (!InGrid(m_nCurrentRow, 3) || m_commentsEdit.GetSafeHwnd() == nullptr ||
+        !m_commentsEdit.IsWindowVisible())
+        return;
+    CString text;
+    m_commentsEdit.GetWindowText(text);
+    text.Trim(' ');
+    if (!text.IsEmpty())
+        SetCellText(m_nCurrentRow, 3, text);
+}
+
 void CZCFMethodParamListCtrl::EditCellAt(CPoint point) {
     if (!IsEditing())
         return;

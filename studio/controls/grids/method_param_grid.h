@@ -3,9 +3,9 @@
 // the owner's row-record list per row: direction (a list-only combo with an image per
 // direction), name (an edit box), type (a list-only combo) and comments (a multi-line editor in
 // which Enter is typed; the stored comments keep to one line). A name another row already has
-// (case-sensitive) is never stored: Enter keeps the editor open with a beep, leaving the cell
-// by a click puts the previous name back or drops the new, unnamed row. Every change the user
-// makes is announced with WM_ACTIONMODIFIED.
+// (letter case ignored, as the method finds its parameters) is never stored: Enter keeps the
+// editor open with a beep, leaving the cell by a click puts the previous name back or drops the
+// new, unnamed row. Every change the user makes is announced with WM_ACTIONMODIFIED.
 //
 // GUI thread only.
 
@@ -45,6 +45,9 @@ public:
     BOOL SetCellText(int row, int column, const CString& text) override;
     LRESULT InsertFromDSClipboard(WPARAM wParam, TDSInfoClipboard* clipboard) override;
 
+    // Stores the open editor's text into the current cell and leaves the editor open; the
+    // comments editor's text too (stored as it would be when its edit ends).
+    void CommitCellEdit();
     // A click that moves the editing to the cell under the point (client coordinates).
     void EditCellAt(CPoint point);
     // The image list and the direction texts' images; made once.

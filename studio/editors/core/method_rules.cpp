@@ -81,7 +81,7 @@ bool IsNameUsedByOtherRow(const CPtrList& records, const CString& name, int row)
     for (POSITION pos = records.GetHeadPosition(); pos != nullptr; ++index) {
         const auto* item =
             dynamic_cast<const CParameterItem*>(static_cast<CObject*>(records.GetNext(pos)));
-        if (index != row && item != nullptr && item->m_strName == name)
+        if (index != row && item != nullptr && item->m_strName.CompareNoCase(name) == 0)
             return true;
     }
     return false;
@@ -117,6 +117,18 @@ void WriteMethodSignature(TMethodDef& method, const ReturnValueChoice& choice,
         param->type = item->m_nDataType;
         CopyStringToText(item->m_strComments, param->comments);
     }
+}
+
+CString MethodWindowTitle(const CString& classFileTitle, bool hasClassFile,
+                          const CString& methodName) {
+    static const char kSuffix[] = " : Method Definition";
+    if (!hasClassFile)
+        return methodName + kSuffix;
+    CString title = classFileTitle;
+    const int mark = title.Find(" *");
+    if (mark >= 0)
+        title = title.Left(mark);
+    return title + " : " + methodName + kSuffix;
 }
 
 std::vector<int> ParamColumnWidths(int width) {

@@ -53,7 +53,8 @@ bool IsFixedSignatureMethod(const CString& name);
 // The class's constructor and destructor, "On_Create" and "On_Destroy" (exact comparison).
 bool IsConstructorOrDestructor(const CString& name);
 
-// Whether a record other than the one at row has exactly (case-sensitive) this name.
+// Whether a record other than the one at row has this name, letter case ignored: the method
+// finds its parameters by name that way, so two such names would be one parameter.
 bool IsNameUsedByOtherRow(const CPtrList& records, const CString& name, int row);
 
 // Appends a record for each of the method's parameters, in order.
@@ -74,6 +75,11 @@ struct ReturnValueChoice {
 // leaving out records without a name.
 void WriteMethodSignature(TMethodDef& method, const ReturnValueChoice& choice,
                           const CPtrList& records);
+
+// The title of a method-definition window: the class file's title up to its first " *", the
+// method's name and " : Method Definition"; without a class file, the name and that suffix.
+CString MethodWindowTitle(const CString& classFileTitle, bool hasClassFile,
+                          const CString& methodName);
 
 // The parameter grid's four column widths for a width: 15, 35, 20 and 30 percent, but at least
 // 10, 30, 5 and 5 pixels.

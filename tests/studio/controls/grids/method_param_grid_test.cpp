@@ -138,19 +138,31 @@ TEST_F(MethodParamGridTest, DuplicateNamesAreNeverStored) {
     // Stored from outside, it is refused too.
     EXPECT_FALSE(grid.SetCellText(1, 1, "product"));
     EXPECT_EQ(Item(1)->m_strName, "quantity");
-    // A name differing in case is accepted.
+    // The method finds its parameters by name ignoring case: a name differing only in case is
+    // another row's name as well, typed or stored.
+    for (const char* taken : {"Product", "PRODUCT", "proDuct"}) {
+        ::ResetBeepCount();
+        grid.m_editor.SetSel(0, -1);
+        QTest::keyClicks(grid.m_editor.GetWidget(), taken);
+        QTest::keyClick(grid.m_editor.GetWidget(), Qt::Key_Return);
+        EXPECT_EQ(::BeepCount(), 1) << taken;
+        EXPECT_TRUE(grid.IsEditing()) << taken;
+        EXPECT_EQ(Item(1)->m_strName, "quantity") << taken;
+        EXPECT_FALSE(grid.SetCellText(1, 1, taken)) << taken;
+    }
+    // Its own name in another case is no other row's.
     grid.m_editor.SetSel(0, -1);
-    QTest::keyClicks(grid.m_editor.GetWidget(), "Product");
+    QTest::keyClicks(grid.m_editor.GetWidget(), "Quantity");
     QTest::keyClick(grid.m_editor.GetWidget(), Qt::Key_Return);
     EXPECT_FALSE(grid.IsEditing());
-    EXPECT_EQ(Item(1)->m_strName, "Product");
+    EXPECT_EQ(Item(1)->m_strName, "Quantity");
 
     // Left by a click, a duplicate gives way to the row's previous name...
     TypeName(1, "product");
     grid.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     EXPECT_FALSE(grid.IsEditing());
-    EXPECT_EQ(std::string(grid.GetItemText(1, 1)), "Product");
-    EXPECT_EQ(Item(1)->m_strName, "Product");
+    EXPECT_EQ(std::string(grid.GetItemText(1, 1)), "Quantity");
+    EXPECT_EQ(Item(1)->m_strName, "Quantity");
     // ... and a new row never named goes.
     grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
     ASSERT_EQ(grid.GetItemCount(), 3);
@@ -159,7 +171,7 @@ TEST_F(MethodParamGridTest, DuplicateNamesAreNeverStored) {
     EXPECT_EQ(grid.GetItemCount(), 2);
     EXPECT_EQ(records.GetCount(), 2);
     // A click on another cell while a duplicate is typed keeps the edit where it is.
-    TypeName(0, "Product");
+    TypeName(0, "QUANTITY");
     grid.EditCellAt(corvane::test::CellPressPoint(grid, 1, 2));
     EXPECT_TRUE(grid.IsEditing());
     EXPECT_EQ(grid.m_nCurrentColumn, 1);

@@ -62,9 +62,16 @@ TEST(MethodRules, FixedSignaturesAndDuplicateNames) {
     CPtrList rows;
     rows.AddTail(static_cast<CObject*>(new CParameterItem("product", 0, 1, "")));
     rows.AddTail(static_cast<CObject*>(new CParameterItem("quantity", 0, 0, "")));
-    EXPECT_TRUE(ed::IsNameUsedByOtherRow(rows, "product", 1));
-    EXPECT_FALSE(ed::IsNameUsedByOtherRow(rows, "product", 0));
-    EXPECT_FALSE(ed::IsNameUsedByOtherRow(rows, "Product", 1));
+    // Parameters are found by name ignoring case: a name differing only in case is taken too.
+    struct Taken {
+        const char* name;
+        int row;
+        bool taken;
+    };
+    const Taken taken[] = {{"product", 1, true},  {"product", 0, false},  {"Product", 1, true},
+                           {"QUANTITY", 0, true}, {"Quantity", 1, false}, {"products", 1, false}};
+    for (const Taken& t : taken)
+        EXPECT_EQ(ed::IsNameUsedByOtherRow(rows, t.name, t.row), t.taken) << t.name << t.row;
     ed::DeleteParameterItems(rows);
     EXPECT_TRUE(rows.IsEmpty());
 }
@@ -119,6 +126,40 @@ TEST(MethodRules, SignatureWrittenThroughInRowOrder) {
     EXPECT_EQ(first->m_strComments, "second");
     ed::DeleteParameterItems(back);
     ed::DeleteParameterItems(rows);
+
+    // Rows whose names differ only in case (as an older file may hold them) each keep their own
+    // fields: every row is written into the parameter it appended.
+    rows.AddTail(static_cast<CObject*>(new CParameterItem("item", 1, 2, "first")));
+    rows.AddTail(static_cast<CObject*>(new CParameterItem("Item", 2, 4, "second")));
+    ed::WriteMethodSignature(method, ed::ReturnValueChoice{}, rows);
+    ASSERT_EQ(method.GetParameterCount(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const TParamDef& p = method.parameters[i];
+        EXPECT_EQ(std::string(p.name.GetString()), i == 0 ? "item" : "Item");
+        EXPECT_EQ(p.direction, i == 0 ? kParamDirectionOut : kParamDirectionInOut) << i;
+        EXPECT_EQ(p.type, i == 0 ? kParamTypeArray : kParamTypeDocument) << i;
+        EXPECT_EQ(std::string(p.comments.GetString()), i == 0 ? "first" : "second");
+    }
+    ed::DeleteParameterItems(rows);
+}
+
+TEST(MethodRules, MethodWindowTitles) {
+    struct Case {
+        const char* classFile;
+        bool hasClassFile;
+        const char* method;
+        const char* title;
+    };
+    // The class file's mark of a change and anything after it never reach the window.
+    const Case cases[] = {
+        {"cart.zcf", true, "Add", "cart.zcf : Add : Method Definition"},
+        {"cart.zcf *", true, "Add", "cart.zcf : Add : Method Definition"},
+        {"my cart.zcf * x *", true, "Total", "my cart.zcf : Total : Method Definition"},
+        {"", false, "*****", "***** : Method Definition"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(ed::MethodWindowTitle(c.classFile, c.hasClassFile, c.method)),
+                  c.title);
 }
 
 TEST(MethodRules, ColumnWidthsKeepTheirLeast) {
