@@ -30,6 +30,7 @@
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_document.h"
 #include "studio/editors/zcf_frames.h"
+#include "studio/editors/zcf_instance_variables_view.h"
 #include "studio/editors/zcf_method_params_view.h"
 #include "studio/editors/zcf_view.h"
 #include "studio/services/shell_services.h"
@@ -180,6 +181,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CZCFView);
     (void)RUNTIME_CLASS(CZCFMethodVarSplitter);
     (void)RUNTIME_CLASS(CZCFPage);
+    (void)RUNTIME_CLASS(CZCFInstanceVariablesView);
     corvane::shell::ShellServices& services = corvane::shell::Services();
     services.actionTypeOf = [](const CActionItem* pItem) {
         return pItem != nullptr ? pItem->GetType() : 0;

@@ -26,6 +26,7 @@
 #include "studio/editors/method_editor.h"
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_frames.h"
+#include "studio/editors/zcf_instance_variables_view.h"
 #include "studio/editors/zcf_method_params_view.h"
 #include "studio/editors/zcf_view.h"
 #include "studio/services/application_services.h"
@@ -474,6 +475,13 @@ CZCFActionView* CZCFDocument::GetActionView() const {
             return pView;
     }
     return nullptr;
+}
+
+void CZCFDocument::RefreshInstanceVariables(CActionItem* pItem) {
+    for (POSITION pos = GetFirstViewPosition(); pos != nullptr;) {
+        if (auto* pView = dynamic_cast<CZCFInstanceVariablesView*>(GetNextView(pos)))
+            pView->RefreshItem(pItem);
+    }
 }
 
 CView* CZCFDocument::GetMethodParamsView(CDocument* pDocument) {

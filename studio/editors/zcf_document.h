@@ -96,8 +96,8 @@ public:
     int GetMethodName(int index, CString& name) override;
     void SelectMethod(LPCSTR lpszName) override { SelectMethodByName(lpszName); }
     corvane::shell::CActionTreeWindow* GetMethodTree() override;
-    // The instance-variable view is not in this studio yet: nothing to refresh.
-    void RefreshInstanceVariables(CActionItem* pItem) override { (void)pItem; }
+    // The instance-variable views of the document take the item's names anew.
+    void RefreshInstanceVariables(CActionItem* pItem) override;
     void SetMethodBrowseView(CView* pView) override { m_pMethodBrowseView = pView; }
     // The file is marked changed; a signature changed elsewhere than in the signature editor is
     // loaded into it anew.

@@ -20,6 +20,7 @@
 class CActionItem;
 class CDocument;
 class CProjectItemFolder;
+class TMethodDef;
 class TZeltaFile;
 namespace MetaObj {
 class CMetaObject;
@@ -486,15 +487,31 @@ private:
     BOOL m_bFormB = FALSE;
 };
 
-// A method of a class file, as the class-file editor lists it.
+// A method of a class file, as the class-file editor hands it to the properties window: it
+// lives only as long as the list that carries it, and owns neither the method nor the document.
 class CProjectItemZCFMethod : public CProjectItem {
     DECLARE_DYNAMIC(CProjectItemZCFMethod)
 public:
     CProjectItemZCFMethod(CProjectItemFolder* parent, DWORD flags) : CProjectItem(parent, flags) {}
+    // Without owner: the method (may be null) and its class file's path and title.
+    CProjectItemZCFMethod(TMethodDef* pMethod, LPCSTR lpszPath, LPCSTR lpszTitle)
+        : CProjectItem(nullptr, 0),
+          m_pMethod(pMethod),
+          m_strPath(lpszPath != nullptr ? lpszPath : ""),
+          m_strTitle(lpszTitle != nullptr ? lpszTitle : "") {}
 
     BOOL IsZCFMethod() const override { return TRUE; }
     BOOL SaveDocument() override { return TRUE; }
     BOOL LoadDocument() override { return TRUE; }
+
+    TMethodDef* GetMethod() const { return m_pMethod; }
+    const CString& GetPath() const { return m_strPath; }
+    const CString& GetTitle() const { return m_strTitle; }
+
+private:
+    TMethodDef* m_pMethod = nullptr;
+    CString m_strPath;
+    CString m_strTitle;
 };
 
 // Depth-first pre-order over the items that match a kind mask. The walk is not bounded by the
