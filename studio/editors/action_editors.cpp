@@ -30,6 +30,7 @@
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_document.h"
 #include "studio/editors/zcf_frames.h"
+#include "studio/editors/zcf_methods_view.h"
 #include "studio/services/shell_services.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/zelta_document.h"
@@ -174,6 +175,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CPropertyWindow);
     (void)RUNTIME_CLASS(CNULLActionWindow);
     (void)RUNTIME_CLASS(CZCFMethodBrowseView);
+    (void)RUNTIME_CLASS(CZCFMethodsView);
     corvane::shell::ShellServices& services = corvane::shell::Services();
     services.actionTypeOf = [](const CActionItem* pItem) {
         return pItem != nullptr ? pItem->GetType() : 0;

@@ -96,11 +96,13 @@ void RenameClicks::KeyDown() {
     allowed_ = true;
 }
 
-bool RenameClicks::TimerElapsed(uint64_t now) {
-    const bool open = armed_ && allowed_ && now >= due_;
+RenameClicks::Timer RenameClicks::TimerElapsed(uint64_t now) {
+    if (armed_ && now < due_)
+        return Timer::kEarly;
+    const bool open = armed_ && allowed_;
     armed_ = false;
     allowed_ = true;
-    return open;
+    return open ? Timer::kOpen : Timer::kNothing;
 }
 
 RenameKeyAction RenameEditorKey(UINT key) {

@@ -60,8 +60,12 @@ public:
     void DoubleClick();
     // A key press: an armed rename is dropped.
     void KeyDown();
-    // The timer at `now`: TRUE when the rename opens now. The timer is spent either way.
-    bool TimerElapsed(uint64_t now);
+    enum class Timer { kOpen, kNothing, kEarly };
+    // The timer at `now`: kOpen when the rename opens now; kEarly when the wait is not over
+    // (timers may fire a little early): the rename stays armed for Remaining. A double click
+    // keeps the next timer from opening, also one armed by the double click's own release.
+    Timer TimerElapsed(uint64_t now);
+    uint32_t Remaining(uint64_t now) const { return now >= due_ ? 0 : uint32_t(due_ - now); }
     bool IsArmed() const { return armed_; }
 
 private:

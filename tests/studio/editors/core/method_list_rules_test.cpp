@@ -107,9 +107,12 @@ TEST(MethodListRules, ASlowSecondClickOpensTheRename) {
          {{kSelectionChanged, 0}, {kRelease, 0}, {kRelease, 1000}},
          1510,
          true},
-        {"a double click in between", {{kRelease, 1000}, {kDoubleClick, 1100}}, 1510, false},
+        // The double click's own release arms again: the timer still opens nothing.
+        {"a double click in between",
+         {{kRelease, 1000}, {kDoubleClick, 1100}, {kRelease, 1150}},
+         1700,
+         false},
         {"a key in between", {{kRelease, 1000}, {kKey, 1100}}, 1510, false},
-        {"a timer before the wait", {{kRelease, 1000}}, 1200, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,11 +134,13 @@ TEST(MethodListRules, ASlowSecondClickOpensTheRename) {
                     break;
             }
         }
-        EXPECT_EQ(clicks.TimerElapsed(c.timer), c.opens);
-        // The timer is spent; a later slow click opens again.
+        EXPECT_EQ(clicks.TimerElapsed(c.timer) == ed::RenameClicks::Timer::kOpen, c.opens);
+        // The timer is spent; a later slow click opens again, also when the timer comes early.
         EXPECT_FALSE(clicks.IsArmed());
         EXPECT_TRUE(clicks.ReleaseOnCaretRow(5000));
-        EXPECT_TRUE(clicks.TimerElapsed(5510));
+        EXPECT_EQ(clicks.TimerElapsed(5490), ed::RenameClicks::Timer::kEarly);
+        EXPECT_EQ(clicks.Remaining(5490), 20u);
+        EXPECT_EQ(clicks.TimerElapsed(5510), ed::RenameClicks::Timer::kOpen);
     }
 }
 
