@@ -1,6 +1,7 @@
 #include "studio/editors/zcf_methods_view.h"
 
 #include "platform/afx/ddx.h"
+#include "platform/afx/menu.h"
 #include "platform/core/resources.h"
 #include "platform/sec/sec_tab_wnd.h"
 #include "storage/class_definitions.h"
@@ -11,6 +12,7 @@
 #include "studio/editors/zcf_document.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/shell_menus.h"
 #include "studio/shell/core/broadcast_codes.h"
 
 namespace ed = corvane::editors;
@@ -37,6 +39,7 @@ IMPLEMENT_DYNCREATE(CZCFMethodsView, CFormView)
 
 BEGIN_MESSAGE_MAP(CZCFMethodsView, CFormView)
 ON_WM_SIZE()
+ON_WM_CONTEXTMENU()
 ON_COMMAND(ed::kCmdNewMethod, &CZCFMethodsView::OnNewMethod)
 ON_COMMAND(ed::kCmdOpenMethod, &CZCFMethodsView::OnOpenMethod)
 ON_COMMAND(ed::kCmdRenameMethod, &CZCFMethodsView::OnRenameMethod)
@@ -335,6 +338,27 @@ void CZCFMethodsView::OnUpdateCommand(CCmdUI* pCmdUI) {
         case ed::CommandState::kNotOurs:
             break;
     }
+}
+
+void CZCFMethodsView::SetContextMenuStates(CMenu* pMenu) {
+    const ed::MethodSelection selection = m_tree.Selection();
+    const UINT methods = selection.count > 0 && !selection.special ? MF_ENABLED : MF_GRAYED;
+    for (UINT id : {ed::kCmdProperties, ed::kCmdRenameMethod, ed::kCmdOpenMethod, ed::kCmdEditCut,
+                    ed::kCmdEditCopy, ed::kCmdEditClear})
+        pMenu->EnableMenuItem(id, MF_BYCOMMAND | methods);
+    // Methods on the clipboard come with copying methods, which the list cannot do yet.
+    pMenu->EnableMenuItem(ed::kCmdEditPaste, MF_BYCOMMAND | MF_GRAYED);
+}
+
+void CZCFMethodsView::OnContextMenu(CWnd*, CPoint point) {
+    CMenu menu;
+    CMenu* pPopup = LoadContextMenu(kContextMenuClassFileMethod, &menu);
+    if (pPopup == nullptr)
+        return;
+    SetContextMenuStates(pPopup);
+    CWnd* pOwner = GetParent();
+    pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y,
+                           pOwner != nullptr ? pOwner : this);
 }
 
 // --- Messages -----------------------------------------------------------------------------------

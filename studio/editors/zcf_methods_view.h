@@ -12,6 +12,7 @@
 #include "platform/afx/form_view.h"
 #include "studio/editors/zcf_method_tree.h"
 
+class CMenu;
 class CZCFActionView;
 class CZCFDocument;
 class TMethodDef;
@@ -53,6 +54,8 @@ public:
     void OnMethodDeleted(const CString& name);
     void CancelRename();
     void NotifySelectionToProperties();
+    // Grays the context menu's method commands for no selection or a special row.
+    void SetContextMenuStates(CMenu* pMenu);
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void OnInitialUpdate() override;
@@ -68,6 +71,7 @@ protected:
     void OnNoAction(UINT nID);
     void OnUpdateCommand(CCmdUI* pCmdUI);
     void OnSize(UINT nType, int cx, int cy);
+    void OnContextMenu(CWnd* pWnd, CPoint point);
     LRESULT OnMethodSelChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnRenameQuery(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionsChanged(WPARAM wParam, LPARAM lParam);

@@ -15,6 +15,7 @@
 
 #include "model/query_specification.h"
 #include "platform/afx/doc_template.h"
+#include "platform/afx/menu.h"
 #include "platform/afx/splitter_wnd.h"
 #include "platform/afx/view.h"
 #include "platform/win32/message_box.h"
@@ -25,6 +26,8 @@
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_document.h"
 #include "studio/editors/zcf_frames.h"
+#include "studio/services/application_services.h"
+#include "studio/services/broadcast.h"
 
 // The method windows' view is not in the studio yet: the windows show this.
 class CMethodsViewStandIn : public CView {
@@ -128,6 +131,31 @@ protected:
         QApplication::processEvents();
     }
     static int Wait() { return static_cast<int>(::GetDoubleClickTime()) + 80; }
+    // The commands the list's context menu shows grayed, in menu order.
+    std::vector<UINT> ContextMenuGrayed() {
+        std::vector<UINT> grayed;
+        corvane::modal::Expect(
+            {corvane::modal::Kind::kPopupMenu,
+             0,
+             "New Method",
+             {0, {}, 0, {}, 0, [&](const corvane::modal::Request& request) {
+                  auto* menu = static_cast<CMenu*>(request.object);
+                  for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+                      const UINT id = menu->GetMenuItemID(int(i));
+                      if (id != 0 && (menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0)
+                          grayed.push_back(id);
+                  }
+                  return 0;
+              }}});
+        CRect row;
+        List().GetItemRect(List().GetFirstSelectedItem(), TVXIR_LABEL, &row);
+        CPoint point = row.CenterPoint();
+        List().ClientToScreen(&point);
+        view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List().GetSafeHwnd()),
+                          MAKELPARAM(point.x, point.y));
+        EXPECT_TRUE(corvane::modal::VerifyAndClear());
+        return grayed;
+    }
     int Command(UINT id) { return view->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
 
     std::string path;
@@ -224,16 +252,23 @@ TEST_F(ZcfMethodsView, ATakenNameBeepsAndTheEditorStays) {
 }
 
 // Esc used to close the editor through the commit's closing step: the definition took the typed
-// name while the row kept the old one.
-TEST_F(ZcfMethodsView, EscDiscardsTheTypedName) {
-    Select("Add");
-    Key(Qt::Key_F2);
-    Type("Changed");
-    Key(Qt::Key_Escape);
-    EXPECT_FALSE(List().IsRenameEditorShown());
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"On_Create", "On_Destroy", "Add", "Total"}));
-    EXPECT_EQ(Methods(), (std::vector<std::string>{"Add", "Total"}));
-    EXPECT_FALSE(classFile->IsModified());
+// name while the row kept the old one. Save closes an open rename the same way before it writes.
+TEST_F(ZcfMethodsView, EscAndSaveDiscardTheTypedName) {
+    for (const char* how : {"Esc", "Save"}) {
+        SCOPED_TRACE(how);
+        Select("Add");
+        Key(Qt::Key_F2);
+        Type("Changed");
+        if (std::string(how) == "Esc")
+            Key(Qt::Key_Escape);
+        else
+            Command(57603);
+        EXPECT_FALSE(List().IsRenameEditorShown());
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"On_Create", "On_Destroy", "Add", "Total"}));
+        EXPECT_EQ(Methods(), (std::vector<std::string>{"Add", "Total"}));
+        EXPECT_FALSE(classFile->IsModified());
+    }
+    EXPECT_EQ(corvane::test::ReadFile(path).find("Changed"), std::string::npos);
 }
 
 TEST_F(ZcfMethodsView, TheFixedRowsAreNeverRenamedOrDeleted) {
@@ -253,6 +288,12 @@ TEST_F(ZcfMethodsView, TheFixedRowsAreNeverRenamedOrDeleted) {
         EXPECT_EQ(UpdatedState(view, ed::kCmdNewMethod), 1);
     }
     EXPECT_EQ(Rows(), (std::vector<std::string>{"On_Create", "On_Destroy", "Add", "Total"}));
+    EXPECT_EQ(
+        ContextMenuGrayed(),
+        (std::vector<UINT>{ed::kCmdOpenMethod, ed::kCmdEditCut, ed::kCmdEditCopy, ed::kCmdEditPaste,
+                           ed::kCmdEditClear, ed::kCmdRenameMethod, ed::kCmdProperties}));
+    Select("Add");
+    EXPECT_EQ(ContextMenuGrayed(), std::vector<UINT>{ed::kCmdEditPaste});
     // Two methods: Delete, Cut and Copy, but no Rename.
     Select("Add");
     QTest::mouseClick(List().GetClientWidget(), Qt::LeftButton, Qt::ControlModifier,
@@ -314,6 +355,17 @@ TEST_F(ZcfMethodsView, SelectionShowsTheMethodWithClassScopesAndADoubleClickOpen
     Select("On_Create");
     Command(ed::kCmdOpenMethod);
     EXPECT_EQ(classFile->FindMethodDefinition("On_Create"), nullptr);
+}
+
+// A method changed elsewhere (its window's signature) marks its own class file only.
+TEST_F(ZcfMethodsView, AChangedMethodMarksItsOwnClassFile) {
+    TClassDef stranger(CText("Cart"));
+    TMethodDef* foreign = stranger.AddMethod(CText("Add"));
+    AfxGetBroadcast()->Broadcast(0x9002, reinterpret_cast<LPARAM>(foreign), FALSE);
+    EXPECT_FALSE(classFile->IsModified());
+    TMethodDef* own = classFile->GetClassDef()->FindMethod(CText("Add"));
+    AfxGetBroadcast()->Broadcast(0x9002, reinterpret_cast<LPARAM>(own), FALSE);
+    EXPECT_TRUE(classFile->IsModified());
 }
 
 // Added, renamed and deleted methods reach the saved file, which xmllint accepts and which reads
