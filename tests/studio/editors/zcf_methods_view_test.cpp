@@ -63,20 +63,25 @@ protected:
         classFile = new CZCFDocument;
         ASSERT_TRUE(classFile->OnOpenDocument(path.c_str()));
         classFile->SetPathName(path.c_str(), FALSE);
-        CCreateContext context;
-        context.m_pCurrentDoc = classFile;
-        auto* child = new CMethodsBesideActionsFrame;
-        ASSERT_TRUE(child->Create(nullptr, "class file",
-                                  WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
-                                  CRect(10, 10, 600, 420), frame, &context));
-        child->InitialUpdateFrame(classFile, TRUE);
-        for (POSITION pos = classFile->GetFirstViewPosition(); pos != nullptr;) {
-            if (auto* found = dynamic_cast<CZCFMethodsView*>(classFile->GetNextView(pos)))
-                view = found;
-        }
+        view = Host(classFile);
         ASSERT_NE(view, nullptr);
         ASSERT_NE(classFile->GetActionView(), nullptr);
         corvane::win::PumpMessages();
+    }
+    // The document's methods view, in a frame of its own beside the Actions view.
+    CZCFMethodsView* Host(CZCFDocument* document) {
+        CCreateContext context;
+        context.m_pCurrentDoc = document;
+        auto* child = new CMethodsBesideActionsFrame;
+        EXPECT_TRUE(child->Create(nullptr, "class file",
+                                  WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                  CRect(10, 10, 600, 420), frame, &context));
+        child->InitialUpdateFrame(document, TRUE);
+        for (POSITION pos = document->GetFirstViewPosition(); pos != nullptr;) {
+            if (auto* found = dynamic_cast<CZCFMethodsView*>(document->GetNextView(pos)))
+                return found;
+        }
+        return nullptr;
     }
     void TearDown() override {
         if (classFile != nullptr)
@@ -185,6 +190,18 @@ TEST_F(ZcfMethodsView, ShowsTheFixedRowsThenTheMethodsAndNewMethodsGetFreeNames)
     EXPECT_EQ(Methods(), (std::vector<std::string>{"Add", "Total", "New_Method", "New_Method1"}));
     EXPECT_EQ(Shown(), "New_Method1");
     EXPECT_TRUE(classFile->IsModified());
+}
+
+TEST_F(ZcfMethodsView, ANewClassShowsOnlyTheFixedRows) {
+    auto* fresh = new CZCFDocument;
+    ASSERT_TRUE(fresh->OnNewDocument());
+    CZCFMethodsView* freshView = Host(fresh);
+    ASSERT_NE(freshView, nullptr);
+    CZCFMethodTreeCtrl& list = freshView->GetTreeCtrl();
+    EXPECT_EQ(list.RowNames(), (std::vector<CString>{"On_Create", "On_Destroy"}));
+    EXPECT_EQ(list.GetFirstSelectedItem(), list.GetRootItem());
+    EXPECT_EQ(list.GetSelectedCount(), 1u);
+    fresh->OnCloseDocument();
 }
 
 TEST_F(ZcfMethodsView, EveryWayOfRenamingRenamesRowDefinitionAndActions) {
