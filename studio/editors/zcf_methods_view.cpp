@@ -1,5 +1,6 @@
 #include "studio/editors/zcf_methods_view.h"
 
+#include "model/property_search.h"
 #include "platform/afx/ddx.h"
 #include "platform/afx/menu.h"
 #include "platform/core/resources.h"
@@ -338,6 +339,25 @@ void CZCFMethodsView::OnUpdateCommand(CCmdUI* pCmdUI) {
         case ed::CommandState::kNotOurs:
             break;
     }
+}
+
+void CZCFMethodsView::ReplaceMatch(const CActionMatch& match, LPCSTR lpszText, int) {
+    constexpr int kPropertyComment = 300;
+    constexpr int kPropertyLastParameter = 303;
+    HTREEITEM hRow = m_tree.GetCurrentItem();
+    // The comment and the parameters are replaced by the windows that show them.
+    if (hRow == nullptr || lpszText == nullptr ||
+        (match.GetPropertyId() >= kPropertyComment &&
+         match.GetPropertyId() <= kPropertyLastParameter))
+        return;
+    const CString old = m_tree.GetItemText(hRow);
+    TMethodDef* pMethod = IsSpecialMethodName(old) ? nullptr : FindMethodDef(old);
+    if (pMethod == nullptr)
+        return;
+    m_tree.RenameMethod(old, lpszText);
+    // The row shows whatever name the method has now: unchanged when the name was taken.
+    m_tree.SetItemText(hRow, pMethod->name.GetString());
+    m_tree.Invalidate(TRUE);
 }
 
 void CZCFMethodsView::SetContextMenuStates(CMenu* pMenu) {

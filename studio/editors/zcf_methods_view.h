@@ -12,6 +12,7 @@
 #include "platform/afx/form_view.h"
 #include "studio/editors/zcf_method_tree.h"
 
+class CActionMatch;
 class CMenu;
 class CZCFActionView;
 class CZCFDocument;
@@ -54,6 +55,10 @@ public:
     void OnMethodDeleted(const CString& name);
     void CancelRename();
     void NotifySelectionToProperties();
+    // The replace dialog's replacement of a match on the current method. The method's name is
+    // replaced unless another method has the new name; its comment (the properties page) and
+    // its parameters (the method's window) are replaced there.
+    void ReplaceMatch(const CActionMatch& match, LPCSTR lpszText, int nFurther);
     // Grays the context menu's method commands for no selection or a special row.
     void SetContextMenuStates(CMenu* pMenu);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/property_search.h"
 #include "model/query_specification.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/menu.h"
@@ -372,6 +373,28 @@ TEST_F(ZcfMethodsView, SelectionShowsTheMethodWithClassScopesAndADoubleClickOpen
     Select("On_Create");
     Command(ed::kCmdOpenMethod);
     EXPECT_EQ(classFile->FindMethodDefinition("On_Create"), nullptr);
+}
+
+TEST_F(ZcfMethodsView, ReplacingAMethodNameKeepsNamesUnique) {
+    const struct {
+        const char* row;
+        const char* replacement;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"Add", "Total", {"On_Create", "On_Destroy", "Add", "Total"}},
+        {"On_Create", "Start", {"On_Create", "On_Destroy", "Add", "Total"}},
+        {"Add", "Sum", {"On_Create", "On_Destroy", "Sum", "Total"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        Select(c.row);
+        CActionMatch match;
+        match.SetLocation(0, 0);
+        view->ReplaceMatch(match, c.replacement, 0);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(Methods(), (std::vector<std::string>(c.rows.begin() + 2, c.rows.end())));
+    }
+    EXPECT_NE(classFile->GetActionView()->GetMethodContainer("Sum"), nullptr);
 }
 
 // A method changed elsewhere (its window's signature) marks its own class file only.
