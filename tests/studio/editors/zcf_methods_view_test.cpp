@@ -299,7 +299,10 @@ TEST_F(ZcfMethodsView, TheFixedRowsAreNeverRenamedOrDeleted) {
         Click(special);
         QTest::qWait(Wait());
         EXPECT_FALSE(List().IsRenameEditorShown());
+        // Neither Delete asks: there is nothing to delete.
         Key(Qt::Key_Delete, Qt::ControlModifier);
+        Key(Qt::Key_Delete);
+        EXPECT_TRUE(corvane::modal::VerifyAndClear());
         for (UINT id : {ed::kCmdEditClear, ed::kCmdEditCut, ed::kCmdEditCopy, ed::kCmdRenameMethod,
                         ed::kCmdOpenMethod})
             EXPECT_EQ(UpdatedState(view, id), 0) << id;
