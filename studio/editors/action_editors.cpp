@@ -32,6 +32,7 @@
 #include "studio/editors/zcf_frames.h"
 #include "studio/editors/zcf_instance_variables_view.h"
 #include "studio/editors/zcf_method_params_view.h"
+#include "studio/editors/zcf_methods_view.h"
 #include "studio/editors/zcf_view.h"
 #include "studio/services/shell_services.h"
 #include "studio/services/workspace_accessors.h"
@@ -182,6 +183,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CZCFMethodVarSplitter);
     (void)RUNTIME_CLASS(CZCFPage);
     (void)RUNTIME_CLASS(CZCFInstanceVariablesView);
+    (void)RUNTIME_CLASS(CZCFMethodsView);
     corvane::shell::ShellServices& services = corvane::shell::Services();
     services.actionTypeOf = [](const CActionItem* pItem) {
         return pItem != nullptr ? pItem->GetType() : 0;

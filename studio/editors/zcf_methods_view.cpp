@@ -1,0 +1,406 @@
+#include "studio/editors/zcf_methods_view.h"
+
+#include "model/property_search.h"
+#include "platform/afx/ddx.h"
+#include "platform/afx/menu.h"
+#include "platform/core/resources.h"
+#include "platform/sec/sec_tab_wnd.h"
+#include "storage/class_definitions.h"
+#include "studio/controls/grids/assign_grid.h"
+#include "studio/editors/action_messages.h"
+#include "studio/editors/core/zcf_rules.h"
+#include "studio/editors/zcf_action_view.h"
+#include "studio/editors/zcf_document.h"
+#include "studio/services/application_services.h"
+#include "studio/services/broadcast.h"
+#include "studio/services/shell_menus.h"
+#include "studio/shell/core/broadcast_codes.h"
+
+namespace ed = corvane::editors;
+
+namespace {
+
+// Commands that must not find a rename open: the method would be saved, closed or added under
+// a name the list no longer shows.
+constexpr UINT kCancelRenameCommands[] = {57601, 57602, 57603, 57604, 32808, ed::kCmdNewMethod};
+constexpr UINT kBroadcastEditCommand = 0x1005;
+
+const corvane::res::DialogItemTemplate kItems[] = {
+    {"SECTreeCtrl", CZCFMethodsView::IDC_METHOD_TREE, "Tree1", 0, 0, 150, 120,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_SHOWSELALWAYS, 0},
+};
+const corvane::res::DialogTemplate kForm = {0, 0, 150, 120, WS_CHILD, 0, "", nullptr, 0, kItems};
+
+// Guards against the activation that notifying the properties may cause.
+bool g_activating = false;
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CZCFMethodsView, CFormView)
+
+BEGIN_MESSAGE_MAP(CZCFMethodsView, CFormView)
+ON_WM_SIZE()
+ON_WM_CONTEXTMENU()
+ON_COMMAND(ed::kCmdNewMethod, &CZCFMethodsView::OnNewMethod)
+ON_COMMAND(ed::kCmdOpenMethod, &CZCFMethodsView::OnOpenMethod)
+ON_COMMAND(ed::kCmdRenameMethod, &CZCFMethodsView::OnRenameMethod)
+ON_COMMAND(ed::kCmdShowSelectedMethods, &CZCFMethodsView::ShowSelectedMethods)
+ON_COMMAND_RANGE(ed::kCmdEditClear, ed::kCmdEditUndo, &CZCFMethodsView::OnEditCommand)
+ON_COMMAND_RANGE(ed::kCmdResultsHtml, ed::kCmdPush, &CZCFMethodsView::OnNoAction)
+ON_UPDATE_COMMAND_UI(ed::kCmdNewMethod, &CZCFMethodsView::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(ed::kCmdOpenMethod, &CZCFMethodsView::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(ed::kCmdRenameMethod, &CZCFMethodsView::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(ed::kCmdShowSelectedMethods, &CZCFMethodsView::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ed::kCmdEditClear, ed::kCmdEditUndo, &CZCFMethodsView::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ed::kCmdResultsHtml, ed::kCmdPush, &CZCFMethodsView::OnUpdateCommand)
+ON_MESSAGE(WM_METHODSELCHANGED, &CZCFMethodsView::OnMethodSelChanged)
+ON_MESSAGE(WM_METHODRENAME_QUERY, &CZCFMethodsView::OnRenameQuery)
+ON_MESSAGE(WM_ACTIONSCHANGED, &CZCFMethodsView::OnActionsChanged)
+ON_MESSAGE(BroadcastMessage, &CZCFMethodsView::OnBroadcast)
+END_MESSAGE_MAP()
+
+CZCFMethodsView::CZCFMethodsView()
+    : CFormView(corvane::res::RegisterDialogOnce(kFormTemplate, &kForm)) {}
+
+CZCFMethodsView::~CZCFMethodsView() = default;
+
+BOOL CZCFMethodsView::IsSpecialMethodName(LPCSTR lpszName) {
+    return ed::IsSpecialMethodName(lpszName) ? TRUE : FALSE;
+}
+
+void CZCFMethodsView::DoDataExchange(CDataExchange* pDX) {
+    CFormView::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_METHOD_TREE, m_tree);
+}
+
+CZCFDocument* CZCFMethodsView::GetClassFileDocument() const {
+    return dynamic_cast<CZCFDocument*>(m_pDocument);
+}
+
+CZCFActionView* CZCFMethodsView::GetActionView() const {
+    CZCFDocument* pDocument = GetClassFileDocument();
+    return pDocument != nullptr ? pDocument->GetActionView() : nullptr;
+}
+
+void CZCFMethodsView::OnInitialUpdate() {
+    CFormView::OnInitialUpdate();
+    if (CZCFDocument* pDocument = GetClassFileDocument())
+        m_tree.InitMethodList(pDocument->GetClassDef() != nullptr ? pDocument->GetMethodList()
+                                                                  : nullptr);
+    PostMessage(WM_SIZE, 0, 0);
+    if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
+        pBroadcast->Register(this, kBroadcastClassFile9002);
+    NotifySelectionToProperties();
+}
+
+void CZCFMethodsView::OnSize(UINT nType, int cx, int cy) {
+    CFormView::OnSize(nType, cx, cy);
+    if (cx == 0 || cy == 0) {
+        CRect client;
+        GetClientRect(&client);
+        cx = cx == 0 ? client.Width() : cx;
+        cy = cy == 0 ? client.Height() : cy;
+    }
+    if (m_tree.GetSafeHwnd() != nullptr) {
+        m_tree.SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER);
+        if (m_tree.GetColumnCount() > 0)
+            m_tree.SetColumnWidth(0, cx);
+    }
+}
+
+void CZCFMethodsView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
+    if (bActivate && !g_activating && m_tree.GetSafeHwnd() != nullptr) {
+        g_activating = true;
+        NotifySelectionToProperties();
+        g_activating = false;
+    }
+    CFormView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+BOOL CZCFMethodsView::OnCmdMsg(UINT nID, int nCode, void* pExtra,
+                               AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nCode == CN_COMMAND && pExtra == nullptr && m_tree.GetSafeHwnd() != nullptr) {
+        for (UINT id : kCancelRenameCommands) {
+            if (id == nID)
+                m_tree.CancelRename();
+        }
+    }
+    return CFormView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+// --- Showing methods ----------------------------------------------------------------------------
+
+void CZCFMethodsView::ShowSelectedMethods() {
+    std::vector<HTREEITEM> rows = m_tree.SelectedRows();
+    if (rows.empty()) {
+        if (HTREEITEM hCurrent = m_tree.GetCurrentItem())
+            rows.push_back(hCurrent);
+    }
+    if (rows.empty())
+        return;
+    const int tab = SwitchTab(0);
+    // Every method of a class file is a class method: its Assign grids offer Method and Instance.
+    corvane::controls::UseClassMethodScopeTable(TRUE);
+    if (CZCFActionView* pActions = GetActionView()) {
+        for (HTREEITEM hRow : rows)
+            pActions->ShowMethod(m_tree.GetItemText(hRow));
+    }
+    SwitchTab(tab);
+    NotifySelectionToProperties();
+}
+
+int CZCFMethodsView::SwitchTab(int index) {
+    CZCFActionView* pActions = GetActionView();
+    auto* pTabs = pActions != nullptr ? dynamic_cast<SECTabWnd*>(pActions->GetParent()) : nullptr;
+    if (pTabs == nullptr)
+        return 0;
+    int active = 0;
+    pTabs->GetActiveTab(active);
+    if (active != index)
+        pTabs->ActivateTab(index);
+    return active;
+}
+
+void CZCFMethodsView::AddMethodToDocument(const CString& name) {
+    CZCFDocument* pDocument = GetClassFileDocument();
+    TClassDef* pClass = pDocument != nullptr ? pDocument->GetClassDef() : nullptr;
+    if (pClass == nullptr)
+        return;
+    pClass->AddMethod(CText(name));
+    SetModified(TRUE);
+}
+
+HTREEITEM CZCFMethodsView::FindItemByName(LPCSTR lpszName) {
+    for (HTREEITEM hRow = m_tree.GetRootItem(); hRow != nullptr;
+         hRow = m_tree.GetNextSiblingItem(hRow)) {
+        if (m_tree.GetItemText(hRow).CompareNoCase(lpszName) == 0)
+            return hRow;
+    }
+    return nullptr;
+}
+
+void CZCFMethodsView::SelectMethodByName(LPCSTR lpszName) {
+    if (lpszName == nullptr || *lpszName == '\0')
+        return;
+    if (HTREEITEM hRow = FindItemByName(lpszName)) {
+        m_tree.DeselectAll();
+        m_tree.SelectItem(hRow, TVXSEL_SELECT | TVXSEL_CARET | TVXSEL_ANCHOR);
+        m_tree.EnsureVisible(hRow);
+        m_tree.UpdateCurrentItem();
+        NotifySelectionToProperties();
+        ShowSelectedMethods();
+    }
+}
+
+void CZCFMethodsView::SelectMethodByIndex(int index) {
+    if (HTREEITEM hRow = m_tree.RowAt(index))
+        SelectMethodByName(m_tree.GetItemText(hRow));
+}
+
+int CZCFMethodsView::GetMethodName(int index, CString& name) {
+    name.Empty();
+    if (index < 0) {
+        HTREEITEM hCurrent = m_tree.GetCurrentItem();
+        if (hCurrent == nullptr)
+            return index;
+        name = m_tree.GetItemText(hCurrent);
+        int position = 1;
+        for (HTREEITEM hRow = m_tree.GetRootItem(); hRow != nullptr && hRow != hCurrent;
+             hRow = m_tree.GetNextSiblingItem(hRow))
+            ++position;
+        return position;
+    }
+    HTREEITEM hRow = m_tree.RowAt(index);
+    if (hRow == nullptr)
+        return -1;
+    name = m_tree.GetItemText(hRow);
+    return index + 1;
+}
+
+void CZCFMethodsView::ReloadMethods() {
+    CZCFDocument* pDocument = GetClassFileDocument();
+    if (pDocument == nullptr || m_tree.GetSafeHwnd() == nullptr)
+        return;
+    m_tree.DeleteAllItems();
+    m_tree.UpdateCurrentItem();
+    m_tree.FillMethods(pDocument->GetClassDef() != nullptr ? pDocument->GetMethodList() : nullptr);
+    ShowSelectedMethods();
+}
+
+TMethodDef* CZCFMethodsView::GetMethodDef(HTREEITEM hRow) {
+    return hRow != nullptr ? FindMethodDef(m_tree.GetItemText(hRow)) : nullptr;
+}
+
+TMethodDef* CZCFMethodsView::FindMethodDef(LPCSTR lpszName) {
+    CZCFDocument* pDocument = GetClassFileDocument();
+    TClassDef* pClass = pDocument != nullptr ? pDocument->GetClassDef() : nullptr;
+    return pClass != nullptr && lpszName != nullptr ? pClass->FindMethod(CText(lpszName)) : nullptr;
+}
+
+void CZCFMethodsView::SetModified(BOOL bModified) {
+    if (CZCFDocument* pDocument = GetClassFileDocument())
+        pDocument->SetModifiedAndRefresh(bModified);
+}
+
+void CZCFMethodsView::OnMethodRenamed(const CString& oldName, const CString& newName) {
+    if (CZCFActionView* pActions = GetActionView()) {
+        const bool shown = pActions->GetShownMethod() == oldName;
+        pActions->RenameMethod(oldName, newName);
+        if (shown)
+            pActions->SetTitleText(newName);
+    }
+    if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
+        pBroadcast->Broadcast(kBroadcastMethodRenamed, 0, FALSE);
+}
+
+void CZCFMethodsView::OnMethodDeleted(const CString& name) {
+    if (CZCFActionView* pActions = GetActionView())
+        pActions->RemoveMethod(name);
+}
+
+void CZCFMethodsView::CancelRename() {
+    if (m_tree.GetSafeHwnd() != nullptr)
+        m_tree.CancelRename();
+}
+
+void CZCFMethodsView::NotifySelectionToProperties() {
+    m_tree.NotifySelectionToProperties();
+}
+
+// --- Commands -----------------------------------------------------------------------------------
+
+void CZCFMethodsView::OnNewMethod() {
+    // The definition goes in before the row announces its selection, so the Actions view finds
+    // the method it is asked to show.
+    CString name = ed::kNewMethodBaseName;
+    m_tree.MakeUniqueMethodName(name);
+    AddMethodToDocument(name);
+    m_tree.AddMethodItem(name, TRUE, TRUE);
+    m_tree.BeginRename();
+    NotifySelectionToProperties();
+}
+
+void CZCFMethodsView::OnOpenMethod() {
+    CZCFDocument* pDocument = GetClassFileDocument();
+    if (pDocument == nullptr)
+        return;
+    std::vector<HTREEITEM> rows = m_tree.SelectedRows();
+    if (rows.empty()) {
+        if (HTREEITEM hCurrent = m_tree.GetCurrentItem())
+            rows.push_back(hCurrent);
+    }
+    for (HTREEITEM hRow : rows) {
+        const CString name = m_tree.GetItemText(hRow);
+        if (!IsSpecialMethodName(name))
+            pDocument->OpenMethodDefinition(name);
+    }
+}
+
+void CZCFMethodsView::OnRenameMethod() {
+    m_tree.BeginRename();
+    CZCFActionView* pActions = GetActionView();
+    HTREEITEM hCurrent = m_tree.GetCurrentItem();
+    if (pActions != nullptr && hCurrent != nullptr)
+        pActions->SetTitleText(m_tree.GetItemText(hCurrent));
+}
+
+void CZCFMethodsView::OnEditCommand(UINT nID) {
+    CZCFActionView* pActions = GetActionView();
+    switch (nID) {
+        case ed::kCmdEditClear:
+            m_tree.ClearOrDeleteSelection(FALSE);
+            break;
+        case ed::kCmdEditCopy:
+        case ed::kCmdEditCut:
+        case ed::kCmdEditFind:
+        case ed::kCmdEditReplace:
+            // The open action editors are written back before the methods are read.
+            if (pActions != nullptr)
+                pActions->CommitActions();
+            break;
+        default:
+            break;
+    }
+    if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
+        pBroadcast->Broadcast(kBroadcastEditCommand, 0, FALSE);
+    NotifySelectionToProperties();
+}
+
+void CZCFMethodsView::OnNoAction(UINT) {}
+
+void CZCFMethodsView::OnUpdateCommand(CCmdUI* pCmdUI) {
+    switch (ed::MethodCommandState(pCmdUI->m_nID, m_tree.Selection(), false)) {
+        case ed::CommandState::kEnabled:
+            pCmdUI->Enable(TRUE);
+            break;
+        case ed::CommandState::kDisabled:
+            pCmdUI->Enable(FALSE);
+            break;
+        case ed::CommandState::kNotOurs:
+            break;
+    }
+}
+
+void CZCFMethodsView::ReplaceMatch(const CActionMatch& match, LPCSTR lpszText, int) {
+    constexpr int kPropertyComment = 300;
+    constexpr int kPropertyLastParameter = 303;
+    HTREEITEM hRow = m_tree.GetCurrentItem();
+    // The comment and the parameters are replaced by the windows that show them.
+    if (hRow == nullptr || lpszText == nullptr ||
+        (match.GetPropertyId() >= kPropertyComment &&
+         match.GetPropertyId() <= kPropertyLastParameter))
+        return;
+    const CString old = m_tree.GetItemText(hRow);
+    TMethodDef* pMethod = IsSpecialMethodName(old) ? nullptr : FindMethodDef(old);
+    if (pMethod == nullptr)
+        return;
+    m_tree.RenameMethod(old, lpszText);
+    // The row shows whatever name the method has now: unchanged when the name was taken.
+    m_tree.SetItemText(hRow, pMethod->name.GetString());
+    m_tree.Invalidate(TRUE);
+}
+
+void CZCFMethodsView::SetContextMenuStates(CMenu* pMenu) {
+    const ed::MethodSelection selection = m_tree.Selection();
+    const UINT methods = selection.count > 0 && !selection.special ? MF_ENABLED : MF_GRAYED;
+    for (UINT id : {ed::kCmdProperties, ed::kCmdRenameMethod, ed::kCmdOpenMethod, ed::kCmdEditCut,
+                    ed::kCmdEditCopy, ed::kCmdEditClear})
+        pMenu->EnableMenuItem(id, MF_BYCOMMAND | methods);
+    // Methods on the clipboard come with copying methods, which the list cannot do yet.
+    pMenu->EnableMenuItem(ed::kCmdEditPaste, MF_BYCOMMAND | MF_GRAYED);
+}
+
+void CZCFMethodsView::OnContextMenu(CWnd*, CPoint point) {
+    CMenu menu;
+    CMenu* pPopup = LoadContextMenu(kContextMenuClassFileMethod, &menu);
+    if (pPopup == nullptr)
+        return;
+    SetContextMenuStates(pPopup);
+    CWnd* pOwner = GetParent();
+    pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y,
+                           pOwner != nullptr ? pOwner : this);
+}
+
+// --- Messages -----------------------------------------------------------------------------------
+
+LRESULT CZCFMethodsView::OnMethodSelChanged(WPARAM, LPARAM) {
+    ShowSelectedMethods();
+    return 0;
+}
+
+LRESULT CZCFMethodsView::OnRenameQuery(WPARAM wParam, LPARAM) {
+    return IsSpecialMethodName(reinterpret_cast<LPCSTR>(wParam)) ? 0 : 1;
+}
+
+LRESULT CZCFMethodsView::OnActionsChanged(WPARAM wParam, LPARAM) {
+    SetModified(static_cast<BOOL>(wParam));
+    return 1;
+}
+
+LRESULT CZCFMethodsView::OnBroadcast(WPARAM wParam, LPARAM lParam) {
+    auto* pMethod = reinterpret_cast<TMethodDef*>(lParam);
+    if (wParam == kBroadcastClassFile9002 && pMethod != nullptr &&
+        FindMethodDef(pMethod->name.GetString()) == pMethod)
+        SetModified(TRUE);
+    return 1;
+}
