@@ -10,6 +10,9 @@ EXPANDED=FALSE
 SOURCE=:catalogue.zaf
 #End Source File
 #Begin Source File
+SOURCE=:class_editor.zcf
+#End Source File
+#Begin Source File
 SOURCE=:every_action.zaf
 #End Source File
 #Begin Source File

@@ -584,12 +584,20 @@ def open_class_file(s):
     s.screenshot("open-dialog", dialog[0])
     path = example(s.args, "two_classes.zcf")
     # On a loaded machine the dialog can be mapped before it holds the keyboard; keys typed
-    # before then are lost.
-    s.x("xdotool", "windowactivate", "--sync", str(dialog[0]))
-    s.x("xdotool", "windowfocus", "--sync", str(dialog[0]))
-    s.x("xdotool", "type", "--delay", "20", path)
-    s.x("xdotool", "key", "Return")
-    wait_for("the Open dialog to close", lambda: dialog[0] not in s.windows())
+    # before then are lost, so the name is typed again (over what arrived) until it closes.
+    for attempt in range(3):
+        s.x("xdotool", "windowactivate", "--sync", str(dialog[0]))
+        s.x("xdotool", "windowfocus", "--sync", str(dialog[0]))
+        s.x("xdotool", "key", "ctrl+a")
+        s.x("xdotool", "type", "--delay", "20", path)
+        s.x("xdotool", "key", "Return")
+        try:
+            wait_for("the Open dialog to close", lambda: dialog[0] not in s.windows(),
+                     timeout=WAIT if attempt == 2 else WAIT / 3)
+            break
+        except CaseFailed:
+            if attempt == 2:
+                raise
     s.expect_running("opening a class file")
     s.choose("File", -1)
     s.wait_exit("File > Exit after opening a class file")
