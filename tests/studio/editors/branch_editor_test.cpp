@@ -40,6 +40,7 @@ protected:
             ::mkdir((folder + directory).c_str(), 0755);
         CopyExample("catalogue.zaf", "catalogue.zaf");
         CopyExample("two_classes.zcf", "two_classes.zcf");
+        CopyExample("class_editor.zcf", "class_editor.zcf");
         CopyExample("every_action.zaf", "apps/Other.zaf");
         CopyExample("every_action.zaf", "apps/moved.zaf");
         // A real file cut short.

@@ -21,6 +21,7 @@
 #include "storage/class_definitions.h"
 #include "studio/editors/editors_fixture.h"
 #include "studio/shell/project_document_access.h"
+#include "support/child_process.h"
 #include "support/run_only_reader.h"
 
 namespace {
@@ -80,6 +81,25 @@ TEST_F(ZcfDocument, OpenRefusesWhatItCannotEditAndSaysWhy) {
         // A project reads its class files without a word.
         EXPECT_EQ(access.CreateDocument(TRUE, c.path.c_str()), nullptr) << c.name;
     }
+}
+
+TEST_F(ZcfDocument, AChangeByAnotherProgramIsOfferedAndReloads) {
+    const std::string path = CopyExample("two_classes.zcf", "outside.zcf");
+    CZCFDocument* classFile = OpenClassFile(path);
+    ASSERT_NE(classFile, nullptr);
+    CWnd* main = AfxGetMainWnd();
+    main->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+    const auto outcome = corvane::test::RunChild(
+        {"/bin/sh", "-c", "sed -i 's|<Name>Total</Name>|<Name>Sum</Name>|' \"$1\"", "sh", path},
+        corvane::test::Environment::Inherited());
+    ASSERT_TRUE(outcome.ExitedWith(0)) << outcome;
+    corvane::modal::ExpectMessageBox("outside.zcf has been changed outside", IDYES);
+    main->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    ASSERT_NE(classFile->GetClassDef(), nullptr);
+    EXPECT_NE(classFile->GetClassDef()->FindMethod("Sum"), nullptr);
+    EXPECT_EQ(classFile->GetClassDef()->FindMethod("Total"), nullptr);
+    EXPECT_FALSE(classFile->IsModified());
 }
 
 TEST_F(ZcfDocument, DamagedFileOnReloadKeepsTheOpenModel) {
