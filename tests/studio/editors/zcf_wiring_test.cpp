@@ -14,6 +14,7 @@
 #include "model/property_search.h"
 #include "model/query_specification.h"
 #include "platform/afx/property_sheet.h"
+#include "platform/win32/messages.h"
 #include "storage/class_definitions.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
 #include "studio/editors/core/method_list_rules.h"
@@ -207,13 +208,13 @@ TEST_F(ZcfWiring, MethodWindowsAreBoundAndFollowTheOtherEditors) {
     EXPECT_EQ(std::string(add->parameters.front().name.GetString()), "article");
 
     // Renamed, the window takes the new name; deleted, it closes.
-    methods->GetTreeCtrl().RenameMethod("Add", "Put");
+    methods->ReplaceMatch(Match(0, -1, 0, 3), "Put", 0);
     QApplication::processEvents();
     CMethodDefinitionDoc* definition = classFile->FindMethodDefinition("Put");
     ASSERT_NE(definition, nullptr);
     EXPECT_NE(std::string(definition->GetTitle().GetString()).find("Put"), std::string::npos);
     methods->GetTreeCtrl().DeleteMethod(methods->FindItemByName("Put"));
-    QApplication::processEvents();
+    corvane::win::PumpMessages();
     EXPECT_EQ(classFile->FindMethodDefinition("Put"), nullptr);
 }
 
