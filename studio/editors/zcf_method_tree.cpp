@@ -17,10 +17,10 @@
 #include "storage/class_definitions.h"
 #include "studio/controls/control_messages.h"
 #include "studio/editors/zcf_methods_view.h"
-#include "studio/workspace/core/project_item.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/workspace/core/project_item.h"
 
 namespace ed = corvane::editors;
 

@@ -16,12 +16,12 @@
 #include "studio/editors/zcf_instance_variables_view.h"
 #include "studio/editors/zcf_method_params_view.h"
 #include "studio/editors/zcf_method_properties.h"
-#include "studio/workspace/core/project_item.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/shell_menus.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/text_conversion.h"
+#include "studio/workspace/core/project_item.h"
 
 namespace ed = corvane::editors;
 
@@ -294,8 +294,8 @@ INT_PTR CZCFMethodsView::GetSelectedProjectItems(CProjectItemList& items) {
     CZCFDocument* pDocument = GetClassFileDocument();
     if (hRow != nullptr && pDocument != nullptr && !IsSpecialMethodName(m_tree.GetItemText(hRow))) {
         if (TMethodDef* pMethod = GetMethodDef(hRow))
-            items.AddTail(
-                new CProjectItemZCFMethod(pMethod, pDocument->GetPathName(), pDocument->GetTitle()));
+            items.AddTail(new CProjectItemZCFMethod(pMethod, pDocument->GetPathName(),
+                                                    pDocument->GetTitle()));
     }
     return items.GetCount();
 }
@@ -402,7 +402,7 @@ void CZCFMethodsView::ReplaceMatch(const CActionMatch& match, LPCSTR lpszText, i
         const int length = match.GetLength();
         if (start < 0 || length < 0 || start + length > comment.GetLength())
             return;
-        pMethod->comments = CText((comment.Left(start) + lpszText + comment.Mid(start + length)));
+        pMethod->comments = CText(comment.Left(start) + lpszText + comment.Mid(start + length));
         SetModified(TRUE);
         return;
     }

@@ -222,8 +222,7 @@ TEST_F(ZcfWiring, SaveAndReloadReachTheLeftPanes) {
     // Saving writes the listed instance variables into the class.
     variables->AddName("basket");
     ASSERT_TRUE(classFile->OnSaveDocument(path.c_str()));
-    const std::string names =
-        Query("//ClassDef[Name='Cart']/Variables/VariableDef/Name/text()");
+    const std::string names = Query("//ClassDef[Name='Cart']/Variables/VariableDef/Name/text()");
     EXPECT_NE(names.find("basket"), std::string::npos) << names;
     EXPECT_NE(names.find("items"), std::string::npos) << names;
 
