@@ -458,9 +458,11 @@ LRESULT CZCFMethodsView::OnActionsChanged(WPARAM wParam, LPARAM) {
     return 1;
 }
 
-// A method window changed its method.
+// A method window changed its method. The rename editor's typing says the same on its way up,
+// but a name changes the class only when the rename commits.
 LRESULT CZCFMethodsView::OnMethodModified(WPARAM, LPARAM) {
-    SetModified(TRUE);
+    if (!m_tree.IsRenameEditorShown())
+        SetModified(TRUE);
     return 1;
 }
 
