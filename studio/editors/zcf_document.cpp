@@ -28,6 +28,7 @@
 #include "studio/editors/zcf_frames.h"
 #include "studio/editors/zcf_instance_variables_view.h"
 #include "studio/editors/zcf_method_params_view.h"
+#include "studio/editors/zcf_methods_view.h"
 #include "studio/editors/zcf_view.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
@@ -199,6 +200,8 @@ BOOL CZCFDocument::OnSaveDocument(LPCSTR lpszPathName) {
         return FALSE;
     if (CZCFActionView* pView = GetActionView())
         pView->CommitActions();
+    if (auto* pVariables = dynamic_cast<CZCFInstanceVariablesView*>(GetInstanceVariablesView()))
+        pVariables->CommitToClass();
     CommitMethodDefinitions();
     const CString path(lpszPathName != nullptr ? lpszPathName : "");
     m_bWritingRunOnly = FALSE;
@@ -339,10 +342,12 @@ BOOL CZCFDocument::OnSaveAsRunOnly() {
 
 void CZCFDocument::OnCloseDocument() {
     const CString path = !GetPathName().IsEmpty() ? GetPathName() : m_strLastPath;
+    CloseMethodDefinitions(FALSE);
+    if (auto* pVariables = dynamic_cast<CZCFInstanceVariablesView*>(GetInstanceVariablesView()))
+        pVariables->Clear();
     ReleaseBrowserItems();
     if (CZCFActionView* pView = GetActionView())
         pView->DeleteAllMethodItems();
-    CloseMethodDefinitions(FALSE);
     CZeltaActionDocument::OnCloseDocument();
     // The document is gone: only locals from here on.
     Broadcast(kBroadcastDocumentClosed, reinterpret_cast<LPARAM>(path.GetString()));
@@ -364,6 +369,11 @@ BOOL CZCFDocument::ReloadFromDisk() {
     TakeModel(std::move(model), GetPathName());
     if (pView != nullptr)
         pView->ShowMethod(kConstructorName);
+    // The methods view's rows and the listed variables come from the new class.
+    if (auto* pMethods = dynamic_cast<CZCFMethodsView*>(GetMethodsView()))
+        pMethods->ReloadMethods();
+    if (auto* pVariables = dynamic_cast<CZCFInstanceVariablesView*>(GetInstanceVariablesView()))
+        pVariables->Reload();
     SetSelectedAction(nullptr);
     SetActionCapabilities(0);
     SetModifiedAndRefresh(FALSE);
@@ -384,12 +394,24 @@ TClassDef* CZCFDocument::GetClassDef() {
 }
 
 void CZCFDocument::MethodChanged(TMethodDef* pMethod, BOOL bParameters) {
-    (void)pMethod;
     SetModifiedAndRefresh(TRUE);
-    // The signature editor tells of its own changes with bParameters: it shows them already.
-    if (!bParameters)
+    // The signature editor tells of its own changes with bParameters: it shows them already, the
+    // method's windows do not.
+    RefreshMethodWindows(pMethod, bParameters);
+}
+
+void CZCFDocument::RefreshMethodWindows(TMethodDef* pMethod, BOOL bParameters) {
+    if (!bParameters) {
         if (auto* pView = dynamic_cast<CZCFMethodBrowseView*>(m_pMethodBrowseView))
             pView->ReloadMethod();
+        return;
+    }
+    for (CMethodDefinitionDoc* pDoc : MethodDefinitions()) {
+        if (pDoc->GetOwner() != this || pDoc->GetMethod() != pMethod)
+            continue;
+        if (auto* pView = dynamic_cast<CZCFMethodParamsView*>(GetMethodParamsView(pDoc)))
+            pView->Refresh();
+    }
 }
 
 std::deque<TMethodDef>* CZCFDocument::GetMethodList() {
@@ -497,6 +519,8 @@ CPtrList* CZCFDocument::GetMethodItemList(LPCSTR lpszMethod) {
 }
 
 int CZCFDocument::GetMethodName(int index, CString& name) {
+    if (auto* pMethods = dynamic_cast<CZCFMethodsView*>(GetMethodsView()))
+        return pMethods->GetMethodName(index, name);
     CZCFActionView* pView = index < 0 ? GetActionView() : nullptr;
     if (pView == nullptr || pView->GetShownMethod().IsEmpty())
         return -1;
@@ -511,6 +535,10 @@ corvane::shell::CActionTreeWindow* CZCFDocument::GetMethodTree() {
 void CZCFDocument::SelectMethodByName(LPCSTR lpszName) {
     if (lpszName == nullptr || *lpszName == '\0')
         return;
+    if (auto* pMethods = dynamic_cast<CZCFMethodsView*>(GetMethodsView())) {
+        pMethods->SelectMethodByName(lpszName);
+        return;
+    }
     TClassDef* pClass = GetClassDef();
     TMethodDef* pMethod = pClass != nullptr ? pClass->FindMethod(CText(lpszName)) : nullptr;
     CZCFActionView* pView = GetActionView();
@@ -573,6 +601,9 @@ CMethodDefinitionDoc* CZCFDocument::OpenMethodDefinition(LPCSTR lpszMethod) {
     pDoc->SetMethod(pMethod);
     pDoc->SetOwner(this);
     pDoc->SetTitle(ToCString(pMethod->name));
+    // The window tells the methods view of every change, which marks this document.
+    if (auto* pView = dynamic_cast<CZCFMethodParamsView*>(GetMethodParamsView(pDoc)))
+        pView->SetMethod(pMethod, GetMethodsView());
     return pDoc;
 }
 

@@ -92,7 +92,8 @@ public:
     CPtrList* GetMethodItemList(LPCSTR lpszMethod);
 
     // --- CClassFileMethods ---
-    // Index -1: the method the actions view shows; methods by position need the methods view.
+    // The methods view's row (index -1: the current one) and its 1-based position; without a
+    // methods view only index -1 answers, with the method the actions view shows.
     int GetMethodName(int index, CString& name) override;
     void SelectMethod(LPCSTR lpszName) override { SelectMethodByName(lpszName); }
     corvane::shell::CActionTreeWindow* GetMethodTree() override;
@@ -102,15 +103,20 @@ public:
     // The file is marked changed; a signature changed elsewhere than in the signature editor is
     // loaded into it anew.
     void MethodChanged(TMethodDef* pMethod, BOOL bParameters) override;
+    // Through the methods view, which shows the selection; without one the actions view shows
+    // the method.
     void SelectMethodByName(LPCSTR lpszName);
 
     // --- Method-definition windows ---
     // This document's window on the method (name compared with letter case); null.
     CMethodDefinitionDoc* FindMethodDefinition(LPCSTR lpszMethod);
     // Brings this document's window on the method forward, or opens one through the
-    // method-definition template; the new document, or null when the class has no such method or
-    // there is no template.
+    // method-definition template, its parameters view bound to the method and the methods view;
+    // the document, or null when the class has no such method or there is no template.
     CMethodDefinitionDoc* OpenMethodDefinition(LPCSTR lpszMethod);
+    // The windows on the method show it anew: with bParameters their parameters views, else the
+    // method editor beside the action tree.
+    void RefreshMethodWindows(TMethodDef* pMethod, BOOL bParameters);
     // Closes this document's windows; bUnbind: they forget their method first.
     void CloseMethodDefinitions(BOOL bUnbind);
     // Every open method-definition window writes its pending edits into its method.

@@ -395,10 +395,14 @@ LRESULT CZCFMethodParamsView::OnModified(WPARAM, LPARAM) {
     if (m_pMethodsView != nullptr && ::IsWindow(m_pMethodsView->GetSafeHwnd()))
         m_pMethodsView->SendMessage(WM_ACTIONMODIFIED, 0, 0);
     SaveParameters();
-    // The class file is marked changed and its method editor shows the change.
+    // The class file is marked changed (through the methods view when the window knows it) and
+    // its method editor shows the change.
     auto* pDoc = dynamic_cast<CMethodDefinitionDoc*>(GetDocument());
-    if (CZCFDocument* pOwner = pDoc != nullptr ? pDoc->GetOwner() : nullptr)
-        pOwner->MethodChanged(m_pMethod, FALSE);
+    if (CZCFDocument* pOwner = pDoc != nullptr ? pDoc->GetOwner() : nullptr) {
+        if (m_pMethodsView == nullptr)
+            pOwner->SetModifiedAndRefresh(TRUE);
+        pOwner->RefreshMethodWindows(m_pMethod, FALSE);
+    }
     return 1;
 }
 

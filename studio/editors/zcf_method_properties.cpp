@@ -1,5 +1,8 @@
 #include "studio/editors/zcf_method_properties.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "model/property_search.h"
 #include "platform/afx/ddx.h"
 #include "platform/core/resources.h"
@@ -15,6 +18,12 @@
 #include "studio/workspace/core/project_item.h"
 
 namespace {
+
+// Every page alive, for PageShowing: the properties window that hosts them is not the editors'.
+std::vector<CZCFMethodProperties*>& LivePages() {
+    static std::vector<CZCFMethodProperties*> pages;
+    return pages;
+}
 
 using Page = CZCFMethodProperties;
 
@@ -39,9 +48,21 @@ ON_EN_CHANGE(CZCFMethodProperties::IDC_COMMENTS, &CZCFMethodProperties::OnCommen
 END_MESSAGE_MAP()
 
 CZCFMethodProperties::CZCFMethodProperties()
-    : CPropertyPage(corvane::res::RegisterDialogOnce(kTemplate, &kForm)) {}
+    : CPropertyPage(corvane::res::RegisterDialogOnce(kTemplate, &kForm)) {
+    LivePages().push_back(this);
+}
 
-CZCFMethodProperties::~CZCFMethodProperties() = default;
+CZCFMethodProperties::~CZCFMethodProperties() {
+    std::erase(LivePages(), this);
+}
+
+CZCFMethodProperties* CZCFMethodProperties::PageShowing(const TMethodDef* pMethod) {
+    for (CZCFMethodProperties* pPage : LivePages()) {
+        if (pMethod != nullptr && pPage->m_pMethod == pMethod && pPage->GetSafeHwnd() != nullptr)
+            return pPage;
+    }
+    return nullptr;
+}
 
 void CZCFMethodProperties::DoDataExchange(CDataExchange* pDX) {
     CPropertyPage::DoDataExchange(pDX);

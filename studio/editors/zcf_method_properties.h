@@ -52,6 +52,9 @@ public:
     virtual LRESULT OnBroadcast(UINT code, LPARAM data);
 
     TMethodDef* GetMethod() const { return m_pMethod; }
+    // A page with a window that shows the method; null. Find and replace on a method's comment
+    // goes through the page that shows it, so the edit and the method stay alike.
+    static CZCFMethodProperties* PageShowing(const TMethodDef* pMethod);
     BOOL IsEditable() const { return m_bEditable; }
     const CString& GetFileTitle() const { return m_strFileTitle; }
     const CString& GetFilePath() const { return m_strFilePath; }

@@ -20,6 +20,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/workspace/core/project_item.h"
 
 namespace ed = corvane::editors;
 
@@ -226,7 +227,16 @@ void CZCFMethodTreeCtrl::UpdateCurrentItem() {
 }
 
 void CZCFMethodTreeCtrl::NotifySelectionToProperties() {
-    // The properties window's method page is not in the studio yet: nothing listens.
+    auto* pView = dynamic_cast<CZCFMethodsView*>(GetParent());
+    CBroadcastNotify* pBroadcast = AfxGetBroadcast();
+    if (pView == nullptr || pBroadcast == nullptr)
+        return;
+    CProjectItemList items;
+    pView->GetSelectedProjectItems(items);
+    // Sent: the items live only until the listeners have seen them.
+    pBroadcast->Broadcast(kBroadcastMethodSelectionChanged, reinterpret_cast<LPARAM>(&items),
+                          FALSE);
+    CZCFMethodsView::ClearProjectItemList(items);
 }
 
 void CZCFMethodTreeCtrl::NotifyMethodSelected() {

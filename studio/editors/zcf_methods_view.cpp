@@ -6,15 +6,22 @@
 #include "platform/core/resources.h"
 #include "platform/sec/sec_tab_wnd.h"
 #include "storage/class_definitions.h"
+#include "studio/controls/control_messages.h"
 #include "studio/controls/grids/assign_grid.h"
 #include "studio/editors/action_messages.h"
 #include "studio/editors/core/zcf_rules.h"
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_document.h"
+#include "studio/editors/zcf_frames.h"
+#include "studio/editors/zcf_instance_variables_view.h"
+#include "studio/editors/zcf_method_params_view.h"
+#include "studio/editors/zcf_method_properties.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/shell_menus.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/text_conversion.h"
+#include "studio/workspace/core/project_item.h"
 
 namespace ed = corvane::editors;
 
@@ -56,6 +63,7 @@ ON_UPDATE_COMMAND_UI_RANGE(ed::kCmdResultsHtml, ed::kCmdPush, &CZCFMethodsView::
 ON_MESSAGE(WM_METHODSELCHANGED, &CZCFMethodsView::OnMethodSelChanged)
 ON_MESSAGE(WM_METHODRENAME_QUERY, &CZCFMethodsView::OnRenameQuery)
 ON_MESSAGE(WM_ACTIONSCHANGED, &CZCFMethodsView::OnActionsChanged)
+ON_MESSAGE(WM_ACTIONMODIFIED, &CZCFMethodsView::OnMethodModified)
 ON_MESSAGE(BroadcastMessage, &CZCFMethodsView::OnBroadcast)
 END_MESSAGE_MAP()
 
@@ -141,9 +149,12 @@ void CZCFMethodsView::ShowSelectedMethods() {
     const int tab = SwitchTab(0);
     // Every method of a class file is a class method: its Assign grids offer Method and Instance.
     corvane::controls::UseClassMethodScopeTable(TRUE);
-    if (CZCFActionView* pActions = GetActionView()) {
-        for (HTREEITEM hRow : rows)
-            pActions->ShowMethod(m_tree.GetItemText(hRow));
+    CZCFActionView* pActions = GetActionView();
+    for (HTREEITEM hRow : rows) {
+        const CString name = m_tree.GetItemText(hRow);
+        if (pActions != nullptr)
+            pActions->ShowMethod(name);
+        SetVariablesMethod(name);
     }
     SwitchTab(tab);
     NotifySelectionToProperties();
@@ -167,7 +178,16 @@ void CZCFMethodsView::AddMethodToDocument(const CString& name) {
     if (pClass == nullptr)
         return;
     pClass->AddMethod(CText(name));
+    SetVariablesMethod(name);
     SetModified(TRUE);
+}
+
+void CZCFMethodsView::SetVariablesMethod(const CString& name) {
+    CZCFDocument* pDocument = GetClassFileDocument();
+    if (auto* pVariables = pDocument != nullptr ? dynamic_cast<CZCFInstanceVariablesView*>(
+                                                      pDocument->GetInstanceVariablesView())
+                                                : nullptr)
+        pVariables->SetMethodName(name);
 }
 
 HTREEITEM CZCFMethodsView::FindItemByName(LPCSTR lpszName) {
@@ -267,6 +287,24 @@ void CZCFMethodsView::NotifySelectionToProperties() {
     m_tree.NotifySelectionToProperties();
 }
 
+INT_PTR CZCFMethodsView::GetSelectedProjectItems(CProjectItemList& items) {
+    HTREEITEM hRow = m_tree.GetSafeHwnd() != nullptr ? m_tree.GetFirstSelectedItem() : nullptr;
+    if (hRow == nullptr && m_tree.GetSafeHwnd() != nullptr)
+        hRow = m_tree.GetCurrentItem();
+    CZCFDocument* pDocument = GetClassFileDocument();
+    if (hRow != nullptr && pDocument != nullptr && !IsSpecialMethodName(m_tree.GetItemText(hRow))) {
+        if (TMethodDef* pMethod = GetMethodDef(hRow))
+            items.AddTail(new CProjectItemZCFMethod(pMethod, pDocument->GetPathName(),
+                                                    pDocument->GetTitle()));
+    }
+    return items.GetCount();
+}
+
+void CZCFMethodsView::ClearProjectItemList(CProjectItemList& items) {
+    while (!items.IsEmpty())
+        delete items.RemoveHead();
+}
+
 // --- Commands -----------------------------------------------------------------------------------
 
 void CZCFMethodsView::OnNewMethod() {
@@ -341,19 +379,42 @@ void CZCFMethodsView::OnUpdateCommand(CCmdUI* pCmdUI) {
     }
 }
 
-void CZCFMethodsView::ReplaceMatch(const CActionMatch& match, LPCSTR lpszText, int) {
+void CZCFMethodsView::ReplaceMatch(const CActionMatch& match, LPCSTR lpszText, int nFurther) {
     constexpr int kPropertyComment = 300;
     constexpr int kPropertyLastParameter = 303;
     HTREEITEM hRow = m_tree.GetCurrentItem();
-    // The comment and the parameters are replaced by the windows that show them.
-    if (hRow == nullptr || lpszText == nullptr ||
-        (match.GetPropertyId() >= kPropertyComment &&
-         match.GetPropertyId() <= kPropertyLastParameter))
+    if (hRow == nullptr || lpszText == nullptr)
         return;
     const CString old = m_tree.GetItemText(hRow);
     TMethodDef* pMethod = IsSpecialMethodName(old) ? nullptr : FindMethodDef(old);
     if (pMethod == nullptr)
         return;
+    const int property = match.GetPropertyId();
+    if (property == kPropertyComment) {
+        // The page showing the method replaces in its edit, which stores the comment; with no
+        // such page the comment changes in the class.
+        if (CZCFMethodProperties* pPage = CZCFMethodProperties::PageShowing(pMethod)) {
+            pPage->ReplaceMatch(match, lpszText, nFurther);
+            return;
+        }
+        CString comment = ToCString(pMethod->comments);
+        const int start = match.GetStart();
+        const int length = match.GetLength();
+        if (start < 0 || length < 0 || start + length > comment.GetLength())
+            return;
+        pMethod->comments = CText(comment.Left(start) + lpszText + comment.Mid(start + length));
+        SetModified(TRUE);
+        return;
+    }
+    if (property > kPropertyComment && property <= kPropertyLastParameter) {
+        CZCFDocument* pDocument = GetClassFileDocument();
+        CMethodDefinitionDoc* pWindow =
+            pDocument != nullptr ? pDocument->OpenMethodDefinition(old) : nullptr;
+        if (auto* pParams =
+                dynamic_cast<CZCFMethodParamsView*>(CZCFDocument::GetMethodParamsView(pWindow)))
+            pParams->ReplaceMatch(match, lpszText, nFurther);
+        return;
+    }
     m_tree.RenameMethod(old, lpszText);
     // The row shows whatever name the method has now: unchanged when the name was taken.
     m_tree.SetItemText(hRow, pMethod->name.GetString());
@@ -394,6 +455,14 @@ LRESULT CZCFMethodsView::OnRenameQuery(WPARAM wParam, LPARAM) {
 
 LRESULT CZCFMethodsView::OnActionsChanged(WPARAM wParam, LPARAM) {
     SetModified(static_cast<BOOL>(wParam));
+    return 1;
+}
+
+// A method window changed its method. The rename editor's typing says the same on its way up,
+// but a name changes the class only when the rename commits.
+LRESULT CZCFMethodsView::OnMethodModified(WPARAM, LPARAM) {
+    if (!m_tree.IsRenameEditorShown())
+        SetModified(TRUE);
     return 1;
 }
 

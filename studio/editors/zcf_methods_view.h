@@ -14,6 +14,7 @@
 
 class CActionMatch;
 class CMenu;
+class CProjectItemList;
 class CZCFActionView;
 class CZCFDocument;
 class TMethodDef;
@@ -55,6 +56,10 @@ public:
     void OnMethodDeleted(const CString& name);
     void CancelRename();
     void NotifySelectionToProperties();
+    // The first selected row (else the current one) as a method item, unless it is a special
+    // method; the list's count.
+    INT_PTR GetSelectedProjectItems(CProjectItemList& items);
+    static void ClearProjectItemList(CProjectItemList& items);
     // The replace dialog's replacement of a match on the current method. The method's name is
     // replaced unless another method has the new name; its comment (the properties page) and
     // its parameters (the method's window) are replaced there.
@@ -80,6 +85,9 @@ protected:
     LRESULT OnMethodSelChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnRenameQuery(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionsChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMethodModified(WPARAM wParam, LPARAM lParam);
+    // The instance-variable view's current method.
+    void SetVariablesMethod(const CString& name);
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 

@@ -73,20 +73,22 @@ CWnd* Up(CWnd* window, int levels) {
     return window;
 }
 
-// The class-file view a class-file tree belongs to (null for other windows): the actions tree
-// sits three levels below it, the method and instance-variable trees four below their owner.
-HWND ClassFileViewOf(CWnd* window) {
+}  // namespace
+
+// The method and instance-variable trees sit four levels below their owner; the actions tree
+// lies deeper, under the page's tabs and the actions view's own panes, so its nearest class-file
+// view is taken.
+HWND corvane::controls::ClassFileViewOf(CWnd* window) {
     if (window == nullptr)
         return nullptr;
     CWnd* view = nullptr;
-    if (IsOfClass(window, "CActionTreeCtrl"))
-        view = Up(window, 3);
-    else if (IsOfClass(window, "CZCFMethodTreeCtrl") || IsOfClass(window, "CZCFInstVarTreeCtrl"))
+    if (IsOfClass(window, "CActionTreeCtrl")) {
+        for (view = window->GetParent(); view != nullptr && !IsOfClass(view, "CZCFView");)
+            view = view->GetParent();
+    } else if (IsOfClass(window, "CZCFMethodTreeCtrl") || IsOfClass(window, "CZCFInstVarTreeCtrl"))
         view = Up(window->GetOwner() != nullptr ? window->GetOwner() : window->GetParent(), 4);
     return IsOfClass(view, "CZCFView") ? view->GetSafeHwnd() : nullptr;
 }
-
-}  // namespace
 
 IMPLEMENT_DYNAMIC(CDragTreeCtrl, SECTreeCtrl)
 
@@ -517,8 +519,8 @@ void CDragTreeCtrl::OnMouseMove(UINT nFlags, CPoint point) {
     if (!client.PtInRect(point))
         HideItemTip();
     CWnd* focus = CWnd::GetFocus();
-    const HWND view = ClassFileViewOf(this);
-    if (focus == this || (view != nullptr && ClassFileViewOf(focus) == view))
+    const HWND view = corvane::controls::ClassFileViewOf(this);
+    if (focus == this || (view != nullptr && corvane::controls::ClassFileViewOf(focus) == view))
         SECTreeCtrl::OnMouseMove(nFlags, point);
 }
 

@@ -44,6 +44,10 @@ CRect DragPressArea(const CRect& icon, const CRect& label);
 // moves in front of the one before it.
 bool SortMovesForward(int answer, bool ascending);
 
+// The class-file view (CZCFView) a class-file tree belongs to: null for other windows. Pointer
+// moves pass between the trees of one class-file window while a drag is on.
+HWND ClassFileViewOf(CWnd* window);
+
 }  // namespace corvane::controls
 
 class CDragTreeCtrl : public SECTreeCtrl {

@@ -117,7 +117,8 @@ TEST_F(ZcfDocument, DamagedFileOnReloadKeepsTheOpenModel) {
     EXPECT_EQ(std::string(classFile->GetClassName().GetString()), className);
     EXPECT_NE(classFile->GetClassDef(), nullptr);
     CString shown;
-    EXPECT_EQ(classFile->GetMethodName(-1, shown), 0);
+    EXPECT_EQ(classFile->GetMethodName(-1, shown), 1);
+    EXPECT_EQ(std::string(shown.GetString()), "On_Create");
 }
 
 TEST_F(ZcfDocument, SavesKeepTheFileOrRenameTheClass) {

@@ -103,7 +103,8 @@ TEST_F(ZcfView, NewClassFileShowsTheClassInThreePanes) {
     EXPECT_EQ(page->GetTabView(CZCFPage::kActionsTab), view->GetActionView());
     EXPECT_EQ(classFile->GetActionView(), view->GetActionView());
     CString shown;
-    ASSERT_EQ(classFile->GetMethodName(-1, shown), 0);
+    // The methods view answers: the constructor's row, the first.
+    ASSERT_EQ(classFile->GetMethodName(-1, shown), 1);
     EXPECT_EQ(std::string(shown.GetString()), kConstructorName);
 
     // The nesting the trees' drag code walks: the left column's views (the rows of its
