@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <list>
 
 #include "foundation/text.h"
 
@@ -85,6 +86,10 @@ private:
     TActionNode* body_ = nullptr;
 };
 
+// A list: method windows, the properties page and the editors hold a method's address, which
+// removing or reordering the other methods must leave alone.
+using TMethodList = std::list<TMethodDef>;
+
 class TClassDef {
 public:
     explicit TClassDef(const CText& name = CText());
@@ -104,7 +109,7 @@ public:
     std::deque<TVariableDef> variables;
     TMethodDef constructor;
     TMethodDef destructor;
-    std::deque<TMethodDef> methods;
+    TMethodList methods;
 };
 
 // Deletes every action of a tree in pre-order, then its nodes (the root is unlinked first when it

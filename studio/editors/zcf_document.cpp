@@ -414,7 +414,7 @@ void CZCFDocument::RefreshMethodWindows(TMethodDef* pMethod, BOOL bParameters) {
     }
 }
 
-std::deque<TMethodDef>* CZCFDocument::GetMethodList() {
+TMethodList* CZCFDocument::GetMethodList() {
     TClassDef* pClass = GetClassDef();
     return pClass != nullptr ? &pClass->methods : nullptr;
 }

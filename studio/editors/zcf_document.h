@@ -15,9 +15,9 @@
 //
 // GUI thread only.
 
-#include <deque>
 #include <memory>
 
+#include "storage/class_definitions.h"
 #include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 
@@ -25,9 +25,7 @@ class CDocTemplate;
 class CMethodDefinitionDoc;
 class CView;
 class CZCFActionView;
-class TClassDef;
 class TZeltaFile;
-class TMethodDef;
 
 // The constructor's method name, which the actions view shows first.
 extern const char kConstructorName[];
@@ -69,7 +67,7 @@ public:
     // --- The class ---
     TClassDef* GetClassDef() override;
     const CString& GetClassName() const { return m_strClassName; }
-    std::deque<TMethodDef>* GetMethodList();
+    TMethodList* GetMethodList();
     // TRUE when the method is one of this document's class (constructor and destructor too).
     BOOL OwnsMethod(const TMethodDef* pMethod);
     // The method's action tree in the model ("On_Create", "On_Destroy": constructor and

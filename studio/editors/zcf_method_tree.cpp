@@ -89,7 +89,7 @@ CZCFMethodsView* CZCFMethodTreeCtrl::ParentView() const {
 
 // --- Rows ---------------------------------------------------------------------------------------
 
-void CZCFMethodTreeCtrl::InitMethodList(std::deque<TMethodDef>* pMethods) {
+void CZCFMethodTreeCtrl::InitMethodList(TMethodList* pMethods) {
     ModifyTreeCtrlStyle(0, TVXS_MULTISEL | TVXS_COLUMNHEADER, FALSE);
     m_dwFlags |= kDragEnabled;
     RegisterMethodImage();
@@ -110,7 +110,7 @@ void CZCFMethodTreeCtrl::InitMethodList(std::deque<TMethodDef>* pMethods) {
     FillMethods(pMethods);
 }
 
-void CZCFMethodTreeCtrl::FillMethods(std::deque<TMethodDef>* pMethods) {
+void CZCFMethodTreeCtrl::FillMethods(TMethodList* pMethods) {
     m_pMethods = pMethods;
     if (m_pMethods == nullptr)
         return;

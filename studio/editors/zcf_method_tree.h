@@ -14,7 +14,6 @@
 // GUI thread only.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -44,10 +43,10 @@ public:
     ~CZCFMethodTreeCtrl() override;
 
     // Sets up the column, the pictures and dragging, then fills the list.
-    void InitMethodList(std::deque<TMethodDef>* pMethods);
+    void InitMethodList(TMethodList* pMethods);
     // Binds the list (null: none) and shows its rows, "On_Create" selected and current.
-    void FillMethods(std::deque<TMethodDef>* pMethods);
-    std::deque<TMethodDef>* GetMethodList() const { return m_pMethods; }
+    void FillMethods(TMethodList* pMethods);
+    TMethodList* GetMethodList() const { return m_pMethods; }
     // Appends a row (an empty name: "New Method"); unless final the name is made unique first and
     // the caller's string gets it. The row is selected alone and current; with bNotify the parent
     // is told.
@@ -106,7 +105,7 @@ protected:
     LRESULT OnInplaceKillFocus(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
-    std::deque<TMethodDef>* m_pMethods = nullptr;
+    TMethodList* m_pMethods = nullptr;
     HTREEITEM m_hCurrent = nullptr;
     HTREEITEM m_hRenaming = nullptr;
     CString m_strOldName;

@@ -41,7 +41,7 @@ std::string MakeUniqueMethodName(std::string name,
     }
 }
 
-bool IsMethodNameTakenIn(const std::deque<TMethodDef>& methods, const std::string& name) {
+bool IsMethodNameTakenIn(const TMethodList& methods, const std::string& name) {
     const CText wanted(name.c_str());
     if (wanted.Equals(CText("On_Create")) || wanted.Equals(CText("On_Destroy")))
         return true;
@@ -60,19 +60,17 @@ MethodNameVerdict CheckNewMethodName(const std::string& typed, const std::string
     return MethodNameVerdict::kAccepted;
 }
 
-bool MoveMethod(std::deque<TMethodDef>& methods, const std::string& name,
-                const std::string& before) {
+bool MoveMethod(TMethodList& methods, const std::string& name, const std::string& before) {
     const auto byName = [](const std::string& wanted) {
         return [&wanted](const TMethodDef& method) { return wanted == method.name.GetString(); };
     };
     auto from = std::find_if(methods.begin(), methods.end(), byName(name));
     if (from == methods.end())
         return false;
-    TMethodDef moving(std::move(*from));
-    methods.erase(from);
     auto to = before.empty() ? methods.end()
                              : std::find_if(methods.begin(), methods.end(), byName(before));
-    methods.insert(to, std::move(moving));
+    // Spliced, not copied: the method keeps its address.
+    methods.splice(to, methods, from);
     return true;
 }
 

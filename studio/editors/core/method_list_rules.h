@@ -7,13 +7,11 @@
 // GUI thread only (like the list that uses it); no window here.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 
 #include "platform/win32/win_defs.h"
-
-class TMethodDef;
+#include "storage/class_definitions.h"
 
 namespace corvane::editors {
 
@@ -30,7 +28,7 @@ std::string MakeUniqueMethodName(std::string name,
 
 // Whether a class's methods, the constructor and the destructor included, hold the name; letter
 // case is ignored as the class's own lookup ignores it.
-bool IsMethodNameTakenIn(const std::deque<TMethodDef>& methods, const std::string& name);
+bool IsMethodNameTakenIn(const TMethodList& methods, const std::string& name);
 
 enum class MethodNameVerdict { kUnchanged, kEmpty, kTaken, kAccepted };
 // What a typed name does to a method now called `current`: a taken name is refused with a beep.
@@ -39,7 +37,7 @@ MethodNameVerdict CheckNewMethodName(const std::string& typed, const std::string
 
 // Moves the method of that name (exact case) in front of the method named `before`, or to the
 // end when `before` is empty or names none. FALSE when there is no such method.
-bool MoveMethod(std::deque<TMethodDef>& methods, const std::string& name,
+bool MoveMethod(TMethodList& methods, const std::string& name,
                 const std::string& before);
 
 // When a click on the selected row opens the in-place rename. A second click on the row that is

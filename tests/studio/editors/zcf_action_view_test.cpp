@@ -240,8 +240,8 @@ TEST_F(ZcfActionView, RemovingAMethodClosesTheEditorsOfItsItems) {
     const HWND editorFrame = editor->GetParentFrame()->GetSafeHwnd();
 
     // As the methods view removes the shown method: from the class, then from the view.
-    std::deque<TMethodDef>& methods = *classFile->GetMethodList();
-    methods.erase(methods.begin() + 1);
+    TMethodList& methods = *classFile->GetMethodList();
+    methods.erase(std::next(methods.begin()));
     view->RemoveMethod("Total");
     corvane::win::PumpMessages();
     EXPECT_EQ(view->GetMethodContainer("Total"), nullptr);

@@ -89,6 +89,21 @@ TEST(MethodListRules, MoveMethodKeepsTheBodies) {
     EXPECT_EQ(order(), "B:about B C:about C A:about A ");
 }
 
+// Open method windows hold their method's address: moving or removing another method keeps it.
+TEST(MethodListRules, MethodsKeepTheirAddressesWhenOthersMoveOrGo) {
+    TClassDef cart(CText("Cart"));
+    std::vector<std::pair<std::string, const TMethodDef*>> held;
+    for (const char* name : {"A", "B", "C", "D"})
+        held.emplace_back(name, cart.AddMethod(CText(name)));
+    EXPECT_TRUE(ed::MoveMethod(cart.methods, "D", "A"));
+    EXPECT_TRUE(ed::MoveMethod(cart.methods, "A", ""));
+    cart.methods.remove_if([](const TMethodDef& method) { return method.name == CText("B"); });
+    for (const auto& [name, method] : held) {
+        if (name != "B")
+            EXPECT_EQ(cart.FindMethod(CText(name.c_str())), method) << name;
+    }
+}
+
 // Each row: events at times in ms, then whether the timer at its time opens the editor.
 TEST(MethodListRules, ASlowSecondClickOpensTheRename) {
     enum Event { kSelectionChanged, kRelease, kDoubleClick, kKey };
