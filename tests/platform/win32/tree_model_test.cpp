@@ -158,13 +158,14 @@ TEST_F(TreeModelTest, DeleteRangeTakesSiblingsOutInOneRemoval) {
     NoticeLog log;
     model.SetObserver(&log);
     std::vector<std::string> told;
+    const HTREEITEM gone = a1->handle;
     model.DeleteRange(root, 0, 1, [&](TreeItem* item) { told.push_back(item->text); });
     model.SetObserver(nullptr);
     EXPECT_EQ(told, (std::vector<std::string>{"a1", "a2", "a", "b1", "b"}));
     EXPECT_EQ(log.notices, (std::vector<std::string>{"root 0-1", "removed"}));
     EXPECT_EQ(model.Count(), 3u);
     EXPECT_EQ(c->indexInParent, 0);
-    EXPECT_EQ(model.Find(a1->handle), nullptr);
+    EXPECT_EQ(model.Find(gone), nullptr);
     EXPECT_EQ(Texts(model.VisibleRows()), "root c other");
     EXPECT_EQ(model.RowOf(other), 2);
     // A range past the children changes nothing.
