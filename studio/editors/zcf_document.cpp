@@ -263,25 +263,7 @@ void CZCFDocument::OnFileSaveAs() {
 BOOL CZCFDocument::SaveModified() {
     if (!IsModified())
         return TRUE;
-    CString name = GetPathName();
-    // Shown with '/', as the system writes paths.
-    name.Replace('\\', '/');
-    if (name.IsEmpty())
-        name = GetTitle();
-    if (name.IsEmpty())
-        name.LoadString(AFX_IDS_UNTITLED);
-    if (name.Right(2) == kModifiedTitleMarker)
-        name = name.Left(name.GetLength() - 2);
-    CString prompt;
-    AfxFormatString1(prompt, AFX_IDP_ASK_TO_SAVE, name);
-    switch (AfxMessageBox(prompt, MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE)) {
-        case IDCANCEL:
-            return FALSE;
-        case IDYES:
-            return DoFileSave();
-        default:
-            return TRUE;
-    }
+    return AskToSaveModified();
 }
 
 void CZCFDocument::SetTitle(LPCSTR lpszTitle) {

@@ -353,9 +353,9 @@ bool IsOpenDocumentFile(const CString& path) {
     return false;
 }
 
-// A new file can go there: not over a file without write permission, and only into a folder
-// that takes new files.
-bool CanWriteAt(const CString& path) {
+}  // namespace
+
+bool CanWriteNewFileAt(const CString& path) {
     const std::string native = ToNativePath(std::string_view(path.GetString(), path.GetLength()));
     if (native.empty())
         return false;
@@ -368,16 +368,36 @@ bool CanWriteAt(const CString& path) {
     return ::access(folder.c_str(), W_OK) == 0;
 }
 
-}  // namespace
-
 BOOL CZeltaActionDocument::CheckRunOnlyTarget(const CString& strTarget) {
     const bool open = (!GetPathName().IsEmpty() && SameFile(GetPathName(), strTarget)) ||
                       IsOpenDocumentFile(strTarget);
-    if (open || !CanWriteAt(strTarget)) {
+    if (open || !CanWriteNewFileAt(strTarget)) {
         ShowAccessMessage(strTarget);
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CZeltaActionDocument::AskToSaveModified() {
+    CString name = GetPathName();
+    // Shown with '/', as the system writes paths.
+    name.Replace('\\', '/');
+    if (name.IsEmpty())
+        name = GetTitle();
+    if (name.IsEmpty())
+        name.LoadString(AFX_IDS_UNTITLED);
+    if (name.Right(2) == kModifiedTitleMarker)
+        name = name.Left(name.GetLength() - 2);
+    CString prompt;
+    AfxFormatString1(prompt, AFX_IDP_ASK_TO_SAVE, name);
+    switch (AfxMessageBox(prompt, MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE)) {
+        case IDCANCEL:
+            return FALSE;
+        case IDYES:
+            return DoFileSave();
+        default:
+            return TRUE;
+    }
 }
 
 corvane::shell::CActionTreeWindow* CZeltaActionDocument::FindActionsWindow() const {

@@ -31,6 +31,10 @@ class CActionTreeWindow;
 // The marker that ends the title of a modified action document.
 extern const char kModifiedTitleMarker[];
 
+// Whether a file can be written at the stored path: not over a file without write permission, and
+// only into a folder that takes new files.
+bool CanWriteNewFileAt(const CString& path);
+
 // What a document knows of its file on disk.
 struct FileStamp {
     int64_t modifiedSeconds = 0;
@@ -137,6 +141,9 @@ public:
     // (this one's too), whose editable form the enciphered one would replace, and only where a
     // new file can go. Otherwise the access message names the path and the answer is FALSE.
     BOOL CheckRunOnlyTarget(const CString& strTarget);
+    // The save question of a modified file named by its path ('/' as the system writes it):
+    // FALSE for Cancel; Yes saves and answers whether that worked.
+    BOOL AskToSaveModified();
 
     // The model, or null.
     TZeltaFile* GetZeltaFile() const { return m_pZeltaFile; }

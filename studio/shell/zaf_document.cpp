@@ -125,20 +125,6 @@ void ShowWriteError(uint16_t status) {
     AfxMessageBox(text, MB_ICONERROR);
 }
 
-// Whether a new file can be put at the path: not over a file without write permission, and only
-// into a folder that takes new files.
-bool CanWriteAt(const std::string& native) {
-    if (native.empty())
-        return false;
-    struct stat st {};
-    if (::stat(native.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return false;
-    const size_t slash = native.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : native.substr(0, slash == 0 ? 1 : slash);
-    return ::access(folder.c_str(), W_OK) == 0;
-}
-
 std::string FolderOfStored(const std::string& path) {
     const size_t cut = path.find_last_of("\\/");
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
@@ -393,7 +379,7 @@ BOOL CZAFDocument::SaveFile(LPCSTR lpszPath, BOOL bQuiet) {
         return FALSE;
 
     CWaitCursor wait;
-    if (!CanWriteAt(Native(name))) {
+    if (!CanWriteNewFileAt(name)) {
         if (!bQuiet) {
             CString text;
             text.Format(kAccessMessage, name.GetString());
@@ -440,25 +426,7 @@ void CZAFDocument::OnCloseDocument() {
 BOOL CZAFDocument::SaveModified() {
     if (!IsModified())
         return TRUE;
-    CString name = GetPathName();
-    // Shown with '/', as the system writes paths.
-    name.Replace('\\', '/');
-    if (name.IsEmpty())
-        name = GetTitle();
-    if (name.IsEmpty())
-        name.LoadString(AFX_IDS_UNTITLED);
-    if (name.Right(2) == kModifiedTitleMarker)
-        name = name.Left(name.GetLength() - 2);
-    CString prompt;
-    AfxFormatString1(prompt, AFX_IDP_ASK_TO_SAVE, name);
-    switch (AfxMessageBox(prompt, MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE)) {
-        case IDCANCEL:
-            return FALSE;
-        case IDYES:
-            return DoFileSave();
-        default:
-            return TRUE;
-    }
+    return AskToSaveModified();
 }
 
 BOOL CZAFDocument::DoSave(LPCSTR lpszPathName, BOOL bReplace) {
