@@ -267,8 +267,9 @@ BOOL CZCFDocument::SaveModified() {
 }
 
 void CZCFDocument::SetTitle(LPCSTR lpszTitle) {
-    CZeltaActionDocument::SetTitle(lpszTitle);
+    // A copy first: the text may be the title's own, which the base replaces.
     CString bare(lpszTitle != nullptr ? lpszTitle : "");
+    CZeltaActionDocument::SetTitle(bare);
     if (bare.Right(2) == kModifiedTitleMarker)
         bare = bare.Left(bare.GetLength() - 2);
     m_strBareTitle = bare;
