@@ -90,8 +90,9 @@ protected:
     std::string path;
     TClassDef classDef{"Order"};
     TMethodDef* addLine = nullptr;
-    CPropertySheet sheet;
+    // The page outlives the sheet, which lets its pages go when it is destroyed.
     CZCFMethodProperties page;
+    CPropertySheet sheet;
     MethodChangedListener listener;
 };
 

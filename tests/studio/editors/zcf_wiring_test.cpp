@@ -123,8 +123,9 @@ protected:
     CZCFDocument* classFile = nullptr;
     CZCFMethodsView* methods = nullptr;
     CZCFInstanceVariablesView* variables = nullptr;
-    CPropertySheet sheet;
+    // The page outlives the sheet, which lets its pages go when it is destroyed.
     CZCFMethodProperties page;
+    CPropertySheet sheet;
     SelectionListener listener;
 };
 
