@@ -326,9 +326,10 @@ void CZCFActionView::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CZCFActionView::OnDestroy() {
-    // The cached items live on until the document deletes them: the base must not close them.
-    m_pItemList = nullptr;
-    m_tree.SetItemList(nullptr);
+    // The document deletes the cached items when it closes first; a window destroyed before
+    // that (its frame gone while the document stays until its last view goes) takes them along,
+    // as the document can no longer reach them. The base must not close them either way.
+    DeleteAllMethodItems();
     CActionsWindow::OnDestroy();
 }
 
