@@ -293,16 +293,9 @@ BOOL CZCFDocument::BrowseSaveAs(CString& rName, UINT nIDSTitle, DWORD lFlags, BO
 BOOL CZCFDocument::OnSaveAsRunOnly() {
     if (m_pZeltaFile == nullptr)
         return FALSE;
-    CFileDialog dialog(FALSE, "zcf", m_strRunOnlyPath, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
-                       kRunOnlyFilter, nullptr);
-    CString lastDirectory;
-    LoadLastDirectory(lastDirectory);
-    if (!lastDirectory.IsEmpty())
-        dialog.m_ofn.lpstrInitialDir = lastDirectory.GetString();
-    if (dialog.DoModal() != IDOK)
+    CString target;
+    if (!PromptRunOnlyTarget("zcf", kRunOnlyFilter, m_strRunOnlyPath, 0, target))
         return FALSE;
-    const CString target = dialog.GetPathName();
-    SaveLastDirectory(target);
     m_strRunOnlyPath = target;
     if (CZCFActionView* pView = GetActionView())
         pView->CommitActions();

@@ -378,6 +378,24 @@ BOOL CZeltaActionDocument::CheckRunOnlyTarget(const CString& strTarget) {
     return TRUE;
 }
 
+BOOL CZeltaActionDocument::PromptRunOnlyTarget(LPCSTR lpszExtension, LPCSTR lpszFilter,
+                                               const CString& strInitialName, DWORD dwExtraFlags,
+                                               CString& strTarget, CString* pFileName) {
+    CFileDialog dialog(FALSE, lpszExtension, strInitialName,
+                       OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | dwExtraFlags, lpszFilter, nullptr);
+    CString lastDirectory;
+    LoadLastDirectory(lastDirectory);
+    if (!lastDirectory.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = lastDirectory.GetString();
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    strTarget = dialog.GetPathName();
+    SaveLastDirectory(strTarget);
+    if (pFileName != nullptr)
+        *pFileName = dialog.GetFileName();
+    return TRUE;
+}
+
 BOOL CZeltaActionDocument::AskToSaveModified() {
     CString name = GetPathName();
     // Shown with '/', as the system writes paths.

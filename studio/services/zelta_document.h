@@ -141,6 +141,11 @@ public:
     // (this one's too), whose editable form the enciphered one would replace, and only where a
     // new file can go. Otherwise the access message names the path and the answer is FALSE.
     BOOL CheckRunOnlyTarget(const CString& strTarget);
+    // The Save As Run-Only file dialog, opened in the folder last used; the chosen path becomes
+    // the folder last used. FALSE when cancelled.
+    static BOOL PromptRunOnlyTarget(LPCSTR lpszExtension, LPCSTR lpszFilter,
+                                    const CString& strInitialName, DWORD dwExtraFlags,
+                                    CString& strTarget, CString* pFileName = nullptr);
     // The save question of a modified file named by its path ('/' as the system writes it):
     // FALSE for Cancel; Yes saves and answers whether that worked.
     BOOL AskToSaveModified();

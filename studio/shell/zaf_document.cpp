@@ -458,20 +458,14 @@ BOOL CZAFDocument::OnFileSaveAs() {
 BOOL CZAFDocument::OnFileSaveAsRunOnly() {
     if (m_pZeltaFile == nullptr)
         return FALSE;
-    CFileDialog dialog(FALSE, "zaf", m_strRunOnlyFileName,
-                       OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOREADONLYRETURN,
-                       kRunOnlyFilter, nullptr);
-    CString lastDirectory;
-    LoadLastDirectory(lastDirectory);
-    if (!lastDirectory.IsEmpty())
-        dialog.m_ofn.lpstrInitialDir = lastDirectory.GetString();
-    if (dialog.DoModal() != IDOK)
+    CString target;
+    CString fileName;
+    if (!PromptRunOnlyTarget("zaf", kRunOnlyFilter, m_strRunOnlyFileName, OFN_NOREADONLYRETURN,
+                             target, &fileName))
         return FALSE;
-    const CString target = dialog.GetPathName();
-    SaveLastDirectory(target);
     m_bRunOnlyWrite = TRUE;
     m_strRunOnlyTarget = target;
-    m_strRunOnlyFileName = dialog.GetFileName();
+    m_strRunOnlyFileName = fileName;
     CommitActions();
 
     if (!CheckRunOnlyTarget(target)) {
