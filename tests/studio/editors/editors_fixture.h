@@ -19,6 +19,9 @@
 #include "studio/assembled_studio.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/actions_window.h"
+#include "studio/editors/zcf_action_view.h"
+#include "studio/editors/zcf_document.h"
+#include "studio/editors/zcf_frames.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/query_doc_frame.h"
 #include "studio/shell/zaf_document.h"
@@ -92,6 +95,29 @@ protected:
                      : nullptr;
         EXPECT_NE(window, nullptr);
         return document;
+    }
+
+    // One pane of a class file's window in a frame of its own.
+    CFrameWnd* ClassFileFrame(CZCFDocument* classFile, CRuntimeClass* viewClass,
+                              const CRect& rect) {
+        CCreateContext context;
+        context.m_pCurrentDoc = classFile;
+        context.m_pNewViewClass = viewClass;
+        auto* child = new CMDIChildZCFDocWnd;
+        EXPECT_TRUE(child->Create(nullptr, "class file",
+                                  WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, rect, frame,
+                                  &context));
+        child->InitialUpdateFrame(classFile, TRUE);
+        return child;
+    }
+    // A class file in a frame of its own, its actions view as the frame's view (the class-file
+    // window's other panes left out). The caller closes the document.
+    CZCFDocument* OpenClassFileInFrame(const std::string& path) {
+        auto* classFile = new CZCFDocument;
+        EXPECT_TRUE(classFile->OnOpenDocument(path.c_str()));
+        classFile->SetPathName(path.c_str(), FALSE);
+        ClassFileFrame(classFile, RUNTIME_CLASS(CZCFActionView), CRect(10, 10, 500, 400));
+        return classFile;
     }
 
     // Storage's reading of a saved file.

@@ -70,17 +70,7 @@ protected:
 
     // The class file in a frame of its own, its actions view as the frame's view.
     CZCFDocument* OpenClassFile(const std::string& path) {
-        auto* classFile = new CZCFDocument;
-        EXPECT_TRUE(classFile->OnOpenDocument(path.c_str()));
-        classFile->SetPathName(path.c_str(), FALSE);
-        CCreateContext context;
-        context.m_pCurrentDoc = classFile;
-        context.m_pNewViewClass = RUNTIME_CLASS(CZCFActionView);
-        auto* child = new CMDIChildZCFDocWnd;
-        EXPECT_TRUE(child->Create(nullptr, "class file",
-                                  WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
-                                  CRect(10, 10, 500, 400), frame, &context));
-        child->InitialUpdateFrame(classFile, TRUE);
+        CZCFDocument* classFile = OpenClassFileInFrame(path);
         opened.push_back(classFile);
         return classFile;
     }

@@ -53,15 +53,7 @@ protected:
         ASSERT_NE(view, nullptr);
     }
     CFrameWnd* Frame(CRuntimeClass* viewClass, const CRect& rect) {
-        CCreateContext context;
-        context.m_pCurrentDoc = classFile;
-        context.m_pNewViewClass = viewClass;
-        auto* child = new CMDIChildZCFDocWnd;
-        EXPECT_TRUE(child->Create(nullptr, "class file",
-                                  WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, rect, frame,
-                                  &context));
-        child->InitialUpdateFrame(classFile, TRUE);
-        return child;
+        return ClassFileFrame(classFile, viewClass, rect);
     }
 
     // "name=uses" per entry, and the tree's rows, which must be the same names.
