@@ -19,13 +19,17 @@
 
 namespace sh = corvane::shell;
 
-IMPLEMENT_DYNCREATE(CZCFView, CFormView)
-IMPLEMENT_DYNCREATE(CZCFMethodVarSplitter, CFormView)
+IMPLEMENT_DYNAMIC(CZCFSplitterForm, CFormView)
+IMPLEMENT_DYNCREATE(CZCFView, CZCFSplitterForm)
+IMPLEMENT_DYNCREATE(CZCFMethodVarSplitter, CZCFSplitterForm)
 IMPLEMENT_DYNCREATE(CZCFPage, CWnd)
 
-BEGIN_MESSAGE_MAP(CZCFView, CFormView)
+BEGIN_MESSAGE_MAP(CZCFSplitterForm, CFormView)
 ON_WM_CREATE()
 ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CZCFView, CZCFSplitterForm)
 ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_ACTIONMODIFIED, &CZCFView::OnActionModified)
 ON_MESSAGE(WM_ACTIONSCHANGED, &CZCFView::OnActionsChanged)
@@ -33,11 +37,6 @@ ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CZCFView::OnActionEditQuery)
 ON_COMMAND(kNewMethodCommand, &CZCFView::OnNewMethod)
 ON_UPDATE_COMMAND_UI(kNewMethodCommand, &CZCFView::OnUpdateNewMethod)
 ON_UPDATE_COMMAND_UI(57632, &CZCFView::OnUpdateDelete)
-END_MESSAGE_MAP()
-
-BEGIN_MESSAGE_MAP(CZCFMethodVarSplitter, CFormView)
-ON_WM_CREATE()
-ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CZCFPage, CWnd)
@@ -51,18 +50,6 @@ namespace {
 constexpr UINT kFirstPane = 59648;
 
 const corvane::res::DialogTemplate kEmptyForm = {0, 0, 100, 100, WS_CHILD, 0, "", nullptr, 0, {}};
-
-void RegisterForm() {
-    static const bool registered = [] {
-        corvane::res::RegisterDialog(kClassFileFormTemplate, &kEmptyForm);
-        return true;
-    }();
-    (void)registered;
-}
-
-std::unique_ptr<CCreateContext> CopyOf(const CCreateContext* pContext) {
-    return pContext != nullptr ? std::make_unique<CCreateContext>(*pContext) : nullptr;
-}
 
 // The focus is in the workspace, whose views answer the edit commands themselves.
 bool FocusInWorkspace() {
@@ -107,20 +94,66 @@ int ClassFilePaneMinimum() {
     return IsLargeDialogFont() ? 137 : 110;
 }
 
-// --- CZCFView ------------------------------------------------------------------------------------
+// --- CZCFSplitterForm ---------------------------------------------------------------------------
 
-CZCFView::CZCFView() : CFormView(kClassFileFormTemplate) {
-    RegisterForm();
-}
+CZCFSplitterForm::CZCFSplitterForm(int margin)
+    : CFormView(corvane::res::RegisterDialogOnce(kClassFileFormTemplate, &kEmptyForm)),
+      m_margin(margin) {}
 
-CZCFView::~CZCFView() = default;
-
-BOOL CZCFView::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                      CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
-    m_pContext = CopyOf(pContext);
+BOOL CZCFSplitterForm::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                              const RECT& rect, CWnd* pParentWnd, UINT nID,
+                              CCreateContext* pContext) {
+    if (pContext != nullptr)
+        m_pContext = std::make_unique<CCreateContext>(*pContext);
     return CFormView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID,
                              pContext);
 }
+
+CCreateContext CZCFSplitterForm::PaneContext() const {
+    CCreateContext context;
+    if (m_pContext != nullptr)
+        context = *m_pContext;
+    context.m_pCurrentDoc = GetDocument();
+    return context;
+}
+
+void CZCFSplitterForm::PanesMade() {
+    m_pContext.reset();
+    m_bInitialised = true;
+    PostMessage(WM_SIZE, 0, 0);
+}
+
+void CZCFSplitterForm::ResizeSplitter(int cx, int cy) {
+    if (!m_bInitialised || GetSafeHwnd() == nullptr || m_splitter.GetSafeHwnd() == nullptr)
+        return;
+    const CSize size = ClientSizeFor(this, cx, cy);
+    m_splitter.SetWindowPos(nullptr, 0, 0, size.cx - m_margin, size.cy - m_margin,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The first layout at the real size follows the ideal sizes, not what the panes got while
+    // the window was still being made.
+    if (!m_bLaidOut) {
+        m_bLaidOut = true;
+        m_splitter.RecalcLayout();
+    }
+}
+
+int CZCFSplitterForm::OnCreate(LPCREATESTRUCT lpcs) {
+    if (CFormView::OnCreate(lpcs) == -1)
+        return -1;
+    ResizeSplitter(0, 0);
+    return 0;
+}
+
+void CZCFSplitterForm::OnSize(UINT nType, int cx, int cy) {
+    CFormView::OnSize(nType, cx, cy);
+    ResizeSplitter(cx, cy);
+}
+
+// --- CZCFView ------------------------------------------------------------------------------------
+
+CZCFView::CZCFView() : CZCFSplitterForm(4) {}
+
+CZCFView::~CZCFView() = default;
 
 void CZCFView::OnInitialUpdate() {
     CFormView::OnInitialUpdate();
@@ -129,10 +162,7 @@ void CZCFView::OnInitialUpdate() {
     if (m_splitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, kFirstPane)) {
         const CSize size = InitialSize(this);
         const ClassFileLayout layout = ClassFileLayoutFor(size.cx, size.cy);
-        CCreateContext context;
-        if (m_pContext != nullptr)
-            context = *m_pContext;
-        context.m_pCurrentDoc = GetDocument();
+        CCreateContext context = PaneContext();
         m_splitter.CreateView(0, 0, RUNTIME_CLASS(CZCFMethodVarSplitter),
                               CSize(layout.leftWidth, layout.columnHeight), &context);
         m_splitter.CreateView(0, 1, RUNTIME_CLASS(CZCFPage),
@@ -143,9 +173,7 @@ void CZCFView::OnInitialUpdate() {
         if (auto* pPage = dynamic_cast<CZCFPage*>(m_splitter.GetPane(0, 1)))
             m_pActionView = dynamic_cast<CZCFActionView*>(pPage->GetTabView(CZCFPage::kActionsTab));
     }
-    m_pContext.reset();
-    m_bInitialised = true;
-    PostMessage(WM_SIZE, 0, 0);
+    PanesMade();
 }
 
 CZCFPage* CZCFView::GetPage() const {
@@ -157,32 +185,6 @@ void CZCFView::GetFindContext(CWnd*& pItem, CPtrList*& pList, CZeltaActionDocume
     pItem = nullptr;
     pList = nullptr;
     pDocument = dynamic_cast<CZeltaActionDocument*>(GetDocument());
-}
-
-void CZCFView::ResizeSplitter(int cx, int cy) {
-    if (!m_bInitialised || GetSafeHwnd() == nullptr || m_splitter.GetSafeHwnd() == nullptr)
-        return;
-    const CSize size = ClientSizeFor(this, cx, cy);
-    m_splitter.SetWindowPos(nullptr, 0, 0, size.cx - 4, size.cy - 4,
-                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // The first layout at the real size follows the ideal sizes, not what the panes got while
-    // the window was still being made.
-    if (!m_bLaidOut) {
-        m_bLaidOut = true;
-        m_splitter.RecalcLayout();
-    }
-}
-
-int CZCFView::OnCreate(LPCREATESTRUCT lpcs) {
-    if (CFormView::OnCreate(lpcs) == -1)
-        return -1;
-    ResizeSplitter(0, 0);
-    return 0;
-}
-
-void CZCFView::OnSize(UINT nType, int cx, int cy) {
-    CFormView::OnSize(nType, cx, cy);
-    ResizeSplitter(cx, cy);
 }
 
 // A click inside never makes this outer view the frame's active view: its panes are the views
@@ -232,19 +234,9 @@ void CZCFView::OnUpdateDelete(CCmdUI* pCmdUI) {
 
 // --- CZCFMethodVarSplitter -----------------------------------------------------------------------
 
-CZCFMethodVarSplitter::CZCFMethodVarSplitter() : CFormView(kClassFileFormTemplate) {
-    RegisterForm();
-}
+CZCFMethodVarSplitter::CZCFMethodVarSplitter() : CZCFSplitterForm(0) {}
 
 CZCFMethodVarSplitter::~CZCFMethodVarSplitter() = default;
-
-BOOL CZCFMethodVarSplitter::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
-                                   const RECT& rect, CWnd* pParentWnd, UINT nID,
-                                   CCreateContext* pContext) {
-    m_pContext = CopyOf(pContext);
-    return CFormView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID,
-                             pContext);
-}
 
 void CZCFMethodVarSplitter::OnInitialUpdate() {
     CFormView::OnInitialUpdate();
@@ -254,10 +246,7 @@ void CZCFMethodVarSplitter::OnInitialUpdate() {
         CRect window;
         GetWindowRect(&window);
         const ClassFileLayout layout = ClassFileLayoutFor(window.Width(), window.Height());
-        CCreateContext context;
-        if (m_pContext != nullptr)
-            context = *m_pContext;
-        context.m_pCurrentDoc = GetDocument();
+        CCreateContext context = PaneContext();
         const CSize row(layout.rowWidth, layout.rowHeight);
         // Made by name: a row whose view is not in the program stays empty.
         if (CRuntimeClass* pClass = CRuntimeClass::FromName("CZCFMethodsView"))
@@ -269,40 +258,7 @@ void CZCFMethodVarSplitter::OnInitialUpdate() {
         m_pMethodsView = dynamic_cast<CView*>(m_splitter.GetPane(0, 0));
         m_pInstanceVariablesView = dynamic_cast<CView*>(m_splitter.GetPane(1, 0));
     }
-    m_pContext.reset();
-    m_bInitialised = true;
-    PostMessage(WM_SIZE, 0, 0);
-}
-
-void CZCFMethodVarSplitter::OnActivateView(BOOL bActivate, CView* pActivateView,
-                                           CView* pDeactiveView) {
-    CFormView::OnActivateView(bActivate, pActivateView, pDeactiveView);
-}
-
-void CZCFMethodVarSplitter::ResizeSplitter(int cx, int cy) {
-    if (!m_bInitialised || GetSafeHwnd() == nullptr || m_splitter.GetSafeHwnd() == nullptr)
-        return;
-    const CSize size = ClientSizeFor(this, cx, cy);
-    m_splitter.SetWindowPos(nullptr, 0, 0, size.cx, size.cy,
-                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // The first layout at the real size follows the ideal sizes, not what the panes got while
-    // the window was still being made.
-    if (!m_bLaidOut) {
-        m_bLaidOut = true;
-        m_splitter.RecalcLayout();
-    }
-}
-
-int CZCFMethodVarSplitter::OnCreate(LPCREATESTRUCT lpcs) {
-    if (CFormView::OnCreate(lpcs) == -1)
-        return -1;
-    ResizeSplitter(0, 0);
-    return 0;
-}
-
-void CZCFMethodVarSplitter::OnSize(UINT nType, int cx, int cy) {
-    CFormView::OnSize(nType, cx, cy);
-    ResizeSplitter(cx, cy);
+    PanesMade();
 }
 
 // --- CZCFPage ------------------------------------------------------------------------------------

@@ -35,14 +35,44 @@ ClassFileLayout ClassFileLayoutFor(int width, int height);
 // The smallest column or row: larger with large dialog fonts.
 int ClassFilePaneMinimum();
 
-class CZCFView : public CFormView {
+// What both views of the editor are: the empty form holding one static splitter, which fills the
+// client area less a margin and follows its panes' ideal sizes at its first layout at the real
+// size. The panes are made at the first initial update, with the context the view was made with.
+class CZCFSplitterForm : public CFormView {
+    DECLARE_DYNAMIC(CZCFSplitterForm)
+public:
+    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
+
+    CWackyAssSplitter& GetSplitter() { return m_splitter; }
+    // 0 stands for the client's size.
+    void ResizeSplitter(int cx, int cy);
+
+protected:
+    explicit CZCFSplitterForm(int margin);
+    // The context the view was made with, for its document.
+    CCreateContext PaneContext() const;
+    // After the panes are made: the view's context goes and the splitter is laid out.
+    void PanesMade();
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnSize(UINT nType, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
+
+    CWackyAssSplitter m_splitter;
+    bool m_bInitialised = false;
+
+private:
+    std::unique_ptr<CCreateContext> m_pContext;
+    const int m_margin;
+    bool m_bLaidOut = false;
+};
+
+class CZCFView : public CZCFSplitterForm {
     DECLARE_DYNCREATE(CZCFView)
 public:
     CZCFView();
     ~CZCFView() override;
 
-    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
     void OnInitialUpdate() override;
 
     class CZCFMethodVarSplitter* GetLeftPane() const {
@@ -50,16 +80,11 @@ public:
     }
     CZCFActionView* GetActionView() const { return m_pActionView; }
     class CZCFPage* GetPage() const;
-    CWackyAssSplitter& GetSplitter() { return m_splitter; }
 
     // The find dialog's scope in a class file: no action item, no item list, the document.
     void GetFindContext(CWnd*& pItem, CPtrList*& pList, CZeltaActionDocument*& pDocument);
-    // The splitter takes the client area less 4 pixels each way; 0 stands for the client's size.
-    void ResizeSplitter(int cx, int cy);
 
 protected:
-    int OnCreate(LPCREATESTRUCT lpcs);
-    void OnSize(UINT nType, int cx, int cy);
     int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     LRESULT OnActionModified(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionsChanged(WPARAM wParam, LPARAM lParam);
@@ -70,43 +95,25 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::unique_ptr<CCreateContext> m_pContext;
     class CZCFMethodVarSplitter* m_pLeftPane = nullptr;
     CZCFActionView* m_pActionView = nullptr;
-    CWackyAssSplitter m_splitter;
-    bool m_bInitialised = false;
-    bool m_bLaidOut = false;
 };
 
-class CZCFMethodVarSplitter : public CFormView {
+class CZCFMethodVarSplitter : public CZCFSplitterForm {
     DECLARE_DYNCREATE(CZCFMethodVarSplitter)
 public:
     CZCFMethodVarSplitter();
     ~CZCFMethodVarSplitter() override;
 
-    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
     void OnInitialUpdate() override;
 
     // Null while the class is not in the program.
     CView* GetMethodsView() const { return m_pMethodsView; }
     CView* GetInstanceVariablesView() const { return m_pInstanceVariablesView; }
-    CWackyAssSplitter& GetSplitter() { return m_splitter; }
-    void ResizeSplitter(int cx, int cy);
-
-protected:
-    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
-    int OnCreate(LPCREATESTRUCT lpcs);
-    void OnSize(UINT nType, int cx, int cy);
-    DECLARE_MESSAGE_MAP()
 
 private:
-    std::unique_ptr<CCreateContext> m_pContext;
     CView* m_pMethodsView = nullptr;
     CView* m_pInstanceVariablesView = nullptr;
-    CWackyAssSplitter m_splitter;
-    bool m_bInitialised = false;
-    bool m_bLaidOut = false;
 };
 
 class CZCFPage : public CWnd {
