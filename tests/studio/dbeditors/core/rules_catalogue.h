@@ -12,9 +12,19 @@
 #include <vector>
 
 #include "data/catalog_records.h"
-#include "data/odbc_test_support.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/workspace/core/table_column_info.h"
+
+// The driver manager's headers name some types as the window layer does.
+#define HWND OdbcHWND
+#define HINSTANCE OdbcHINSTANCE
+#define ULONG OdbcULONG
+#define WCHAR OdbcWCHAR
+#include "data/odbc_test_support.h"
+#undef HWND
+#undef HINSTANCE
+#undef ULONG
+#undef WCHAR
 
 namespace corvane::test {
 
@@ -55,31 +65,25 @@ protected:
 
     // The catalogue's table as the data-source view hands it to a drop, with its columns.
     std::unique_ptr<CTableInfo> TableEntry(const std::string& qualified) const {
-        CString name = qualified.c_str();
-        CString owner;
-        SplitQualifiedName(name, owner);
-        for (const Table& table : tables_) {
-            if (name.CompareNoCase(table.record.table) != 0 ||
-                (!owner.IsEmpty() && owner.CompareNoCase(table.record.owner) != 0))
-                continue;
-            auto info = std::make_unique<CTableInfo>();
-            info->SetName(table.record.table);
-            info->SetOwner(table.record.owner);
-            for (const TColumnCatalogRec& column : table.columns) {
-                info->AddColumn(new CColumnInfo(column, &table.record));
-            }
+        auto info = std::make_unique<CTableInfo>();
+        const Table* table = Find(qualified.c_str());
+        if (table == nullptr) {
+            ADD_FAILURE() << "no table " << qualified;
             return info;
         }
-        ADD_FAILURE() << "no table " << qualified;
-        return std::make_unique<CTableInfo>();
+        info->SetName(table->record.table);
+        info->SetOwner(table->record.owner);
+        for (const TColumnCatalogRec& column : table->columns)
+            info->AddColumn(new CColumnInfo(column, &table->record));
+        return info;
     }
 
     const TTableCatalogRec* FindTable(const CString& name) override {
-        const Table* table = Find(name, CString());
+        const Table* table = Find(name);
         return table != nullptr ? &table->record : nullptr;
     }
     const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) override {
-        const Table* found = Find(table, column);
+        const Table* found = Find(table);
         if (found == nullptr)
             return nullptr;
         for (const TColumnCatalogRec& c : found->columns)
@@ -94,21 +98,16 @@ private:
         std::vector<TColumnCatalogRec> columns;
     };
 
-    // The first table of that (possibly owner-qualified) name, and with that column when one
-    // is given: equally named tables of two schemas are told apart by their columns.
-    const Table* Find(const CString& qualified, const CString& column) const {
+    // The first table of that (possibly owner-qualified) name, as the data-source view finds
+    // it: an unqualified name shared by two schemas means the first.
+    const Table* Find(const CString& qualified) const {
         CString name = qualified;
         CString owner;
         SplitQualifiedName(name, owner);
         for (const Table& table : tables_) {
-            if (name.CompareNoCase(table.record.table) != 0 ||
-                (!owner.IsEmpty() && owner.CompareNoCase(table.record.owner) != 0))
-                continue;
-            if (column.IsEmpty())
+            if (name.CompareNoCase(table.record.table) == 0 &&
+                (owner.IsEmpty() || owner.CompareNoCase(table.record.owner) == 0))
                 return &table;
-            for (const TColumnCatalogRec& c : table.columns)
-                if (column.CompareNoCase(c.column) == 0)
-                    return &table;
         }
         return nullptr;
     }
