@@ -1,6 +1,15 @@
 #include "studio/dbeditors/core/results_rules.h"
 
+#include "model/search_action.h"
+
 namespace corvane::dbeditors {
+namespace {
+
+std::string ToString(const CText& text) {
+    return text.IsEmpty() ? std::string() : std::string(text.GetString());
+}
+
+}  // namespace
 
 std::string StartRowForPage(const std::string& stored) {
     const char* const blanks = " \t\r\n\v\f";
@@ -11,6 +20,52 @@ std::string StartRowForPage(const std::string& stored) {
     if (text.find_first_not_of('0') == std::string::npos)
         return "1";
     return text;
+}
+
+ResultsValues LoadResultsValues(const TSearchSpecification& specification) {
+    ResultsValues values;
+    CText text;
+    specification.GetMaxRows(text);
+    values.maxRows = ToString(text);
+    specification.GetStartRow(text);
+    values.startRow = StartRowForPage(ToString(text));
+    values.totalRows = specification.GetTotalRows() != 0;
+    values.distinctRows = specification.GetDistinctRows() != 0;
+    return values;
+}
+
+bool ResultsOptionsEnabled(bool editable, int selectType) {
+    return editable && selectType == 0;
+}
+
+bool KeepsResultsOptions(int selectType, int selectedColumnCount) {
+    return selectType == 0 || selectedColumnCount == 0;
+}
+
+void SaveResultsValues(const ResultsValues& values, bool editable, int selectType,
+                       int selectedColumnCount, TSearchSpecification& specification) {
+    if (!editable)
+        return;
+    const CText maxRows(values.maxRows.c_str());
+    specification.SetMaxRows(&maxRows);
+    specification.SetStartRow(CText(values.startRow.c_str()));
+    const bool keep = KeepsResultsOptions(selectType, selectedColumnCount);
+    specification.SetTotalRows(keep && values.totalRows ? 1 : 0);
+    specification.SetDistinctRows(keep && values.distinctRows ? 1 : 0);
+}
+
+std::string ShownStartRow(const std::string& startRow, bool editable) {
+    return editable ? startRow : std::string();
+}
+
+std::string ShownResultSetName(const std::string& name, bool editable) {
+    return editable ? name : std::string("ResultSet");
+}
+
+void SaveResultSetName(const std::string& name, bool editable,
+                       TSearchSpecification& specification) {
+    if (editable)
+        specification.SetResultSetName(CText(name.c_str()));
 }
 
 }  // namespace corvane::dbeditors

@@ -1,0 +1,144 @@
+#pragma once
+// A real catalogue for the Search editor's rules: a few tables made in the test database of
+// SQLite or PostgreSQL, read back through unixODBC and installed as the current data source's
+// catalogue while the fixture lives. On PostgreSQL two schemas share the table name "orders";
+// "notes" has no key; "people" has a column whose name holds a blank.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/catalog_records.h"
+#include "studio/shell/core/sql_names.h"
+#include "studio/workspace/core/table_column_info.h"
+
+// The driver manager's headers name some types as the window layer does.
+#define HWND OdbcHWND
+#define HINSTANCE OdbcHINSTANCE
+#define ULONG OdbcULONG
+#define WCHAR OdbcWCHAR
+#include "data/odbc_test_support.h"
+#undef HWND
+#undef HINSTANCE
+#undef ULONG
+#undef WCHAR
+
+namespace corvane::test {
+
+class RulesCatalogue : public ODBCDriverTest, public shell::CCurrentDataSourceCatalog {
+protected:
+    void SetUp() override {
+        PrepareDriver();
+        if (IsSkipped())
+            return;
+        const std::string common =
+            "CREATE TABLE notes (body varchar(40));\n"
+            "CREATE TABLE people (id integer primary key, \"first name\" varchar(30));\n";
+        if (GetParam().postgres) {
+            Outside(
+                "DROP SCHEMA IF EXISTS north CASCADE; DROP SCHEMA IF EXISTS south CASCADE;\n"
+                "DROP SCHEMA public CASCADE; CREATE SCHEMA public;\n"
+                "CREATE SCHEMA north; CREATE SCHEMA south;\n"
+                "CREATE TABLE north.orders (id integer primary key, region varchar(20));\n"
+                "CREATE TABLE south.orders (id integer primary key, branch varchar(20));\n" +
+                common);
+        } else {
+            std::remove(ODBCTestConfig::SqliteDatabase().c_str());
+            Outside("CREATE TABLE orders (id integer primary key, region varchar(20));\n" + common);
+        }
+        Read();
+        before_ = shell::SetCurrentDataSourceCatalog(this);
+    }
+    void TearDown() override {
+        if (!IsSkipped())
+            shell::SetCurrentDataSourceCatalog(before_);
+    }
+
+    // The name as the catalogue qualifies it: by its schema on PostgreSQL ("public" where none
+    // is given), alone on SQLite.
+    std::string Q(const std::string& name, const std::string& schema = "public") const {
+        return GetParam().postgres ? schema + "." + name : name;
+    }
+
+    // The catalogue's table as the data-source view hands it to a drop, with its columns.
+    std::unique_ptr<CTableInfo> TableEntry(const std::string& qualified) const {
+        auto info = std::make_unique<CTableInfo>();
+        const Table* table = Find(qualified.c_str());
+        if (table == nullptr) {
+            ADD_FAILURE() << "no table " << qualified;
+            return info;
+        }
+        info->SetName(table->record.table);
+        info->SetOwner(table->record.owner);
+        for (const TColumnCatalogRec& column : table->columns)
+            info->AddColumn(new CColumnInfo(column, &table->record));
+        return info;
+    }
+
+    const TTableCatalogRec* FindTable(const CString& name) override {
+        const Table* table = Find(name);
+        return table != nullptr ? &table->record : nullptr;
+    }
+    const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) override {
+        const Table* found = Find(table);
+        if (found == nullptr)
+            return nullptr;
+        for (const TColumnCatalogRec& c : found->columns)
+            if (column.CompareNoCase(c.column) == 0)
+                return &c;
+        return nullptr;
+    }
+
+private:
+    struct Table {
+        TTableCatalogRec record;
+        std::vector<TColumnCatalogRec> columns;
+    };
+
+    // The first table of that (possibly owner-qualified) name, as the data-source view finds
+    // it: an unqualified name shared by two schemas means the first.
+    const Table* Find(const CString& qualified) const {
+        CString name = qualified;
+        CString owner;
+        SplitQualifiedName(name, owner);
+        for (const Table& table : tables_) {
+            if (name.CompareNoCase(table.record.table) == 0 &&
+                (owner.IsEmpty() || owner.CompareNoCase(table.record.owner) == 0))
+                return &table;
+        }
+        return nullptr;
+    }
+
+    void Read() {
+        auto source = MakeSource(login_);
+        ASSERT_EQ(source->OpenConnection(0, 0), 0);
+        Array lent("catalog", "LOC@1", &ResultStore(), 0, 0);
+        source->SetResultArray(&lent);
+        CTableCatalogArray all;
+        source->GetTableCatalog(&all, nullptr);
+        for (uint32_t i = 0; i < all.GetCount(); ++i) {
+            Table table{*all.RecordAt(i), {}};
+            const std::string name = table.record.table;
+            const std::string owner = table.record.owner;
+            if ((name != "orders" && name != "notes" && name != "people") ||
+                (GetParam().postgres && owner != "public" && owner != "north" && owner != "south"))
+                continue;
+            CColumnCatalogArray columns;
+            lent.Resize(0, 0);
+            source->GetColumnCatalog(&table.record, &columns);
+            for (uint32_t c = 0; c < columns.GetCount(); ++c)
+                table.columns.push_back(*columns.RecordAt(c));
+            tables_.push_back(table);
+        }
+        source->SetResultArray(nullptr);
+        ASSERT_EQ(tables_.size(), GetParam().postgres ? 4u : 3u);
+    }
+
+    std::vector<Table> tables_;
+    shell::CCurrentDataSourceCatalog* before_ = nullptr;
+};
+
+}  // namespace corvane::test
