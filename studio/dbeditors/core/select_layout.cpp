@@ -41,32 +41,32 @@ SelectPageLayout LayOutSelectPage(SelectType type, const SelectPageSizes& sizes)
     const int orderTop = layout.orderLabel.Bottom() + s;
 
     switch (type) {
-    case SelectType::kNormal: {
-        const SelectRect selected{m, listTop, c, h - m - listTop};
-        layout.selectedColumns = selected;
-        layout.orderBy = SelectRect{x2, orderTop, c, selected.height * 2 / 3};
-        break;
-    }
-    case SelectType::kTotalSummary:
-        layout.summaryGrid = SelectRect{m, listTop, c, h - m - listTop};
-        break;
-    case SelectType::kGroupSummaries: {
-        int bottom = h;
-        if (sizes.groupCriteriaShown) {
-            bottom = h - GroupCriteriaHeight(sizes.largeFont);
-            layout.criteriaGrid.top = bottom + m;
+        case SelectType::kNormal: {
+            const SelectRect selected{m, listTop, c, h - m - listTop};
+            layout.selectedColumns = selected;
+            layout.orderBy = SelectRect{x2, orderTop, c, selected.height * 2 / 3};
+            break;
         }
-        const SelectRect button = At(m, bottom - 40, sizes.criteriaButton);
-        layout.criteriaButton = button;
-        layout.summaryGrid = SelectRect{m, listTop, c, button.top - m - listTop};
-        const SelectRect order{x2, orderTop, c, (bottom - orderTop - 40) / 2};
-        layout.orderBy = order;
-        const SelectRect label = At(x2, order.Bottom() + m, sizes.groupLabel);
-        layout.groupLabel = label;
-        const int groupTop = label.Bottom() + s;
-        layout.groupBy = SelectRect{x2, groupTop, c, bottom - m - groupTop};
-        break;
-    }
+        case SelectType::kTotalSummary:
+            layout.summaryGrid = SelectRect{m, listTop, c, h - m - listTop};
+            break;
+        case SelectType::kGroupSummaries: {
+            int bottom = h;
+            if (sizes.groupCriteriaShown) {
+                bottom = h - GroupCriteriaHeight(sizes.largeFont);
+                layout.criteriaGrid.top = bottom + m;
+            }
+            const SelectRect button = At(m, bottom - 40, sizes.criteriaButton);
+            layout.criteriaButton = button;
+            layout.summaryGrid = SelectRect{m, listTop, c, button.top - m - listTop};
+            const SelectRect order{x2, orderTop, c, (bottom - orderTop - 40) / 2};
+            layout.orderBy = order;
+            const SelectRect label = At(x2, order.Bottom() + m, sizes.groupLabel);
+            layout.groupLabel = label;
+            const int groupTop = label.Bottom() + s;
+            layout.groupBy = SelectRect{x2, groupTop, c, bottom - m - groupTop};
+            break;
+        }
     }
     return layout;
 }

@@ -33,12 +33,12 @@ struct SelectPageSizes {
     int height = 0;
     bool largeFont = false;
     bool groupCriteriaShown = false;
-    SelectSize typeLabel;      // "Select &Type:"
-    SelectSize typeCombo;      // the select-type combo box
-    SelectSize columnsLabel;   // "Select &Columns:"
-    SelectSize orderLabel;     // "O&rder By Columns:"
-    SelectSize groupLabel;     // "&Group By Columns:"
-    SelectSize criteriaButton; // "&Show Group Criteria >>"
+    SelectSize typeLabel;       // "Select &Type:"
+    SelectSize typeCombo;       // the select-type combo box
+    SelectSize columnsLabel;    // "Select &Columns:"
+    SelectSize orderLabel;      // "O&rder By Columns:"
+    SelectSize groupLabel;      // "&Group By Columns:"
+    SelectSize criteriaButton;  // "&Show Group Criteria >>"
     int criteriaGridHeight = 0;
 };
 

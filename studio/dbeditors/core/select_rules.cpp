@@ -92,23 +92,25 @@ const DWORD kUnquotedTypes[] = {MakeKind("long"), MakeKind("dobl"), MakeKind("bo
 
 SelectType SelectTypeOfIndex(int index) {
     switch (index) {
-    case 1:
-        return SelectType::kGroupSummaries;
-    case 2:
-        return SelectType::kTotalSummary;
-    default:
-        return SelectType::kNormal;
+        case 1:
+            return SelectType::kGroupSummaries;
+        case 2:
+            return SelectType::kTotalSummary;
+        default:
+            return SelectType::kNormal;
     }
 }
 
 bool PageTakesDrop(SelectType type, SelectDropTarget target) {
     switch (type) {
-    case SelectType::kNormal:
-        return target != SelectDropTarget::kSelectedColumns && target != SelectDropTarget::kOrderBy;
-    case SelectType::kGroupSummaries:
-        return target == SelectDropTarget::kPage || target == SelectDropTarget::kSelectedColumns;
-    case SelectType::kTotalSummary:
-        return target != SelectDropTarget::kSummaryGrid;
+        case SelectType::kNormal:
+            return target != SelectDropTarget::kSelectedColumns &&
+                   target != SelectDropTarget::kOrderBy;
+        case SelectType::kGroupSummaries:
+            return target == SelectDropTarget::kPage ||
+                   target == SelectDropTarget::kSelectedColumns;
+        case SelectType::kTotalSummary:
+            return target != SelectDropTarget::kSummaryGrid;
     }
     return false;
 }
@@ -367,8 +369,7 @@ SelectSaveRefusal SelectLists::Save() const {
             const StoredColumn stored =
                 EncodeStoredColumn(*criterion, criterion->GetGroupFunction());
             const CString op = criterion->GetOperator();
-            const CString value =
-                op == "inul" || op == "nnul" ? CString() : criterion->GetValue();
+            const CString value = op == "inul" || op == "nnul" ? CString() : criterion->GetValue();
             fits &= StoreText(record.columnName, stored.column, *criterion, refusal);
             fits &= StoreText(record.tableName, stored.table, *criterion, refusal);
             fits &= StoreText(record.conjunction, criterion->GetConjunction(), *criterion, refusal);
@@ -391,15 +392,15 @@ SelectSaveRefusal SelectLists::Save() const {
 void SelectLists::ApplySelectType(SelectType type) {
     m_type = type;
     switch (type) {
-    case SelectType::kGroupSummaries:
-        ApplyGroupSummaries();
-        break;
-    case SelectType::kTotalSummary:
-        ApplyTotalSummary();
-        break;
-    case SelectType::kNormal:
-        ApplyNormalSelect();
-        break;
+        case SelectType::kGroupSummaries:
+            ApplyGroupSummaries();
+            break;
+        case SelectType::kTotalSummary:
+            ApplyTotalSummary();
+            break;
+        case SelectType::kNormal:
+            ApplyNormalSelect();
+            break;
     }
 }
 

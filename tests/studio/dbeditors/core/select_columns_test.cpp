@@ -79,8 +79,8 @@ TEST(SelectColumns, RecordsEncodeAsStored) {
 }
 
 TEST(SelectColumns, StoredAggregatesSurviveDecodingAndEncoding) {
-    for (const char* stored : {"COUNT(DISTINCT t.c)", "COUNT(*)", "SUM(DISTINCT x)",
-                               "SUM(s.t.amount)", "UPPER(name)"}) {
+    for (const char* stored :
+         {"COUNT(DISTINCT t.c)", "COUNT(*)", "SUM(DISTINCT x)", "SUM(s.t.amount)", "UPPER(name)"}) {
         CColumnBaseInfo record;
         DecodeStoredColumn(stored, "", record);
         const StoredColumn again = EncodeStoredColumn(record, record.GetAggregate());

@@ -158,12 +158,21 @@ TEST(SelectRules, TheSelectTypeFollowsWhatWasStored) {
         SelectType type;
         Rows groupAfter;
     } cases[] = {
-        {"group by a selected column", {{"city", "customers"}}, {{"CITY", "Customers"}},
-         SelectType::kGroupSummaries, {"Customers.CITY"}},
+        {"group by a selected column",
+         {{"city", "customers"}},
+         {{"CITY", "Customers"}},
+         SelectType::kGroupSummaries,
+         {"Customers.CITY"}},
         {"a MAX column", {{"MAX(orders.amount)", ""}}, {}, SelectType::kTotalSummary, {}},
-        {"a GROUP BY naming no selected column", {{"city", "customers"}}, {{"zip", "customers"}},
-         SelectType::kNormal, {}},
-        {"plain columns", {{"city", "customers"}, {"zip", "customers"}}, {}, SelectType::kNormal,
+        {"a GROUP BY naming no selected column",
+         {{"city", "customers"}},
+         {{"zip", "customers"}},
+         SelectType::kNormal,
+         {}},
+        {"plain columns",
+         {{"city", "customers"}, {"zip", "customers"}},
+         {},
+         SelectType::kNormal,
          {}},
     };
     for (const auto& c : cases) {
@@ -226,7 +235,10 @@ TEST(SelectRules, SavingWritesWhatEachSelectTypeStores) {
          {"city|customers"},
          {"and |gthn|COUNT(DISTINCT customers.id)||2", "and |nnul|MAX(customers.city)||"}},
         {SelectType::kTotalSummary,
-         {"MAX(customers.city)||", "COUNT(DISTINCT customers.id)||"}, {}, {}, {}},
+         {"MAX(customers.city)||", "COUNT(DISTINCT customers.id)||"},
+         {},
+         {},
+         {}},
         {SelectType::kNormal, {"city|customers|", "id|customers|"}, {"1||true"}, {}, {}},
     };
     for (const auto& c : cases) {
@@ -354,8 +366,7 @@ TEST(SelectRules, RemovedGroupColumnsGetMaxBackExceptExpressions) {
         lists.RestoreColumnAggregate(column, false);
         lists.RemoveGroupColumn(column);
     }
-    EXPECT_EQ(Selected(lists),
-              (Rows{"customers.city:MAX", ".price * 2:", ".<@ARG sort>:"}));
+    EXPECT_EQ(Selected(lists), (Rows{"customers.city:MAX", ".price * 2:", ".<@ARG sort>:"}));
     EXPECT_TRUE(lists.groupBy.IsEmpty());
 }
 
