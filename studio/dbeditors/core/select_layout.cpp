@@ -14,6 +14,27 @@ SelectRect At(int left, int top, SelectSize size) {
 
 }  // namespace
 
+SelectControls ControlsOfSelectType(SelectType type) {
+    SelectControls shown;
+    switch (type) {
+        case SelectType::kNormal:
+            shown.selectedColumns = shown.orderLabel = shown.orderBy = true;
+            shown.summaryOffersNone = shown.closesGroupCriteria = true;
+            break;
+        case SelectType::kGroupSummaries:
+            shown.orderLabel = shown.orderBy = shown.groupLabel = shown.groupBy = true;
+            shown.criteriaButton = shown.summaryGrid = shown.criteriaGrid = true;
+            shown.summaryOffersNone = true;
+            break;
+        case SelectType::kTotalSummary:
+            // Every column keeps a function, and ORDER BY is not stored.
+            shown.summaryGrid = true;
+            shown.closesGroupCriteria = true;
+            break;
+    }
+    return shown;
+}
+
 int SelectPageMargin(bool largeFont) {
     return largeFont ? 11 : 9;
 }

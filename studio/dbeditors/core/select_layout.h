@@ -57,6 +57,24 @@ struct SelectPageLayout {
     std::optional<SelectRect> groupBy;
 };
 
+// Which of the page's controls a select type shows, and what it asks of the others.
+struct SelectControls {
+    bool selectedColumns = false;  // the Normal type's list box
+    bool orderLabel = false;
+    bool orderBy = false;
+    bool groupLabel = false;
+    bool groupBy = false;
+    bool criteriaButton = false;
+    bool summaryGrid = false;
+    bool criteriaGrid = false;  // below the page until the group criteria are shown
+    // The summary grid offers NONE, so that a column may go without function.
+    bool summaryOffersNone = false;
+    // Open group criteria are closed first.
+    bool closesGroupCriteria = false;
+    bool operator==(const SelectControls&) const = default;
+};
+SelectControls ControlsOfSelectType(SelectType type);
+
 // The margin: 9, or 11 with the large font.
 int SelectPageMargin(bool largeFont);
 // How much the group criteria add to the editor frame and its minimum height: 89, or 110.

@@ -189,6 +189,53 @@ TEST_P(SelectCatalogueOdbc, ColumnsResolveFromTheCatalogue) {
     EXPECT_EQ(std::string(plain.table), "sel_orders");
 }
 
+TEST_P(SelectCatalogueOdbc, GroupCriteriaQuoteByTheCatalogueType) {
+    if (IsSkipped())
+        return;
+    const struct {
+        const char* column;
+        const char* quote;
+        const char* loaded;
+    } cases[] = {
+        {"amount", "", "false"},
+        {"customer", "", ""},
+        {"amount", "true", "true"},
+        {"nosuch", "", ""},
+    };
+    TSearchSpecification spec;
+    CSearchColumnArray columns;
+    TSearchColumnRec column = EmptyRecord<TSearchColumnRec>();
+    StoreFieldText(column.columnName, "customer");
+    StoreFieldText(column.tableName, Table().c_str());
+    columns.Append(column);
+    spec.SetSearchColumns(&columns);
+    CColumnReferenceArray group;
+    TColumnRefRec groupRecord = EmptyRecord<TColumnRefRec>();
+    StoreFieldText(groupRecord.columnName, "customer");
+    StoreFieldText(groupRecord.tableName, Table().c_str());
+    group.Append(groupRecord);
+    spec.SetGroupColumns(&group);
+    CCriteriaArray having;
+    for (const auto& c : cases) {
+        TCriteriaRec criterion = EmptyRecord<TCriteriaRec>();
+        StoreFieldText(criterion.operatorCode, "iseq");
+        StoreFieldText(criterion.columnName, c.column);
+        StoreFieldText(criterion.tableName, Table().c_str());
+        StoreFieldText(criterion.quoteValue, c.quote);
+        having.Append(criterion);
+    }
+    spec.SetHavingCriteria(&having);
+
+    SelectLists lists;
+    lists.Load(spec);
+    POSITION pos = lists.groupCriteria.GetHeadPosition();
+    for (const auto& c : cases) {
+        const auto* criterion = dynamic_cast<CGroupCriteriaInfo*>(lists.groupCriteria.GetNext(pos));
+        EXPECT_EQ(std::string(criterion->GetQuoteValue()), c.loaded) << c.column << c.quote;
+        EXPECT_EQ(std::string(criterion->GetConjunction()), "and ") << c.column;
+    }
+}
+
 TEST_P(SelectCatalogueOdbc, AnActionSavedFromThePageRuns) {
     if (IsSkipped())
         return;

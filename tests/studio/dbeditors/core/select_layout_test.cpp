@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 namespace corvane::dbeditors {
-namespace {
 
-using Rect = std::optional<SelectRect>;
-
+// Found by the test framework beside the type, so failures show the rectangles.
+void PrintTo(const SelectRect& r, std::ostream* os);
 void PrintTo(const SelectRect& r, std::ostream* os) {
     *os << "(" << r.left << ", " << r.top << ", " << r.width << " x " << r.height << ")";
 }
+
+namespace {
+
+using Rect = std::optional<SelectRect>;
 
 SelectPageSizes Page(bool largeFont, bool shown) {
     SelectPageSizes sizes;
@@ -116,6 +119,22 @@ TEST(SelectLayout, EachSelectTypePlacesItsLists) {
     const SelectPageLayout large = LayOutSelectPage(SelectType::kNormal, Page(true, false));
     EXPECT_EQ(large.typeCombo, (SelectRect{71, 7, 150, 100}));
     EXPECT_EQ(large.orderLabel, (SelectRect{225, 46, 80, 13}));
+}
+
+TEST(SelectLayout, EachSelectTypeShowsItsControls) {
+    SelectControls normal;
+    normal.selectedColumns = normal.orderLabel = normal.orderBy = true;
+    normal.summaryOffersNone = normal.closesGroupCriteria = true;
+    SelectControls groups;
+    groups.orderLabel = groups.orderBy = groups.groupLabel = groups.groupBy = true;
+    groups.criteriaButton = groups.summaryGrid = groups.criteriaGrid = true;
+    groups.summaryOffersNone = true;
+    SelectControls allRows;
+    allRows.summaryGrid = allRows.closesGroupCriteria = true;
+    EXPECT_EQ(ControlsOfSelectType(SelectType::kNormal), normal);
+    EXPECT_EQ(ControlsOfSelectType(SelectType::kGroupSummaries), groups);
+    EXPECT_EQ(ControlsOfSelectType(SelectType::kTotalSummary), allRows);
+    EXPECT_EQ(SelectTypeOfIndex(7), SelectType::kNormal);
 }
 
 TEST(SelectLayout, GroupCriteriaAndGridColumnSums) {
