@@ -100,9 +100,10 @@ public:
     // skipped. The number of columns added.
     int DropCatalogueColumns(const TDSInfoClipboard& clipboard);
 
-    // ORDER BY links. Links a new ORDER BY entry (to be appended) to a selected column of its
-    // table and column that has no link yet, trying the summary grid's selected rows first; the
-    // entry takes that column's function. Unlinked: true only in Normal.
+    // ORDER BY links. Links a new ORDER BY entry, before it is appended, to a selected column of
+    // its table and column that has no link yet, trying the summary grid's selected rows first;
+    // the entry takes that column's function. Unlinked: true only in Normal (a summary type
+    // first adds the column, then links again).
     bool LinkOrderColumn(COrderInfo* entry, const std::vector<int>& selectedSummaryRows);
     // Linked ORDER BY entries take their selected column's function.
     void SyncLinkedOrderColumns();
