@@ -1,0 +1,311 @@
+// The Select page's rules against the catalogue a real data source gives through unixODBC: on
+// PostgreSQL two schemas share a table name; the table has no key and a column name with a
+// blank. An action loaded into the page's lists and saved back generates SQL that runs.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/catalog_records.h"
+#include "data/dbms_select_generators.h"
+#include "engine/server_string_table.h"
+#include "model/search_action.h"
+#include "model/search_records.h"
+#include "studio/catalogue_in_memory.h"
+#include "studio/dbeditors/core/select_columns.h"
+#include "studio/dbeditors/core/select_rules.h"
+#include "studio/workspace/core/query_records.h"
+#include "support/array_rows.h"
+#include "support/test_server_context.h"
+
+// The driver manager's headers name some types as the window layer does.
+#define HWND OdbcHWND
+#define HINSTANCE OdbcHINSTANCE
+#define ULONG OdbcULONG
+#include "data/odbc_test_support.h"
+#undef HWND
+#undef HINSTANCE
+#undef ULONG
+
+namespace corvane::dbeditors {
+namespace {
+
+using corvane::test::Exec;
+using corvane::test::MakeSource;
+using corvane::test::ODBCDriver;
+using corvane::test::ODBCDriverTest;
+
+// The catalogue of the named tables, read from the driver as the data-source view reads it, and
+// installed as the current data source's while it lives. A column is looked up in its own
+// table, as the data-source view keeps columns per table, so that two schemas' tables of one
+// name keep their columns apart.
+class DriverCatalogue : public corvane::test::CatalogueInMemory {
+public:
+    void Read(TDataSource& source, const std::string& name) {
+        Array lent("catalog", "LOC@1", &corvane::test::ResultStore(), 0, 0);
+        source.SetResultArray(&lent);
+        CTableCatalogArray all;
+        source.GetTableCatalog(&all, nullptr);
+        for (uint32_t i = 0; i < all.GetCount(); ++i) {
+            TTableCatalogRec table = *all.RecordAt(i);
+            if (name != table.table)
+                continue;
+            tables_.push_back(table);
+            perTable_.emplace_back();
+            CColumnCatalogArray columns;
+            lent.Resize(0, 0);
+            source.GetColumnCatalog(&table, &columns);
+            for (uint32_t c = 0; c < columns.GetCount(); ++c) {
+                columns_.push_back(*columns.RecordAt(c));
+                perTable_.back().push_back(*columns.RecordAt(c));
+            }
+        }
+        source.SetResultArray(nullptr);
+    }
+    const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) override {
+        const TTableCatalogRec* found = FindTable(table);
+        for (size_t t = 0; found != nullptr && t < tables_.size(); ++t) {
+            if (&tables_[t] != found)
+                continue;
+            for (const TColumnCatalogRec& c : perTable_[t]) {
+                if (column.CompareNoCase(c.column) == 0)
+                    return &c;
+            }
+        }
+        return nullptr;
+    }
+    DWORD KindOf(const char* column) const {
+        for (const TColumnCatalogRec& c : columns_) {
+            if (CString(column).CompareNoCase(c.column) == 0)
+                return c.typeCode;
+        }
+        return kColumnKindPlain;
+    }
+
+private:
+    std::vector<std::vector<TColumnCatalogRec>> perTable_;
+};
+
+class SelectCatalogueOdbc : public ODBCDriverTest {
+protected:
+    void SetUp() override {
+        InstallServerStringTables();
+        PrepareDriver();
+        if (IsSkipped())
+            return;
+        postgres_ = GetParam().postgres;
+        admin_ = MakeSource(login_);
+        ASSERT_EQ(admin_->OpenConnection(0, 0), 0);
+        if (postgres_) {
+            Exec(*admin_, "drop schema if exists selcat_a cascade");
+            Exec(*admin_, "drop schema if exists selcat_b cascade");
+            ASSERT_EQ(Exec(*admin_, "create schema selcat_a"), 0);
+            ASSERT_EQ(Exec(*admin_, "create schema selcat_b"), 0);
+            ASSERT_EQ(Exec(*admin_,
+                           "create table selcat_b.sel_orders (id integer, note "
+                           "varchar(10))"),
+                      0);
+        } else {
+            Exec(*admin_, "drop table if exists sel_orders");
+        }
+        ASSERT_EQ(Exec(*admin_, "create table " + Table() +
+                                    " (id integer, customer varchar(10), amount integer, "
+                                    "\"order date\" varchar(10))"),
+                  0);
+        for (const char* row : {"(1, 'ann', 10, 'd1')", "(2, 'ann', 20, 'd2')",
+                                "(3, 'bob', 5, 'd1')", "(4, 'bob', 6, 'd3')", "(5, 'bob', 7, 'd2')",
+                                "(6, 'cy', 7, 'd3')", "(7, 'ann', 10, 'd3')"})
+            ASSERT_EQ(Exec(*admin_, "insert into " + Table() + " values " + row), 0);
+        catalogue_.Read(*admin_, "sel_orders");
+    }
+
+    std::string Owner() const { return postgres_ ? "selcat_a" : ""; }
+    std::string Table() const { return postgres_ ? "selcat_a.sel_orders" : "sel_orders"; }
+
+    bool postgres_ = false;
+    std::unique_ptr<TODBCDataSource> admin_;
+    DriverCatalogue catalogue_;
+    corvane::test::TestServerContext server_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SelectCatalogueOdbc,
+                         ::testing::Values(corvane::test::kSqliteDriver,
+                                           corvane::test::kPostgresDriver),
+                         [](const ::testing::TestParamInfo<ODBCDriver>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST_P(SelectCatalogueOdbc, ColumnsResolveFromTheCatalogue) {
+    if (IsSkipped())
+        return;
+    const std::string owner = Owner();
+    const struct {
+        const char* column;
+        const char* owner;  // the test's schema where "*"
+        const char* nameAfter;
+        const char* tableAfter;
+        bool schema;  // the owner after is the test's schema
+        DWORD kind;
+    } cases[] = {
+        {"amount", "*", "amount", "sel_orders", true, catalogue_.KindOf("amount")},
+        {"order date", "*", "order date", "sel_orders", true, catalogue_.KindOf("order date")},
+        {"nosuch", "*", postgres_ ? "selcat_a.sel_orders.nosuch" : "sel_orders.nosuch", "", false,
+         kColumnKindCustom},
+        // The other schema's table of the same name has no such column.
+        {"note", "*", postgres_ ? "selcat_a.sel_orders.note" : "sel_orders.note", "", false,
+         kColumnKindCustom},
+    };
+    TSearchSpecification spec;
+    CObList records;
+    for (const auto& c : cases) {
+        auto* record = new CSearchColumnInfo;
+        record->m_strColumnName = c.column;
+        record->SetTableName("sel_orders");
+        record->m_strOwner = owner.c_str();
+        records.AddTail(record);
+    }
+    ResolveColumnTables(&spec, records);
+    POSITION pos = records.GetHeadPosition();
+    for (const auto& c : cases) {
+        auto* record = static_cast<CSearchColumnInfo*>(records.GetNext(pos));
+        EXPECT_EQ(std::string(record->GetColumnName()), c.nameAfter) << c.column;
+        EXPECT_EQ(std::string(record->GetTableName()), c.tableAfter) << c.column;
+        EXPECT_EQ(std::string(record->GetOwner()), c.schema ? owner : "") << c.column;
+        EXPECT_EQ(record->GetKind(), c.kind) << c.column;
+        delete record;
+    }
+    EXPECT_NE(catalogue_.KindOf("amount"), kColumnKindPlain);
+
+    // An aggregate over a table named without its owner takes the catalogue's owner inside the
+    // parentheses (the catalogue lists the schemas in order); a plain column keeps it outside.
+    CColumnBaseInfo amount;
+    amount.m_strColumnName = "amount";
+    amount.SetTableName("sel_orders");
+    EXPECT_EQ(std::string(EncodeStoredColumn(amount, "SUM").column), "SUM(" + Table() + ".amount)");
+    amount.m_strColumnName = "order date";
+    const StoredColumn plain = EncodeStoredColumn(amount, "");
+    EXPECT_EQ(std::string(plain.column), "\"order date\"");
+    EXPECT_EQ(std::string(plain.table), "sel_orders");
+}
+
+TEST_P(SelectCatalogueOdbc, GroupCriteriaQuoteByTheCatalogueType) {
+    if (IsSkipped())
+        return;
+    const struct {
+        const char* column;
+        const char* quote;
+        const char* loaded;
+    } cases[] = {
+        {"amount", "", "false"},
+        {"customer", "", ""},
+        {"amount", "true", "true"},
+        {"nosuch", "", ""},
+    };
+    TSearchSpecification spec;
+    CSearchColumnArray columns;
+    TSearchColumnRec column = EmptyRecord<TSearchColumnRec>();
+    StoreFieldText(column.columnName, "customer");
+    StoreFieldText(column.tableName, Table().c_str());
+    columns.Append(column);
+    spec.SetSearchColumns(&columns);
+    CColumnReferenceArray group;
+    TColumnRefRec groupRecord = EmptyRecord<TColumnRefRec>();
+    StoreFieldText(groupRecord.columnName, "customer");
+    StoreFieldText(groupRecord.tableName, Table().c_str());
+    group.Append(groupRecord);
+    spec.SetGroupColumns(&group);
+    CCriteriaArray having;
+    for (const auto& c : cases) {
+        TCriteriaRec criterion = EmptyRecord<TCriteriaRec>();
+        StoreFieldText(criterion.operatorCode, "iseq");
+        StoreFieldText(criterion.columnName, c.column);
+        StoreFieldText(criterion.tableName, Table().c_str());
+        StoreFieldText(criterion.quoteValue, c.quote);
+        having.Append(criterion);
+    }
+    spec.SetHavingCriteria(&having);
+
+    SelectLists lists;
+    lists.Load(spec);
+    POSITION pos = lists.groupCriteria.GetHeadPosition();
+    for (const auto& c : cases) {
+        const auto* criterion = dynamic_cast<CGroupCriteriaInfo*>(lists.groupCriteria.GetNext(pos));
+        EXPECT_EQ(std::string(criterion->GetQuoteValue()), c.loaded) << c.column << c.quote;
+        EXPECT_EQ(std::string(criterion->GetConjunction()), "and ") << c.column;
+    }
+}
+
+TEST_P(SelectCatalogueOdbc, AnActionSavedFromThePageRuns) {
+    if (IsSkipped())
+        return;
+    TSearchSpecification spec;
+    CTextArray tables;
+    tables.AddObject(new CText(Table().c_str()));
+    spec.SetTables(&tables);
+    // As stored: the customer, COUNT(DISTINCT amount) over the table without its owner, GROUP
+    // BY the customer, HAVING that count above 1 (quote value left to the catalogue), ORDER BY
+    // the count's position, descending.
+    CSearchColumnArray columns;
+    TSearchColumnRec column = EmptyRecord<TSearchColumnRec>();
+    StoreFieldText(column.columnName, "customer");
+    StoreFieldText(column.tableName, Table().c_str());
+    columns.Append(column);
+    column = EmptyRecord<TSearchColumnRec>();
+    StoreFieldText(column.columnName, "COUNT(DISTINCT sel_orders.amount)");
+    columns.Append(column);
+    spec.SetSearchColumns(&columns);
+    CColumnReferenceArray group;
+    TColumnRefRec groupRecord = EmptyRecord<TColumnRefRec>();
+    StoreFieldText(groupRecord.columnName, "customer");
+    StoreFieldText(groupRecord.tableName, Table().c_str());
+    group.Append(groupRecord);
+    spec.SetGroupColumns(&group);
+    COrderInfoArray order;
+    TOrderInfoRec orderRecord = EmptyRecord<TOrderInfoRec>();
+    StoreFieldText(orderRecord.columnName, "2");
+    StoreFieldText(orderRecord.ascending, "false");
+    order.Append(orderRecord);
+    spec.SetOrderColumns(&order);
+    CCriteriaArray having;
+    TCriteriaRec criterion = EmptyRecord<TCriteriaRec>();
+    StoreFieldText(criterion.operatorCode, "gthn");
+    StoreFieldText(criterion.columnName, "amount");
+    StoreFieldText(criterion.tableName, Table().c_str());
+    StoreFieldText(criterion.value, "1");
+    StoreFieldText(criterion.includeIfEmpty, "false");
+    having.Append(criterion);
+    spec.SetHavingCriteria(&having);
+
+    SelectLists lists;
+    lists.Load(spec);
+    ASSERT_EQ(lists.GetSelectType(), SelectType::kGroupSummaries);
+    auto* counted = dynamic_cast<CSearchColumnInfo*>(lists.columns.GetTail());
+    EXPECT_EQ(std::string(counted->GetAggregate()), "COUNT DISTINCT");
+    EXPECT_EQ(std::string(counted->GetOwner()), Owner());
+    auto* criterionRecord = dynamic_cast<CGroupCriteriaInfo*>(lists.groupCriteria.GetHead());
+    EXPECT_EQ(std::string(criterionRecord->GetQuoteValue()), "false");
+    criterionRecord->SetGroupFunction(kAggregateCountDistinct);
+    ASSERT_TRUE(lists.Save().IsEmpty());
+
+    spec.GetSearchColumns(columns);
+    EXPECT_EQ(std::string(FieldText(columns.At(1).columnName).PointerAt(0)),
+              "COUNT(DISTINCT " + Table() + ".amount)");
+    spec.GetOrderColumns(order);
+    EXPECT_EQ(std::string(FieldText(order.At(0).columnName).PointerAt(0)), "2");
+
+    auto source = MakeSource(login_);
+    ASSERT_EQ(source->OpenConnection(0, 0), 0);
+    TODBCSelectGenerator generator(nullptr, &spec, source.get());
+    generator.Generate();
+    const std::string statement = corvane::test::Str(generator.GetStatement());
+    ASSERT_EQ(generator.Execute(), 0) << statement;
+    Array array("resultSet", "LOC@1", &server_.local, 0, 0);
+    generator.FetchInto(&array);
+    EXPECT_EQ(corvane::test::ArrayRows(array, 1),
+              (std::vector<std::vector<std::string>>{{"bob", "3"}, {"ann", "2"}}))
+        << statement;
+}
+
+}  // namespace
+}  // namespace corvane::dbeditors
