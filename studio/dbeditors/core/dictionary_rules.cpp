@@ -5,6 +5,7 @@
 #include "data/catalog_records.h"
 #include "engine/tag_iterator.h"
 #include "platform/core/resources.h"
+#include "studio/dbeditors/core/select_columns.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/table_column_info.h"
@@ -34,19 +35,6 @@ CString LoadDictionaryString(UINT id) {
 DWORD CatalogueKind(const CString& table, const CString& column) {
     const std::unique_ptr<CColumnInfo> found = FindCurrentDataSourceColumnInfo(table, column);
     return found != nullptr ? found->m_dwType : shell::kColumnReferenceNoKind;
-}
-
-// An aggregate such as MAX(DISTINCT t.c) read as the column it is taken over.
-void StripAggregate(CString& column, CString& table) {
-    CString owner;
-    CString function;
-    shell::SplitAggregateExpression(table, owner, column, function);
-    if (function.IsEmpty())
-        return;
-    if (!owner.IsEmpty())
-        table = table.IsEmpty() ? owner : owner + "." + table;
-    shell::StripEnclosingQuotes(table);
-    shell::StripEnclosingQuotes(column);
 }
 
 // The first @COLUMN value of every tag of the text, in order; false entries could not be read.
@@ -118,7 +106,7 @@ void RebuildDataDictionary(TSearchSpecification& specification) {
         CString column = shell::Unquoted(shell::FieldString(selected.At(i).columnName));
         CString table = shell::Unquoted(shell::FieldString(selected.At(i).tableName));
         if (table.IsEmpty())
-            StripAggregate(column, table);
+            StripAggregateFunction(column, table);
         const std::unique_ptr<CColumnInfo> found = FindCurrentDataSourceColumnInfo(table, column);
         if (found != nullptr) {
             shell::PutColumnReference(dictionary, found->GetQualifiedTable(), column,
