@@ -18,6 +18,7 @@
 #include "platform/dde/instance_channel.h"
 #include "platform/registry/locations.h"
 #include "platform/scc/provider_registration.h"
+#include "studio/dbeditors/database_editors.h"
 #include "studio/editors/action_editors.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
     }
     corvane::shell::RegisterStudioWindows();
     corvane::editors::RegisterActionEditors();
+    corvane::dbeditors::RegisterDatabaseEditors();
     const int code = AfxWinMain(argc, argv);
     corvane::dde::InstanceChannel::Stop();
     return code;

@@ -1,0 +1,12 @@
+#include "studio/dbeditors/database_editors.h"
+
+#include "studio/dbeditors/search_action_page.h"
+
+namespace corvane::dbeditors {
+
+void RegisterDatabaseEditors() {
+    // Named here so that the linker keeps the classes the shell creates by name.
+    (void)RUNTIME_CLASS(CSearchActionPage);
+}
+
+}  // namespace corvane::dbeditors

@@ -1,0 +1,12 @@
+#pragma once
+// The database action editors' part of the program: the run-time classes the shell creates by
+// name.
+//
+// GUI thread only; at start-up, before the application object starts.
+
+namespace corvane::dbeditors {
+
+// Links the database editors' classes into the program. Safe to call again.
+void RegisterDatabaseEditors();
+
+}  // namespace corvane::dbeditors
