@@ -7,6 +7,9 @@
 
 #include "platform/afx/property_sheet.h"
 
+class CActionMatch;
+class TSearchSpecification;
+
 class CSearchActionPage : public CPropertyPage {
     DECLARE_DYNAMIC(CSearchActionPage)
 public:
@@ -16,9 +19,34 @@ public:
     // Enables or disables the page's controls by the editable flag.
     virtual void EnableControls() = 0;
 
+    // Fills the page from the action's specification, which outlives the page; a reload replaces
+    // all the page held, since another editor of the action reloads it on every edit.
+    virtual void LoadFromSpecification(TSearchSpecification* pSpecification) = 0;
+    // Writes the page into the specification it was loaded from. FALSE when a text does not fit
+    // its stored field: that list stays as stored and GetRefusedColumn names the column, so the
+    // editor can say which one and refuse to be left.
+    virtual BOOL SaveToSpecification() = 0;
+    const CString& GetRefusedColumn() const { return m_strRefusedColumn; }
+
+    // Find and replace on the page's properties; a page without any keeps these.
+    virtual BOOL GetFindStart(CActionMatch& match, BOOL bFromStart) {
+        (void)match;
+        (void)bFromStart;
+        return FALSE;
+    }
+    virtual void ShowMatch(const CActionMatch& match) { (void)match; }
+    // The matched property's whole new text, and the text replacing the matched range.
+    virtual void ReplaceMatch(const CActionMatch& match, LPCSTR lpszNewText,
+                              LPCSTR lpszReplacement) {
+        (void)match;
+        (void)lpszNewText;
+        (void)lpszReplacement;
+    }
+
     void SetEditable(BOOL bEditable) { m_bEditable = bEditable; }
     BOOL IsEditable() const { return m_bEditable; }
 
 protected:
     BOOL m_bEditable = TRUE;
+    CString m_strRefusedColumn;
 };

@@ -25,6 +25,8 @@ class EditPage : public CSearchActionPage {
 public:
     EditPage() : CSearchActionPage(corvane::res::RegisterDialogOnce(64901, &kPageTemplate)) {}
     void EnableControls() override { GetDlgItem(kEdit)->EnableWindow(m_bEditable); }
+    void LoadFromSpecification(TSearchSpecification*) override {}
+    BOOL SaveToSpecification() override { return TRUE; }
     bool EditEnabled() { return GetDlgItem(kEdit)->IsWindowEnabled(); }
 };
 
