@@ -198,6 +198,11 @@ BOOL CZCFDocument::OnOpenDocument(LPCSTR lpszPathName) {
 BOOL CZCFDocument::OnSaveDocument(LPCSTR lpszPathName) {
     if (m_pZeltaFile == nullptr)
         return FALSE;
+    // An editor on the window's tabs may hold text it stores only when it loses the focus.
+    if (CZCFView* pClassView = dynamic_cast<CZCFView*>(FirstView(this));
+        pClassView != nullptr && pClassView->GetActionView() != nullptr &&
+        pClassView->GetPage() != nullptr)
+        pClassView->GetPage()->ReactivateActiveTab();
     if (CZCFActionView* pView = GetActionView())
         pView->CommitActions();
     if (auto* pVariables = dynamic_cast<CZCFInstanceVariablesView*>(GetInstanceVariablesView()))

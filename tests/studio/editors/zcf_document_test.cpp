@@ -11,15 +11,20 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <cstdlib>
 #include <string>
 
 #include "model/query_specification.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 #include "storage/atomic_save.h"
 #include "storage/class_definitions.h"
 #include "studio/editors/editors_fixture.h"
+#include "studio/editors/markup_pane.h"
+#include "studio/editors/script_editor.h"
+#include "studio/editors/zcf_view.h"
 #include "studio/shell/project_document_access.h"
 #include "support/child_process.h"
 #include "support/run_only_reader.h"
@@ -203,6 +208,71 @@ TEST_F(ZcfDocument, RunOnlyCopyNeverReplacesAnOpenFile) {
         EXPECT_FALSE(c.save()) << c.name;
         EXPECT_TRUE(corvane::modal::VerifyAndClear()) << c.name;
         EXPECT_EQ(corvane::test::ReadFile(c.target), before) << c.name;
+    }
+}
+
+// The class file's window as the shell makes it: typing into an action's editor and saving keeps
+// the typed text, whichever tab of the window is in front.
+TEST_F(ZcfDocument, SaveStoresTheTextOfAnOpenEditorWhicheverTabIsInFront) {
+    std::string text = Example("two_classes.zcf");
+    text.replace(text.find("<ActionRef Ref=\"Cart.Total.Sum\" />"), 0,
+                 "<ActionRef Ref=\"Cart.Total.Calc\" />");
+    text.replace(text.find("\t</Actions>"), 0,
+                 "\t\t<ScriptAction Type=\"JavaScript\" ID=\"Cart.Total.Calc\" Sig=\"scrp\">"
+                 "<Script><![CDATA[total = 0;]]></Script><Scope /></ScriptAction>\n");
+    for (const int tab : {CZCFPage::kActionsTab, CZCFPage::kBrowserTab}) {
+        const std::string path = Written("typed.zcf", text);
+        CZCFDocument* classFile = OpenClassFile(path);
+        ASSERT_NE(classFile, nullptr);
+        CZCFView* view = nullptr;
+        for (POSITION pos = classFile->GetFirstViewPosition(); pos != nullptr && view == nullptr;)
+            view = dynamic_cast<CZCFView*>(classFile->GetNextView(pos));
+        ASSERT_NE(view, nullptr);
+        CZCFActionView* actions = view->GetActionView();
+        ASSERT_NE(actions, nullptr);
+        classFile->SelectMethodByName("Total");
+        CActionItem* calc = nullptr;
+        for (POSITION pos = actions->GetActionItemList()->GetHeadPosition(); pos != nullptr;) {
+            auto* item = static_cast<CActionItem*>(actions->GetActionItemList()->GetNext(pos));
+            if (item->GetName() == "Calc")
+                calc = item;
+        }
+        ASSERT_NE(calc, nullptr) << tab;
+        CScriptActionWindow* editor = nullptr;
+        if (tab == CZCFPage::kActionsTab) {
+            actions->OpenItemEditor(calc);
+            corvane::win::PumpMessages();
+            editor = dynamic_cast<CScriptActionWindow*>(calc->GetFrameEditor());
+        } else {
+            // The Browser tab shows the editor of the action chosen in its tree beside it.
+            view->GetPage()->GetTabWnd().ActivateTab(tab);
+            auto* browser =
+                dynamic_cast<CMetatagView*>(view->GetPage()->GetTabView(CZCFPage::kBrowserTab));
+            ASSERT_NE(browser, nullptr);
+            auto* tree = dynamic_cast<CActionsTree*>(browser->GetActionsTree());
+            ASSERT_NE(tree, nullptr);
+            tree->FocusTree();
+            tree->GetTreeCtrl().SelectItem(tree->GetTreeCtrl().EntryOf(calc));
+            corvane::win::PumpMessages();
+            editor = dynamic_cast<CScriptActionWindow*>(browser->GetEditorPane());
+        }
+        ASSERT_NE(editor, nullptr) << tab;
+        CWnd* script = editor->GetDlgItem(CScriptActionWindow::IDC_SCRIPT);
+        ASSERT_NE(script, nullptr);
+        script->SetFocus();
+        script->SendMessage(EM_SETSEL, 0, 0);
+        QTest::keyClicks(script->GetWidget(), "n = 1; ");
+        corvane::win::PumpMessages();
+
+        EXPECT_TRUE(classFile->DoFileSave()) << tab;
+        EXPECT_NE(corvane::test::ReadFile(path).find("<Script>n = 1; total = 0;</Script>"),
+                  std::string::npos)
+            << tab;
+        int shown = -1;
+        EXPECT_TRUE(view->GetPage()->GetTabWnd().GetActiveTab(shown));
+        EXPECT_EQ(shown, tab);
+        classFile->OnCloseDocument();
+        corvane::win::PumpMessages();
     }
 }
 
