@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "model/query_specification.h"
@@ -34,6 +36,25 @@ namespace {
 bool XmlWellFormed(const std::string& path) {
     return std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()) == 0;
 }
+
+// A class file whose form text the test sets: the forms a class file is stored in carry none.
+class FormTextDocument : public CZCFDocument {
+public:
+    void SetFormText(const char* text) { m_strFormText = text; }
+};
+
+// Stands in for an action's page window: counts the times it takes the text options anew.
+class OptionsProbe : public corvane::shell::CHtmlPageView {
+public:
+    int applied = 0;
+    int GetPageKind() const override { return 3; }
+    void AttachActionHtml(int, CActionItem*, CZeltaActionDocument*) override {}
+    void LoadActionHtml() override {}
+    void StoreActionHtml() override {}
+    void ApplyTextOptions(int) override { ++applied; }
+    void ReplaceSelection(LPCSTR) override {}
+    void SelectMatch(long, long) override {}
+};
 
 class ZcfDocument : public EditorsStudio {
 protected:
@@ -66,6 +87,8 @@ TEST_F(ZcfDocument, OpenRefusesWhatItCannotEditAndSaysWhy) {
     std::string otherVersion = example;
     otherVersion.replace(otherVersion.find("0x02000002"), 10, "0x09000009");
     const std::string parseError = "Corvane Studio has encountered an error parsing your Corvane";
+    const std::string unreadable = folder + "/folder.zcf";
+    ASSERT_EQ(mkdir(unreadable.c_str(), 0700), 0);
     struct Case {
         const char* name;
         std::string path;
@@ -75,8 +98,13 @@ TEST_F(ZcfDocument, OpenRefusesWhatItCannotEditAndSaysWhy) {
         {"unknown version", Written("version.zcf", otherVersion), parseError},
         {"application file", Written("app.zcf", Example("catalogue.zaf")), parseError},
         {"cut short", Written("short.zcf", example.substr(0, example.size() / 2)), parseError},
+        {"a folder", unreadable, "Failed to open document."},
+        {"no such folder", folder + "/missing/cart.zcf", "Failed to open document."},
     };
     CShellProjectDocumentAccess access;
+    CZCFDocument* open = OpenClassFile(CopyExample("two_classes.zcf", "open.zcf"));
+    ASSERT_NE(open, nullptr);
+    TZeltaFile* model = open->GetZeltaFile();
     for (const Case& c : cases) {
         const int before = OpenDocumentCount();
         corvane::modal::ExpectMessageBox(c.message, IDOK);
@@ -85,6 +113,12 @@ TEST_F(ZcfDocument, OpenRefusesWhatItCannotEditAndSaysWhy) {
         EXPECT_EQ(OpenDocumentCount(), before) << c.name;
         // A project reads its class files without a word.
         EXPECT_EQ(access.CreateDocument(TRUE, c.path.c_str()), nullptr) << c.name;
+        // An open document that fails to read another file keeps the class it shows.
+        corvane::modal::ExpectMessageBox(c.message, IDOK);
+        EXPECT_FALSE(open->OnOpenDocument(c.path.c_str())) << c.name;
+        EXPECT_TRUE(corvane::modal::VerifyAndClear()) << c.name;
+        EXPECT_EQ(open->GetZeltaFile(), model) << c.name;
+        EXPECT_NE(open->GetClassDef(), nullptr) << c.name;
     }
 }
 
@@ -178,6 +212,63 @@ TEST_F(ZcfDocument, RunOnlyCopyLeavesTheDocumentAsItWas) {
     ASSERT_EQ(corvane::test::DecipherRunOnly(folder, sealed, plain), "ok\n");
     EXPECT_TRUE(XmlWellFormed(plain));
     EXPECT_NE(corvane::test::ReadFile(plain).find("<ZCF"), std::string::npos);
+}
+
+TEST_F(ZcfDocument, TheFormTextGoesIntoTheModelBeforeEveryWrite) {
+    const std::string path = CopyExample("two_classes.zcf", "form.zcf");
+    auto* classFile = new FormTextDocument;
+    ASSERT_TRUE(classFile->OnOpenDocument(path.c_str()));
+    classFile->SetPathName(path.c_str(), FALSE);
+    const char* form = "<form action=\"cart\">";
+    classFile->SetFormText(form);
+    struct Case {
+        const char* name;
+        std::function<BOOL()> write;
+    } const cases[] = {
+        {"save", [&] { return classFile->OnSaveDocument(path.c_str()); }},
+        {"run-only copy",
+         [&] {
+             corvane::modal::ExpectFileDialog({folder + "/sealed.zcf"});
+             return classFile->OnSaveAsRunOnly();
+         }},
+    };
+    for (const Case& c : cases) {
+        classFile->GetZeltaFile()->SetFormText(CText(""));
+        EXPECT_TRUE(c.write()) << c.name;
+        EXPECT_TRUE(corvane::modal::VerifyAndClear()) << c.name;
+        CText written;
+        classFile->GetZeltaFile()->GetFormText(written);
+        EXPECT_STREQ(written.GetString(), form) << c.name;
+        // Carried along, it leaves the file as it was.
+        EXPECT_EQ(corvane::test::ReadFile(path), Example("two_classes.zcf")) << c.name;
+    }
+    // A file read without one leaves the document's as it was.
+    ASSERT_TRUE(classFile->OnOpenDocument(path.c_str()));
+    EXPECT_STREQ(classFile->GetFormText().GetString(), form);
+    classFile->OnCloseDocument();
+}
+
+// New text options reach every page window of the items each kind of action document shows.
+TEST_F(ZcfDocument, TextOptionsReachThePageWindowsOfTheShownItems) {
+    CZCFDocument* classFile = OpenClassFileInFrame(CopyExample("two_classes.zcf", "cart.zcf"));
+    ASSERT_NE(classFile, nullptr);
+    ASSERT_NE(Open(CopyExample("catalogue.zaf", "catalogue.zaf")), nullptr);
+    struct Case {
+        const char* name;
+        CZeltaActionDocument* document;
+    } const cases[] = {{"class file", classFile}, {"application file", document}};
+    for (const Case& c : cases) {
+        CPtrList* items = c.document->GetActionItemList();
+        ASSERT_NE(items, nullptr) << c.name;
+        ASSERT_FALSE(items->IsEmpty()) << c.name;
+        auto* item = static_cast<CActionItem*>(items->GetTail());
+        OptionsProbe page;
+        item->SetHtmlView(&page);
+        c.document->NotifyViews(0);
+        item->SetHtmlView(nullptr);
+        EXPECT_EQ(page.applied, 1) << c.name;
+    }
+    classFile->OnCloseDocument();
 }
 
 // Both documents refuse a run-only target that is an open file: the enciphered form would
