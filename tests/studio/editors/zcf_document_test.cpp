@@ -1,6 +1,7 @@
 // A class file's document over real files: what it refuses to open and says why, saves that keep
-// the file as it was or rename the class, run-only copies that never replace an open file, and a
-// failed save that keeps the old file. xmllint and an independent decipherer check the bytes.
+// the file as it was or rename the class and store what an open editor holds, the form text
+// carried along, run-only copies that never replace an open file, and a failed save that keeps
+// the old file. xmllint and an independent decipherer check the bytes.
 
 #include "studio/editors/zcf_document.h"
 
