@@ -364,6 +364,39 @@ TEST_F(ZcfMethodClipboard, ADragFromOneClassFileToAnotherPastesThere) {
     EXPECT_EQ(SavedAndReadBack(shop), (Names{"Add", "Total", "Add1", "Total1"}));
 }
 
+// While a drag is over the list, the pointer just below its top edge scrolls it up and the
+// pointer at its bottom edge scrolls it down, a line per move.
+TEST_F(ZcfMethodClipboard, ADragAtTheListsEdgesScrollsIt) {
+    for (int i = 0; i < 40; ++i)
+        AddMethod(cart, ("M" + std::to_string(i)).c_str());
+    cart.view->ReloadMethods();
+    Select(cart, {"Add"});
+    CZCFMethodTreeCtrl& list = cart.List();
+    CRect client;
+    list.GetClientRect(&client);
+    const CPoint start = LabelPoint(cart, "Add");
+    Mouse(cart, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    Mouse(cart, QEvent::MouseMove, CPoint(start.x + 6, start.y), Qt::NoButton, Qt::LeftButton,
+          Qt::NoModifier);
+    ASSERT_TRUE(list.m_bDragging);
+    const auto moves = [&](int y, int count) {
+        for (int i = 0; i < count; ++i)
+            Mouse(cart, QEvent::MouseMove, CPoint(start.x, y), Qt::NoButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    };
+    const HTREEITEM top = list.GetFirstVisibleItem();
+    moves(client.bottom - 5, 3);
+    EXPECT_EQ(list.GetFirstVisibleItem(),
+              list.GetNextSiblingItem(list.GetNextSiblingItem(list.GetNextSiblingItem(top))));
+    moves(client.top + 25, 3);
+    EXPECT_EQ(list.GetFirstVisibleItem(), top);
+    // In the middle nothing scrolls.
+    moves(client.CenterPoint().y, 3);
+    EXPECT_EQ(list.GetFirstVisibleItem(), top);
+    list.EndDrag();
+    EXPECT_EQ(MethodNames(*cart.classFile).front(), "Add");
+}
+
 TEST_F(ZcfMethodClipboard, PasteStatesAndTheEditorsClipboardCommands) {
     Select(cart, {"Add"});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
