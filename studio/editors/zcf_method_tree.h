@@ -11,6 +11,11 @@
 // keyboard leaves the editor open to correct it, any other commit closes it and the method keeps
 // its name. The two first rows are never renamed or deleted.
 //
+// Methods are copied, cut and pasted as whole definitions through the program's two method
+// holders (core/method_clipboard.h), never the system clipboard. A drag inside the list moves
+// the dragged methods right after the row they are dropped on; with Ctrl, or onto another class
+// file's list, copies are pasted at the end there. A drag holding a special row never starts.
+//
 // GUI thread only.
 
 #include <cstdint>
