@@ -116,8 +116,9 @@ TEST(MethodListRules, MethodsKeepTheirAddressesWhenOthersMoveOrGo) {
     EXPECT_TRUE(ed::MoveMethod(cart.methods, "A", "C"));
     cart.methods.remove_if([](const TMethodDef& method) { return method.name == CText("B"); });
     for (const auto& [name, method] : held) {
-        if (name != "B")
+        if (name != "B") {
             EXPECT_EQ(cart.FindMethod(CText(name.c_str())), method) << name;
+        }
     }
 }
 
