@@ -359,7 +359,7 @@ private:
             ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this)
             .adjusted(-2, -2, 2, 2);
     }
-    // The arrows drawn enabled: up while above the top, down while above the bottom.
+    // The arrows drawn enabled: up once off the top, down until the bottom.
     int Arrows() const { return (value() > minimum() ? 1 : 0) | (value() < maximum() ? 2 : 0); }
 
     QRect slider_;
