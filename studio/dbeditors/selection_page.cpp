@@ -23,8 +23,8 @@ namespace res = corvane::res;
 namespace {
 
 constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_LEFT;
-constexpr DWORD kList = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL |
-                        LBS_EXTENDEDSEL | LBS_NOTIFY;
+constexpr DWORD kList =
+    WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_EXTENDEDSEL | LBS_NOTIFY;
 constexpr DWORD kGrid =
     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED;
 
@@ -44,8 +44,8 @@ const res::DialogItemTemplate kItems[] = {
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0},
     {"SysListView32", CSelectionPage::IDC_CRITERIA_GRID, "", 6, 160, 282, 42, kGrid, 0},
 };
-const res::DialogTemplate kPage = {
-    0, 0, 294, 150, WS_CHILD | DS_CONTROL, 0, "Select", nullptr, 0, kItems};
+const res::DialogTemplate kPage = {0, 0,        294,     150, WS_CHILD | DS_CONTROL,
+                                   0, "Select", nullptr, 0,   kItems};
 
 void RegisterSelectionPageResources() {
     static const res::StringEntry strings[] = {
@@ -176,8 +176,7 @@ void CSelectionPage::EnableControls() {
 }
 
 void CSelectionPage::SetActionItem(corvane::controls::ISearchActionItem* pItem) {
-    m_columnsList.m_pActionItem = m_orderByList.m_pActionItem = m_groupByList.m_pActionItem =
-        pItem;
+    m_columnsList.m_pActionItem = m_orderByList.m_pActionItem = m_groupByList.m_pActionItem = pItem;
 }
 
 // ---- Load and save ----------------------------------------------------------------------
@@ -193,10 +192,9 @@ void CSelectionPage::LoadFromSpecification(TSearchSpecification* pSpecification)
     delete m_pDataSource;
     m_pDataSource = nullptr;
     m_lists.Load(*pSpecification);
-    if (GetSafeHwnd() == nullptr) {
-        GiveGridRows();
+    GiveGridRows();
+    if (GetSafeHwnd() == nullptr)
         return;
-    }
     SetupGridColumns();
     m_typeCombo.SetCurSel(static_cast<int>(m_lists.GetSelectType()));
     ApplySelectType();
@@ -306,7 +304,8 @@ void CSelectionPage::LayoutControls() {
     sizes.orderLabel = SizeOf(GetDlgItem(IDC_ORDER_LABEL));
     sizes.groupLabel = SizeOf(GetDlgItem(IDC_GROUP_LABEL));
     sizes.criteriaButton = SizeOf(GetDlgItem(IDC_CRITERIA_BUTTON));
-    sizes.criteriaGridHeight = db::GroupCriteriaHeight(sizes.largeFont) - 2 * db::SelectPageMargin(sizes.largeFont);
+    sizes.criteriaGridHeight =
+        db::GroupCriteriaHeight(sizes.largeFont) - 2 * db::SelectPageMargin(sizes.largeFont);
     const db::SelectPageLayout layout = db::LayOutSelectPage(m_lists.GetSelectType(), sizes);
     Place(GetDlgItem(IDC_TYPE_LABEL), layout.typeLabel);
     Place(&m_typeCombo, layout.typeCombo);
@@ -671,8 +670,8 @@ void CSelectionPage::ReplaceMatch(const CActionMatch& match, LPCSTR lpszNewText,
         case kFindCriteriaFirst + 5: {
             static constexpr int kColumns[] = {0, 2, 3, 4, 5, 6};
             if (row >= 0 && row < m_criteriaGrid.GetItemCount())
-                m_criteriaGrid.SetCellText(row, kColumns[match.GetPropertyId() - kFindCriteriaFirst],
-                                           newText);
+                m_criteriaGrid.SetCellText(
+                    row, kColumns[match.GetPropertyId() - kFindCriteriaFirst], newText);
             return;
         }
         default:

@@ -11,10 +11,10 @@
 //
 // GUI thread only.
 
+#include <vector>
+
 #include "platform/afx/combo_box.h"
 #include "platform/core/afx_collections.h"
-
-#include <vector>
 #include "studio/controls/grids/search_criteria_grid.h"
 #include "studio/controls/grids/summary_column_grid.h"
 #include "studio/controls/lists/search_list_boxes.h"

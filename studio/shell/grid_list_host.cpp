@@ -23,8 +23,7 @@ public:
         override {
         return nullptr;
     }
-    void RenameCustomColumn(CWnd* parent, const CString& oldText,
-                            const CString& newText) override {
+    void RenameCustomColumn(CWnd* parent, const CString& oldText, const CString& newText) override {
         if (auto* page = dynamic_cast<corvane::controls::ISelectionPage*>(parent))
             page->RenameColumn(oldText, newText);
     }
