@@ -22,8 +22,10 @@
 #include "platform/afx/property_sheet.h"
 #include "platform/gui_test_env.h"
 #include "studio/controls/grid_test_support.h"
+#include "studio/controls/grids/grid_list_host.h"
 #include "studio/dbeditors/core/rules_catalogue.h"
 #include "studio/services/shell_services.h"
+#include "studio/shell/grid_list_host.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/query_records.h"
@@ -457,9 +459,11 @@ TEST_P(SelectionPageTest, ATextTooLongForItsFieldIsRefusedByName) {
     EXPECT_FALSE(page.SaveToSpecification());
     EXPECT_EQ(std::string(page.GetRefusedColumn()), longText);
     EXPECT_EQ(Stored(), stored);
-    // The page keeps the text until the user shortens it.
-    match.SetLocation(CSelectionPage::kFindColumns, 1);
-    page.ReplaceMatch(match, "b+c", "");
+    // The page keeps the text until the user shortens it, here as the grids' custom-column
+    // dialog renames it through the studio's host.
+    corvane::shell::InstallGridListHost();
+    corvane::controls::GetGridListHost().RenameCustomColumn(&page, longText.c_str(), "b+c");
+    corvane::controls::SetGridListHost(nullptr);
     ASSERT_TRUE(page.SaveToSpecification());
     EXPECT_EQ(Stored(), (Rows{"S id|" + Q("people"), "S b+c|"}));
 }
