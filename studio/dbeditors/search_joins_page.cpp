@@ -23,13 +23,13 @@ namespace {
 constexpr UINT IDS_APPLICATION_TITLE = 100;
 
 const corvane::res::DialogItemTemplate kItems[] = {
-    {"SysListView32", CSearchJoinsPage::IDC_JOINS_GRID, "", 7, 7, 290, 120,
+    {"SysListView32", CSearchJoinsPage::IDC_JOINS_GRID, "", 7, 7, 186, 86,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS |
          LVS_OWNERDRAWFIXED,
      0},
 };
 const corvane::res::DialogTemplate kJoinsTemplate = {
-    0, 0, 304, 134, WS_CHILD | DS_CONTROL, 0, "Joins", nullptr, 0, kItems};
+    0, 0, 200, 100, WS_CHILD | DS_CONTROL, 0, "Joins", nullptr, 0, kItems};
 
 const corvane::res::StringEntry kStrings[] = {
     {CSearchJoinsPage::IDS_HEADING_TABLE, "Table"},
@@ -206,9 +206,9 @@ BOOL CSearchJoinsPage::AddDroppedColumns(TDSInfoClipboard& clipboard) {
     CObList rows;
     JoinRows(rows);
     CWnd* parent = GetSafeHwnd() != nullptr ? static_cast<CWnd*>(this) : nullptr;
-    const db::DroppedTablesResult result =
-        db::AddDroppedTables(clipboard, rows, m_joinedTables, m_pendingTables,
-                             [parent](const CString& table) { return AskJoinPrompt(table, parent); });
+    const db::DroppedTablesResult result = db::AddDroppedTables(
+        clipboard, rows, m_joinedTables, m_pendingTables,
+        [parent](const CString& table) { return AskJoinPrompt(table, parent); });
     for (const CString& table : result.unknownTables) {
         CString title;
         title.LoadString(IDS_APPLICATION_TITLE);
