@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "model/search_action.h"
+#include "platform/core/afx_res.h"
 #include "platform/core/resources.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resources.h"
@@ -19,8 +20,6 @@
 namespace db = corvane::dbeditors;
 
 namespace {
-
-constexpr UINT IDS_APPLICATION_TITLE = 100;
 
 const corvane::res::DialogItemTemplate kItems[] = {
     {"SysListView32", CSearchJoinsPage::IDC_JOINS_GRID, "", 7, 7, 186, 86,
@@ -209,12 +208,11 @@ BOOL CSearchJoinsPage::AddDroppedColumns(TDSInfoClipboard& clipboard) {
     const db::DroppedTablesResult result = db::AddDroppedTables(
         clipboard, rows, m_joinedTables, m_pendingTables,
         [parent](const CString& table) { return AskJoinPrompt(table, parent); });
-    for (const CString& table : result.unknownTables) {
-        CString title;
-        title.LoadString(IDS_APPLICATION_TITLE);
+    CString title;
+    title.LoadString(AFX_IDS_APP_TITLE);
+    for (const CString& table : result.unknownTables)
         ::MessageBox(GetSafeHwnd(), db::UnknownJoinTableMessage(table), title,
                      MB_OK | MB_ICONERROR);
-    }
     return result.anyTableLeft ? TRUE : FALSE;
 }
 

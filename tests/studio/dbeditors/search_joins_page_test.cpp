@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/property_search.h"
 #include "model/search_action.h"
 #include "platform/afx/dialog.h"
 #include "platform/win32/modal_service.h"
@@ -273,6 +274,11 @@ TEST_P(SearchJoinsPageTest, ADropAsksOnceAndItsAnswerServesEveryNewTable) {
 
         EXPECT_EQ(page->AddDroppedColumns(clipboard), !c.left.empty());
         EXPECT_TRUE(corvane::modal::VerifyAndClear());
+        if (c.button == kNoPrompt) {
+            const corvane::modal::Record refusal = corvane::modal::Records().back();
+            EXPECT_EQ(refusal.caption, "Corvane Studio");
+            EXPECT_EQ(refusal.flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        }
         EXPECT_EQ(questions.size(), c.button != kNoPrompt ? 1u : 0u);
         if (!questions.empty()) {
             EXPECT_NE(questions[0].find(Q("orders", "north")), std::string::npos);
@@ -341,6 +347,10 @@ TEST_P(SearchJoinsPageTest, JoinsLoadWithTheirOwnersAndSaveQuotedAgainUnchanged)
         for (int x = 0; x < shot.width(); x += 3)
             colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 2);
+
+    // Joins have no property to find.
+    CActionMatch match;
+    EXPECT_FALSE(page->GetFindStart(match, TRUE));
 
     // A page of a file that may not be edited shows its grid disabled.
     page->SetEditable(FALSE);
