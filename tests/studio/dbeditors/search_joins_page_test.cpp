@@ -94,7 +94,10 @@ class Studio : public AssembledStudioTest {
 public:
     Studio() : AssembledStudioTest("search_joins") {}
     void Start() { SetUp(); }
-    void Stop() { TearDown(); }
+    void Stop() {
+        if (app != nullptr)
+            TearDown();
+    }
     void BeforeStart() override {
         corvane::dbeditors::RegisterDatabaseEditors();
         InstallJoinPrompt();
@@ -174,7 +177,11 @@ protected:
         CloseSheet();
         first =
             std::make_unique<CPropertyPage>(corvane::res::RegisterDialogOnce(64902, &kFirstPage));
-        page = std::make_unique<CSearchJoinsPage>();
+        // Made by its class name, as the editor's sheet makes it.
+        CRuntimeClass* joins = CRuntimeClass::FromName("CSearchJoinsPage");
+        ASSERT_NE(joins, nullptr);
+        page.reset(dynamic_cast<CSearchJoinsPage*>(joins->CreateObject()));
+        ASSERT_NE(page, nullptr);
         sheet = std::make_unique<CPropertySheet>();
         // Joins is a later tab: it is made when first brought forward, in a sheet sized by then.
         sheet->AddPage(first.get());
@@ -250,7 +257,7 @@ TEST_P(SearchJoinsPageTest, ADropAsksOnceAndItsAnswerServesEveryNewTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Host();
+        ASSERT_NO_FATAL_FAILURE(Host());
         LoadPeopleOnly();
         warnings.clear();
         TDSInfoClipboard& clipboard = GetDSInfoClipboard();
