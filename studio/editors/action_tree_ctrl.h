@@ -330,6 +330,8 @@ protected:
     HTREEITEM FindChildByName(HTREEITEM hParent, const CString& name,
                               const EntryIndex& index) const;
     void CopySubtree(HTREEITEM hEntry, CActionItemSet& set);
+    // The same below an entry whose parent's item is known.
+    void CopySubtree(HTREEITEM hEntry, const CActionItem* pParent, CActionItemSet& set);
     // Takes the item out of the list and the tree, closes its editors and destroys it.
     // bInList: the item is still in the item list and is taken out of it first. bWithEntry:
     // its entry goes too; otherwise it is only unbound, to go with its parent's.

@@ -146,16 +146,21 @@ std::vector<HTREEITEM> CActionTreeCtrl::SelectedTopEntries() const {
              hEntry = GetNextSelectedItem(hEntry))
             selected.push_back(hEntry);
     }
-    const std::unordered_set<HTREEITEM> isSelected(selected.begin(), selected.end());
+    // In display order a branch follows its entry, and whatever is selected inside the branch of
+    // a top entry is covered: of the top entries taken, only the last can hold the next one.
     std::vector<HTREEITEM> entries;
+    HTREEITEM hTop = nullptr;
     for (HTREEITEM hEntry : selected) {
         if (hEntry == m_hFileEntry)
             continue;
         bool covered = false;
-        for (HTREEITEM hUp = ParentOf(hEntry); hUp != nullptr && !covered; hUp = ParentOf(hUp))
-            covered = hUp != m_hFileEntry && isSelected.count(hUp) != 0;
-        if (!covered)
+        for (HTREEITEM hUp = hTop != nullptr ? ParentOf(hEntry) : nullptr;
+             hUp != nullptr && hUp != m_hFileEntry && !covered; hUp = ParentOf(hUp))
+            covered = hUp == hTop;
+        if (!covered) {
             entries.push_back(hEntry);
+            hTop = hEntry;
+        }
     }
     return entries;
 }
@@ -215,17 +220,21 @@ BOOL CActionTreeCtrl::HasCopyableSelection() const {
 }
 
 void CActionTreeCtrl::CopySubtree(HTREEITEM hEntry, CActionItemSet& set) {
+    CopySubtree(hEntry, ItemOf(ParentOf(hEntry)), set);
+}
+
+void CActionTreeCtrl::CopySubtree(HTREEITEM hEntry, const CActionItem* pParent,
+                                  CActionItemSet& set) {
     CActionItem* pItem = ItemOf(hEntry);
     if (pItem == nullptr)
         return;
     set.Add(pItem);
     // The clone's links are the tree's, so the subtree can be rebuilt from the names.
     auto* pClone = static_cast<CActionItem*>(set.m_items.GetTail());
-    CActionItem* pParent = ItemOf(ParentOf(hEntry));
     pClone->SetParentLink(
         pParent != nullptr && pParent != m_pFileItem ? pParent->GetName().GetString() : "");
     for (HTREEITEM hChild = FirstChildOf(hEntry); hChild != nullptr; hChild = NextSiblingOf(hChild))
-        CopySubtree(hChild, set);
+        CopySubtree(hChild, pItem, set);
 }
 
 void CActionTreeCtrl::CopySelection() {
