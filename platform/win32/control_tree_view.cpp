@@ -2166,10 +2166,49 @@ HTREEITEM InsertItem(HWND hwnd, const TVINSERTSTRUCT* insert) {
     return item != nullptr ? item->handle : nullptr;
 }
 
+std::vector<HTREEITEM> InsertBranch(HWND hwnd, HTREEITEM parent, HTREEITEM after,
+                                    const std::vector<TVITEM>& items,
+                                    const std::vector<int>& parents) {
+    TreeState* st = StateOfTree(hwnd);
+    if (st == nullptr)
+        return {};
+    const DispatchScope scope;
+    std::vector<TreeItemFields> fields;
+    fields.reserve(items.size());
+    for (const TVITEM& item : items)
+        fields.push_back(FieldsOf(item));
+    if (st->view)
+        st->view->DeferLayout();
+    const int shownBefore = st->model.ShownCount();
+    const std::vector<TreeItem*> made = st->model.InsertBranch(parent, after, fields, parents);
+    std::vector<HTREEITEM> handles;
+    handles.reserve(made.size());
+    for (TreeItem* item : made) {
+        handles.push_back(item->handle);
+        if (item->expanded())
+            SyncExpanded(st, item);
+    }
+    if (made.empty())
+        return handles;
+    st->sel.InvalidateOrder();
+    if (st->model.ShownCount() != shownBefore)
+        MirrorRows(st);
+    return handles;
+}
+
 LPARAM ItemData(HWND hwnd, HTREEITEM handle) {
     const TreeState* st = StateOfTree(hwnd);
     const TreeItem* item = st != nullptr ? st->model.Find(handle) : nullptr;
     return item != nullptr ? item->param : 0;
+}
+
+BOOL SetItemData(HWND hwnd, HTREEITEM handle, LPARAM data) {
+    TreeState* st = StateOfTree(hwnd);
+    TreeItem* item = st != nullptr ? st->model.Find(handle) : nullptr;
+    if (item == nullptr)
+        return FALSE;
+    st->model.SetParam(item, data);
+    return TRUE;
 }
 
 HTREEITEM FamilyItem(HWND hwnd, HTREEITEM handle, UINT code) {
