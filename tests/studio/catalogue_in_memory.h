@@ -25,7 +25,12 @@ public:
         tables_.push_back(table);
     }
     void AddTableRecord(const TTableCatalogRec& table) { tables_.push_back(table); }
-    void AddColumnRecord(const TColumnCatalogRec& column) { columns_.push_back(column); }
+    // A column record names its table but not the table's owner: give the owner where two
+    // schemas share the table's name, so that each table keeps its own columns.
+    void AddColumnRecord(const TColumnCatalogRec& column, const char* owner = "") {
+        columns_.push_back(column);
+        columns_.back().owner = owner;
+    }
 
     const TTableCatalogRec* FindTable(const CString& name) override {
         CString table = name;
@@ -45,8 +50,9 @@ public:
         const TTableCatalogRec* t = FindTable(table);
         if (t == nullptr)
             return nullptr;
-        for (const TColumnCatalogRec& c : columns_) {
+        for (const Column& c : columns_) {
             if (CString(c.table).CompareNoCase(t->table) == 0 &&
+                (c.owner.IsEmpty() || c.owner.CompareNoCase(t->owner) == 0) &&
                 column.CompareNoCase(c.column) == 0)
                 return &c;
         }
@@ -54,8 +60,14 @@ public:
     }
 
 protected:
+    // A column with the owner of its table; an empty owner belongs to every table of its name.
+    struct Column : TColumnCatalogRec {
+        Column(const TColumnCatalogRec& record) : TColumnCatalogRec(record) {}  // NOLINT
+        CString owner;
+    };
+
     std::vector<TTableCatalogRec> tables_;
-    std::vector<TColumnCatalogRec> columns_;
+    std::vector<Column> columns_;
 
 private:
     shell::CCurrentDataSourceCatalog* before_ = nullptr;

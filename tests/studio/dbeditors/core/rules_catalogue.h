@@ -1,8 +1,9 @@
 #pragma once
 // A real catalogue for the Search editor's rules: a few tables made in the test database of
 // SQLite or PostgreSQL, read back through unixODBC and installed as the current data source's
-// catalogue while the fixture lives. On PostgreSQL two schemas share the table name "orders";
-// "notes" has no key; "people" has a column whose name holds a blank.
+// catalogue while the fixture lives. On PostgreSQL two schemas share the table names "orders"
+// and "ledger"; "notes" and "ledger" have no key; "people" and "ledger" have a column whose name
+// holds a blank.
 
 #include <gtest/gtest.h>
 
@@ -37,17 +38,26 @@ protected:
         const std::string common =
             "CREATE TABLE notes (body varchar(40));\n"
             "CREATE TABLE people (id integer primary key, \"first name\" varchar(30));\n";
+        const std::string ledger =
+            "id integer, customer varchar(10), amount integer, \"order date\" varchar(10)";
         if (GetParam().postgres) {
             Outside(
                 "DROP SCHEMA IF EXISTS north CASCADE; DROP SCHEMA IF EXISTS south CASCADE;\n"
                 "DROP SCHEMA public CASCADE; CREATE SCHEMA public;\n"
                 "CREATE SCHEMA north; CREATE SCHEMA south;\n"
                 "CREATE TABLE north.orders (id integer primary key, region varchar(20));\n"
-                "CREATE TABLE south.orders (id integer primary key, branch varchar(20));\n" +
+                "CREATE TABLE south.orders (id integer primary key, branch varchar(20));\n"
+                "CREATE TABLE north.ledger (" +
+                ledger +
+                ");\n"
+                "CREATE TABLE south.ledger (id integer, note varchar(10));\n" +
                 common);
         } else {
             std::remove(ODBCTestConfig::SqliteDatabase().c_str());
-            Outside("CREATE TABLE orders (id integer primary key, region varchar(20));\n" + common);
+            Outside(
+                "CREATE TABLE orders (id integer primary key, region varchar(20));\n"
+                "CREATE TABLE ledger (" +
+                ledger + ");\n" + common);
         }
         Read();
         before_ = shell::SetCurrentDataSourceCatalog(this);
@@ -123,7 +133,7 @@ private:
             Table table{*all.RecordAt(i), {}};
             const std::string name = table.record.table;
             const std::string owner = table.record.owner;
-            if ((name != "orders" && name != "notes" && name != "people") ||
+            if ((name != "orders" && name != "notes" && name != "people" && name != "ledger") ||
                 (GetParam().postgres && owner != "public" && owner != "north" && owner != "south"))
                 continue;
             CColumnCatalogArray columns;
@@ -134,7 +144,7 @@ private:
             tables_.push_back(table);
         }
         source->SetResultArray(nullptr);
-        ASSERT_EQ(tables_.size(), GetParam().postgres ? 4u : 3u);
+        ASSERT_EQ(tables_.size(), GetParam().postgres ? 6u : 4u);
     }
 
     std::vector<Table> tables_;

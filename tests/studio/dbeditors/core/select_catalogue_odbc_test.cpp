@@ -12,120 +12,40 @@
 #include "engine/server_string_table.h"
 #include "model/search_action.h"
 #include "model/search_records.h"
-#include "studio/catalogue_in_memory.h"
+#include "studio/dbeditors/core/rules_catalogue.h"
 #include "studio/dbeditors/core/select_columns.h"
 #include "studio/dbeditors/core/select_rules.h"
 #include "studio/workspace/core/query_records.h"
 #include "support/array_rows.h"
 #include "support/test_server_context.h"
 
-// The driver manager's headers name some types as the window layer does.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
-
 namespace corvane::dbeditors {
 namespace {
 
-using corvane::test::Exec;
 using corvane::test::MakeSource;
 using corvane::test::ODBCDriver;
-using corvane::test::ODBCDriverTest;
 
-// The catalogue of the named tables, read from the driver as the data-source view reads it, and
-// installed as the current data source's while it lives. A column is looked up in its own
-// table, as the data-source view keeps columns per table, so that two schemas' tables of one
-// name keep their columns apart.
-class DriverCatalogue : public corvane::test::CatalogueInMemory {
-public:
-    void Read(TDataSource& source, const std::string& name) {
-        Array lent("catalog", "LOC@1", &corvane::test::ResultStore(), 0, 0);
-        source.SetResultArray(&lent);
-        CTableCatalogArray all;
-        source.GetTableCatalog(&all, nullptr);
-        for (uint32_t i = 0; i < all.GetCount(); ++i) {
-            TTableCatalogRec table = *all.RecordAt(i);
-            if (name != table.table)
-                continue;
-            tables_.push_back(table);
-            perTable_.emplace_back();
-            CColumnCatalogArray columns;
-            lent.Resize(0, 0);
-            source.GetColumnCatalog(&table, &columns);
-            for (uint32_t c = 0; c < columns.GetCount(); ++c) {
-                columns_.push_back(*columns.RecordAt(c));
-                perTable_.back().push_back(*columns.RecordAt(c));
-            }
-        }
-        source.SetResultArray(nullptr);
-    }
-    const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) override {
-        const TTableCatalogRec* found = FindTable(table);
-        for (size_t t = 0; found != nullptr && t < tables_.size(); ++t) {
-            if (&tables_[t] != found)
-                continue;
-            for (const TColumnCatalogRec& c : perTable_[t]) {
-                if (column.CompareNoCase(c.column) == 0)
-                    return &c;
-            }
-        }
-        return nullptr;
-    }
-    DWORD KindOf(const char* column) const {
-        for (const TColumnCatalogRec& c : columns_) {
-            if (CString(column).CompareNoCase(c.column) == 0)
-                return c.typeCode;
-        }
-        return kColumnKindPlain;
-    }
-
-private:
-    std::vector<std::vector<TColumnCatalogRec>> perTable_;
-};
-
-class SelectCatalogueOdbc : public ODBCDriverTest {
+class SelectCatalogueOdbc : public corvane::test::RulesCatalogue {
 protected:
     void SetUp() override {
         InstallServerStringTables();
-        PrepareDriver();
-        if (IsSkipped())
+        RulesCatalogue::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        postgres_ = GetParam().postgres;
-        admin_ = MakeSource(login_);
-        ASSERT_EQ(admin_->OpenConnection(0, 0), 0);
-        if (postgres_) {
-            Exec(*admin_, "drop schema if exists selcat_a cascade");
-            Exec(*admin_, "drop schema if exists selcat_b cascade");
-            ASSERT_EQ(Exec(*admin_, "create schema selcat_a"), 0);
-            ASSERT_EQ(Exec(*admin_, "create schema selcat_b"), 0);
-            ASSERT_EQ(Exec(*admin_,
-                           "create table selcat_b.sel_orders (id integer, note "
-                           "varchar(10))"),
-                      0);
-        } else {
-            Exec(*admin_, "drop table if exists sel_orders");
-        }
-        ASSERT_EQ(Exec(*admin_, "create table " + Table() +
-                                    " (id integer, customer varchar(10), amount integer, "
-                                    "\"order date\" varchar(10))"),
-                  0);
-        for (const char* row : {"(1, 'ann', 10, 'd1')", "(2, 'ann', 20, 'd2')",
-                                "(3, 'bob', 5, 'd1')", "(4, 'bob', 6, 'd3')", "(5, 'bob', 7, 'd2')",
-                                "(6, 'cy', 7, 'd3')", "(7, 'ann', 10, 'd3')"})
-            ASSERT_EQ(Exec(*admin_, "insert into " + Table() + " values " + row), 0);
-        catalogue_.Read(*admin_, "sel_orders");
+        ASSERT_EQ(Outside("INSERT INTO " + Table() +
+                          " VALUES (1, 'ann', 10, 'd1'), (2, 'ann', 20, 'd2'), (3, 'bob', 5, 'd1'),"
+                          " (4, 'bob', 6, 'd3'), (5, 'bob', 7, 'd2'), (6, 'cy', 7, 'd3'),"
+                          " (7, 'ann', 10, 'd3');\n"),
+                  "");
     }
 
-    std::string Owner() const { return postgres_ ? "selcat_a" : ""; }
-    std::string Table() const { return postgres_ ? "selcat_a.sel_orders" : "sel_orders"; }
+    std::string Owner() const { return GetParam().postgres ? "north" : ""; }
+    std::string Table() const { return Q("ledger", "north"); }
+    DWORD KindOf(const char* column) {
+        const TColumnCatalogRec* found = FindColumn(Table().c_str(), column);
+        return found != nullptr ? found->typeCode : kColumnKindPlain;
+    }
 
-    bool postgres_ = false;
-    std::unique_ptr<TODBCDataSource> admin_;
-    DriverCatalogue catalogue_;
     corvane::test::TestServerContext server_;
 };
 
@@ -140,6 +60,7 @@ TEST_P(SelectCatalogueOdbc, ColumnsResolveFromTheCatalogue) {
     if (IsSkipped())
         return;
     const std::string owner = Owner();
+    const bool postgres = GetParam().postgres;
     const struct {
         const char* column;
         const char* owner;  // the test's schema where "*"
@@ -148,20 +69,19 @@ TEST_P(SelectCatalogueOdbc, ColumnsResolveFromTheCatalogue) {
         bool schema;  // the owner after is the test's schema
         DWORD kind;
     } cases[] = {
-        {"amount", "*", "amount", "sel_orders", true, catalogue_.KindOf("amount")},
-        {"order date", "*", "order date", "sel_orders", true, catalogue_.KindOf("order date")},
-        {"nosuch", "*", postgres_ ? "selcat_a.sel_orders.nosuch" : "sel_orders.nosuch", "", false,
+        {"amount", "*", "amount", "ledger", true, KindOf("amount")},
+        {"order date", "*", "order date", "ledger", true, KindOf("order date")},
+        {"nosuch", "*", postgres ? "north.ledger.nosuch" : "ledger.nosuch", "", false,
          kColumnKindCustom},
         // The other schema's table of the same name has no such column.
-        {"note", "*", postgres_ ? "selcat_a.sel_orders.note" : "sel_orders.note", "", false,
-         kColumnKindCustom},
+        {"note", "*", postgres ? "north.ledger.note" : "ledger.note", "", false, kColumnKindCustom},
     };
     TSearchSpecification spec;
     CObList records;
     for (const auto& c : cases) {
         auto* record = new CSearchColumnInfo;
         record->m_strColumnName = c.column;
-        record->SetTableName("sel_orders");
+        record->SetTableName("ledger");
         record->m_strOwner = owner.c_str();
         records.AddTail(record);
     }
@@ -175,18 +95,18 @@ TEST_P(SelectCatalogueOdbc, ColumnsResolveFromTheCatalogue) {
         EXPECT_EQ(record->GetKind(), c.kind) << c.column;
         delete record;
     }
-    EXPECT_NE(catalogue_.KindOf("amount"), kColumnKindPlain);
+    EXPECT_NE(KindOf("amount"), kColumnKindPlain);
 
     // An aggregate over a table named without its owner takes the catalogue's owner inside the
     // parentheses (the catalogue lists the schemas in order); a plain column keeps it outside.
     CColumnBaseInfo amount;
     amount.m_strColumnName = "amount";
-    amount.SetTableName("sel_orders");
+    amount.SetTableName("ledger");
     EXPECT_EQ(std::string(EncodeStoredColumn(amount, "SUM").column), "SUM(" + Table() + ".amount)");
     amount.m_strColumnName = "order date";
     const StoredColumn plain = EncodeStoredColumn(amount, "");
     EXPECT_EQ(std::string(plain.column), "\"order date\"");
-    EXPECT_EQ(std::string(plain.table), "sel_orders");
+    EXPECT_EQ(std::string(plain.table), "ledger");
 }
 
 TEST_P(SelectCatalogueOdbc, GroupCriteriaQuoteByTheCatalogueType) {
@@ -252,7 +172,7 @@ TEST_P(SelectCatalogueOdbc, AnActionSavedFromThePageRuns) {
     StoreFieldText(column.tableName, Table().c_str());
     columns.Append(column);
     column = EmptyRecord<TSearchColumnRec>();
-    StoreFieldText(column.columnName, "COUNT(DISTINCT sel_orders.amount)");
+    StoreFieldText(column.columnName, "COUNT(DISTINCT ledger.amount)");
     columns.Append(column);
     spec.SetSearchColumns(&columns);
     CColumnReferenceArray group;

@@ -58,7 +58,7 @@ public:
             lent.Resize(0, 0);
             source.GetColumnCatalog(&table, &columns);
             for (uint32_t c = 0; c < columns.GetCount(); ++c) {
-                columns_.push_back(*columns.RecordAt(c));
+                AddColumnRecord(*columns.RecordAt(c), table.owner);
                 entry.columns.push_back(
                     {columns.RecordAt(c)->column, columns.RecordAt(c)->typeCode});
             }
