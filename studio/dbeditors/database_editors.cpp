@@ -1,12 +1,14 @@
 #include "studio/dbeditors/database_editors.h"
 
 #include "studio/dbeditors/search_action_page.h"
+#include "studio/dbeditors/search_action_window.h"
 
 namespace corvane::dbeditors {
 
 void RegisterDatabaseEditors() {
     // Named here so that the linker keeps the classes the shell creates by name.
     (void)RUNTIME_CLASS(CSearchActionPage);
+    (void)RUNTIME_CLASS(CSearchActionWindow);
 }
 
 }  // namespace corvane::dbeditors
