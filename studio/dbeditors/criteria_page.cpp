@@ -13,6 +13,7 @@
 #include "studio/dbeditors/search_action_window.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/shell/core/text_conversion.h"
+#include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/query_records.h"
 
 namespace db = corvane::dbeditors;
@@ -177,6 +178,16 @@ void CCriteriaPage::CollectTableNames(CStringList& names) const {
 void CCriteriaPage::EndCellEditing() {
     if (m_grid.GetSafeHwnd() != nullptr && m_grid.IsEditing())
         m_grid.EndEdit(TRUE);
+}
+
+LRESULT CCriteriaPage::OnDSInfoDrop(WPARAM wParam, TDSInfoClipboard* pClipboard) {
+    if (pClipboard == nullptr || m_grid.GetSafeHwnd() == nullptr)
+        return 0;
+    CRect grid;
+    m_grid.GetWindowRect(&grid);
+    if (grid.PtInRect(CPoint(pClipboard->m_nDropX, pClipboard->m_nDropY)))
+        return 0;
+    return m_grid.InsertFromDSClipboard(wParam, pClipboard);
 }
 
 BOOL CCriteriaPage::GetFindStart(CActionMatch& match, BOOL bFromStart) {

@@ -43,6 +43,9 @@ public:
     BOOL IsEmpty() const { return m_records.IsEmpty(); }
     // Commits a half-typed cell.
     void EndCellEditing();
+    // Catalogue columns dropped on the page beside its grid go into the grid; a drop on the grid
+    // itself is the grid's own (it receives the message first).
+    LRESULT OnDSInfoDrop(WPARAM wParam, TDSInfoClipboard* pClipboard);
 
     CSearchCriteriaListCtrl& GetGrid() { return m_grid; }
     const CPtrList& GetRecords() const { return m_records; }

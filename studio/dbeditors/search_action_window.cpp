@@ -4,11 +4,13 @@
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/core/resources.h"
+#include "studio/controls/control_messages.h"
 #include "studio/dbeditors/core/dictionary_rules.h"
 #include "studio/dbeditors/core/search_layout.h"
 #include "studio/dbeditors/core/select_layout.h"
 #include "studio/editors/action_item.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/workspace/core/ds_clipboard.h"
 
 namespace db = corvane::dbeditors;
 namespace res = corvane::res;
@@ -35,6 +37,7 @@ BEGIN_MESSAGE_MAP(CSearchActionWindow, CActionWindow)
 ON_WM_CREATE()
 ON_WM_SIZE()
 ON_MESSAGE(CSearchActionWindow::WM_SHOWGROUPCRITERIA, &CSearchActionWindow::OnShowGroupCriteria)
+ON_MESSAGE(WM_DRAGDROP_DATA, &CSearchActionWindow::OnDSInfoDrop)
 END_MESSAGE_MAP()
 
 CSearchActionWindow::CSearchActionWindow()
@@ -180,6 +183,25 @@ void CSearchActionWindow::ReplaceMatch(const CActionMatch& match, LPCSTR lpszNew
                                        LPCSTR lpszReplacement) {
     if (m_sheet.GetSafeHwnd() != nullptr)
         m_sheet.ReplaceMatch(match, lpszNewText, lpszReplacement);
+}
+
+LRESULT CSearchActionWindow::OnDSInfoDrop(WPARAM wParam, LPARAM lParam) {
+    auto* pClipboard = reinterpret_cast<TDSInfoClipboard*>(lParam);
+    if (pClipboard == nullptr || m_sheet.GetSafeHwnd() == nullptr)
+        return 0;
+    CPropertyPage* pActive = m_sheet.GetActivePage();
+    if (pActive == m_sheet.GetCriteriaPage())
+        return m_sheet.GetCriteriaPage()->OnDSInfoDrop(wParam, pClipboard);
+    // The Select and Joins pages take their drops themselves.
+    if (pActive != nullptr &&
+        (pActive == m_sheet.GetSelectionPage() || pActive == m_sheet.GetJoinsPage()))
+        return 0;
+    if (::SendMessageToAncestors(m_hWnd, WM_ACTIONEDIT_QUERY, 0, 0) == 0)
+        return 0;
+    if (pClipboard->m_pDataSource != nullptr && !pClipboard->m_pDataSource->IsUndefined() &&
+        pClipboard->GetCount() == 0 && m_pActionItem != nullptr)
+        m_pActionItem->SetDataSource(pClipboard->m_pDataSource);
+    return 0;
 }
 
 LRESULT CSearchActionWindow::OnShowGroupCriteria(WPARAM wParam, LPARAM) {

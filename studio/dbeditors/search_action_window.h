@@ -57,6 +57,9 @@ protected:
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnSize(UINT nType, int cx, int cy);
     LRESULT OnShowGroupCriteria(WPARAM wParam, LPARAM lParam);
+    // Catalogue objects dropped from the data-source view: the active page's, else a data source
+    // without tables becomes the action's.
+    LRESULT OnDSInfoDrop(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // Writes the pages and the derived parts; FALSE when a page refused a text.

@@ -15,15 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "model/action_kind.h"
 #include "model/property_search.h"
 #include "model/search_action.h"
 #include "model/search_records.h"
 #include "platform/win32/modal_service.h"
+#include "studio/controls/control_messages.h"
 #include "studio/dbeditors/core/search_layout.h"
 #include "studio/dbeditors/core/select_layout.h"
 #include "studio/dbeditors/database_editors.h"
+#include "studio/editors/data_source_chooser.h"
 #include "studio/editors/editor_frames.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/workspace/core/ds_clipboard.h"
 
 namespace {
 
@@ -57,6 +61,8 @@ class SearchEditor : public EditorFramesStudio {
 protected:
     void BeforeStart() override { corvane::dbeditors::RegisterDatabaseEditors(); }
     void SetUp() override {
+        // The dropped data source is a real one of the driver manager.
+        corvane::test::ODBCTestConfig::EnsureSqlite();
         EditorFramesStudio::SetUp();
         path = CopyExample("every_action.zaf", "search.zaf");
     }
@@ -335,6 +341,67 @@ TEST_F(SearchEditor, ClosingNamesTheUnknownColumnReferencesOfTheResultsHtmlInOne
     Close(editor);
     EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
     EXPECT_EQ(corvane::modal::Records().size(), 1u);
+}
+
+TEST_F(SearchEditor, FindAndReplaceGoToThePageOfTheProperty) {
+    OpenFile();
+    SetCriteria({Criterion("", "products", "category", "Tea")});
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    const struct {
+        int propertyId;
+        int tab;
+    } cases[] = {{161, Sheet::kResultsTab}, {55, Sheet::kCriteriaTab}, {162, Sheet::kOutputTab},
+                 {160, Sheet::kResultsTab}, {50, Sheet::kCriteriaTab}, {56, Sheet::kSelectTab}};
+    for (const auto& c : cases) {
+        CActionMatch match;
+        match.SetLocation(c.propertyId, 0);
+        match.SetRange(0, 1);
+        CPropertyPage* before = sheet.GetActivePage();
+        editor->ShowMatch(match);
+        corvane::win::PumpMessages();
+        CSearchActionPage* page = sheet.GetTabPage(c.tab);
+        EXPECT_EQ(sheet.GetActivePage(), page != nullptr ? page : before) << c.propertyId;
+    }
+    // A find from the start on the Results page begins in the row limit at 0.
+    Show(sheet, sheet.GetResultsPage());
+    CActionMatch start;
+    ASSERT_TRUE(editor->GetFindStart(start, TRUE));
+    EXPECT_EQ(start.GetPropertyId(), 160);
+    EXPECT_EQ(start.GetStart(), 0);
+    // The replacement takes the matched range of the start row.
+    CActionMatch startRow;
+    startRow.SetLocation(161, -1);
+    startRow.SetRange(0, 1);
+    editor->ShowMatch(startRow);
+    editor->ReplaceMatch(startRow, "7", "7");
+    EXPECT_EQ(WindowText(sheet.GetResultsPage()->GetStartRowEdit()), "7");
+    Close(editor);
+}
+
+TEST_F(SearchEditor, ADataSourceDroppedWithoutTablesOnAPageWithoutGridBecomesTheActions) {
+    OpenFile();
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    Show(editor->GetSheet(), editor->GetSheet().GetOutputPage());
+    CDSPref lite;
+    lite.m_dwKind = MakeKind("odbc");
+    lite.m_strName = corvane::test::kSqliteDsn;
+    lite.m_strHost = corvane::test::kSqliteDsn;
+    for (bool withTable : {true, false}) {
+        TDSInfoClipboard clipboard;
+        clipboard.m_pDataSource = &lite;
+        if (withTable)
+            clipboard.m_lstTables.AddTail(new CTableInfo);
+        EXPECT_EQ(editor->SendMessage(WM_DRAGDROP_DATA, 0, reinterpret_cast<LPARAM>(&clipboard)),
+                  0);
+        EXPECT_EQ(item->IsDataSourceUnset() == FALSE, !withTable);
+    }
+    CString name;
+    item->GetDataSourceName(name);
+    EXPECT_EQ(std::string(name), corvane::test::kSqliteDsn);
+    Close(editor);
 }
 
 }  // namespace
