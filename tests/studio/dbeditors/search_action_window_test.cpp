@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QSet>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,18 @@ TEST_F(SearchEditor, OpensOnItsTabsSizedAndLaidOutBelowTheTabRow) {
     EXPECT_EQ(heights[0] - heights[1], groupCriteria);
     EXPECT_EQ(heights[2], heights[0]);
     EXPECT_EQ(heights[3], heights[1]);
+
+    // Filling the pages' edits is no edit of the user's; typing is.
+    EXPECT_FALSE(document->IsModified());
+    CResultsPage& results = *sheet.GetResultsPage();
+    Show(sheet, &results);
+    EXPECT_FALSE(document->IsModified());
+    results.GetStartRowEdit().SetFocus();
+    results.GetStartRowEdit().SendMessage(EM_SETSEL, 0x7fffffff, 0x7fffffff);
+    QTest::keyClicks(results.GetStartRowEdit().GetWidget(), "2");
+    corvane::win::PumpMessages();
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(StartRow(), "12");
     Close(editor);
 }
 
