@@ -115,6 +115,16 @@ void CSplitterWnd::DeleteView(int row, int col) {
     pane->DestroyWindow();
 }
 
+BOOL CSplitterWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (CWnd::OnCommand(wParam, lParam))
+        return TRUE;
+    CFrameWnd* pFrame = GetParentFrame();
+    if (pFrame == nullptr)
+        return FALSE;
+    pFrame->SendMessage(WM_COMMAND, wParam, lParam);
+    return TRUE;
+}
+
 CWnd* CSplitterWnd::GetPane(int row, int col) const {
     QWidget* cell = Cell(row, col);
     if (cell == nullptr)

@@ -2,8 +2,8 @@
 // Static splitter windows: a grid of panes (rows x columns) on QSplitters. Each pane holds one
 // window with the id IdFromRowCol(row, col); a pane's view can be replaced at run time with
 // DeleteView followed by CreateView. A splitter created static with another splitter as parent
-// and the id of one of its panes fills that pane. Sizes set with SetRowInfo/SetColumnInfo take effect at
-// RecalcLayout; the minimum sizes hold while the user drags.
+// and the id of one of its panes fills that pane. Sizes set with SetRowInfo/SetColumnInfo take
+// effect at RecalcLayout; the minimum sizes hold while the user drags.
 //
 // GUI thread only.
 
@@ -40,6 +40,11 @@ public:
     void SetActivePane(int row, int col, CWnd* pWnd = nullptr);
 
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parent) override;
+
+protected:
+    // A command sent to the splitter (a pane's popup menu names it as owner) that it does not
+    // handle goes on to its frame, which routes it to the active view.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     QWidget* Cell(int row, int col) const;

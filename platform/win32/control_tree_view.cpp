@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
@@ -325,9 +326,50 @@ private:
 int ItemHeightOf(TreeState* st);
 TreeMetrics MetricsOf(TreeState* st);
 
+// The tree's vertical bar. Qt repaints the whole bar for every new value, while a tree of many
+// rows scrolls by a row far more often than its slider moves by a pixel: a new value repaints
+// only where the slider was and is (with the frame the style draws a pixel beyond it), and the
+// whole bar only when an arrow turns on or off.
+class RowScrollBar : public QScrollBar {
+public:
+    explicit RowScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+protected:
+    void sliderChange(SliderChange change) override {
+        const QRect slider = SliderRect();
+        const int arrows = Arrows();
+        if (change != SliderValueChange || arrows != arrows_)
+            QScrollBar::sliderChange(change);
+        else if (slider != slider_)
+            update(QRegion(slider) + slider_);
+        slider_ = slider;
+        arrows_ = arrows;
+    }
+    void paintEvent(QPaintEvent* event) override {
+        slider_ = SliderRect();
+        arrows_ = Arrows();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    QRect SliderRect() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()
+            ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this)
+            .adjusted(-2, -2, 2, 2);
+    }
+    // The arrows drawn enabled: up once off the top, down until the bottom.
+    int Arrows() const { return (value() > minimum() ? 1 : 0) | (value() < maximum() ? 2 : 0); }
+
+    QRect slider_;
+    int arrows_ = -1;
+};
+
 class TreeWidget : public QTreeView {
 public:
     explicit TreeWidget(QWidget* parent) : QTreeView(parent) {
+        setVerticalScrollBar(new RowScrollBar(this));
         setUniformRowHeights(true);
         setHeaderHidden(true);
         setSelectionMode(QAbstractItemView::NoSelection);
@@ -2124,10 +2166,49 @@ HTREEITEM InsertItem(HWND hwnd, const TVINSERTSTRUCT* insert) {
     return item != nullptr ? item->handle : nullptr;
 }
 
+std::vector<HTREEITEM> InsertBranch(HWND hwnd, HTREEITEM parent, HTREEITEM after,
+                                    const std::vector<TVITEM>& items,
+                                    const std::vector<int>& parents) {
+    TreeState* st = StateOfTree(hwnd);
+    if (st == nullptr)
+        return {};
+    const DispatchScope scope;
+    std::vector<TreeItemFields> fields;
+    fields.reserve(items.size());
+    for (const TVITEM& item : items)
+        fields.push_back(FieldsOf(item));
+    if (st->view)
+        st->view->DeferLayout();
+    const int shownBefore = st->model.ShownCount();
+    const std::vector<TreeItem*> made = st->model.InsertBranch(parent, after, fields, parents);
+    std::vector<HTREEITEM> handles;
+    handles.reserve(made.size());
+    for (TreeItem* item : made) {
+        handles.push_back(item->handle);
+        if (item->expanded())
+            SyncExpanded(st, item);
+    }
+    if (made.empty())
+        return handles;
+    st->sel.InvalidateOrder();
+    if (st->model.ShownCount() != shownBefore)
+        MirrorRows(st);
+    return handles;
+}
+
 LPARAM ItemData(HWND hwnd, HTREEITEM handle) {
     const TreeState* st = StateOfTree(hwnd);
     const TreeItem* item = st != nullptr ? st->model.Find(handle) : nullptr;
     return item != nullptr ? item->param : 0;
+}
+
+BOOL SetItemData(HWND hwnd, HTREEITEM handle, LPARAM data) {
+    TreeState* st = StateOfTree(hwnd);
+    TreeItem* item = st != nullptr ? st->model.Find(handle) : nullptr;
+    if (item == nullptr)
+        return FALSE;
+    st->model.SetParam(item, data);
+    return TRUE;
 }
 
 HTREEITEM FamilyItem(HWND hwnd, HTREEITEM handle, UINT code) {

@@ -105,6 +105,74 @@ TreeItem* TreeModel::Insert(HTREEITEM parentHandle, HTREEITEM after, const TreeI
     return item;
 }
 
+std::vector<TreeItem*> TreeModel::InsertBranch(HTREEITEM parentHandle, HTREEITEM after,
+                                               const std::vector<TreeItemFields>& items,
+                                               const std::vector<int>& parents) {
+    TreeItem* parent = nullptr;
+    if (parentHandle != nullptr && parentHandle != TVI_ROOT) {
+        parent = Find(parentHandle);
+        if (parent == nullptr)
+            return {};
+    }
+    if (parents.size() != items.size())
+        return {};
+    for (size_t i = 0; i < parents.size(); ++i) {
+        if (parents[i] >= static_cast<int>(i))
+            return {};
+    }
+    std::vector<TreeItem*>& siblings = parent ? parent->children : top_;
+    int pos = static_cast<int>(siblings.size());
+    if (after == TVI_FIRST) {
+        pos = 0;
+    } else if (after != TVI_LAST && after != TVI_SORT) {
+        const TreeItem* prev = Find(after);
+        if (prev != nullptr && prev->parent == parent)
+            pos = prev->indexInParent + 1;
+    }
+    // Built apart first: the rows below the new top items come with them, unannounced.
+    std::vector<TreeItem*> made;
+    made.reserve(items.size());
+    std::vector<TreeItem*> tops;
+    for (size_t i = 0; i < items.size(); ++i) {
+        TreeItem* item = NewItem(items[i]);
+        if (parents[i] < 0) {
+            item->parent = parent;
+            item->depth = parent ? parent->depth + 1 : 0;
+            tops.push_back(item);
+        } else {
+            TreeItem* above = made[static_cast<size_t>(parents[i])];
+            item->parent = above;
+            item->depth = above->depth + 1;
+            item->indexInParent = static_cast<int>(above->children.size());
+            above->children.push_back(item);
+        }
+        made.push_back(item);
+    }
+    // Children come after their parent: backwards, each item's rows are whole when it is seen.
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        TreeItem* item = *it;
+        if (item->expanded()) {
+            for (const TreeItem* child : item->children)
+                item->shown += child->shown;
+        }
+    }
+    int shown = 0;
+    for (const TreeItem* item : tops)
+        shown += item->shown;
+    if (!tops.empty()) {
+        if (observer_)
+            observer_->AboutToInsert(parent, pos, pos + static_cast<int>(tops.size()) - 1);
+        siblings.insert(siblings.begin() + pos, tops.begin(), tops.end());
+        Renumber(siblings, static_cast<size_t>(pos));
+        AddShown(parent, pos, shown);
+        rowsDirty_ = true;
+        if (observer_)
+            observer_->Inserted();
+    }
+    changes_ += made.size();
+    return made;
+}
+
 void TreeModel::FreeSubtree(TreeItem* item, const std::function<void(TreeItem*)>& onDelete) {
     for (TreeItem* child : item->children)
         FreeSubtree(child, onDelete);

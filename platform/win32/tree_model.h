@@ -132,6 +132,14 @@ public:
     // TVI_LAST, TVI_SORT or a child of parent). Null for an unknown parent; an unknown
     // `after` inserts last, as Windows does.
     TreeItem* Insert(HTREEITEM parent, HTREEITEM after, const TreeItemFields& fields);
+    // Inserts new items in one insertion of rows: items[i] goes under parents[i] < 0 ? parent
+    // : the item made for the earlier items[parents[i]], last among its children; those under
+    // parent one after another, the first after `after` as Insert places it (TVI_SORT: last).
+    // The tree is the one inserting them one by one in order gives, handles included; empty,
+    // nothing inserted, for an unknown parent or a parent index not earlier.
+    std::vector<TreeItem*> InsertBranch(HTREEITEM parent, HTREEITEM after,
+                                        const std::vector<TreeItemFields>& items,
+                                        const std::vector<int>& parents);
     // Deletes the item with its subtree. onDelete sees each item before it goes, children
     // before their parent (post-order); the items still sit in the tree then.
     void Delete(TreeItem* item, const std::function<void(TreeItem*)>& onDelete);

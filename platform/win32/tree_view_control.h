@@ -119,11 +119,24 @@ namespace corvane::win::tree {
 // per item. Null / FALSE when the window is no tree control or the item is unknown.
 HTREEITEM InsertItem(HWND tree, const TVINSERTSTRUCT* insert);
 BOOL SetCellText(HWND tree, int column, const TVXCELL* cell);
+// TVM_INSERTITEM for a branch of new items in one insertion of rows: items[i] goes under
+// parents[i] < 0 ? parent : the item made for the earlier items[parents[i]], last among its
+// children; the ones under parent one after another, the first after `after` (TVI_FIRST,
+// TVI_LAST or a child of parent). The handles in the order of items, as inserting them one by one
+// gives them; empty, nothing inserted, when the window is no tree control, the parent is unknown
+// or a parent index is not an earlier one.
+std::vector<HTREEITEM> InsertBranch(HWND tree, HTREEITEM parent, HTREEITEM after,
+                                    const std::vector<TVITEM>& items,
+                                    const std::vector<int>& parents);
 // What TVM_GETITEM gives for TVIF_PARAM and TVM_GETNEXTITEM for TVGN_CHILD, TVGN_NEXT,
 // TVGN_PREVIOUS and TVGN_PARENT (other codes: null), without a message round trip: for a
 // wrapper that walks a big tree. 0 / null when the window is no tree control or the item is
 // unknown.
 LPARAM ItemData(HWND tree, HTREEITEM item);
+// What TVM_SETITEM does for TVIF_PARAM alone, without a message round trip: for a wrapper that
+// unbinds the entries of many items it deletes. The data shows nowhere, so nothing is repainted.
+// FALSE when the window is no tree control or the item is unknown.
+BOOL SetItemData(HWND tree, HTREEITEM item, LPARAM data);
 HTREEITEM FamilyItem(HWND tree, HTREEITEM item, UINT code);
 // TVM_DELETEITEM for the siblings first to last (first's parent's children, in order) in one
 // removal of rows: for a wrapper that takes back a block it inserted. Multiple-selection trees

@@ -1,5 +1,6 @@
 #include "studio/editors/action_item.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "model/block_actions.h"
@@ -76,9 +77,11 @@ CActionItem::~CActionItem() {
         if (pDocument != nullptr && pDocument->GetSelectedAction() == this)
             pDocument->SetSelectedAction(nullptr);
     };
-    forgetInDocument(GetActionDocument());
-    if (corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices())
-        forgetInDocument(pApp->GetActiveActionDocument());
+    if (!m_bDocumentsTold) {
+        forgetInDocument(GetActionDocument());
+        if (corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices())
+            forgetInDocument(pApp->GetActiveActionDocument());
+    }
 
     while (!m_containers.IsEmpty()) {
         auto* pContainer = static_cast<TQuerySpecification*>(m_containers.RemoveHead());
@@ -92,8 +95,38 @@ CActionItem::~CActionItem() {
         CActionTreeCtrl* pTree = GetTree(tree);
         HTREEITEM hEntry = GetTreeEntry(tree);
         if (LiveTreeWindow(pTree) != nullptr && hEntry != nullptr)
-            pTree->SetItemData(hEntry, 0);
+            pTree->ClearEntryData(hEntry);
     }
+}
+
+void CActionItem::DeleteAll(const std::vector<CActionItem*>& items) {
+    // The documents that may hold one of them as their selected action: the active one and
+    // those of the trees showing them, which are few.
+    std::vector<CZeltaActionDocument*> documents;
+    const auto addDocument = [&documents](CZeltaActionDocument* pDocument) {
+        if (pDocument != nullptr &&
+            std::find(documents.begin(), documents.end(), pDocument) == documents.end())
+            documents.push_back(pDocument);
+    };
+    if (corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices())
+        addDocument(pApp->GetActiveActionDocument());
+    std::vector<const CActionTreeCtrl*> trees;
+    for (CActionItem* pItem : items) {
+        pItem->m_bDocumentsTold = true;
+        for (const CActionTreeCtrl* pTree : {pItem->m_pTree1, pItem->m_pTree2}) {
+            if (pTree != nullptr && std::find(trees.begin(), trees.end(), pTree) == trees.end()) {
+                trees.push_back(pTree);
+                addDocument(pTree->GetOwnerDocument());
+            }
+        }
+    }
+    for (CZeltaActionDocument* pDocument : documents) {
+        if (CActionItem* pSelected = pDocument->GetSelectedAction();
+            pSelected != nullptr && pSelected->m_bDocumentsTold)
+            pDocument->SetSelectedAction(nullptr);
+    }
+    for (CActionItem* pItem : items)
+        delete pItem;
 }
 
 CActionItem* CActionItem::Clone() const {
@@ -352,8 +385,11 @@ void CActionItemSet::Clear() {
     m_dwDropPoint = 0;
     m_dwOpenEditor = 0;
     m_dwReserved = 0;
+    std::vector<CActionItem*> clones;
+    clones.reserve(static_cast<size_t>(m_items.GetCount()));
     while (!m_items.IsEmpty())
-        delete m_items.RemoveHead();
+        clones.push_back(static_cast<CActionItem*>(m_items.RemoveHead()));
+    CActionItem::DeleteAll(clones);
 }
 
 namespace corvane::editors {

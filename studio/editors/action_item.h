@@ -15,6 +15,8 @@
 //
 // GUI thread only.
 
+#include <vector>
+
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_geometry.h"
 #include "platform/core/afx_object.h"
@@ -62,6 +64,9 @@ public:
 
     // A copy without windows, trees, entries, previous name, baseline links or column layouts.
     CActionItem* Clone() const;
+    // Deletes the items; a document whose selected action is one of them learns it once for
+    // all, not once per item.
+    static void DeleteAll(const std::vector<CActionItem*>& items);
 
     // --- Specification and names ---
     int GetType() const { return m_nType; }
@@ -204,6 +209,8 @@ private:
     CString m_strMethodName;
     CString m_strBranchTarget;
     BOOL m_bInserted = FALSE;
+    // Set by DeleteAll: the documents were told already.
+    bool m_bDocumentsTold = false;
     CActionTreeCtrl* m_pTree1 = nullptr;
     CActionTreeCtrl* m_pTree2 = nullptr;
     BOOL m_bChanged = FALSE;

@@ -501,6 +501,58 @@ HTREEITEM CActionTreeCtrl::InsertEntry(CActionItem* pItem, HTREEITEM hParent, HT
     return hEntry;
 }
 
+std::vector<HTREEITEM> CActionTreeCtrl::InsertEntries(const std::vector<CActionItem*>& items,
+                                                      const std::vector<int>& parents,
+                                                      HTREEITEM hParent, HTREEITEM hAfter) {
+    std::vector<HTREEITEM> entries;
+    entries.reserve(items.size());
+    if (!ReadsDirectly(TVM_INSERTITEM) || hParent == nullptr || parents.size() != items.size()) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const bool top = parents[i] < 0;
+            HTREEITEM hEntry =
+                InsertEntry(items[i], top ? hParent : entries[static_cast<size_t>(parents[i])],
+                            top ? hAfter : TVI_LAST);
+            if (top)
+                hAfter = hEntry;
+            entries.push_back(hEntry);
+        }
+        return entries;
+    }
+    // The links InsertEntry gives each, then every entry in one insertion of rows.
+    m_bBusy = TRUE;
+    CActionItem* pParent = hParent != m_hFileEntry ? ItemOf(hParent) : nullptr;
+    const CActionItem* pBefore =
+        hAfter != TVI_FIRST && hAfter != TVI_LAST && hAfter != nullptr ? ItemOf(hAfter) : nullptr;
+    std::vector<TVITEM> fields(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        CActionItem* pItem = items[i];
+        if (parents[i] < 0) {
+            pItem->SetParentLink(pParent != nullptr ? pParent->GetName().GetString() : "");
+            if (pBefore != nullptr)
+                pItem->SetPrecedingLink(pBefore->GetName());
+            pBefore = pItem;
+        } else {
+            pItem->SetParentLink(items[static_cast<size_t>(parents[i])]->GetName().GetString());
+        }
+        const int image = EntryImage(pItem);
+        TVITEM& item = fields[i];
+        item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+        item.pszText = const_cast<LPSTR>(pItem->GetName().GetString());
+        item.iImage = image;
+        item.iSelectedImage = image + 1;
+        item.lParam = reinterpret_cast<LPARAM>(pItem);
+    }
+    entries = corvane::win::tree::InsertBranch(GetSafeHwnd(), hParent, hAfter, fields, parents);
+    if (entries.size() != items.size())
+        entries.assign(items.size(), nullptr);
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i]->SetTreeEntry(TreeIndex(), entries[i]);
+        items[i]->SetTree(TreeIndex(), this);
+    }
+    m_bBusy = FALSE;
+    return entries;
+}
+
 void CActionTreeCtrl::GiveClassFileMethodName(CActionItem* pItem) {
     CZeltaActionDocument* pDocument = GetOwnerDocument();
     if (pDocument == nullptr || !pDocument->IsZcfDocument())
@@ -646,10 +698,20 @@ CActionItem* CActionTreeCtrl::ItemOf(HTREEITEM hEntry) const {
                                               : static_cast<LPARAM>(GetItemData(hEntry)));
 }
 
+void CActionTreeCtrl::ClearEntryData(HTREEITEM hEntry) {
+    if (hEntry == nullptr || GetSafeHwnd() == nullptr)
+        return;
+    if (ReadsDirectly(TVM_SETITEM))
+        corvane::win::tree::SetItemData(GetSafeHwnd(), hEntry, 0);
+    else
+        SetItemData(hEntry, 0);
+}
+
 bool CActionTreeCtrl::ReadsDirectly(UINT message) const {
     int* known = message == TVM_GETITEM       ? &m_nReadsItem
                  : message == TVM_GETNEXTITEM ? &m_nReadsFamily
                  : message == TVM_INSERTITEM  ? &m_nReadsInsert
+                 : message == TVM_SETITEM     ? &m_nReadsSetItem
                                               : nullptr;
     if (known != nullptr && *known >= 0)
         return *known != 0;

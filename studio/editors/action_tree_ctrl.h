@@ -96,9 +96,18 @@ public:
     void GiveClassFileMethodName(CActionItem* pItem);
     // Inserts the item's entry under the parent after hAfter (TVI_FIRST, TVI_LAST or an entry).
     HTREEITEM InsertEntry(CActionItem* pItem, HTREEITEM hParent, HTREEITEM hAfter);
+    // InsertEntry for each item in order: items[i] under hParent after the previous such one
+    // (the first after hAfter) when parents[i] is negative, else last under the entry of the
+    // earlier items[parents[i]]. The entries in the order of the items.
+    std::vector<HTREEITEM> InsertEntries(const std::vector<CActionItem*>& items,
+                                         const std::vector<int>& parents, HTREEITEM hParent,
+                                         HTREEITEM hAfter);
 
     // --- Entries and their items ---
     CActionItem* ItemOf(HTREEITEM hEntry) const;
+    // Unbinds the entry from its item, set straight in the control unless a class maps the
+    // message: deleting thousands of items takes no message round trip each.
+    void ClearEntryData(HTREEITEM hEntry);
     HTREEITEM EntryOf(const CActionItem* pItem) const;
     // The item of the single selected entry, else of the caret entry, else of the file entry;
     // null when several entries are selected.
@@ -321,6 +330,8 @@ protected:
     HTREEITEM FindChildByName(HTREEITEM hParent, const CString& name,
                               const EntryIndex& index) const;
     void CopySubtree(HTREEITEM hEntry, CActionItemSet& set);
+    // The same below an entry whose parent's item is known.
+    void CopySubtree(HTREEITEM hEntry, const CActionItem* pParent, CActionItemSet& set);
     // Takes the item out of the list and the tree, closes its editors and destroys it.
     // bInList: the item is still in the item list and is taken out of it first. bWithEntry:
     // its entry goes too; otherwise it is only unbound, to go with its parent's.
@@ -367,6 +378,7 @@ protected:
     mutable int m_nReadsItem = -1;
     mutable int m_nReadsFamily = -1;
     mutable int m_nReadsInsert = -1;
+    mutable int m_nReadsSetItem = -1;
     int m_nMarkImageBase = 6;
     CString m_strRootComment;
     // Items of the last deletion, kept (owned) for Undo.

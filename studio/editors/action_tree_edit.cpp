@@ -146,16 +146,21 @@ std::vector<HTREEITEM> CActionTreeCtrl::SelectedTopEntries() const {
              hEntry = GetNextSelectedItem(hEntry))
             selected.push_back(hEntry);
     }
-    const std::unordered_set<HTREEITEM> isSelected(selected.begin(), selected.end());
+    // In display order a branch follows its entry, and whatever is selected inside the branch of
+    // a top entry is covered: of the top entries taken, only the last can hold the next one.
     std::vector<HTREEITEM> entries;
+    HTREEITEM hTop = nullptr;
     for (HTREEITEM hEntry : selected) {
         if (hEntry == m_hFileEntry)
             continue;
         bool covered = false;
-        for (HTREEITEM hUp = ParentOf(hEntry); hUp != nullptr && !covered; hUp = ParentOf(hUp))
-            covered = hUp != m_hFileEntry && isSelected.count(hUp) != 0;
-        if (!covered)
+        for (HTREEITEM hUp = hTop != nullptr ? ParentOf(hEntry) : nullptr;
+             hUp != nullptr && hUp != m_hFileEntry && !covered; hUp = ParentOf(hUp))
+            covered = hUp == hTop;
+        if (!covered) {
             entries.push_back(hEntry);
+            hTop = hEntry;
+        }
     }
     return entries;
 }
@@ -215,17 +220,21 @@ BOOL CActionTreeCtrl::HasCopyableSelection() const {
 }
 
 void CActionTreeCtrl::CopySubtree(HTREEITEM hEntry, CActionItemSet& set) {
+    CopySubtree(hEntry, ItemOf(ParentOf(hEntry)), set);
+}
+
+void CActionTreeCtrl::CopySubtree(HTREEITEM hEntry, const CActionItem* pParent,
+                                  CActionItemSet& set) {
     CActionItem* pItem = ItemOf(hEntry);
     if (pItem == nullptr)
         return;
     set.Add(pItem);
     // The clone's links are the tree's, so the subtree can be rebuilt from the names.
     auto* pClone = static_cast<CActionItem*>(set.m_items.GetTail());
-    CActionItem* pParent = ItemOf(ParentOf(hEntry));
     pClone->SetParentLink(
         pParent != nullptr && pParent != m_pFileItem ? pParent->GetName().GetString() : "");
     for (HTREEITEM hChild = FirstChildOf(hEntry); hChild != nullptr; hChild = NextSiblingOf(hChild))
-        CopySubtree(hChild, set);
+        CopySubtree(hChild, pItem, set);
 }
 
 void CActionTreeCtrl::CopySelection() {
@@ -261,10 +270,13 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
             return FALSE;
         names.push_back(name);
     }
-    // Old name to the copy's entry, the first copy of a name kept: children follow their
+    // Old name to the copy's index, the first copy of a name kept: children follow their
     // parent's copy.
-    std::unordered_map<std::string, HTREEITEM> copies;
-    std::vector<HTREEITEM> entries;
+    std::unordered_map<std::string, int> copies;
+    std::vector<CActionItem*> made;
+    std::vector<int> parents;
+    made.reserve(names.size());
+    parents.reserve(names.size());
     size_t index = 0;
     for (POSITION pos = set.m_items.GetHeadPosition(); pos != nullptr; ++index) {
         const auto* pClone = static_cast<const CActionItem*>(set.m_items.GetNext(pos));
@@ -273,20 +285,13 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
         pCopy->PropagateNameToContainers();
         pCopy->NumberContainers(this);
         MarkInserted(pCopy);
-        HTREEITEM hUnder = hParent;
-        HTREEITEM hBelow = hAfter;
         const auto parent = copies.find(pClone->GetParentLink().GetString());
-        if (parent != copies.end()) {
-            hUnder = parent->second;
-            hBelow = TVI_LAST;
-        }
+        parents.push_back(parent != copies.end() ? parent->second : -1);
         m_pItemList->AddTail(pCopy);
-        HTREEITEM hEntry = InsertEntry(pCopy, hUnder, hBelow);
-        if (hUnder == hParent)
-            hAfter = hEntry;
-        copies.emplace(pClone->GetName().GetString(), hEntry);
-        entries.push_back(hEntry);
+        copies.emplace(pClone->GetName().GetString(), static_cast<int>(made.size()));
+        made.push_back(pCopy);
     }
+    const std::vector<HTREEITEM> entries = InsertEntries(made, parents, hParent, hAfter);
     if (!IsExpanded(hParent))
         Expand(hParent, TVE_EXPAND);
     // The entries carry no children flag of their own: a first child is what makes them
@@ -424,7 +429,7 @@ void CActionTreeCtrl::DestroyItem(CActionItem* pItem, BOOL bInList, BOOL bWithEn
     pItem->CloseEditors(TRUE);
     HTREEITEM hEntry = EntryOf(pItem);
     if (hEntry != nullptr && bWithEntry) {
-        SetItemData(hEntry, 0);
+        ClearEntryData(hEntry);
         DeleteItemKeepSelection(hEntry);
     }
     // The item's going away unbinds whatever still points at it.
@@ -493,12 +498,16 @@ void CActionTreeCtrl::RemoveNewItems() {
     for (CActionItem* pItem : inserted)
         going.insert(EntryOf(pItem));
     std::vector<HTREEITEM> tops;
+    std::vector<CActionItem*> doomed;
+    doomed.reserve(inserted.size());
     for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
         HTREEITEM hEntry = EntryOf(*it);
         if (hEntry != nullptr && going.count(ParentOf(hEntry)) == 0)
             tops.push_back(hEntry);
-        DestroyItem(*it, FALSE, FALSE);
+        (*it)->CloseEditors(TRUE);
+        doomed.push_back(*it);
     }
+    CActionItem::DeleteAll(doomed);
     DeleteEntryBlocks(tops);
     ListsWithInsertedFlags().erase(m_pItemList);
     Invalidate(TRUE);

@@ -1,5 +1,7 @@
 #include "studio/editors/result_html_views.h"
 
+#include <QTabWidget>
+#include <QWidget>
 #include <iterator>
 
 #include "model/new_record_builder_action.h"
@@ -206,8 +208,14 @@ int CMetaHTMLView::OnCreate(LPCREATESTRUCT lpcs) {
         context.m_pCurrentDoc = GetDocument();
         context.m_pNewViewClass = RUNTIME_CLASS(CMetatagEditView);
         for (int i = 0; i < kTabCount; ++i) {
-            if (m_tabs.AddTab(RUNTIME_CLASS(CMetatagEditView), kTabLabels[i], &context) == nullptr)
+            CWnd* pPage = m_tabs.AddTab(RUNTIME_CLASS(CMetatagEditView), kTabLabels[i], &context);
+            if (pPage == nullptr)
                 continue;
+            // A page paints all of itself, frame and text: a page that changes (its text, its
+            // enabled look, coming to the front) is repainted alone, not with every window
+            // below it down to the frame.
+            if (QWidget* page = pPage->GetWidget())
+                page->setAttribute(Qt::WA_OpaquePaintEvent);
             m_tabs.SetTabIcon(i, kFirstTabIcon + i);
             m_tabs.EnableTab(i, FALSE);
         }
@@ -320,10 +328,11 @@ void CMetaHTMLView::BringTabToFront(int index) {
         m_tabs.ActivateTab(index);
         return;
     }
-    // A kind without any text still shows its first tab, disabled, as a new view does.
-    m_tabs.EnableTab(index, TRUE);
-    m_tabs.ActivateTab(index);
-    m_tabs.EnableTab(index, FALSE);
+    // A kind without any text still shows its first tab, disabled, as a new view does. The tab
+    // widget takes a disabled tab to the front as it is; enabling it for the move would repaint
+    // the page and the tab bar for each change.
+    if (QTabWidget* pTabs = m_tabs.GetTabWidget())
+        pTabs->setCurrentIndex(index);
 }
 
 void CMetaHTMLView::SelectTab(int propertyId) {

@@ -392,7 +392,11 @@ void CZCFActionView::OnUpdateOpen(CCmdUI* pCmdUI) {
 }
 
 void CZCFActionView::OnNewMethod() {
-    // The methods view adds methods; without one there is nothing to add to.
+    // The methods view adds methods. The command reaches this view too, as the frame's active
+    // view, when the methods' own menu sends it through the window around them.
+    CZCFDocument* pDocument = GetClassFileDocument();
+    if (CView* pMethods = pDocument != nullptr ? pDocument->GetMethodsView() : nullptr)
+        pMethods->SendMessage(WM_COMMAND, kNewMethodCommand, 0);
 }
 
 LRESULT CZCFActionView::OnBroadcast(WPARAM wParam, LPARAM lParam) {

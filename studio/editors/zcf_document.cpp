@@ -148,8 +148,15 @@ std::unique_ptr<TZeltaFile> CZCFDocument::ReadModel(LPCSTR lpszPath, BOOL bQuiet
     const CString path(lpszPath != nullptr ? lpszPath : "");
     m_strLastPath = path;
     const CText nativePath(Native(path).c_str());
-    if (nativePath.IsEmpty() || file.Open(&nativePath, TDiskFile::kModeReadAll) != kStorageOk)
+    if (nativePath.IsEmpty() || file.Open(&nativePath, TDiskFile::kModeReadAll) != kStorageOk) {
+        // The class library's own open says why, when it fails as well.
+        CFileException error;
+        if (CFile* pFile = GetFile(path, CFile::modeRead | CFile::shareDenyWrite, &error))
+            ReleaseFile(pFile, FALSE);
+        else if (!bQuiet)
+            ReportSaveLoadException(path, &error, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
         return nullptr;
+    }
     file.SetName(nativePath);
     auto factory = std::make_unique<TQuerySpecificationServer>(nullptr);
     auto model = std::make_unique<TZeltaFile>(TZeltaFile::kKindUnknown);
@@ -179,6 +186,7 @@ void CZCFDocument::TakeModel(std::unique_ptr<TZeltaFile> model, LPCSTR lpszPath)
     model->GetDefaultClass(className);
     m_strClassName = className.IsEmpty() ? CString(kDefaultClassName) : ToCString(className);
     SetZeltaFile(model.release());
+    TakeFormTextFromModel();
     m_bDebug = m_pZeltaFile->IsDebugEnabled() ? TRUE : FALSE;
     UpdateFileStamp(lpszPath);
 }
@@ -198,12 +206,18 @@ BOOL CZCFDocument::OnOpenDocument(LPCSTR lpszPathName) {
 BOOL CZCFDocument::OnSaveDocument(LPCSTR lpszPathName) {
     if (m_pZeltaFile == nullptr)
         return FALSE;
+    // An editor on the window's tabs may hold text it stores only when it loses the focus.
+    if (CZCFView* pClassView = dynamic_cast<CZCFView*>(FirstView(this));
+        pClassView != nullptr && pClassView->GetActionView() != nullptr &&
+        pClassView->GetPage() != nullptr)
+        pClassView->GetPage()->ReactivateActiveTab();
     if (CZCFActionView* pView = GetActionView())
         pView->CommitActions();
     if (auto* pVariables = dynamic_cast<CZCFInstanceVariablesView*>(GetInstanceVariablesView()))
         pVariables->CommitToClass();
     CommitMethodDefinitions();
     const CString path(lpszPathName != nullptr ? lpszPathName : "");
+    PutFormTextIntoModel();
     m_bWritingRunOnly = FALSE;
     m_strLastPath = path;
     const uint16_t status = SaveZeltaFileAtomically(*m_pZeltaFile, Native(path), false, true);
@@ -302,6 +316,7 @@ BOOL CZCFDocument::OnSaveAsRunOnly() {
     if (!CheckRunOnlyTarget(target))
         return FALSE;
     m_bWritingRunOnly = TRUE;
+    PutFormTextIntoModel();
     // A run-only copy is never written in debug mode; the document keeps its own setting.
     const bool debug = m_pZeltaFile->GetDebugFlag();
     m_pZeltaFile->SetDebug(false);

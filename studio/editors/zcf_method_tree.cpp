@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/resources.h"
+#include "platform/win32/clipboard.h"
 #include "platform/win32/encoded_image.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
@@ -16,6 +17,7 @@
 #include "platform/win32/window_api.h"
 #include "storage/class_definitions.h"
 #include "studio/controls/control_messages.h"
+#include "studio/editors/core/method_clipboard.h"
 #include "studio/editors/zcf_methods_view.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
@@ -30,7 +32,12 @@ BEGIN_MESSAGE_MAP(CZCFMethodTreeCtrl, CDragTreeCtrl)
 ON_NOTIFY_REFLECT(TVN_SELCHANGED, &CZCFMethodTreeCtrl::OnSelChanged)
 ON_NOTIFY_REFLECT(NM_DBLCLK, &CZCFMethodTreeCtrl::OnDblClk)
 ON_WM_TIMER()
+ON_WM_MOUSEMOVE()
 ON_MESSAGE(WM_INPLACE_KILLFOCUS, &CZCFMethodTreeCtrl::OnInplaceKillFocus)
+ON_MESSAGE(WM_DRAGDROP_ENTER, &CZCFMethodTreeCtrl::OnDragEnter)
+ON_MESSAGE(WM_DRAGDROP_LEAVE, &CZCFMethodTreeCtrl::OnDragLeave)
+ON_MESSAGE(WM_DRAGDROP_OVER, &CZCFMethodTreeCtrl::OnDragOver)
+ON_MESSAGE(WM_DRAGDROP_DROP, &CZCFMethodTreeCtrl::OnDropMethods)
 END_MESSAGE_MAP()
 
 namespace {
@@ -453,6 +460,136 @@ void CZCFMethodTreeCtrl::ClearOrDeleteSelection(BOOL bWithoutQuestion) {
         m_editor.SendMessage(WM_CLEAR, 0, 0);
     else
         DeleteSelectedMethods(bWithoutQuestion);
+}
+
+// --- Copying and moving methods -----------------------------------------------------------------
+
+void CZCFMethodTreeCtrl::CopySelectedMethods(BOOL bToDragBuffer) {
+    ed::TMethodClipboard& holder = bToDragBuffer ? ed::MethodDragBuffer() : ed::MethodClipboard();
+    holder.Clear();
+    std::vector<HTREEITEM> rows = SelectedRows();
+    if (rows.empty() && GetFocusedItem() != nullptr)
+        rows.push_back(GetFocusedItem());
+    if (m_pMethods == nullptr)
+        return;
+    for (HTREEITEM hRow : rows) {
+        const CString name = GetItemText(hRow);
+        for (const TMethodDef& method : *m_pMethods) {
+            if (name == method.name.GetString()) {
+                holder.Append(method);
+                break;
+            }
+        }
+    }
+}
+
+void CZCFMethodTreeCtrl::PasteMethods(BOOL bFromDragBuffer) {
+    const ed::TMethodClipboard& holder =
+        bFromDragBuffer ? ed::MethodDragBuffer() : ed::MethodClipboard();
+    if (holder.IsEmpty() || m_pMethods == nullptr)
+        return;
+    const std::vector<TMethodDef*> pasted = holder.PasteInto(
+        *m_pMethods,
+        [this](const std::string& name) { return IsMethodNameTaken(name.c_str()) != FALSE; });
+    CZCFMethodsView* pView = ParentView();
+    for (TMethodDef* pMethod : pasted) {
+        CString name = pMethod->name.GetString();
+        AddMethodItem(name, FALSE, TRUE);
+        if (pView != nullptr)
+            pView->AddInstanceVariablesOf(pMethod);
+    }
+    NotifyMethodSelected();
+    if (pView != nullptr)
+        pView->SetModified(TRUE);
+}
+
+void CZCFMethodTreeCtrl::CopySelection(BOOL bToDragBuffer) {
+    if (IsRenameEditorShown())
+        m_editor.SendMessage(WM_COPY, 0, 0);
+    else
+        CopySelectedMethods(bToDragBuffer);
+}
+
+void CZCFMethodTreeCtrl::CutSelection() {
+    if (IsRenameEditorShown()) {
+        m_editor.SendMessage(WM_CUT, 0, 0);
+        return;
+    }
+    CopySelectedMethods(FALSE);
+    DeleteSelectedMethods(TRUE);
+}
+
+void CZCFMethodTreeCtrl::PasteSelection(BOOL bFromDragBuffer) {
+    if (IsRenameEditorShown())
+        m_editor.SendMessage(WM_PASTE, 0, 0);
+    else
+        PasteMethods(bFromDragBuffer);
+}
+
+BOOL CZCFMethodTreeCtrl::CanPaste() {
+    return !ed::MethodClipboard().IsEmpty() ||
+           (IsRenameEditorShown() && ::IsClipboardFormatAvailable(CF_TEXT));
+}
+
+void CZCFMethodTreeCtrl::MoveMethod(const CString& sourceName, const CString& targetName) {
+    if (m_pMethods != nullptr)
+        ed::MoveMethod(*m_pMethods, sourceName.GetString(), targetName.GetString());
+}
+
+LRESULT CZCFMethodTreeCtrl::OnBeginDrag(WPARAM, LPARAM) {
+    std::vector<HTREEITEM> rows = SelectedRows();
+    if (rows.empty() && GetFocusedItem() != nullptr)
+        rows.push_back(GetFocusedItem());
+    for (HTREEITEM hRow : rows) {
+        if (ed::IsSpecialMethodName(GetItemText(hRow)))
+            return 0;
+    }
+    CopySelectedMethods(TRUE);
+    return 1;
+}
+
+LRESULT CZCFMethodTreeCtrl::OnDragEnter(WPARAM wParam, LPARAM) {
+    m_bDragOver = TRUE;
+    return wParam == kDragKind ? 1 : 0;
+}
+
+LRESULT CZCFMethodTreeCtrl::OnDragLeave(WPARAM, LPARAM) {
+    m_bDragOver = FALSE;
+    return 1;
+}
+
+LRESULT CZCFMethodTreeCtrl::OnDragOver(WPARAM, LPARAM lParam) {
+    CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    ScreenToClient(&point);
+    HTREEITEM hRow = HitTest(point, nullptr, nullptr);
+    if (CtrlDown())
+        return -1;
+    // Nothing goes before the constructor.
+    if (hRow == nullptr || GetItemText(hRow) == kConstructor)
+        return 0;
+    return reinterpret_cast<LRESULT>(hRow);
+}
+
+LRESULT CZCFMethodTreeCtrl::OnDropMethods(WPARAM, LPARAM lParam) {
+    if (lParam != 0)
+        return 0;
+    PasteMethods(TRUE);
+    ed::MethodDragBuffer().Clear();
+    return 1;
+}
+
+void CZCFMethodTreeCtrl::OnMouseMove(UINT nFlags, CPoint point) {
+    if (m_bDragOver && HitTest(point, nullptr, nullptr) != nullptr) {
+        CRect client;
+        GetClientRect(&client);
+        if (point.x > client.left && point.x < client.right) {
+            if (point.y - client.top > 20 && point.y - client.top < 30)
+                SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+            else if (point.y > client.bottom - 15 && point.y < client.bottom)
+                SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+        }
+    }
+    CDragTreeCtrl::OnMouseMove(nFlags, point);
 }
 
 // --- Notifications ------------------------------------------------------------------------------

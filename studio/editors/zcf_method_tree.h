@@ -11,6 +11,11 @@
 // keyboard leaves the editor open to correct it, any other commit closes it and the method keeps
 // its name. The two first rows are never renamed or deleted.
 //
+// Methods are copied, cut and pasted as whole definitions through the program's two method
+// holders (core/method_clipboard.h), never the system clipboard. A drag inside the list moves
+// the dragged methods right after the row they are dropped on; with Ctrl, or onto another class
+// file's list, copies are pasted at the end there. A drag holding a special row never starts.
+//
 // GUI thread only.
 
 #include <cstdint>
@@ -79,6 +84,28 @@ public:
     void NotifySelectionToProperties();
     void NotifyMethodSelected();
 
+    // ---- Copying and moving methods ----
+    // The selected methods (else the caret row's) replace what the holder had; the special rows
+    // have no definition and add nothing.
+    void CopySelectedMethods(BOOL bToDragBuffer);
+    // Appends copies of the held methods under free names; the holder keeps them.
+    void PasteMethods(BOOL bFromDragBuffer);
+    // While the rename editor is open these are its clipboard commands.
+    void CopySelection(BOOL bToDragBuffer);
+    void CutSelection();
+    void PasteSelection(BOOL bFromDragBuffer);
+    BOOL CanPaste();
+    // Moves the method right after the target's (the destructor's: to the front).
+    void MoveMethod(const CString& sourceName, const CString& targetName);
+    // Whether a drag of the selected rows may start; it fills the drag buffer.
+    LRESULT OnBeginDrag(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDragEnter(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDragLeave(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDragOver(WPARAM wParam, LPARAM lParam);
+    // A drop here: the drag buffer is pasted, then emptied.
+    LRESULT OnDropMethods(WPARAM wParam, LPARAM lParam);
+    BOOL IsDragOver() const { return m_bDragOver; }
+
     // The rows' texts, top to bottom.
     std::vector<CString> RowNames() const;
     HTREEITEM RowAt(int index) const;
@@ -102,6 +129,7 @@ protected:
     void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     void OnTimer(UINT_PTR nIDEvent);
+    void OnMouseMove(UINT nFlags, CPoint point);
     LRESULT OnInplaceKillFocus(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 

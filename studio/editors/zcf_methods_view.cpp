@@ -18,6 +18,7 @@
 #include "studio/editors/zcf_method_properties.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/main_frame_services.h"
 #include "studio/services/shell_menus.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/text_conversion.h"
@@ -52,6 +53,7 @@ ON_COMMAND(ed::kCmdNewMethod, &CZCFMethodsView::OnNewMethod)
 ON_COMMAND(ed::kCmdOpenMethod, &CZCFMethodsView::OnOpenMethod)
 ON_COMMAND(ed::kCmdRenameMethod, &CZCFMethodsView::OnRenameMethod)
 ON_COMMAND(ed::kCmdShowSelectedMethods, &CZCFMethodsView::ShowSelectedMethods)
+ON_COMMAND(ed::kCmdProperties, &CZCFMethodsView::OnProperties)
 ON_COMMAND_RANGE(ed::kCmdEditClear, ed::kCmdEditUndo, &CZCFMethodsView::OnEditCommand)
 ON_COMMAND_RANGE(ed::kCmdResultsHtml, ed::kCmdPush, &CZCFMethodsView::OnNoAction)
 ON_UPDATE_COMMAND_UI(ed::kCmdNewMethod, &CZCFMethodsView::OnUpdateCommand)
@@ -65,6 +67,12 @@ ON_MESSAGE(WM_METHODRENAME_QUERY, &CZCFMethodsView::OnRenameQuery)
 ON_MESSAGE(WM_ACTIONSCHANGED, &CZCFMethodsView::OnActionsChanged)
 ON_MESSAGE(WM_ACTIONMODIFIED, &CZCFMethodsView::OnMethodModified)
 ON_MESSAGE(BroadcastMessage, &CZCFMethodsView::OnBroadcast)
+ON_MESSAGE(WM_DRAGDROP_ENTER, &CZCFMethodsView::OnDragEnter)
+ON_MESSAGE(WM_DRAGDROP_LEAVE, &CZCFMethodsView::OnDragLeave)
+ON_MESSAGE(WM_DRAGDROP_OVER, &CZCFMethodsView::OnDragOver)
+ON_MESSAGE(WM_DRAGDROP_BEGIN, &CZCFMethodsView::OnBeginDrag)
+ON_MESSAGE(WM_DRAGDROP_DROP, &CZCFMethodsView::OnDragDrop)
+ON_MESSAGE(WM_DRAGDROP_MOVE, &CZCFMethodsView::OnMoveMethods)
 END_MESSAGE_MAP()
 
 CZCFMethodsView::CZCFMethodsView()
@@ -180,6 +188,14 @@ void CZCFMethodsView::AddMethodToDocument(const CString& name) {
     pClass->AddMethod(CText(name));
     SetVariablesMethod(name);
     SetModified(TRUE);
+}
+
+void CZCFMethodsView::AddInstanceVariablesOf(TMethodDef* pMethod) {
+    CZCFDocument* pDocument = GetClassFileDocument();
+    if (auto* pVariables = pDocument != nullptr ? dynamic_cast<CZCFInstanceVariablesView*>(
+                                                      pDocument->GetInstanceVariablesView())
+                                                : nullptr)
+        pVariables->AddMethodTreeNames(pMethod);
 }
 
 void CZCFMethodsView::SetVariablesMethod(const CString& name) {
@@ -344,17 +360,39 @@ void CZCFMethodsView::OnRenameMethod() {
 
 void CZCFMethodsView::OnEditCommand(UINT nID) {
     CZCFActionView* pActions = GetActionView();
+    // The open action editors are written back before the methods are read.
+    const auto commit = [pActions] {
+        if (pActions != nullptr)
+            pActions->CommitActions();
+    };
+    corvane::shell::CMainFrameServices* pMain = corvane::shell::MainFrameServices();
     switch (nID) {
         case ed::kCmdEditClear:
             m_tree.ClearOrDeleteSelection(FALSE);
             break;
         case ed::kCmdEditCopy:
+            commit();
+            m_tree.CopySelection(FALSE);
+            break;
         case ed::kCmdEditCut:
+            commit();
+            m_tree.CutSelection();
+            SetModified(TRUE);
+            break;
+        case ed::kCmdEditPaste:
+            m_tree.PasteSelection(FALSE);
+            SetModified(TRUE);
+            break;
         case ed::kCmdEditFind:
+            commit();
+            // Asked for by a document: the dialog opens even when the project has no files.
+            if (pMain != nullptr)
+                pMain->ShowFindDialog(GetClassFileDocument() != nullptr, nullptr, 0);
+            break;
         case ed::kCmdEditReplace:
-            // The open action editors are written back before the methods are read.
-            if (pActions != nullptr)
-                pActions->CommitActions();
+            commit();
+            if (pMain != nullptr)
+                pMain->ShowReplaceDialog(GetClassFileDocument() != nullptr, nullptr, 0);
             break;
         default:
             break;
@@ -366,8 +404,14 @@ void CZCFMethodsView::OnEditCommand(UINT nID) {
 
 void CZCFMethodsView::OnNoAction(UINT) {}
 
+void CZCFMethodsView::OnProperties() {
+    if (corvane::shell::CMainFrameServices* pMain = corvane::shell::MainFrameServices())
+        pMain->TogglePropertyWindow();
+}
+
 void CZCFMethodsView::OnUpdateCommand(CCmdUI* pCmdUI) {
-    switch (ed::MethodCommandState(pCmdUI->m_nID, m_tree.Selection(), false)) {
+    const bool canPaste = m_tree.GetSafeHwnd() != nullptr && m_tree.CanPaste();
+    switch (ed::MethodCommandState(pCmdUI->m_nID, m_tree.Selection(), canPaste)) {
         case ed::CommandState::kEnabled:
             pCmdUI->Enable(TRUE);
             break;
@@ -427,8 +471,8 @@ void CZCFMethodsView::SetContextMenuStates(CMenu* pMenu) {
     for (UINT id : {ed::kCmdProperties, ed::kCmdRenameMethod, ed::kCmdOpenMethod, ed::kCmdEditCut,
                     ed::kCmdEditCopy, ed::kCmdEditClear})
         pMenu->EnableMenuItem(id, MF_BYCOMMAND | methods);
-    // Methods on the clipboard come with copying methods, which the list cannot do yet.
-    pMenu->EnableMenuItem(ed::kCmdEditPaste, MF_BYCOMMAND | MF_GRAYED);
+    pMenu->EnableMenuItem(ed::kCmdEditPaste,
+                          MF_BYCOMMAND | (m_tree.CanPaste() ? MF_ENABLED : MF_GRAYED));
 }
 
 void CZCFMethodsView::OnContextMenu(CWnd*, CPoint point) {
@@ -471,5 +515,60 @@ LRESULT CZCFMethodsView::OnBroadcast(WPARAM wParam, LPARAM lParam) {
     if (wParam == kBroadcastClassFile9002 && pMethod != nullptr &&
         FindMethodDef(pMethod->name.GetString()) == pMethod)
         SetModified(TRUE);
+    return 1;
+}
+
+// --- Dragging methods ---------------------------------------------------------------------------
+
+LRESULT CZCFMethodsView::OnDragEnter(WPARAM wParam, LPARAM lParam) {
+    return m_tree.OnDragEnter(wParam, lParam);
+}
+
+LRESULT CZCFMethodsView::OnDragLeave(WPARAM wParam, LPARAM lParam) {
+    return m_tree.OnDragLeave(wParam, lParam);
+}
+
+LRESULT CZCFMethodsView::OnDragOver(WPARAM wParam, LPARAM lParam) {
+    return m_tree.OnDragOver(wParam, lParam);
+}
+
+LRESULT CZCFMethodsView::OnBeginDrag(WPARAM wParam, LPARAM lParam) {
+    // The drag buffer gets the methods with what their open editors hold.
+    if (CZCFActionView* pActions = GetActionView())
+        pActions->CommitActions();
+    return m_tree.OnBeginDrag(wParam, lParam);
+}
+
+LRESULT CZCFMethodsView::OnDragDrop(WPARAM, LPARAM lParam) {
+    if (lParam != 0)
+        return ::SendMessage(reinterpret_cast<HWND>(lParam), WM_DRAGDROP_DROP, 0, 0);
+    return m_tree.OnDropMethods(0, 0);
+}
+
+LRESULT CZCFMethodsView::OnMoveMethods(WPARAM wParam, LPARAM lParam) {
+    auto hTarget = reinterpret_cast<HTREEITEM>(wParam);
+    const auto* pDragged = reinterpret_cast<const HTREEITEM*>(lParam);
+    if (hTarget == nullptr || pDragged == nullptr)
+        return 1;
+    // Nothing goes before the constructor: onto it means after the destructor.
+    if (m_tree.GetItemText(hTarget) == "On_Create")
+        hTarget = m_tree.GetNextSiblingItem(hTarget);
+    if (hTarget == nullptr)
+        return 1;
+    std::vector<HTREEITEM> moved;
+    for (; *pDragged != nullptr; ++pDragged) {
+        const CString name = m_tree.GetItemText(*pDragged);
+        m_tree.MoveMethod(name, m_tree.GetItemText(hTarget));
+        HTREEITEM hRow = m_tree.InsertItem(name, 0, 0, TVI_ROOT, hTarget);
+        m_tree.DeleteItemKeepSelection(*pDragged);
+        moved.push_back(hRow);
+        hTarget = hRow;
+    }
+    // The moved rows stay selected as the dragged ones were.
+    for (HTREEITEM hRow : moved)
+        m_tree.SelectItem(hRow, TVXSEL_SELECT);
+    m_tree.UpdateCurrentItem();
+    ShowSelectedMethods();
+    SetModified(TRUE);
     return 1;
 }

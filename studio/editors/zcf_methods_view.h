@@ -64,6 +64,8 @@ public:
     // replaced unless another method has the new name; its comment (the properties page) and
     // its parameters (the method's window) are replaced there.
     void ReplaceMatch(const CActionMatch& match, LPCSTR lpszText, int nFurther);
+    // The instance-variable view adds the variables the method's actions use.
+    void AddInstanceVariablesOf(TMethodDef* pMethod);
     // Grays the context menu's method commands for no selection or a special row.
     void SetContextMenuStates(CMenu* pMenu);
 
@@ -79,6 +81,7 @@ protected:
     void OnRenameMethod();
     void OnEditCommand(UINT nID);
     void OnNoAction(UINT nID);
+    void OnProperties();
     void OnUpdateCommand(CCmdUI* pCmdUI);
     void OnSize(UINT nType, int cx, int cy);
     void OnContextMenu(CWnd* pWnd, CPoint point);
@@ -89,6 +92,14 @@ protected:
     // The instance-variable view's current method.
     void SetVariablesMethod(const CString& name);
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDragEnter(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDragLeave(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDragOver(WPARAM wParam, LPARAM lParam);
+    LRESULT OnBeginDrag(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDragDrop(WPARAM wParam, LPARAM lParam);
+    // A drop inside the list: the dragged rows (lParam, 0-terminated) follow the target row
+    // (wParam) in their order.
+    LRESULT OnMoveMethods(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     CZCFMethodTreeCtrl m_tree;

@@ -322,6 +322,27 @@ void CZCFPage::ReleaseActionItems() {
     pTree->SetItemList(nullptr);
 }
 
+void CZCFPage::ReactivateActiveTab() {
+    int active = -1;
+    if (m_tabWnd.GetSafeHwnd() == nullptr || !m_tabWnd.GetActiveTab(active))
+        return;
+    CWnd* pFocus = CWnd::GetFocus();
+    const HWND hFocus = pFocus != nullptr ? pFocus->GetSafeHwnd() : nullptr;
+    const bool focusOnTab = pFocus != nullptr && (pFocus == &m_tabWnd || m_tabWnd.IsChild(pFocus));
+    if (focusOnTab)
+        m_tabWnd.SetFocus();
+    auto* pBrowser = dynamic_cast<CMetatagView*>(GetTabView(kBrowserTab));
+    auto* pBrowserTree =
+        pBrowser != nullptr ? dynamic_cast<CActionsTree*>(pBrowser->GetActionsTree()) : nullptr;
+    if (active == kBrowserTab && pBrowserTree != nullptr)
+        pBrowserTree->OnDeactivateTab();
+    SECTabNotify notify{active, static_cast<int>(m_tabWnd.GetDlgCtrlID()), active,
+                        GetTabView(active)};
+    OnTabSelected(static_cast<WPARAM>(active), reinterpret_cast<LPARAM>(&notify));
+    if (!focusOnTab && hFocus != nullptr && ::IsWindow(hFocus))
+        ::SetFocus(hFocus);
+}
+
 CWnd* CZCFPage::GetTabView(int index) {
     return m_tabWnd.GetSafeHwnd() != nullptr ? m_tabWnd.GetTabWnd(index) : nullptr;
 }

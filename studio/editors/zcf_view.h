@@ -130,6 +130,10 @@ public:
     SECTabWnd& GetTabWnd() { return m_tabWnd; }
     // The Browser tab lets go of the Actions view's items, which are about to go.
     void ReleaseActionItems();
+    // Leaves the tab in front and comes back to it, as the user would by clicking the other tab
+    // and back: the editor on it loses the focus and writes back what it holds. The focus stays
+    // where it was unless it was on the tab.
+    void ReactivateActiveTab();
     // The tab a new page shows: the user's BrowserView choice, "Actions" for any value but 1.
     static int FirstTab();
 

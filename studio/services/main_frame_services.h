@@ -27,6 +27,19 @@ public:
 
     // Status bar text of a pane (null: "Ready").
     virtual void SetStatusText(LPCSTR lpszText, int pane) = 0;
+    // Opens the modeless find (replace) dialog, closing the other one, or brings up the open one.
+    // pTarget: the edit control or view to search, null for the open documents; a non-zero a or
+    // b asks for the dialog even when the project has no files.
+    virtual void ShowFindDialog(int a, CWnd* pTarget, int b) {
+        (void)a;
+        (void)pTarget;
+        (void)b;
+    }
+    virtual void ShowReplaceDialog(int a, CWnd* pTarget, int b) {
+        (void)a;
+        (void)pTarget;
+        (void)b;
+    }
     // The find and replace dialogs stop searching in the window, which goes away.
     virtual void ForgetSearchTarget(CWnd* pWnd) { (void)pWnd; }
     virtual SECStatusBar& GetStatusBar() = 0;

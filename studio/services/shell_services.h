@@ -556,6 +556,9 @@ struct ShellServices {
     std::function<BOOL(HtmlToolDialog kind, int layout, CString* html)> runHtmlToolDialog;
     // The tables of a query that take part in no join.
     std::function<void(const CStringArray& tables)> showNotJoinedTables;
+    // The join prompt for a table added to a query that no join names yet: IDOK to define the
+    // join now, or later with *later set; IDCANCEL to leave the table out.
+    std::function<int(LPCSTR table, CWnd* parent, BOOL* later)> runJoinPrompt;
     // The syntax-check or compile options; TRUE with the record filled after OK.
     std::function<BOOL(BOOL compile, TBuildConfig* config, CWnd* parent)> runBuildOptions;
 };

@@ -312,6 +312,34 @@ void CZeltaActionDocument::SetZeltaFile(TZeltaFile* pFile) {
     m_pZeltaFile = pFile;
 }
 
+void CZeltaActionDocument::TakeFormTextFromModel() {
+    if (m_pZeltaFile == nullptr)
+        return;
+    CText form;
+    m_pZeltaFile->GetFormText(form);
+    if (form.GetString() != nullptr && form.GetString()[0] != '\0')
+        m_strFormText = form.GetString();
+}
+
+void CZeltaActionDocument::PutFormTextIntoModel() {
+    if (m_pZeltaFile != nullptr)
+        m_pZeltaFile->SetFormText(CText(m_strFormText.GetString()));
+}
+
+void CZeltaActionDocument::NotifyViews(LPARAM lHint) {
+    (void)lHint;
+    const auto& items = corvane::shell::Services().actionItems;
+    CPtrList* pList = GetActionItemList();
+    if (!items || pList == nullptr)
+        return;
+    // An item's window may change the list while it re-applies the options.
+    std::vector<CActionItem*> copy;
+    for (POSITION pos = pList->GetHeadPosition(); pos != nullptr;)
+        copy.push_back(static_cast<CActionItem*>(pList->GetNext(pos)));
+    for (CActionItem* pItem : copy)
+        items->ApplyTextOptions(pItem);
+}
+
 TActionNode* CZeltaActionDocument::GetActionTree() const {
     return m_pZeltaFile != nullptr ? m_pZeltaFile->GetActionTree() : nullptr;
 }

@@ -127,6 +127,8 @@ public:
     void Serialize(CArchive& ar) override { (void)ar; }
     void SetTitle(LPCSTR lpszTitle) override;
     BOOL IsActionDocument() override { return TRUE; }
+    // Every open page window of the document's items takes the text-editor options anew.
+    void NotifyViews(LPARAM lHint) override;
     virtual BOOL IsZcfDocument() { return FALSE; }
     virtual BOOL IsZafDocument() { return FALSE; }
     // TRUE for an application file that was opened in the run-only form.
@@ -186,6 +188,10 @@ public:
 
     BOOL IsDebugFile() const { return m_bDebug; }
     const CString& GetFormText() const { return m_strFormText; }
+    // The form text travels with the file: a model read with one hands it to the document, and
+    // the document hands it back to the model before every write.
+    void TakeFormTextFromModel();
+    void PutFormTextIntoModel();
 
 protected:
     void OnDebugFile() { ToggleDebugFile(); }

@@ -3,6 +3,7 @@
 #include "model/source_specification.h"
 #include "studio/controls/grids/assign_grid.h"
 #include "studio/controls/grids/grid_list_host.h"
+#include "studio/controls/lists/search_list_boxes.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/shell/main_frame.h"
 #include "studio/workspace/core/ds_pref.h"
@@ -22,8 +23,10 @@ public:
         override {
         return nullptr;
     }
-    // The Search editor's selection page is not built yet: no window is one.
-    void RenameCustomColumn(CWnd*, const CString&, const CString&) override {}
+    void RenameCustomColumn(CWnd* parent, const CString& oldText, const CString& newText) override {
+        if (auto* page = dynamic_cast<corvane::controls::ISelectionPage*>(parent))
+            page->RenameColumn(oldText, newText);
+    }
 };
 
 // The assignment grid hides the main frame's property window while several rows are selected.

@@ -102,8 +102,8 @@ public:
     void SetPropertyWindowTitle(int unused, LPCSTR* ppText);
     void ShowDockingWindow(CControlBar* pBar, BOOL bShow);
 
-    void ShowFindDialog(int a, CWnd* pTarget, int b);
-    void ShowReplaceDialog(int a, CWnd* pTarget, int b);
+    void ShowFindDialog(int a, CWnd* pTarget, int b) override;
+    void ShowReplaceDialog(int a, CWnd* pTarget, int b) override;
     void OnFindDialogClosed() { m_pFindDialog = nullptr; }
     void OnReplaceDialogClosed() { m_pReplaceDialog = nullptr; }
     void ForgetSearchTarget(CWnd* pWnd) override;

@@ -264,10 +264,7 @@ BOOL CZAFDocument::LoadFile(LPCSTR lpszPath, BOOL bQuiet) {
         result = FALSE;
     } else {
         SetZeltaFile(model.release());
-        CText form;
-        m_pZeltaFile->GetFormText(form);
-        if (form.GetString() != nullptr && form.GetString()[0] != '\0')
-            m_strFormText = form.GetString();
+        TakeFormTextFromModel();
     }
 
     BOOL converted = FALSE;
@@ -387,7 +384,7 @@ BOOL CZAFDocument::SaveFile(LPCSTR lpszPath, BOOL bQuiet) {
         }
         return FALSE;
     }
-    m_pZeltaFile->SetFormText(CText(m_strFormText.GetString()));
+    PutFormTextIntoModel();
     m_strLastFilePath = name;
     m_bRunOnlyWrite = FALSE;
     MakeBranchPathsRelative();
@@ -472,7 +469,7 @@ BOOL CZAFDocument::OnFileSaveAsRunOnly() {
         m_bRunOnlyWrite = FALSE;
         return FALSE;
     }
-    m_pZeltaFile->SetFormText(CText(m_strFormText.GetString()));
+    PutFormTextIntoModel();
     // A run-only copy is never written in debug mode; the document keeps its own setting.
     const bool debug = m_pZeltaFile->GetDebugFlag();
     m_pZeltaFile->SetDebug(false);
@@ -535,20 +532,6 @@ BOOL CZAFDocument::ReloadFromDisk() {
     SetModifiedAndRefresh(FALSE);
     (void)rebuilt;
     return TRUE;
-}
-
-void CZAFDocument::NotifyViews(LPARAM lHint) {
-    (void)lHint;
-    const auto& items = corvane::shell::Services().actionItems;
-    CPtrList* pList = GetActionItemList();
-    if (!items || pList == nullptr)
-        return;
-    // An item's window may change the list while it re-applies the options.
-    std::vector<CActionItem*> copy;
-    for (POSITION pos = pList->GetHeadPosition(); pos != nullptr;)
-        copy.push_back(static_cast<CActionItem*>(pList->GetNext(pos)));
-    for (CActionItem* pItem : copy)
-        items->ApplyTextOptions(pItem);
 }
 
 void CZAFDocument::MakeBranchPathsRelative() {

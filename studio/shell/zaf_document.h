@@ -48,7 +48,6 @@ public:
     BOOL DoSave(LPCSTR lpszPathName, BOOL bReplace = TRUE) override;
     BOOL DoFileSave() override;
     BOOL ReloadFromDisk() override;
-    void NotifyViews(LPARAM lHint) override;
     BOOL IsActionDocument() override { return TRUE; }
     BOOL BrowseSaveAs(CString& rName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
                       CDocTemplate* pTemplate) override;

@@ -371,6 +371,48 @@ class Session:
                  for j in range(y - 8, bottom)]
         return len([r for r in runs(flags, 2) if r[1] - r[0] >= 5])
 
+    def method_rows(self):
+        """The rows of a class file's method list: the centres of their purple method pictures,
+        top to bottom."""
+        left, top, width, height = self.geometry(self.window)
+        image = self.screenshot("methods")
+        found = []
+        for y in range(top, top + height):
+            for x in range(left, left + width // 2):
+                at = y * image.stride + x * image.size
+                v = int.from_bytes(image.pixels[at:at + image.size].tobytes(),
+                                   "little" if image.little else "big")
+                r, g, b = [(v & m) >> ((m & -m).bit_length() - 1) for m in image.masks]
+                if abs(r - 150) < 12 and abs(g - 90) < 12 and abs(b - 200) < 12:
+                    found.append((x, y))
+        rows = []
+        for x, y in sorted(found, key=lambda p: (p[1], p[0])):
+            row = next((r for r in rows if abs(r[0] - x) < 12 and y - r[3] <= 1), None)
+            if row:
+                row[1] = min(row[1], x)
+                row[2] = max(row[2], x)
+                row[3] = y
+            else:
+                rows.append([x, x, x, y, y])
+        # A method's picture is a filled box about 10 pixels high.
+        return [((a + b) // 2, (y0 + y1) // 2) for _, a, b, y1, y0 in rows if 6 <= y1 - y0 <= 16]
+
+    def choose_in_popup(self, popup, item, what):
+        """Clicks the item-th row of a popup menu once it is painted."""
+        seen = []
+
+        def painted():
+            seen.append(self.popup_rows(popup, what))
+            return len(seen) > 1 and seen[-1] and seen[-1] == seen[-2]
+
+        wait_for(what + " to paint", painted)
+        rows = seen[-1]
+        if item >= len(rows):
+            raise CaseFailed("%s shows %d items" % (what, len(rows)))
+        top, bottom = rows[item]
+        left, _, width, _ = popup[1]
+        self.click(left + min(60, width // 3), (top + bottom) // 2)
+
     def tab_close_button(self):
         """The close button of the active document's tab: the red round mark on it."""
         left, top, width, height = self.geometry(self.window)
@@ -712,6 +754,51 @@ def edit_a_mail(s):
     expect_same_file(expected, saved)
 
 
+def new_class_method(s):
+    """Opens a copy of a class file, makes a new method from the method list's menu, names it by
+    typing, saves from the keyboard and closes the file; the saved file holds the method and the
+    program runs on until File > Exit."""
+    path = os.path.join(s.scratch, "classes.zcf")
+    shutil.copy(example(s.args, "two_classes.zcf"), path)
+    s.start(path)
+    # On_Create, On_Destroy and the first class's two methods.
+    def methods_shown(count):
+        rows = s.method_rows()
+        return rows if len(rows) == count else None
+
+    rows = wait_for("the class's methods", lambda: methods_shown(4))
+    x, y = rows[-1]
+    before = set(s.windows())
+    # The list's empty space below its last row.
+    s.x("xdotool", "mousemove", "--sync", str(x + 40), str(y + 2 * (rows[-1][1] - rows[-2][1])))
+    s.x("xdotool", "click", "3")
+    popup = wait_for("the method list's menu", lambda: s.new_popup(before))
+    s.choose_in_popup(popup, 0, "method-menu")
+    wait_for("the new method's row", lambda: methods_shown(5))
+    s.settle()
+    s.screenshot("new-method")
+    # The new row's name is being edited: the typed name replaces it.
+    s.x("xdotool", "type", "--delay", "40", "Checkout")
+    s.x("xdotool", "key", "Return")
+    s.settle()
+    s.screenshot("renamed")
+    s.x("xdotool", "key", "ctrl+s")
+    s.expect_running("naming a new method and saving")
+    s.choose("File", FILE_CLOSE)
+    s.expect_running("File > Close after saving the class file")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after adding a method")
+    import xml.etree.ElementTree as ET
+    try:
+        classes = ET.parse(path).getroot().find("Classes")
+    except ET.ParseError as error:
+        raise CaseFailed("the saved class file does not parse: %s" % error)
+    methods = {c.findtext("Name"): [m.findtext("Name") for m in c.iter("MethodDef")]
+               for c in classes} if classes is not None else {}
+    if methods.get("Cart") != ["Add", "Total", "Checkout"]:
+        raise CaseFailed("the saved file's methods are %s" % methods)
+
+
 def count_sample_tables(home):
     import sqlite3
     for folder, _, names in os.walk(home):
@@ -731,6 +818,7 @@ CASES = {
     "sample-data-source": sample_data_source,
     "edit-an-action": edit_an_action,
     "edit-a-mail": edit_a_mail,
+    "new-class-method": new_class_method,
 }
 
 

@@ -56,6 +56,11 @@ public:
     // Undoes the page's last addition (the ORDER BY list refused the column after all).
     virtual void CancelOrderByInsertion() = 0;
     virtual void Refresh() = 0;
+    // Renames a custom column or meta tag in all the page's lists and grids.
+    virtual void RenameColumn(const CString& oldText, const CString& newText) {
+        (void)oldText;
+        (void)newText;
+    }
 };
 
 // The edited Search action's item in the action tree.

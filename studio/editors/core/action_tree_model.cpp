@@ -174,20 +174,26 @@ CString MakeUniqueName(LPCSTR lpszProposed, const std::function<bool(const CStri
 namespace {
 
 // tolower's answers, asked once rather than per character of thousands of names.
-char FoldedChar(char c) {
+// Fetched once per name by the loops below: a call per character was most of their cost.
+const std::array<char, 256>& FoldedTable() {
     static const auto folded = [] {
         std::array<char, 256> table{};
         for (int i = 0; i < 256; ++i)
             table[static_cast<size_t>(i)] = static_cast<char>(std::tolower(i));
         return table;
     }();
-    return folded[static_cast<unsigned char>(c)];
+    return folded;
+}
+
+char Fold(const std::array<char, 256>& table, char c) {
+    return table[static_cast<unsigned char>(c)];
 }
 
 size_t FoldedHash(const char* name, size_t length) {
+    const std::array<char, 256>& table = FoldedTable();
     uint64_t hash = 14695981039346656037ull;
     for (size_t i = 0; i < length; ++i)
-        hash = (hash ^ static_cast<unsigned char>(FoldedChar(name[i]))) * 1099511628211ull;
+        hash = (hash ^ static_cast<unsigned char>(Fold(table, name[i]))) * 1099511628211ull;
     return static_cast<size_t>(hash ^ (hash >> 29));
 }
 
@@ -203,6 +209,7 @@ void UniqueNames::Reserve(size_t count) {
 }
 
 size_t UniqueNames::SlotOf(const char* name, size_t length, size_t hash) const {
+    const std::array<char, 256>& table = FoldedTable();
     const size_t mask = m_slots.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         const uint32_t start = m_slots[at];
@@ -210,7 +217,7 @@ size_t UniqueNames::SlotOf(const char* name, size_t length, size_t hash) const {
             return at;
         const char* kept = m_text.data() + (start - 1);
         size_t i = 0;
-        while (i < length && kept[i] != '\0' && kept[i] == FoldedChar(name[i]))
+        while (i < length && kept[i] != '\0' && kept[i] == Fold(table, name[i]))
             ++i;
         if (i == length && kept[i] == '\0')
             return at;
@@ -240,8 +247,9 @@ void UniqueNames::Add(const CString& name) {
     const size_t start = m_text.size();
     m_slots[at] = static_cast<uint32_t>(start + 1);
     m_text.resize(start + length + 1);
+    const std::array<char, 256>& table = FoldedTable();
     for (size_t i = 0; i < length; ++i)
-        m_text[start + i] = FoldedChar(text[i]);
+        m_text[start + i] = Fold(table, text[i]);
     ++m_count;
 }
 

@@ -60,16 +60,24 @@ MethodNameVerdict CheckNewMethodName(const std::string& typed, const std::string
     return MethodNameVerdict::kAccepted;
 }
 
-bool MoveMethod(TMethodList& methods, const std::string& name, const std::string& before) {
+bool MoveMethod(TMethodList& methods, const std::string& name, const std::string& after) {
+    if (name.empty() || after.empty())
+        return false;
     const auto byName = [](const std::string& wanted) {
         return [&wanted](const TMethodDef& method) { return wanted == method.name.GetString(); };
     };
     auto from = std::find_if(methods.begin(), methods.end(), byName(name));
     if (from == methods.end())
         return false;
-    auto to = before.empty() ? methods.end()
-                             : std::find_if(methods.begin(), methods.end(), byName(before));
-    // Spliced, not copied: the method keeps its address.
+    auto to = methods.begin();
+    if (after != "On_Destroy") {
+        to = std::find_if(methods.begin(), methods.end(), byName(after));
+        if (to == methods.end())
+            return false;
+        ++to;
+    }
+    if (to == from || std::next(from) == to)
+        return false;
     methods.splice(to, methods, from);
     return true;
 }

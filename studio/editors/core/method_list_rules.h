@@ -35,10 +35,11 @@ enum class MethodNameVerdict { kUnchanged, kEmpty, kTaken, kAccepted };
 MethodNameVerdict CheckNewMethodName(const std::string& typed, const std::string& current,
                                      const std::function<bool(const std::string&)>& isTaken);
 
-// Moves the method of that name (exact case) in front of the method named `before`, or to the
-// end when `before` is empty or names none. FALSE when there is no such method.
-bool MoveMethod(TMethodList& methods, const std::string& name,
-                const std::string& before);
+// Moves the method of that name (exact case) right after the method named `after`; after
+// "On_Destroy", which the list does not hold, it becomes the first method. Nothing moves when
+// either name is empty or names no method. FALSE when nothing moved. Spliced, never copied:
+// every method keeps its address.
+bool MoveMethod(TMethodList& methods, const std::string& name, const std::string& after);
 
 // When a click on the selected row opens the in-place rename. A second click on the row that is
 // already the caret row arms a rename that opens once the double-click time (plus 10 ms) has

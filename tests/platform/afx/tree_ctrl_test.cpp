@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -539,6 +544,48 @@ const corvane::res::DialogTemplate kTreeTemplate = {0, 0,      140,     100, WS_
 const corvane::res::Registrar kRegisterTree([] {
     corvane::res::RegisterDialog(kTreeDialog, &kTreeTemplate);
 });
+
+// A scroll repaints only part of the bar: what the window shows of it is what a whole repaint
+// draws, whether the slider moved or not and whether an arrow turned on or off.
+TEST_F(TreeCtrlTest, TheScrollBarShowsItsPositionAfterEachScroll) {
+    for (int i = 0; i < 3000; ++i)
+        tree.InsertItem("Row", b);
+    tree.Expand(root, TVE_EXPAND);
+    tree.Expand(b, TVE_EXPAND);
+    auto* view = qobject_cast<QAbstractScrollArea*>(tree.GetWidget());
+    ASSERT_NE(view, nullptr);
+    QScrollBar* bar = view->verticalScrollBar();
+    QWidget* top = bar->window();
+    QCoreApplication::processEvents();
+    struct Step {
+        const char* what;
+        WPARAM code;
+        int times;
+    };
+    const Step steps[] = {
+        {"a row down turns the up arrow on", SB_LINEDOWN, 1},
+        {"rows that leave the slider where it is", SB_LINEDOWN, 2},
+        {"rows that move the slider", SB_LINEDOWN, 90},
+        {"a page down", SB_PAGEDOWN, 1},
+        {"the bottom turns the down arrow off", SB_BOTTOM, 1},
+        {"a row up from the bottom", SB_LINEUP, 1},
+        {"the top", SB_TOP, 1},
+    };
+    for (const Step& step : steps) {
+        const int before = tree.GetScrollPos(SB_VERT);
+        for (int i = 0; i < step.times; ++i)
+            tree.SendMessage(WM_VSCROLL, step.code);
+        QCoreApplication::processEvents();
+        EXPECT_NE(tree.GetScrollPos(SB_VERT), before) << step.what;
+        const QRect at(bar->mapTo(top, QPoint(0, 0)), bar->size());
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(top->winId(), at.x(), at.y(), at.width(), at.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage whole = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, whole) << step.what;
+    }
+}
 
 TEST_F(TreeCtrlTest, DialogItemThroughGetDlgItem) {
     CDialog dialog;

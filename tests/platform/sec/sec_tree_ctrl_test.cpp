@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <QTreeView>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -295,6 +296,123 @@ TEST_F(SECTreeCtrlTest, SelectingABranchAtOnceMatchesSelectingEachItem) {
     tree.SetTreeCtrlStyle(0, FALSE);
     EXPECT_FALSE(corvane::win::tree::SelectBelow(tree.GetSafeHwnd(), nullptr));
     EXPECT_TRUE(corvane::win::tree::SelectedItems(tree.GetSafeHwnd()).empty());
+}
+
+// Inserting a branch of new items at once gives the tree, the rows, the selection and the
+// parent's notices that inserting each item by message gives, and so does taking it back.
+TEST_F(SECTreeCtrlTest, InsertingABranchAtOnceMatchesInsertingEachItem) {
+    HTREEITEM kid = tree.InsertItem("kid", items[0]);
+    tree.Expand(items[0], TVE_EXPAND);
+    tree.SelectItem(items[4], TVXSEL_SELECT | TVXSEL_CARET);
+    auto* view = parent.GetWidget()->findChild<QTreeView*>();
+    ASSERT_NE(view, nullptr);
+    // What can be seen of the tree: entries in pre-order with depth and expansion, the rows the
+    // control and its view show, the selection with the caret, and the parent's notices.
+    const auto state = [&] {
+        std::string out;
+        std::vector<std::pair<HTREEITEM, int>> pending{{tree.GetRootItem(), 0}};
+        while (!pending.empty()) {
+            const auto [h, depth] = pending.back();
+            pending.pop_back();
+            if (h == nullptr)
+                continue;
+            out += std::to_string(depth) + tree.GetItemText(h).GetString() +
+                   (tree.IsExpanded(h) ? "+ " : " ");
+            pending.push_back({tree.GetNextSiblingItem(h), depth});
+            pending.push_back({tree.GetChildItem(h), depth + 1});
+        }
+        out += "| rows:";
+        for (HTREEITEM h = tree.GetFirstVisibleItem(); h != nullptr; h = tree.GetNextVisibleItem(h))
+            out += std::string(" ") + tree.GetItemText(h).GetString();
+        int viewRows = 0;
+        for (QModelIndex at = view->model()->index(0, 0); at.isValid(); at = view->indexBelow(at))
+            ++viewRows;
+        out += " | view rows " + std::to_string(viewRows) + " | selected:";
+        for (HTREEITEM h : Selected())
+            out += std::string(" ") + tree.GetItemText(h).GetString();
+        out += std::string(" caret ") + tree.GetItemText(tree.GetFocusedItem()).GetString();
+        out += " | notices " + std::to_string(parent.codes.size());
+        return out;
+    };
+    // A(A1(A1a)) B(B1) C: parent indexes into the branch, -1 for the top.
+    const std::vector<std::pair<const char*, int>> branch{{"A", -1}, {"A1", 0}, {"A1a", 1},
+                                                          {"B", -1}, {"B1", 3}, {"C", -1}};
+    const struct {
+        const char* name;
+        HTREEITEM parent;
+        HTREEITEM after;
+        bool expandA;
+    } cases[] = {
+        {"at the end of the top level", TVI_ROOT, TVI_LAST, false},
+        {"after a top item, A expanded", TVI_ROOT, items[1], true},
+        {"first under a collapsed item", items[2], TVI_FIRST, true},
+        {"after a child of an expanded item", items[0], kid, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fields = [&](size_t i) {
+            TVITEM item{};
+            item.mask = TVIF_TEXT | TVIF_STATE;
+            item.pszText = const_cast<LPSTR>(branch[i].first);
+            item.state = c.expandA && i == 0 ? TVIS_EXPANDED : 0;
+            item.stateMask = TVIS_EXPANDED;
+            return item;
+        };
+        parent.codes.clear();
+        const std::string before = state();
+        const HWND hwnd = tree.GetSafeHwnd();
+        const uint64_t unchanged = corvane::win::tree::ChangeCount(hwnd);
+
+        std::vector<HTREEITEM> made;
+        std::vector<HTREEITEM> tops;
+        HTREEITEM after = c.after;
+        for (size_t i = 0; i < branch.size(); ++i) {
+            TVINSERTSTRUCT insert{};
+            const bool top = branch[i].second < 0;
+            insert.hParent = top ? c.parent : made[static_cast<size_t>(branch[i].second)];
+            insert.hInsertAfter = top ? after : TVI_LAST;
+            insert.item = fields(i);
+            made.push_back(tree.InsertItem(&insert));
+            if (top)
+                tops.push_back(after = made.back());
+        }
+        const std::string oneByOne = state();
+        const uint64_t changes = corvane::win::tree::ChangeCount(hwnd) - unchanged;
+        for (HTREEITEM h : tops)
+            tree.DeleteItem(h);
+        const std::string takenBackOneByOne = state();
+        const uint64_t takenBack = corvane::win::tree::ChangeCount(hwnd);
+
+        parent.codes.clear();
+        std::vector<TVITEM> items;
+        std::vector<int> parents;
+        for (size_t i = 0; i < branch.size(); ++i) {
+            items.push_back(fields(i));
+            parents.push_back(branch[i].second);
+        }
+        const std::vector<HTREEITEM> handles =
+            corvane::win::tree::InsertBranch(hwnd, c.parent, c.after, items, parents);
+        ASSERT_EQ(handles.size(), branch.size());
+        EXPECT_EQ(state(), oneByOne);
+        EXPECT_EQ(corvane::win::tree::ChangeCount(hwnd) - takenBack, changes);
+        EXPECT_EQ(tree.GetParentItem(handles[2]), handles[1]);
+        ASSERT_TRUE(corvane::win::tree::DeleteSiblings(hwnd, handles[0], handles[5]));
+        EXPECT_EQ(state(), takenBackOneByOne);
+        parent.codes.clear();
+        EXPECT_EQ(state(), before);
+    }
+    // A parent index that is not an earlier item inserts nothing.
+    TVITEM item{};
+    item.mask = TVIF_TEXT;
+    item.pszText = const_cast<LPSTR>("X");
+    const UINT count = tree.GetCount();
+    EXPECT_TRUE(corvane::win::tree::InsertBranch(tree.GetSafeHwnd(), TVI_ROOT, TVI_LAST,
+                                                 {item, item}, {-1, 1})
+                    .empty());
+    EXPECT_TRUE(
+        corvane::win::tree::InsertBranch(tree.GetSafeHwnd(), TVI_ROOT, TVI_LAST, {item}, {0})
+            .empty());
+    EXPECT_EQ(tree.GetCount(), count);
 }
 
 TEST_F(SECTreeCtrlTest, ColumnsCellTextsAndOwnerDraw) {

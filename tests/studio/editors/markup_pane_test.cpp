@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
@@ -205,6 +207,39 @@ TEST_F(MarkupPane, EveryActionShowsItsPaneEditorAndTexts) {
         for (int x = 0; x < shot.width(); x += 3)
             colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 8);
+}
+
+// The texts pane repaints only what a step changes: what the window shows of it is what a whole
+// repaint draws, whichever tabs the kind enables and whichever comes to the front. A kind without
+// any text shows its first tab, disabled.
+TEST_F(MarkupPane, TheTextsPaneShowsEachActionAsAWholeRepaintWould) {
+    pane->GetWidget()->window()->resize(1000, 700);
+    QApplication::processEvents();
+    for (CActionItem* pItem : Items()) {
+        const std::string name = pItem->GetName().GetString();
+        Select(pItem);
+        CMetaHTMLView* texts = Texts();
+        ASSERT_NE(texts, nullptr) << name;
+        SEC3DTabWnd& tabs = texts->GetTabs();
+        int front = -1;
+        tabs.GetActiveTab(front);
+        int first = -1;
+        for (int tab = CMetaHTMLView::kTabCount - 1; tab >= 0; --tab) {
+            if (tabs.IsTabEnabled(tab))
+                first = tab;
+        }
+        EXPECT_EQ(front, first >= 0 ? first : 0) << name;
+        QWidget* shown = texts->GetWidget();
+        QWidget* top = shown->window();
+        const QRect at(shown->mapTo(top, QPoint(0, 0)), shown->size());
+        const QImage onScreen =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(top->winId(), at.x(), at.y(), at.width(), at.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage whole = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(onScreen, whole) << name;
+    }
 }
 
 TEST_F(MarkupPane, FoundPlacesOpenInThePane) {

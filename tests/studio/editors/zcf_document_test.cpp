@@ -1,25 +1,33 @@
 // A class file's document over real files: what it refuses to open and says why, saves that keep
-// the file as it was or rename the class, run-only copies that never replace an open file, and a
-// failed save that keeps the old file. xmllint and an independent decipherer check the bytes.
+// the file as it was or rename the class and store what an open editor holds, the form text
+// carried along, run-only copies that never replace an open file, and a failed save that keeps
+// the old file. xmllint and an independent decipherer check the bytes.
 
 #include "studio/editors/zcf_document.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "model/query_specification.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 #include "storage/atomic_save.h"
 #include "storage/class_definitions.h"
 #include "studio/editors/editors_fixture.h"
+#include "studio/editors/markup_pane.h"
+#include "studio/editors/script_editor.h"
+#include "studio/editors/zcf_view.h"
 #include "studio/shell/project_document_access.h"
 #include "support/child_process.h"
 #include "support/run_only_reader.h"
@@ -29,6 +37,25 @@ namespace {
 bool XmlWellFormed(const std::string& path) {
     return std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()) == 0;
 }
+
+// A class file whose form text the test sets: the forms a class file is stored in carry none.
+class FormTextDocument : public CZCFDocument {
+public:
+    void SetFormText(const char* text) { m_strFormText = text; }
+};
+
+// Stands in for an action's page window: counts the times it takes the text options anew.
+class OptionsProbe : public corvane::shell::CHtmlPageView {
+public:
+    int applied = 0;
+    int GetPageKind() const override { return 3; }
+    void AttachActionHtml(int, CActionItem*, CZeltaActionDocument*) override {}
+    void LoadActionHtml() override {}
+    void StoreActionHtml() override {}
+    void ApplyTextOptions(int) override { ++applied; }
+    void ReplaceSelection(LPCSTR) override {}
+    void SelectMatch(long, long) override {}
+};
 
 class ZcfDocument : public EditorsStudio {
 protected:
@@ -61,6 +88,8 @@ TEST_F(ZcfDocument, OpenRefusesWhatItCannotEditAndSaysWhy) {
     std::string otherVersion = example;
     otherVersion.replace(otherVersion.find("0x02000002"), 10, "0x09000009");
     const std::string parseError = "Corvane Studio has encountered an error parsing your Corvane";
+    const std::string unreadable = folder + "/folder.zcf";
+    ASSERT_EQ(mkdir(unreadable.c_str(), 0700), 0);
     struct Case {
         const char* name;
         std::string path;
@@ -70,8 +99,13 @@ TEST_F(ZcfDocument, OpenRefusesWhatItCannotEditAndSaysWhy) {
         {"unknown version", Written("version.zcf", otherVersion), parseError},
         {"application file", Written("app.zcf", Example("catalogue.zaf")), parseError},
         {"cut short", Written("short.zcf", example.substr(0, example.size() / 2)), parseError},
+        {"a folder", unreadable, "Failed to open document."},
+        {"no such folder", folder + "/missing/cart.zcf", "Failed to open document."},
     };
     CShellProjectDocumentAccess access;
+    CZCFDocument* open = OpenClassFile(CopyExample("two_classes.zcf", "open.zcf"));
+    ASSERT_NE(open, nullptr);
+    TZeltaFile* model = open->GetZeltaFile();
     for (const Case& c : cases) {
         const int before = OpenDocumentCount();
         corvane::modal::ExpectMessageBox(c.message, IDOK);
@@ -80,6 +114,12 @@ TEST_F(ZcfDocument, OpenRefusesWhatItCannotEditAndSaysWhy) {
         EXPECT_EQ(OpenDocumentCount(), before) << c.name;
         // A project reads its class files without a word.
         EXPECT_EQ(access.CreateDocument(TRUE, c.path.c_str()), nullptr) << c.name;
+        // An open document that fails to read another file keeps the class it shows.
+        corvane::modal::ExpectMessageBox(c.message, IDOK);
+        EXPECT_FALSE(open->OnOpenDocument(c.path.c_str())) << c.name;
+        EXPECT_TRUE(corvane::modal::VerifyAndClear()) << c.name;
+        EXPECT_EQ(open->GetZeltaFile(), model) << c.name;
+        EXPECT_NE(open->GetClassDef(), nullptr) << c.name;
     }
 }
 
@@ -175,6 +215,63 @@ TEST_F(ZcfDocument, RunOnlyCopyLeavesTheDocumentAsItWas) {
     EXPECT_NE(corvane::test::ReadFile(plain).find("<ZCF"), std::string::npos);
 }
 
+TEST_F(ZcfDocument, TheFormTextGoesIntoTheModelBeforeEveryWrite) {
+    const std::string path = CopyExample("two_classes.zcf", "form.zcf");
+    auto* classFile = new FormTextDocument;
+    ASSERT_TRUE(classFile->OnOpenDocument(path.c_str()));
+    classFile->SetPathName(path.c_str(), FALSE);
+    const char* form = "<form action=\"cart\">";
+    classFile->SetFormText(form);
+    struct Case {
+        const char* name;
+        std::function<BOOL()> write;
+    } const cases[] = {
+        {"save", [&] { return classFile->OnSaveDocument(path.c_str()); }},
+        {"run-only copy",
+         [&] {
+             corvane::modal::ExpectFileDialog({folder + "/sealed.zcf"});
+             return classFile->OnSaveAsRunOnly();
+         }},
+    };
+    for (const Case& c : cases) {
+        classFile->GetZeltaFile()->SetFormText(CText(""));
+        EXPECT_TRUE(c.write()) << c.name;
+        EXPECT_TRUE(corvane::modal::VerifyAndClear()) << c.name;
+        CText written;
+        classFile->GetZeltaFile()->GetFormText(written);
+        EXPECT_STREQ(written.GetString(), form) << c.name;
+        // Carried along, it leaves the file as it was.
+        EXPECT_EQ(corvane::test::ReadFile(path), Example("two_classes.zcf")) << c.name;
+    }
+    // A file read without one leaves the document's as it was.
+    ASSERT_TRUE(classFile->OnOpenDocument(path.c_str()));
+    EXPECT_STREQ(classFile->GetFormText().GetString(), form);
+    classFile->OnCloseDocument();
+}
+
+// New text options reach every page window of the items each kind of action document shows.
+TEST_F(ZcfDocument, TextOptionsReachThePageWindowsOfTheShownItems) {
+    CZCFDocument* classFile = OpenClassFileInFrame(CopyExample("two_classes.zcf", "cart.zcf"));
+    ASSERT_NE(classFile, nullptr);
+    ASSERT_NE(Open(CopyExample("catalogue.zaf", "catalogue.zaf")), nullptr);
+    struct Case {
+        const char* name;
+        CZeltaActionDocument* document;
+    } const cases[] = {{"class file", classFile}, {"application file", document}};
+    for (const Case& c : cases) {
+        CPtrList* items = c.document->GetActionItemList();
+        ASSERT_NE(items, nullptr) << c.name;
+        ASSERT_FALSE(items->IsEmpty()) << c.name;
+        auto* item = static_cast<CActionItem*>(items->GetTail());
+        OptionsProbe page;
+        item->SetHtmlView(&page);
+        c.document->NotifyViews(0);
+        item->SetHtmlView(nullptr);
+        EXPECT_EQ(page.applied, 1) << c.name;
+    }
+    classFile->OnCloseDocument();
+}
+
 // Both documents refuse a run-only target that is an open file: the enciphered form would
 // replace the only editable copy.
 TEST_F(ZcfDocument, RunOnlyCopyNeverReplacesAnOpenFile) {
@@ -203,6 +300,71 @@ TEST_F(ZcfDocument, RunOnlyCopyNeverReplacesAnOpenFile) {
         EXPECT_FALSE(c.save()) << c.name;
         EXPECT_TRUE(corvane::modal::VerifyAndClear()) << c.name;
         EXPECT_EQ(corvane::test::ReadFile(c.target), before) << c.name;
+    }
+}
+
+// The class file's window as the shell makes it: typing into an action's editor and saving keeps
+// the typed text, whichever tab of the window is in front.
+TEST_F(ZcfDocument, SaveStoresTheTextOfAnOpenEditorWhicheverTabIsInFront) {
+    std::string text = Example("two_classes.zcf");
+    text.replace(text.find("<ActionRef Ref=\"Cart.Total.Sum\" />"), 0,
+                 "<ActionRef Ref=\"Cart.Total.Calc\" />");
+    text.replace(text.find("\t</Actions>"), 0,
+                 "\t\t<ScriptAction Type=\"JavaScript\" ID=\"Cart.Total.Calc\" Sig=\"scrp\">"
+                 "<Script><![CDATA[total = 0;]]></Script><Scope /></ScriptAction>\n");
+    for (const int tab : {CZCFPage::kActionsTab, CZCFPage::kBrowserTab}) {
+        const std::string path = Written("typed.zcf", text);
+        CZCFDocument* classFile = OpenClassFile(path);
+        ASSERT_NE(classFile, nullptr);
+        CZCFView* view = nullptr;
+        for (POSITION pos = classFile->GetFirstViewPosition(); pos != nullptr && view == nullptr;)
+            view = dynamic_cast<CZCFView*>(classFile->GetNextView(pos));
+        ASSERT_NE(view, nullptr);
+        CZCFActionView* actions = view->GetActionView();
+        ASSERT_NE(actions, nullptr);
+        classFile->SelectMethodByName("Total");
+        CActionItem* calc = nullptr;
+        for (POSITION pos = actions->GetActionItemList()->GetHeadPosition(); pos != nullptr;) {
+            auto* item = static_cast<CActionItem*>(actions->GetActionItemList()->GetNext(pos));
+            if (item->GetName() == "Calc")
+                calc = item;
+        }
+        ASSERT_NE(calc, nullptr) << tab;
+        CScriptActionWindow* editor = nullptr;
+        if (tab == CZCFPage::kActionsTab) {
+            actions->OpenItemEditor(calc);
+            corvane::win::PumpMessages();
+            editor = dynamic_cast<CScriptActionWindow*>(calc->GetFrameEditor());
+        } else {
+            // The Browser tab shows the editor of the action chosen in its tree beside it.
+            view->GetPage()->GetTabWnd().ActivateTab(tab);
+            auto* browser =
+                dynamic_cast<CMetatagView*>(view->GetPage()->GetTabView(CZCFPage::kBrowserTab));
+            ASSERT_NE(browser, nullptr);
+            auto* tree = dynamic_cast<CActionsTree*>(browser->GetActionsTree());
+            ASSERT_NE(tree, nullptr);
+            tree->FocusTree();
+            tree->GetTreeCtrl().SelectItem(tree->GetTreeCtrl().EntryOf(calc));
+            corvane::win::PumpMessages();
+            editor = dynamic_cast<CScriptActionWindow*>(browser->GetEditorPane());
+        }
+        ASSERT_NE(editor, nullptr) << tab;
+        CWnd* script = editor->GetDlgItem(CScriptActionWindow::IDC_SCRIPT);
+        ASSERT_NE(script, nullptr);
+        script->SetFocus();
+        script->SendMessage(EM_SETSEL, 0, 0);
+        QTest::keyClicks(script->GetWidget(), "n = 1; ");
+        corvane::win::PumpMessages();
+
+        EXPECT_TRUE(classFile->DoFileSave()) << tab;
+        EXPECT_NE(corvane::test::ReadFile(path).find("<Script>n = 1; total = 0;</Script>"),
+                  std::string::npos)
+            << tab;
+        int shown = -1;
+        EXPECT_TRUE(view->GetPage()->GetTabWnd().GetActiveTab(shown));
+        EXPECT_EQ(shown, tab);
+        classFile->OnCloseDocument();
+        corvane::win::PumpMessages();
     }
 }
 

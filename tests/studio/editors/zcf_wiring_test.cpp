@@ -239,6 +239,28 @@ TEST_F(ZcfWiring, SaveAndReloadReachTheLeftPanes) {
     EXPECT_FALSE(classFile->IsModified());
 }
 
+// The method list's menu sends its commands to the window around the list, which hands them
+// to the frame's active view: New Method adds a row whichever pane that is.
+TEST_F(ZcfWiring, NewMethodFromTheListsMenuAddsARowWhicheverPaneIsActive) {
+    CZCFView* view = ClassFileView();
+    ASSERT_NE(view, nullptr);
+    CFrameWnd* window = view->GetParentFrame();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* name;
+        CView* active;
+    } const cases[] = {{"actions", view->GetActionView()}, {"class file", view}};
+    size_t count = Rows().size();
+    for (const Case& c : cases) {
+        ASSERT_NE(c.active, nullptr) << c.name;
+        window->SetActiveView(c.active, FALSE);
+        methods->GetParent()->SendMessage(WM_COMMAND, kNewMethodCommand, 0);
+        methods->CancelRename();
+        EXPECT_EQ(Rows().size(), ++count) << c.name;
+        EXPECT_TRUE(classFile->IsModified()) << c.name;
+    }
+}
+
 TEST_F(ZcfWiring, EveryTreeOfTheWindowFindsItsClassFileView) {
     CZCFView* view = ClassFileView();
     ASSERT_NE(view, nullptr);

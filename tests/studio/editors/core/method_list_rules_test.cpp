@@ -69,24 +69,41 @@ TEST(MethodListRules, TakenNamesAndTypedNames) {
         EXPECT_EQ(ed::CheckNewMethodName(c.typed, "Add", taken), c.verdict) << c.typed;
 }
 
-TEST(MethodListRules, MoveMethodKeepsTheBodies) {
-    TClassDef cart(CText("Cart"));
-    for (const char* name : {"A", "B", "C"})
-        cart.AddMethod(CText(name))->comments = CText((std::string("about ") + name).c_str());
-    const auto order = [&] {
-        std::string out;
-        for (const TMethodDef& method : cart.methods)
-            out += std::string(method.name.GetString()) + ":" + method.comments.GetString() + " ";
-        return out;
+// Each row: a move on A B C D, then the order; every method keeps its comment (its body).
+TEST(MethodListRules, MoveMethodPlacesTheMethodAfterTheTarget) {
+    const struct {
+        const char* name;
+        const char* after;
+        bool moved;
+        const char* order;
+    } cases[] = {
+        {"A", "C", true, "B C A D"},
+        {"D", "A", true, "A D B C"},
+        {"A", "D", true, "B C D A"},
+        // After the destructor: the first ordinary method.
+        {"C", "On_Destroy", true, "C A B D"},
+        {"A", "On_Destroy", false, "A B C D"},
+        // Onto the method right before it, or onto itself.
+        {"C", "B", false, "A B C D"},
+        {"C", "C", false, "A B C D"},
+        {"a", "C", false, "A B C D"},
+        {"A", "Nowhere", false, "A B C D"},
+        {"A", "", false, "A B C D"},
+        {"", "C", false, "A B C D"},
     };
-    EXPECT_TRUE(ed::MoveMethod(cart.methods, "C", "A"));
-    EXPECT_EQ(order(), "C:about C A:about A B:about B ");
-    EXPECT_TRUE(ed::MoveMethod(cart.methods, "C", ""));
-    EXPECT_EQ(order(), "A:about A B:about B C:about C ");
-    EXPECT_TRUE(ed::MoveMethod(cart.methods, "A", "Nowhere"));
-    EXPECT_EQ(order(), "B:about B C:about C A:about A ");
-    EXPECT_FALSE(ed::MoveMethod(cart.methods, "a", "B"));
-    EXPECT_EQ(order(), "B:about B C:about C A:about A ");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " after " + c.after);
+        TClassDef cart(CText("Cart"));
+        for (const char* name : {"A", "B", "C", "D"})
+            cart.AddMethod(CText(name))->comments = CText(name);
+        EXPECT_EQ(ed::MoveMethod(cart.methods, c.name, c.after), c.moved);
+        std::string order;
+        for (const TMethodDef& method : cart.methods) {
+            EXPECT_STREQ(method.name.GetString(), method.comments.GetString());
+            order += std::string(order.empty() ? "" : " ") + method.name.GetString();
+        }
+        EXPECT_EQ(order, c.order);
+    }
 }
 
 // Open method windows hold their method's address: moving or removing another method keeps it.
@@ -96,11 +113,12 @@ TEST(MethodListRules, MethodsKeepTheirAddressesWhenOthersMoveOrGo) {
     for (const char* name : {"A", "B", "C", "D"})
         held.emplace_back(name, cart.AddMethod(CText(name)));
     EXPECT_TRUE(ed::MoveMethod(cart.methods, "D", "A"));
-    EXPECT_TRUE(ed::MoveMethod(cart.methods, "A", ""));
+    EXPECT_TRUE(ed::MoveMethod(cart.methods, "A", "C"));
     cart.methods.remove_if([](const TMethodDef& method) { return method.name == CText("B"); });
     for (const auto& [name, method] : held) {
-        if (name != "B")
+        if (name != "B") {
             EXPECT_EQ(cart.FindMethod(CText(name.c_str())), method) << name;
+        }
     }
 }
 
