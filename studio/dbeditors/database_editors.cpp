@@ -1,6 +1,7 @@
 #include "studio/dbeditors/database_editors.h"
 
 #include "studio/dbeditors/search_action_page.h"
+#include "studio/dbeditors/search_action_window.h"
 #include "studio/dbeditors/search_joins_page.h"
 #include "studio/dbeditors/selection_page.h"
 
@@ -9,6 +10,7 @@ namespace corvane::dbeditors {
 void RegisterDatabaseEditors() {
     // Named here so that the linker keeps the classes the shell creates by name.
     (void)RUNTIME_CLASS(CSearchActionPage);
+    (void)RUNTIME_CLASS(CSearchActionWindow);
     (void)RUNTIME_CLASS(CSelectionPage);
     (void)RUNTIME_CLASS(CSearchJoinsPage);
 }

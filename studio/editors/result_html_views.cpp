@@ -363,7 +363,7 @@ void CMetaHTMLView::UpdateColumnSnippets() {
     CActionWindow* pEditor = m_pItem->GetFrameEditor();
     if (type == kActionSearch) {
         if (pEditor != nullptr)
-            pEditor->RefreshPages();
+            pEditor->SavePages();
         if (auto* pSearch = dynamic_cast<TSearchSpecification*>(m_pItem->GetSpecification()))
             corvane::editors::CollectSearchColumnSnippets(*pSearch, m_columns);
     } else {

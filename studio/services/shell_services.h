@@ -279,8 +279,9 @@ public:
     virtual void UpdateCommandFlags(int actionType) = 0;
     // Writes the editor's controls back into its action.
     virtual void SaveAction() {}
-    // The Search editor reloads its pages from the action's specification.
-    virtual void RefreshPages() {}
+    // The Search editor writes its pages into the action's specification, for readers of the
+    // specification while the editor is open.
+    virtual void SavePages() {}
 };
 class CActionEditorDocument {
 public:

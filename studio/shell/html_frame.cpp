@@ -609,7 +609,7 @@ void CMDIChildHTMLWnd::RefreshColumnSnippets(BOOL bBothBuilders) {
 void CMDIChildHTMLWnd::CollectSearchColumns() {
     m_columnNames.RemoveAll();
     if (CActionEditorView* pEditor = EditorOf(m_pItem))
-        pEditor->RefreshPages();
+        pEditor->SavePages();
     const auto& items = Services().actionItems;
     auto* pSearch =
         items ? dynamic_cast<TSearchSpecification*>(items->GetSpecification(m_pItem)) : nullptr;

@@ -74,7 +74,7 @@ public:
 class RecordingEditor : public DoubleEditorView {
 public:
     void SaveAction() override { shell_doubles::Log("editor saved"); }
-    void RefreshPages() override { shell_doubles::Log("editor refreshed"); }
+    void SavePages() override { shell_doubles::Log("editor refreshed"); }
 };
 
 std::vector<std::string> Titles(CMDIChildHTMLWnd* child) {

@@ -1,0 +1,398 @@
+#include "studio/dbeditors/results_pages.h"
+
+#include "model/property_search.h"
+#include "model/search_action.h"
+#include "platform/afx/ddx.h"
+#include "platform/core/resources.h"
+#include "studio/controls/control_messages.h"
+#include "studio/dbeditors/core/search_layout.h"
+#include "studio/services/dialog_layout.h"
+
+namespace db = corvane::dbeditors;
+namespace res = corvane::res;
+
+namespace {
+
+constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_LEFT;
+constexpr DWORD kEdit =
+    WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_NOHIDESEL;
+constexpr DWORD kRadio = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
+constexpr DWORD kCheck = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD kGroup = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
+constexpr DWORD kPage = WS_CHILD | DS_CONTROL;
+
+const res::DialogItemTemplate kResultsItems[] = {
+    {"BUTTON", CResultsPage::IDC_GROUP, "Number of rows to retrieve", 7, 7, 290, 70, kGroup, 0},
+    {"BUTTON", CResultsPage::IDC_NO_MAXIMUM, "&No Maximum", 14, 19, 80, 10, kRadio | WS_GROUP, 0},
+    {"BUTTON", CResultsPage::IDC_LIMIT_TO, "&Limit To:", 14, 33, 50, 10, kRadio, 0},
+    {"EDIT", CResultsPage::IDC_LIMIT, "", 66, 31, 60, 12, kEdit, 0},
+    {"STATIC", CResultsPage::IDC_START_LABEL, "&Start retrieval at row number:", 14, 53, 110, 8,
+     kLabel, 0},
+    {"EDIT", CResultsPage::IDC_START_ROW, "", 126, 51, 60, 12, kEdit, 0},
+    {"BUTTON", CResultsPage::IDC_DISTINCT, "Retrieve &distinct rows only", 7, 84, 150, 10, kCheck,
+     0},
+    {"BUTTON", CResultsPage::IDC_TOTAL, "&Get total number of matching rows", 7, 98, 150, 10,
+     kCheck, 0},
+};
+const res::DialogTemplate kResults = {0, 0,         304,     124, kPage,
+                                      0, "Results", nullptr, 0,   kResultsItems};
+
+const res::DialogItemTemplate kOutputItems[] = {
+    {"BUTTON", 1284, "Output variable properties", 7, 7, 290, 70, kGroup, 0},
+    {"STATIC", 1680, "&Name:", 14, 21, 40, 8, kLabel, 0},
+    {"EDIT", COutputPage::IDC_NAME, "", 56, 19, 120, 12, kEdit, 0},
+    {"STATIC", 1681, "&Scope:", 14, 39, 40, 8, kLabel, 0},
+    {"STATIC", 1682, "Request", 56, 39, 60, 8, kLabel, 0},
+    {"STATIC", 1010, "&Type:", 14, 57, 40, 8, kLabel, 0},
+    {"BUTTON", COutputPage::IDC_ARRAY, "Array", 56, 56, 60, 10, kRadio | WS_GROUP, 0},
+};
+const res::DialogTemplate kOutput = {0, 0, 304, 124, kPage, 0, "Output", nullptr, 0, kOutputItems};
+
+CString WindowText(const CWnd& wnd) {
+    CString text;
+    if (wnd.GetSafeHwnd() != nullptr)
+        wnd.GetWindowText(text);
+    return text;
+}
+
+void SelectRange(CEdit& edit, const CActionMatch& match) {
+    edit.SetSel(match.GetStart(), match.GetStart() + match.GetLength());
+    edit.SendMessage(EM_SCROLLCARET);
+}
+
+int SelectionStart(const CEdit& edit) {
+    int start = 0;
+    int end = 0;
+    edit.GetSel(start, end);
+    return start;
+}
+
+void SendModified(CWnd* pFrom) {
+    ::SendMessageToAncestors(pFrom->GetSafeHwnd(), WM_ACTIONMODIFIED, 0, 0);
+}
+
+}  // namespace
+
+// --- Results ------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CResultsPage, CSearchActionPage)
+
+BEGIN_MESSAGE_MAP(CResultsPage, CSearchActionPage)
+ON_WM_SIZE()
+ON_BN_CLICKED(CResultsPage::IDC_LIMIT_TO, &CResultsPage::OnLimitTo)
+ON_BN_CLICKED(CResultsPage::IDC_NO_MAXIMUM, &CResultsPage::OnNoMaximum)
+ON_BN_CLICKED(CResultsPage::IDC_DISTINCT, &CResultsPage::OnOptionClicked)
+ON_BN_CLICKED(CResultsPage::IDC_TOTAL, &CResultsPage::OnOptionClicked)
+ON_EN_SETFOCUS(CResultsPage::IDC_LIMIT, &CResultsPage::OnLimitFocus)
+ON_EN_SETFOCUS(CResultsPage::IDC_START_ROW, &CResultsPage::OnStartRowFocus)
+ON_EN_KILLFOCUS(CResultsPage::IDC_LIMIT, &CResultsPage::OnLimitKillFocus)
+ON_EN_KILLFOCUS(CResultsPage::IDC_START_ROW, &CResultsPage::OnStartRowKillFocus)
+ON_EN_CHANGE(CResultsPage::IDC_LIMIT, &CResultsPage::OnLimitChange)
+ON_EN_CHANGE(CResultsPage::IDC_START_ROW, &CResultsPage::OnStartRowChange)
+END_MESSAGE_MAP()
+
+CResultsPage::CResultsPage() : CSearchActionPage(res::RegisterDialogOnce(kTemplate, &kResults)) {}
+
+void CResultsPage::DoDataExchange(CDataExchange* pDX) {
+    CSearchActionPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LIMIT, m_limit);
+    DDX_Control(pDX, IDC_START_ROW, m_startRow);
+}
+
+BOOL CResultsPage::OnInitDialog() {
+    CSearchActionPage::OnInitDialog();
+    m_limit.Initialize();
+    m_startRow.Initialize();
+    UpdateLimitControls();
+    m_bInitialized = TRUE;
+    return TRUE;
+}
+
+void CResultsPage::UpdateLimitControls() {
+    if (m_limit.GetSafeHwnd() == nullptr)
+        return;
+    m_limitChanges.Filled();
+    m_startRowChanges.Filled();
+    m_bLimitOn = !m_values.maxRows.empty();
+    m_limit.SetWindowText(m_values.maxRows.c_str());
+    CheckRadioButton(IDC_LIMIT_TO, IDC_NO_MAXIMUM, m_bLimitOn ? IDC_LIMIT_TO : IDC_NO_MAXIMUM);
+    m_startRow.SetWindowText(db::ShownStartRow(m_values.startRow, m_bEditable != FALSE).c_str());
+    CheckDlgButton(IDC_DISTINCT, m_values.distinctRows ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_TOTAL, m_values.totalRows ? BST_CHECKED : BST_UNCHECKED);
+}
+
+BOOL CResultsPage::OnSetActive() {
+    UpdateLimitControls();
+    return CSearchActionPage::OnSetActive();
+}
+
+BOOL CResultsPage::OnKillActive() {
+    ReadControls();
+    if (m_values.maxRows.empty() && m_limit.GetSafeHwnd() != nullptr) {
+        CheckRadioButton(IDC_LIMIT_TO, IDC_NO_MAXIMUM, IDC_NO_MAXIMUM);
+        m_bLimitOn = FALSE;
+    }
+    SaveToSpecification();
+    return CSearchActionPage::OnKillActive();
+}
+
+void CResultsPage::EnableControls() {
+    const UINT followers[] = {IDC_NO_MAXIMUM, IDC_LIMIT_TO, IDC_GROUP, IDC_START_ROW,
+                              IDC_START_LABEL};
+    for (UINT id : followers) {
+        if (CWnd* pControl = GetDlgItem(static_cast<int>(id)))
+            pControl->EnableWindow(m_bEditable);
+    }
+    if (m_limit.GetSafeHwnd() != nullptr)
+        m_limit.EnableWindow(m_bEditable && !m_values.maxRows.empty());
+    const BOOL options = db::ResultsOptionsEnabled(m_bEditable != FALSE, m_nSelectType);
+    for (UINT id : {IDC_DISTINCT, IDC_TOTAL}) {
+        if (CWnd* pControl = GetDlgItem(static_cast<int>(id)))
+            pControl->EnableWindow(options);
+    }
+}
+
+void CResultsPage::LoadFromSpecification(TSearchSpecification* pSpecification) {
+    m_pSpecification = pSpecification;
+    if (pSpecification == nullptr)
+        return;
+    m_values = db::LoadResultsValues(*pSpecification);
+    if (m_bInitialized)
+        UpdateLimitControls();
+}
+
+void CResultsPage::ReadControls() {
+    if (m_limit.GetSafeHwnd() == nullptr)
+        return;
+    m_values.maxRows = WindowText(m_limit).GetString();
+    // The start-row edit shows a placeholder while the page is read-only.
+    if (m_bEditable)
+        m_values.startRow = WindowText(m_startRow).GetString();
+    m_values.distinctRows = IsDlgButtonChecked(IDC_DISTINCT) == BST_CHECKED;
+    m_values.totalRows = IsDlgButtonChecked(IDC_TOTAL) == BST_CHECKED;
+}
+
+BOOL CResultsPage::SaveToSpecification() {
+    if (m_limit.GetSafeHwnd() == nullptr || m_pSpecification == nullptr)
+        return TRUE;
+    ReadControls();
+    db::SaveResultsValues(m_values, m_bEditable != FALSE, m_nSelectType, m_nSelectedColumns,
+                          *m_pSpecification);
+    return TRUE;
+}
+
+void CResultsPage::Modified() {
+    SendModified(this);
+}
+
+void CResultsPage::OnLimitTo() {
+    if (m_bLimitOn || m_limit.GetSafeHwnd() == nullptr)
+        return;
+    m_limit.EnableWindow(TRUE);
+    m_limit.SetFocus();
+    Modified();
+    m_bLimitOn = TRUE;
+}
+
+void CResultsPage::OnNoMaximum() {
+    if (!m_bLimitOn || m_limit.GetSafeHwnd() == nullptr)
+        return;
+    m_values.maxRows.clear();
+    m_limitChanges.Filled();
+    m_limit.SetWindowText("");
+    m_limit.EnableWindow(FALSE);
+    Modified();
+    m_bLimitOn = FALSE;
+}
+
+void CResultsPage::OnOptionClicked() {
+    m_values.distinctRows = IsDlgButtonChecked(IDC_DISTINCT) == BST_CHECKED;
+    m_values.totalRows = IsDlgButtonChecked(IDC_TOTAL) == BST_CHECKED;
+    Modified();
+}
+
+void CResultsPage::OnLimitFocus() {
+    m_pLastFocused = &m_limit;
+}
+
+void CResultsPage::OnStartRowFocus() {
+    m_pLastFocused = &m_startRow;
+}
+
+void CResultsPage::OnLimitKillFocus() {
+    m_values.maxRows = WindowText(m_limit).GetString();
+}
+
+void CResultsPage::OnStartRowKillFocus() {
+    if (m_bEditable)
+        m_values.startRow = WindowText(m_startRow).GetString();
+}
+
+void CResultsPage::OnLimitChange() {
+    if (m_limitChanges.Changed())
+        Modified();
+}
+
+void CResultsPage::OnStartRowChange() {
+    if (m_startRowChanges.Changed())
+        Modified();
+}
+
+CSmartEdit* CResultsPage::EditFor(int propertyId) {
+    CSmartEdit* pEdit = propertyId == TSearchSpecification::kPropertyMaxRows    ? &m_limit
+                        : propertyId == TSearchSpecification::kPropertyStartRow ? &m_startRow
+                                                                                : nullptr;
+    return pEdit != nullptr && pEdit->GetSafeHwnd() != nullptr ? pEdit : nullptr;
+}
+
+BOOL CResultsPage::GetFindStart(CActionMatch& match, BOOL bFromStart) {
+    if (bFromStart || m_pLastFocused == nullptr || m_pLastFocused->GetSafeHwnd() == nullptr) {
+        match.SetLocation(TSearchSpecification::kPropertyMaxRows, -1);
+        match.SetRange(0, 0);
+        return TRUE;
+    }
+    match.SetLocation(m_pLastFocused == &m_startRow ? TSearchSpecification::kPropertyStartRow
+                                                    : TSearchSpecification::kPropertyMaxRows,
+                      -1);
+    match.SetRange(SelectionStart(*m_pLastFocused), 0);
+    return TRUE;
+}
+
+void CResultsPage::ShowMatch(const CActionMatch& match) {
+    if (CSmartEdit* pEdit = EditFor(match.GetPropertyId()))
+        SelectRange(*pEdit, match);
+}
+
+void CResultsPage::ReplaceMatch(const CActionMatch& match, LPCSTR, LPCSTR lpszReplacement) {
+    if (CSmartEdit* pEdit = EditFor(match.GetPropertyId()))
+        pEdit->ReplaceSel(lpszReplacement, TRUE);
+}
+
+void CResultsPage::OnSize(UINT nType, int cx, int cy) {
+    CSearchActionPage::OnSize(nType, cx, cy);
+    CWnd* pSheet = GetParent();
+    CWnd* pGroup = GetDlgItem(IDC_GROUP);
+    if (pSheet == nullptr || pGroup == nullptr || m_limit.GetSafeHwnd() == nullptr)
+        return;
+    CRect sheet;
+    pSheet->GetWindowRect(&sheet);
+    ScreenToClient(&sheet);
+    CRect group;
+    CRect limit;
+    CRect start;
+    pGroup->GetWindowRect(&group);
+    m_limit.GetWindowRect(&limit);
+    m_startRow.GetWindowRect(&start);
+    ScreenToClient(&group);
+    ScreenToClient(&limit);
+    ScreenToClient(&start);
+    const auto layout =
+        db::LayOutResultsPage(sheet, group, limit, start, IsLargeDialogFont() != FALSE);
+    pGroup->MoveWindow(&layout.groupBox, TRUE);
+    m_limit.MoveWindow(&layout.limit, TRUE);
+    m_startRow.MoveWindow(&layout.startRow, TRUE);
+}
+
+// --- Output -------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(COutputPage, CSearchActionPage)
+
+BEGIN_MESSAGE_MAP(COutputPage, CSearchActionPage)
+ON_EN_SETFOCUS(COutputPage::IDC_NAME, &COutputPage::OnNameFocus)
+ON_EN_KILLFOCUS(COutputPage::IDC_NAME, &COutputPage::OnNameKillFocus)
+ON_EN_CHANGE(COutputPage::IDC_NAME, &COutputPage::OnNameChange)
+END_MESSAGE_MAP()
+
+COutputPage::COutputPage() : CSearchActionPage(res::RegisterDialogOnce(kTemplate, &kOutput)) {}
+
+void COutputPage::DoDataExchange(CDataExchange* pDX) {
+    CSearchActionPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_NAME, m_name);
+}
+
+BOOL COutputPage::OnInitDialog() {
+    CSearchActionPage::OnInitDialog();
+    m_name.Initialize();
+    RefreshNameBox();
+    m_bInitialized = TRUE;
+    return TRUE;
+}
+
+void COutputPage::RefreshNameBox() {
+    if (m_name.GetSafeHwnd() == nullptr)
+        return;
+    m_changes.Filled();
+    m_name.SetWindowText(db::ShownResultSetName(m_strName, m_bEditable != FALSE).c_str());
+    CheckDlgButton(IDC_ARRAY, BST_CHECKED);
+}
+
+BOOL COutputPage::OnSetActive() {
+    RefreshNameBox();
+    return CSearchActionPage::OnSetActive();
+}
+
+BOOL COutputPage::OnKillActive() {
+    SaveToSpecification();
+    return CSearchActionPage::OnKillActive();
+}
+
+void COutputPage::EnableControls() {
+    if (CWnd* pArray = GetDlgItem(IDC_ARRAY))
+        pArray->EnableWindow(m_bEditable);
+    if (m_name.GetSafeHwnd() != nullptr)
+        m_name.EnableWindow(m_bEditable);
+}
+
+void COutputPage::LoadFromSpecification(TSearchSpecification* pSpecification) {
+    m_pSpecification = pSpecification;
+    if (pSpecification == nullptr)
+        return;
+    CText name;
+    pSpecification->GetResultSetName(name);
+    m_strName = name.IsEmpty() ? std::string() : std::string(name.GetString());
+    if (m_bInitialized)
+        RefreshNameBox();
+}
+
+BOOL COutputPage::SaveToSpecification() {
+    if (m_pSpecification == nullptr)
+        return TRUE;
+    // The edit shows a placeholder while the page is read-only.
+    if (m_bEditable && m_name.GetSafeHwnd() != nullptr)
+        m_strName = WindowText(m_name).GetString();
+    db::SaveResultSetName(m_strName, m_bEditable != FALSE, *m_pSpecification);
+    return TRUE;
+}
+
+void COutputPage::OnNameFocus() {
+    m_bNameFocused = TRUE;
+}
+
+void COutputPage::OnNameKillFocus() {
+    if (m_bEditable)
+        m_strName = WindowText(m_name).GetString();
+}
+
+void COutputPage::OnNameChange() {
+    if (m_changes.Changed())
+        SendModified(this);
+}
+
+BOOL COutputPage::GetFindStart(CActionMatch& match, BOOL) {
+    match.SetLocation(TSearchSpecification::kPropertyResultSetName, -1);
+    match.SetRange(m_bNameFocused && m_name.GetSafeHwnd() != nullptr ? SelectionStart(m_name) : 0,
+                   0);
+    return TRUE;
+}
+
+void COutputPage::ShowMatch(const CActionMatch& match) {
+    if (match.GetPropertyId() == TSearchSpecification::kPropertyResultSetName &&
+        m_name.GetSafeHwnd() != nullptr)
+        SelectRange(m_name, match);
+}
+
+void COutputPage::ReplaceMatch(const CActionMatch& match, LPCSTR, LPCSTR lpszReplacement) {
+    if (match.GetPropertyId() == TSearchSpecification::kPropertyResultSetName &&
+        m_name.GetSafeHwnd() != nullptr)
+        m_name.ReplaceSel(lpszReplacement, TRUE);
+}

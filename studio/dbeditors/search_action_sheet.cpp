@@ -1,0 +1,208 @@
+#include "studio/dbeditors/search_action_sheet.h"
+
+#include "model/property_search.h"
+#include "model/search_action.h"
+#include "studio/controls/control_messages.h"
+#include "studio/dbeditors/core/search_layout.h"
+#include "studio/editors/action_window.h"
+#include "studio/services/dialog_layout.h"
+#include "studio/workspace/core/ds_clipboard.h"
+
+namespace db = corvane::dbeditors;
+
+namespace {
+
+// A page of another library, made by its run-time class name; null when the program lacks it.
+std::unique_ptr<CSearchActionPage> MakePage(LPCSTR lpszClassName) {
+    CRuntimeClass* pClass = CRuntimeClass::FromName(lpszClassName);
+    CObject* pObject = pClass != nullptr ? pClass->CreateObject() : nullptr;
+    auto* pPage = dynamic_cast<CSearchActionPage*>(pObject);
+    if (pPage == nullptr)
+        delete pObject;
+    return std::unique_ptr<CSearchActionPage>(pPage);
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CSearchActionSheet, CPropertySheet)
+
+BEGIN_MESSAGE_MAP(CSearchActionSheet, CPropertySheet)
+ON_WM_SIZE()
+ON_WM_CONTEXTMENU()
+ON_MESSAGE(CSearchActionSheet::WM_SEARCHSHEET_LAYOUT, &CSearchActionSheet::OnLayoutMessage)
+ON_MESSAGE(CSearchActionSheet::WM_SEARCHSHEET_INIT, &CSearchActionSheet::OnInitMessage)
+END_MESSAGE_MAP()
+
+CSearchActionSheet::CSearchActionSheet(LPCSTR lpszCaption, CWnd* pParentWnd, UINT iSelectPage)
+    : CPropertySheet(lpszCaption, pParentWnd, iSelectPage),
+      m_pSelection(MakePage("CSelectionPage")),
+      m_pJoins(MakePage("CSearchJoinsPage")) {
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        if (CSearchActionPage* pPage = GetTabPage(tab))
+            AddPage(pPage);
+    }
+}
+
+CSearchActionSheet::~CSearchActionSheet() {
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+    // Each page leaves the sheet before it goes, as the sheet's own destructor still walks them.
+    for (int tab = kTabCount - 1; tab >= 0; --tab) {
+        if (CSearchActionPage* pPage = GetTabPage(tab))
+            RemovePage(pPage);
+    }
+}
+
+CSearchActionPage* CSearchActionSheet::GetTabPage(int tab) const {
+    auto* self = const_cast<CSearchActionSheet*>(this);
+    switch (tab) {
+        case kSelectTab:
+            return m_pSelection.get();
+        case kCriteriaTab:
+            return &self->m_criteria;
+        case kResultsTab:
+            return &self->m_results;
+        case kJoinsTab:
+            return m_pJoins.get();
+        case kOutputTab:
+            return &self->m_output;
+        default:
+            return nullptr;
+    }
+}
+
+void CSearchActionSheet::SetActionItem(CActionItem* pItem) {
+    m_criteria.SetActionItem(pItem);
+}
+
+void CSearchActionSheet::LoadPages(TSearchSpecification* pSpecification) {
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        if (CSearchActionPage* pPage = GetTabPage(tab))
+            pPage->LoadFromSpecification(pSpecification);
+    }
+}
+
+BOOL CSearchActionSheet::SavePages() {
+    m_strRefusedColumn.Empty();
+    m_nRefusingTab = -1;
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        CSearchActionPage* pPage = GetTabPage(tab);
+        if (pPage == nullptr || pPage->SaveToSpecification() || m_nRefusingTab >= 0)
+            continue;
+        m_nRefusingTab = tab;
+        m_strRefusedColumn = pPage->GetRefusedColumn();
+    }
+    return m_nRefusingTab < 0;
+}
+
+void CSearchActionSheet::UpdateEditable(BOOL bEditable) {
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        CSearchActionPage* pPage = GetTabPage(tab);
+        if (pPage == nullptr)
+            continue;
+        pPage->SetEditable(bEditable);
+        if (pPage->GetSafeHwnd() != nullptr)
+            pPage->EnableControls();
+    }
+}
+
+LRESULT CSearchActionSheet::OnInitMessage(WPARAM, LPARAM) {
+    // Asked quietly: opening an editor never offers a check-out by itself.
+    UpdateEditable(::SendMessageToAncestors(GetSafeHwnd(), WM_ACTIONEDIT_QUERY, 0, 0) != 0);
+    return 0;
+}
+
+void CSearchActionSheet::OnSize(UINT nType, int cx, int cy) {
+    CWnd::OnSize(nType, cx, cy);
+    LayoutActivePage();
+}
+
+LRESULT CSearchActionSheet::OnLayoutMessage(WPARAM, LPARAM) {
+    LayoutActivePage();
+    return 0;
+}
+
+void CSearchActionSheet::LayoutActivePage() {
+    if (!m_bLayout)
+        return;
+    CWnd* pTabs = GetTabControl();
+    if (pTabs == nullptr || pTabs->GetSafeHwnd() == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    CRect row;
+    pTabs->GetWindowRect(&row);
+    const int tabBottom = row.Height();
+    pTabs->MoveWindow(client.left, client.top, client.Width(), tabBottom, TRUE);
+    CPropertyPage* pPage = GetActivePage();
+    if (pPage == nullptr || pPage->GetSafeHwnd() == nullptr)
+        return;
+    const CRect page = db::ActivePageRect(client, tabBottom);
+    pPage->MoveWindow(&page, TRUE);
+}
+
+void CSearchActionSheet::SetDataSourceName(const CString& name) {
+    m_criteria.SetDataSourceName(name);
+}
+
+void CSearchActionSheet::EndCellEditing() {
+    m_criteria.EndCellEditing();
+}
+
+void CSearchActionSheet::CollectTableNames(CStringList& names) {
+    m_criteria.CollectTableNames(names);
+}
+
+int CSearchActionSheet::TabOfProperty(int propertyId) {
+    if (propertyId == TSearchSpecification::kPropertyMaxRows ||
+        propertyId == TSearchSpecification::kPropertyStartRow)
+        return kResultsTab;
+    if (propertyId >= CCriteriaPage::kFirstPropertyId &&
+        propertyId <= CCriteriaPage::kLastPropertyId)
+        return kCriteriaTab;
+    if (propertyId == TSearchSpecification::kPropertyResultSetName)
+        return kOutputTab;
+    return kSelectTab;
+}
+
+BOOL CSearchActionSheet::GetFindStart(CActionMatch& match, BOOL bFromStart) {
+    CPropertyPage* pActive = GetActivePage();
+    // The Joins page has no properties of its own to search: it starts where the Criteria
+    // page would.
+    auto* pPage = pActive == m_pJoins.get() || pActive == nullptr
+                      ? &m_criteria
+                      : dynamic_cast<CSearchActionPage*>(pActive);
+    return pPage != nullptr && pPage->GetFindStart(match, bFromStart);
+}
+
+void CSearchActionSheet::ShowMatch(const CActionMatch& match) {
+    CSearchActionPage* pPage = GetTabPage(TabOfProperty(match.GetPropertyId()));
+    if (pPage == nullptr || !SetActivePage(pPage))
+        return;
+    pPage->ShowMatch(match);
+}
+
+void CSearchActionSheet::ReplaceMatch(const CActionMatch& match, LPCSTR lpszNewText,
+                                      LPCSTR lpszReplacement) {
+    CPropertyPage* pActive = GetActivePage();
+    if (pActive == nullptr || pActive == m_pJoins.get())
+        return;
+    if (auto* pPage = dynamic_cast<CSearchActionPage*>(pActive))
+        pPage->ReplaceMatch(match, lpszNewText, lpszReplacement);
+}
+
+BOOL CSearchActionSheet::AcceptDroppedData(TDSInfoClipboard* clipboard) {
+    // Whether a new table can join is the Joins page's to decide; without it every drop joins.
+    if (clipboard == nullptr)
+        return FALSE;
+    if (clipboard->m_pDataSource != nullptr)
+        SetDataSourceName(clipboard->m_pDataSource->GetName());
+    return TRUE;
+}
+
+void CSearchActionSheet::RefreshJoinsPage() {}
+
+void CSearchActionSheet::OnContextMenu(CWnd*, CPoint point) {
+    if (auto* pEditor = dynamic_cast<CActionWindow*>(::FindParentActionWindow(this)))
+        pEditor->TrackContextMenu(point.x, point.y, nullptr);
+}

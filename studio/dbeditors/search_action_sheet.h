@@ -1,0 +1,89 @@
+#pragma once
+// CSearchActionSheet: the property sheet inside the Search action editor, its five tabs in order
+// Select, Criteria, Results, Joins and Output. The Select and Joins pages are made by their
+// run-time class names, so the sheet works (without those tabs) in a program that lacks them.
+// The sheet loads the pages from the action's specification and writes them back in tab order,
+// gives every page the editor's editable flag, lays the active page out below the tab row once
+// the editor is ready, and hands find and replace to the page that owns the property.
+//
+// GUI thread only.
+
+#include <memory>
+
+#include "platform/afx/property_sheet.h"
+#include "studio/controls/grids/search_pages.h"
+#include "studio/dbeditors/criteria_page.h"
+#include "studio/dbeditors/results_pages.h"
+
+class CActionItem;
+class CActionMatch;
+
+class CSearchActionSheet : public CPropertySheet, public corvane::controls::ISearchSheetGrids {
+    DECLARE_DYNAMIC(CSearchActionSheet)
+public:
+    // Posted to itself: lay the newly shown page out; apply the editable flag after creation.
+    static constexpr UINT WM_SEARCHSHEET_LAYOUT = 0x1793;
+    static constexpr UINT WM_SEARCHSHEET_INIT = 0x713;
+    enum Tab { kSelectTab, kCriteriaTab, kResultsTab, kJoinsTab, kOutputTab, kTabCount };
+
+    CSearchActionSheet(LPCSTR lpszCaption, CWnd* pParentWnd, UINT iSelectPage);
+    ~CSearchActionSheet() override;
+
+    // The page of a tab; null for a page the program lacks.
+    CSearchActionPage* GetTabPage(int tab) const;
+    CSearchActionPage* GetSelectionPage() const { return m_pSelection.get(); }
+    CCriteriaPage* GetCriteriaPage() { return &m_criteria; }
+    CResultsPage* GetResultsPage() { return &m_results; }
+    CSearchActionPage* GetJoinsPage() const { return m_pJoins.get(); }
+    COutputPage* GetOutputPage() { return &m_output; }
+
+    void SetActionItem(CActionItem* pItem);
+    // Every page fills itself from the specification, in tab order.
+    void LoadPages(TSearchSpecification* pSpecification);
+    // Every page writes itself into the specification, in tab order. FALSE when a page refused a
+    // text that does not fit; GetRefusedColumn then names its column and the page stays as typed.
+    BOOL SavePages();
+    const CString& GetRefusedColumn() const { return m_strRefusedColumn; }
+    // The tab of the page that refused the last save; -1 when none did.
+    int GetRefusingTab() const { return m_nRefusingTab; }
+
+    // Every page takes the flag; a page with a window applies it at once, one made later when it
+    // is first shown.
+    void UpdateEditable(BOOL bEditable);
+    // The tab row over the sheet's client area and the active page below it; nothing until the
+    // editor is ready.
+    void LayoutActivePage();
+    void SetDataSourceName(const CString& name);
+    // Commits the half-typed cell of the grids.
+    void EndCellEditing();
+    // The table names the pages use, each once.
+    void CollectTableNames(CStringList& names);
+
+    BOOL GetFindStart(CActionMatch& match, BOOL bFromStart);
+    // Brings the page that owns the property to the front and shows the match there.
+    void ShowMatch(const CActionMatch& match);
+    void ReplaceMatch(const CActionMatch& match, LPCSTR lpszNewText, LPCSTR lpszReplacement);
+    // The tab that owns a find property id.
+    static int TabOfProperty(int propertyId);
+
+    BOOL AcceptDroppedData(TDSInfoClipboard* clipboard) override;
+    void RefreshJoinsPage() override;
+
+    // Set by the editor when its initial update begins.
+    BOOL m_bLayout = FALSE;
+
+protected:
+    void OnSize(UINT nType, int cx, int cy);
+    void OnContextMenu(CWnd* pWnd, CPoint point);
+    LRESULT OnLayoutMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnInitMessage(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+    std::unique_ptr<CSearchActionPage> m_pSelection;
+    CCriteriaPage m_criteria;
+    CResultsPage m_results;
+    std::unique_ptr<CSearchActionPage> m_pJoins;
+    COutputPage m_output;
+    CString m_strRefusedColumn;
+    int m_nRefusingTab = -1;
+};

@@ -1,0 +1,420 @@
+// The Search editor on the Search action of a real application file, opened from the actions
+// window: its tabs (the Select and Joins pages only where the program has them), a read-only file
+// that disables every page and keeps its stored values, criteria and row limits edited and saved
+// into the file, a reload that replaces what the pages held, a text too long for its stored field
+// that holds the editor open on a message naming the column, and the one message naming the
+// Results HTML's unknown @COLUMN references.
+
+#include "studio/dbeditors/search_action_window.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QImage>
+#include <QSet>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "model/action_kind.h"
+#include "model/property_search.h"
+#include "model/search_action.h"
+#include "model/search_records.h"
+#include "platform/win32/modal_service.h"
+#include "studio/controls/control_messages.h"
+#include "studio/dbeditors/core/search_layout.h"
+#include "studio/dbeditors/core/select_layout.h"
+#include "studio/dbeditors/database_editors.h"
+#include "studio/editors/data_source_chooser.h"
+#include "studio/editors/editor_frames.h"
+#include "studio/services/dialog_layout.h"
+#include "studio/workspace/core/ds_clipboard.h"
+
+namespace {
+
+using Editor = CSearchActionWindow;
+using Sheet = CSearchActionSheet;
+constexpr UINT kValidateQuery = 0x18B4;
+
+std::string Text(const CText& text) {
+    return text.IsEmpty() ? std::string() : std::string(text.GetString());
+}
+std::string WindowText(const CWnd& wnd) {
+    CString text;
+    wnd.GetWindowText(text);
+    return std::string(text);
+}
+
+TCriteriaRec Criterion(const char* conjunction, const char* table, const char* column,
+                       const char* value) {
+    auto record = EmptyRecord<TCriteriaRec>();
+    StoreFieldText(record.conjunction, conjunction);
+    StoreFieldText(record.operatorCode, "iseq");
+    StoreFieldText(record.tableName, table);
+    StoreFieldText(record.columnName, column);
+    StoreFieldText(record.value, value);
+    StoreFieldText(record.includeIfEmpty, "false");
+    StoreFieldText(record.quoteValue, "true");
+    return record;
+}
+
+class SearchEditor : public EditorFramesStudio {
+protected:
+    void BeforeStart() override { corvane::dbeditors::RegisterDatabaseEditors(); }
+    void SetUp() override {
+        // The dropped data source is a real one of the driver manager.
+        corvane::test::ODBCTestConfig::EnsureSqlite();
+        EditorFramesStudio::SetUp();
+        path = CopyExample("every_action.zaf", "search.zaf");
+    }
+    void OpenFile() {
+        Open(path);
+        ASSERT_NE(window, nullptr);
+        item = Item("FindProducts");
+        ASSERT_NE(item, nullptr);
+        search = dynamic_cast<TSearchSpecification*>(item->GetSpecification());
+        ASSERT_NE(search, nullptr);
+    }
+    void SetCriteria(std::initializer_list<TCriteriaRec> records) {
+        CCriteriaArray criteria;
+        for (const TCriteriaRec& record : records)
+            criteria.Append(record);
+        search->SetCriteria(&criteria);
+    }
+    // The editor as the actions window opens it.
+    Editor* OpenSearch() {
+        window->OpenItemEditor(item);
+        corvane::win::PumpMessages();
+        return dynamic_cast<Editor*>(item->GetFrameEditor());
+    }
+    static void Show(Sheet& sheet, CPropertyPage* page) {
+        ASSERT_TRUE(sheet.SetActivePage(page));
+        corvane::win::PumpMessages();
+    }
+    std::string Value(int index) {
+        CCriteriaArray criteria;
+        search->GetCriteria(criteria);
+        return index < static_cast<int>(criteria.GetCount()) ? criteria.At(index).value : "-";
+    }
+    std::string StartRow() {
+        CText text;
+        search->GetStartRow(text);
+        return Text(text);
+    }
+    std::string MaxRows() {
+        CText text;
+        search->GetMaxRows(text);
+        return Text(text);
+    }
+    std::string ResultSetName() {
+        CText text;
+        search->GetResultSetName(text);
+        return Text(text);
+    }
+
+    std::string path;
+    CActionItem* item = nullptr;
+    TSearchSpecification* search = nullptr;
+};
+
+TEST_F(SearchEditor, OpensOnItsTabsSizedAndLaidOutBelowTheTabRow) {
+    OpenFile();
+    SetCriteria({Criterion("", "products", "category", "Tea")});
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    const char* const captions[] = {"Select", "Criteria", "Results", "Joins", "Output"};
+    const char* const classes[] = {"CSelectionPage", nullptr, nullptr, "CSearchJoinsPage", nullptr};
+    int tabs = 0;
+    for (int tab = 0; tab < Sheet::kTabCount; ++tab) {
+        SCOPED_TRACE(captions[tab]);
+        const bool present =
+            classes[tab] == nullptr || CRuntimeClass::FromName(classes[tab]) != nullptr;
+        CSearchActionPage* page = sheet.GetTabPage(tab);
+        ASSERT_EQ(page != nullptr, present);
+        if (page == nullptr)
+            continue;
+        EXPECT_EQ(sheet.GetPageIndex(page), tabs++);
+        Show(sheet, page);
+        EXPECT_EQ(std::string(page->GetCaption()), captions[tab]);
+        // Below the tab row, two pixels in from the sheet's edges.
+        CRect client;
+        CRect placed;
+        sheet.GetClientRect(&client);
+        page->GetWindowRect(&placed);
+        sheet.ScreenToClient(&placed);
+        EXPECT_EQ(placed.left, client.left + 2);
+        EXPECT_EQ(placed.right, client.right - 2);
+        EXPECT_EQ(placed.bottom, client.bottom - 2);
+        EXPECT_GT(placed.top, client.top + 2);
+        const QImage shot = sheet.GetWidget()->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(QString::fromStdString(folder + "/" + captions[tab] + ".png")));
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 2);
+    }
+    EXPECT_EQ(sheet.GetPageCount(), tabs);
+    EXPECT_EQ(sheet.GetCriteriaPage()->GetGrid().GetItemCount(), 1);
+    EXPECT_EQ(WindowText(sheet.GetResultsPage()->GetLimitEdit()), "20");
+    EXPECT_EQ(WindowText(sheet.GetOutputPage()->GetNameEdit()), "products");
+
+    CRect frameRect;
+    editor->GetParentFrame()->GetWindowRect(&frameRect);
+    const bool large = IsLargeDialogFont() != FALSE;
+    const auto sizes = corvane::dbeditors::SearchEditorFrameSizes(large);
+    const int groupCriteria = corvane::dbeditors::GroupCriteriaHeight(large);
+    EXPECT_EQ(frameRect.Width(), sizes.initial.cx);
+    EXPECT_EQ(frameRect.Height(), sizes.initial.cy);
+    // The group criteria grow the frame and give the height back, twice over.
+    int heights[4] = {};
+    for (int step = 0; step < 4; ++step) {
+        editor->SendMessage(Editor::WM_SHOWGROUPCRITERIA, step % 2 == 0 ? 1 : 0, 0);
+        CRect now;
+        editor->GetParentFrame()->GetWindowRect(&now);
+        heights[step] = now.Height();
+    }
+    EXPECT_EQ(heights[0] - heights[1], groupCriteria);
+    EXPECT_EQ(heights[2], heights[0]);
+    EXPECT_EQ(heights[3], heights[1]);
+
+    // Filling the pages' edits is no edit of the user's; typing is.
+    EXPECT_FALSE(document->IsModified());
+    CResultsPage& results = *sheet.GetResultsPage();
+    Show(sheet, &results);
+    EXPECT_FALSE(document->IsModified());
+    results.GetStartRowEdit().SetFocus();
+    results.GetStartRowEdit().SendMessage(EM_SETSEL, 0x7fffffff, 0x7fffffff);
+    QTest::keyClicks(results.GetStartRowEdit().GetWidget(), "2");
+    corvane::win::PumpMessages();
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(StartRow(), "12");
+    Close(editor);
+}
+
+TEST_F(SearchEditor, AReadOnlyFileDisablesEveryPageAndKeepsItsStoredValues) {
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    OpenFile();
+    search->SetStartRow(CText("5"));
+    // Opening re-applies the action's data source, which tells of the read-only file.
+    corvane::modal::ExpectMessageBox("read-only attributes", IDOK);
+    Editor* editor = OpenSearch();
+    EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->IsEditable());
+    Sheet& sheet = editor->GetSheet();
+    for (int tab = 0; tab < Sheet::kTabCount; ++tab) {
+        if (CSearchActionPage* page = sheet.GetTabPage(tab)) {
+            Show(sheet, page);
+            EXPECT_FALSE(page->IsEditable()) << tab;
+        }
+    }
+    const struct {
+        CSearchActionPage* page;
+        std::vector<UINT> controls;
+    } inputs[] = {
+        {sheet.GetCriteriaPage(), {CCriteriaPage::IDC_LABEL, CCriteriaPage::IDC_GRID}},
+        {sheet.GetResultsPage(),
+         {CResultsPage::IDC_NO_MAXIMUM, CResultsPage::IDC_LIMIT_TO, CResultsPage::IDC_LIMIT,
+          CResultsPage::IDC_START_ROW, CResultsPage::IDC_DISTINCT, CResultsPage::IDC_TOTAL}},
+        {sheet.GetOutputPage(), {COutputPage::IDC_NAME, COutputPage::IDC_ARRAY}},
+    };
+    for (const auto& input : inputs) {
+        for (UINT id : input.controls) {
+            CWnd* control = input.page->GetDlgItem(static_cast<int>(id));
+            ASSERT_NE(control, nullptr) << id;
+            EXPECT_FALSE(control->IsWindowEnabled()) << id;
+        }
+    }
+    // The placeholders a read-only page shows are not written back.
+    EXPECT_EQ(WindowText(sheet.GetResultsPage()->GetStartRowEdit()), "");
+    EXPECT_EQ(WindowText(sheet.GetOutputPage()->GetNameEdit()), "ResultSet");
+    editor->SavePages();
+    EXPECT_EQ(StartRow(), "5");
+    EXPECT_EQ(ResultSetName(), "products");
+    Close(editor);
+    ::chmod(path.c_str(), 0644);
+}
+
+TEST_F(SearchEditor, EditedCriteriaAndRowsReachTheFileAndAReloadReplacesThePages) {
+    OpenFile();
+    SetCriteria({Criterion("", "products", "category", "Tea"),
+                 Criterion("and ", "products", "price", "10")});
+    // The dictionary knows the columns' table, so the criteria keep it.
+    for (const char* name : {"category", "price"}) {
+        TColumnInfoRec known{};
+        StoreFieldText(known.tableName, "products");
+        StoreFieldText(known.columnName, name);
+        search->DataDictionaryArray()->Append(known);
+    }
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    CCriteriaPage& criteria = *sheet.GetCriteriaPage();
+    Show(sheet, &criteria);
+    CActionMatch match;
+    match.SetLocation(53, 1);
+    editor->ShowMatch(match);
+    editor->ReplaceMatch(match, "12", "12");
+    CResultsPage& results = *sheet.GetResultsPage();
+    Show(sheet, &results);
+    results.GetLimitEdit().SetWindowText("50");
+    results.GetStartRowEdit().SetWindowText("3");
+    Show(sheet, sheet.GetOutputPage());
+    sheet.GetOutputPage()->GetNameEdit().SetWindowText("found");
+    Show(sheet, &criteria);
+    EXPECT_EQ(Value(1), "12");
+    EXPECT_EQ(MaxRows(), "50");
+    EXPECT_EQ(StartRow(), "3");
+    EXPECT_EQ(ResultSetName(), "found");
+
+    // A reload (another editor of the action changed it) replaces the rows and the limit.
+    const CText noLimit;
+    search->SetMaxRows(&noLimit);
+    editor->SetAction(item, window->GetActionItemList());
+    corvane::win::PumpMessages();
+    EXPECT_EQ(criteria.GetGrid().GetItemCount(), 2);
+    EXPECT_EQ(criteria.GetRecords().GetCount(), 2);
+    Show(sheet, &results);
+    EXPECT_EQ(WindowText(results.GetLimitEdit()), "");
+    EXPECT_EQ(results.IsDlgButtonChecked(CResultsPage::IDC_NO_MAXIMUM), BST_CHECKED);
+    results.GetLimitEdit().SetWindowText("50");
+    results.CheckRadioButton(CResultsPage::IDC_LIMIT_TO, CResultsPage::IDC_NO_MAXIMUM,
+                             CResultsPage::IDC_LIMIT_TO);
+    editor->SaveAction();
+    Close(editor);
+
+    const std::string saved = Save(path);
+    auto model = Read(path);
+    auto* stored = dynamic_cast<TSearchSpecification*>(FindAction(*model, "FindProducts"));
+    ASSERT_NE(stored, nullptr);
+    CCriteriaArray where;
+    stored->GetCriteria(where);
+    ASSERT_EQ(where.GetCount(), 2u);
+    EXPECT_STREQ(where.At(0).conjunction, "");
+    EXPECT_STREQ(where.At(1).conjunction, "and ");
+    EXPECT_STREQ(where.At(1).value, "12");
+    CText text;
+    stored->GetMaxRows(text);
+    EXPECT_EQ(Text(text), "50");
+    stored->GetStartRow(text);
+    EXPECT_EQ(Text(text), "3");
+    CTextArray tables;
+    stored->GetTables(tables);
+    ASSERT_EQ(tables.GetCount(), 1u);
+    EXPECT_EQ(Text(*tables.GetTextAt(0)), "products");
+}
+
+TEST_F(SearchEditor, ATextTooLongForItsFieldHoldsTheEditorOpenNamingTheColumn) {
+    OpenFile();
+    SetCriteria({Criterion("", "products", "category", "Tea")});
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    CCriteriaPage& criteria = *sheet.GetCriteriaPage();
+    Show(sheet, &criteria);
+    const std::string tooLong(140, 'x');
+    auto* record =
+        static_cast<CCriteriaInfo*>(static_cast<CObject*>(criteria.GetRecords().GetHead()));
+    record->SetValue(tooLong.c_str());
+    Show(sheet, sheet.GetResultsPage());
+    EXPECT_EQ(Value(0), "Tea");
+
+    corvane::modal::ExpectMessageBox("products.category", IDOK);
+    EXPECT_EQ(editor->SendMessage(kValidateQuery, 0, 0), 0);
+    EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
+    EXPECT_EQ(sheet.GetActivePage(), &criteria);
+    EXPECT_EQ(std::string(record->GetValue()), tooLong);
+    EXPECT_EQ(Value(0), "Tea");
+
+    record->SetValue("Coffee");
+    EXPECT_NE(editor->SendMessage(kValidateQuery, 0, 0), 0);
+    EXPECT_EQ(Value(0), "Coffee");
+    Close(editor);
+}
+
+TEST_F(SearchEditor, ClosingNamesTheUnknownColumnReferencesOfTheResultsHtmlInOneMessage) {
+    OpenFile();
+    CSearchColumnArray columns;
+    auto column = EmptyRecord<TSearchColumnRec>();
+    StoreFieldText(column.tableName, "products");
+    StoreFieldText(column.columnName, "name");
+    columns.Append(column);
+    search->SetSearchColumns(&columns);
+    const CText html("<p><@COLUMN 'Products.Name'> <@COLUMN 'zip'> <@COLUMN NAME='price'></p>");
+    search->SetResultsOutput(&html);
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    // While the editor is open nothing is said.
+    editor->SaveAction();
+    corvane::modal::ClearRecords();
+    corvane::modal::ExpectMessageBox("zip\n    \xB7price", IDOK);
+    Close(editor);
+    EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
+    EXPECT_EQ(corvane::modal::Records().size(), 1u);
+}
+
+TEST_F(SearchEditor, FindAndReplaceGoToThePageOfTheProperty) {
+    OpenFile();
+    SetCriteria({Criterion("", "products", "category", "Tea")});
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    const struct {
+        int propertyId;
+        int tab;
+    } cases[] = {{161, Sheet::kResultsTab}, {55, Sheet::kCriteriaTab}, {162, Sheet::kOutputTab},
+                 {160, Sheet::kResultsTab}, {50, Sheet::kCriteriaTab}, {56, Sheet::kSelectTab}};
+    for (const auto& c : cases) {
+        CActionMatch match;
+        match.SetLocation(c.propertyId, 0);
+        match.SetRange(0, 1);
+        CPropertyPage* before = sheet.GetActivePage();
+        editor->ShowMatch(match);
+        corvane::win::PumpMessages();
+        CSearchActionPage* page = sheet.GetTabPage(c.tab);
+        EXPECT_EQ(sheet.GetActivePage(), page != nullptr ? page : before) << c.propertyId;
+    }
+    // A find from the start on the Results page begins in the row limit at 0.
+    Show(sheet, sheet.GetResultsPage());
+    CActionMatch start;
+    ASSERT_TRUE(editor->GetFindStart(start, TRUE));
+    EXPECT_EQ(start.GetPropertyId(), 160);
+    EXPECT_EQ(start.GetStart(), 0);
+    // The replacement takes the matched range of the start row.
+    CActionMatch startRow;
+    startRow.SetLocation(161, -1);
+    startRow.SetRange(0, 1);
+    editor->ShowMatch(startRow);
+    editor->ReplaceMatch(startRow, "7", "7");
+    EXPECT_EQ(WindowText(sheet.GetResultsPage()->GetStartRowEdit()), "7");
+    Close(editor);
+}
+
+TEST_F(SearchEditor, ADataSourceDroppedWithoutTablesOnAPageWithoutGridBecomesTheActions) {
+    OpenFile();
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    Show(editor->GetSheet(), editor->GetSheet().GetOutputPage());
+    CDSPref lite;
+    lite.m_dwKind = MakeKind("odbc");
+    lite.m_strName = corvane::test::kSqliteDsn;
+    lite.m_strHost = corvane::test::kSqliteDsn;
+    for (bool withTable : {true, false}) {
+        TDSInfoClipboard clipboard;
+        clipboard.m_pDataSource = &lite;
+        if (withTable)
+            clipboard.m_lstTables.AddTail(new CTableInfo);
+        EXPECT_EQ(editor->SendMessage(WM_DRAGDROP_DATA, 0, reinterpret_cast<LPARAM>(&clipboard)),
+                  0);
+        EXPECT_EQ(item->IsDataSourceUnset() == FALSE, !withTable);
+    }
+    CString name;
+    item->GetDataSourceName(name);
+    EXPECT_EQ(std::string(name), corvane::test::kSqliteDsn);
+    Close(editor);
+}
+
+}  // namespace
