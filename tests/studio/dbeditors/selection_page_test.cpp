@@ -183,8 +183,9 @@ protected:
     }
 
     EditorFrame frame;
-    Sheet sheet;
+    // The page outlives the sheet, which lets its pages go when it is destroyed.
     CSelectionPage page;
+    Sheet sheet;
     TSearchSpecification spec;
     CDSPref source;
 };
