@@ -11,6 +11,7 @@
 #include "studio/dbeditors/core/search_layout.h"
 #include "studio/dbeditors/core/select_columns.h"
 #include "studio/dbeditors/search_action_window.h"
+#include "studio/editors/action_item.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_clipboard.h"
@@ -51,6 +52,7 @@ IMPLEMENT_DYNAMIC(CCriteriaPage, CSearchActionPage)
 BEGIN_MESSAGE_MAP(CCriteriaPage, CSearchActionPage)
 ON_WM_SIZE()
 ON_WM_PAINT()
+ON_WM_DESTROY()
 ON_MESSAGE(WM_GRIDLIST_DELETE, &CCriteriaPage::OnListContentChanged)
 END_MESSAGE_MAP()
 
@@ -83,6 +85,16 @@ BOOL CCriteriaPage::OnInitDialog() {
 }
 
 void CCriteriaPage::SetupGridColumns() {
+    CUIntArray headingIds;
+    for (UINT heading : kHeadings)
+        headingIds.Add(heading);
+    // The widths the user gave the grid in an earlier editor of this action.
+    if (m_pActionItem != nullptr && !m_pActionItem->IsColumnLayoutEmpty(kColumnWidthSet)) {
+        CUIntArray stored;
+        m_pActionItem->GetColumnLayout(kColumnWidthSet, stored);
+        m_grid.LoadColumnHeadings(headingIds, stored);
+        return;
+    }
     int widestColumn = 0;
     int widestValue = 0;
     for (POSITION pos = m_records.GetHeadPosition(); pos != nullptr;) {
@@ -95,12 +107,9 @@ void CCriteriaPage::SetupGridColumns() {
     }
     const auto widths =
         db::DefaultCriteriaColumnWidths(IsLargeDialogFont() != FALSE, widestColumn, widestValue);
-    CUIntArray headingIds;
     CUIntArray columnWidths;
-    for (int i = 0; i < 6; ++i) {
-        headingIds.Add(kHeadings[i]);
+    for (int i = 0; i < 6; ++i)
         columnWidths.Add(static_cast<UINT>(widths[i]));
-    }
     m_grid.LoadColumnHeadings(headingIds, columnWidths);
 }
 
@@ -181,13 +190,18 @@ void CCriteriaPage::EndCellEditing() {
 }
 
 LRESULT CCriteriaPage::OnDSInfoDrop(WPARAM wParam, TDSInfoClipboard* pClipboard) {
-    if (pClipboard == nullptr || m_grid.GetSafeHwnd() == nullptr)
+    return DropBesideGrid(m_grid, wParam, pClipboard);
+}
+
+LRESULT CCriteriaPage::DropBesideGrid(CGridListCtrl& grid, WPARAM wParam,
+                                      TDSInfoClipboard* pClipboard) {
+    if (pClipboard == nullptr || grid.GetSafeHwnd() == nullptr)
         return 0;
-    CRect grid;
-    m_grid.GetWindowRect(&grid);
-    if (grid.PtInRect(CPoint(pClipboard->m_nDropX, pClipboard->m_nDropY)))
+    CRect rect;
+    grid.GetWindowRect(&rect);
+    if (rect.PtInRect(CPoint(pClipboard->m_nDropX, pClipboard->m_nDropY)))
         return 0;
-    return m_grid.InsertFromDSClipboard(wParam, pClipboard);
+    return grid.InsertFromDSClipboard(wParam, pClipboard);
 }
 
 BOOL CCriteriaPage::GetFindStart(CActionMatch& match, BOOL bFromStart) {
@@ -226,6 +240,16 @@ void CCriteriaPage::OnSize(UINT nType, int cx, int cy) {
     const auto layout = db::LayOutCriteriaPage(sheet, label.Height(), IsLargeDialogFont() != FALSE);
     pLabel->MoveWindow(&layout.label, TRUE);
     m_grid.MoveWindow(&layout.grid, TRUE);
+}
+
+void CCriteriaPage::OnDestroy() {
+    CSearchActionPage::OnDestroy();
+    if (m_pActionItem == nullptr || m_grid.GetSafeHwnd() == nullptr)
+        return;
+    CUIntArray widths;
+    for (int i = 0; i < 6; ++i)
+        widths.Add(static_cast<UINT>(m_grid.GetColumnWidth(i)));
+    m_pActionItem->SetColumnLayout(kColumnWidthSet, widths);
 }
 
 void CCriteriaPage::OnPaint() {

@@ -21,6 +21,8 @@ public:
     // Find and replace address the grid's six columns as 50 to 55.
     static constexpr int kFirstPropertyId = 50;
     static constexpr int kLastPropertyId = 55;
+    // The action item keeps the grid's column widths under this index while it exists.
+    static constexpr int kColumnWidthSet = 0;
 
     CCriteriaPage();
     ~CCriteriaPage() override;
@@ -46,6 +48,8 @@ public:
     // Catalogue columns dropped on the page beside its grid go into the grid; a drop on the grid
     // itself is the grid's own (it receives the message first).
     LRESULT OnDSInfoDrop(WPARAM wParam, TDSInfoClipboard* pClipboard);
+    // The same for any page whose one grid sits where this page has its grid.
+    static LRESULT DropBesideGrid(CGridListCtrl& grid, WPARAM wParam, TDSInfoClipboard* pClipboard);
 
     CSearchCriteriaListCtrl& GetGrid() { return m_grid; }
     const CPtrList& GetRecords() const { return m_records; }
@@ -54,6 +58,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnSize(UINT nType, int cx, int cy);
     void OnPaint();
+    void OnDestroy();
     LRESULT OnListContentChanged(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 

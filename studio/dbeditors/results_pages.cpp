@@ -6,6 +6,7 @@
 #include "platform/core/resources.h"
 #include "studio/controls/control_messages.h"
 #include "studio/dbeditors/core/search_layout.h"
+#include "studio/dbeditors/search_action_sheet.h"
 #include "studio/services/dialog_layout.h"
 
 namespace db = corvane::dbeditors;
@@ -122,6 +123,9 @@ void CResultsPage::UpdateLimitControls() {
 }
 
 BOOL CResultsPage::OnSetActive() {
+    // The options follow the Select page's type, which may have changed on its tab.
+    if (auto* pSheet = dynamic_cast<CSearchActionSheet*>(GetParent()))
+        pSheet->UpdateResultsSelectState();
     UpdateLimitControls();
     return CSearchActionPage::OnSetActive();
 }

@@ -4,6 +4,8 @@
 #include "model/search_action.h"
 #include "studio/controls/control_messages.h"
 #include "studio/dbeditors/core/search_layout.h"
+#include "studio/dbeditors/search_action_window.h"
+#include "studio/editors/action_item.h"
 #include "studio/editors/action_window.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/workspace/core/ds_clipboard.h"
@@ -12,14 +14,15 @@ namespace db = corvane::dbeditors;
 
 namespace {
 
-// A page of another library, made by its run-time class name; null when the program lacks it.
-std::unique_ptr<CSearchActionPage> MakePage(LPCSTR lpszClassName) {
+// A page made by its run-time class name; null when the program lacks it.
+template <class Page>
+std::unique_ptr<Page> MakePage(LPCSTR lpszClassName) {
     CRuntimeClass* pClass = CRuntimeClass::FromName(lpszClassName);
     CObject* pObject = pClass != nullptr ? pClass->CreateObject() : nullptr;
-    auto* pPage = dynamic_cast<CSearchActionPage*>(pObject);
+    auto* pPage = dynamic_cast<Page*>(pObject);
     if (pPage == nullptr)
         delete pObject;
-    return std::unique_ptr<CSearchActionPage>(pPage);
+    return std::unique_ptr<Page>(pPage);
 }
 
 }  // namespace
@@ -31,12 +34,15 @@ ON_WM_SIZE()
 ON_WM_CONTEXTMENU()
 ON_MESSAGE(CSearchActionSheet::WM_SEARCHSHEET_LAYOUT, &CSearchActionSheet::OnLayoutMessage)
 ON_MESSAGE(CSearchActionSheet::WM_SEARCHSHEET_INIT, &CSearchActionSheet::OnInitMessage)
+ON_MESSAGE(CSearchActionSheet::WM_SEARCHSHEET_PENDINGJOINS,
+           &CSearchActionSheet::OnPendingJoinsMessage)
+ON_MESSAGE(WM_GRIDLIST_DELETE, &CSearchActionSheet::OnListContentChanged)
 END_MESSAGE_MAP()
 
 CSearchActionSheet::CSearchActionSheet(LPCSTR lpszCaption, CWnd* pParentWnd, UINT iSelectPage)
     : CPropertySheet(lpszCaption, pParentWnd, iSelectPage),
-      m_pSelection(MakePage("CSelectionPage")),
-      m_pJoins(MakePage("CSearchJoinsPage")) {
+      m_pSelection(MakePage<CSelectionPage>("CSelectionPage")),
+      m_pJoins(MakePage<CSearchJoinsPage>("CSearchJoinsPage")) {
     for (int tab = 0; tab < kTabCount; ++tab) {
         if (CSearchActionPage* pPage = GetTabPage(tab))
             AddPage(pPage);
@@ -72,7 +78,11 @@ CSearchActionPage* CSearchActionSheet::GetTabPage(int tab) const {
 }
 
 void CSearchActionSheet::SetActionItem(CActionItem* pItem) {
+    if (m_pSelection != nullptr)
+        m_pSelection->SetActionItem(pItem);
     m_criteria.SetActionItem(pItem);
+    if (m_pJoins != nullptr)
+        m_pJoins->SetActionItem(pItem);
 }
 
 void CSearchActionSheet::LoadPages(TSearchSpecification* pSpecification) {
@@ -83,6 +93,7 @@ void CSearchActionSheet::LoadPages(TSearchSpecification* pSpecification) {
 }
 
 BOOL CSearchActionSheet::SavePages() {
+    UpdateResultsSelectState();
     m_strRefusedColumn.Empty();
     m_nRefusingTab = -1;
     for (int tab = 0; tab < kTabCount; ++tab) {
@@ -142,15 +153,53 @@ void CSearchActionSheet::LayoutActivePage() {
 }
 
 void CSearchActionSheet::SetDataSourceName(const CString& name) {
+    if (m_pSelection != nullptr)
+        m_pSelection->SetDataSourceName(name);
     m_criteria.SetDataSourceName(name);
+    if (m_pJoins != nullptr)
+        m_pJoins->SetDataSourceName(name);
 }
 
 void CSearchActionSheet::EndCellEditing() {
+    if (m_pSelection != nullptr)
+        m_pSelection->EndCellEditing();
     m_criteria.EndCellEditing();
 }
 
-void CSearchActionSheet::CollectTableNames(CStringList& names) {
+void CSearchActionSheet::CollectUsedTables(CStringList& names) {
+    if (m_pSelection != nullptr)
+        m_pSelection->CollectTableNames(names);
     m_criteria.CollectTableNames(names);
+}
+
+void CSearchActionSheet::CollectTableNames(CStringList& names) {
+    CollectUsedTables(names);
+    if (m_pJoins != nullptr)
+        m_pJoins->CollectTableNames(names);
+}
+
+void CSearchActionSheet::UpdateResultsSelectState() {
+    // Without the Select page the Results page keeps the Normal type, which consults nothing.
+    if (m_pSelection == nullptr)
+        return;
+    m_results.SetSelectState(static_cast<int>(m_pSelection->GetSelectType()),
+                             static_cast<int>(m_pSelection->Lists().columns.GetCount()));
+}
+
+void CSearchActionSheet::ShowPendingJoins() {
+    if (m_pJoins == nullptr || !m_pJoins->HasPendingJoins())
+        return;
+    if (GetSafeHwnd() != nullptr && !SetActivePage(m_pJoins.get()))
+        return;
+    m_pJoins->ProposePendingJoins();
+}
+
+BOOL CSearchActionSheet::VerifyJoinsOnClose() {
+    if (m_pJoins == nullptr)
+        return TRUE;
+    CStringList used(10);
+    CollectUsedTables(used);
+    return m_pJoins->VerifyJoinsOnClose(used);
 }
 
 int CSearchActionSheet::TabOfProperty(int propertyId) {
@@ -195,12 +244,41 @@ BOOL CSearchActionSheet::AcceptDroppedData(TDSInfoClipboard* clipboard) {
     // Whether a new table can join is the Joins page's to decide; without it every drop joins.
     if (clipboard == nullptr)
         return FALSE;
+    if (m_pJoins != nullptr) {
+        if (!m_pJoins->AddDroppedColumns(*clipboard))
+            return FALSE;
+        // The joins are proposed once the list has taken the drop, not in the middle of it.
+        if (m_pJoins->HasPendingJoins() && GetSafeHwnd() != nullptr)
+            PostMessage(WM_SEARCHSHEET_PENDINGJOINS);
+    }
     if (clipboard->m_pDataSource != nullptr)
         SetDataSourceName(clipboard->m_pDataSource->GetName());
     return TRUE;
 }
 
-void CSearchActionSheet::RefreshJoinsPage() {}
+void CSearchActionSheet::RefreshJoinsPage() {
+    if (m_pJoins == nullptr)
+        return;
+    CStringList used(10);
+    CollectUsedTables(used);
+    m_pJoins->UpdateJoinedTables(used);
+}
+
+LRESULT CSearchActionSheet::OnPendingJoinsMessage(WPARAM, LPARAM) {
+    ShowPendingJoins();
+    return 0;
+}
+
+LRESULT CSearchActionSheet::OnListContentChanged(WPARAM, LPARAM) {
+    // The Criteria page tells of its own changes; the Select and Joins pages leave theirs to go
+    // on up to here. The message then goes on as well.
+    if (GetActivePage() == &m_criteria)
+        return 0;
+    RefreshJoinsPage();
+    if (auto* pEditor = dynamic_cast<CSearchActionWindow*>(::FindParentActionWindow(this)))
+        pEditor->OnListContentChanged();
+    return 0;
+}
 
 void CSearchActionSheet::OnContextMenu(CWnd*, CPoint point) {
     if (auto* pEditor = dynamic_cast<CActionWindow*>(::FindParentActionWindow(this)))

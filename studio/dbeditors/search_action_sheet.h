@@ -4,7 +4,9 @@
 // run-time class names, so the sheet works (without those tabs) in a program that lacks them.
 // The sheet loads the pages from the action's specification and writes them back in tab order,
 // gives every page the editor's editable flag, lays the active page out below the tab row once
-// the editor is ready, and hands find and replace to the page that owns the property.
+// the editor is ready, and hands find and replace to the page that owns the property. It also
+// carries what one page needs of another: the tables the Select and Criteria pages use reach the
+// Joins page after every change and drop, and the Select page's type reaches the Results page.
 //
 // GUI thread only.
 
@@ -14,6 +16,8 @@
 #include "studio/controls/grids/search_pages.h"
 #include "studio/dbeditors/criteria_page.h"
 #include "studio/dbeditors/results_pages.h"
+#include "studio/dbeditors/search_joins_page.h"
+#include "studio/dbeditors/selection_page.h"
 
 class CActionItem;
 class CActionMatch;
@@ -24,6 +28,8 @@ public:
     // Posted to itself: lay the newly shown page out; apply the editable flag after creation.
     static constexpr UINT WM_SEARCHSHEET_LAYOUT = 0x1793;
     static constexpr UINT WM_SEARCHSHEET_INIT = 0x713;
+    // Posted to itself once a drop has been taken: propose the joins the drop asked for.
+    static constexpr UINT WM_SEARCHSHEET_PENDINGJOINS = 0x714;
     enum Tab { kSelectTab, kCriteriaTab, kResultsTab, kJoinsTab, kOutputTab, kTabCount };
 
     CSearchActionSheet(LPCSTR lpszCaption, CWnd* pParentWnd, UINT iSelectPage);
@@ -31,10 +37,10 @@ public:
 
     // The page of a tab; null for a page the program lacks.
     CSearchActionPage* GetTabPage(int tab) const;
-    CSearchActionPage* GetSelectionPage() const { return m_pSelection.get(); }
+    CSelectionPage* GetSelectionPage() const { return m_pSelection.get(); }
     CCriteriaPage* GetCriteriaPage() { return &m_criteria; }
     CResultsPage* GetResultsPage() { return &m_results; }
-    CSearchActionPage* GetJoinsPage() const { return m_pJoins.get(); }
+    CSearchJoinsPage* GetJoinsPage() const { return m_pJoins.get(); }
     COutputPage* GetOutputPage() { return &m_output; }
 
     void SetActionItem(CActionItem* pItem);
@@ -56,8 +62,18 @@ public:
     void SetDataSourceName(const CString& name);
     // Commits the half-typed cell of the grids.
     void EndCellEditing();
-    // The table names the pages use, each once.
+    // The table names the pages use, each once: the Select page's, the Criteria page's, then
+    // those of the joins.
     void CollectTableNames(CStringList& names);
+    // The tables the Select and then the Criteria page use, each once.
+    void CollectUsedTables(CStringList& names);
+    // The Results page learns the Select page's type and number of selected columns.
+    void UpdateResultsSelectState();
+    // With tables waiting for a join, the Joins tab comes forward and offers a row for each.
+    void ShowPendingJoins();
+    // The editor's check on closing: TRUE when every table used takes part in a join (the user
+    // was shown those that do not).
+    BOOL VerifyJoinsOnClose();
 
     BOOL GetFindStart(CActionMatch& match, BOOL bFromStart);
     // Brings the page that owns the property to the front and shows the match there.
@@ -77,12 +93,14 @@ protected:
     void OnContextMenu(CWnd* pWnd, CPoint point);
     LRESULT OnLayoutMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnInitMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPendingJoinsMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnListContentChanged(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
-    std::unique_ptr<CSearchActionPage> m_pSelection;
+    std::unique_ptr<CSelectionPage> m_pSelection;
     CCriteriaPage m_criteria;
     CResultsPage m_results;
-    std::unique_ptr<CSearchActionPage> m_pJoins;
+    std::unique_ptr<CSearchJoinsPage> m_pJoins;
     COutputPage m_output;
     CString m_strRefusedColumn;
     int m_nRefusingTab = -1;

@@ -102,9 +102,21 @@ void CSearchActionWindow::SavePages() {
 
 BOOL CSearchActionWindow::WriteBack() {
     const BOOL saved = m_sheet.SavePages();
+    // While the editor stays open the user is still working on the joins and on the columns the
+    // HTML names.
+    const bool editorOpen =
+        !m_bClosing && m_pActionItem != nullptr &&
+        (m_pActionItem->GetFrameEditor() != nullptr || m_pActionItem->GetPaneEditor() != nullptr);
+    if (!editorOpen)
+        m_sheet.VerifyJoinsOnClose();
     CStringList names(10);
     m_sheet.CollectTableNames(names);
     db::SaveTablesAndDictionary(names, *m_pSpecification);
+    if (!editorOpen) {
+        CText html;
+        m_pSpecification->GetResultsOutput(html);
+        CheckResultsColumnReferences(html);
+    }
     return saved;
 }
 
@@ -112,15 +124,6 @@ void CSearchActionWindow::SaveAction() {
     if (m_pSpecification == nullptr)
         return;
     WriteBack();
-    // While the editor stays open the user is still working on the columns the HTML names.
-    const bool editorOpen =
-        !m_bClosing && m_pActionItem != nullptr &&
-        (m_pActionItem->GetFrameEditor() != nullptr || m_pActionItem->GetPaneEditor() != nullptr);
-    if (!editorOpen) {
-        CText html;
-        m_pSpecification->GetResultsOutput(html);
-        CheckResultsColumnReferences(html);
-    }
     CActionWindow::SaveAction();
 }
 
@@ -157,10 +160,17 @@ void CSearchActionWindow::SetDataSource(LPCSTR lpszName) {
 }
 
 void CSearchActionWindow::OnListContentChanged() {
-    // Whether nothing is left to join is the Joins page's to say; without it, the Criteria
-    // page's list alone decides.
-    if (m_sheet.GetSafeHwnd() != nullptr && m_sheet.GetJoinsPage() == nullptr &&
-        m_sheet.GetSelectionPage() == nullptr && m_sheet.GetCriteriaPage()->IsEmpty())
+    if (m_sheet.GetSafeHwnd() == nullptr)
+        return;
+    const CSelectionPage* pSelection = m_sheet.GetSelectionPage();
+    const BOOL bNoColumns = pSelection == nullptr || pSelection->IsEmpty();
+    const BOOL bNoCriteria = m_sheet.GetCriteriaPage()->IsEmpty();
+    // Whether nothing is left to join is the Joins page's to say; without it, the two lists
+    // alone decide.
+    CSearchJoinsPage* pJoins = m_sheet.GetJoinsPage();
+    const BOOL bNothing = pJoins != nullptr ? pJoins->ClearIfNothingToJoin(bNoColumns, bNoCriteria)
+                                            : bNoColumns && bNoCriteria;
+    if (bNothing)
         SetDataSource("");
 }
 
@@ -192,10 +202,18 @@ LRESULT CSearchActionWindow::OnDSInfoDrop(WPARAM wParam, LPARAM lParam) {
     CPropertyPage* pActive = m_sheet.GetActivePage();
     if (pActive == m_sheet.GetCriteriaPage())
         return m_sheet.GetCriteriaPage()->OnDSInfoDrop(wParam, pClipboard);
-    // The Select and Joins pages take their drops themselves.
-    if (pActive != nullptr &&
-        (pActive == m_sheet.GetSelectionPage() || pActive == m_sheet.GetJoinsPage()))
-        return 0;
+    if (CSelectionPage* pSelection = m_sheet.GetSelectionPage();
+        pSelection != nullptr && pActive == pSelection) {
+        // The drop reaches every window up from the one under the point: the page had its own
+        // turn when the point lies on it.
+        CRect page;
+        pSelection->GetWindowRect(&page);
+        if (page.PtInRect(CPoint(pClipboard->m_nDropX, pClipboard->m_nDropY)))
+            return 0;
+        return pSelection->SendMessage(WM_DRAGDROP_DATA, wParam, lParam);
+    }
+    if (CSearchJoinsPage* pJoins = m_sheet.GetJoinsPage(); pJoins != nullptr && pActive == pJoins)
+        return CCriteriaPage::DropBesideGrid(pJoins->GetGrid(), wParam, pClipboard);
     if (::SendMessageToAncestors(m_hWnd, WM_ACTIONEDIT_QUERY, 0, 0) == 0)
         return 0;
     if (pClipboard->m_pDataSource != nullptr && !pClipboard->m_pDataSource->IsUndefined() &&

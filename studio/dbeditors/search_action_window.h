@@ -62,7 +62,8 @@ protected:
     LRESULT OnDSInfoDrop(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
-    // Writes the pages and the derived parts; FALSE when a page refused a text.
+    // Writes the pages and the derived parts, and on closing checks the joins and the Results
+    // HTML; FALSE when a page refused a text.
     BOOL WriteBack();
 
     TSearchSpecification* m_pSpecification = nullptr;

@@ -11,6 +11,7 @@
 #include "studio/controls/grids/grid_list_ctrl.h"
 #include "studio/dbeditors/core/join_rules.h"
 #include "studio/dbeditors/core/search_layout.h"
+#include "studio/editors/action_item.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/shell_services.h"
 #include "studio/shell/core/text_conversion.h"
@@ -59,6 +60,7 @@ IMPLEMENT_DYNCREATE(CSearchJoinsPage, CSearchActionPage)
 
 BEGIN_MESSAGE_MAP(CSearchJoinsPage, CSearchActionPage)
 ON_WM_SIZE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CSearchJoinsPage::CSearchJoinsPage() : CSearchActionPage(RegisterJoinsPage()) {
@@ -95,6 +97,18 @@ BOOL CSearchJoinsPage::OnInitDialog() {
 }
 
 void CSearchJoinsPage::SetupGridColumns() {
+    const UINT headings[] = {IDS_HEADING_TABLE, IDS_HEADING_COLUMN, IDS_HEADING_OPERATOR,
+                             IDS_HEADING_TABLE, IDS_HEADING_COLUMN};
+    CUIntArray ids;
+    for (UINT heading : headings)
+        ids.Add(heading);
+    // The widths the user gave the grid in an earlier editor of this action.
+    if (m_pItem != nullptr && !m_pItem->IsColumnLayoutEmpty(kColumnWidthSet)) {
+        CUIntArray stored;
+        m_pItem->GetColumnLayout(kColumnWidthSet, stored);
+        m_grid.LoadColumnHeadings(ids, stored);
+        return;
+    }
     CRect sheet;
     if (CWnd* parent = GetParent(); parent != nullptr)
         parent->GetClientRect(&sheet);
@@ -102,14 +116,9 @@ void CSearchJoinsPage::SetupGridColumns() {
         GetClientRect(&sheet);
     const std::array<int, 5> widths =
         db::DefaultJoinsColumnWidths(sheet.Width(), IsLargeDialogFont() != FALSE);
-    const UINT headings[] = {IDS_HEADING_TABLE, IDS_HEADING_COLUMN, IDS_HEADING_OPERATOR,
-                             IDS_HEADING_TABLE, IDS_HEADING_COLUMN};
-    CUIntArray ids;
     CUIntArray columnWidths;
-    for (size_t i = 0; i < widths.size(); ++i) {
-        ids.Add(headings[i]);
-        columnWidths.Add(static_cast<UINT>(widths[i] > 0 ? widths[i] : 1));
-    }
+    for (int width : widths)
+        columnWidths.Add(static_cast<UINT>(width > 0 ? width : 1));
     m_grid.LoadColumnHeadings(ids, columnWidths);
 }
 
@@ -224,6 +233,16 @@ void CSearchJoinsPage::ProposePendingJoins() {
         else
             m_joins.AddTail(static_cast<CObject*>(join.release()));
     }
+}
+
+void CSearchJoinsPage::OnDestroy() {
+    CSearchActionPage::OnDestroy();
+    if (m_pItem == nullptr || m_grid.GetSafeHwnd() == nullptr)
+        return;
+    CUIntArray widths;
+    for (int i = 0; i < 5; ++i)
+        widths.Add(static_cast<UINT>(m_grid.GetColumnWidth(i)));
+    m_pItem->SetColumnLayout(kColumnWidthSet, widths);
 }
 
 void CSearchJoinsPage::OnSize(UINT nType, int cx, int cy) {

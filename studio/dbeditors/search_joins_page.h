@@ -24,6 +24,8 @@ public:
     enum { IDD = 178, IDC_JOINS_GRID = 1658 };
     // The headings of the grid's five columns (string resources).
     enum { IDS_HEADING_TABLE = 63748, IDS_HEADING_COLUMN = 63742, IDS_HEADING_OPERATOR = 63743 };
+    // The action item keeps the grid's column widths under this index while it exists.
+    static constexpr int kColumnWidthSet = 1;
 
     CSearchJoinsPage();
     ~CSearchJoinsPage() override;
@@ -74,6 +76,7 @@ protected:
     void JoinRows(CObList& rows) const;
 
     void OnSize(UINT nType, int cx, int cy);
+    void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
     CActionItem* m_pItem = nullptr;

@@ -22,6 +22,7 @@
 #include "model/search_records.h"
 #include "platform/win32/modal_service.h"
 #include "studio/controls/control_messages.h"
+#include "studio/controls/grid_test_support.h"
 #include "studio/dbeditors/core/search_layout.h"
 #include "studio/dbeditors/core/select_layout.h"
 #include "studio/dbeditors/database_editors.h"
@@ -29,6 +30,9 @@
 #include "studio/editors/editor_frames.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/workspace/core/ds_clipboard.h"
+
+// Last: the driver manager's headers name some types as the window layer does.
+#include "studio/dbeditors/core/rules_catalogue.h"
 
 namespace {
 
@@ -416,5 +420,243 @@ TEST_F(SearchEditor, ADataSourceDroppedWithoutTablesOnAPageWithoutGridBecomesThe
     EXPECT_EQ(std::string(name), corvane::test::kSqliteDsn);
     Close(editor);
 }
+
+TEST_F(SearchEditor, ResultsOptionsFollowTheSelectType) {
+    OpenFile();
+    CSearchColumnArray columns;
+    auto column = EmptyRecord<TSearchColumnRec>();
+    StoreFieldText(column.tableName, "products");
+    StoreFieldText(column.columnName, "name");
+    columns.Append(column);
+    search->SetSearchColumns(&columns);
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    CSelectionPage* select = sheet.GetSelectionPage();
+    if (select == nullptr) {
+        Close(editor);
+        GTEST_SKIP() << "no Select page in this program";
+    }
+    CResultsPage& results = *sheet.GetResultsPage();
+    namespace db = corvane::dbeditors;
+    // Distinct rows mean something only in the Normal type: a summary with a selected column
+    // disables the option and stores it cleared.
+    const struct {
+        db::SelectType type;
+        bool options;
+    } cases[] = {{db::SelectType::kGroupSummaries, false},
+                 {db::SelectType::kNormal, true},
+                 {db::SelectType::kTotalSummary, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        Show(sheet, select);
+        select->ChooseSelectType(c.type);
+        Show(sheet, &results);
+        results.CheckDlgButton(CResultsPage::IDC_DISTINCT, BST_CHECKED);
+        EXPECT_EQ(results.GetDlgItem(CResultsPage::IDC_DISTINCT)->IsWindowEnabled() != FALSE,
+                  c.options);
+        // Saved from the Select tab too, where the Results page is not the active one.
+        Show(sheet, select);
+        search->SetDistinctRows(1);
+        editor->SavePages();
+        EXPECT_EQ(search->GetDistinctRows(), c.options ? 1 : 0);
+    }
+
+    // The Select page's button grows the frame by the group criteria's band, and only once.
+    select->ChooseSelectType(db::SelectType::kGroupSummaries);
+    CRect before;
+    editor->GetParentFrame()->GetWindowRect(&before);
+    select->ToggleGroupCriteria();
+    corvane::win::PumpMessages();
+    CRect after;
+    editor->GetParentFrame()->GetWindowRect(&after);
+    EXPECT_EQ(after.Height() - before.Height(),
+              corvane::dbeditors::GroupCriteriaHeight(IsLargeDialogFont() != FALSE));
+    Close(editor);
+}
+
+TEST_F(SearchEditor, GridColumnWidthsOutliveTheEditorOfTheAction) {
+    OpenFile();
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    // The grids whose widths the action keeps: the criteria and, where the program has it, the
+    // joins.
+    struct Grid {
+        CSearchActionPage* (*page)(Sheet&);
+        CListCtrl& (*grid)(CSearchActionPage&);
+        std::vector<int> widths;
+    };
+    const Grid grids[] = {
+        {[](Sheet& s) -> CSearchActionPage* { return s.GetCriteriaPage(); },
+         [](CSearchActionPage& p) -> CListCtrl& {
+             return static_cast<CCriteriaPage&>(p).GetGrid();
+         },
+         {31, 42, 53, 64, 75, 86}},
+        {[](Sheet& s) -> CSearchActionPage* { return s.GetJoinsPage(); },
+         [](CSearchActionPage& p) -> CListCtrl& {
+             return static_cast<CSearchJoinsPage&>(p).GetGrid();
+         },
+         {97, 88, 41, 79, 66}},
+    };
+    for (const Grid& g : grids) {
+        CSearchActionPage* page = g.page(editor->GetSheet());
+        if (page == nullptr)
+            continue;
+        Show(editor->GetSheet(), page);
+        for (size_t i = 0; i < g.widths.size(); ++i)
+            g.grid(*page).SetColumnWidth(static_cast<int>(i), g.widths[i]);
+    }
+    Close(editor);
+    corvane::win::PumpMessages();
+
+    editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    for (const Grid& g : grids) {
+        CSearchActionPage* page = g.page(editor->GetSheet());
+        if (page == nullptr)
+            continue;
+        Show(editor->GetSheet(), page);
+        std::vector<int> widths;
+        for (size_t i = 0; i < g.widths.size(); ++i)
+            widths.push_back(g.grid(*page).GetColumnWidth(static_cast<int>(i)));
+        EXPECT_EQ(widths, g.widths) << page->GetCaption();
+    }
+    Close(editor);
+}
+
+// The editor's studio, started inside a test of the catalogue's drivers.
+class EditorStudio : public SearchEditor {
+public:
+    void Start() { SetUp(); }
+    void Stop() {
+        if (app != nullptr)
+            TearDown();
+    }
+    void TestBody() override {}
+    using SearchEditor::Close;
+    using SearchEditor::item;
+    using SearchEditor::OpenFile;
+    using SearchEditor::OpenSearch;
+    using SearchEditor::search;
+    using SearchEditor::Show;
+};
+
+class SearchEditorCatalogue : public corvane::test::RulesCatalogue {
+protected:
+    void SetUp() override {
+        // The studio installs the workspace's catalogue; the drivers' one goes over it.
+        studio.Start();
+        if (HasFatalFailure())
+            return;
+        RulesCatalogue::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        auto& services = corvane::shell::Services();
+        services.runJoinPrompt = [this](LPCSTR table, CWnd*, BOOL* later) {
+            asked.push_back(table);
+            *later = answerLater ? TRUE : FALSE;
+            return IDOK;
+        };
+        services.showNotJoinedTables = [this](const CStringArray& tables) {
+            std::vector<std::string> names;
+            for (int i = 0; i < tables.GetSize(); ++i)
+                names.push_back(tables[i].Str());
+            warnings.push_back(names);
+        };
+        source.m_dwKind = MakeKind("odbc");
+        source.m_strName = source.m_strHost = GetParam().postgres ? "postgres" : "sqlite";
+    }
+    void TearDown() override {
+        GetDSInfoClipboard().Clear();
+        RulesCatalogue::TearDown();
+        studio.Stop();
+    }
+
+    // The table's columns dropped from the data-source view at a client point of the window.
+    void Drop(const std::string& table, CWnd& under, CPoint client) {
+        std::unique_ptr<CTableInfo> entry = TableEntry(table);
+        TDSInfoClipboard& clipboard = GetDSInfoClipboard();
+        clipboard.Clear();
+        clipboard.m_content = TDSInfoClipboard::Content::kCatalogColumns;
+        clipboard.m_pDataSource = &source;
+        corvane::test::AddTableColumns(clipboard, {entry.get()});
+        under.ClientToScreen(&client);
+        corvane::test::PostDrop(under, clipboard, client);
+        corvane::win::PumpMessages();
+        clipboard.Clear();
+    }
+
+    EditorStudio studio;
+    CDSPref source;
+    bool answerLater = false;
+    std::vector<std::string> asked;
+    std::vector<std::vector<std::string>> warnings;
+};
+
+TEST_P(SearchEditorCatalogue, ASecondTableDroppedIsProposedForAJoinOrNamedOnClosing) {
+    if (IsSkipped())
+        return;
+    const struct {
+        const char* name;
+        bool later;
+        bool joinsTab;  // the Joins tab comes forward with a row for the new table
+        std::vector<std::vector<std::string>> warnings;
+    } cases[] = {
+        {"define", false, true, {}},
+        {"later", true, false, {{Q("people"), Q("orders", "north")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerLater = c.later;
+        asked.clear();
+        warnings.clear();
+        ASSERT_NO_FATAL_FAILURE(studio.OpenFile());
+        // Each case starts from an action that names no table.
+        const CSearchColumnArray noColumns;
+        const CCriteriaArray noCriteria;
+        const CJoinCriteriaArray noJoins;
+        CTextArray noTables;
+        studio.search->SetSearchColumns(&noColumns);
+        studio.search->SetCriteria(&noCriteria);
+        studio.search->SetJoinCriteria(&noJoins);
+        studio.search->SetTables(&noTables);
+        Editor* editor = studio.OpenSearch();
+        ASSERT_NE(editor, nullptr);
+        Sheet& sheet = editor->GetSheet();
+        CSelectionPage* select = sheet.GetSelectionPage();
+        CSearchJoinsPage* joins = sheet.GetJoinsPage();
+        if (select == nullptr || joins == nullptr) {
+            EditorStudio::Close(editor);
+            GTEST_SKIP() << "no Select or Joins page in this program";
+        }
+        // The first table asks nothing.
+        EditorStudio::Show(sheet, select);
+        CRect client;
+        select->GetClientRect(&client);
+        Drop(Q("people"), *select, CPoint(client.right - 4, client.bottom - 3));
+        EXPECT_TRUE(asked.empty());
+        EXPECT_FALSE(select->IsEmpty());
+
+        CCriteriaPage& criteria = *sheet.GetCriteriaPage();
+        EditorStudio::Show(sheet, &criteria);
+        criteria.GetGrid().GetClientRect(&client);
+        Drop(Q("orders", "north"), criteria.GetGrid(), client.CenterPoint());
+        EXPECT_EQ(asked, std::vector<std::string>{Q("orders", "north")});
+        EXPECT_FALSE(criteria.IsEmpty());
+        EXPECT_EQ(sheet.GetActivePage() == joins, c.joinsTab);
+        ASSERT_EQ(joins->GetGrid().GetItemCount(), c.joinsTab ? 1 : 0);
+        if (c.joinsTab) {
+            EXPECT_EQ(joins->GetGrid().GetItemText(0, 0).Str(), Q("orders", "north"));
+            EXPECT_EQ(joins->GetGrid().GetItemText(0, 3).Str(), Q("people"));
+        }
+        EditorStudio::Close(editor);
+        EXPECT_EQ(warnings, c.warnings);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SearchEditorCatalogue,
+                         ::testing::Values(corvane::test::kSqliteDriver,
+                                           corvane::test::kPostgresDriver),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
