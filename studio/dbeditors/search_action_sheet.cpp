@@ -136,17 +136,10 @@ LRESULT CSearchActionSheet::OnLayoutMessage(WPARAM, LPARAM) {
 void CSearchActionSheet::LayoutActivePage() {
     if (!m_bLayout)
         return;
-    CWnd* pTabs = GetTabControl();
-    if (pTabs == nullptr || pTabs->GetSafeHwnd() == nullptr)
-        return;
     CRect client;
-    GetClientRect(&client);
-    CRect row;
-    pTabs->GetWindowRect(&row);
-    const int tabBottom = row.Height();
-    pTabs->MoveWindow(client.left, client.top, client.Width(), tabBottom, TRUE);
-    CPropertyPage* pPage = GetActivePage();
-    if (pPage == nullptr || pPage->GetSafeHwnd() == nullptr)
+    int tabBottom = 0;
+    CPropertyPage* pPage = PlaceSheetTabRow(this, &client, &tabBottom);
+    if (pPage == nullptr)
         return;
     const CRect page = db::ActivePageRect(client, tabBottom);
     pPage->MoveWindow(&page, TRUE);

@@ -53,18 +53,11 @@ void CCustomSQLActionSheet::OnSize(UINT nType, int cx, int cy) {
 void CCustomSQLActionSheet::LayoutPages() {
     if (!m_bReady)
         return;
-    CWnd* pTabs = GetTabControl();
-    if (pTabs == nullptr || pTabs->GetSafeHwnd() == nullptr)
-        return;
     CRect client;
-    GetClientRect(&client);
-    // The tab row keeps its height: the pages sit below its tabs.
-    CRect row;
-    pTabs->GetWindowRect(&row);
-    const int rowHeight = row.Height();
-    pTabs->MoveWindow(client.left, client.top, client.Width(), rowHeight, TRUE);
-    CPropertyPage* pPage = GetActivePage();
-    if (pPage == nullptr || pPage->GetSafeHwnd() == nullptr)
+    int rowHeight = 0;
+    // The pages sit below the tab row's tabs.
+    CPropertyPage* pPage = PlaceSheetTabRow(this, &client, &rowHeight);
+    if (pPage == nullptr)
         return;
     pPage->MoveWindow(client.left + kPageMargin, client.top + rowHeight + kPageMargin,
                       client.Width() - 2 * kPageMargin,

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/afx/dialog.h"
+#include "platform/afx/property_sheet.h"
 #include "platform/afx/wnd.h"
 #include "platform/core/afx_object.h"
 #include "platform/win32/messages.h"
@@ -222,4 +223,21 @@ CWnd* FindParentActionWindow(CWnd* window) {
 
 void RestoreArrowCursor() {
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+}
+
+CPropertyPage* PlaceSheetTabRow(CPropertySheet* sheet, RECT* client, int* rowHeight) {
+    CWnd* tabs = sheet != nullptr ? sheet->GetTabControl() : nullptr;
+    if (tabs == nullptr || tabs->GetSafeHwnd() == nullptr)
+        return nullptr;
+    CRect area;
+    sheet->GetClientRect(&area);
+    CRect row;
+    tabs->GetWindowRect(&row);
+    tabs->MoveWindow(area.left, area.top, area.Width(), row.Height(), TRUE);
+    CPropertyPage* page = sheet->GetActivePage();
+    if (page == nullptr || page->GetSafeHwnd() == nullptr)
+        return nullptr;
+    *client = area;
+    *rowHeight = row.Height();
+    return page;
 }

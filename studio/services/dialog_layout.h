@@ -14,6 +14,8 @@
 #include "platform/win32/win_defs.h"
 #include "studio/shell/core/studio_code_page.h"
 
+class CPropertyPage;
+class CPropertySheet;
 class CWnd;
 
 // Placement flags. Each routine ignores the bits it does not list.
@@ -87,3 +89,8 @@ LRESULT SendMessageToAncestors(HWND window, UINT message, WPARAM wParam, LPARAM 
 CWnd* FindParentActionWindow(CWnd* window);
 
 void RestoreArrowCursor();
+
+// An editor's sheet filling its window: the tab row goes across the top of the client area,
+// keeping its height. Answers the active page when it has a window, for the caller to place
+// below the row, with the client area and the row's height; null when there is nothing to place.
+CPropertyPage* PlaceSheetTabRow(CPropertySheet* sheet, RECT* client, int* rowHeight);
