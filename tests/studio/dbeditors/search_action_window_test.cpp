@@ -307,8 +307,12 @@ TEST_F(SearchEditor, EditedCriteriaAndRowsReachTheFileAndAReloadReplacesThePages
     EXPECT_EQ(Text(text), "3");
     CTextArray tables;
     stored->GetTables(tables);
-    ASSERT_EQ(tables.GetCount(), 1u);
-    EXPECT_EQ(Text(*tables.GetTextAt(0)), "products");
+    const size_t count = tables.GetCount();
+    const std::string first = count > 0 ? Text(*tables.GetTextAt(0)) : std::string();
+    // The array hands its texts to the caller.
+    tables.DeleteAll();
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(first, "products");
 }
 
 TEST_F(SearchEditor, ATextTooLongForItsFieldHoldsTheEditorOpenNamingTheColumn) {
