@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,7 +29,6 @@
 #include "studio/dbeditors/core/select_rules.h"
 #include "studio/shell/core/sample_data_source.h"
 #include "studio/shell/core/text_conversion.h"
-#include "support/array_rows.h"
 #include "support/test_server_context.h"
 #include "support/text_string.h"
 
@@ -55,14 +53,6 @@ bool MakeSampleDataSource() {
         return EnsureSampleDataSource();
     }();
     return made;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 class DatabaseActionsExample : public ::testing::Test, public corvane::test::OdbcCatalogue {
@@ -92,26 +82,13 @@ protected:
         return corvane::test::Str(generator.GetStatement());
     }
 
-    // The action's rows, fields apart by '|'; "error" when the statement fails.
-    std::vector<std::string> Rows(TSearchSpecification& search) {
-        TODBCSelectGenerator generator(nullptr, &search, source_.get());
-        generator.Generate();
-        if (generator.Execute() != 0)
-            return {"error"};
-        Array array("resultSet", "LOC@1", &server_.local, 0, 0);
-        generator.FetchInto(&array);
-        std::vector<std::string> rows;
-        for (const std::vector<std::string>& row : corvane::test::ArrayRows(array, 1)) {
-            std::string line;
-            for (size_t i = 0; i < row.size(); ++i)
-                line += (i > 0 ? "|" : "") + row[i];
-            rows.push_back(line);
-        }
-        return rows;
+    std::string Rows(TSearchSpecification& search) {
+        std::string statement;
+        return corvane::test::GeneratedRows(search, source_.get(), server_, &statement);
     }
 
     // A query run by the sqlite3 program on the sample database, its rows as Rows gives them.
-    static std::vector<std::string> Sqlite3(const std::string& sql) {
+    static std::string Sqlite3(const std::string& sql) {
         const std::string script = corvane::test::MakeTempDir("sql") + "/query.sql";
         EXPECT_TRUE(corvane::test::WriteFile(script, sql + ";\n"));
         std::string output;
@@ -121,7 +98,7 @@ protected:
                                             &output),
                   0)
             << output;
-        return SplitLines(output);
+        return output;
     }
 
     // The Search editor opened on the action and closed without edits: every page loaded, then
@@ -230,8 +207,8 @@ TEST_F(DatabaseActionsExample, SearchesReturnTheRowsOfHandWrittenQueries) {
         SCOPED_TRACE(c.action);
         TSearchSpecification* search = FindSearch(file, c.action);
         ASSERT_NE(search, nullptr);
-        const std::vector<std::string> expected = Sqlite3(c.query);
-        EXPECT_FALSE(expected.empty());
+        const std::string expected = Sqlite3(c.query);
+        EXPECT_NE(expected, "");
         EXPECT_EQ(Rows(*search), expected) << Sql(*search);
     }
 }
@@ -274,32 +251,30 @@ std::string CriterionText(const TCriteriaRec& r) {
            r.operatorCode + "|" + r.value + "|" + r.quoteValue;
 }
 
+template <typename Record, typename Records>
+void AppendNamed(Records& records, const std::string& column, const std::string& table) {
+    Record record = EmptyRecord<Record>();
+    StoreFieldText(record.columnName, column.c_str());
+    StoreFieldText(record.tableName, table.c_str());
+    records.Append(record);
+}
+
 // Products grouped by category, with the case's record stored in its place.
 void StoreCase(TSearchSpecification& search, Part part, const std::string& stored) {
     const std::vector<std::string> f = Fields(stored);
     CTextArray tables;
     tables.AddObject(new CText("products"));
     search.SetTables(&tables);
+    const bool column = part == Part::kColumn;
     CSearchColumnArray columns;
-    TSearchColumnRec column = EmptyRecord<TSearchColumnRec>();
-    StoreFieldText(column.columnName, "category");
-    StoreFieldText(column.tableName, "products");
-    columns.Append(column);
-    column = EmptyRecord<TSearchColumnRec>();
-    StoreFieldText(column.columnName, part == Part::kColumn ? f[0].c_str() : "SUM(products.sold)");
-    StoreFieldText(column.tableName, part == Part::kColumn ? f[1].c_str() : "");
-    columns.Append(column);
+    AppendNamed<TSearchColumnRec>(columns, "category", "products");
+    AppendNamed<TSearchColumnRec>(columns, column ? f[0] : "SUM(products.sold)",
+                                  column ? f[1] : "");
     search.SetSearchColumns(&columns);
     CColumnReferenceArray group;
-    TColumnRefRec groupRecord = EmptyRecord<TColumnRefRec>();
-    StoreFieldText(groupRecord.columnName, "category");
-    StoreFieldText(groupRecord.tableName, "products");
-    group.Append(groupRecord);
-    if (part == Part::kGroup) {
-        StoreFieldText(groupRecord.columnName, f[0].c_str());
-        StoreFieldText(groupRecord.tableName, f[1].c_str());
-        group.Append(groupRecord);
-    }
+    AppendNamed<TColumnRefRec>(group, "category", "products");
+    if (part == Part::kGroup)
+        AppendNamed<TColumnRefRec>(group, f[0], f[1]);
     search.SetGroupColumns(&group);
     if (part == Part::kOrder) {
         COrderInfoArray order;
@@ -406,12 +381,12 @@ TEST_F(DatabaseActionsExample, WhatARoundTripThroughTheEditorNormalises) {
         TSearchSpecification search;
         StoreCase(search, c.part, c.stored);
         const std::string sql = Sql(search);
-        const std::vector<std::string> rows = Rows(search);
+        const std::string rows = Rows(search);
         OpenAndSaveInTheEditor(search);
         EXPECT_EQ(ReadCase(search, c.part), c.after);
         EXPECT_EQ(Sql(search) == sql, c.sameSql) << sql << "\n" << Sql(search);
         EXPECT_EQ(Rows(search) == rows, c.sameRows) << sql << "\n" << Sql(search);
-        EXPECT_NE(Rows(search), std::vector<std::string>{"error"}) << Sql(search);
+        EXPECT_NE(Rows(search), "error") << Sql(search);
     }
 }
 

@@ -14,8 +14,13 @@
 #include <vector>
 
 #include "data/catalog_records.h"
+#include "data/dbms_select_generators.h"
+#include "model/search_action.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/workspace/core/table_column_info.h"
+#include "support/array_rows.h"
+#include "support/test_server_context.h"
+#include "support/text_string.h"
 
 // The driver manager's headers name some types as the window layer does.
 #define HWND OdbcHWND
@@ -29,6 +34,27 @@
 #undef WCHAR
 
 namespace corvane::test {
+
+// The rows the data library's generator gets for the action from the source: one a line, fields
+// apart by '|', as the sqlite3 and psql programs print them; "error" when the statement fails.
+// The statement goes to *statement.
+inline std::string GeneratedRows(TSearchSpecification& action, TDataSource* source,
+                                 TestServerContext& server, std::string* statement) {
+    TODBCSelectGenerator generator(nullptr, &action, source);
+    generator.Generate();
+    *statement = Str(generator.GetStatement());
+    if (generator.Execute() != 0)
+        return "error";
+    Array array("resultSet", "LOC@1", &server.local, 0, 0);
+    generator.FetchInto(&array);
+    std::string rows;
+    for (const std::vector<std::string>& row : ArrayRows(array, 1)) {
+        for (size_t i = 0; i < row.size(); ++i)
+            rows += (i > 0 ? "|" : "") + row[i];
+        rows += "\n";
+    }
+    return rows;
+}
 
 // The tables of a real data source with their columns, read through unixODBC as the data-source
 // view reads them, answering the catalogue look-ups of the editors' rules.

@@ -51,27 +51,6 @@ protected:
         return found != nullptr ? found->typeCode : kColumnKindPlain;
     }
 
-    // The rows of the specification's statement, fields apart by '|' and one a line as the
-    // database programs print them; the statement goes to *statement.
-    std::string RunRows(TSearchSpecification& spec, std::string* statement) {
-        auto source = MakeSource(login_);
-        EXPECT_EQ(source->OpenConnection(0, 0), 0);
-        TODBCSelectGenerator generator(nullptr, &spec, source.get());
-        generator.Generate();
-        *statement = corvane::test::Str(generator.GetStatement());
-        if (generator.Execute() != 0)
-            return "error";
-        Array array("resultSet", "LOC@1", &server_.local, 0, 0);
-        generator.FetchInto(&array);
-        std::string rows;
-        for (const std::vector<std::string>& row : corvane::test::ArrayRows(array, 1)) {
-            for (size_t i = 0; i < row.size(); ++i)
-                rows += (i > 0 ? "|" : "") + row[i];
-            rows += "\n";
-        }
-        return rows;
-    }
-
     // Catalogue columns of one table dropped on the Select page.
     int DropColumns(SelectLists& lists, const std::string& table,
                     std::initializer_list<const char*> columns) {
@@ -367,8 +346,12 @@ TEST_P(SelectCatalogueOdbc, ActionsMadeOnThePagesReturnTheRowsOfHandWrittenQueri
         SCOPED_TRACE(c.what);
         const std::string expected = Outside(c.query);
         EXPECT_NE(expected, "");
+        auto source = MakeSource(login_);
+        ASSERT_EQ(source->OpenConnection(0, 0), 0);
         std::string statement;
-        EXPECT_EQ(RunRows(*c.spec, &statement), expected) << statement;
+        EXPECT_EQ(corvane::test::GeneratedRows(*c.spec, source.get(), server_, &statement),
+                  expected)
+            << statement;
     }
 }
 
