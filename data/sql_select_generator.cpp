@@ -31,6 +31,39 @@ bool IsAggregateCall(const CText& column) {
     return false;
 }
 
+// Whether the text can stand unquoted as a column alias: a letter or '_', then letters, digits
+// and '_'.
+bool IsPlainIdentifier(const CText& text) {
+    if (text.IsEmpty()) {
+        return false;
+    }
+    const char* c = text.GetString();
+    if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || *c == '_')) {
+        return false;
+    }
+    for (++c; *c != '\0'; ++c) {
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ||
+              *c == '_')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The heading in double quotes, any inside doubled.
+CText QuotedHeading(const CText& heading) {
+    CText quoted;
+    quoted.AppendChar('"');
+    for (const char* c = heading.GetString(); *c != '\0'; ++c) {
+        if (*c == '"') {
+            quoted.AppendChar('"');
+        }
+        quoted.AppendChar(*c);
+    }
+    quoted.AppendChar('"');
+    return quoted;
+}
+
 }  // namespace
 
 TSQLSelectGenerator::TSQLSelectGenerator(TQueryThread* request, TSearchSpecification* specification,
@@ -164,8 +197,10 @@ void TSQLSelectGenerator::BuildColumnList() {
         CText column(written);
         ExpandText(&column);
         CText alias = FieldText(record.columnAlias);
-        if (alias.IsEmpty()) {
-            MakeColumnHeading(&column, &alias);
+        // A heading made of COUNT(*) or SUM(DISTINCT x) is no identifier: unquoted it would
+        // break the statement.
+        if (alias.IsEmpty() && MakeColumnHeading(&column, &alias) && !IsPlainIdentifier(alias)) {
+            alias = DriverName(QuotedHeading(alias));
         }
         CText table = FieldText(record.tableName);
         if (table.IsEmpty()) {

@@ -76,6 +76,15 @@ TEST(SqlSelectGeneratorTest, WritesTheStatement) {
          },
          "SELECT o1.customer,SUM(o1.total) AS SUM_total FROM sales.orders o1 GROUP BY "
          "o1.customer HAVING (SUM(total)>100) ORDER BY o1.customer ASC,SUM(o1.total) DESC"},
+        {"a heading that is no identifier is quoted",
+         [](SearchBuilder& a) {
+             a.Tables({"orders"})
+                 .Select("COUNT(*)")
+                 .Select("SUM(DISTINCT total)")
+                 .Select("MAX(orders.id)");
+         },
+         "SELECT COUNT(*) AS \"COUNT_*\",SUM(DISTINCT total) AS \"SUM_DISTINCT total\","
+         "MAX(o1.id) AS MAX_id FROM orders o1"},
         {"columns written table.column take their table from the catalogue",
          [](SearchBuilder& a) {
              a.Tables({"owner.orders"})

@@ -12,7 +12,7 @@
 
 namespace {
 
-// The rows the examples search, list, update and count.
+// The rows the examples search, list, join, update and count.
 constexpr const char* kSampleStatements[] = {
     "CREATE TABLE products (id INTEGER PRIMARY KEY, name VARCHAR(60) NOT NULL, "
     "category VARCHAR(30) NOT NULL, price DECIMAL(10,2), sold INTEGER NOT NULL DEFAULT 1)",
@@ -21,6 +21,10 @@ constexpr const char* kSampleStatements[] = {
     "INSERT INTO products VALUES (3, 'Office chair', 'Furniture', 129.90, 1)",
     "INSERT INTO products VALUES (4, 'Floor lamp', 'Lighting', 74.00, 0)",
     "INSERT INTO products VALUES (5, 'Bookcase', 'Furniture', 99.00, 1)",
+    // A second table, so that the examples can join.
+    "CREATE TABLE categories (name VARCHAR(30) PRIMARY KEY, department VARCHAR(30) NOT NULL)",
+    "INSERT INTO categories VALUES ('Furniture', 'Office')",
+    "INSERT INTO categories VALUES ('Lighting', 'Home')",
 };
 
 bool FileExists(const std::string& path) {

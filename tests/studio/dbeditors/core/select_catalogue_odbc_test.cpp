@@ -1,6 +1,7 @@
 // The Select page's rules against the catalogue a real data source gives through unixODBC: on
 // PostgreSQL two schemas share a table name; the table has no key and a column name with a
-// blank. An action loaded into the page's lists and saved back generates SQL that runs.
+// blank. An action loaded into the page's lists and saved back generates SQL that runs; actions
+// made through the rules return the rows of hand-written queries run by sqlite3 and psql.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,13 @@
 #include "engine/server_string_table.h"
 #include "model/search_action.h"
 #include "model/search_records.h"
+#include "studio/dbeditors/core/dictionary_rules.h"
+#include "studio/dbeditors/core/join_rules.h"
 #include "studio/dbeditors/core/rules_catalogue.h"
 #include "studio/dbeditors/core/select_columns.h"
 #include "studio/dbeditors/core/select_rules.h"
+#include "studio/shell/core/text_conversion.h"
+#include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/query_records.h"
 #include "support/array_rows.h"
 #include "support/test_server_context.h"
@@ -44,6 +49,23 @@ protected:
     DWORD KindOf(const char* column) {
         const TColumnCatalogRec* found = FindColumn(Table().c_str(), column);
         return found != nullptr ? found->typeCode : kColumnKindPlain;
+    }
+
+    // Catalogue columns of one table dropped on the Select page.
+    int DropColumns(SelectLists& lists, const std::string& table,
+                    std::initializer_list<const char*> columns) {
+        std::unique_ptr<CTableInfo> entry = TableEntry(table);
+        TDSInfoClipboard clipboard;
+        for (const char* name : columns) {
+            const TColumnCatalogRec* column = FindColumn(table.c_str(), name);
+            if (column == nullptr) {
+                ADD_FAILURE() << "no column " << name;
+                continue;
+            }
+            CColumnInfo dropped(*column, FindTable(table.c_str()));
+            clipboard.AddColumn(entry.get(), &dropped);
+        }
+        return lists.DropCatalogueColumns(clipboard);
     }
 
     corvane::test::TestServerContext server_;
@@ -225,6 +247,112 @@ TEST_P(SelectCatalogueOdbc, AnActionSavedFromThePageRuns) {
     EXPECT_EQ(corvane::test::ArrayRows(array, 1),
               (std::vector<std::vector<std::string>>{{"bob", "3"}, {"ann", "2"}}))
         << statement;
+}
+
+// Actions as the user makes them on the Select and Joins pages: GROUP BY with HAVING over COUNT
+// DISTINCT, ordered by the count's position; and a join of two tables, on PostgreSQL two of one
+// name in two schemas, ordered by position. Saved, they generate SQL that returns the rows of
+// the hand-written query.
+TEST_P(SelectCatalogueOdbc, ActionsMadeOnThePagesReturnTheRowsOfHandWrittenQueries) {
+    if (IsSkipped())
+        return;
+    const bool postgres = GetParam().postgres;
+    ASSERT_EQ(Outside("INSERT INTO " + Q("orders", "north") +
+                      " VALUES (1, 'east'), (2, 'west'), (3, 'east'), (5, 'north');\n" +
+                      (postgres ? "INSERT INTO south.orders VALUES (2, 'harbour'), (3, 'market'),"
+                                  " (4, 'hill');\n"
+                                : "")),
+              "");
+
+    // Summaries of groups: customer and amount dropped, customer moved to GROUP BY, the amount
+    // counted distinct, HAVING that count above 1, ORDER BY the count descending.
+    TSearchSpecification grouped;
+    SelectLists lists;
+    lists.Load(grouped);
+    lists.ApplySelectType(SelectType::kGroupSummaries);
+    ASSERT_EQ(DropColumns(lists, Table(), {"customer", "amount"}), 2);
+    auto* customer = static_cast<CSearchColumnInfo*>(lists.columns.GetHead());
+    auto* amount = static_cast<CSearchColumnInfo*>(lists.columns.GetTail());
+    lists.AddGroupColumn(customer);
+    lists.ClearColumnAggregate(customer, false);
+    amount->SetAggregate(kAggregateCountDistinct);
+    auto* order = new COrderInfo;
+    order->CopyFrom(static_cast<CColumnBaseInfo*>(amount));
+    order->SetAggregate(kAggregateCountDistinct);
+    order->SetAscending(FALSE);
+    EXPECT_TRUE(lists.LinkOrderColumn(order, {}));
+    lists.orderBy.AddTail(order);
+    auto* having = new CGroupCriteriaInfo;
+    having->CopyFrom(static_cast<CColumnBaseInfo*>(amount));
+    having->SetGroupFunction(kAggregateCountDistinct);
+    having->SetOperator("gthn");
+    having->SetValue("1");
+    having->SetQuoteValue("false");
+    lists.groupCriteria.AddTail(having);
+    ASSERT_TRUE(lists.Save().IsEmpty());
+    CStringList names(10);
+    lists.CollectTableNames(names);
+    SaveTablesAndDictionary(names, grouped);
+    COrderInfoArray stored;
+    grouped.GetOrderColumns(stored);
+    ASSERT_EQ(stored.GetCount(), 1u);
+    EXPECT_STREQ(stored.At(0).columnName, "2");
+
+    // A join: a column of each table, the tables joined on their ids, ORDER BY both positions.
+    const std::string second = postgres ? Q("orders", "south") : Table();
+    const char* secondColumn = postgres ? "branch" : "customer";
+    TSearchSpecification joined;
+    SelectLists joinLists;
+    joinLists.Load(joined);
+    ASSERT_EQ(DropColumns(joinLists, Q("orders", "north"), {"region"}), 1);
+    ASSERT_EQ(DropColumns(joinLists, second, {secondColumn}), 1);
+    int position = 0;
+    for (POSITION pos = joinLists.columns.GetHeadPosition(); pos != nullptr;) {
+        auto* entry = new COrderInfo;
+        entry->CopyFrom(static_cast<CColumnBaseInfo*>(joinLists.columns.GetNext(pos)));
+        EXPECT_TRUE(joinLists.LinkOrderColumn(entry, {}));
+        joinLists.orderBy.AddTail(entry);
+        EXPECT_EQ(joinLists.GetOrderColumnPosition(*entry, position), position + 1);
+        ++position;
+    }
+    ASSERT_TRUE(joinLists.Save().IsEmpty());
+    CObList joins(10);
+    auto* join = new CJoinInfo;
+    join->SetFirstTable(Q("orders", "north").c_str());
+    join->SetFirstColumn("id");
+    join->SetSecondTable(second.c_str());
+    join->SetSecondColumn("id");
+    joins.AddTail(join);
+    EXPECT_FALSE(SaveJoins(joins, &joined));
+    CStringList joinNames(10);
+    joinLists.CollectTableNames(joinNames);
+    CollectJoinTables(joins, joinNames);
+    SaveTablesAndDictionary(joinNames, joined);
+    DeleteObListContents(joins);
+
+    const struct {
+        const char* what;
+        TSearchSpecification* spec;
+        std::string query;
+    } cases[] = {
+        {"grouped", &grouped,
+         "SELECT customer, COUNT(DISTINCT amount) FROM " + Table() +
+             " GROUP BY customer HAVING COUNT(DISTINCT amount) > 1 ORDER BY 2 DESC;\n"},
+        {"joined", &joined,
+         "SELECT a.region, b." + std::string(secondColumn) + " FROM " + Q("orders", "north") +
+             " a JOIN " + second + " b ON a.id = b.id ORDER BY 1, 2;\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string expected = Outside(c.query);
+        EXPECT_NE(expected, "");
+        auto source = MakeSource(login_);
+        ASSERT_EQ(source->OpenConnection(0, 0), 0);
+        std::string statement;
+        EXPECT_EQ(corvane::test::GeneratedRows(*c.spec, source.get(), server_, &statement),
+                  expected)
+            << statement;
+    }
 }
 
 }  // namespace

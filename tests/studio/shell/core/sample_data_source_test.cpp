@@ -27,8 +27,7 @@ constexpr const char* kDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3od
 const std::string& IniFolder() {
     static const std::string folder = [] {
         std::string made = MakeTempDir("odbc");
-        WriteFile(made + "/odbcinst.ini",
-                  std::string("[SQLite3]\nDriver=") + kDriverPath + "\n");
+        WriteFile(made + "/odbcinst.ini", std::string("[SQLite3]\nDriver=") + kDriverPath + "\n");
         setenv("ODBCSYSINI", made.c_str(), 1);
         setenv("ODBCINI", (made + "/user-odbc.ini").c_str(), 1);
         return made;
@@ -36,7 +35,9 @@ const std::string& IniFolder() {
     return folder;
 }
 
-std::string UserIni() { return IniFolder() + "/user-odbc.ini"; }
+std::string UserIni() {
+    return IniFolder() + "/user-odbc.ini";
+}
 
 // Rows of a query on a connection the data source opened, columns joined by '|'.
 std::vector<std::string> Select(SQLHDBC dbc, const std::string& sql) {
@@ -106,6 +107,11 @@ TEST_F(SampleDataSourceTest, FirstStartMakesDatabaseAndDataSource) {
     EXPECT_EQ(Select(source->GetConnectionHandle(),
                      "SELECT name, category FROM products WHERE category = 'Lighting' ORDER BY id"),
               (std::vector<std::string>{"Desk lamp|Lighting", "Floor lamp|Lighting"}));
+    // The examples join each product to its category.
+    EXPECT_EQ(Select(source->GetConnectionHandle(),
+                     "SELECT p.name FROM products p JOIN categories c ON p.category = c.name "
+                     "WHERE c.department = 'Home' ORDER BY p.id"),
+              (std::vector<std::string>{"Desk lamp", "Floor lamp"}));
     source->Disconnect(0);
 }
 
@@ -114,7 +120,8 @@ TEST_F(SampleDataSourceTest, LaterStartKeepsDataSourceAndRows) {
     {
         auto source = OpenSample();
         ASSERT_EQ(source->Connect(false), 0);
-        RunStatement(source->GetConnectionHandle(),
+        RunStatement(
+            source->GetConnectionHandle(),
             "INSERT INTO products (id, name, category, price) VALUES (6, 'Rug', 'Textiles', 59)");
         source->Disconnect(0);
     }
