@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QSet>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -476,6 +477,121 @@ TEST_F(SearchEditor, ResultsOptionsFollowTheSelectType) {
     editor->GetParentFrame()->GetWindowRect(&after);
     EXPECT_EQ(after.Height() - before.Height(),
               corvane::dbeditors::GroupCriteriaHeight(IsLargeDialogFont() != FALSE));
+    Close(editor);
+}
+
+// The grids' headings as the string table gives them.
+TEST_F(SearchEditor, GridHeadingsComeFromTheStringTable) {
+    OpenFile();
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    using Texts = std::vector<std::string>;
+    auto headings = [](CListCtrl& grid) {
+        Texts texts;
+        for (int column = 0; column < grid.GetColumnCount(); ++column) {
+            char text[64] = {};
+            LVCOLUMN c{};
+            c.mask = LVCF_TEXT;
+            c.pszText = text;
+            c.cchTextMax = sizeof text;
+            EXPECT_TRUE(grid.GetColumn(column, &c));
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    const Texts criteria = {" ", "Column", "Oper.", "Value", "Incl. Empty", "Quote Value"};
+    Texts group = criteria;
+    group.insert(group.begin() + 1, "Func.");
+    const struct {
+        CSearchActionPage* page;
+        std::function<CListCtrl&()> grid;
+        Texts headings;
+    } grids[] = {
+        {sheet.GetSelectionPage(), [&]() -> CListCtrl& { return sheet.GetSelectionPage()->SummaryGrid(); },
+         {"Function", "Column"}},
+        {sheet.GetSelectionPage(),
+         [&]() -> CListCtrl& { return sheet.GetSelectionPage()->CriteriaGrid(); }, group},
+        {sheet.GetCriteriaPage(), [&]() -> CListCtrl& { return sheet.GetCriteriaPage()->GetGrid(); },
+         criteria},
+        {sheet.GetJoinsPage(), [&]() -> CListCtrl& { return sheet.GetJoinsPage()->GetGrid(); },
+         {"Table", "Column", "Oper.", "Table", "Column"}},
+    };
+    for (const auto& g : grids) {
+        if (g.page == nullptr)
+            continue;
+        Show(sheet, g.page);
+        EXPECT_EQ(headings(g.grid()), g.headings) << g.page->GetCaption();
+    }
+    Close(editor);
+}
+
+// Keys in the editor: F1 asks for help, the frames' accelerators come before the sheet's own
+// keys, Ctrl+Tab and Ctrl+PgUp/PgDn step through the tabs, Return and Escape close nothing, and
+// while the frame waits for a help click the sheet leaves every key alone.
+TEST_F(SearchEditor, KeysReachTheFramesFirstAndStepThroughTheTabs) {
+    OpenFile();
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    CResultsPage& results = *sheet.GetResultsPage();
+    Show(sheet, &results);
+    CEdit& startRow = results.GetStartRowEdit();
+    startRow.SetFocus();
+    auto press = [](CWnd& to, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(to.GetWidget(), key, modifiers);
+        corvane::win::PumpMessages();
+    };
+
+    // Typed into the start row, saved by Ctrl+S there: the frame took the key.
+    startRow.SendMessage(EM_SETSEL, 0x7fffffff, 0x7fffffff);
+    QTest::keyClicks(startRow.GetWidget(), "2");
+    corvane::win::PumpMessages();
+    ASSERT_TRUE(document->IsModified());
+    press(startRow, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(WindowText(startRow), "12");
+
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape})
+        press(startRow, key);
+    EXPECT_EQ(item->GetFrameEditor(), editor);
+    EXPECT_NE(sheet.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(sheet.GetActivePage(), &results);
+
+    const int tabs = sheet.GetPageCount();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int step;
+    } steps[] = {
+        {Qt::Key_PageDown, Qt::ControlModifier, 1},
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_PageUp, Qt::ControlModifier, -1},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+    };
+    int expected = sheet.GetActiveIndex();
+    CWnd* focus = &startRow;
+    for (const auto& s : steps) {
+        press(*focus, s.key, s.modifiers);
+        expected = (expected + s.step + tabs) % tabs;
+        EXPECT_EQ(sheet.GetActiveIndex(), expected) << s.key;
+        // The tab row holds the focus once the page it was on is hidden.
+        focus = sheet.GetTabControl();
+    }
+
+    // F1 asks the main window for help, once: the help page of this test's program is missing.
+    corvane::modal::ClearRecords();
+    corvane::modal::ExpectMessageBox("Unable to display help", IDOK);
+    press(*focus, Qt::Key_F1);
+    EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
+    EXPECT_EQ(corvane::modal::Records().size(), 1u);
+
+    // Waiting for a help click, the sheet switches no tab.
+    frame->m_bHelpMode = TRUE;
+    press(*focus, Qt::Key_PageDown, Qt::ControlModifier);
+    frame->m_bHelpMode = FALSE;
+    EXPECT_EQ(sheet.GetActiveIndex(), expected);
     Close(editor);
 }
 
