@@ -692,18 +692,49 @@ protected:
         studio.Stop();
     }
 
-    // The table's columns dropped from the data-source view at a client point of the window.
-    void Drop(const std::string& table, CWnd& under, CPoint client) {
-        std::unique_ptr<CTableInfo> entry = TableEntry(table);
+    // The tables' columns (all, or those named) dropped from the data-source view at a client
+    // point of the window.
+    struct Dropped {
+        std::string table;
+        std::vector<std::string> only;
+    };
+    void Drop(const std::vector<Dropped>& tables, CWnd& under, CPoint client) {
+        std::vector<std::unique_ptr<CTableInfo>> entries;
         TDSInfoClipboard& clipboard = GetDSInfoClipboard();
         clipboard.Clear();
         clipboard.m_content = TDSInfoClipboard::Content::kCatalogColumns;
         clipboard.m_pDataSource = &source;
-        corvane::test::AddTableColumns(clipboard, {entry.get()});
+        for (const Dropped& d : tables) {
+            entries.push_back(TableEntry(d.table));
+            corvane::test::AddTableColumns(clipboard, {entries.back().get()}, d.only);
+        }
         under.ClientToScreen(&client);
         corvane::test::PostDrop(under, clipboard, client);
         corvane::win::PumpMessages();
         clipboard.Clear();
+    }
+    void Drop(const std::string& table, CWnd& under, CPoint client) {
+        Drop({{table, {}}}, under, client);
+    }
+    // The editor on the action made to name no table at all.
+    Editor* OpenEmptySearch() {
+        studio.OpenFile();
+        if (HasFatalFailure())
+            return nullptr;
+        const CSearchColumnArray noColumns;
+        const CCriteriaArray noCriteria;
+        const CJoinCriteriaArray noJoins;
+        CTextArray noTables;
+        studio.search->SetSearchColumns(&noColumns);
+        studio.search->SetCriteria(&noCriteria);
+        studio.search->SetJoinCriteria(&noJoins);
+        studio.search->SetTables(&noTables);
+        return studio.OpenSearch();
+    }
+    static CPoint EmptyArea(CWnd& page) {
+        CRect client;
+        page.GetClientRect(&client);
+        return CPoint(client.right - 4, client.bottom - 3);
     }
 
     EditorStudio studio;
@@ -730,17 +761,8 @@ TEST_P(SearchEditorCatalogue, ASecondTableDroppedIsProposedForAJoinOrNamedOnClos
         answerLater = c.later;
         asked.clear();
         warnings.clear();
-        ASSERT_NO_FATAL_FAILURE(studio.OpenFile());
         // Each case starts from an action that names no table.
-        const CSearchColumnArray noColumns;
-        const CCriteriaArray noCriteria;
-        const CJoinCriteriaArray noJoins;
-        CTextArray noTables;
-        studio.search->SetSearchColumns(&noColumns);
-        studio.search->SetCriteria(&noCriteria);
-        studio.search->SetJoinCriteria(&noJoins);
-        studio.search->SetTables(&noTables);
-        Editor* editor = studio.OpenSearch();
+        Editor* editor = OpenEmptySearch();
         ASSERT_NE(editor, nullptr);
         Sheet& sheet = editor->GetSheet();
         CSelectionPage* select = sheet.GetSelectionPage();
@@ -751,14 +773,13 @@ TEST_P(SearchEditorCatalogue, ASecondTableDroppedIsProposedForAJoinOrNamedOnClos
         }
         // The first table asks nothing.
         EditorStudio::Show(sheet, select);
-        CRect client;
-        select->GetClientRect(&client);
-        Drop(Q("people"), *select, CPoint(client.right - 4, client.bottom - 3));
+        Drop(Q("people"), *select, EmptyArea(*select));
         EXPECT_TRUE(asked.empty());
         EXPECT_FALSE(select->IsEmpty());
 
         CCriteriaPage& criteria = *sheet.GetCriteriaPage();
         EditorStudio::Show(sheet, &criteria);
+        CRect client;
         criteria.GetGrid().GetClientRect(&client);
         Drop(Q("orders", "north"), criteria.GetGrid(), client.CenterPoint());
         EXPECT_EQ(asked, std::vector<std::string>{Q("orders", "north")});
@@ -772,6 +793,75 @@ TEST_P(SearchEditorCatalogue, ASecondTableDroppedIsProposedForAJoinOrNamedOnClos
         EditorStudio::Close(editor);
         EXPECT_EQ(warnings, c.warnings);
     }
+}
+
+// Columns of two tables dropped on the Joins tab beside its grid become a join row between them.
+TEST_P(SearchEditorCatalogue, ColumnsDroppedBesideTheJoinGridBecomeAJoinRow) {
+    if (IsSkipped())
+        return;
+    Editor* editor = OpenEmptySearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    CSearchJoinsPage* joins = sheet.GetJoinsPage();
+    CSelectionPage* select = sheet.GetSelectionPage();
+    if (joins == nullptr || select == nullptr) {
+        EditorStudio::Close(editor);
+        GTEST_SKIP() << "no Select or Joins page in this program";
+    }
+    // The query's first table, from the data source the join rows then come from.
+    EditorStudio::Show(sheet, select);
+    Drop(Q("people"), *select, EmptyArea(*select));
+    EditorStudio::Show(sheet, joins);
+    CRect grid;
+    joins->GetGrid().GetWindowRect(&grid);
+    joins->ScreenToClient(&grid);
+    // In the page's margin, above the grid's top left corner.
+    const CPoint beside(grid.left + 2, grid.top / 2);
+    ASSERT_GT(grid.top, 1);
+    Drop({{Q("people"), {"id"}}, {Q("orders", "north"), {"id"}}}, *joins, beside);
+    CListCtrl& rows = joins->GetGrid();
+    ASSERT_EQ(rows.GetItemCount(), 1);
+    EXPECT_EQ(rows.GetItemText(0, 0).Str(), Q("people"));
+    EXPECT_EQ(rows.GetItemText(0, 1).Str(), "id");
+    EXPECT_EQ(rows.GetItemText(0, 3).Str(), Q("orders", "north"));
+    EXPECT_EQ(rows.GetItemText(0, 4).Str(), "id");
+    EditorStudio::Close(editor);
+}
+
+// Once no column, criterion or join is left, the editor lets go of the dropped data source and
+// of the joined tables: the next table dropped is the query's first again and asks nothing.
+TEST_P(SearchEditorCatalogue, EmptiedListsLetGoOfTheDroppedDataSource) {
+    if (IsSkipped())
+        return;
+    Editor* editor = OpenEmptySearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    CSelectionPage* select = sheet.GetSelectionPage();
+    if (select == nullptr) {
+        EditorStudio::Close(editor);
+        GTEST_SKIP() << "no Select page in this program";
+    }
+    EditorStudio::Show(sheet, select);
+    Drop(Q("people"), *select, EmptyArea(*select));
+    CSelColumnsListBox& columns = select->ColumnsList();
+    ASSERT_EQ(columns.GetCount(), 2);
+    const std::string name = source.m_strName.Str();
+    EXPECT_EQ(columns.m_strDataSource.Str(), name);
+    EXPECT_EQ(sheet.GetCriteriaPage()->GetGrid().m_strDataSourceName.Str(), name);
+
+    // Every selected column deleted, with the user's yes.
+    columns.SelItemRange(TRUE, 0, columns.GetCount() - 1);
+    corvane::modal::ExpectMessageBox("Do you want to delete all of the selected columns?", IDYES);
+    columns.DeleteSelection(0, 0);
+    corvane::win::PumpMessages();
+    EXPECT_TRUE(select->IsEmpty());
+    EXPECT_EQ(columns.m_strDataSource.Str(), "");
+    EXPECT_EQ(sheet.GetCriteriaPage()->GetGrid().m_strDataSourceName.Str(), "");
+
+    Drop(Q("orders", "north"), *select, EmptyArea(*select));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(select->IsEmpty());
+    EditorStudio::Close(editor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SearchEditorCatalogue,
