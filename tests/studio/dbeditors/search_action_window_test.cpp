@@ -487,7 +487,7 @@ TEST_F(SearchEditor, GridHeadingsComeFromTheStringTable) {
     ASSERT_NE(editor, nullptr);
     Sheet& sheet = editor->GetSheet();
     using Texts = std::vector<std::string>;
-    auto headings = [](CListCtrl& grid) {
+    auto headings = [](CDragListCtrl& grid) {
         Texts texts;
         for (int column = 0; column < grid.GetColumnCount(); ++column) {
             char text[64] = {};
@@ -505,16 +505,16 @@ TEST_F(SearchEditor, GridHeadingsComeFromTheStringTable) {
     group.insert(group.begin() + 1, "Func.");
     const struct {
         CSearchActionPage* page;
-        std::function<CListCtrl&()> grid;
+        std::function<CDragListCtrl&()> grid;
         Texts headings;
     } grids[] = {
-        {sheet.GetSelectionPage(), [&]() -> CListCtrl& { return sheet.GetSelectionPage()->SummaryGrid(); },
+        {sheet.GetSelectionPage(), [&]() -> CDragListCtrl& { return sheet.GetSelectionPage()->SummaryGrid(); },
          {"Function", "Column"}},
         {sheet.GetSelectionPage(),
-         [&]() -> CListCtrl& { return sheet.GetSelectionPage()->CriteriaGrid(); }, group},
-        {sheet.GetCriteriaPage(), [&]() -> CListCtrl& { return sheet.GetCriteriaPage()->GetGrid(); },
+         [&]() -> CDragListCtrl& { return sheet.GetSelectionPage()->CriteriaGrid(); }, group},
+        {sheet.GetCriteriaPage(), [&]() -> CDragListCtrl& { return sheet.GetCriteriaPage()->GetGrid(); },
          criteria},
-        {sheet.GetJoinsPage(), [&]() -> CListCtrl& { return sheet.GetJoinsPage()->GetGrid(); },
+        {sheet.GetJoinsPage(), [&]() -> CDragListCtrl& { return sheet.GetJoinsPage()->GetGrid(); },
          {"Table", "Column", "Oper.", "Table", "Column"}},
     };
     for (const auto& g : grids) {
