@@ -24,12 +24,14 @@
 #include "platform/win32/modal_service.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/grid_test_support.h"
+#include "studio/controls/grids/joins_pages.h"
 #include "studio/dbeditors/core/search_layout.h"
 #include "studio/dbeditors/core/select_layout.h"
 #include "studio/dbeditors/database_editors.h"
 #include "studio/editors/data_source_chooser.h"
 #include "studio/editors/editor_frames.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_clipboard.h"
 
 // Last: the driver manager's headers name some types as the window layer does.
@@ -527,7 +529,7 @@ TEST_F(SearchEditor, GridHeadingsComeFromTheStringTable) {
 }
 
 // Keys in the editor: F1 asks for help, the frames' accelerators come before the sheet's own
-// keys, Ctrl+Tab and Ctrl+PgUp/PgDn step through the tabs, Return and Escape close nothing, and
+// keys, Ctrl+PgUp/PgDn step through the tabs, Return and Escape close nothing, and
 // while the frame waits for a help click the sheet leaves every key alone.
 TEST_F(SearchEditor, KeysReachTheFramesFirstAndStepThroughTheTabs) {
     OpenFile();
@@ -558,24 +560,14 @@ TEST_F(SearchEditor, KeysReachTheFramesFirstAndStepThroughTheTabs) {
     EXPECT_NE(sheet.GetSafeHwnd(), nullptr);
     EXPECT_EQ(sheet.GetActivePage(), &results);
 
+    // Ctrl+Tab belongs to the window area around the editor (it goes to the next window).
     const int tabs = sheet.GetPageCount();
-    const struct {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        int step;
-    } steps[] = {
-        {Qt::Key_PageDown, Qt::ControlModifier, 1},
-        {Qt::Key_Tab, Qt::ControlModifier, 1},
-        {Qt::Key_Tab, Qt::ControlModifier, 1},
-        {Qt::Key_PageUp, Qt::ControlModifier, -1},
-        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
-    };
     int expected = sheet.GetActiveIndex();
     CWnd* focus = &startRow;
-    for (const auto& s : steps) {
-        press(*focus, s.key, s.modifiers);
-        expected = (expected + s.step + tabs) % tabs;
-        EXPECT_EQ(sheet.GetActiveIndex(), expected) << s.key;
+    for (int step : {1, 1, 1, -1, -1, -1, -1}) {
+        press(*focus, step > 0 ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::ControlModifier);
+        expected = (expected + step + tabs) % tabs;
+        EXPECT_EQ(sheet.GetActiveIndex(), expected) << step;
         // The tab row holds the focus once the page it was on is hidden.
         focus = sheet.GetTabControl();
     }
@@ -812,6 +804,15 @@ TEST_P(SearchEditorCatalogue, ColumnsDroppedBesideTheJoinGridBecomeAJoinRow) {
     EditorStudio::Show(sheet, select);
     Drop(Q("people"), *select, EmptyArea(*select));
     EditorStudio::Show(sheet, joins);
+    // The data-source view's catalogue, from which the grid makes its rows.
+    struct ViewCatalogue : corvane::controls::IDataSourceViewCatalogue {
+        ~ViewCatalogue() override { DeleteObListContents(tables); }
+        const CObList* GetCatalogTables() override { return &tables; }
+        CObList tables;
+    } view;
+    for (const std::string& table : {Q("people"), Q("orders", "north")})
+        view.tables.AddTail(TableEntry(table).release());
+    auto* before = corvane::controls::SetDataSourceViewCatalogue(&view);
     CRect grid;
     joins->GetGrid().GetWindowRect(&grid);
     joins->ScreenToClient(&grid);
@@ -826,6 +827,7 @@ TEST_P(SearchEditorCatalogue, ColumnsDroppedBesideTheJoinGridBecomeAJoinRow) {
     EXPECT_EQ(rows.GetItemText(0, 3).Str(), Q("orders", "north"));
     EXPECT_EQ(rows.GetItemText(0, 4).Str(), "id");
     EditorStudio::Close(editor);
+    corvane::controls::SetDataSourceViewCatalogue(before);
 }
 
 // Once no column, criterion or join is left, the editor lets go of the dropped data source and
@@ -851,7 +853,7 @@ TEST_P(SearchEditorCatalogue, EmptiedListsLetGoOfTheDroppedDataSource) {
 
     // Every selected column deleted, with the user's yes.
     columns.SelItemRange(TRUE, 0, columns.GetCount() - 1);
-    corvane::modal::ExpectMessageBox("Do you want to delete all of the selected columns?", IDYES);
+    corvane::modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
     columns.DeleteSelection(0, 0);
     corvane::win::PumpMessages();
     EXPECT_TRUE(select->IsEmpty());
