@@ -48,6 +48,21 @@ inline void OpenGrid(CGridListCtrl& grid, CWnd& owner, const CRect& rect, UINT i
 }
 
 // Selects exactly the rows.
+// The list's column headings, left to right.
+inline std::vector<std::string> ColumnHeadings(CDragListCtrl& list) {
+    std::vector<std::string> headings;
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        char text[64] = {};
+        LVCOLUMN c{};
+        c.mask = LVCF_TEXT;
+        c.pszText = text;
+        c.cchTextMax = sizeof text;
+        EXPECT_TRUE(list.GetColumn(column, &c));
+        headings.emplace_back(text);
+    }
+    return headings;
+}
+
 inline void SelectRows(CDragListCtrl& grid, const std::vector<int>& rows) {
     grid.SetRowSelected(-1, FALSE);
     for (int r : rows)

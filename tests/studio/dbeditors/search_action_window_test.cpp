@@ -489,19 +489,6 @@ TEST_F(SearchEditor, GridHeadingsComeFromTheStringTable) {
     ASSERT_NE(editor, nullptr);
     Sheet& sheet = editor->GetSheet();
     using Texts = std::vector<std::string>;
-    auto headings = [](CDragListCtrl& grid) {
-        Texts texts;
-        for (int column = 0; column < grid.GetColumnCount(); ++column) {
-            char text[64] = {};
-            LVCOLUMN c{};
-            c.mask = LVCF_TEXT;
-            c.pszText = text;
-            c.cchTextMax = sizeof text;
-            EXPECT_TRUE(grid.GetColumn(column, &c));
-            texts.push_back(text);
-        }
-        return texts;
-    };
     const Texts criteria = {" ", "Column", "Oper.", "Value", "Incl. Empty", "Quote Value"};
     Texts group = criteria;
     group.insert(group.begin() + 1, "Func.");
@@ -523,7 +510,7 @@ TEST_F(SearchEditor, GridHeadingsComeFromTheStringTable) {
         if (g.page == nullptr)
             continue;
         Show(sheet, g.page);
-        EXPECT_EQ(headings(g.grid()), g.headings) << g.page->GetCaption();
+        EXPECT_EQ(corvane::test::ColumnHeadings(g.grid()), g.headings) << g.page->GetCaption();
     }
     Close(editor);
 }
