@@ -719,21 +719,29 @@ def edit_an_action(s):
 
 
 def sheet_tabs(image, region):
-    """The first line of text inside the region (left, top, right, bottom) that splits into five
-    words: a five-tab sheet's tab row, as (left, right, middle y) of each tab's caption."""
+    """The first line of dark text inside the region (left, top, right, bottom) that holds five
+    words side by side, apart from what else the line holds: a five-tab sheet's tab row, as
+    (left, right, middle y) of each tab's caption. Only text counts as ink (the tabs' frames and
+    the toolbar's small pictures do not)."""
     left, top, right, bottom = region
-    bg = image.background(left, top, right, bottom)
-    flags = [any(abs(image.grey(x, y) - bg) > 60 for x in range(left + 2, right - 2))
+    flags = [any(image.grey(x, y) < 90 for x in range(left + 2, right - 2))
              for y in range(top, bottom)]
     for a, b in runs(flags, 1):
         if b - a > 20:
-            continue  # a frame or a list, not a line of text
-        columns = [any(abs(image.grey(x, y) - bg) > 60 for y in range(top + a, top + b))
+            continue  # a picture or a list, not a line of text
+        columns = [any(image.grey(x, y) < 90 for y in range(top + a, top + b))
                    for x in range(left, right)]
         words = [(left + c, left + d, top + (a + b) // 2) for c, d in runs(columns, 8)
-                 if 3 < d - c < 120]
-        if len(words) == 5:
-            return words
+                 if 20 < d - c < 120]
+        groups = []
+        for word in words:
+            if groups and word[0] - groups[-1][-1][1] < 60:
+                groups[-1].append(word)
+            else:
+                groups.append([word])
+        for group in groups:
+            if len(group) == 5:
+                return group
     return []
 
 
@@ -770,6 +778,9 @@ def search_editor(s):
     s.settle()
     after = s.screenshot("search-editor")
     region = changed_region(before, after, s.geometry(s.window))
+    # The editor opens at the region's left, the Search editor's initial width wide (the rest
+    # of the region is the file's window redrawn beside it).
+    region = (region[0], region[1], min(region[2], region[0] + 460), region[3])
     tabs = sheet_tabs(after, region)
     if not tabs:
         raise CaseFailed("no row of five tabs in the editor at %s" % (region,))
