@@ -48,10 +48,11 @@ inline void OpenGrid(CGridListCtrl& grid, CWnd& owner, const CRect& rect, UINT i
 }
 
 // Selects exactly the rows.
-// The list's column headings, left to right.
-inline std::vector<std::string> ColumnHeadings(CDragListCtrl& list) {
+// The list's column headings, left to right: those of its columns, or of the first `count`
+// columns of its header.
+inline std::vector<std::string> ColumnHeadings(CDragListCtrl& list, int count = -1) {
     std::vector<std::string> headings;
-    for (int column = 0; column < list.GetColumnCount(); ++column) {
+    for (int column = 0; column < (count < 0 ? list.GetColumnCount() : count); ++column) {
         char text[64] = {};
         LVCOLUMN c{};
         c.mask = LVCF_TEXT;

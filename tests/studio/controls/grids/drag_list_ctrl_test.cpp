@@ -412,9 +412,8 @@ TEST_F(DragListTest, ColumnsFromArraysAndStringResources) {
     ASSERT_TRUE(list.SetColumns(two, widths2, formats2));
     EXPECT_EQ(list.GetColumnCount(), 2);
     EXPECT_EQ(list.GetHeaderCtrl()->GetItemCount(), 5);
-    EXPECT_EQ(heading(0), "A");
-    EXPECT_EQ(heading(1), "B");
-    EXPECT_EQ(heading(2), "Name");
+    EXPECT_EQ(corvane::test::ColumnHeadings(list, 3),
+              (std::vector<std::string>{"A", "B", "Name"}));
     EXPECT_EQ(list.GetColumnFormat(1), 0u);
 
     list.SetColumnImageMap(1, {{"yes", 3}, {"no", 4}});
