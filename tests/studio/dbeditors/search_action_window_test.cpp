@@ -809,9 +809,10 @@ TEST_P(SearchEditorCatalogue, ColumnsDroppedBesideTheJoinGridBecomeAJoinRow) {
     Drop({{Q("people"), {"id"}}, {Q("orders", "north"), {"id"}}}, *joins, beside);
     CListCtrl& rows = joins->GetGrid();
     ASSERT_EQ(rows.GetItemCount(), 1);
-    EXPECT_EQ(rows.GetItemText(0, 0).Str(), Q("people"));
+    // The row names the tables as the dropped columns do, without their owner.
+    EXPECT_EQ(rows.GetItemText(0, 0).Str(), "people");
     EXPECT_EQ(rows.GetItemText(0, 1).Str(), "id");
-    EXPECT_EQ(rows.GetItemText(0, 3).Str(), Q("orders", "north"));
+    EXPECT_EQ(rows.GetItemText(0, 3).Str(), "orders");
     EXPECT_EQ(rows.GetItemText(0, 4).Str(), "id");
     EditorStudio::Close(editor);
     corvane::controls::SetDataSourceViewCatalogue(before);
