@@ -8,6 +8,7 @@
 
 #include "platform/afx/win_app.h"
 #include "platform/core/codepage.h"
+#include "platform/win32/keyboard.h"
 #include "platform/win32/modal_service.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
@@ -314,6 +315,26 @@ bool CPropertySheet::Activate(int index) {
         bar->setCurrentIndex(index);
     }
     return true;
+}
+
+BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message != WM_KEYDOWN || m_hWnd == nullptr || ::GetKeyState(VK_CONTROL) >= 0 ||
+        (pMsg->hwnd != m_hWnd && !::IsChild(m_hWnd, pMsg->hwnd)))
+        return CWnd::PreTranslateMessage(pMsg);
+    int step = 0;
+    if (pMsg->wParam == VK_TAB)
+        step = ::GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+    else if (pMsg->wParam == VK_NEXT)
+        step = 1;
+    else if (pMsg->wParam == VK_PRIOR)
+        step = -1;
+    const int count = GetPageCount();
+    if (step == 0 || count < 2)
+        return CWnd::PreTranslateMessage(pMsg);
+    const int from = std::max(active_, 0);
+    if (Activate((from + step + count) % count) && tabs_ != nullptr)
+        tabs_->SetFocus();
+    return TRUE;
 }
 
 void CPropertySheet::OnTabSelected(int index) {

@@ -126,6 +126,11 @@ public:
     CString m_strCaption;
     int m_nModalResult = -1;
 
+    // Ctrl+Tab and Ctrl+PgDn bring the next page forward, Ctrl+Shift+Tab and Ctrl+PgUp the one
+    // before (wrapping round), for keys of the sheet or of a window inside it; the tab row
+    // takes the focus as the hidden page loses it.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parent) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

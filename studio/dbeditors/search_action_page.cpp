@@ -1,8 +1,30 @@
 #include "studio/dbeditors/search_action_page.h"
 
+#include "platform/core/resources.h"
 #include "studio/dbeditors/search_action_sheet.h"
 
+namespace {
+
+const corvane::res::StringEntry kHeadings[] = {
+    {CSearchActionPage::IDS_HEADING_CONJUNCTION, " "},
+    {CSearchActionPage::IDS_HEADING_FUNC, "Func."},
+    {CSearchActionPage::IDS_HEADING_COLUMN, "Column"},
+    {CSearchActionPage::IDS_HEADING_OPERATOR, "Oper."},
+    {CSearchActionPage::IDS_HEADING_VALUE, "Value"},
+    {CSearchActionPage::IDS_HEADING_INCLUDE_EMPTY, "Incl. Empty"},
+    {CSearchActionPage::IDS_HEADING_QUOTE_VALUE, "Quote Value"},
+    {CSearchActionPage::IDS_HEADING_FUNCTION, "Function"},
+    {CSearchActionPage::IDS_HEADING_TABLE, "Table"},
+};
+
+}  // namespace
+
 IMPLEMENT_DYNAMIC(CSearchActionPage, CPropertyPage)
+
+CSearchActionPage::CSearchActionPage(UINT nIDTemplate) : CPropertyPage(nIDTemplate) {
+    static const bool registered = (corvane::res::RegisterStrings(kHeadings), true);
+    (void)registered;
+}
 
 BOOL CSearchActionPage::OnSetActive() {
     if (!CPropertyPage::OnSetActive())

@@ -13,7 +13,20 @@ class TSearchSpecification;
 class CSearchActionPage : public CPropertyPage {
     DECLARE_DYNAMIC(CSearchActionPage)
 public:
-    explicit CSearchActionPage(UINT nIDTemplate) : CPropertyPage(nIDTemplate) {}
+    // The headings of the pages' grids, from the string table.
+    enum {
+        IDS_HEADING_CONJUNCTION = 63740,
+        IDS_HEADING_FUNC = 63741,
+        IDS_HEADING_COLUMN = 63742,
+        IDS_HEADING_OPERATOR = 63743,
+        IDS_HEADING_VALUE = 63744,
+        IDS_HEADING_INCLUDE_EMPTY = 63745,
+        IDS_HEADING_QUOTE_VALUE = 63746,
+        IDS_HEADING_FUNCTION = 63747,
+        IDS_HEADING_TABLE = 63748,
+    };
+
+    explicit CSearchActionPage(UINT nIDTemplate);
 
     BOOL OnSetActive() override;
     // Enables or disables the page's controls by the editable flag.

@@ -1,6 +1,9 @@
 #include "studio/dbeditors/search_action_sheet.h"
 
 #include "model/property_search.h"
+#include "platform/afx/frame_wnd.h"
+#include "platform/afx/win_app.h"
+#include "platform/win32/keyboard.h"
 #include "model/search_action.h"
 #include "studio/controls/control_messages.h"
 #include "studio/dbeditors/core/search_layout.h"
@@ -271,6 +274,25 @@ LRESULT CSearchActionSheet::OnListContentChanged(WPARAM, LPARAM) {
     if (auto* pEditor = dynamic_cast<CSearchActionWindow*>(::FindParentActionWindow(this)))
         pEditor->OnListContentChanged();
     return 0;
+}
+
+BOOL CSearchActionSheet::PreTranslateMessage(MSG* pMsg) {
+    for (CFrameWnd* pFrame = GetParentFrame(); pFrame != nullptr;
+         pFrame = pFrame->GetParentFrame()) {
+        if (pFrame->m_bHelpMode)
+            return FALSE;
+    }
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F1) {
+        if (CWnd* pMain = AfxGetMainWnd())
+            pMain->SendMessage(WM_COMMAND, ID_HELP);
+        return TRUE;
+    }
+    for (CFrameWnd* pFrame = GetParentFrame(); pFrame != nullptr;
+         pFrame = pFrame->GetParentFrame()) {
+        if (pFrame->PreTranslateMessage(pMsg))
+            return TRUE;
+    }
+    return CPropertySheet::PreTranslateMessage(pMsg);
 }
 
 void CSearchActionSheet::OnContextMenu(CWnd*, CPoint point) {

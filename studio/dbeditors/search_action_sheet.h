@@ -82,6 +82,11 @@ public:
     // The tab that owns a find property id.
     static int TabOfProperty(int propertyId);
 
+    // F1 asks the main window for help. Other keys go first to the frames around the editor
+    // (their accelerators and menu keys), then to the sheet's own page switching; nothing is
+    // translated while the frame waits for a help click.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
     BOOL AcceptDroppedData(TDSInfoClipboard* clipboard) override;
     void RefreshJoinsPage() override;
 

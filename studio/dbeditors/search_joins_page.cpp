@@ -31,15 +31,7 @@ const corvane::res::DialogItemTemplate kItems[] = {
 const corvane::res::DialogTemplate kJoinsTemplate = {
     0, 0, 200, 100, WS_CHILD | DS_CONTROL, 0, "Joins", nullptr, 0, kItems};
 
-const corvane::res::StringEntry kStrings[] = {
-    {CSearchJoinsPage::IDS_HEADING_TABLE, "Table"},
-    {CSearchJoinsPage::IDS_HEADING_COLUMN, "Column"},
-    {CSearchJoinsPage::IDS_HEADING_OPERATOR, "Oper."},
-};
-
 UINT RegisterJoinsPage() {
-    static const bool strings = (corvane::res::RegisterStrings(kStrings), true);
-    (void)strings;
     return corvane::res::RegisterDialogOnce(CSearchJoinsPage::IDD, &kJoinsTemplate);
 }
 

@@ -23,7 +23,6 @@ class CSearchJoinsPage : public CSearchActionPage {
 public:
     enum { IDD = 178, IDC_JOINS_GRID = 1658 };
     // The headings of the grid's five columns (string resources).
-    enum { IDS_HEADING_TABLE = 63748, IDS_HEADING_COLUMN = 63742, IDS_HEADING_OPERATOR = 63743 };
     // The action item keeps the grid's column widths under this index while it exists.
     static constexpr int kColumnWidthSet = 1;
 

@@ -269,23 +269,24 @@ void CSelectionPage::SetupGridColumns() {
     GetClientRect(&client);
     const bool large = IsLargeDialogFont() != FALSE;
     const std::array<int, 2> summary = db::SummaryGridColumnWidths(client.Width(), large);
-    CStringArray headings;
+    CUIntArray headings;
     CUIntArray widths;
-    for (const char* heading : {"Function", "Column"})
+    for (UINT heading : {IDS_HEADING_FUNCTION, IDS_HEADING_COLUMN})
         headings.Add(heading);
     for (int width : summary)
         widths.Add(static_cast<UINT>(width));
-    m_summaryGrid.SetColumnsWithDefaultFormats(headings, widths);
+    m_summaryGrid.LoadColumnHeadings(headings, widths);
 
     const std::array<int, 7> criteria = db::GroupCriteriaColumnWidths(large);
     headings.RemoveAll();
     widths.RemoveAll();
-    for (const char* heading :
-         {" ", "Func.", "Column", "Oper.", "Value", "Incl. Empty", "Quote Value"})
+    for (UINT heading : {IDS_HEADING_CONJUNCTION, IDS_HEADING_FUNC, IDS_HEADING_COLUMN,
+                         IDS_HEADING_OPERATOR, IDS_HEADING_VALUE, IDS_HEADING_INCLUDE_EMPTY,
+                         IDS_HEADING_QUOTE_VALUE})
         headings.Add(heading);
     for (int width : criteria)
         widths.Add(static_cast<UINT>(width));
-    m_criteriaGrid.SetColumnsWithDefaultFormats(headings, widths);
+    m_criteriaGrid.LoadColumnHeadings(headings, widths);
 }
 
 void CSelectionPage::LayoutControls() {
@@ -440,11 +441,19 @@ LRESULT CSelectionPage::OnDropData(WPARAM wParam, LPARAM lParam) {
 LRESULT CSelectionPage::OnActionModified(WPARAM, LPARAM) {
     // The lists and grids changed their records: the page's lists follow; the message goes on.
     TakeGridRows();
+    RelinkOrderColumns();
     return 0;
+}
+
+void CSelectionPage::RelinkOrderColumns() {
+    // The ORDER BY list box inserts, moves and deletes its entries itself.
+    if (m_lists.RelinkOrderColumns() && m_orderByList.GetSafeHwnd() != nullptr)
+        m_orderByList.Refill(m_orderByList.GetTopIndex());
 }
 
 LRESULT CSelectionPage::OnListContentChanged(WPARAM, LPARAM) {
     TakeGridRows();
+    m_lists.RelinkOrderColumns();
     CWnd* focus = CWnd::GetFocus();
     if (IsWithin(focus, m_orderByList))
         m_lists.UnlinkOrphanedOrderColumns();

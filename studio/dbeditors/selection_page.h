@@ -115,6 +115,8 @@ protected:
     // Links a new ORDER BY entry, adding its column to the summary grid first where the type
     // asks for it.
     void LinkNewOrderColumn(COrderInfo* record, WPARAM wParam, LPARAM lParam);
+    // Links follow the ORDER BY entries to where the list box put them.
+    void RelinkOrderColumns();
 
     void OnSize(UINT nType, int cx, int cy);
     void OnSelectTypeChange();

@@ -718,6 +718,95 @@ def edit_an_action(s):
     expect_same_file(expected, saved)
 
 
+def sheet_tabs(image, region):
+    """The first line of dark text inside the region (left, top, right, bottom) that holds five
+    words side by side, apart from what else the line holds: a five-tab sheet's tab row, as
+    (left, right, middle y) of each tab's caption. Only text counts as ink (the tabs' frames and
+    the toolbar's small pictures do not)."""
+    left, top, right, bottom = region
+    flags = [any(image.grey(x, y) < 90 for x in range(left + 2, right - 2))
+             for y in range(top, bottom)]
+    for a, b in runs(flags, 1):
+        if b - a > 20:
+            continue  # a picture or a list, not a line of text
+        columns = [any(image.grey(x, y) < 90 for y in range(top + a, top + b))
+                   for x in range(left, right)]
+        words = [(left + c, left + d, top + (a + b) // 2) for c, d in runs(columns, 8)
+                 if 20 < d - c < 120]
+        groups = []
+        for word in words:
+            if groups and word[0] - groups[-1][-1][1] < 60:
+                groups[-1].append(word)
+            else:
+                groups.append([word])
+        for group in groups:
+            if len(group) == 5:
+                return group
+    return []
+
+
+def changed_region(before, after, window):
+    """The bounding box of the pixels that differ between two screenshots inside the window."""
+    left, top, width, height = window
+    xs, ys = [], []
+    for y in range(top, top + height, 2):
+        for x in range(left, left + width, 2):
+            if before.grey(x, y) != after.grey(x, y):
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        raise CaseFailed("nothing changed on the screen")
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def search_editor(s):
+    """Opens the Search action in its editor from the actions tree, clicks through its tabs,
+    closes it by its tab and leaves by File > Exit; nothing was edited, so the file is kept as
+    it was."""
+    path = os.path.join(s.scratch, "search.zaf")
+    shutil.copy(example(s.args, "every_action.zaf"), path)
+    with open(path, "rb") as f:
+        original = f.read()
+    s.start(path)
+    root = wait_for("the file's actions", lambda: s.expanders())[0]
+    s.click(root[0] + 40, root[1])
+    s.x("xdotool", "type", "--delay", "40", "findproducts")
+    s.settle()
+    # Only the editor changes the screen from here.
+    before = s.screenshot("before-editor")
+    s.x("xdotool", "key", "Return")
+    s.settle()
+    after = s.screenshot("search-editor")
+    region = changed_region(before, after, s.geometry(s.window))
+    # The editor opens at the region's left, the Search editor's initial width wide (the rest
+    # of the region is the file's window redrawn beside it).
+    region = (region[0], region[1], min(region[2], region[0] + 460), region[3])
+    tabs = sheet_tabs(after, region)
+    if not tabs:
+        raise CaseFailed("no row of five tabs in the editor at %s" % (region,))
+    # Each tab clicked shows another page below the tab row.
+    below = (region[0], tabs[0][2] + 12, region[2], region[3])
+    shown = []
+    for number in (1, 2, 3, 4, 0):
+        a, b, y = tabs[number]
+        s.click((a + b) // 2, y)
+        s.settle()
+        image = s.screenshot("tab-%d" % (number + 1))
+        shown.append(bytes(image.grey(x, y) for y in range(below[1], below[3], 3)
+                           for x in range(below[0], below[2], 3)))
+    if len(set(shown)) != 5:
+        raise CaseFailed("the five tabs showed %d different pages" % len(set(shown)))
+    s.expect_running("clicking through the Search editor's tabs")
+    s.click(*s.tab_close_button())
+    s.expect_running("closing the Search editor")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after looking through the Search editor")
+    with open(path, "rb") as f:
+        saved = f.read()
+    if saved != original:
+        expect_same_file(original.decode("utf-8"), saved.decode("utf-8", "replace"))
+
+
 def edit_a_mail(s):
     """Opens the Mail action's editor from the keyboard, types into its body, saves, and finds
     exactly that change in the file."""
@@ -819,6 +908,7 @@ CASES = {
     "edit-an-action": edit_an_action,
     "edit-a-mail": edit_a_mail,
     "new-class-method": new_class_method,
+    "search-editor": search_editor,
 }
 
 

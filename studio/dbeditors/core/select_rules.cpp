@@ -589,6 +589,48 @@ bool SelectLists::LinkOrderColumn(COrderInfo* entry, const std::vector<int>& sel
     return true;
 }
 
+bool SelectLists::RelinkOrderColumns() {
+    // By position in the list, as links count.
+    std::vector<COrderInfo*> entries;
+    for (INT_PTR i = 0; i < orderBy.GetCount(); ++i)
+        entries.push_back(RecordAt<COrderInfo>(orderBy, i));
+    const std::vector<CSearchColumnInfo*> selected = RecordsOf<CSearchColumnInfo>(columns);
+    std::vector<bool> linked(entries.size(), false);
+    bool relabelled = false;
+    for (CSearchColumnInfo* column : selected) {
+        const LONG link = column->m_nIndex;
+        const bool holds = link >= 0 && static_cast<size_t>(link) < entries.size() &&
+                           !linked[static_cast<size_t>(link)] &&
+                           entries[static_cast<size_t>(link)] != nullptr &&
+                           SameTableAndColumn(*entries[static_cast<size_t>(link)], *column);
+        if (holds)
+            linked[static_cast<size_t>(link)] = true;
+        else
+            column->m_nIndex = -1;
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (linked[i] || entries[i] == nullptr)
+            continue;
+        CSearchColumnInfo* found = nullptr;
+        for (bool sameFunction : {true, false}) {
+            for (CSearchColumnInfo* column : selected) {
+                if (found == nullptr && column->m_nIndex < 0 &&
+                    (sameFunction ? SameShownColumn(*column, *entries[i])
+                                  : SameTableAndColumn(*column, *entries[i])))
+                    found = column;
+            }
+        }
+        if (found == nullptr)
+            continue;
+        found->m_nIndex = static_cast<LONG>(i);
+        if (entries[i]->GetAggregate() != found->GetAggregate()) {
+            entries[i]->SetAggregate(found->GetAggregate());
+            relabelled = true;
+        }
+    }
+    return relabelled;
+}
+
 void SelectLists::SyncLinkedOrderColumns() {
     for (const CSearchColumnInfo* column : RecordsOf<CSearchColumnInfo>(columns)) {
         COrderInfo* entry = RecordAt<COrderInfo>(orderBy, column->m_nIndex);

@@ -105,6 +105,12 @@ public:
     // the entry takes that column's function. Unlinked: true only in Normal (a summary type
     // first adds the column, then links again).
     bool LinkOrderColumn(COrderInfo* entry, const std::vector<int>& selectedSummaryRows);
+    // After the ORDER BY list changed under its list box (entries inserted, moved or deleted):
+    // a link that no longer points at its column's entry is dropped, and every entry that no
+    // column links to is linked to an unlinked selected column of its table and column (one of
+    // the same function first), whose function it takes. An ORDER BY entry of a selected column
+    // is thereby saved as that column's position. True when an entry took another function.
+    bool RelinkOrderColumns();
     // Linked ORDER BY entries take their selected column's function.
     void SyncLinkedOrderColumns();
     // Links to ORDER BY entries that no longer show the column are dropped.

@@ -308,6 +308,42 @@ TEST_F(DialogTest, ChildSheetKeepsItsActivePageWhilePagesComeAndGo) {
     frame.DestroyWindow();
 }
 
+TEST_F(DialogTest, CtrlKeysInsideAChildSheetStepThroughItsPages) {
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                               300, nullptr, nullptr));
+    CountingPage a(kPageOne, 2001);
+    CountingPage b(kPageTwo, 2002);
+    CountingPage c(kPageOne, 2001);
+    CPropertySheet sheet;
+    for (CPropertyPage* page : {&a, &b, &c})
+        sheet.AddPage(page);
+    ASSERT_TRUE(sheet.Create(&frame));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_PageDown, Qt::ControlModifier, 2},
+        {Qt::Key_PageDown, Qt::ControlModifier, 0},
+        {Qt::Key_PageUp, Qt::ControlModifier, 2},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1},
+        {Qt::Key_PageDown, Qt::NoModifier, 1},
+        {Qt::Key_Tab, Qt::ShiftModifier, 1},
+    };
+    // From the first page's edit, then from the tab row, which has the focus after a step.
+    QWidget* target = a.GetDlgItem(2001)->GetWidget();
+    for (const auto& step : steps) {
+        QTest::keyClick(target, step.key, step.modifiers);
+        EXPECT_EQ(sheet.GetActiveIndex(), step.page) << step.key;
+        target = sheet.GetTabControl()->GetWidget();
+    }
+    EXPECT_TRUE(::IsWindowVisible(b.m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(a.m_hWnd));
+    frame.DestroyWindow();
+}
+
 TEST_F(DialogTest, FileDialogReturnsScriptedChoices) {
     char names[512] = {};
     CFileDialog open(TRUE, "txt", nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST,

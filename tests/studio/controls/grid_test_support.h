@@ -48,6 +48,22 @@ inline void OpenGrid(CGridListCtrl& grid, CWnd& owner, const CRect& rect, UINT i
 }
 
 // Selects exactly the rows.
+// The list's column headings, left to right: those of its columns, or of the first `count`
+// columns of its header.
+inline std::vector<std::string> ColumnHeadings(CDragListCtrl& list, int count = -1) {
+    std::vector<std::string> headings;
+    for (int column = 0; column < (count < 0 ? list.GetColumnCount() : count); ++column) {
+        char text[64] = {};
+        LVCOLUMN c{};
+        c.mask = LVCF_TEXT;
+        c.pszText = text;
+        c.cchTextMax = sizeof text;
+        EXPECT_TRUE(list.GetColumn(column, &c));
+        headings.emplace_back(text);
+    }
+    return headings;
+}
+
 inline void SelectRows(CDragListCtrl& grid, const std::vector<int>& rows) {
     grid.SetRowSelected(-1, FALSE);
     for (int r : rows)

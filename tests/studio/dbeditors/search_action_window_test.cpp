@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QSet>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,14 @@
 #include "platform/win32/modal_service.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/grid_test_support.h"
+#include "studio/controls/grids/joins_pages.h"
 #include "studio/dbeditors/core/search_layout.h"
 #include "studio/dbeditors/core/select_layout.h"
 #include "studio/dbeditors/database_editors.h"
 #include "studio/editors/data_source_chooser.h"
 #include "studio/editors/editor_frames.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_clipboard.h"
 
 // Last: the driver manager's headers name some types as the window layer does.
@@ -479,6 +482,98 @@ TEST_F(SearchEditor, ResultsOptionsFollowTheSelectType) {
     Close(editor);
 }
 
+// The grids' headings as the string table gives them.
+TEST_F(SearchEditor, GridHeadingsComeFromTheStringTable) {
+    OpenFile();
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    using Texts = std::vector<std::string>;
+    const Texts criteria = {" ", "Column", "Oper.", "Value", "Incl. Empty", "Quote Value"};
+    Texts group = criteria;
+    group.insert(group.begin() + 1, "Func.");
+    const struct {
+        CSearchActionPage* page;
+        std::function<CDragListCtrl&()> grid;
+        Texts headings;
+    } grids[] = {
+        {sheet.GetSelectionPage(), [&]() -> CDragListCtrl& { return sheet.GetSelectionPage()->SummaryGrid(); },
+         {"Function", "Column"}},
+        {sheet.GetSelectionPage(),
+         [&]() -> CDragListCtrl& { return sheet.GetSelectionPage()->CriteriaGrid(); }, group},
+        {sheet.GetCriteriaPage(), [&]() -> CDragListCtrl& { return sheet.GetCriteriaPage()->GetGrid(); },
+         criteria},
+        {sheet.GetJoinsPage(), [&]() -> CDragListCtrl& { return sheet.GetJoinsPage()->GetGrid(); },
+         {"Table", "Column", "Oper.", "Table", "Column"}},
+    };
+    for (const auto& g : grids) {
+        if (g.page == nullptr)
+            continue;
+        Show(sheet, g.page);
+        EXPECT_EQ(corvane::test::ColumnHeadings(g.grid()), g.headings) << g.page->GetCaption();
+    }
+    Close(editor);
+}
+
+// Keys in the editor: F1 asks for help, the frames' accelerators come before the sheet's own
+// keys, Ctrl+PgUp/PgDn step through the tabs, Return and Escape close nothing, and
+// while the frame waits for a help click the sheet leaves every key alone.
+TEST_F(SearchEditor, KeysReachTheFramesFirstAndStepThroughTheTabs) {
+    OpenFile();
+    Editor* editor = OpenSearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    CResultsPage& results = *sheet.GetResultsPage();
+    Show(sheet, &results);
+    CEdit& startRow = results.GetStartRowEdit();
+    startRow.SetFocus();
+    auto press = [](CWnd& to, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(to.GetWidget(), key, modifiers);
+        corvane::win::PumpMessages();
+    };
+
+    // Typed into the start row, saved by Ctrl+S there: the frame took the key.
+    startRow.SendMessage(EM_SETSEL, 0x7fffffff, 0x7fffffff);
+    QTest::keyClicks(startRow.GetWidget(), "2");
+    corvane::win::PumpMessages();
+    ASSERT_TRUE(document->IsModified());
+    press(startRow, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(WindowText(startRow), "12");
+
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape})
+        press(startRow, key);
+    EXPECT_EQ(item->GetFrameEditor(), editor);
+    EXPECT_NE(sheet.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(sheet.GetActivePage(), &results);
+
+    // Ctrl+Tab belongs to the window area around the editor (it goes to the next window).
+    const int tabs = sheet.GetPageCount();
+    int expected = sheet.GetActiveIndex();
+    CWnd* focus = &startRow;
+    for (int step : {1, 1, 1, -1, -1, -1, -1}) {
+        press(*focus, step > 0 ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::ControlModifier);
+        expected = (expected + step + tabs) % tabs;
+        EXPECT_EQ(sheet.GetActiveIndex(), expected) << step;
+        // The tab row holds the focus once the page it was on is hidden.
+        focus = sheet.GetTabControl();
+    }
+
+    // F1 asks the main window for help, once: the help page of this test's program is missing.
+    corvane::modal::ClearRecords();
+    corvane::modal::ExpectMessageBox("Unable to display help", IDOK);
+    press(*focus, Qt::Key_F1);
+    EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
+    EXPECT_EQ(corvane::modal::Records().size(), 1u);
+
+    // Waiting for a help click, the sheet switches no tab.
+    frame->m_bHelpMode = TRUE;
+    press(*focus, Qt::Key_PageDown, Qt::ControlModifier);
+    frame->m_bHelpMode = FALSE;
+    EXPECT_EQ(sheet.GetActiveIndex(), expected);
+    Close(editor);
+}
+
 TEST_F(SearchEditor, GridColumnWidthsOutliveTheEditorOfTheAction) {
     OpenFile();
     Editor* editor = OpenSearch();
@@ -576,18 +671,49 @@ protected:
         studio.Stop();
     }
 
-    // The table's columns dropped from the data-source view at a client point of the window.
-    void Drop(const std::string& table, CWnd& under, CPoint client) {
-        std::unique_ptr<CTableInfo> entry = TableEntry(table);
+    // The tables' columns (all, or those named) dropped from the data-source view at a client
+    // point of the window.
+    struct Dropped {
+        std::string table;
+        std::vector<std::string> only;
+    };
+    void Drop(const std::vector<Dropped>& tables, CWnd& under, CPoint client) {
+        std::vector<std::unique_ptr<CTableInfo>> entries;
         TDSInfoClipboard& clipboard = GetDSInfoClipboard();
         clipboard.Clear();
         clipboard.m_content = TDSInfoClipboard::Content::kCatalogColumns;
         clipboard.m_pDataSource = &source;
-        corvane::test::AddTableColumns(clipboard, {entry.get()});
+        for (const Dropped& d : tables) {
+            entries.push_back(TableEntry(d.table));
+            corvane::test::AddTableColumns(clipboard, {entries.back().get()}, d.only);
+        }
         under.ClientToScreen(&client);
         corvane::test::PostDrop(under, clipboard, client);
         corvane::win::PumpMessages();
         clipboard.Clear();
+    }
+    void Drop(const std::string& table, CWnd& under, CPoint client) {
+        Drop({{table, {}}}, under, client);
+    }
+    // The editor on the action made to name no table at all.
+    Editor* OpenEmptySearch() {
+        studio.OpenFile();
+        if (HasFatalFailure())
+            return nullptr;
+        const CSearchColumnArray noColumns;
+        const CCriteriaArray noCriteria;
+        const CJoinCriteriaArray noJoins;
+        CTextArray noTables;
+        studio.search->SetSearchColumns(&noColumns);
+        studio.search->SetCriteria(&noCriteria);
+        studio.search->SetJoinCriteria(&noJoins);
+        studio.search->SetTables(&noTables);
+        return studio.OpenSearch();
+    }
+    static CPoint EmptyArea(CWnd& page) {
+        CRect client;
+        page.GetClientRect(&client);
+        return CPoint(client.right - 4, client.bottom - 3);
     }
 
     EditorStudio studio;
@@ -614,17 +740,8 @@ TEST_P(SearchEditorCatalogue, ASecondTableDroppedIsProposedForAJoinOrNamedOnClos
         answerLater = c.later;
         asked.clear();
         warnings.clear();
-        ASSERT_NO_FATAL_FAILURE(studio.OpenFile());
         // Each case starts from an action that names no table.
-        const CSearchColumnArray noColumns;
-        const CCriteriaArray noCriteria;
-        const CJoinCriteriaArray noJoins;
-        CTextArray noTables;
-        studio.search->SetSearchColumns(&noColumns);
-        studio.search->SetCriteria(&noCriteria);
-        studio.search->SetJoinCriteria(&noJoins);
-        studio.search->SetTables(&noTables);
-        Editor* editor = studio.OpenSearch();
+        Editor* editor = OpenEmptySearch();
         ASSERT_NE(editor, nullptr);
         Sheet& sheet = editor->GetSheet();
         CSelectionPage* select = sheet.GetSelectionPage();
@@ -635,14 +752,13 @@ TEST_P(SearchEditorCatalogue, ASecondTableDroppedIsProposedForAJoinOrNamedOnClos
         }
         // The first table asks nothing.
         EditorStudio::Show(sheet, select);
-        CRect client;
-        select->GetClientRect(&client);
-        Drop(Q("people"), *select, CPoint(client.right - 4, client.bottom - 3));
+        Drop(Q("people"), *select, EmptyArea(*select));
         EXPECT_TRUE(asked.empty());
         EXPECT_FALSE(select->IsEmpty());
 
         CCriteriaPage& criteria = *sheet.GetCriteriaPage();
         EditorStudio::Show(sheet, &criteria);
+        CRect client;
         criteria.GetGrid().GetClientRect(&client);
         Drop(Q("orders", "north"), criteria.GetGrid(), client.CenterPoint());
         EXPECT_EQ(asked, std::vector<std::string>{Q("orders", "north")});
@@ -656,6 +772,86 @@ TEST_P(SearchEditorCatalogue, ASecondTableDroppedIsProposedForAJoinOrNamedOnClos
         EditorStudio::Close(editor);
         EXPECT_EQ(warnings, c.warnings);
     }
+}
+
+// Columns of two tables dropped on the Joins tab beside its grid become a join row between them.
+TEST_P(SearchEditorCatalogue, ColumnsDroppedBesideTheJoinGridBecomeAJoinRow) {
+    if (IsSkipped())
+        return;
+    Editor* editor = OpenEmptySearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    CSearchJoinsPage* joins = sheet.GetJoinsPage();
+    CSelectionPage* select = sheet.GetSelectionPage();
+    if (joins == nullptr || select == nullptr) {
+        EditorStudio::Close(editor);
+        GTEST_SKIP() << "no Select or Joins page in this program";
+    }
+    // The query's first table, from the data source the join rows then come from.
+    EditorStudio::Show(sheet, select);
+    Drop(Q("people"), *select, EmptyArea(*select));
+    EditorStudio::Show(sheet, joins);
+    // The data-source view's catalogue, from which the grid makes its rows.
+    struct ViewCatalogue : corvane::controls::IDataSourceViewCatalogue {
+        ~ViewCatalogue() override { DeleteObListContents(tables); }
+        const CObList* GetCatalogTables() override { return &tables; }
+        CObList tables;
+    } view;
+    for (const std::string& table : {Q("people"), Q("orders", "north")})
+        view.tables.AddTail(TableEntry(table).release());
+    auto* before = corvane::controls::SetDataSourceViewCatalogue(&view);
+    CRect grid;
+    joins->GetGrid().GetWindowRect(&grid);
+    joins->ScreenToClient(&grid);
+    // In the page's margin, above the grid's top left corner.
+    const CPoint beside(grid.left + 2, grid.top / 2);
+    ASSERT_GT(grid.top, 1);
+    Drop({{Q("people"), {"id"}}, {Q("orders", "north"), {"id"}}}, *joins, beside);
+    CListCtrl& rows = joins->GetGrid();
+    ASSERT_EQ(rows.GetItemCount(), 1);
+    // The row names the tables as the dropped columns do, without their owner.
+    EXPECT_EQ(rows.GetItemText(0, 0).Str(), "people");
+    EXPECT_EQ(rows.GetItemText(0, 1).Str(), "id");
+    EXPECT_EQ(rows.GetItemText(0, 3).Str(), "orders");
+    EXPECT_EQ(rows.GetItemText(0, 4).Str(), "id");
+    EditorStudio::Close(editor);
+    corvane::controls::SetDataSourceViewCatalogue(before);
+}
+
+// Once no column, criterion or join is left, the editor lets go of the dropped data source and
+// of the joined tables: the next table dropped is the query's first again and asks nothing.
+TEST_P(SearchEditorCatalogue, EmptiedListsLetGoOfTheDroppedDataSource) {
+    if (IsSkipped())
+        return;
+    Editor* editor = OpenEmptySearch();
+    ASSERT_NE(editor, nullptr);
+    Sheet& sheet = editor->GetSheet();
+    CSelectionPage* select = sheet.GetSelectionPage();
+    if (select == nullptr) {
+        EditorStudio::Close(editor);
+        GTEST_SKIP() << "no Select page in this program";
+    }
+    EditorStudio::Show(sheet, select);
+    Drop(Q("people"), *select, EmptyArea(*select));
+    CSelColumnsListBox& columns = select->ColumnsList();
+    ASSERT_EQ(columns.GetCount(), 2);
+    const std::string name = source.m_strName.Str();
+    EXPECT_EQ(columns.m_strDataSource.Str(), name);
+    EXPECT_EQ(sheet.GetCriteriaPage()->GetGrid().m_strDataSourceName.Str(), name);
+
+    // Every selected column deleted, with the user's yes.
+    columns.SelItemRange(TRUE, 0, columns.GetCount() - 1);
+    corvane::modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
+    columns.DeleteSelection(0, 0);
+    corvane::win::PumpMessages();
+    EXPECT_TRUE(select->IsEmpty());
+    EXPECT_EQ(columns.m_strDataSource.Str(), "");
+    EXPECT_EQ(sheet.GetCriteriaPage()->GetGrid().m_strDataSourceName.Str(), "");
+
+    Drop(Q("orders", "north"), *select, EmptyArea(*select));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(select->IsEmpty());
+    EditorStudio::Close(editor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SearchEditorCatalogue,

@@ -26,10 +26,13 @@
 #include "studio/workspace/core/table_column_info.h"
 
 #include "studio/dbeditors/core/rules_catalogue.h"
+#include "support/string_list_texts.h"
 
 namespace {
 
-using Texts = std::vector<std::string>;
+using corvane::test::Fill;
+using corvane::test::Strings;
+using corvane::test::Texts;
 
 // The join prompt as small as it can be: the table's question and the three answers.
 constexpr UINT kJoinPromptDialog = 30833;
@@ -119,19 +122,6 @@ TJoinCriteriaRec StoredJoin(const char* firstTable, const char* firstColumn,
     StoreFieldText(record.secondColumn, secondColumn);
     record.joinType = code;
     return record;
-}
-
-Texts Strings(const CStringList& list) {
-    Texts texts;
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
-        texts.push_back(list.GetNext(pos).Str());
-    return texts;
-}
-
-void Fill(CStringList& list, const Texts& texts) {
-    list.RemoveAll();
-    for (const std::string& text : texts)
-        list.AddTail(text.c_str());
 }
 
 // The stored joins as texts: the four names, the flag text, the self-join flag and the operator.

@@ -378,6 +378,32 @@ TEST_P(SelectionPageTest, CatalogueColumnsDroppedLandBySelectType) {
     }
 }
 
+// A column already selected and then dropped on ORDER BY is saved as its position, wherever the
+// list puts its entry.
+TEST_P(SelectionPageTest, ASelectedColumnDroppedOnOrderByIsSavedByItsPosition) {
+    if (IsSkipped())
+        return;
+    const std::string people = Q("people");
+    Store({{"id", people}, {"\"first name\"", people}});
+    page.LoadFromSpecification(&spec);
+    const Rows selected = {"S id|" + people, "S \"first name\"|" + people};
+    Drop(Q("people"), page.OrderByList(), CPoint(5, 5), {"first name"});
+    ASSERT_TRUE(page.SaveToSpecification());
+    Rows expected = selected;
+    expected.push_back("O 2||true");
+    EXPECT_EQ(Stored(), expected);
+
+    Drop(Q("people"), page.OrderByList(), CPoint(5, 5), {"id"});
+    ASSERT_EQ(page.OrderByList().GetCount(), 2);
+    ASSERT_TRUE(page.SaveToSpecification());
+    expected = selected;
+    for (POSITION pos = page.Lists().orderBy.GetHeadPosition(); pos != nullptr;) {
+        auto* entry = static_cast<CColumnBaseInfo*>(page.Lists().orderBy.GetNext(pos));
+        expected.push_back(entry->GetColumnName() == "id" ? "O 1||true" : "O 2||true");
+    }
+    EXPECT_EQ(Stored(), expected);
+}
+
 TEST_P(SelectionPageTest, GroupCriteriaGrowTheFrameAndShrinkItBack) {
     if (IsSkipped())
         return;

@@ -401,18 +401,7 @@ TEST_F(DragListTest, ColumnsFromArraysAndStringResources) {
         widths3.Add(w);
     ASSERT_TRUE(list.LoadColumnHeadings(ids, widths3));
     EXPECT_EQ(list.GetColumnCount(), 3);
-    auto heading = [&](int col) {
-        char text[64] = {};
-        LVCOLUMN c{};
-        c.mask = LVCF_TEXT;
-        c.pszText = text;
-        c.cchTextMax = sizeof text;
-        EXPECT_TRUE(list.GetColumn(col, &c));
-        return std::string(text);
-    };
-    EXPECT_EQ(heading(0), "Name");
-    EXPECT_EQ(heading(1), "");
-    EXPECT_EQ(heading(2), "");
+    EXPECT_EQ(corvane::test::ColumnHeadings(list), (std::vector<std::string>{"Name", "", ""}));
     EXPECT_EQ(list.GetColumnWidth(2), 90);
     EXPECT_EQ(list.GetColumnFormat(1), static_cast<DWORD>(-1));
 
@@ -423,9 +412,8 @@ TEST_F(DragListTest, ColumnsFromArraysAndStringResources) {
     ASSERT_TRUE(list.SetColumns(two, widths2, formats2));
     EXPECT_EQ(list.GetColumnCount(), 2);
     EXPECT_EQ(list.GetHeaderCtrl()->GetItemCount(), 5);
-    EXPECT_EQ(heading(0), "A");
-    EXPECT_EQ(heading(1), "B");
-    EXPECT_EQ(heading(2), "Name");
+    EXPECT_EQ(corvane::test::ColumnHeadings(list, 3),
+              (std::vector<std::string>{"A", "B", "Name"}));
     EXPECT_EQ(list.GetColumnFormat(1), 0u);
 
     list.SetColumnImageMap(1, {{"yes", 3}, {"no", 4}});

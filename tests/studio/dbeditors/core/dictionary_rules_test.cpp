@@ -7,17 +7,13 @@
 #include <vector>
 
 #include "studio/dbeditors/core/rules_catalogue.h"
+#include "support/string_list_texts.h"
 
 namespace corvane::dbeditors {
 namespace {
 
-using Texts = std::vector<std::string>;
-
-void Fill(CStringList& list, const Texts& texts) {
-    list.RemoveAll();
-    for (const std::string& text : texts)
-        list.AddTail(text.c_str());
-}
+using corvane::test::Fill;
+using corvane::test::Texts;
 
 Texts StoredTables(const TSearchSpecification& specification) {
     CTextArray tables;

@@ -9,11 +9,14 @@
 #include "studio/workspace/core/ds_clipboard.h"
 
 #include "studio/dbeditors/core/rules_catalogue.h"
+#include "support/string_list_texts.h"
 
 namespace corvane::dbeditors {
 namespace {
 
-using Texts = std::vector<std::string>;
+using corvane::test::Fill;
+using corvane::test::Strings;
+using corvane::test::Texts;
 
 TJoinCriteriaRec StoredJoin(const char* firstTable, const char* firstColumn,
                             const char* secondTable, const char* secondColumn) {
@@ -34,19 +37,6 @@ CJoinInfo* Join(const char* first, const char* second, const char* firstColumn =
     join->SetSecondTable(second);
     join->SetSecondColumn(secondColumn);
     return join;
-}
-
-Texts Strings(const CStringList& list) {
-    Texts texts;
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
-        texts.push_back(list.GetNext(pos).Str());
-    return texts;
-}
-
-void Fill(CStringList& list, const Texts& texts) {
-    list.RemoveAll();
-    for (const std::string& text : texts)
-        list.AddTail(text.c_str());
 }
 
 class JoinRows {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -487,6 +488,65 @@ TEST(SelectRules, OrderByEntriesFollowTheSelectedColumns) {
     free->m_strColumnName = "zip";
     EXPECT_TRUE(normal.LinkOrderColumn(free, {}));
     delete free;
+}
+
+// The ORDER BY list box puts, moves and deletes entries itself; the links then follow them, and
+// an entry of a column already selected is saved as that column's position.
+TEST(SelectRules, OrderByEntriesPutByTheListAreSavedByPosition) {
+    auto entry = [](const char* column, const char* function = "") {
+        auto* record = new COrderInfo;
+        record->m_strColumnName = column;
+        record->SetTableName("customers");
+        record->SetAggregate(function);
+        return record;
+    };
+    const struct {
+        const char* label;
+        std::initializer_list<Rows> order;
+        std::function<void(CObList&)> edit;
+        Rows saved;
+    } cases[] = {
+        {"a selected column appended", {}, [&](CObList& l) { l.AddTail(entry("ZIP")); },
+         {"2||true"}},
+        {"put before a linked entry", {{"1", ""}}, [&](CObList& l) { l.AddHead(entry("zip")); },
+         {"2||true", "1||true"}},
+        {"the entry before deleted",
+         {{"1", ""}, {"2", ""}},
+         [](CObList& l) { delete l.RemoveHead(); },
+         {"2||true"}},
+        {"two entries swapped",
+         {{"1", ""}, {"2", "", "false"}},
+         [](CObList& l) { l.AddTail(l.RemoveHead()); },
+         {"2||false", "1||true"}},
+        {"a column not selected", {}, [&](CObList& l) { l.AddTail(entry("id")); },
+         {"id|customers|true"}},
+    };
+    for (const auto& c : cases) {
+        TSearchSpecification spec;
+        Know(spec, {"customers.city", "customers.zip", "customers.id"});
+        StoreColumns(spec, {{"city", "customers"}, {"zip", "customers"}});
+        StoreOrder(spec, c.order);
+        SelectLists lists;
+        lists.Load(spec);
+        c.edit(lists.orderBy);
+        lists.RelinkOrderColumns();
+        lists.Save();
+        EXPECT_EQ(Order(spec), c.saved) << c.label;
+    }
+
+    // In a summary type the entry takes the function of the column it now names.
+    TSearchSpecification spec;
+    Know(spec, {"customers.city", "customers.zip"});
+    StoreColumns(spec, {{"city", "customers"}, {"SUM(customers.zip)", ""}});
+    StoreGroup(spec, {{"city", "customers"}});
+    SelectLists lists;
+    lists.Load(spec);
+    lists.orderBy.AddTail(entry("zip"));
+    EXPECT_TRUE(lists.RelinkOrderColumns());
+    EXPECT_EQ(Items<COrderInfo>(lists.orderBy)[0]->GetAggregate(), "SUM");
+    EXPECT_FALSE(lists.RelinkOrderColumns());
+    lists.Save();
+    EXPECT_EQ(Order(spec), Rows{"2||true"});
 }
 
 TEST(SelectRules, TablesAreCollectedOnce) {
