@@ -561,6 +561,11 @@ struct ShellServices {
     std::function<int(LPCSTR table, CWnd* parent, BOOL* later)> runJoinPrompt;
     // The syntax-check or compile options; TRUE with the record filled after OK.
     std::function<BOOL(BOOL compile, TBuildConfig* config, CWnd* parent)> runBuildOptions;
+    // The Field Properties dialog of a builder field (kind 0 a text field's CTextOptions, 1 a
+    // list's CObList of CFieldValue, 2 a check box's CCheckboxValues), edited in place and kept
+    // only on OK; TRUE when the dialog was shown, whichever button closed it.
+    std::function<BOOL(int kind, LPCSTR columnName, CObject* values, CWnd* parent)>
+        runFieldProperties;
 };
 
 // The one set of services of the process.

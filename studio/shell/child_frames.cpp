@@ -10,11 +10,13 @@
 
 IMPLEMENT_DYNCREATE(CMDIChildActionWnd, SECMDIChildWnd)
 IMPLEMENT_DYNCREATE(CMDIChildTextEditWnd, SECMDIChildWnd)
+IMPLEMENT_DYNCREATE(CRecordChildWnd, CMDIChildActionWnd)
 
 void LinkShellFrameClasses() {
     static const CRuntimeClass* const classes[] = {
         RUNTIME_CLASS(CMDIChildActionWnd), RUNTIME_CLASS(CMDIChildTextEditWnd),
-        RUNTIME_CLASS(CMDIChildQueryDocWnd), RUNTIME_CLASS(CMDIChildHTMLWnd)};
+        RUNTIME_CLASS(CMDIChildQueryDocWnd), RUNTIME_CLASS(CMDIChildHTMLWnd),
+        RUNTIME_CLASS(CRecordChildWnd)};
     (void)classes;
 }
 

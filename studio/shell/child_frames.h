@@ -41,6 +41,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The New Record Builder's editor frame: an editor frame the template names by its own class.
+class CRecordChildWnd : public CMDIChildActionWnd {
+    DECLARE_DYNCREATE(CRecordChildWnd)
+public:
+    CRecordChildWnd() = default;
+};
+
 class CMDIChildTextEditWnd : public SECMDIChildWnd {
     DECLARE_DYNCREATE(CMDIChildTextEditWnd)
 public:

@@ -345,7 +345,7 @@ TQuerySpecification* CRecordBuilder::MakeResponseAction(const CString& name) con
     if (!ResponseNeedsSearch()) {
         CString html = m_form.GetResponseHtml();
         ReplaceColumnTags(html);
-        return NewResultsActionWithText(name, CText(static_cast<LPCSTR>(html)));
+        return NewResultsActionWithText(name, ActionText(html));
     }
     auto action = std::make_unique<TSearchSpecification>();
     action->SetName(CText(static_cast<LPCSTR>(name)));
@@ -364,7 +364,7 @@ TQuerySpecification* CRecordBuilder::MakeResponseAction(const CString& name) con
     action->DataDictionaryArray()->AssignArray(dictionary);
     const CText maxRows("1");
     action->SetMaxRows(&maxRows);
-    const CText html(static_cast<LPCSTR>(m_form.GetResponseHtml()));
+    const CText html = ActionText(m_form.GetResponseHtml());
     action->SetResultsOutput(&html);
     return action.release();
 }

@@ -18,6 +18,7 @@
 #include "platform/dde/instance_channel.h"
 #include "platform/registry/locations.h"
 #include "platform/scc/provider_registration.h"
+#include "studio/builders/builders_registration.h"
 #include "studio/dbeditors/database_editors.h"
 #include "studio/editors/action_editors.h"
 #include "studio/shell/admin_app.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
     corvane::shell::RegisterStudioWindows();
     corvane::editors::RegisterActionEditors();
     corvane::dbeditors::RegisterDatabaseEditors();
+    corvane::builders::RegisterBuilders();
     const int code = AfxWinMain(argc, argv);
     corvane::dde::InstanceChannel::Stop();
     return code;

@@ -1,0 +1,16 @@
+#include "studio/builders/builders_registration.h"
+
+#include "studio/builders/new_record_cols_list.h"
+#include "studio/builders/record_builder_document.h"
+#include "studio/builders/record_builder_window.h"
+
+namespace corvane::builders {
+
+void RegisterBuilders() {
+    // Named here so that the linker keeps the classes the shell creates by name.
+    (void)RUNTIME_CLASS(CRecordBuilderDocument);
+    (void)RUNTIME_CLASS(CRecordBuilderWindow);
+    (void)RUNTIME_CLASS(CNewRecordColsListBox);
+}
+
+}  // namespace corvane::builders

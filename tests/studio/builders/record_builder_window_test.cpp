@@ -1,0 +1,819 @@
+// The New Record Builder editor on the builder action of a real application file, opened from
+// the actions window in its own frame: its layout and tool bar, the document's commands and
+// dialogs, Build Actions refused and carried out, and a too-long text that holds the editor.
+// Then, on SQLite and PostgreSQL catalogues read through unixODBC, tables dropped onto the list,
+// the selection's Required box, a field type, deletion, and the built group saved, checked with
+// xmllint and reopened byte for byte.
+
+#include "studio/builders/record_builder_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/dml_generators.h"
+#include "model/action_harness.h"
+#include "model/modify_actions.h"
+#include "model/new_record_builder_action.h"
+#include "model/property_search.h"
+#include "platform/win32/modal_service.h"
+#include "platform/afx/dialog.h"
+#include "studio/builders/builder_dialogs.h"
+#include "studio/builders/builders_registration.h"
+#include "studio/builders/core/builder_test_support.h"
+#include "studio/builders/core/new_record_editing.h"
+#include "studio/builders/core/page_models.h"
+#include "studio/builders/record_builder_document.h"
+#include "studio/controls/grid_test_support.h"
+#include "studio/editors/editor_frames.h"
+#include "studio/shell/child_frames.h"
+#include "studio/workspace/core/ds_clipboard.h"
+#include "support/corvane_home.h"
+#include "support/text_string.h"
+#include "support/test_server_context.h"
+
+// Last: the driver manager's headers name some types as the window layer does.
+#define HWND OdbcHWND
+#define HINSTANCE OdbcHINSTANCE
+#define ULONG OdbcULONG
+#define WCHAR OdbcWCHAR
+#define LPWSTR OdbcLPWSTR
+#define LPCWSTR OdbcLPCWSTR
+#include "data/odbc_test_support.h"
+#undef HWND
+#undef HINSTANCE
+#undef ULONG
+#undef WCHAR
+#undef LPWSTR
+#undef LPCWSTR
+
+namespace {
+
+namespace nb = corvane::builders;
+using Editor = CRecordBuilderWindow;
+constexpr UINT kFieldDialog = 30911;
+
+std::string Str(const CString& text) {
+    return static_cast<LPCSTR>(text);
+}
+std::string WindowText(const CWnd& wnd) {
+    CString text;
+    wnd.GetWindowText(text);
+    return Str(text);
+}
+std::string Text(const CText& text) {
+    return text.IsEmpty() ? std::string() : std::string(text.GetString());
+}
+
+// The form as a browser reads and posts it: Python's html.parser finds the form's inputs, the
+// given values fill them (the others keep theirs), urllib encodes the body as a browser does,
+// and the arguments the server reads (the action's query string and the body) come back decoded.
+std::vector<std::pair<std::string, std::string>> PostForm(
+    const std::string& html, const std::vector<std::pair<std::string, std::string>>& values) {
+    const std::string folder = corvane::test::MakeTempDir("form");
+    corvane::test::WriteFile(folder + "/form.html", html);
+    std::string given;
+    for (const auto& [name, value] : values)
+        given += name + "\t" + value + "\n";
+    corvane::test::WriteFile(folder + "/values.txt", given);
+    corvane::test::WriteFile(folder + "/post.py", R"(import sys, urllib.parse
+from html.parser import HTMLParser
+folder = sys.argv[1]
+given = dict(l.split("\t", 1) for l in open(folder + "/values.txt").read().splitlines())
+class Form(HTMLParser):
+    action = ""
+    fields = []
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == "form":
+            Form.action = a.get("action", "")
+        elif tag == "input" and a.get("type", "text") in ("text", "hidden", "password"):
+            Form.fields.append((a["name"], given.get(a["name"], a.get("value", ""))))
+Form().feed(open(folder + "/form.html", encoding="latin-1").read())
+body = urllib.parse.urlencode(Form.fields)
+query = Form.action.split("?", 1)[1] if "?" in Form.action else ""
+args = [(k, v) for k, v in urllib.parse.parse_qsl(query) if not k.startswith("<@")]
+args += urllib.parse.parse_qsl(body, keep_blank_values=True)
+for k, v in args:
+    print(k + "\t" + v)
+)");
+    std::vector<std::pair<std::string, std::string>> args;
+    FILE* out = ::popen(("python3 " + folder + "/post.py " + folder).c_str(), "r");
+    if (out == nullptr)
+        return args;
+    char line[512];
+    while (std::fgets(line, sizeof line, out) != nullptr) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        const size_t tab = text.find('\t');
+        if (tab != std::string::npos)
+            args.emplace_back(text.substr(0, tab), text.substr(tab + 1));
+    }
+    ::pclose(out);
+    return args;
+}
+
+// The Field Properties dialog as small as it can be: a real dialog the modal script answers.
+struct FieldDialogCall {
+    int kind;
+    std::string column;
+};
+std::vector<FieldDialogCall>& FieldDialogCalls() {
+    static std::vector<FieldDialogCall> calls;
+    return calls;
+}
+void InstallFieldDialog() {
+    static const corvane::res::DialogItemTemplate items[] = {
+        {"BUTTON", IDOK, "OK", 7, 7, 50, 14, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0},
+        {"BUTTON", IDCANCEL, "Cancel", 7, 25, 50, 14, WS_CHILD | WS_VISIBLE, 0},
+    };
+    static const corvane::res::DialogTemplate dialog = {
+        0, 0, 70, 46, WS_POPUP | WS_CAPTION, 0, "Field Properties", nullptr, 0, items};
+    corvane::res::RegisterDialog(kFieldDialog, &dialog);
+    corvane::shell::Services().runFieldProperties = [](int kind, LPCSTR column, CObject*,
+                                                        CWnd* parent) {
+        FieldDialogCalls().push_back({kind, column});
+        CDialog dialog(kFieldDialog, parent);
+        dialog.DoModal();
+        return TRUE;
+    };
+}
+
+class RecordBuilder : public EditorFramesStudio {
+protected:
+    void BeforeStart() override { corvane::builders::RegisterBuilders(); }
+    void SetUp() override {
+        EditorFramesStudio::SetUp();
+        if (HasFatalFailure())
+            return;
+        InstallFieldDialog();
+        FieldDialogCalls().clear();
+        path = CopyExample("every_action.zaf", "builder.zaf");
+    }
+    void TearDown() override {
+        GetDSInfoClipboard().Clear();
+        corvane::shell::Services().runFieldProperties = nullptr;
+        EditorFramesStudio::TearDown();
+    }
+    void OpenFile(const char* name = "NewProduct") {
+        Open(path);
+        ASSERT_NE(window, nullptr);
+        item = Item(name);
+        ASSERT_NE(item, nullptr);
+        action = dynamic_cast<TInsertGroupSpecification*>(item->GetSpecification());
+        ASSERT_NE(action, nullptr);
+    }
+    std::string FolderPath(const char* name) const { return folder + "/" + name; }
+    // The editor as the actions window opens it.
+    Editor* OpenBuilder() {
+        window->OpenItemEditor(item);
+        corvane::win::PumpMessages();
+        return dynamic_cast<Editor*>(item->GetFrameEditor());
+    }
+    static CRecordBuilderDocument& Document(Editor& editor) {
+        return *editor.GetBuilderDocument();
+    }
+    static void Command(Editor& editor, UINT id) {
+        editor.GetParentFrame()->SendMessage(WM_COMMAND, id, 0);
+        corvane::win::PumpMessages();
+    }
+    std::vector<std::string> Rows(Editor& editor) {
+        std::vector<std::string> rows;
+        CNewRecordColsListBox& list = editor.GetColumnList();
+        for (int i = 0; i < list.GetCount(); ++i) {
+            CString text;
+            list.GetText(i, text);
+            rows.push_back(Str(text));
+        }
+        return rows;
+    }
+    // The action's columns as stored: name, required ("*").
+    std::vector<std::string> StoredColumns() {
+        std::vector<std::string> names;
+        TInsertColumnInfoArray columns;
+        action->GetInsertColumns(columns);
+        for (uint32_t i = 0; i < columns.GetCount(); ++i) {
+            const TInsertColumnRec& record = columns.At(i);
+            names.push_back(std::string(record.columnName) + (record.required > 0 ? "*" : ""));
+        }
+        return names;
+    }
+    // The data source the action names.
+    std::string ActionDataSource() {
+        std::unique_ptr<CDSPref> definition(CDSPref::FromSourceSpecification(action));
+        return definition != nullptr ? Str(definition->GetName()) : std::string();
+    }
+    // A form column as the list shows it.
+    static CNRFormColumnInfo* Column(Editor& editor, int row) {
+        return dynamic_cast<CNRFormColumnInfo*>(editor.GetColumnList().GetItemRecord(row));
+    }
+
+    std::string path;
+    CActionItem* item = nullptr;
+    TInsertGroupSpecification* action = nullptr;
+};
+
+TEST_F(RecordBuilder, OpensInItsFrameWithToolBarListAndColumnOptions) {
+    OpenFile();
+    Editor* editor = OpenBuilder();
+    ASSERT_NE(editor, nullptr);
+    auto* frame = dynamic_cast<CRecordChildWnd*>(editor->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    const int scale = IsLargeDialogFont() ? 5 : 4;
+    EXPECT_EQ(frame->GetMinTrackSize(), CPoint(350 * scale / 4, 250 * scale / 4));
+    EXPECT_NE(dynamic_cast<CRecordBuilderDocument*>(editor->GetEditorDocument()), nullptr);
+    CRecordBuilderToolBar& bar = editor->GetToolBar();
+    ASSERT_NE(bar.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(WindowText(bar), "Record Builder");
+    EXPECT_EQ(WindowText(bar.GetBuildButton()), "Build Actions");
+    EXPECT_EQ(bar.GetBuildButton().GetDlgCtrlID(), static_cast<int>(nb::ID_RB_BUILD_ACTIONS));
+    // The list takes 35 % of the width inside the margins, the options group the rest.
+    CRect list, group;
+    editor->GetColumnList().GetWindowRect(&list);
+    editor->GetDlgItem(Editor::IDC_OPTIONS_GROUP)->GetWindowRect(&group);
+    EXPECT_LT(list.right, group.left);
+    EXPECT_GT(list.Height(), 50);
+    // No column selected: the options are empty and disabled.
+    EXPECT_EQ(editor->GetCurrentColumn(), nullptr);
+    EXPECT_FALSE(editor->GetTitleEdit().IsWindowEnabled());
+    EXPECT_FALSE(editor->GetRequiredBox().IsWindowEnabled());
+    // The new action's defaults reach it only when it is new: this one keeps its empty texts.
+    CText header;
+    action->GetHeaderOutput(header);
+    EXPECT_EQ(Text(header), "");
+
+    const QImage shot = editor->GetParentFrame()->GetWidget()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_NE(shot.pixel(5, 5), shot.pixel(shot.width() / 2, shot.height() - 20));
+    Close(editor);
+}
+
+TEST_F(RecordBuilder, ANewActionGetsTheDefaultTextsAndASavedOneLoads) {
+    OpenFile();
+    item->SetNewItem(TRUE);
+    Editor* editor = OpenBuilder();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(item->IsNewItem());
+    CText text;
+    action->GetSaveButtonTitle(text);
+    EXPECT_EQ(Text(text), "Save");
+    action->GetResetButtonTitle(text);
+    EXPECT_EQ(Text(text), "Reset Values");
+    Close(editor);
+
+    // A saved action's columns, titles and values come back into the form.
+    CFormInfo form;
+    auto* column = new CNRFormColumnInfo;
+    column->SetColumnName("name");
+    column->SetTableName("products");
+    column->SetFieldTitle("Product name");
+    column->SetInputType(nb::kInputPopupMenu);
+    column->GetValueList().AddTail(new CFieldValue("Tea", "tea"));
+    form.AddColumn(column);
+    form.GetButtonTitles().SetSaveTitle("Store");
+    ASSERT_TRUE(form.WriteToAction(*action, FALSE, nullptr));
+    editor = OpenBuilder();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Rows(*editor), std::vector<std::string>{"products.name"});
+    EXPECT_EQ(Str(Document(*editor).GetForm().GetButtonTitles().GetSaveTitle()), "Store");
+    CNRFormColumnInfo* loaded = Column(*editor, 0);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetValueList().GetCount(), 1);
+
+    // Find and replace over the field titles.
+    CActionMatch match;
+    ASSERT_TRUE(editor->GetFindStart(match, TRUE));
+    EXPECT_EQ(match.GetPropertyId(), Editor::kTitleProperty);
+    match.SetLocation(Editor::kTitleProperty, 0);
+    match.SetRange(8, 4);
+    editor->ShowMatch(match);
+    EXPECT_EQ(editor->GetCurrentColumn(), loaded);
+    int start = 0, end = 0;
+    editor->GetTitleEdit().GetSel(start, end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(8, 12));
+    editor->ReplaceMatch(match, 0, "title");
+    EXPECT_EQ(Str(loaded->GetFieldTitle()), "Product title");
+    Close(editor);
+}
+
+TEST_F(RecordBuilder, DocumentCommandsRunTheirDialogsAndPages) {
+    OpenFile();
+    item->SetNewItem(TRUE);
+    Editor* editor = OpenBuilder();
+    ASSERT_NE(editor, nullptr);
+    CRecordBuilderDocument& document = Document(*editor);
+    CFormButtonTitles& titles = document.GetForm().GetButtonTitles();
+    for (UINT id : {nb::ID_RB_BUTTON_TITLES, nb::ID_RB_FOOTER_HTML, nb::ID_RB_PAGE_FORMAT,
+                    nb::ID_RB_HEADER_HTML, nb::ID_RB_RESPONSE_HTML})
+        EXPECT_EQ(UpdatedState(&document, id), 1) << id;
+
+    // Button Titles: Cancel changes nothing; OK stores the typed captions, an emptied one kept.
+    document.SetModifiedFlag(FALSE);
+    this->document->SetModifiedFlag(FALSE);
+    corvane::modal::ExpectDialog(CButtonTitlesDlg::IDD, [](const corvane::modal::Request& r) {
+        auto* dialog = static_cast<CDialog*>(r.object);
+        EXPECT_EQ(WindowText(*dialog->GetDlgItem(1301)), "&Save:");
+        EXPECT_EQ(WindowText(*dialog->GetDlgItem(1284)), "Save");
+        EXPECT_FALSE(dialog->GetDlgItem(1288)->IsWindowVisible());
+        dialog->GetDlgItem(1284)->SetWindowText("Keep");
+        return IDCANCEL;
+    });
+    Command(*editor, nb::ID_RB_BUTTON_TITLES);
+    EXPECT_EQ(Str(titles.GetSaveTitle()), "Save");
+    EXPECT_FALSE(this->document->IsModified());
+    corvane::modal::ExpectDialog(CButtonTitlesDlg::IDD, [](const corvane::modal::Request& r) {
+        auto* dialog = static_cast<CDialog*>(r.object);
+        dialog->GetDlgItem(1284)->SetWindowText("Store");
+        dialog->GetDlgItem(1286)->SetWindowText("");
+        return IDOK;
+    });
+    Command(*editor, nb::ID_RB_BUTTON_TITLES);
+    EXPECT_EQ(Str(titles.GetSaveTitle()), "Store");
+    EXPECT_EQ(Str(titles.GetResetTitle()), "Reset Values");
+    EXPECT_TRUE(this->document->IsModified());
+    CText text;
+    action->GetSaveButtonTitle(text);
+    EXPECT_EQ(Text(text), "Store");
+
+    // Page Format: "0" shows as "none", a typed colour is stored as typed.
+    corvane::modal::ExpectDialog(CPageFormatDlg::IDD, [](const corvane::modal::Request& r) {
+        auto* dialog = static_cast<CDialog*>(r.object);
+        EXPECT_EQ(WindowText(*dialog->GetDlgItem(1591)), "none");
+        EXPECT_EQ(WindowText(*dialog->GetDlgItem(1592)), "default");
+        dialog->GetDlgItem(1593)->SetWindowText("#C0FFEE");
+        return IDOK;
+    });
+    Command(*editor, nb::ID_RB_PAGE_FORMAT);
+    EXPECT_EQ(Str(document.GetForm().GetPageFormat().m_strBorderWidth), "none");
+    EXPECT_EQ(Str(document.GetForm().GetPageFormat().m_strBackgroundColor), "#C0FFEE");
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    // The stored default goes again, so that later forms start from the built-in format.
+    app->WriteProfileString("Record Builder Page Format", nullptr, nullptr);
+
+    Close(editor);
+}
+
+TEST_F(RecordBuilder, BuildActionsIsRefusedReadOnlyAndWithoutColumns) {
+    OpenFile();
+    Editor* editor = OpenBuilder();
+    ASSERT_NE(editor, nullptr);
+    const int before = window->GetActionItemList()->GetCount();
+    // No column: the document says why and the group stays.
+    corvane::modal::ExpectMessageBox("You must specify at least one column", IDOK);
+    Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(window->GetActionItemList()->GetCount(), before);
+    Close(editor);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    document->OnCloseDocument();
+    OpenFile();
+    editor = OpenBuilder();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->IsEditable());
+    CRecordBuilderDocument& builderDocument = Document(*editor);
+    for (UINT id : {nb::ID_RB_BUTTON_TITLES, nb::ID_RB_PAGE_FORMAT, nb::ID_RB_HEADER_HTML})
+        EXPECT_EQ(UpdatedState(&builderDocument, id), 0) << id;
+    corvane::modal::ExpectMessageBox("may not be changed", IDOK);
+    Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    Close(editor);
+    ::chmod(path.c_str(), 0644);
+}
+
+TEST_F(RecordBuilder, ATextLongerThanItsFieldIsRefusedAndHoldsTheEditor) {
+    OpenFile();
+    Editor* editor = OpenBuilder();
+    ASSERT_NE(editor, nullptr);
+    // The edits take 127 characters; the text stays whole.
+    EXPECT_EQ(editor->GetTitleEdit().GetLimitText(), 127u);
+    EXPECT_EQ(editor->GetValueEdit().GetLimitText(), 127u);
+    auto* column = new CNRFormColumnInfo;
+    column->SetColumnName("name");
+    column->SetTableName("products");
+    const std::string longTitle(140, 't');
+    column->SetFieldTitle(longTitle.c_str());
+    Document(*editor).GetForm().AddColumn(column);
+    corvane::modal::ExpectMessageBox(longTitle, IDOK);
+    EXPECT_FALSE(editor->ValidateInput());
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    // The action keeps what it had.
+    EXPECT_TRUE(StoredColumns().empty());
+    column->SetFieldTitle("Name");
+    EXPECT_TRUE(editor->ValidateInput());
+    Close(editor);
+}
+
+// ---- On real catalogues ------------------------------------------------------------------
+
+// The builder's studio started inside a test of the catalogue's drivers, with a catalogue of
+// "products" as the sample database has it and "customers", on PostgreSQL in schema "shop".
+class BuilderStudio : public RecordBuilder {
+public:
+    void Start() { SetUp(); }
+    void Stop() {
+        if (app != nullptr)
+            TearDown();
+    }
+    void TestBody() override {}
+    using RecordBuilder::action;
+    using RecordBuilder::Close;
+    using RecordBuilder::FolderPath;
+    using RecordBuilder::Column;
+    using RecordBuilder::Command;
+    using RecordBuilder::document;
+    using RecordBuilder::Item;
+    using RecordBuilder::item;
+    using RecordBuilder::OpenBuilder;
+    using RecordBuilder::OpenFile;
+    using RecordBuilder::path;
+    using RecordBuilder::Rows;
+    using RecordBuilder::Save;
+    using RecordBuilder::StoredColumns;
+    using RecordBuilder::ActionDataSource;
+    using RecordBuilder::Tree;
+    using RecordBuilder::window;
+};
+
+class RecordBuilderCatalogue : public corvane::test::ODBCDriverTest,
+                               public corvane::shell::CCurrentDataSourceCatalog,
+                               public nb::CCatalogTableColumns {
+protected:
+    void SetUp() override {
+        studio.Start();
+        if (HasFatalFailure())
+            return;
+        PrepareDriver();
+        if (IsSkipped())
+            return;
+        const std::string tables =
+            "CREATE TABLE products (id INTEGER PRIMARY KEY, name VARCHAR(60) NOT NULL, "
+            "category VARCHAR(30) NOT NULL, price DECIMAL(10,2), sold INTEGER NOT NULL "
+            "DEFAULT 1);\n"
+            "CREATE TABLE customers (id integer primary key, name varchar(20));\n";
+        if (GetParam().postgres) {
+            owner = "shop";
+            Outside("DROP SCHEMA IF EXISTS shop CASCADE; CREATE SCHEMA shop; SET search_path TO "
+                    "shop;\n" +
+                    tables);
+        } else {
+            std::remove(corvane::test::ODBCTestConfig::SqliteDatabase().c_str());
+            Outside(tables);
+        }
+        ReadCatalogue();
+        before = corvane::shell::SetCurrentDataSourceCatalog(this);
+        source.m_dwKind = MakeTypeCode("odbc");
+        source.m_strName = source.m_strHost = GetParam().postgres ? "postgres" : "sqlite";
+    }
+    void TearDown() override {
+        GetDSInfoClipboard().Clear();
+        if (!IsSkipped() && before != nullptr)
+            corvane::shell::SetCurrentDataSourceCatalog(before);
+        studio.Stop();
+    }
+
+    const TTableCatalogRec* FindTable(const CString& name) override {
+        const Table* table = Find(name);
+        return table != nullptr ? &table->record : nullptr;
+    }
+    const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) override {
+        const Table* found = Find(table);
+        if (found == nullptr)
+            return nullptr;
+        for (const TColumnCatalogRec& c : found->columns)
+            if (column.CompareNoCase(c.column) == 0)
+                return &c;
+        return nullptr;
+    }
+    void ListColumns(const TTableCatalogRec& table,
+                     std::vector<const TColumnCatalogRec*>& columns) override {
+        if (const Table* found = Find(table.table))
+            for (const TColumnCatalogRec& c : found->columns)
+                columns.push_back(&c);
+    }
+
+    // The tables' columns on the clipboard, dropped at a screen point as the data-source tree
+    // drops them.
+    void Drop(const std::vector<std::string>& names, CWnd& under, CPoint screen) {
+        std::vector<std::unique_ptr<CTableInfo>> entries;
+        std::vector<CTableInfo*> tables;
+        for (const std::string& name : names) {
+            entries.push_back(Entry(name));
+            tables.push_back(entries.back().get());
+        }
+        TDSInfoClipboard& clipboard = GetDSInfoClipboard();
+        clipboard.Clear();
+        clipboard.m_pDataSource = &source;
+        corvane::test::AddTableColumns(clipboard, tables);
+        corvane::test::PostDrop(under, clipboard, screen);
+        corvane::win::PumpMessages();
+        clipboard.Clear();
+    }
+
+    BuilderStudio studio;
+    CDSPref source;
+    std::string owner;
+
+private:
+    struct Table {
+        TTableCatalogRec record;
+        std::vector<TColumnCatalogRec> columns;
+    };
+    const Table* Find(const CString& qualified) const {
+        CString name = qualified;
+        CString prefix;
+        SplitQualifiedName(name, prefix);
+        for (const Table& table : tables_)
+            if (name.CompareNoCase(table.record.table) == 0)
+                return &table;
+        return nullptr;
+    }
+    std::unique_ptr<CTableInfo> Entry(const std::string& name) const {
+        auto info = std::make_unique<CTableInfo>();
+        const Table* table = Find(name.c_str());
+        EXPECT_NE(table, nullptr) << name;
+        if (table == nullptr)
+            return info;
+        info->SetName(table->record.table);
+        info->SetOwner(table->record.owner);
+        for (const TColumnCatalogRec& column : table->columns)
+            info->AddColumn(new CColumnInfo(column, &table->record));
+        return info;
+    }
+    void ReadCatalogue() {
+        auto data = corvane::test::MakeSource(login_);
+        ASSERT_EQ(data->OpenConnection(0, 0), 0);
+        Array lent("catalog", "LOC@1", &corvane::test::ResultStore(), 0, 0);
+        data->SetResultArray(&lent);
+        CTableCatalogArray all;
+        data->GetTableCatalog(&all, nullptr);
+        for (uint32_t i = 0; i < all.GetCount(); ++i) {
+            Table table{*all.RecordAt(i), {}};
+            const std::string name = table.record.table;
+            if ((name != "products" && name != "customers") ||
+                (GetParam().postgres && std::string(table.record.owner) != "shop"))
+                continue;
+            CColumnCatalogArray columns;
+            lent.Resize(0, 0);
+            data->GetColumnCatalog(&table.record, &columns);
+            for (uint32_t c = 0; c < columns.GetCount(); ++c)
+                table.columns.push_back(*columns.RecordAt(c));
+            tables_.push_back(table);
+        }
+        data->SetResultArray(nullptr);
+        ASSERT_EQ(tables_.size(), 2u);
+    }
+
+    std::vector<Table> tables_;
+    corvane::shell::CCurrentDataSourceCatalog* before = nullptr;
+};
+
+TEST_P(RecordBuilderCatalogue, DroppedColumnsSelectionsDeletionAndTheBuiltGroup) {
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(studio.OpenFile());
+    Editor* editor = studio.OpenBuilder();
+    ASSERT_NE(editor, nullptr);
+    CNewRecordColsListBox& list = editor->GetColumnList();
+    const CPoint below = corvane::test::BelowRowsPoint(list);
+
+    // A whole table onto the empty list: every column in catalogue order, selected, NOT NULL
+    // required, and the data source adopted by the action.
+    Drop({"products"}, list, below);
+    const std::vector<std::string> rows = {"products.id", "products.name", "products.category",
+                                           "products.price", "products.sold"};
+    EXPECT_EQ(studio.Rows(*editor), rows);
+    EXPECT_EQ(list.GetSelCount(), 5);
+    EXPECT_TRUE(BuilderStudio::Column(*editor, 1)->GetRequired());
+    EXPECT_TRUE(BuilderStudio::Column(*editor, 1)->GetNotNull());
+    EXPECT_EQ(studio.ActionDataSource(), Str(source.GetName()));
+    EXPECT_EQ(Str(list.m_strDataSource), Str(source.GetName()));
+    // The drop was announced: the action holds the columns.
+    std::vector<std::string> stored = studio.StoredColumns();
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(stored.begin() + 1, stored.end()),
+              (std::vector<std::string>{"name*", "category*", "price", "sold*"}));
+
+    // Again, dropped on the window: nothing added, the duplicates named once.
+    corvane::modal::ExpectMessageBox("must be unique", IDOK);
+    CRect client;
+    editor->GetClientRect(&client);
+    Drop({"products"}, *editor,
+         corvane::test::ScreenPointOf(*editor, CPoint(client.right - 3, client.bottom - 3)));
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(studio.Rows(*editor), rows);
+
+    // Another table, and two tables at once: refused with the one-table message, the action's
+    // data source as it was.
+    for (const std::vector<std::string>& tables :
+         {std::vector<std::string>{"customers"}, std::vector<std::string>{"products", "customers"}}) {
+        corvane::modal::ExpectMessageBox("only one table at a time", IDOK);
+        Drop(tables, list, below);
+        EXPECT_TRUE(corvane::modal::VerifyAndClear()) << tables.size();
+        EXPECT_EQ(studio.Rows(*editor), rows);
+        EXPECT_EQ(studio.ActionDataSource(), Str(source.GetName()));
+    }
+
+    // One row: its options. A Ctrl click adds a second: no current column, the Required box
+    // speaks for both and goes grey; a click makes it unchecked for both, another checked.
+    auto click = [&](int row, Qt::KeyboardModifiers keys) {
+        CRect rect;
+        list.GetItemRect(row, &rect);
+        const CPoint at(rect.left + 30, rect.top + rect.Height() / 4);
+        corvane::test::ListMouse(list, QEvent::MouseButtonPress, at, Qt::LeftButton,
+                                 Qt::LeftButton, keys);
+        corvane::test::ListMouse(list, QEvent::MouseButtonRelease, at, Qt::LeftButton,
+                                 Qt::NoButton, keys);
+        QTest::qWait(1);
+        corvane::win::PumpMessages();
+    };
+    click(0, Qt::NoModifier);
+    EXPECT_EQ(editor->GetCurrentColumn(), BuilderStudio::Column(*editor, 0));
+    EXPECT_TRUE(editor->GetTitleEdit().IsWindowEnabled());
+    EXPECT_EQ(WindowText(editor->GetTitleEdit()), "Id");
+    // As a saved action gives it back: required, and not known to be NOT NULL.
+    BuilderStudio::Column(*editor, 0)->SetNotNull(FALSE);
+    BuilderStudio::Column(*editor, 0)->SetRequired(TRUE);
+    click(3, Qt::ControlModifier);
+    EXPECT_EQ(editor->GetCurrentColumn(), nullptr);
+    EXPECT_FALSE(editor->GetTitleEdit().IsWindowEnabled());
+    CButton& required = editor->GetRequiredBox();
+    EXPECT_EQ(required.GetCheck(), BST_INDETERMINATE);
+    EXPECT_TRUE(required.IsWindowEnabled());
+    for (const bool expected : {false, true}) {
+        required.SendMessage(BM_CLICK);
+        corvane::win::PumpMessages();
+        EXPECT_EQ(required.GetCheck(), expected ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(BuilderStudio::Column(*editor, 0)->GetRequired() != FALSE, expected);
+        EXPECT_EQ(BuilderStudio::Column(*editor, 3)->GetRequired() != FALSE, expected);
+    }
+    // Shift to the NOT NULL row: the box is checked and disabled.
+    click(1, Qt::ShiftModifier);
+    EXPECT_GE(list.GetSelCount(), 2);
+    EXPECT_FALSE(required.IsWindowEnabled());
+
+    // A field type chosen for one column runs its Field Properties dialog.
+    click(3, Qt::NoModifier);
+    corvane::modal::ExpectDialog(kFieldDialog, IDOK);
+    CComboBox& type = editor->GetFieldTypeList();
+    type.SetCurSel(nb::kInputCheckbox);
+    editor->SendMessage(WM_COMMAND, MAKEWPARAM(Editor::IDC_TYPE, CBN_SELENDOK),
+                        reinterpret_cast<LPARAM>(type.m_hWnd));
+    corvane::win::PumpMessages();
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    ASSERT_EQ(FieldDialogCalls().size(), 1u);
+    EXPECT_EQ(FieldDialogCalls()[0].kind, 2);
+    EXPECT_EQ(FieldDialogCalls()[0].column, "price");
+    EXPECT_EQ(BuilderStudio::Column(*editor, 3)->GetInputType(), nb::kInputCheckbox);
+    EXPECT_FALSE(required.IsWindowEnabled());
+    // Back to a text field, cancelled: the type is taken all the same.
+    corvane::modal::ExpectDialog(kFieldDialog, IDCANCEL);
+    type.SetCurSel(nb::kInputText);
+    editor->SendMessage(WM_COMMAND, MAKEWPARAM(Editor::IDC_TYPE, CBN_SELENDOK),
+                        reinterpret_cast<LPARAM>(type.m_hWnd));
+    corvane::win::PumpMessages();
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    ASSERT_EQ(FieldDialogCalls().size(), 2u);
+    EXPECT_EQ(FieldDialogCalls()[1].kind, 0);
+    EXPECT_EQ(BuilderStudio::Column(*editor, 3)->GetInputType(), nb::kInputText);
+    EXPECT_TRUE(required.IsWindowEnabled());
+
+    // Build Actions: the group below the builder holds the generated actions; the file saves,
+    // passes xmllint, and opened again saves to the same bytes.
+    BuilderStudio::Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    HTREEITEM group = studio.item->GetTreeEntry(1);
+    ASSERT_NE(studio.Tree().GetChildItem(group), nullptr);
+    ASSERT_NE(studio.Item("Insert"), nullptr);
+    ASSERT_NE(studio.Item("Form"), nullptr);
+
+    // The generated form posted as a browser posts it: the Insert, run through the data
+    // library with the posted arguments, stores the row the database then holds.
+    CText formHtml;
+    studio.Item("Form")->GetSpecification()->GetResultsOutput(formHtml);
+    const auto posted = PostForm(Text(formHtml), {{"id", "41"},
+                                                  {"name", "Tea'pot & co"},
+                                                  {"category", "Tea"},
+                                                  {"price", "12"},
+                                                  {"sold", "1"}});
+    EXPECT_EQ(posted, (std::vector<std::pair<std::string, std::string>>{
+                          {"_function", "insert"},
+                          {"id", "41"},
+                          {"name", "Tea'pot & co"},
+                          {"category", "Tea"},
+                          {"price", "12"},
+                          {"sold", "1"}}));
+    corvane::test::TestServerContext server;
+    corvane::test::TestRequest request(&server);
+    for (const auto& [name, value] : posted)
+        request.AddArg(CText(name.c_str()), CText(value.c_str()));
+    auto* insert = dynamic_cast<TInsertSpecification*>(studio.Item("Insert")->GetSpecification());
+    ASSERT_NE(insert, nullptr);
+    {
+        auto data = corvane::test::MakeSource(login_, &request);
+        ASSERT_EQ(data->OpenConnection(0, 0), 0);
+        TSQLInsertGenerator generator(&request, insert, data.get());
+        generator.Generate();
+        EXPECT_EQ(generator.Execute(), 0) << corvane::test::Str(generator.GetStatement());
+    }
+    EXPECT_EQ(Outside(std::string("select id, name, category, price, sold from ") +
+                      (GetParam().postgres ? "shop.products;\n" : "products;\n")),
+              GetParam().postgres ? "41|Tea'pot & co|Tea|12.00|1\n" : "41|Tea'pot & co|Tea|12|1\n");
+
+    // Every row deleted with a Yes: the data source is released for the next drop.
+    list.SetFocus();
+    list.SetSel(-1, TRUE);
+    corvane::modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
+    list.SendMessage(WM_COMMAND, nb::ID_RB_EDIT_DELETE, 0);
+    corvane::win::PumpMessages();
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_TRUE(studio.Rows(*editor).empty());
+    EXPECT_TRUE(list.m_strDataSource.IsEmpty());
+    EXPECT_TRUE(editor->GetBuilderDocument()->GetDataSource().IsUndefined());
+    Drop({"products"}, list, below);
+    EXPECT_EQ(studio.Rows(*editor), rows);
+    BuilderStudio::Close(editor);
+
+    const std::string saved = studio.Save(studio.path);
+    EXPECT_EQ(modeltest::RunXmllint(saved), 0);
+    EXPECT_NE(saved.find("<InsertColumns>"), std::string::npos);
+    studio.document->OnCloseDocument();
+    ASSERT_NO_FATAL_FAILURE(studio.OpenFile());
+    EXPECT_NE(studio.Item("Insert"), nullptr);
+    EXPECT_EQ(studio.Save(studio.path), saved);
+}
+
+// The example's start: one New Record Builder action, nothing built yet.
+constexpr const char* kExampleSeed =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
+    "<!DOCTYPE ZAF SYSTEM \"zelta.dtd\" >\n"
+    "<ZAF Version=\"0x02000002\" Title=\"New Record\" Author=\"Corvane Studio\" Revision=\"1\">\n"
+    "\t<Comments><![CDATA[A form that adds a product to the sample database.]]></Comments>\n"
+    "\t<Program>\n"
+    "\t\t<ActionRef Ref=\"AddProduct\" />\n"
+    "\t</Program>\n"
+    "\t<Actions>\n"
+    "\t\t<NewRecordBuilderAction UseDevelopmentDataSource=\"TRUE\" DSID=\"\" DeploymentDSID=\"\" "
+    "ID=\"AddProduct\" Sig=\"igrp\">\n"
+    "\t\t\t<Comments>Adds a product</Comments>\n"
+    "\t\t\t<InsertColumns />\n"
+    "\t\t\t<SaveButtonTitle />\n"
+    "\t\t\t<ResetButtonTitle />\n"
+    "\t\t\t<PageFormat Border=\"\" BorderColor=\"\" BackgroundColor=\"\" CellPadding=\"\" "
+    "CellSpacing=\"\" />\n"
+    "\t\t</NewRecordBuilderAction>\n"
+    "\t</Actions>\n"
+    "\t<DataSources />\n"
+    "\t<Outputs />\n"
+    "</ZAF>\n";
+
+// examples/new_record.zaf is what the builder makes of the sample database's products table:
+// the seed above, the table dropped, the price given a fixed SQL expression, Build Actions, Save.
+TEST_P(RecordBuilderCatalogue, TheExampleIsWhatTheBuilderMakesOfTheSampleTable) {
+    if (IsSkipped())
+        return;
+    if (GetParam().postgres)
+        GTEST_SKIP() << "the sample database is SQLite";
+    corvane::test::ShippedBuilderSnippets snippets;
+    source.m_strName = source.m_strHost = "Corvane Samples";
+    studio.path = studio.FolderPath("new_record.zaf");
+    ASSERT_TRUE(corvane::test::WriteFile(studio.path, kExampleSeed));
+    ASSERT_NO_FATAL_FAILURE(studio.OpenFile("AddProduct"));
+    studio.item->SetNewItem(TRUE);
+    Editor* editor = studio.OpenBuilder();
+    ASSERT_NE(editor, nullptr);
+    Drop({"products"}, editor->GetColumnList(),
+         corvane::test::BelowRowsPoint(editor->GetColumnList()));
+    ASSERT_EQ(studio.Rows(*editor).size(), 5u);
+    CNRFormColumnInfo* sold = BuilderStudio::Column(*editor, 4);
+    sold->SetUserEntersValue(FALSE);
+    sold->SetRequired(FALSE);
+    sold->SetFixedValue("1");
+    BuilderStudio::Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    ASSERT_NE(studio.Item("Insert"), nullptr);
+    BuilderStudio::Close(editor);
+    const std::string saved = studio.Save(studio.path);
+    EXPECT_EQ(modeltest::RunXmllint(saved), 0);
+    EXPECT_EQ(saved, corvane::test::ReadFile(corvane::test::RepositoryFolder() +
+                                             "/examples/new_record.zaf"))
+        << "made: " << studio.path;
+    // Opened again, the example saves to the same bytes and its builder shows the columns.
+    studio.document->OnCloseDocument();
+    ASSERT_NO_FATAL_FAILURE(studio.OpenFile("AddProduct"));
+    EXPECT_EQ(studio.Save(studio.path), saved);
+    editor = studio.OpenBuilder();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(studio.Rows(*editor).size(), 5u);
+    BuilderStudio::Close(editor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RecordBuilderCatalogue,
+                         ::testing::Values(corvane::test::kSqliteDriver,
+                                           corvane::test::kPostgresDriver),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
