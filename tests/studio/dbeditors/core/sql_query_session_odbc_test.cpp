@@ -310,6 +310,24 @@ TEST_P(SqlQuerySession, WorkIsNeverEndedWithoutAsking) {
         }
     }
     EXPECT_EQ(host.asked, 3);
+    // An action of another data source asks too; kept work keeps the action's SQL out.
+    session.Execute("INSERT INTO customers VALUES (5, 'eve', 'Oslo')", "10");
+    TCustomSpecification action;
+    const CText sql("SELECT 1");
+    action.SetCustomSQL(&sql);
+    const CDSPref other = Definition(corvane::test::kBadSqliteDsn);
+    CDSPref::ToSourceSpecification(&other, &action);
+    host.answer = IDCANCEL;
+    CString text("before");
+    EXPECT_FALSE(session.LoadActionSQL(&action, text));
+    EXPECT_EQ(std::string(text), "before");
+    EXPECT_TRUE(session.IsConnected());
+    EXPECT_EQ(std::string(session.GetDefinition().m_strHost), login_.dsn);
+    host.answer = IDNO;
+    EXPECT_TRUE(session.LoadActionSQL(&action, text));
+    EXPECT_EQ(std::string(session.GetDefinition().m_strHost), corvane::test::kBadSqliteDsn);
+    EXPECT_EQ(Count("customers"), "4\n");
+    EXPECT_EQ(host.asked, 5);
 }
 
 TEST_P(SqlQuerySession, AnActionsSqlIsGeneratedAndRuns) {
