@@ -4,6 +4,9 @@
 #include "studio/dbeditors/search_action_window.h"
 #include "studio/dbeditors/search_joins_page.h"
 #include "studio/dbeditors/selection_page.h"
+#include "studio/dbeditors/sql_query_document.h"
+#include "studio/dbeditors/sql_query_results.h"
+#include "studio/dbeditors/sql_query_window.h"
 
 namespace corvane::dbeditors {
 
@@ -13,6 +16,9 @@ void RegisterDatabaseEditors() {
     (void)RUNTIME_CLASS(CSearchActionWindow);
     (void)RUNTIME_CLASS(CSelectionPage);
     (void)RUNTIME_CLASS(CSearchJoinsPage);
+    (void)RUNTIME_CLASS(CSQLQueryDocument);
+    (void)RUNTIME_CLASS(CSQLQueryWindow);
+    (void)RUNTIME_CLASS(CSQLQueryResultsView);
 }
 
 }  // namespace corvane::dbeditors

@@ -15,6 +15,7 @@
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/data_source_services.h"
 #include "studio/workspace/core/ds_type_managers.h"
+#include "studio/workspace/core/scratch_result_array.h"
 
 const char* const kUserTablesFilter = "USERTABLES";
 
@@ -38,39 +39,6 @@ constexpr DWORD kDefaultKeyTypes[] = {
 CString CatalogText(const char (&field)[kCatalogNameSize]) {
     return CString(field, int(strnlen(field, kCatalogNameSize)));
 }
-
-// Lends the connection a fresh array variable of the process store for one catalogue call. The
-// array is taken back and the variable removed when the guard goes, also when the call throws,
-// so that neither the connection nor the store keeps anything of the call.
-class CScratchResultArray {
-public:
-    CScratchResultArray(TDataSource* connection, const char* name, const char* userKey)
-        : m_pConnection(connection), m_name(name), m_userKey(userKey) {
-        VariableStore& store = ProcessVariableStore();
-        store.DeleteVariable(m_name, m_userKey);
-        Variable* copy = nullptr;
-        if (store.CreateArray(&copy, m_name, m_userKey, 0, 0) && copy != nullptr &&
-            copy->GetKind() == Variable::kKindArray) {
-            m_pArray = static_cast<Array*>(copy);
-            m_pConnection->SetResultArray(m_pArray);
-        } else {
-            delete copy;
-        }
-    }
-    CScratchResultArray(const CScratchResultArray&) = delete;
-    CScratchResultArray& operator=(const CScratchResultArray&) = delete;
-    ~CScratchResultArray() {
-        m_pConnection->SetResultArray(nullptr);
-        delete m_pArray;
-        ProcessVariableStore().DeleteVariable(m_name, m_userKey);
-    }
-
-private:
-    TDataSource* m_pConnection;
-    const char* m_name;
-    const char* m_userKey;
-    Array* m_pArray = nullptr;
-};
 
 BOOL IncludeSystemTables() {
     CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
