@@ -1,6 +1,7 @@
-// The example files: an application file with every action kind, the catalogue it branches to
-// and a class file with two classes. They must be well-formed, load, and come back byte for byte
-// from a save; every branch must lead to a file that is there.
+// The example files: an application file with every action kind, the catalogue it branches to,
+// a class file with two classes, and a file of database actions with their data sources, an
+// assignment with a cookie and a signed header. They must be well-formed, load, and come back
+// byte for byte from a save; every branch must lead to a file that is there.
 //
 // With CORVANE_WRITE_EXAMPLES set to a folder, the files are also written there as this build
 // saves them, to refresh the examples after an action kind's element changes.
@@ -48,10 +49,12 @@ TEST(Examples, ApplicationFileHoldsEveryActionKind) {
     EXPECT_EQ(modeltest::RunXmllint(bytes), 0);
     EXPECT_EQ(modeltest::RunXmllint(Example("two_classes.zcf")), 0);
     EXPECT_EQ(modeltest::RunXmllint(Example("catalogue.zaf")), 0);
+    EXPECT_EQ(modeltest::RunXmllint(Example("properties.zaf")), 0);
 }
 
 TEST(Examples, LoadAndSaveAlikeWithTheKindsThereAre) {
-    for (const char* name : {"every_action.zaf", "catalogue.zaf", "two_classes.zcf"}) {
+    for (const char* name :
+         {"every_action.zaf", "catalogue.zaf", "two_classes.zcf", "properties.zaf"}) {
         SCOPED_TRACE(name);
         TZeltaFile first(0);
         ASSERT_EQ(LoadFromMemory(first, Example(name), name), kStorageOk);
@@ -69,7 +72,8 @@ TEST(Examples, ExactRoundTrip) {
     // would prove nothing about the kind.
     ASSERT_EQ(storagetest::KindsWithoutClass(), "")
         << "action kinds without their class registered in the model";
-    for (const char* name : {"every_action.zaf", "catalogue.zaf", "two_classes.zcf"}) {
+    for (const char* name :
+         {"every_action.zaf", "catalogue.zaf", "two_classes.zcf", "properties.zaf"}) {
         SCOPED_TRACE(name);
         const std::string bytes = Example(name);
         TZeltaFile file(0);
