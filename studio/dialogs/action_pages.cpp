@@ -27,20 +27,18 @@ namespace dlg = corvane::dialogs;
 
 namespace {
 
-
 const res::DialogItemTemplate kGeneralItems[] = {
     {"STATIC", 1710, "Name:", 7, 9, 40, 8, dlg::kLabelStyle, 0},
     {"STATIC", CPropertyActionGeneralPage::IDC_NAME, "", 50, 9, 170, 8, dlg::kLabelStyle, 0},
     {"STATIC", 1711, "Type:", 7, 21, 40, 8, dlg::kLabelStyle, 0},
     {"STATIC", CPropertyActionGeneralPage::IDC_TYPE, "", 50, 21, 170, 8, dlg::kLabelStyle, 0},
-    {"BUTTON", CPropertyActionGeneralPage::IDC_PUSH, "&Push", 7, 35, 60, 10,
-     dlg::kCheckBoxStyle, 0},
+    {"BUTTON", CPropertyActionGeneralPage::IDC_PUSH, "&Push", 7, 35, 60, 10, dlg::kCheckBoxStyle,
+     0},
     {"STATIC", 1712, "&Comments:", 7, 50, 60, 8, dlg::kLabelStyle, 0},
-    {"EDIT", CPropertyActionGeneralPage::IDC_COMMENTS, "", 7, 61, 213, 38,
-     dlg::kMultiLineStyle, 0},
+    {"EDIT", CPropertyActionGeneralPage::IDC_COMMENTS, "", 7, 61, 213, 38, dlg::kMultiLineStyle, 0},
 };
-const res::DialogTemplate kGeneral = {0, 0, 227, 106, dlg::kPageStyle, 0, "General", nullptr, 0,
-                                      kGeneralItems};
+const res::DialogTemplate kGeneral = {0, 0,         227,     106, dlg::kPageStyle,
+                                      0, "General", nullptr, 0,   kGeneralItems};
 
 const res::DialogItemTemplate kDevelopmentItems[] = {
     {"STATIC", 1713, "Name:", 7, 9, 45, 8, dlg::kLabelStyle, 0},
@@ -52,8 +50,8 @@ const res::DialogItemTemplate kDevelopmentItems[] = {
     {"STATIC", 1716, "Username:", 7, 51, 45, 8, dlg::kLabelStyle, 0},
     {"STATIC", CPropertyActionDevelopmentPage::IDC_USER, "", 55, 51, 165, 8, dlg::kLabelStyle, 0},
 };
-const res::DialogTemplate kDevelopment = {0, 0, 227, 106, dlg::kPageStyle, 0, "Development DS", nullptr, 0,
-                                          kDevelopmentItems};
+const res::DialogTemplate kDevelopment = {
+    0, 0, 227, 106, dlg::kPageStyle, 0, "Development DS", nullptr, 0, kDevelopmentItems};
 
 const res::DialogItemTemplate kDeploymentItems[] = {
     {"BUTTON", CPropertyActionDeploymentPage::IDC_SAME, "&Same as development", 7, 7, 120, 10,
@@ -72,8 +70,8 @@ const res::DialogItemTemplate kDeploymentItems[] = {
     {"EDIT", CPropertyActionDeploymentPage::IDC_PASSWORD, "", 55, 87, 165, 12,
      dlg::kLineStyle | ES_PASSWORD, 0},
 };
-const res::DialogTemplate kDeployment = {0, 0, 227, 106, dlg::kPageStyle, 0, "Deployment DS", nullptr, 0,
-                                         kDeploymentItems};
+const res::DialogTemplate kDeployment = {
+    0, 0, 227, 106, dlg::kPageStyle, 0, "Deployment DS", nullptr, 0, kDeploymentItems};
 
 const UINT kGeneralBroadcasts[] = {kBroadcastActionCurrent, kBroadcastActionSelectedByName, 0};
 const UINT kDataSourceBroadcasts[] = {kBroadcastActionCurrent, kBroadcastDataSourceSet, 0};
@@ -136,8 +134,9 @@ CActionItem* CPropertyActionPageBase::FirstAction(CProjectItemList* pItems, BOOL
 }
 
 TSourceSpecification* CPropertyActionPageBase::SourceSpecification() const {
-    return actionItem != nullptr ? dynamic_cast<TSourceSpecification*>(actionItem->GetSpecification())
-                                 : nullptr;
+    return actionItem != nullptr
+               ? dynamic_cast<TSourceSpecification*>(actionItem->GetSpecification())
+               : nullptr;
 }
 
 // --- General -----------------------------------------------------------------------------------
@@ -312,8 +311,8 @@ void CPropertyActionDevelopmentPage::LoadDevelopment() {
     if (actionItem == nullptr)
         return;
     TSourceSpecification* pSource = SourceSpecification();
-    std::unique_ptr<CDSPref> pDefinition(pSource != nullptr ? CDSPref::FromSourceSpecification(pSource)
-                                                           : nullptr);
+    std::unique_ptr<CDSPref> pDefinition(
+        pSource != nullptr ? CDSPref::FromSourceSpecification(pSource) : nullptr);
     if (pDefinition == nullptr) {
         ShowTexts(CString(), CString(), CString(), CString());
         return;
@@ -343,7 +342,8 @@ LRESULT CPropertyActionDevelopmentPage::OnBroadcast(UINT code, LPARAM data) {
 IMPLEMENT_DYNCREATE(CPropertyActionDeploymentPage, CPropertyActionPageBase)
 
 BEGIN_MESSAGE_MAP(CPropertyActionDeploymentPage, CPropertyActionPageBase)
-ON_BN_CLICKED(CPropertyActionDeploymentPage::IDC_SAME, &CPropertyActionDeploymentPage::OnSameClicked)
+ON_BN_CLICKED(CPropertyActionDeploymentPage::IDC_SAME,
+              &CPropertyActionDeploymentPage::OnSameClicked)
 ON_CBN_EDITCHANGE(CPropertyActionDeploymentPage::IDC_TYPE,
                   &CPropertyActionDeploymentPage::OnTypeEdited)
 ON_CBN_SELCHANGE(CPropertyActionDeploymentPage::IDC_TYPE,
@@ -478,8 +478,8 @@ void CPropertyActionDeploymentPage::SaveDeployment() {
     if (IsLoading() || actionItem == nullptr)
         return;
     TSourceSpecification* pSource = SourceSpecification();
-    std::unique_ptr<CDSPref> pDefinition(pSource != nullptr ? CDSPref::FromSourceSpecification(pSource)
-                                                           : nullptr);
+    std::unique_ptr<CDSPref> pDefinition(
+        pSource != nullptr ? CDSPref::FromSourceSpecification(pSource) : nullptr);
     if (pDefinition == nullptr)
         return;
     const BOOL same = IsDlgButtonChecked(IDC_SAME) == BST_CHECKED;

@@ -35,8 +35,8 @@ const res::DialogItemTemplate kGeneralItems[] = {
     {"COMBOBOX", General::IDC_SCOPE, "", 50, 80, 100, 100,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0},
 };
-const res::DialogTemplate kGeneral = {0, 0, 227, 106, dlg::kPageStyle, 0, "General", nullptr, 0,
-                                      kGeneralItems};
+const res::DialogTemplate kGeneral = {0, 0,         227,     106, dlg::kPageStyle,
+                                      0, "General", nullptr, 0,   kGeneralItems};
 
 const res::DialogItemTemplate kCookieItems[] = {
     {"BUTTON", Cookie::IDC_EXPIRY_GROUP, "Expiry", 7, 3, 213, 44, kGroup, 0},
@@ -60,8 +60,8 @@ const res::DialogItemTemplate kCookieItems[] = {
     {"BUTTON", Cookie::IDC_SECURE, "&Require secure connection for client send", 7, 93, 200, 10,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0},
 };
-const res::DialogTemplate kCookie = {0, 0, 227, 106, dlg::kPageStyle, 0, "Cookie", nullptr, 0,
-                                     kCookieItems};
+const res::DialogTemplate kCookie = {0, 0,        227,     106, dlg::kPageStyle,
+                                     0, "Cookie", nullptr, 0,   kCookieItems};
 
 const UINT kAssignBroadcasts[] = {kBroadcastActionCurrent, 0};
 const char* const kUnits[] = {"minutes", "hours", "days", "years"};
@@ -267,8 +267,8 @@ BOOL CAssignGeneralPropertyPage::SetItems(CProjectItemList* pItems) {
 }
 
 void CAssignGeneralPropertyPage::UpdateControlStates() {
-    for (UINT id : {IDC_NAME, IDC_NAME_LABEL, IDC_VALUE, IDC_VALUE_LABEL, IDC_SCOPE,
-                    IDC_SCOPE_LABEL})
+    for (UINT id :
+         {IDC_NAME, IDC_NAME_LABEL, IDC_VALUE, IDC_VALUE_LABEL, IDC_SCOPE, IDC_SCOPE_LABEL})
         EnableControl(id, editable);
     SelectScopeText();
 }
@@ -303,13 +303,15 @@ void CAssignGeneralPropertyPage::OnScopeSelected() {
 IMPLEMENT_DYNCREATE(CAssignCookiePropertyPage, CPropertyAssignPageBase)
 
 BEGIN_MESSAGE_MAP(CAssignCookiePropertyPage, CPropertyAssignPageBase)
-ON_CONTROL_RANGE(BN_CLICKED, Cookie::IDC_AT_BROWSER_END, Cookie::IDC_AFTER, &Cookie::OnChoiceClicked)
+ON_CONTROL_RANGE(BN_CLICKED, Cookie::IDC_AT_BROWSER_END, Cookie::IDC_AFTER,
+                 &Cookie::OnChoiceClicked)
 ON_CONTROL_RANGE(BN_CLICKED, Cookie::IDC_NOW, Cookie::IDC_NOW, &Cookie::OnChoiceClicked)
 ON_CONTROL_RANGE(BN_CLICKED, Cookie::IDC_SERVER_ROOT, Cookie::IDC_SERVER_ROOT,
                  &Cookie::OnChoiceClicked)
 ON_CONTROL_RANGE(BN_CLICKED, Cookie::IDC_CURRENT_SERVER, Cookie::IDC_CURRENT_SERVER,
                  &Cookie::OnChoiceClicked)
-ON_CONTROL_RANGE(BN_CLICKED, Cookie::IDC_OTHER_PATH, Cookie::IDC_OTHER_PATH, &Cookie::OnOtherClicked)
+ON_CONTROL_RANGE(BN_CLICKED, Cookie::IDC_OTHER_PATH, Cookie::IDC_OTHER_PATH,
+                 &Cookie::OnOtherClicked)
 ON_CONTROL_RANGE(BN_CLICKED, Cookie::IDC_OTHER_DOMAIN, Cookie::IDC_OTHER_DOMAIN,
                  &Cookie::OnOtherClicked)
 ON_EN_CHANGE(Cookie::IDC_NUMBER, &Cookie::OnNumberChanged)

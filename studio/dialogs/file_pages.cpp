@@ -25,8 +25,8 @@
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/workspace/dependency_view.h"
-#include "studio/workspace/workspace_view.h"
 #include "studio/workspace/project_document.h"
+#include "studio/workspace/workspace_view.h"
 
 namespace res = corvane::res;
 namespace dlg = corvane::dialogs;
@@ -39,7 +39,8 @@ const res::DialogItemTemplate kGeneralItems[] = {
     {"STATIC", 1700, "File Name:", 7, 9, 50, 8, dlg::kLabelStyle, 0},
     {"STATIC", CPropertyFilePageBase::IDC_FILE_NAME, "", 60, 9, 160, 8, dlg::kLabelStyle, 0},
     {"STATIC", 1701, "Last Modified:", 7, 21, 50, 8, dlg::kLabelStyle, 0},
-    {"STATIC", CPropertyFileGeneralPage::IDC_LAST_MODIFIED, "", 60, 21, 160, 8, dlg::kLabelStyle, 0},
+    {"STATIC", CPropertyFileGeneralPage::IDC_LAST_MODIFIED, "", 60, 21, 160, 8, dlg::kLabelStyle,
+     0},
     {"BUTTON", CPropertyFileGeneralPage::IDC_DEBUG, "&Debug Mode", 7, 35, 100, 10,
      dlg::kCheckBoxStyle, 0},
     {"STATIC", 1702, "&Title:", 7, 53, 50, 8, dlg::kLabelStyle, 0},
@@ -49,8 +50,8 @@ const res::DialogItemTemplate kGeneralItems[] = {
     {"STATIC", 1704, "&Version:", 7, 89, 50, 8, dlg::kLabelStyle, 0},
     {"EDIT", CPropertyFileGeneralPage::IDC_VERSION, "", 60, 87, 160, 12, dlg::kLineStyle, 0},
 };
-const res::DialogTemplate kGeneral = {0, 0, 227, 106, dlg::kPageStyle, 0, "General", nullptr, 0,
-                                      kGeneralItems};
+const res::DialogTemplate kGeneral = {0, 0,         227,     106, dlg::kPageStyle,
+                                      0, "General", nullptr, 0,   kGeneralItems};
 
 const res::DialogItemTemplate kCommentsItems[] = {
     {"STATIC", 1700, "File Name:", 7, 9, 50, 8, dlg::kLabelStyle, 0},
@@ -58,16 +59,16 @@ const res::DialogItemTemplate kCommentsItems[] = {
     {"STATIC", 1705, "&Comments:", 7, 23, 60, 8, dlg::kLabelStyle, 0},
     {"EDIT", CPropertyFileCommentsPage::IDC_COMMENTS, "", 7, 34, 213, 65, dlg::kMultiLineStyle, 0},
 };
-const res::DialogTemplate kComments = {0, 0, 227, 106, dlg::kPageStyle, 0, "Comments", nullptr, 0,
-                                       kCommentsItems};
+const res::DialogTemplate kComments = {0, 0,          227,     106, dlg::kPageStyle,
+                                       0, "Comments", nullptr, 0,   kCommentsItems};
 
 const res::DialogItemTemplate kDependenciesItems[] = {
     {"STATIC", CPropertyFilePageBase::IDC_FILE_NAME, "", 7, 9, 160, 8, dlg::kLabelStyle, 0},
     {"SysTreeView32", CPropertyFileDependenciesPage::IDC_TREE, "", 7, 20, 213, 79,
      WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0},
 };
-const res::DialogTemplate kDependencies = {0, 0, 227, 106, dlg::kPageStyle, 0, "Dependencies", nullptr, 0,
-                                           kDependenciesItems};
+const res::DialogTemplate kDependencies = {
+    0, 0, 227, 106, dlg::kPageStyle, 0, "Dependencies", nullptr, 0, kDependenciesItems};
 
 const res::DialogItemTemplate kAdvancedItems[] = {
     {"STATIC", 1700, "File Name:", 7, 9, 50, 8, dlg::kLabelStyle, 0},
@@ -75,13 +76,13 @@ const res::DialogItemTemplate kAdvancedItems[] = {
     {"STATIC", 1706, "&AST Signature:", 7, 25, 60, 8, dlg::kLabelStyle, 0},
     {"EDIT", CPropertyFileAdvancedPage::IDC_SIGNATURE, "", 70, 23, 30, 12, dlg::kLineStyle, 0},
 };
-const res::DialogTemplate kAdvanced = {0, 0, 227, 106, dlg::kPageStyle, 0, "Advanced", nullptr, 0,
-                                       kAdvancedItems};
+const res::DialogTemplate kAdvanced = {0, 0,          227,     106, dlg::kPageStyle,
+                                       0, "Advanced", nullptr, 0,   kAdvancedItems};
 
-const UINT kFileBroadcasts[] = {
-    0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006, 0x1071, 0x1007, 0x1010,
-    0x1011, 0x1012, 0x9005, 0x1030, 0x1031, 0x1033, 0x1034, 0x1035, 0x1036,
-    0x7004, 0x7006, 0x7005, 0x6000, 0x6001, 0x6003, 0x6006, 0x7003, 0};
+const UINT kFileBroadcasts[] = {0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006, 0x1071,
+                                0x1007, 0x1010, 0x1011, 0x1012, 0x9005, 0x1030, 0x1031,
+                                0x1033, 0x1034, 0x1035, 0x1036, 0x7004, 0x7006, 0x7005,
+                                0x6000, 0x6001, 0x6003, 0x6006, 0x7003, 0};
 
 CString WithoutModifiedMark(const CString& text) {
     if (text.GetLength() >= 2 && text.Right(2) == " *")
@@ -91,8 +92,7 @@ CString WithoutModifiedMark(const CString& text) {
 
 // Paths compare as the file system compares them.
 bool SamePath(const CString& a, const CString& b) {
-    return ToNativePath(std::string(a)) ==
-           ToNativePath(std::string(b));
+    return ToNativePath(std::string(a)) == ToNativePath(std::string(b));
 }
 
 // The open action document whose model is the file; null when none.
@@ -155,8 +155,8 @@ void CPropertyFilePageBase::RefreshItems(CProjectItemList& scratch) {
         // The pane's own frame holds the editor beside the tree: the tree's window is the source.
         if (auto* pEditor = dynamic_cast<CActionWindow*>(pSource)) {
             CActionTreeCtrl* pTree = pEditor->GetTreeCtrl();
-            pSource = pTree != nullptr && pTree->GetSafeHwnd() != nullptr ? pTree->GetParent()
-                                                                          : nullptr;
+            pSource =
+                pTree != nullptr && pTree->GetSafeHwnd() != nullptr ? pTree->GetParent() : nullptr;
         }
     }
     if (CActionsWindow* pWindow = dlg::ActionsWindowOfSource(pSource);
@@ -247,8 +247,8 @@ void CPropertyFilePageBase::NotifyFileChanged() {
         pBroadcast->Broadcast(kBroadcastFilePropertiesApplied, reinterpret_cast<LPARAM>(GetFile()),
                               FALSE);
     CWnd* pSheet = GetParent();
-    if (auto* pEditor = dynamic_cast<CActionWindow*>(pSheet != nullptr ? pSheet->GetParent()
-                                                                       : nullptr))
+    if (auto* pEditor =
+            dynamic_cast<CActionWindow*>(pSheet != nullptr ? pSheet->GetParent() : nullptr))
         pEditor->UpdateFrameTitle();
 }
 
@@ -663,7 +663,8 @@ void CPropertyFileDependenciesPage::OnDestroy() {
 IMPLEMENT_DYNCREATE(CPropertyFileAdvancedPage, CPropertyFilePageBase)
 
 BEGIN_MESSAGE_MAP(CPropertyFileAdvancedPage, CPropertyFilePageBase)
-ON_EN_CHANGE(CPropertyFileAdvancedPage::IDC_SIGNATURE, &CPropertyFileAdvancedPage::OnSignatureChanged)
+ON_EN_CHANGE(CPropertyFileAdvancedPage::IDC_SIGNATURE,
+             &CPropertyFileAdvancedPage::OnSignatureChanged)
 END_MESSAGE_MAP()
 
 CPropertyFileAdvancedPage::CPropertyFileAdvancedPage() : CPropertyFilePageBase(kTemplate, 0) {

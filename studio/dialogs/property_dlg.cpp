@@ -7,8 +7,8 @@ namespace {
 
 constexpr const char* kSheetCaption = "PropertyDlg";
 
-const corvane::res::DialogTemplate kBar = {0, 0, 200, 150, WS_CHILD, 0, "Properties", nullptr,
-                                           0, {}};
+const corvane::res::DialogTemplate kBar = {0,       0, 200, 150, WS_CHILD, 0, "Properties",
+                                           nullptr, 0, {}};
 
 }  // namespace
 

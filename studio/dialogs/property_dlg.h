@@ -21,8 +21,7 @@ public:
     void SetCaption(LPCSTR lpszText) override;
     void Refresh() override { RefreshActivePage(); }
     void ShowMatch(const CActionMatch& match) override;
-    BOOL ReplaceMatch(const CActionMatch& match, LPCSTR lpszWhole,
-                      LPCSTR lpszReplacement) override;
+    BOOL ReplaceMatch(const CActionMatch& match, LPCSTR lpszWhole, LPCSTR lpszReplacement) override;
 
     // The sheet's active page while the sheet is a window; null otherwise.
     CPropertyDlgPage* GetActivePropertyPage();

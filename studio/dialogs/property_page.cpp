@@ -15,8 +15,8 @@ namespace {
 const corvane::res::DialogItemTemplate kNothingItems[] = {
     {"STATIC", 1001, "No properties available.", 7, 7, 150, 8, WS_CHILD | WS_VISIBLE | SS_LEFT, 0},
 };
-const corvane::res::DialogTemplate kNothing = {
-    0, 0, 200, 40, WS_CHILD | DS_CONTROL, 0, "", nullptr, 0, kNothingItems};
+const corvane::res::DialogTemplate kNothing = {0, 0,  200,     40, WS_CHILD | DS_CONTROL,
+                                               0, "", nullptr, 0,  kNothingItems};
 
 }  // namespace
 

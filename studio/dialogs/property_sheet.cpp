@@ -23,13 +23,13 @@ namespace {
 constexpr UINT kNoType = 0xFFFF;
 
 const UINT kSheetBroadcasts[] = {
-    kBroadcastProjectViewActive,    kBroadcastObjectViewActive,
-    kBroadcastDataSourceViewActive, kBroadcastWorkspaceViewActive,
-    kBroadcastEditorFocused,        kBroadcastActionEditorActive,
+    kBroadcastProjectViewActive,       kBroadcastObjectViewActive,
+    kBroadcastDataSourceViewActive,    kBroadcastWorkspaceViewActive,
+    kBroadcastEditorFocused,           kBroadcastActionEditorActive,
     kBroadcastProjectSelectionChanged, kBroadcastDataSourceSelectionChanged,
-    kBroadcastActionCurrent,        kBroadcastMethodSelectionChanged,
-    kBroadcastObjectItemRemoving,   kBroadcastProjectClosing,
-    kBroadcastDocumentClosed,       0};
+    kBroadcastActionCurrent,           kBroadcastMethodSelectionChanged,
+    kBroadcastObjectItemRemoving,      kBroadcastProjectClosing,
+    kBroadcastDocumentClosed,          0};
 
 std::map<UINT, CPropertyDlgSheet::PageFactory>& PageFactories() {
     static std::map<UINT, CPropertyDlgSheet::PageFactory> factories;
@@ -326,7 +326,8 @@ void CPropertyDlgSheet::PlaceChildren() {
         pTabs->SetWindowPos(nullptr, row.left, row.top, row.Width(), row.Height(),
                             SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (CPropertyPage* pPage = GetActivePage(); pPage != nullptr && pPage->GetSafeHwnd() != nullptr) {
+    if (CPropertyPage* pPage = GetActivePage();
+        pPage != nullptr && pPage->GetSafeHwnd() != nullptr) {
         const CRect area = dlg::PageRect(size, large);
         pPage->SetWindowPos(nullptr, area.left, area.top, area.Width(), area.Height(),
                             SWP_NOZORDER | SWP_NOACTIVATE);
@@ -388,9 +389,8 @@ CPropertyWindowSheet::~CPropertyWindowSheet() {
 
 void CPropertyWindowSheet::AddBuiltInPages() {
     RemoveAllPages(FALSE);
-    for (CPropertyDlgPage* pPage :
-         std::initializer_list<CPropertyDlgPage*>{&m_general, &m_comments, &m_dependencies,
-                                                  &m_advanced})
+    for (CPropertyDlgPage* pPage : std::initializer_list<CPropertyDlgPage*>{
+             &m_general, &m_comments, &m_dependencies, &m_advanced})
         AddPage(pPage);
 }
 
@@ -407,9 +407,8 @@ UINT CPropertyWindowSheet::TypeOfPage(const CPropertyPage* pPage) const {
 }
 
 BOOL CPropertyWindowSheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle) {
-    for (CPropertyFilePageBase* pPage :
-         std::initializer_list<CPropertyFilePageBase*>{&m_general, &m_comments, &m_dependencies,
-                                                       &m_advanced})
+    for (CPropertyFilePageBase* pPage : std::initializer_list<CPropertyFilePageBase*>{
+             &m_general, &m_comments, &m_dependencies, &m_advanced})
         pPage->hostedInEditor = TRUE;
     return CPropertyDlgSheet::Create(pParentWnd, dwStyle, dwExStyle);
 }

@@ -79,8 +79,9 @@ CActionsWindow* ActionsWindowOfSource(CWnd* pSource) {
     // the user works in is the active action document.
     corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices();
     CZeltaActionDocument* pDocument = pApp != nullptr ? pApp->GetActiveActionDocument() : nullptr;
-    auto* pWindow =
-        pDocument != nullptr ? dynamic_cast<CActionsWindow*>(pDocument->GetActionsWindow()) : nullptr;
+    auto* pWindow = pDocument != nullptr
+                        ? dynamic_cast<CActionsWindow*>(pDocument->GetActionsWindow())
+                        : nullptr;
     return pWindow != nullptr && ::IsWindow(pWindow->GetSafeHwnd()) ? pWindow : nullptr;
 }
 

@@ -847,12 +847,15 @@ LRESULT CProjectView::OnBroadcast(WPARAM wParam, LPARAM lParam) {
             const auto* model = reinterpret_cast<const TZeltaFile*>(lParam);
             if (model == nullptr)
                 return 0;
-            CProjectItem* item = projectDocument.GetRootFolder()->FindAppFileItemByDocument(model, TRUE);
+            CProjectItemFolder* root = projectDocument.GetRootFolder();
+            CProjectItem* item =
+                root != nullptr ? root->FindAppFileItemByDocument(model, TRUE) : nullptr;
             CProjectDocumentAccess* access = GetProjectDocumentAccess();
-            if (item == nullptr && access != nullptr) {
+            if (item == nullptr && root != nullptr && access != nullptr) {
                 CList<CDocument*, CDocument*> documents;
                 access->GetOpenActionDocuments(documents);
-                for (POSITION pos = documents.GetHeadPosition(); pos != nullptr && item == nullptr;) {
+                for (POSITION pos = documents.GetHeadPosition();
+                     pos != nullptr && item == nullptr;) {
                     CDocument* document = documents.GetNext(pos);
                     if (access->GetModel(document) == model)
                         item = FindItemByPath(access->GetPathName(document));

@@ -34,13 +34,20 @@ constexpr UINT kCookieSet[] = {kPageAssignGeneral, kPageAssignCookie};
 constexpr UINT kSiteSet[] = {kPageSite};
 
 constexpr TitleText kTitles[] = {
-    {64029, "Project Root Properties"}, {64030, "Project Folder Properties"},
-    {64034, "Application File Properties"}, {64045, "Object Properties"},
-    {63689, "Snippet Properties"}, {63705, "Snippet Folder Properties"},
-    {64044, "File Properties"}, {64041, "Data Source Properties"},
-    {64040, "Table Properties"}, {64033, "Column Properties"},
-    {64032, "Action Properties"}, {64263, "ZCF Method Properties"},
-    {64255, "Project Site Properties"}, {64042, "Assign Properties"},
+    {64029, "Project Root Properties"},
+    {64030, "Project Folder Properties"},
+    {64034, "Application File Properties"},
+    {64045, "Object Properties"},
+    {63689, "Snippet Properties"},
+    {63705, "Snippet Folder Properties"},
+    {64044, "File Properties"},
+    {64041, "Data Source Properties"},
+    {64040, "Table Properties"},
+    {64033, "Column Properties"},
+    {64032, "Action Properties"},
+    {64263, "ZCF Method Properties"},
+    {64255, "Project Site Properties"},
+    {64042, "Assign Properties"},
     {IDS_PROPERTIES, "Properties"},
 };
 
@@ -220,8 +227,8 @@ TabChange ChangeTabs(const std::vector<UINT>& tabs, UINT activeTab, std::span<co
             change.result.push_back(type);
         }
     }
-    const bool kept = std::find(change.result.begin(), change.result.end(), activeTab) !=
-                      change.result.end();
+    const bool kept =
+        std::find(change.result.begin(), change.result.end(), activeTab) != change.result.end();
     change.active = kept ? activeTab : (change.result.empty() ? kPageNone : change.result[0]);
     return change;
 }

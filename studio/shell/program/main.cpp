@@ -19,6 +19,7 @@
 #include "platform/registry/locations.h"
 #include "platform/scc/provider_registration.h"
 #include "studio/dbeditors/database_editors.h"
+#include "studio/dialogs/dialogs_registration.h"
 #include "studio/editors/action_editors.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
     corvane::shell::RegisterStudioWindows();
     corvane::editors::RegisterActionEditors();
     corvane::dbeditors::RegisterDatabaseEditors();
+    corvane::dialogs::RegisterDialogs();
     const int code = AfxWinMain(argc, argv);
     corvane::dde::InstanceChannel::Stop();
     return code;

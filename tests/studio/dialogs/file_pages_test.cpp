@@ -66,7 +66,8 @@ TEST_F(FilePages, TheSignatureTakesLettersDigitsAndBlanksOnly) {
         const char* typed;
         const char* shown;
     };
-    for (const Case& c : {Case{"-", "AB1"}, Case{"X 9", "X 9"}, Case{"Q_", "Q"}, Case{"ZZ9Z", "ZZ9"}}) {
+    for (const Case& c :
+         {Case{"-", "AB1"}, Case{"X 9", "X 9"}, Case{"Q_", "Q"}, Case{"ZZ9Z", "ZZ9"}}) {
         SCOPED_TRACE(c.typed);
         signature.SendMessage(EM_SETSEL, 0, -1);
         if (std::string(c.typed) == "-") {

@@ -64,8 +64,8 @@ protected:
     }
     void SelectOnly(HTREEITEM hEntry) {
         Tree().SetFocus();
-        Tree().SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET |
-                                      TVXSEL_ANCHOR | TVXSEL_NOTIFY);
+        Tree().SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR |
+                                      TVXSEL_NOTIFY);
         QApplication::processEvents();
     }
     void Select(const char* action) { SelectOnly(Item(action)->GetTreeEntry(1)); }

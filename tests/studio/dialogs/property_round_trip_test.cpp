@@ -78,7 +78,7 @@ TEST_F(PropertyRoundTrip, ASavedEditChangesOnlyItsProperty) {
          [this] {
              Select("AnyOrders");
              Append(this->P<ActionGeneral>(dlg::kPageActionGeneral), ActionGeneral::IDC_COMMENTS,
-                        " now");
+                    " now");
          },
          "ZAF/Actions/IfAction[AnyOrders]/Comments/text"},
         {"push",
@@ -91,8 +91,7 @@ TEST_F(PropertyRoundTrip, ASavedEditChangesOnlyItsProperty) {
          [this] {
              Select("FindOrders");
              Show(Sheet().GetPage(2));
-             Append(this->P<Deployment>(dlg::kPageActionDeployment), Deployment::IDC_DATABASE,
-                        "2");
+             Append(this->P<Deployment>(dlg::kPageActionDeployment), Deployment::IDC_DATABASE, "2");
          },
          "ZAF/DataSources/DataSource[ordersdb.1]/DBMS/text "
          "ZAF/DataSources/DataSource[ordersdb.1]/Database/text"},
@@ -100,9 +99,9 @@ TEST_F(PropertyRoundTrip, ASavedEditChangesOnlyItsProperty) {
          [this] {
              auto* editor = this->OpenAs<CAssignActionWindow>(Item("Remember"));
              ASSERT_NE(editor, nullptr);
-             app->GetBroadcast().Broadcast(
-                 kBroadcastActionEditorActive,
-                 reinterpret_cast<LPARAM>(static_cast<CWnd*>(editor)), FALSE);
+             app->GetBroadcast().Broadcast(kBroadcastActionEditorActive,
+                                           reinterpret_cast<LPARAM>(static_cast<CWnd*>(editor)),
+                                           FALSE);
              editor->GetGrid().SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
              QApplication::processEvents();
              Cookie& cookie = this->P<Cookie>(dlg::kPageAssignCookie);
@@ -127,7 +126,7 @@ TEST_F(PropertyRoundTrip, ASavedEditChangesOnlyItsProperty) {
              SelectFile();
              Show(Sheet().GetPage(1));
              Append(this->P<FileComments>(dlg::kPageFileComments), FileComments::IDC_COMMENTS,
-                        " Kept.");
+                    " Kept.");
          },
          "ZAF/Comments/text"},
         {"signature",
@@ -167,7 +166,7 @@ TEST_F(PropertyRoundTrip, SelectingEverythingChangesNothing) {
     EXPECT_FALSE(document->IsModified());
     const std::string saved = folder + "/unchanged.zaf";
     ASSERT_TRUE(document->OnSaveDocument(saved.c_str()));
-    EXPECT_EQ(corvane::test::ReadFile(saved),
-              corvane::test::ReadFile(corvane::test::RepositoryFolder() +
-                                      "/examples/properties.zaf"));
+    EXPECT_EQ(
+        corvane::test::ReadFile(saved),
+        corvane::test::ReadFile(corvane::test::RepositoryFolder() + "/examples/properties.zaf"));
 }

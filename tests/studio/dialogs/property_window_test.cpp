@@ -64,8 +64,8 @@ TEST_F(PropertyWindow, FollowsTheTreeKeepingPagesAndTheActiveTab) {
     CProjectItemList two;
     two.AddTail(&first);
     two.AddTail(&second);
-    app->GetBroadcast().Broadcast(kBroadcastProjectSelectionChanged,
-                                  reinterpret_cast<LPARAM>(&two), FALSE);
+    app->GetBroadcast().Broadcast(kBroadcastProjectSelectionChanged, reinterpret_cast<LPARAM>(&two),
+                                  FALSE);
     EXPECT_EQ(Tabs(), TabList{""});
     EXPECT_EQ(std::string(properties->GetCaption()), "Application File Properties");
 
