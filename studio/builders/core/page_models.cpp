@@ -156,7 +156,7 @@ void TInfoBase::CollectTableKeyColumns(const CString& table, TColumnList& list) 
         corvane::builders::ForEachCatalogueKey(
             m_tables.GetNext(pos), [&](const TColumnCatalogRec& rec, const TTableCatalogRec& t) {
                 const CColumnInfo record(rec, &t);
-                if (record.GetQualifiedTable().CompareNoCase(table) == 0)
+                if (corvane::builders::SameTable(record.GetQualifiedTable(), table))
                     list.AddTail(new TColumnInfo(record));
             });
     }
