@@ -63,7 +63,8 @@ bool TooLong(const CString& text) {
 }
 
 bool IsSpecialKind(DWORD type) {
-    return type == kColumnKindSeparator || type == kColumnKindCustom || type == kColumnKindVariable;
+    return type == kColumnKindSeparator || type == kColumnKindCustom ||
+           type == kColumnKindVariable;
 }
 
 const CTableInfo* OnlyTable(const TDSInfoClipboard& clipboard) {
@@ -206,8 +207,9 @@ const std::vector<UINT>& FieldTypeEntries(BOOL fixedValue) {
     static const std::vector<UINT> inputTypes = {IDS_INPUT_TEXT, IDS_INPUT_DROP_DOWN,
                                                  IDS_INPUT_LIST_BOX, IDS_INPUT_CHECK_BOX,
                                                  IDS_INPUT_RADIO_BUTTONS};
-    static const std::vector<UINT> fixedKinds = {63621, 63622, 63623, 63624, 63625, 63626, 63627,
-                                                 63629, 63630, 63631, 63632, 63633, 63634, 63635};
+    static const std::vector<UINT> fixedKinds = {63621, 63622, 63623, 63624, 63625,
+                                                 63626, 63627, 63629, 63630, 63631,
+                                                 63632, 63633, 63634, 63635};
     return fixedValue ? fixedKinds : inputTypes;
 }
 
@@ -218,8 +220,8 @@ ColumnOptionControls OptionControlsFor(const CNRFormColumnInfo& column, BOOL edi
     if (fixed) {
         controls.labelId = IDS_LABEL_VALUE;
         const short kind = column.GetFixedValueKind();
-        controls.selected =
-            kind >= 0 && kind < static_cast<short>(controls.entries.size()) ? kind : 0;
+        controls.selected = kind >= 0 && kind < static_cast<short>(controls.entries.size()) ? kind
+                                                                                            : 0;
         const BOOL takesText = controls.selected <= kFixedSqlStatement;
         controls.fixedValueEnabled = editable && takesText;
         if (takesText)
