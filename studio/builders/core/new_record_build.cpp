@@ -27,6 +27,7 @@ using corvane::builders::LoadBuilderString;
 using corvane::builders::MakeCode;
 using corvane::builders::MakeIdentifier;
 using corvane::builders::NextValueQueryName;
+using corvane::builders::SetOnlyTable;
 
 namespace {
 
@@ -61,16 +62,6 @@ const char* QuoteValueFor(DWORD type) {
 
 BOOL SameName(const CString& a, const char* b) {
     return a.CompareNoCase(b) == 0;
-}
-
-BOOL SetOnlyTable(TSearchSpecification& action, const CString& table) {
-    auto text = std::make_unique<CText>(static_cast<LPCSTR>(table));
-    CTextArray tables;
-    if (tables.AddObject(text.get()) < 0)
-        return FALSE;
-    text.release();
-    action.SetTables(&tables);
-    return TRUE;
 }
 
 void ShowStop(const CString& message) {

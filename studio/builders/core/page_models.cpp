@@ -212,8 +212,10 @@ BOOL TInfoBase::MissingPrimaryKeys() const {
     return m_tables.IsEmpty();
 }
 
-void TInfoBase::CollectTables(CStringList& tables) const {
+void TInfoBase::CollectTables(CStringList& tables, BOOL editableOnly) const {
     for (const TColumnInfo* column : OrderedColumns()) {
+        if (editableOnly && !column->m_bEditable)
+            continue;
         const CString table = column->GetQualifiedTable();
         bool held = false;
         for (POSITION pos = tables.GetHeadPosition(); pos != nullptr && !held;)

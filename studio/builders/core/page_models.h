@@ -28,6 +28,7 @@ struct TColumnCatalogRec;
 struct TColumnInfoRec;
 struct TCriteriaRec;
 struct TTableCatalogRec;
+class TSearchSpecification;
 class CColumnInfo;
 class CColumnInfoArray;
 class COrderInfoArray;
@@ -188,7 +189,8 @@ public:
     // TRUE (after telling the user about the first table without a key) unless every table of
     // the page has a key column; TRUE without tables.
     BOOL MissingPrimaryKeys() const;
-    void CollectTables(CStringList& tables) const;
+    // The distinct tables of the columns (the editable ones only), in order of first use.
+    void CollectTables(CStringList& tables, BOOL editableOnly = FALSE) const;
 
     // Writers.
     void WriteButtons(CString& out, DWORD mask) const;
@@ -278,6 +280,8 @@ namespace corvane::builders {
 BOOL FillColumnInfoRecord(TColumnInfoRec& record, const TColumnInfo& column);
 BOOL FillCriterionRecord(TCriteriaRec& record, const TColumnInfo& column, const CString& value,
                          const char* conjunction, const char* op, BOOL includeIfEmpty);
+// Makes the table the action's only one; FALSE when memory runs out.
+BOOL SetOnlyTable(TSearchSpecification& action, const CString& table);
 // The same table, also when one of the names lacks the owner the catalogue gave the other.
 BOOL SameTable(const CString& a, const CString& b);
 // Appends the column's record unless the dictionary has that table and column already.

@@ -34,16 +34,6 @@ void SetMaxRows(TSearchSpecification& action, const CString& rows) {
     action.SetMaxRows(&text);
 }
 
-BOOL SetOnlyTable(TSearchSpecification& action, const CString& table) {
-    auto text = std::make_unique<CText>(static_cast<LPCSTR>(table));
-    CTextArray tables;
-    if (tables.AddObject(text.get()) < 0)
-        return FALSE;
-    text.release();
-    action.SetTables(&tables);
-    return TRUE;
-}
-
 BOOL SetPageTables(TSearchSpecification& action, const TInfoBase& page) {
     CTextArray tables;
     if (!page.AddTables(tables))
@@ -186,16 +176,7 @@ TSearchSpecification* CSearchQueryBuilder::BuildRecordDetailSpecification(
 
 void CSearchQueryBuilder::UpdateTables(CStringList& tables) const {
     tables.RemoveAll();
-    for (const TColumnInfo* column : m_details.OrderedColumns()) {
-        if (!column->m_bEditable)
-            continue;
-        const CString table = column->GetQualifiedTable();
-        bool held = false;
-        for (POSITION pos = tables.GetHeadPosition(); pos != nullptr && !held;)
-            held = tables.GetNext(pos).CompareNoCase(table) == 0;
-        if (!held)
-            tables.AddTail(table);
-    }
+    m_details.CollectTables(tables, TRUE);
 }
 
 TUpdateSpecification* CSearchQueryBuilder::BuildUpdateSpecification(const CString& name,
@@ -207,7 +188,7 @@ TUpdateSpecification* CSearchQueryBuilder::BuildUpdateSpecification(const CStrin
     CCriteriaArray criteria;
     CValueArray values;
     CColumnInfoArray dictionary;
-    if (!SetOnlyTable(*action, corvane::builders::QualifiedTableName(table)) ||
+    if (!corvane::builders::SetOnlyTable(*action, corvane::builders::QualifiedTableName(table)) ||
         !m_details.AddUpdateKeyCriteria(table, criteria, dictionary) ||
         !m_details.AddUpdateValues(table, values, dictionary))
         return nullptr;
@@ -228,7 +209,8 @@ TDeleteSpecification* CSearchQueryBuilder::BuildDeleteSpecification(const CStrin
     action->SetName(CText(static_cast<LPCSTR>(name)));
     CCriteriaArray criteria;
     CColumnInfoArray dictionary;
-    if (!SetOnlyTable(*action, corvane::builders::QualifiedTableName(m_details.GetDeleteTable())) ||
+    if (!corvane::builders::SetOnlyTable(
+            *action, corvane::builders::QualifiedTableName(m_details.GetDeleteTable())) ||
         !m_details.AddDeleteKeyCriteria(criteria, dictionary) || criteria.GetCount() == 0)
         return nullptr;
     action->SetCriteria(&criteria);

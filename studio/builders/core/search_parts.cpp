@@ -2,9 +2,11 @@
 // Every text goes through the record's field setter, which refuses a text longer than its field
 // rather than cutting it: a cut name would be another table's or column's name in the SQL.
 
+#include <memory>
 #include <vector>
 
 #include "data/catalog_records.h"
+#include "model/search_action.h"
 #include "model/search_records.h"
 #include "studio/builders/core/page_models.h"
 #include "studio/builders/core/search_build.h"
@@ -82,6 +84,16 @@ BOOL SameTable(const CString& a, const CString& b) {
     SplitQualifiedName(tableA, ownerA);
     SplitQualifiedName(tableB, ownerB);
     return (ownerA.IsEmpty() || ownerB.IsEmpty()) && tableA.CompareNoCase(tableB) == 0;
+}
+
+BOOL SetOnlyTable(TSearchSpecification& action, const CString& table) {
+    auto text = std::make_unique<CText>(static_cast<LPCSTR>(table));
+    CTextArray tables;
+    if (tables.AddObject(text.get()) < 0)
+        return FALSE;
+    text.release();
+    action.SetTables(&tables);
+    return TRUE;
 }
 
 CString QualifiedTableName(const CString& qualified) {
