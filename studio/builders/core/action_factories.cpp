@@ -9,6 +9,7 @@
 #include "model/jump_actions.h"
 #include "model/query_specification.h"
 #include "studio/editors/core/editor_records.h"
+#include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/operator_labels.h"
 
 namespace {
@@ -44,6 +45,12 @@ TIfSpecification* NewBlock(const CString& name, ActionKind kind) {
 }  // namespace
 
 namespace corvane::builders {
+
+CText GeneratedText(const CString& text) {
+    CText converted(static_cast<LPCSTR>(text));
+    ConvertCrLfToCr(converted);
+    return converted;
+}
 
 CString QuoteOperand(const CString& operand) {
     CText text = ToText(operand);

@@ -27,6 +27,10 @@ CString QuoteOperand(const CString& operand);
 // operator's label and q(right) with no blanks between.
 CString ConditionText(const CString& left, const CString& op, const CString& right);
 
+// Action texts keep the application file's line ends, a lone CR, so that a generated page reads
+// back from the file as it was made.
+CText GeneratedText(const CString& text);
+
 TCustomSpecification* NewDirectDBMSAction(const CString& name, const CString& sql);
 // Null for an empty name.
 TElseSpecification* NewElseAction(const CString& name);

@@ -45,6 +45,15 @@ void RegisterBuilderStrings() {
         {IDS_TAG_REFERER, "CGIPARAM REFERER"},
         {IDS_TAG_METHOD, "CGIPARAM METHOD"},
         {IDS_NO_PRIMARY_KEYS, "Can't build actions because the table \"%s\" has no primary keys."},
+        {IDS_NOT_ENOUGH_TO_BUILD,
+         "There is not enough information to build actions.\nYou must specify at least one "
+         "Record List or Detail column.\n"},
+        {IDS_REMOVE_DETAIL_LINKS,
+         "Some of your Record List columns specify link to a detail record, but you have not "
+         "supplied any Detail columns. Do you want to remove the links now?"},
+        {IDS_JOIN_NAME_TOO_LONG,
+         "Can't build actions because the joined name %s is longer than 127 characters."},
+        {IDS_UPDATE_ACTION_NAME, "Update%d"},
         {IDS_FUNCTION_DETAIL, "detail"},
         {IDS_FUNCTION_UPDATE, "update"},
         {IDS_BOOL_TRUE, "True"},

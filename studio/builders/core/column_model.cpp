@@ -301,12 +301,12 @@ void TColumnInfo::GetOperatorText(CString& out, CString& name) const {
     }
 }
 
-void TColumnInfo::GetValueText(CString& out, CString& name) const {
+void TColumnInfo::GetValueText(CString& out, CString& name, const CString* queryAction) const {
     MakeIdentifier(name);
     if (m_bUserEntersValue)
         out.Format("<@ARG %s>", static_cast<LPCSTR>(name));
     else if (m_nValueSource == corvane::builders::kValueFromActionResult)
-        out = "<@ACTIONRESULT " + name + "_SQL 1>";
+        out = "<@ACTIONRESULT " + (queryAction != nullptr ? *queryAction : name + "_SQL") + " 1>";
     else
         out += m_strValue;
 }

@@ -89,7 +89,9 @@ public:
 
     // Criterion texts.
     void GetOperatorText(CString& out, CString& name) const;
-    void GetValueText(CString& out, CString& name) const;
+    // A value from a query names the Direct DBMS action given, else the one named after the
+    // field.
+    void GetValueText(CString& out, CString& name, const CString* queryAction = nullptr) const;
 
     // Result display.
     CString GetColumnReference() const;
@@ -107,6 +109,7 @@ public:
     CString m_strTableOwner;
     BOOL m_bKey = FALSE;
     BOOL m_bEditable = FALSE;
+    BOOL m_bRequired = FALSE;  // of an editable Record Detail column
     DWORD m_dwSpare = 0;
     DWORD m_dwDisplayKind = corvane::builders::MakeCode("ntxt");
     CString m_strImagePath;

@@ -16,14 +16,18 @@
 #include "studio/builders/core/builder_strings.h"
 #include "studio/builders/core/column_model.h"
 #include "studio/builders/core/new_record_html.h"
+#include "studio/builders/core/search_group.h"
 #include "studio/editors/core/editor_records.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/table_column_info.h"
 
+using corvane::builders::GeneratedText;
 using corvane::builders::LoadBuilderString;
 using corvane::builders::MakeCode;
 using corvane::builders::MakeIdentifier;
+using corvane::builders::NextValueQueryName;
+using corvane::builders::SetOnlyTable;
 
 namespace {
 
@@ -38,14 +42,6 @@ CString Quoted(const CString& name) {
 
 CString FromText(const CText& text) {
     return text.IsEmpty() ? CString() : CString(text.GetString());
-}
-
-// Action texts keep the application file's line ends, a lone CR, so that a generated page reads
-// back from the file as it was made.
-CText ActionText(const CString& text) {
-    CText converted(static_cast<LPCSTR>(text));
-    ConvertCrLfToCr(converted);
-    return converted;
 }
 
 bool Store(char* field, const CString& text) {
@@ -66,16 +62,6 @@ const char* QuoteValueFor(DWORD type) {
 
 BOOL SameName(const CString& a, const char* b) {
     return a.CompareNoCase(b) == 0;
-}
-
-BOOL SetOnlyTable(TSearchSpecification& action, const CString& table) {
-    auto text = std::make_unique<CText>(static_cast<LPCSTR>(table));
-    CTextArray tables;
-    if (tables.AddObject(text.get()) < 0)
-        return FALSE;
-    text.release();
-    action.SetTables(&tables);
-    return TRUE;
 }
 
 void ShowStop(const CString& message) {
@@ -345,7 +331,7 @@ TQuerySpecification* CRecordBuilder::MakeResponseAction(const CString& name) con
     if (!ResponseNeedsSearch()) {
         CString html = m_form.GetResponseHtml();
         ReplaceColumnTags(html);
-        return NewResultsActionWithText(name, ActionText(html));
+        return NewResultsActionWithText(name, GeneratedText(html));
     }
     auto action = std::make_unique<TSearchSpecification>();
     action->SetName(CText(static_cast<LPCSTR>(name)));
@@ -364,7 +350,7 @@ TQuerySpecification* CRecordBuilder::MakeResponseAction(const CString& name) con
     action->DataDictionaryArray()->AssignArray(dictionary);
     const CText maxRows("1");
     action->SetMaxRows(&maxRows);
-    const CText html = ActionText(m_form.GetResponseHtml());
+    const CText html = GeneratedText(m_form.GetResponseHtml());
     action->SetResultsOutput(&html);
     return action.release();
 }
@@ -410,28 +396,15 @@ void CRecordBuilder::CollectRequiredFieldRows(CObList& rows) const {
 }
 
 void CRecordBuilder::MakeMissingFieldsPage(CString& out) const {
-    const char* L = kLineEnd;
-    CString head;
-    head.Format(
-        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">%s<HTML>%s%s<HEAD>%s\t<TITLE>"
-        "Error: Missing Required Fields</TITLE>%s</HEAD>%s%s<BODY>%s%s<H2>Error: Missing "
-        "Required Fields</H2>%s%s<P>%s\tThe record could not be added because the "
-        "following required fields were left empty:%s</P>%s%s<UL TYPE=SQUARE>%s",
-        L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L);
-    CString tail;
-    tail.Format(
-        "</UL>%s%s<P>%sPlease go back and enter values for these fields.</P>%s%s</BODY>"
-        "%s%s</HTML>",
-        L, L, L, L, L, L, L);
     CString items;
     ForEachColumn(m_form, [&](const CNRFormColumnInfo& column) {
         if (!column.GetUserEntersValue() || !column.GetRequired())
             return;
         items.AppendFormat("<@IFEMPTY <@ARG %s>>%s\t<LI>%s%s</@IF>%s",
-                           static_cast<LPCSTR>(FieldName(column)), L,
-                           static_cast<LPCSTR>(column.GetFieldTitle()), L, L);
+                           static_cast<LPCSTR>(FieldName(column)), kLineEnd,
+                           static_cast<LPCSTR>(column.GetFieldTitle()), kLineEnd, kLineEnd);
     });
-    out = head + items + tail;
+    out = corvane::builders::MissingFieldsPage(items);
 }
 
 BOOL CRecordBuilder::CanBuildActions() {
@@ -463,21 +436,8 @@ CString CRecordBuilder::UniqueName(const CString& base) {
 
 BOOL CRecordBuilder::Append(CBuiltActionList& list, TQuerySpecification* action,
                             const CString& parent, BOOL dataSource) {
-    if (action == nullptr)
-        return FALSE;
-    if (m_pHost != nullptr && !m_pHost->MayCreateAction(*action)) {
-        delete action;
-        return FALSE;
-    }
-    if (dataSource)
-        CDSPref::ToSourceSpecification(&m_dataSource, static_cast<TSourceSpecification*>(action));
-    auto* item = new (std::nothrow) CBuiltActionItem(action, parent);
-    if (item == nullptr) {
-        delete action;
-        return FALSE;
-    }
-    list.AddTail(item);
-    return TRUE;
+    return corvane::builders::AppendBuiltAction(list, m_pHost, action, parent,
+                                                dataSource ? &m_dataSource : nullptr);
 }
 
 CBuiltActionList* CRecordBuilder::BuildActions() {
@@ -516,7 +476,7 @@ CBuiltActionList* CRecordBuilder::BuildActions() {
         while (!rows.IsEmpty())
             delete rows.RemoveHead();
         const CString formName = UniqueName("Form");
-        add(formName, NewResultsActionWithText(formName, ActionText(form)), ifForm, FALSE);
+        add(formName, NewResultsActionWithText(formName, GeneratedText(form)), ifForm, FALSE);
         branch = UniqueName("ElseIfInsert");
     } else {
         branch = UniqueName("IfInsert");
@@ -536,28 +496,18 @@ CBuiltActionList* CRecordBuilder::BuildActions() {
         CString page;
         MakeMissingFieldsPage(page);
         const CString message = UniqueName("MissingFieldsMessage");
-        add(message, NewResultsActionWithText(message, ActionText(page)), check, FALSE);
+        add(message, NewResultsActionWithText(message, GeneratedText(page)), check, FALSE);
         insertParent = UniqueName("ElseDoInsert");
         add(insertParent, NewElseAction(insertParent), branch, FALSE);
     }
     while (!required.IsEmpty())
         delete required.RemoveHead();
 
-    const CString suffix = LoadBuilderString(IDS_SQL_ACTION_SUFFIX);
     CStringList sqlNames;
     ForEachColumn(m_form, [&](const CNRFormColumnInfo& column) {
         if (column.GetUserEntersValue() || column.GetFixedValueKind() != kFixedSqlStatement)
             return;
-        CString base = column.GetColumnName().Left(27);
-        MakeIdentifier(base);
-        CString candidate = base + suffix;
-        for (int counter = 1; sqlNames.Find(candidate) != nullptr; ++counter) {
-            const CString stem =
-                candidate.GetLength() == 31 ? base.Left(base.GetLength() - 1) : base;
-            candidate.Format("%s%s%d", static_cast<LPCSTR>(stem), static_cast<LPCSTR>(suffix),
-                             counter);
-        }
-        sqlNames.AddTail(candidate);
+        const CString candidate = NextValueQueryName(column.GetColumnName(), sqlNames);
         const CString name = UniqueName(candidate);
         m_sqlActionNames[&column] = name;
         add(name, NewDirectDBMSAction(name, column.GetFixedValue()), insertParent, TRUE);
@@ -607,6 +557,29 @@ BOOL AddTableColumnSelection(CSearchColumnArray& columns, CColumnInfoArray& dict
             return FALSE;
         shell::PutColumnReference(dictionary, quotedTable, name, column->typeCode);
     }
+    return TRUE;
+}
+
+}  // namespace corvane::builders
+
+namespace corvane::builders {
+
+BOOL AppendBuiltAction(CBuiltActionList& list, IBuilderActionHost* host,
+                       TQuerySpecification* action, const CString& parent, const CDSPref* source) {
+    if (action == nullptr)
+        return FALSE;
+    if (host != nullptr && !host->MayCreateAction(*action)) {
+        delete action;
+        return FALSE;
+    }
+    if (source != nullptr)
+        CDSPref::ToSourceSpecification(source, static_cast<TSourceSpecification*>(action));
+    auto* item = new (std::nothrow) CBuiltActionItem(action, parent);
+    if (item == nullptr) {
+        delete action;
+        return FALSE;
+    }
+    list.AddTail(item);
     return TRUE;
 }
 

@@ -129,6 +129,12 @@ private:
 
 namespace corvane::builders {
 
+// Appends the action (which the list then owns) nested under the parent, with the data source
+// when one is given; FALSE, the action deleted, when it is null, the host refuses it or memory
+// runs out.
+BOOL AppendBuiltAction(CBuiltActionList& list, IBuilderActionHost* host,
+                       TQuerySpecification* action, const CString& parent, const CDSPref* source);
+
 // Appends every column of the catalogue's table (owner-qualified) as a selected column and to
 // the data dictionary; nothing when the table is not in the catalogue. FALSE when a name does
 // not fit its field.

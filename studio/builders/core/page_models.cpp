@@ -156,7 +156,7 @@ void TInfoBase::CollectTableKeyColumns(const CString& table, TColumnList& list) 
         corvane::builders::ForEachCatalogueKey(
             m_tables.GetNext(pos), [&](const TColumnCatalogRec& rec, const TTableCatalogRec& t) {
                 const CColumnInfo record(rec, &t);
-                if (record.GetQualifiedTable().CompareNoCase(table) == 0)
+                if (corvane::builders::SameTable(record.GetQualifiedTable(), table))
                     list.AddTail(new TColumnInfo(record));
             });
     }
@@ -212,8 +212,10 @@ BOOL TInfoBase::MissingPrimaryKeys() const {
     return m_tables.IsEmpty();
 }
 
-void TInfoBase::CollectTables(CStringList& tables) const {
+void TInfoBase::CollectTables(CStringList& tables, BOOL editableOnly) const {
     for (const TColumnInfo* column : OrderedColumns()) {
+        if (editableOnly && !column->m_bEditable)
+            continue;
         const CString table = column->GetQualifiedTable();
         bool held = false;
         for (POSITION pos = tables.GetHeadPosition(); pos != nullptr && !held;)

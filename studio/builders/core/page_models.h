@@ -16,6 +16,7 @@
 // source or snippet leaves a text empty. GUI thread only.
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/core/afx_collections.h"
@@ -27,6 +28,7 @@ struct TColumnCatalogRec;
 struct TColumnInfoRec;
 struct TCriteriaRec;
 struct TTableCatalogRec;
+class TSearchSpecification;
 class CColumnInfo;
 class CColumnInfoArray;
 class COrderInfoArray;
@@ -187,7 +189,8 @@ public:
     // TRUE (after telling the user about the first table without a key) unless every table of
     // the page has a key column; TRUE without tables.
     BOOL MissingPrimaryKeys() const;
-    void CollectTables(CStringList& tables) const;
+    // The distinct tables of the columns (the editable ones only), in order of first use.
+    void CollectTables(CStringList& tables, BOOL editableOnly = FALSE) const;
 
     // Writers.
     void WriteButtons(CString& out, DWORD mask) const;
@@ -200,9 +203,14 @@ public:
     BOOL AddTables(CTextArray& tables) const;
     BOOL AddSearchColumns(CSearchColumnArray& columns) const;
     BOOL AddColumnInfoRecords(CColumnInfoArray& dictionary) const;
-    BOOL AddListCriteria(CCriteriaArray& criteria) const;
+    // With the names of the value queries' actions, when they are known.
+    BOOL AddListCriteria(CCriteriaArray& criteria,
+                         const std::map<const TColumnInfo*, CString>* queryNames = nullptr) const;
     BOOL AddKeyCriteria(CCriteriaArray& criteria) const;
     BOOL AddUpdateKeyCriteria(CCriteriaArray& criteria, CColumnInfoArray& dictionary) const;
+    // Only the keys of that table ("owner.table"), numbered as among all the page's keys.
+    BOOL AddUpdateKeyCriteria(const CString& table, CCriteriaArray& criteria,
+                              CColumnInfoArray& dictionary) const;
     BOOL AddUpdateValues(const CString& table, CValueArray& values,
                          CColumnInfoArray& dictionary) const;
 
@@ -221,7 +229,7 @@ protected:
     // The stored page format of the section when the user keeps them; FALSE otherwise.
     BOOL LoadFormat(UINT sectionId);
     BOOL AddKeyCriteria(const TColumnList& keys, BOOL includeIfEmpty, CCriteriaArray& criteria,
-                        CColumnInfoArray* dictionary) const;
+                        CColumnInfoArray* dictionary, const CString& onlyTable = CString()) const;
 };
 
 class TSearchInfo : public TInfoBase {
@@ -272,6 +280,10 @@ namespace corvane::builders {
 BOOL FillColumnInfoRecord(TColumnInfoRec& record, const TColumnInfo& column);
 BOOL FillCriterionRecord(TCriteriaRec& record, const TColumnInfo& column, const CString& value,
                          const char* conjunction, const char* op, BOOL includeIfEmpty);
+// Makes the table the action's only one; FALSE when memory runs out.
+BOOL SetOnlyTable(TSearchSpecification& action, const CString& table);
+// The same table, also when one of the names lacks the owner the catalogue gave the other.
+BOOL SameTable(const CString& a, const CString& b);
 // Appends the column's record unless the dictionary has that table and column already.
 BOOL AddColumnInfoRecord(CColumnInfoArray& dictionary, const TColumnInfo& column);
 

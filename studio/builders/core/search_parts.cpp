@@ -2,11 +2,14 @@
 // Every text goes through the record's field setter, which refuses a text longer than its field
 // rather than cutting it: a cut name would be another table's or column's name in the SQL.
 
+#include <memory>
 #include <vector>
 
 #include "data/catalog_records.h"
+#include "model/search_action.h"
 #include "model/search_records.h"
 #include "studio/builders/core/page_models.h"
+#include "studio/builders/core/search_build.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/workspace/core/table_column_info.h"
 
@@ -70,23 +73,51 @@ BOOL AddColumnInfoRecord(CColumnInfoArray& dictionary, const TColumnInfo& column
     return FillColumnInfoRecord(record, column) && dictionary.Append(record) >= 0;
 }
 
+// A name the user wrote without its owner is the table the catalogue qualified.
+BOOL SameTable(const CString& a, const CString& b) {
+    if (a.CompareNoCase(b) == 0)
+        return TRUE;
+    CString tableA = a;
+    CString ownerA;
+    CString tableB = b;
+    CString ownerB;
+    SplitQualifiedName(tableA, ownerA);
+    SplitQualifiedName(tableB, ownerB);
+    return (ownerA.IsEmpty() || ownerB.IsEmpty()) && tableA.CompareNoCase(tableB) == 0;
+}
+
+BOOL SetOnlyTable(TSearchSpecification& action, const CString& table) {
+    auto text = std::make_unique<CText>(static_cast<LPCSTR>(table));
+    CTextArray tables;
+    if (tables.AddObject(text.get()) < 0)
+        return FALSE;
+    text.release();
+    action.SetTables(&tables);
+    return TRUE;
+}
+
+CString QualifiedTableName(const CString& qualified) {
+    CString name = qualified;
+    CString table = name;
+    CString owner;
+    SplitQualifiedName(table, owner);
+    if (owner.IsEmpty()) {
+        if (auto* catalog = shell::GetCurrentDataSourceCatalog()) {
+            if (const TTableCatalogRec* found = catalog->FindTable(table)) {
+                if (found->owner[0] != 0)
+                    name.Format("%s.%s", found->owner, static_cast<LPCSTR>(table));
+            }
+        }
+    }
+    shell::QuoteSqlIdentifier(name);
+    return name;
+}
+
 }  // namespace corvane::builders
 
 BOOL TInfoBase::AddTables(CTextArray& tables) const {
     for (POSITION pos = m_tables.GetHeadPosition(); pos != nullptr;) {
-        CString name = m_tables.GetNext(pos);
-        CString table = name;
-        CString owner;
-        SplitQualifiedName(table, owner);
-        if (owner.IsEmpty()) {
-            if (auto* catalog = corvane::shell::GetCurrentDataSourceCatalog()) {
-                if (const TTableCatalogRec* found = catalog->FindTable(table)) {
-                    if (found->owner[0] != 0)
-                        name.Format("%s.%s", found->owner, static_cast<LPCSTR>(table));
-                }
-            }
-        }
-        corvane::shell::QuoteSqlIdentifier(name);
+        const CString name = corvane::builders::QualifiedTableName(m_tables.GetNext(pos));
         if (tables.AddObject(new CText(static_cast<LPCSTR>(name))) < 0)
             return FALSE;
     }
@@ -138,7 +169,8 @@ BOOL TRecordsInfo::AddOrderColumns(COrderInfoArray& order) const {
     return TRUE;
 }
 
-BOOL TInfoBase::AddListCriteria(CCriteriaArray& criteria) const {
+BOOL TInfoBase::AddListCriteria(CCriteriaArray& criteria,
+                                const std::map<const TColumnInfo*, CString>* queryNames) const {
     const BOOL multiTable = IsMultiTable();
     // Only the fields the Search page writes take up names, so both sides number alike.
     CStringList usedNames;
@@ -154,7 +186,13 @@ BOOL TInfoBase::AddListCriteria(CCriteriaArray& criteria) const {
         CString value;
         if (!nullOperator) {
             CString valueName = name;
-            column->GetValueText(value, valueName);
+            const CString* queryAction = nullptr;
+            if (queryNames != nullptr) {
+                const auto found = queryNames->find(column);
+                if (found != queryNames->end())
+                    queryAction = &found->second;
+            }
+            column->GetValueText(value, valueName, queryAction);
         }
         TCriteriaRec record;
         if (!FillCriterionRecord(record, *column, value, i == 0 ? "none" : "and ", "iseq", FALSE))
@@ -173,20 +211,28 @@ BOOL TInfoBase::AddListCriteria(CCriteriaArray& criteria) const {
 }
 
 BOOL TInfoBase::AddKeyCriteria(const TColumnList& keys, BOOL includeIfEmpty,
-                               CCriteriaArray& criteria, CColumnInfoArray* dictionary) const {
+                               CCriteriaArray& criteria, CColumnInfoArray* dictionary,
+                               const CString& onlyTable) const {
+    // Keys are numbered over the whole list, as the page's link numbers them, also when only
+    // one table's keys are compared.
     int n = 0;
+    bool first = true;
     for (POSITION pos = keys.GetHeadPosition(); pos != nullptr;) {
         const TColumnInfo* key = keys.GetNext(pos);
         ++n;
+        if (!onlyTable.IsEmpty() &&
+            !corvane::builders::SameTable(key->GetQualifiedTable(), onlyTable))
+            continue;
         CString table = key->GetQualifiedTable();
         MakeIdentifier(table);
         CString value;
         value.Format("<@ARG %s_uid%d>", static_cast<LPCSTR>(table), n);
         TCriteriaRec record;
-        if (!FillCriterionRecord(record, *key, value, n == 1 ? "none" : "and ", "iseq",
+        if (!FillCriterionRecord(record, *key, value, first ? "none" : "and ", "iseq",
                                  includeIfEmpty) ||
             criteria.Append(record) < 0)
             return FALSE;
+        first = false;
         if (dictionary != nullptr && !AddColumnInfoRecord(*dictionary, *key))
             return FALSE;
     }
@@ -203,6 +249,13 @@ BOOL TInfoBase::AddUpdateKeyCriteria(CCriteriaArray& criteria, CColumnInfoArray&
     TColumnList keys;
     CollectKeyColumns(keys);
     return AddKeyCriteria(keys, TRUE, criteria, &dictionary);
+}
+
+BOOL TInfoBase::AddUpdateKeyCriteria(const CString& table, CCriteriaArray& criteria,
+                                     CColumnInfoArray& dictionary) const {
+    TColumnList keys;
+    CollectKeyColumns(keys);
+    return AddKeyCriteria(keys, TRUE, criteria, &dictionary, table);
 }
 
 BOOL TDetailsInfo::AddDeleteKeyCriteria(CCriteriaArray& criteria,

@@ -26,6 +26,7 @@
 #include "storage/storage_status.h"
 #include "storage/zelta_file.h"
 #include "studio/builders/core/page_models.h"
+#include "studio/builders/core/search_group.h"
 #include "support/array_rows.h"
 #include "support/test_server_context.h"
 
@@ -297,6 +298,100 @@ TEST_P(BuilderActionsTest, ListDetailUpdateAndDeleteWorkOnTheKeyedRow) {
     EXPECT_TRUE(keyless.MissingPrimaryKeys());
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
     corvane::modal::DisableScripting();
+}
+
+// Names in the file are the builder's own.
+class PlainHost : public IBuilderActionHost {
+public:
+    CString MakeUniqueActionName(const CString& name) override { return name; }
+    BOOL MayCreateAction(const TQuerySpecification&) override { return TRUE; }
+};
+
+TQuerySpecification* FindBuilt(const CBuiltActionList& list, const char* name) {
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
+        const CBuiltActionItem* item = list.GetNext(pos);
+        if (item->GetName() == name)
+            return item->GetAction();
+    }
+    return nullptr;
+}
+
+TEST_P(BuilderActionsTest, GeneratedGroupListsShowsUpdatesAndDeletesTheKeyedRow) {
+    TSearchInfo search;
+    TRecordsInfo list;
+    TDetailsInfo detail;
+    CStringList tables(10);
+    CStringList detailTables(10);
+    tables.AddTail("people");
+    detailTables.AddTail("people");
+    Add(search, "full name");
+    Add(list, "full name");
+    list.m_nMaxRows = 2;
+    list.m_bPaging = TRUE;
+    Add(detail, "full name")->m_bEditable = TRUE;
+    TColumnInfo* age = Add(detail, "age");
+    age->m_bEditable = TRUE;
+    age->m_bRequired = TRUE;
+    detail.m_bDelete = TRUE;
+    detail.m_strDeleteTable = "people";
+    CObList joins;
+    CDSPref source;
+    PlainHost host;
+    CSearchGroupBuilder builder(&host, search, list, detail, tables, detailTables, joins, joins,
+                                source);
+    ASSERT_TRUE(builder.PrepareTables());
+    ASSERT_TRUE(builder.CanBuildActions());
+    std::unique_ptr<CBuiltActionList> built(builder.BuildActions());
+    ASSERT_NE(built, nullptr);
+
+    auto* listSpec = static_cast<TSearchSpecification*>(FindBuilt(*built, "RecordList"));
+    auto* detailSpec = static_cast<TSearchSpecification*>(FindBuilt(*built, "RecordDetail"));
+    auto* update = static_cast<TUpdateSpecification*>(FindBuilt(*built, "Update1"));
+    auto* remove = static_cast<TDeleteSpecification*>(FindBuilt(*built, "Delete"));
+    ASSERT_TRUE(listSpec != nullptr && detailSpec != nullptr && update != nullptr &&
+                remove != nullptr);
+    {
+        TestRequest request(&server);
+        request.AddArg(CText("fullname"), CText("B"));
+        request.AddArg(CText("_start"), CText("1"));
+        EXPECT_EQ(Select(*listSpec, request), (Rows{{"2", "Bob"}, {"3", "Bea"}})) << statement;
+    }
+    CCriteriaArray keys;
+    detailSpec->GetCriteria(keys);
+    ASSERT_EQ(keys.GetCount(), 1u);
+    {
+        TestRequest request(&server);
+        request.AddArg(CText(KeyArgument(keys.At(0)).c_str()), CText("2"));
+        EXPECT_EQ(Select(*detailSpec, request), (Rows{{"2", "Bob", "40"}})) << statement;
+    }
+    CCriteriaArray updateKeys;
+    update->GetCriteria(updateKeys);
+    ASSERT_EQ(updateKeys.GetCount(), 1u);
+    {
+        TestRequest request(&server);
+        request.AddArg(CText(KeyArgument(updateKeys.At(0)).c_str()), CText("2"));
+        request.AddArg(CText("fullname"), CText("Bo'b"));
+        request.AddArg(CText("age"), CText("41"));
+        auto dataSource = MakeSource(login_, &request);
+        ASSERT_EQ(dataSource->OpenConnection(0, 0), 0);
+        TSQLUpdateGenerator generator(&request, update, dataSource.get());
+        generator.Generate();
+        EXPECT_EQ(generator.Execute(), 0);
+    }
+    EXPECT_EQ(People(), "1|Ann|30\n2|Bo'b|41\n3|Bea|50\n");
+    CCriteriaArray deleteKeys;
+    remove->GetCriteria(deleteKeys);
+    ASSERT_EQ(deleteKeys.GetCount(), 1u);
+    {
+        TestRequest request(&server);
+        request.AddArg(CText(KeyArgument(deleteKeys.At(0)).c_str()), CText("3"));
+        auto dataSource = MakeSource(login_, &request);
+        ASSERT_EQ(dataSource->OpenConnection(0, 0), 0);
+        TSQLDeleteGenerator generator(&request, remove, dataSource.get());
+        generator.Generate();
+        EXPECT_EQ(generator.Execute(), 0);
+    }
+    EXPECT_EQ(People(), "1|Ann|30\n2|Bo'b|41\n");
 }
 
 // A table named as one in another schema: the catalogue's owner qualifies it everywhere.

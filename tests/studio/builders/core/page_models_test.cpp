@@ -23,59 +23,6 @@ using corvane::builders::MakeCode;
 using corvane::test::BuilderCatalogue;
 using corvane::test::ShippedBuilderSnippets;
 
-// SCOTT.EMP and DEPT have one key column each, T two, NOKEY none.
-class BuilderPageTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RemovePreferences();
-        catalogue.AddTable("SCOTT", "EMP");
-        catalogue.AddColumn("EMP", "EMPNO", "long", 10, true);
-        catalogue.AddColumn("EMP", "ENAME", "vcha", 20, false);
-        catalogue.AddTable("", "DEPT");
-        catalogue.AddColumn("DEPT", "DEPTNO", "long", 10, true);
-        catalogue.AddColumn("DEPT", "DNAME", "vcha", 14, false);
-        catalogue.AddTable("", "T");
-        catalogue.AddColumn("T", "K1", "long", 10, true);
-        catalogue.AddColumn("T", "V", "vcha", 10, false);
-        catalogue.AddColumn("T", "K2", "vcha", 10, true);
-        catalogue.AddTable("", "NOKEY");
-        catalogue.AddColumn("NOKEY", "A", "vcha", 5, false);
-        corvane::modal::EnableScripting(
-            [](const std::string& failure) { ADD_FAILURE() << failure; });
-    }
-    void TearDown() override {
-        EXPECT_TRUE(corvane::modal::VerifyAndClear());
-        corvane::modal::DisableScripting();
-        RemovePreferences();
-    }
-    static void RemovePreferences() {
-        CPreferencesFile file;
-        std::remove(ToNativePath(file.GetPath().Str()).c_str());
-    }
-
-    // Adds a column of the catalogue to the page under the next key and at the end of the order.
-    static TColumnInfo* Add(TInfoBase& page, const char* owner, const char* table, const char* name,
-                            const char (&type)[5], const char* label = nullptr) {
-        auto* column = new TColumnInfo(table, name, 10, MakeCode(type), FALSE);
-        column->m_strTableOwner = owner;
-        if (label != nullptr)
-            column->SetLabel(label);
-        const DWORD count = page.m_order.GetCount();
-        std::vector<LONG> keys;
-        for (DWORD i = 0; i < count; ++i)
-            keys.push_back(page.m_order.GetAt(i));
-        const LONG key = 100 + static_cast<LONG>(count);
-        keys.push_back(key);
-        page.m_order.SetSize(count + 1);
-        for (DWORD i = 0; i <= count; ++i)
-            page.m_order.SetAt(i, keys[i]);
-        page.AddColumn(column, key);
-        return column;
-    }
-
-    BuilderCatalogue catalogue;
-};
-
 std::vector<CString> Labels(const TInfoBase& page) {
     std::vector<CString> labels;
     for (const TColumnInfo* column : page.OrderedColumns())
