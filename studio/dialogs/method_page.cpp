@@ -116,8 +116,9 @@ BOOL CZCFMethodProperties::SetItems(CProjectItemList* pItems) {
 }
 
 void CZCFMethodProperties::MoveToControls() {
-    ShowText(IDC_METHOD_NAME, m_pMethod != nullptr ? CString(m_pMethod->name.GetString()) : "", 0);
-    ShowText(IDC_COMMENTS, m_pMethod != nullptr ? dlg::TextOf(m_pMethod->comments) : "",
+    ShowText(IDC_METHOD_NAME,
+             m_pMethod != nullptr ? CString(m_pMethod->name.GetString()) : CString(), 0);
+    ShowText(IDC_COMMENTS, m_pMethod != nullptr ? dlg::TextOf(m_pMethod->comments) : CString(),
              kCommentLimit);
     UpdateControlStates();
 }

@@ -80,8 +80,9 @@ protected:
         EditorsStudio::TearDown();
     }
     void Select(Selection& selection) {
-        AfxGetBroadcast()->Broadcast(kBroadcastMethodSelectionChanged,
-                                     reinterpret_cast<LPARAM>(&selection.list), FALSE);
+        // The broadcast as the page receives it.
+        page.SendMessage(BroadcastMessage, kBroadcastMethodSelectionChanged,
+                         reinterpret_cast<LPARAM>(&selection.list));
     }
     std::string Text(UINT id) {
         CString text;
@@ -168,7 +169,7 @@ TEST_F(ZcfMethodProperties, TypedCommentsReachTheMethodUpToTheLimit) {
         Select(selection);
         addLine->comments = "kept";
         const size_t announced = listener.changed.size();
-        AfxGetBroadcast()->Broadcast(code, reinterpret_cast<LPARAM>(path.c_str()), FALSE);
+        page.SendMessage(BroadcastMessage, code, 0);
         EXPECT_EQ(page.GetMethod(), nullptr);
         EXPECT_EQ(page.GetFilePath(), CString(""));
         EXPECT_EQ(Text(CZCFMethodProperties::IDC_COMMENTS), "");
@@ -265,7 +266,7 @@ TEST_F(MethodPageInWindow, ASelectedMethodShowsItsPageAndTypingMarksTheClassFile
     // A special method is no item: the window has no properties for it.
     methods->SelectMethodByName("On_Destroy");
     QApplication::processEvents();
-    EXPECT_EQ(page->GetMethod(), nullptr);
+    EXPECT_EQ(Tabs(), std::vector<std::string>{""});
 }
 
 }  // namespace
