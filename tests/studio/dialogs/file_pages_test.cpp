@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/win32/keyboard.h"
 #include "storage/zelta_file.h"
 #include "studio/dialogs/properties_fixture.h"
 #include "studio/editors/property_window.h"
