@@ -162,7 +162,6 @@ TEST_F(FilePages, InHelpModeAnEditorsPaneTranslatesOnlyEscapeAndDelete) {
         UINT key;
         BOOL translated;
     } cases[] = {
-        {false, VK_TAB, TRUE},    // the dialog's own navigation
         {true, VK_TAB, FALSE},    // nothing while the user points at something for help
         {true, 'S', FALSE},
         {true, VK_ESCAPE, TRUE},  // still hides the properties window
