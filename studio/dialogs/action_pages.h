@@ -10,6 +10,8 @@
 // GUI thread only.
 
 #include "platform/afx/combo_box.h"
+#include "studio/controls/edits/smart_combo.h"
+#include "studio/controls/edits/smart_edit.h"
 #include "studio/dialogs/property_page.h"
 
 class CActionItem;
@@ -120,8 +122,12 @@ protected:
     void OnTypeEdited();
     void OnTypeSelected();
     void OnFieldChanged(UINT nID);
+    // The page edits the action itself: its smart controls may always change.
+    LRESULT OnEditQuery(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
-    CComboBox m_type;
+    CSmartComboBox m_type;
+    // The name, database, user name and password edits.
+    CSmartEdit m_fields[4];
 };
