@@ -1,6 +1,5 @@
 #include "studio/dialogs/action_pages.h"
 
-#include <iterator>
 #include <memory>
 
 #include "model/property_search.h"
@@ -8,7 +7,6 @@
 #include "platform/core/resources.h"
 #include "platform/win32/edit_control.h"
 #include "platform/win32/list_box_control.h"
-#include "studio/controls/control_messages.h"
 #include "studio/dialogs/core/property_rules.h"
 #include "studio/dialogs/page_templates.h"
 #include "studio/dialogs/property_sheet.h"
@@ -353,7 +351,6 @@ ON_CBN_SELCHANGE(CPropertyActionDeploymentPage::IDC_TYPE,
 ON_CONTROL_RANGE(EN_CHANGE, CPropertyActionDeploymentPage::IDC_DATABASE,
                  CPropertyActionDeploymentPage::IDC_PASSWORD,
                  &CPropertyActionDeploymentPage::OnFieldChanged)
-ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CPropertyActionDeploymentPage::OnEditQuery)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -365,28 +362,18 @@ CPropertyActionDeploymentPage::CPropertyActionDeploymentPage()
 BOOL CPropertyActionDeploymentPage::OnInitDialog() {
     dataSourceUndefined = FALSE;
     m_type.SubclassDlgItem(IDC_TYPE, this);
-    m_type.Initialize();
     m_type.LimitText(kFieldLimit);
-    const UINT ids[] = {IDC_NAME, IDC_DATABASE, IDC_USER, IDC_PASSWORD};
-    for (size_t i = 0; i < std::size(ids); ++i) {
-        if (m_fields[i].SubclassDlgItem(ids[i], this)) {
-            m_fields[i].Initialize();
-            m_fields[i].LimitText(kFieldLimit);
-        }
-    }
+    for (UINT id : {IDC_NAME, IDC_DATABASE, IDC_USER, IDC_PASSWORD})
+        if (CWnd* pEdit = GetDlgItem(id))
+            pEdit->SendMessage(EM_LIMITTEXT, kFieldLimit, 0);
     CPropertyActionPageBase::OnInitDialog();
     RegisterBroadcasts(kDataSourceBroadcasts);
     return TRUE;
 }
 
-LRESULT CPropertyActionDeploymentPage::OnEditQuery(WPARAM, LPARAM) {
-    return TRUE;
-}
-
 void CPropertyActionDeploymentPage::OnDestroy() {
-    // The combo box set up anew with the page's next window.
     if (m_type.GetSafeHwnd() != nullptr)
-        m_type.DestroyWindow();
+        m_type.UnsubclassWindow();
     CPropertyActionPageBase::OnDestroy();
 }
 

@@ -10,8 +10,6 @@
 // GUI thread only.
 
 #include "platform/afx/combo_box.h"
-#include "studio/controls/edits/smart_combo.h"
-#include "studio/controls/edits/smart_edit.h"
 #include "studio/dialogs/property_page.h"
 
 class CActionItem;
@@ -122,12 +120,8 @@ protected:
     void OnTypeEdited();
     void OnTypeSelected();
     void OnFieldChanged(UINT nID);
-    // The page edits the action itself: its smart controls may always change.
-    LRESULT OnEditQuery(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
-    CSmartComboBox m_type;
-    // The name, database, user name and password edits.
-    CSmartEdit m_fields[4];
+    CComboBox m_type;
 };

@@ -5,7 +5,6 @@
 #include "studio/dialogs/action_pages.h"
 #include "studio/dialogs/assign_pages.h"
 #include "studio/dialogs/file_pages.h"
-#include "studio/dialogs/method_page.h"
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
 #include "studio/services/editor_sheets.h"
@@ -27,12 +26,6 @@ void RegisterDialogs() {
     corvane::shell::EditorSheets().createPropertySheet = [](LPCSTR caption) {
         return std::make_unique<CPropertyWindowSheet>(caption, nullptr, 0);
     };
-    corvane::shell::EditorSheets().replaceInMethodPage =
-        [](const TMethodDef* pMethod, const CActionMatch& match, LPCSTR replacement) {
-            CZCFMethodProperties* pPage = CZCFMethodProperties::PageShowing(pMethod);
-            const CString text(replacement);
-            return pPage != nullptr && pPage->ReplaceMatch(&match, nullptr, &text);
-        };
     RegisterPage<CPropertyFileGeneralPage>(kPageFileGeneral);
     RegisterPage<CPropertyFileCommentsPage>(kPageFileComments);
     RegisterPage<CPropertyFileDependenciesPage>(kPageFileDependencies);
@@ -43,7 +36,6 @@ void RegisterDialogs() {
     RegisterPage<CPropertyActionDeploymentPage>(kPageActionDeployment);
     RegisterPage<CAssignGeneralPropertyPage>(kPageAssignGeneral);
     RegisterPage<CAssignCookiePropertyPage>(kPageAssignCookie);
-    RegisterPage<CZCFMethodProperties>(kPageClassFileMethod);
 }
 
 }  // namespace corvane::dialogs

@@ -119,9 +119,6 @@ void CPropertyDlgSheet::SetPageSet(std::span<const UINT> set) {
         if (!wanted)
             removed.push_back(pPage);
     }
-    // One repaint for the whole swap instead of one per tab.
-    if (m_hWnd != nullptr)
-        SetRedraw(FALSE);
     HWND hFocus = ::GetFocus();
     for (CPropertyPage* pPage : removed)
         RemovePage(pPage);
@@ -140,10 +137,8 @@ void CPropertyDlgSheet::SetPageSet(std::span<const UINT> set) {
         if (hFocus != nullptr && ::IsWindow(hFocus))
             ::SetFocus(hFocus);
     }
-    if (m_hWnd != nullptr) {
-        SetRedraw(TRUE);
+    if (m_hWnd != nullptr)
         Invalidate(TRUE);
-    }
     FitToActivePage();
     PlaceChildren();
 }
@@ -362,9 +357,6 @@ BOOL CPropertyDlgSheet::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_DELETE)
         return CPropertyWindowSheetBase::PreTranslateMessage(pMsg);
     if (auto* pView = dynamic_cast<CView*>(GetParent())) {
-        // While the user points at something for help, no key goes anywhere.
-        if (CFrameWnd* pTop = pView->GetTopLevelFrame(); pTop != nullptr && pTop->m_bHelpMode)
-            return FALSE;
         // An editor's pane: the enclosing frames' accelerators come first.
         for (CFrameWnd* pFrame = pView->GetParentFrame(); pFrame != nullptr;
              pFrame = pFrame->GetParentFrame()) {

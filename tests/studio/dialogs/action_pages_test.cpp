@@ -8,7 +8,6 @@
 #include "model/property_search.h"
 #include "model/source_specification.h"
 #include "platform/win32/edit_control.h"
-#include "studio/controls/control_messages.h"
 #include "studio/dialogs/properties_fixture.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "support/clipboard_text.h"
@@ -149,28 +148,6 @@ TEST_F(ActionPages, AnActionWithoutDataSourceDisablesTheDeploymentPage) {
         EXPECT_FALSE(Control(DeploymentPage(), id).IsWindowEnabled()) << id;
 }
 
-TEST_F(ActionPages, TheDeploymentFieldsAreSmartControlsEachTimeThePageIsMade) {
-    for (const char* action : {"FindOrders", "AnyOrders", "FindOrders"}) {
-        SCOPED_TRACE(action);
-        Select(action);
-        if (Sheet().GetPageCount() < 3)
-            continue;  // the tab and its window went; the next database action makes them anew
-        Show(Sheet().GetPage(2));
-        Deployment& page = DeploymentPage();
-        for (UINT id : {Deployment::IDC_NAME, Deployment::IDC_DATABASE, Deployment::IDC_USER,
-                        Deployment::IDC_PASSWORD}) {
-            auto* edit = dynamic_cast<CSmartEdit*>(page.GetDlgItem(id));
-            ASSERT_NE(edit, nullptr) << id;
-            EXPECT_TRUE(edit->IsInitialized()) << id;
-        }
-        auto* type = dynamic_cast<CSmartComboBox*>(page.GetDlgItem(Deployment::IDC_TYPE));
-        ASSERT_NE(type, nullptr);
-        EXPECT_TRUE(type->m_bInitialized);
-        // A smart control asking leave to change is granted by the page itself.
-        EXPECT_EQ(page.SendMessage(WM_ACTIONEDIT_QUERY, 1, 0), TRUE);
-    }
-}
-
 TEST_F(ActionPages, TheDeploymentPasswordIsMaskedAndGivesNothingAway) {
     Select("FindOrders");
     Show(Sheet().GetPage(2));
@@ -182,9 +159,6 @@ TEST_F(ActionPages, TheDeploymentPasswordIsMaskedAndGivesNothingAway) {
     QTest::keyClick(password.GetWidget(), Qt::Key_C, Qt::ControlModifier);
     password.SendMessage(WM_COPY, 0, 0);
     password.SendMessage(WM_CUT, 0, 0);
-    // The smart edit's own Copy and Cut commands, as its context menu sends them.
-    password.SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
-    password.SendMessage(WM_COMMAND, ID_EDIT_CUT, 0);
     QApplication::processEvents();
     EXPECT_EQ(corvane::test::ClipboardText(), "before");
     EXPECT_EQ(Text(DeploymentPage(), Deployment::IDC_PASSWORD), "secret");

@@ -1,13 +1,11 @@
 // The application file's pages on the file entry of examples/properties.zaf: the header shown and
 // every keystroke written into the file object and announced, the signature's characters, a file
 // that is read-only on disk, the Debug flag of the page's own document only, and the pages inside
-// an editor's properties pane, which follow no selection and hand no key on while the studio asks
-// for help.
+// an editor's properties pane, which follow no selection.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/win32/keyboard.h"
 #include "storage/zelta_file.h"
 #include "studio/dialogs/properties_fixture.h"
 #include "studio/editors/property_window.h"
@@ -140,43 +138,5 @@ TEST_F(FilePages, AnEditorsPaneLoadsItsFileAndFollowsNoSelection) {
     app->GetBroadcast().Broadcast(kBroadcastProjectSelectionChanged,
                                   reinterpret_cast<LPARAM>(&items), FALSE);
     EXPECT_EQ(Text(sheet->m_general, General::IDC_TITLE), "Properties");
-    Close(pane);
-}
-
-TEST_F(FilePages, InHelpModeAnEditorsPaneTranslatesOnlyEscapeAndDelete) {
-    OpenExample("properties.zaf");
-    SelectFile();
-    auto* pane = dynamic_cast<CPropertyWindow*>(
-        OpenEditor(Tree().GetFileItem(), false, RUNTIME_CLASS(CPropertyWindow)));
-    ASSERT_NE(pane, nullptr);
-    auto* sheet = dynamic_cast<CPropertyWindowSheet*>(pane->GetSheet());
-    ASSERT_NE(sheet, nullptr);
-    sheet->SetActivePage(0);
-    QApplication::processEvents();
-    CWnd& title = Control(sheet->m_general, General::IDC_TITLE);
-    title.SetFocus();
-    CFrameWnd* top = pane->GetTopLevelFrame();
-    ASSERT_NE(top, nullptr);
-    const struct {
-        bool helpMode;
-        UINT key;
-        BOOL translated;
-    } cases[] = {
-        {true, VK_TAB, FALSE},    // nothing while the user points at something for help
-        {true, 'S', FALSE},
-        {true, VK_ESCAPE, TRUE},  // still hides the properties window
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.key) + (c.helpMode ? " in help mode" : ""));
-        frame->ShowPropertyWindow(TRUE);
-        top->m_bHelpMode = c.helpMode ? TRUE : FALSE;
-        MSG key{};
-        key.hwnd = title.m_hWnd;
-        key.message = WM_KEYDOWN;
-        key.wParam = c.key;
-        EXPECT_EQ(sheet->PreTranslateMessage(&key), c.translated);
-    }
-    EXPECT_FALSE(frame->IsPropertyWindowVisible());
-    top->m_bHelpMode = FALSE;
     Close(pane);
 }

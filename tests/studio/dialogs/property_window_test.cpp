@@ -1,14 +1,12 @@
 // The floating properties window as the program makes it, following the selection of a real
 // application file's actions tree: hidden at start, its tabs by the selected item (the page
 // objects and the active tab kept across changes), its title, "No properties available." for
-// two items, Escape, a tab swap painted once, and a selection that changes nothing in the
-// document.
+// two items, Escape, and a selection that changes nothing in the document.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QSet>
-#include <QWidget>
 
 #include "platform/afx/dialog.h"
 #include "studio/dialogs/properties_fixture.h"
@@ -96,22 +94,6 @@ TEST_F(PropertyWindow, TheWindowHasTheSizeOfItsActivePage) {
         for (int x = 0; x < shot.width(); x += 3)
             colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 3);
-}
-
-TEST_F(PropertyWindow, ATabSwapIsPaintedOnceWithRedrawOnAfterwards) {
-    OpenExample("properties.zaf");
-    Select("AnyOrders");
-    for (const char* action : {"FindOrders", "AnyOrders"}) {
-        SCOPED_TRACE(action);
-        corvane::win::MessageSpy spy(Sheet().m_hWnd);
-        Select(action);
-        std::vector<WPARAM> redraws;
-        for (const MSG& msg : spy.Messages())
-            if (msg.message == WM_SETREDRAW)
-                redraws.push_back(msg.wParam);
-        EXPECT_EQ(redraws, (std::vector<WPARAM>{FALSE, TRUE}));
-        EXPECT_TRUE(Sheet().GetWidget()->updatesEnabled());
-    }
 }
 
 TEST_F(PropertyWindow, EscapeHidesTheWindowAndKeepsThePages) {
