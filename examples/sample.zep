@@ -16,9 +16,6 @@ SOURCE=:class_editor.zcf
 SOURCE=:every_action.zaf
 #End Source File
 #Begin Source File
-SOURCE=:properties.zaf
-#End Source File
-#Begin Source File
 SOURCE=:two_classes.zcf
 #End Source File
 #End Folder

@@ -36,8 +36,7 @@ class PresentationEditor : public EditorFramesStudio {
 protected:
     void SetUp() override {
         EditorFramesStudio::SetUp();
-        for (const char* name :
-             {"catalogue.zaf", "class_editor.zcf", "two_classes.zcf", "properties.zaf"})
+        for (const char* name : {"catalogue.zaf", "class_editor.zcf", "two_classes.zcf"})
             CopyExample(name, name);
         path = CopyExample("every_action.zaf", "every_action.zaf");
         original = corvane::test::ReadFile(path);
