@@ -13,7 +13,13 @@ SOURCE=:catalogue.zaf
 SOURCE=:class_editor.zcf
 #End Source File
 #Begin Source File
+SOURCE=:database_actions.zaf
+#End Source File
+#Begin Source File
 SOURCE=:every_action.zaf
+#End Source File
+#Begin Source File
+SOURCE=:new_record.zaf
 #End Source File
 #Begin Source File
 SOURCE=:two_classes.zcf
