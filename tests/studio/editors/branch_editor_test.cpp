@@ -41,6 +41,8 @@ protected:
         CopyExample("catalogue.zaf", "catalogue.zaf");
         CopyExample("two_classes.zcf", "two_classes.zcf");
         CopyExample("class_editor.zcf", "class_editor.zcf");
+        CopyExample("database_actions.zaf", "database_actions.zaf");
+        CopyExample("new_record.zaf", "new_record.zaf");
         CopyExample("every_action.zaf", "apps/Other.zaf");
         CopyExample("every_action.zaf", "apps/moved.zaf");
         // A real file cut short.
