@@ -41,8 +41,6 @@ protected:
         CopyExample("catalogue.zaf", "catalogue.zaf");
         CopyExample("two_classes.zcf", "two_classes.zcf");
         CopyExample("class_editor.zcf", "class_editor.zcf");
-        CopyExample("database_actions.zaf", "database_actions.zaf");
-        CopyExample("new_record.zaf", "new_record.zaf");
         CopyExample("every_action.zaf", "apps/Other.zaf");
         CopyExample("every_action.zaf", "apps/moved.zaf");
         // A real file cut short.
@@ -56,7 +54,16 @@ protected:
         original = corvane::test::ReadFile(path);
         // The sample project holds the source and catalogue.zaf; the rest is added to it and
         // written as the studio writes it.
-        ASSERT_TRUE(corvane::test::WriteFile(folder + "/sample.zep", Example("sample.zep")));
+        // Without the database examples, which would only lengthen the list of choices.
+        std::string project = Example("sample.zep");
+        for (const char* name : {"database_actions.zaf", "new_record.zaf"}) {
+            const std::string entry = std::string("#Begin Source File\r\nSOURCE=:") + name +
+                                      "\r\n#End Source File\r\n";
+            const size_t at = project.find(entry);
+            ASSERT_NE(at, std::string::npos) << name;
+            project.erase(at, entry.size());
+        }
+        ASSERT_TRUE(corvane::test::WriteFile(folder + "/sample.zep", project));
         ASSERT_TRUE(frame->OpenProject((folder + "/sample.zep").c_str()));
         corvane::shell::CWorkspaceWindowBase* workspace = frame->GetWorkspaceWindow();
         for (const char* file : {"apps/Other.zaf", "apps/moved.zaf", "locked.zaf", "broken.zaf"})
