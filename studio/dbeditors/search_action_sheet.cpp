@@ -136,16 +136,19 @@ LRESULT CSearchActionSheet::OnLayoutMessage(WPARAM, LPARAM) {
     return 0;
 }
 
-void CSearchActionSheet::LayoutActivePage() {
-    if (!m_bLayout)
-        return;
+void PlaceSheetActivePage(CPropertySheet* sheet) {
     CRect client;
     int tabBottom = 0;
-    CPropertyPage* pPage = PlaceSheetTabRow(this, &client, &tabBottom);
+    CPropertyPage* pPage = PlaceSheetTabRow(sheet, &client, &tabBottom);
     if (pPage == nullptr)
         return;
     const CRect page = db::ActivePageRect(client, tabBottom);
     pPage->MoveWindow(&page, TRUE);
+}
+
+void CSearchActionSheet::LayoutActivePage() {
+    if (m_bLayout)
+        PlaceSheetActivePage(this);
 }
 
 void CSearchActionSheet::SetDataSourceName(const CString& name) {

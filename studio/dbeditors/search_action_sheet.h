@@ -22,6 +22,10 @@
 class CActionItem;
 class CActionMatch;
 
+// Places the sheet's tab row and its active page beneath it, filling the rest of the sheet; the
+// database editors' sheets lay out alike.
+void PlaceSheetActivePage(CPropertySheet* sheet);
+
 class CSearchActionSheet : public CPropertySheet, public corvane::controls::ISearchSheetGrids {
     DECLARE_DYNAMIC(CSearchActionSheet)
 public:

@@ -5,9 +5,8 @@
 #include "platform/core/resources.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/keyboard.h"
-#include "studio/dbeditors/core/search_layout.h"
+#include "studio/dbeditors/search_action_sheet.h"
 #include "studio/dbeditors/sql_query_window.h"
-#include "studio/services/dialog_layout.h"
 
 namespace db = corvane::dbeditors;
 namespace res = corvane::res;
@@ -332,15 +331,8 @@ LRESULT CSQLQueryResultsSheet::OnLayoutMessage(WPARAM, LPARAM) {
 }
 
 void CSQLQueryResultsSheet::LayoutActivePage() {
-    if (!m_bLayout)
-        return;
-    CRect client;
-    int tabBottom = 0;
-    CPropertyPage* pPage = PlaceSheetTabRow(this, &client, &tabBottom);
-    if (pPage == nullptr)
-        return;
-    const CRect page = db::ActivePageRect(client, tabBottom);
-    pPage->MoveWindow(&page, TRUE);
+    if (m_bLayout)
+        PlaceSheetActivePage(this);
 }
 
 // --- View -----------------------------------------------------------------------------------------
