@@ -12,8 +12,6 @@
 // removed at the end.
 
 #include <benchmark/benchmark.h>
-#include <sql.h>
-#include <sqlext.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_odbc_loop.h"
 #include "bench/bench_util.h"
 #include "data/odbc_data_source.h"
 #include "engine/variable.h"
@@ -134,40 +133,8 @@ bool Prepare() {
 // The bare loop: every value of every row read into its column's buffer.
 void BareLoop(benchmark::State& state, const char* select, int rows, SQLUSMALLINT columns,
               size_t bufferSize) {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    SQLAllocEnv(&env);
-    SQLAllocConnect(env, &dbc);
-    if (!SQL_SUCCEEDED(SQLConnect(dbc, (SQLCHAR*)kDsn, SQL_NTS, nullptr, 0, nullptr, 0))) {
-        state.SkipWithError("cannot connect");
-        return;
-    }
-    SQLAllocStmt(dbc, &stmt);
-    std::vector<char> buffers(columns * bufferSize);
-    for (auto _ : state) {
-        SQLExecDirect(stmt, (SQLCHAR*)select, SQL_NTS);
-        int fetched = 0;
-        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-            for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-                SQLLEN length = 0;
-                SQLGetData(stmt, c, SQL_C_CHAR, &buffers[(c - 1) * bufferSize], SQLLEN(bufferSize),
-                           &length);
-            }
-            ++fetched;
-        }
-        SQLFreeStmt(stmt, SQL_CLOSE);
-        if (fetched != rows) {
-            state.SkipWithError("wrong row count");
-            break;
-        }
-        benchmark::DoNotOptimize(buffers.data());
-    }
+    bench::BareOdbcLoop(state, kDsn, select, rows, columns, bufferSize);
     state.SetItemsProcessed(int64_t(state.iterations()) * rows);
-    SQLFreeStmt(stmt, SQL_DROP);
-    SQLDisconnect(dbc);
-    SQLFreeConnect(dbc);
-    SQLFreeEnv(env);
 }
 
 void BM_BareLoop(benchmark::State& state) {

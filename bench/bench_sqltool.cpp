@@ -29,21 +29,8 @@
 #include "studio/dbeditors/core/sql_query_session.h"
 #include "studio/dbeditors/sql_query_results.h"
 
-// Last: the driver manager's headers name some types as the window layer does.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#define WCHAR OdbcWCHAR
-#define LPWSTR OdbcLPWSTR
-#define LPCWSTR OdbcLPCWSTR
-#include <sql.h>
-#include <sqlext.h>
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
-#undef WCHAR
-#undef LPWSTR
-#undef LPCWSTR
+// Last: it brings the driver manager's headers.
+#include "bench/bench_odbc_loop.h"
 
 namespace {
 
@@ -138,40 +125,7 @@ db::CSQLQuerySession& Session() {
 }
 
 void BM_BareRun(benchmark::State& state) {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    SQLAllocEnv(&env);
-    SQLAllocConnect(env, &dbc);
-    if (!SQL_SUCCEEDED(SQLConnect(dbc, (SQLCHAR*)kDsn, SQL_NTS, nullptr, 0, nullptr, 0))) {
-        state.SkipWithError("cannot connect");
-        return;
-    }
-    SQLAllocStmt(dbc, &stmt);
-    constexpr size_t kBuffer = 256;
-    std::vector<char> buffers(kColumns * kBuffer);
-    for (auto _ : state) {
-        SQLExecDirect(stmt, (SQLCHAR*)kSelect, SQL_NTS);
-        int fetched = 0;
-        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-            for (SQLUSMALLINT c = 1; c <= kColumns; ++c) {
-                SQLLEN length = 0;
-                SQLGetData(stmt, c, SQL_C_CHAR, &buffers[(c - 1) * kBuffer], SQLLEN(kBuffer),
-                           &length);
-            }
-            ++fetched;
-        }
-        SQLFreeStmt(stmt, SQL_CLOSE);
-        if (fetched != kRows) {
-            state.SkipWithError("wrong row count");
-            break;
-        }
-        benchmark::DoNotOptimize(buffers.data());
-    }
-    SQLFreeStmt(stmt, SQL_DROP);
-    SQLDisconnect(dbc);
-    SQLFreeConnect(dbc);
-    SQLFreeEnv(env);
+    bench::BareOdbcLoop(state, kDsn, kSelect, kRows, kColumns, 256);
 }
 
 void BM_ToolRun(benchmark::State& state) {
