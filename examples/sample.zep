@@ -22,6 +22,9 @@ SOURCE=:every_action.zaf
 SOURCE=:new_record.zaf
 #End Source File
 #Begin Source File
+SOURCE=:properties.zaf
+#End Source File
+#Begin Source File
 SOURCE=:two_classes.zcf
 #End Source File
 #End Folder

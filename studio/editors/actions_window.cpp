@@ -151,8 +151,9 @@ void CActionsWindow::NotifyActionsChanged(BOOL bFlag) {
 }
 
 void CActionsWindow::SetDebugFlag(BOOL bFlag) {
-    (void)bFlag;
-    // The document keeps its own flag (its Debug command); nothing to keep here.
+    // The document's Debug command toggles from the flag it keeps: it must follow the file's.
+    if (CZeltaActionDocument* pDocument = GetActionDocument())
+        pDocument->SetDebugFile(bFlag);
 }
 
 void CActionsWindow::SetRootName(LPCSTR lpszText) {

@@ -160,6 +160,7 @@ void CAssignActionWindow::ClearRows() {
 void CAssignActionWindow::SetAction(CActionItem* pItem, void* pItemList) {
     const bool binding = pItem != m_pActionItem;
     CActionWindow::SetAction(pItem, pItemList);
+    m_grid.m_pActionItem = pItem;
     if (pItem != nullptr)
         m_grid.SetClassMethodScopes(IsClassFileAction());
     m_pSpecification =

@@ -15,9 +15,9 @@
 #include "studio/editors/zcf_frames.h"
 #include "studio/editors/zcf_instance_variables_view.h"
 #include "studio/editors/zcf_method_params_view.h"
-#include "studio/editors/zcf_method_properties.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/editor_sheets.h"
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_menus.h"
 #include "studio/shell/core/broadcast_codes.h"
@@ -437,10 +437,9 @@ void CZCFMethodsView::ReplaceMatch(const CActionMatch& match, LPCSTR lpszText, i
     if (property == kPropertyComment) {
         // The page showing the method replaces in its edit, which stores the comment; with no
         // such page the comment changes in the class.
-        if (CZCFMethodProperties* pPage = CZCFMethodProperties::PageShowing(pMethod)) {
-            pPage->ReplaceMatch(match, lpszText, nFurther);
+        const auto& replaceInPage = corvane::shell::EditorSheets().replaceInMethodPage;
+        if (replaceInPage && replaceInPage(pMethod, match, lpszText))
             return;
-        }
         CString comment = ToCString(pMethod->comments);
         const int start = match.GetStart();
         const int length = match.GetLength();

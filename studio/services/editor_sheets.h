@@ -1,7 +1,7 @@
 #pragma once
 // The property sheets that action editors host, made by the libraries above the editors: the
 // file-properties sheet of the properties editor and the three pages of the Direct DBMS editor's
-// sheet. The editors ask for them here; a library that provides them fills the factories at
+// sheet; and the properties window's method page, which the methods view replaces through. The editors ask for them here; a library that provides them fills the factories at
 // start-up. An empty factory means the program has no such sheet or page yet.
 //
 // GUI thread only.
@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "platform/afx/property_sheet.h"
+
+class CActionMatch;
+class TMethodDef;
 
 namespace corvane::shell {
 
@@ -42,6 +45,10 @@ struct EditorSheetFactories {
     std::function<std::unique_ptr<CPropertyWindowSheetBase>(LPCSTR caption)> createPropertySheet;
     // A page of the Direct DBMS sheet.
     std::function<std::unique_ptr<CSqlActionPageBase>(SqlActionPageKind kind)> createSqlActionPage;
+    // Replaces a match in a method's comments in the properties page showing that method, so the
+    // page's edit and the method stay alike; FALSE when no page shows it.
+    std::function<BOOL(const TMethodDef* method, const CActionMatch& match, LPCSTR replacement)>
+        replaceInMethodPage;
 };
 
 // The one set of the process.

@@ -198,6 +198,15 @@ public:
     // Shows a find match on a property the window edits (the action's comments, its
     // properties): the page and the control of the match's property id.
     virtual void ShowMatch(const CActionMatch& match) { (void)match; }
+    // Replaces a match shown there with the replacement text (a control without a selection
+    // takes the new whole text); FALSE when no page took it.
+    virtual BOOL ReplaceMatch(const CActionMatch& match, LPCSTR lpszWhole,
+                              LPCSTR lpszReplacement) {
+        (void)match;
+        (void)lpszWhole;
+        (void)lpszReplacement;
+        return FALSE;
+    }
 };
 
 // The object cache and the object container the application owns.

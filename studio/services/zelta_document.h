@@ -187,6 +187,8 @@ public:
     void ClearSelectedItemFlags(WORD mask);
 
     BOOL IsDebugFile() const { return m_bDebug; }
+    // The flag as the file's properties set it (the model takes it from whoever sets it).
+    void SetDebugFile(BOOL bDebug) { m_bDebug = bDebug; }
     const CString& GetFormText() const { return m_strFormText; }
     // The form text travels with the file: a model read with one hands it to the document, and
     // the document hands it back to the model before every write.

@@ -843,10 +843,24 @@ LRESULT CProjectView::OnBroadcast(WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case kBroadcastFilePropertiesApplied: {
-            auto* document = reinterpret_cast<CDocument*>(lParam);
-            if (document == nullptr)
+            // The datum is the file object whose header changed, not a document.
+            const auto* model = reinterpret_cast<const TZeltaFile*>(lParam);
+            if (model == nullptr)
                 return 0;
-            CProjectItem* item = FindItemByPath(document->GetPathName());
+            CProjectItemFolder* root = projectDocument.GetRootFolder();
+            CProjectItem* item =
+                root != nullptr ? root->FindAppFileItemByDocument(model, TRUE) : nullptr;
+            CProjectDocumentAccess* access = GetProjectDocumentAccess();
+            if (item == nullptr && root != nullptr && access != nullptr) {
+                CList<CDocument*, CDocument*> documents;
+                access->GetOpenActionDocuments(documents);
+                for (POSITION pos = documents.GetHeadPosition();
+                     pos != nullptr && item == nullptr;) {
+                    CDocument* document = documents.GetNext(pos);
+                    if (access->GetModel(document) == model)
+                        item = FindItemByPath(access->GetPathName(document));
+                }
+            }
             if (item != nullptr && item->IsZAF())
                 static_cast<CProjectItemZAF*>(item)->SetModified(TRUE);
             return 0;

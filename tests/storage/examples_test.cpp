@@ -1,7 +1,8 @@
 // The example files: an application file with every action kind, the catalogue it branches to,
-// an application file of database actions on the sample data source and a class file with two
-// classes. They must be well-formed, load, and come back byte for byte
-// from a save; every branch must lead to a file that is there.
+// an application file of database actions on the sample data source, a class file with two
+// classes, and a file of database actions with their data sources, an assignment with a cookie
+// and a signed header. They must be well-formed, load, and come back byte for byte from a save;
+// every branch must lead to a file that is there.
 //
 // With CORVANE_WRITE_EXAMPLES set to a folder, the files are also written there as this build
 // saves them, to refresh the examples after an action kind's element changes.
@@ -50,11 +51,13 @@ TEST(Examples, ApplicationFileHoldsEveryActionKind) {
     EXPECT_EQ(modeltest::RunXmllint(Example("two_classes.zcf")), 0);
     EXPECT_EQ(modeltest::RunXmllint(Example("catalogue.zaf")), 0);
     EXPECT_EQ(modeltest::RunXmllint(Example("database_actions.zaf")), 0);
+    EXPECT_EQ(modeltest::RunXmllint(Example("properties.zaf")), 0);
 }
 
 TEST(Examples, LoadAndSaveAlikeWithTheKindsThereAre) {
     for (const char* name :
-         {"every_action.zaf", "catalogue.zaf", "database_actions.zaf", "two_classes.zcf"}) {
+         {"every_action.zaf", "catalogue.zaf", "database_actions.zaf", "two_classes.zcf",
+          "properties.zaf"}) {
         SCOPED_TRACE(name);
         TZeltaFile first(0);
         ASSERT_EQ(LoadFromMemory(first, Example(name), name), kStorageOk);
@@ -73,7 +76,8 @@ TEST(Examples, ExactRoundTrip) {
     ASSERT_EQ(storagetest::KindsWithoutClass(), "")
         << "action kinds without their class registered in the model";
     for (const char* name :
-         {"every_action.zaf", "catalogue.zaf", "database_actions.zaf", "two_classes.zcf"}) {
+         {"every_action.zaf", "catalogue.zaf", "database_actions.zaf", "two_classes.zcf",
+          "properties.zaf"}) {
         SCOPED_TRACE(name);
         const std::string bytes = Example(name);
         TZeltaFile file(0);

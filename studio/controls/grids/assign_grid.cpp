@@ -460,6 +460,8 @@ CProjectItemAction* CAssignGridListCtrl::MakeProjectItem(const CAssignItem& reco
                                   record.m_strCookieDomain, record.m_bCookieSecure, row);
     else
         item->SetAssignment(record.m_strName, record.m_strValue, record.m_strScope, row);
+    item->m_pActionItem = m_pActionItem;
+    item->m_bClassMethod = m_bClassMethod;
     return item;
 }
 

@@ -18,6 +18,7 @@
 #include "studio/controls/grids/assign_editors.h"
 #include "studio/controls/grids/grid_list_ctrl.h"
 
+class CActionItem;
 class CAssignGridListCtrl;
 class CProjectItemAction;
 class CProjectItemList;
@@ -139,6 +140,8 @@ public:
     CAssignItem* RecordAt(int row) const;
 
     BOOL m_bClassMethod = TRUE;
+    // The Assign action whose rows the grid shows (not owned); the rows it announces carry it.
+    CActionItem* m_pActionItem = nullptr;
     CAssignNameEdit m_nameEdit;
     CAssignValueEdit m_valueEdit;
     CAssignDropTarget* m_pDropTarget = nullptr;

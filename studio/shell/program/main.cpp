@@ -20,6 +20,7 @@
 #include "platform/scc/provider_registration.h"
 #include "studio/builders/builders_registration.h"
 #include "studio/dbeditors/database_editors.h"
+#include "studio/dialogs/dialogs_registration.h"
 #include "studio/editors/action_editors.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
     corvane::editors::RegisterActionEditors();
     corvane::dbeditors::RegisterDatabaseEditors();
     corvane::builders::RegisterBuilders();
+    corvane::dialogs::RegisterDialogs();
     const int code = AfxWinMain(argc, argv);
     corvane::dde::InstanceChannel::Stop();
     return code;

@@ -41,6 +41,7 @@ protected:
         CopyExample("catalogue.zaf", "catalogue.zaf");
         CopyExample("two_classes.zcf", "two_classes.zcf");
         CopyExample("class_editor.zcf", "class_editor.zcf");
+        CopyExample("properties.zaf", "properties.zaf");
         CopyExample("every_action.zaf", "apps/Other.zaf");
         CopyExample("every_action.zaf", "apps/moved.zaf");
         // A real file cut short.
@@ -166,7 +167,7 @@ TEST_F(BranchEditor, AnotherProjectFileIsChosenWrittenAndShownAgainFromTheSavedF
     // This file, then the project's application files by name, the source left out.
     EXPECT_EQ(Entries(*editor),
               (std::vector<std::string>{"(Current)", "broken.zaf", "catalogue.zaf", "locked.zaf",
-                                        "moved.zaf", "Other.zaf"}));
+                                        "moved.zaf", "Other.zaf", "properties.zaf"}));
     EXPECT_EQ(Selected(*editor), 0);
     EXPECT_TRUE(Checked(*editor, Editor::IDC_SAME_PLACE));
     EXPECT_FALSE(editor->GetDlgItem(Editor::IDC_OTHER_PLACE)->IsWindowEnabled());

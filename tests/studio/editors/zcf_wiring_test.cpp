@@ -1,6 +1,6 @@
 // The class-file window the shell opens for examples/two_classes.zcf, its panes working together:
 // the methods view answering for the document and telling the instance variables, the properties
-// page and the method windows; saving, reloading and closing reaching every pane; and the drag
+// window and the method windows; saving, reloading and closing reaching every pane; and the drag
 // code of the trees finding the window they belong to.
 
 #include <gtest/gtest.h>
@@ -24,7 +24,6 @@
 #include "studio/editors/zcf_frames.h"
 #include "studio/editors/zcf_instance_variables_view.h"
 #include "studio/editors/zcf_method_params_view.h"
-#include "studio/editors/zcf_method_properties.h"
 #include "studio/editors/zcf_methods_view.h"
 #include "studio/editors/zcf_view.h"
 #include "studio/services/application_services.h"
@@ -33,18 +32,22 @@
 
 namespace {
 
-// Hands the method selection to the method page, as the properties window does, and notes what
-// the list held while it was broadcast.
+// Notes what the method selection list held while it was broadcast, as the properties window
+// sees it.
 class SelectionListener : public CWnd {
 public:
-    CZCFMethodProperties* page = nullptr;
     std::vector<INT_PTR> counts;
+    TMethodDef* method = nullptr;
 
 protected:
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam) {
         if (wParam == kBroadcastMethodSelectionChanged) {
-            counts.push_back(reinterpret_cast<CProjectItemList*>(lParam)->GetCount());
-            page->OnBroadcast(static_cast<UINT>(wParam), lParam);
+            auto* items = reinterpret_cast<CProjectItemList*>(lParam);
+            counts.push_back(items->GetCount());
+            auto* item = items->GetCount() == 1
+                             ? dynamic_cast<CProjectItemZCFMethod*>(items->GetHead())
+                             : nullptr;
+            method = item != nullptr ? item->GetMethod() : nullptr;
         }
         return 0;
     }
@@ -79,17 +82,12 @@ protected:
         if (listener.GetSafeHwnd() != nullptr) {
             AfxGetBroadcast()->Unregister(&listener);
             listener.DestroyWindow();
-            sheet.DestroyWindow();
         }
         if (classFile != nullptr)
             classFile->OnCloseDocument();
         EditorsStudio::TearDown();
     }
-    // The method page in a sheet of its own, fed by the selection broadcast.
-    void HostPropertiesPage() {
-        sheet.AddPage(&page);
-        ASSERT_TRUE(sheet.Create(frame, WS_CHILD | WS_VISIBLE));
-        listener.page = &page;
+    void ListenToSelection() {
         ASSERT_TRUE(
             listener.CreateEx(0, "STATIC", "listener", WS_CHILD, CRect(0, 0, 1, 1), frame, 0));
         AfxGetBroadcast()->Register(&listener, kBroadcastMethodSelectionChanged);
@@ -123,14 +121,11 @@ protected:
     CZCFDocument* classFile = nullptr;
     CZCFMethodsView* methods = nullptr;
     CZCFInstanceVariablesView* variables = nullptr;
-    // The page outlives the sheet, which lets its pages go when it is destroyed.
-    CZCFMethodProperties page;
-    CPropertySheet sheet;
     SelectionListener listener;
 };
 
 TEST_F(ZcfWiring, TheMethodsViewSelectsForTheDocumentAndTellsThePanes) {
-    HostPropertiesPage();
+    ListenToSelection();
     // The build output's navigation goes through the document's method services.
     corvane::shell::CClassFileMethods* navigation = classFile;
     navigation->SelectMethod("total");
@@ -144,16 +139,14 @@ TEST_F(ZcfWiring, TheMethodsViewSelectsForTheDocumentAndTellsThePanes) {
     EXPECT_EQ(std::string(classFile->GetActionView()->GetShownMethod().GetString()), "Total");
     EXPECT_EQ(std::string(variables->GetMethodName().GetString()), "Total");
 
-    // The page saw the selected method in a one-item list, which is emptied afterwards.
+    // The selected method went out in a one-item list.
     TMethodDef* total = methods->FindMethodDef("Total");
     ASSERT_FALSE(listener.counts.empty());
     EXPECT_EQ(listener.counts.back(), 1);
-    EXPECT_EQ(page.GetMethod(), total);
-    EXPECT_EQ(std::string(page.GetFilePath().GetString()), path);
-    // A special method is no item: the page lets go.
+    EXPECT_EQ(listener.method, total);
+    // A special method is no item.
     methods->SelectMethodByName("On_Destroy");
     EXPECT_EQ(listener.counts.back(), 0);
-    EXPECT_EQ(page.GetMethod(), nullptr);
     EXPECT_EQ(std::string(variables->GetMethodName().GetString()), "On_Destroy");
 
     // New Method from the class-file view reaches the methods view; the new method is current
@@ -171,16 +164,11 @@ TEST_F(ZcfWiring, TheMethodsViewSelectsForTheDocumentAndTellsThePanes) {
     EXPECT_EQ(std::string(variables->GetMethodName().GetString()), added);
     EXPECT_TRUE(classFile->IsModified());
 
-    // Replacing in a comment: through the page while it shows the method, else in the class.
+    // Replacing in a comment with no properties page showing the method: in the class.
+    constexpr int kComments = 300;
     methods->SelectMethodByName("Total");
-    ASSERT_EQ(page.GetMethod(), total);
-    const CActionMatch price = Match(CZCFMethodProperties::kCommentsPropertyId, -1, 4, 5);
-    page.ShowMatch(price);
-    methods->ReplaceMatch(price, "cost", 0);
+    methods->ReplaceMatch(Match(kComments, -1, 4, 5), "cost", 0);
     EXPECT_EQ(std::string(total->comments.GetString()), "The cost of everything in the cart");
-    page.LoadItems(nullptr);
-    methods->ReplaceMatch(Match(CZCFMethodProperties::kCommentsPropertyId, -1, 0, 3), "All", 0);
-    EXPECT_EQ(std::string(total->comments.GetString()), "All cost of everything in the cart");
 }
 
 TEST_F(ZcfWiring, MethodWindowsAreBoundAndFollowTheOtherEditors) {

@@ -453,9 +453,21 @@ TEST_F(CommandWalk, EveryCommandOverAnApplicationFileDoesSomething) {
 
 TEST_F(CommandWalk, EveryCommandOfTheProjectTabDoesSomething) {
     Walk([](CommandWalk* t) -> CWnd* {
-        QFile::copy(
-            QString::fromStdString(corvane::test::RepositoryFolder() + "/examples/sample.zep"),
-            QString::fromStdString(t->folder + "/sample.zep"));
+        // The project and every file it lists beside it, so that none of them is missing.
+        const QString examples =
+            QString::fromStdString(corvane::test::RepositoryFolder() + "/examples/");
+        const QString folder = QString::fromStdString(t->folder + "/");
+        QFile project(examples + "sample.zep");
+        EXPECT_TRUE(project.open(QIODevice::ReadOnly | QIODevice::Text));
+        for (const QByteArray& line : project.readAll().split('\n')) {
+            if (const QByteArray listed = line.trimmed(); listed.startsWith("SOURCE=:")) {
+                // Each studio of the walk starts from the files as they are in the repository.
+                const QString name = QString::fromLatin1(listed.mid(8));
+                QFile::remove(folder + name);
+                EXPECT_TRUE(QFile::copy(examples + name, folder + name)) << name.toStdString();
+            }
+        }
+        QFile::copy(examples + "sample.zep", folder + "sample.zep");
         EXPECT_TRUE(t->frame->OpenProject((t->folder + "/sample.zep").c_str()));
         return t->WorkspaceView(corvane::shell::kWorkspaceProjectView);
     });

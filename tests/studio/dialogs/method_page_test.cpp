@@ -1,8 +1,9 @@
-// The properties page of a class-file method, hosted in a property sheet as the properties
-// window hosts it: which selections it shows, comment edits typed into it reaching the method and
-// announced, the read-only file, forgetting the method, and find and replace in the comment.
+// The properties page of a class-file method, hosted in a property sheet: which selections it
+// shows, comment edits typed into it reaching the method and announced, the read-only file,
+// forgetting the method, and find and replace in the comment; and the page in the properties
+// window the program makes, following the methods view of a class file the shell opened.
 
-#include "studio/editors/zcf_method_properties.h"
+#include "studio/dialogs/method_page.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,10 @@
 #include "model/query_specification.h"
 #include "platform/afx/cmd_target.h"
 #include "storage/class_definitions.h"
+#include "studio/dialogs/properties_fixture.h"
 #include "studio/editors/editors_fixture.h"
+#include "studio/editors/zcf_document.h"
+#include "studio/editors/zcf_methods_view.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/workspace/core/project_item.h"
@@ -76,8 +80,8 @@ protected:
         EditorsStudio::TearDown();
     }
     void Select(Selection& selection) {
-        // What the properties window does with the broadcast for each of its pages.
-        page.OnBroadcast(kBroadcastMethodSelectionChanged,
+        // The broadcast as the page receives it.
+        page.SendMessage(BroadcastMessage, kBroadcastMethodSelectionChanged,
                          reinterpret_cast<LPARAM>(&selection.list));
     }
     std::string Text(UINT id) {
@@ -134,12 +138,15 @@ TEST_F(ZcfMethodProperties, ShowsOneOrdinaryMethodOnly) {
         Select(selection);
         EXPECT_EQ(page.GetMethod() != nullptr, c.shown);
         EXPECT_EQ(page.GetFilePath(), CString(c.shown ? path.c_str() : ""));
-        EXPECT_EQ(page.GetFileTitle(), CString(c.shown ? "order.zcf" : ""));
+        EXPECT_EQ(page.GetFileName(), CString(c.shown ? "order.zcf" : ""));
         if (c.shown) {
             EXPECT_EQ(Text(CZCFMethodProperties::IDC_METHOD_NAME), "AddLine");
             EXPECT_EQ(Text(CZCFMethodProperties::IDC_COMMENTS), "Adds a product");
         }
     }
+    // Loading writes nothing back.
+    EXPECT_TRUE(listener.changed.empty());
+    EXPECT_EQ(std::string(addLine->comments.GetString()), "Adds a product");
 }
 
 TEST_F(ZcfMethodProperties, TypedCommentsReachTheMethodUpToTheLimit) {
@@ -157,17 +164,19 @@ TEST_F(ZcfMethodProperties, TypedCommentsReachTheMethodUpToTheLimit) {
     EXPECT_EQ(addLine->comments.GetCharCount(), uint32_t(CZCFMethodProperties::kCommentLimit));
 
     // An edit command in the methods view, or a closed document: the page forgets the method,
-    // and typing reaches no definition.
+    // empties and disables the edit, and nothing typed reaches a definition.
     for (UINT code : {UINT(kBroadcastProjectItemsDeleted), UINT(kBroadcastDocumentClosed)}) {
         Select(selection);
         addLine->comments = "kept";
-        page.OnBroadcast(code, reinterpret_cast<LPARAM>(path.c_str()));
+        const size_t announced = listener.changed.size();
+        page.SendMessage(BroadcastMessage, code, 0);
         EXPECT_EQ(page.GetMethod(), nullptr);
         EXPECT_EQ(page.GetFilePath(), CString(""));
-        Comment().SetWindowText("");
+        EXPECT_EQ(Text(CZCFMethodProperties::IDC_COMMENTS), "");
+        EXPECT_FALSE(Comment().IsWindowEnabled());
         QTest::keyClicks(Comment().GetWidget(), "lost");
         EXPECT_EQ(std::string(addLine->comments.GetString()), "kept") << code;
-        EXPECT_EQ(listener.changed.back(), 0);
+        EXPECT_EQ(listener.changed.size(), announced);
     }
 }
 
@@ -175,7 +184,7 @@ TEST_F(ZcfMethodProperties, AReadOnlyClassFileDisablesTheComment) {
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     Selection selection;
     Select(selection.Method(addLine, path));
-    EXPECT_FALSE(page.IsEditable());
+    EXPECT_FALSE(page.editable);
     page.UpdateControlStates();
     EXPECT_FALSE(Comment().IsWindowEnabled());
     chmod(path.c_str(), 0644);
@@ -187,7 +196,7 @@ TEST_F(ZcfMethodProperties, ReplaceSelectsTheMatchAndReplacesItInTheComment) {
     CActionMatch match;
     match.SetLocation(CZCFMethodProperties::kCommentsPropertyId, -1);
     match.SetRange(5, 9);  // "a product"
-    page.ShowMatch(match);
+    page.ShowMatch(&match);
     EXPECT_EQ(sheet.GetActivePage(), &page);
     int start = 0;
     int end = 0;
@@ -195,9 +204,69 @@ TEST_F(ZcfMethodProperties, ReplaceSelectsTheMatchAndReplacesItInTheComment) {
     EXPECT_EQ(start, 5);
     EXPECT_EQ(end, 14);
 
-    EXPECT_TRUE(page.ReplaceMatch(match, "an item", 0));
+    const CString replacement("an item");
+    EXPECT_TRUE(page.ReplaceMatch(&match, nullptr, &replacement));
     EXPECT_EQ(std::string(addLine->comments.GetString()), "Adds an item");
     EXPECT_EQ(listener.changed.back(), reinterpret_cast<LPARAM>(addLine));
+}
+
+// The class file the shell opens, its methods view telling the properties window the program
+// makes.
+class MethodPageInWindow : public PropertiesStudio {
+protected:
+    void SetUp() override {
+        PropertiesStudio::SetUp();
+        path = CopyExample("two_classes.zcf", "two_classes.zcf");
+        classFile = dynamic_cast<CZCFDocument*>(app->OpenDocumentFile(path.c_str()));
+        QApplication::processEvents();
+        ASSERT_NE(classFile, nullptr);
+        methods = dynamic_cast<CZCFMethodsView*>(classFile->GetMethodsView());
+        ASSERT_NE(methods, nullptr);
+        frame->ShowPropertyWindow(TRUE);
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        if (classFile != nullptr)
+            classFile->OnCloseDocument();
+        PropertiesStudio::TearDown();
+    }
+    CZCFDocument* classFile = nullptr;
+    CZCFMethodsView* methods = nullptr;
+};
+
+TEST_F(MethodPageInWindow, ASelectedMethodShowsItsPageAndTypingMarksTheClassFile) {
+    methods->SelectMethodByName("Total");
+    QApplication::processEvents();
+    EXPECT_EQ(Tabs(), std::vector<std::string>{"General"});
+    EXPECT_EQ(std::string(properties->GetCaption()), "ZCF Method Properties");
+    auto* page = PageOf<CZCFMethodProperties>(corvane::dialogs::kPageClassFileMethod);
+    ASSERT_NE(page, nullptr);
+    TMethodDef* total = methods->FindMethodDef("Total");
+    EXPECT_EQ(page->GetMethod(), total);
+    EXPECT_EQ(Text(*page, CZCFMethodProperties::IDC_METHOD_NAME), "Total");
+    EXPECT_EQ(Text(*page, CZCFMethodProperties::IDC_COMMENTS),
+              "The price of everything in the cart");
+    EXPECT_FALSE(classFile->IsModified());
+
+    Append(*page, CZCFMethodProperties::IDC_COMMENTS, ", taxes included");
+    EXPECT_EQ(std::string(total->comments.GetString()),
+              "The price of everything in the cart, taxes included");
+    EXPECT_TRUE(classFile->IsModified());
+
+    // Replace in a method's comment goes through the page showing it, so its edit stays alike.
+    CActionMatch match;
+    match.SetLocation(CZCFMethodProperties::kCommentsPropertyId, -1);
+    match.SetRange(4, 5);  // "price"
+    page->ShowMatch(&match);
+    methods->ReplaceMatch(match, "cost", 0);
+    EXPECT_EQ(std::string(total->comments.GetString()),
+              "The cost of everything in the cart, taxes included");
+    EXPECT_EQ(Text(*page, CZCFMethodProperties::IDC_COMMENTS), total->comments.GetString());
+
+    // A special method is no item: the window has no properties for it.
+    methods->SelectMethodByName("On_Destroy");
+    QApplication::processEvents();
+    EXPECT_EQ(Tabs(), std::vector<std::string>{""});
 }
 
 }  // namespace

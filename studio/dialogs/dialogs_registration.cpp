@@ -1,0 +1,49 @@
+#include "studio/dialogs/dialogs_registration.h"
+
+#include <memory>
+
+#include "studio/dialogs/action_pages.h"
+#include "studio/dialogs/assign_pages.h"
+#include "studio/dialogs/file_pages.h"
+#include "studio/dialogs/method_page.h"
+#include "studio/dialogs/property_dlg.h"
+#include "studio/dialogs/property_sheet.h"
+#include "studio/services/editor_sheets.h"
+#include "studio/services/shell_services.h"
+
+namespace corvane::dialogs {
+
+namespace {
+
+template <class Page>
+void RegisterPage(UINT type) {
+    CPropertyDlgSheet::RegisterPageType(type, [] { return std::make_unique<Page>(); });
+}
+
+}  // namespace
+
+void RegisterDialogs() {
+    corvane::shell::Services().createPropertyWindow = [] { return new CPropertyDlg; };
+    corvane::shell::EditorSheets().createPropertySheet = [](LPCSTR caption) {
+        return std::make_unique<CPropertyWindowSheet>(caption, nullptr, 0);
+    };
+    corvane::shell::EditorSheets().replaceInMethodPage =
+        [](const TMethodDef* pMethod, const CActionMatch& match, LPCSTR replacement) {
+            CZCFMethodProperties* pPage = CZCFMethodProperties::PageShowing(pMethod);
+            const CString text(replacement);
+            return pPage != nullptr && pPage->ReplaceMatch(&match, nullptr, &text);
+        };
+    RegisterPage<CPropertyFileGeneralPage>(kPageFileGeneral);
+    RegisterPage<CPropertyFileCommentsPage>(kPageFileComments);
+    RegisterPage<CPropertyFileDependenciesPage>(kPageFileDependencies);
+    RegisterPage<CPropertyFileDependenciesPage>(kPageProjectDependencies);
+    RegisterPage<CPropertyFileAdvancedPage>(kPageFileAdvanced);
+    RegisterPage<CPropertyActionGeneralPage>(kPageActionGeneral);
+    RegisterPage<CPropertyActionDevelopmentPage>(kPageActionDevelopment);
+    RegisterPage<CPropertyActionDeploymentPage>(kPageActionDeployment);
+    RegisterPage<CAssignGeneralPropertyPage>(kPageAssignGeneral);
+    RegisterPage<CAssignCookiePropertyPage>(kPageAssignCookie);
+    RegisterPage<CZCFMethodProperties>(kPageClassFileMethod);
+}
+
+}  // namespace corvane::dialogs
