@@ -205,7 +205,9 @@ BOOL CDialog::CreateFromTemplate(const corvane::res::DialogTemplate* t, CWnd* pP
         }
         widget->show();
     }
-    if (focus && firstTab) {
+    // A dialog made out of sight (a page of a hidden sheet) leaves the keyboard where it is:
+    // the focus would go to a control no one can see, and the keys typed after it with it.
+    if (focus && firstTab && ::IsWindowVisible(self)) {
         ::SetFocus(firstTab);
     }
     return TRUE;

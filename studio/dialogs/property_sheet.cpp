@@ -40,6 +40,13 @@ std::map<UINT, CPropertyDlgSheet::PageFactory>& PageFactories() {
 // would otherwise switch the tabs under it.
 bool g_showingItems = false;
 
+// Gives the focus back only when a tab swap took it: setting it again where it already is
+// would tell that window it lost and regained the focus, which ends a tree's type-ahead.
+void KeepFocus(HWND hFocus) {
+    if (hFocus != nullptr && ::IsWindow(hFocus) && ::GetFocus() != hFocus)
+        ::SetFocus(hFocus);
+}
+
 }  // namespace
 
 // --- CPropertyDlgSheet -------------------------------------------------------------------------
@@ -61,6 +68,9 @@ CPropertyDlgSheet::CPropertyDlgSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT i
 CPropertyDlgSheet::~CPropertyDlgSheet() {
     if (m_hWnd != nullptr && ::IsWindow(m_hWnd))
         DestroyWindow();
+    // The pages die with m_pageMap, before the base sheet lets go of them.
+    while (GetPageCount() > 0)
+        RemovePage(GetPageCount() - 1);
 }
 
 void CPropertyDlgSheet::RegisterPageType(UINT type, PageFactory factory) {
@@ -125,8 +135,8 @@ void CPropertyDlgSheet::SetPageSet(std::span<const UINT> set) {
     HWND hFocus = ::GetFocus();
     for (CPropertyPage* pPage : removed)
         RemovePage(pPage);
-    if (!removed.empty() && hFocus != nullptr && ::IsWindow(hFocus))
-        ::SetFocus(hFocus);
+    if (!removed.empty())
+        KeepFocus(hFocus);
     CPropertyPage* pActive = GetActivePage();
     bool added = false;
     for (UINT type : set)
@@ -137,8 +147,7 @@ void CPropertyDlgSheet::SetPageSet(std::span<const UINT> set) {
             SetActivePage(0);
         else
             SetActivePage(pActive);
-        if (hFocus != nullptr && ::IsWindow(hFocus))
-            ::SetFocus(hFocus);
+        KeepFocus(hFocus);
     }
     if (m_hWnd != nullptr) {
         SetRedraw(TRUE);

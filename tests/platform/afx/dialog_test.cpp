@@ -12,6 +12,7 @@
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/common_dialogs.h"
 #include "platform/afx/ddx.h"
+#include "platform/afx/edit_ctrl.h"
 #include "platform/afx/property_sheet.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/edit_control.h"
@@ -392,3 +393,29 @@ TEST_F(DialogTest, FileDialogReturnsScriptedChoices) {
 }
 
 }  // namespace
+
+// A page made inside a window no one sees (a hidden floating sheet following a selection) must
+// not take the keyboard from the control being typed in.
+TEST_F(DialogTest, APageMadeOutOfSightLeavesTheFocusWhereItWas) {
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                               300, nullptr, nullptr));
+    CEdit typing;
+    ASSERT_TRUE(typing.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 100, 20), &frame,
+                              3001));
+    CWnd hidden;
+    ASSERT_TRUE(hidden.CreateEx(0, nullptr, "Hidden", WS_CHILD, 0, 30, 300, 200, frame.m_hWnd,
+                                nullptr));
+    typing.SetFocus();
+    ASSERT_EQ(::GetFocus(), typing.m_hWnd);
+    CountingPage one(kPageOne, 2001);
+    CountingPage two(kPageTwo, 2002);
+    CPropertySheet sheet;
+    sheet.AddPage(&one);
+    sheet.AddPage(&two);
+    ASSERT_TRUE(sheet.Create(&hidden, WS_CHILD | WS_VISIBLE));
+    EXPECT_TRUE(sheet.SetActivePage(&two));
+    ASSERT_NE(two.m_hWnd, nullptr);
+    EXPECT_EQ(::GetFocus(), typing.m_hWnd);
+    frame.DestroyWindow();
+}

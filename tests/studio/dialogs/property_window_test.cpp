@@ -135,3 +135,18 @@ TEST_F(PropertyWindow, AClosedDocumentEmptiesTheWindow) {
     EXPECT_EQ(Tabs(), TabList{""});
     EXPECT_EQ(std::string(properties->GetCaption()), "Properties");
 }
+
+// The program's frame deletes its properties window when it closes: the sheet's pages must not
+// be touched after they are gone (found by a sanitized run of File > Exit).
+TEST(PropertySheetLifetime, ASheetDiesWithThePagesItMade) {
+    for (bool window : {false, true}) {
+        SCOPED_TRACE(window ? "with a window" : "without a window");
+        auto sheet = std::make_unique<CPropertyDlgSheet>("Properties", nullptr, 0);
+        if (window)
+            ASSERT_TRUE(sheet->Create(nullptr, WS_POPUP));
+        namespace dlg = corvane::dialogs;
+        const UINT set[] = {dlg::kPageActionGeneral, dlg::kPageFileGeneral};
+        sheet->SetPageSet(set);
+        sheet.reset();
+    }
+}
