@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "platform/afx/dialog.h"
+#include "platform/gui_test_env.h"
 #include "studio/dialogs/properties_fixture.h"
 #include "studio/services/dialog_layout.h"
 
@@ -138,7 +139,9 @@ TEST_F(PropertyWindow, AClosedDocumentEmptiesTheWindow) {
 
 // The program's frame deletes its properties window when it closes: the sheet's pages must not
 // be touched after they are gone (found by a sanitized run of File > Exit).
-TEST(PropertySheetLifetime, ASheetDiesWithThePagesItMade) {
+class PropertySheetLifetime : public corvane::test::GuiTest {};
+
+TEST_F(PropertySheetLifetime, ASheetDiesWithThePagesItMade) {
     for (bool window : {false, true}) {
         SCOPED_TRACE(window ? "with a window" : "without a window");
         auto sheet = std::make_unique<CPropertyDlgSheet>("Properties", nullptr, 0);
