@@ -345,6 +345,50 @@ TColumnInfo* TSizablePropPage::AddColumnEntry(LONG key, const CColumnInfo& colum
     return made.release();
 }
 
+TColumnInfo* TSizablePropPage::Current() const {
+    const LONG key = GetSelectedKey();
+    TInfoBase* model = const_cast<TSizablePropPage*>(this)->GetPageInfo();
+    return key >= 0 && model != nullptr ? model->GetColumn(key) : nullptr;
+}
+
+TColumnInfo* TSizablePropPage::AddPageColumn(const CColumnInfo* column, int index) {
+    TInfoBase* model = GetPageInfo();
+    if (model == nullptr || column == nullptr || GetSafeHwnd() == nullptr)
+        return nullptr;
+    const LONG key = nb::NextColumnKey();
+    TColumnInfo* made = AddColumnEntry(key, *column, index);
+    if (made != nullptr) {
+        model->AddColumn(made, key);
+        ReadOrderFromList();
+    }
+    return made;
+}
+
+void TSizablePropPage::OnTitleChange() {
+    if (TColumnInfo* column = Current(); column != nullptr && IsUserEdit(IDC_TITLE)) {
+        column->m_strLabel = ControlText(IDC_TITLE);
+        SetModified();
+    }
+}
+
+void TSizablePropPage::OnFormatChange() {
+    if (TColumnInfo* column = Current()) {
+        const DWORD after = nb::FormatAt(ComboSelection(GetDlgItem(IDC_FORMAT)));
+        column->m_strDecimalPlaces =
+            nb::DecimalsAfterFormatChange(column->m_dwFormat, after, column->m_strDecimalPlaces);
+        column->m_dwFormat = after;
+        ShowColumnOptions();
+        SetModified();
+    }
+}
+
+void TSizablePropPage::OnDecimalsChange() {
+    if (TColumnInfo* column = Current(); column != nullptr && IsUserEdit(IDC_DECIMALS)) {
+        column->m_strDecimalPlaces = ControlText(IDC_DECIMALS);
+        SetModified();
+    }
+}
+
 void TSizablePropPage::ReadOrderFromList() {
     TInfoBase* model = GetPageInfo();
     if (model == nullptr || m_columns.GetSafeHwnd() == nullptr)
@@ -575,12 +619,6 @@ void TSearchPropPage::LayoutControls() {
     PlaceListAndGroup(IDC_LABEL, IDC_COLUMNS, IDC_GROUP, 100);
 }
 
-TColumnInfo* TSearchPropPage::Current() const {
-    const LONG key = GetSelectedKey();
-    TInfoBase* model = const_cast<TSearchPropPage*>(this)->GetPageInfo();
-    return key >= 0 && model != nullptr ? model->GetColumn(key) : nullptr;
-}
-
 void TSearchPropPage::UpdateControls() {
     if (GetSafeHwnd() == nullptr)
         return;
@@ -644,14 +682,6 @@ void TSearchPropPage::ShowValueOptions(TColumnInfo& column) {
 
 void TSearchPropPage::OnSelectionChange() {
     UpdateControls();
-}
-
-void TSearchPropPage::OnTitleChange() {
-    TColumnInfo* column = Current();
-    if (column == nullptr || !IsUserEdit(IDC_TITLE))
-        return;
-    column->m_strLabel = ControlText(IDC_TITLE);
-    SetModified();
 }
 
 void TSearchPropPage::OnOperatorChosen() {
@@ -785,14 +815,7 @@ void TSearchPropPage::OnPageCommand(UINT id, CCmdUI* pCmdUI) {
 }
 
 void TSearchPropPage::AddColumn(const CColumnInfo* column, int index) {
-    TInfoBase* model = GetPageInfo();
-    if (model == nullptr || column == nullptr || GetSafeHwnd() == nullptr)
-        return;
-    const LONG key = nb::NextColumnKey();
-    if (TColumnInfo* made = AddColumnEntry(key, *column, index)) {
-        model->AddColumn(made, key);
-        ReadOrderFromList();
-    }
+    AddPageColumn(column, index);
 }
 
 void TSearchPropPage::LoadFromSpecification(TSearchGroupSpecification* action) {
@@ -872,12 +895,6 @@ corvane::controls::IBuilderColumnModel* TRecordsPropPage::GetColumnModel() {
 TInfoBase* TRecordsPropPage::GetPageInfo() {
     TSearchBuilder* document = Document();
     return document != nullptr ? &document->GetRecordsInfo() : nullptr;
-}
-
-TColumnInfo* TRecordsPropPage::Current() const {
-    const LONG key = GetSelectedKey();
-    TInfoBase* model = const_cast<TRecordsPropPage*>(this)->GetPageInfo();
-    return key >= 0 && model != nullptr ? model->GetColumn(key) : nullptr;
 }
 
 BOOL TRecordsPropPage::OnInitDialog() {
@@ -982,13 +999,6 @@ void TRecordsPropPage::ShowColumnOptions() {
     UpdateControls();
 }
 
-void TRecordsPropPage::OnTitleChange() {
-    if (TColumnInfo* column = Current(); column != nullptr && IsUserEdit(IDC_TITLE)) {
-        column->m_strLabel = ControlText(IDC_TITLE);
-        SetModified();
-    }
-}
-
 void TRecordsPropPage::OnDisplayChange() {
     if (TColumnInfo* column = Current()) {
         column->m_dwDisplayKind = nb::ListDisplayAt(ComboSelection(GetDlgItem(IDC_DISPLAY)));
@@ -1000,24 +1010,6 @@ void TRecordsPropPage::OnDisplayChange() {
 void TRecordsPropPage::OnImageChange() {
     if (TColumnInfo* column = Current(); column != nullptr && IsUserEdit(IDC_IMAGE)) {
         column->m_strImagePath = ControlText(IDC_IMAGE);
-        SetModified();
-    }
-}
-
-void TRecordsPropPage::OnFormatChange() {
-    if (TColumnInfo* column = Current()) {
-        const DWORD after = nb::FormatAt(ComboSelection(GetDlgItem(IDC_FORMAT)));
-        column->m_strDecimalPlaces =
-            nb::DecimalsAfterFormatChange(column->m_dwFormat, after, column->m_strDecimalPlaces);
-        column->m_dwFormat = after;
-        ShowColumnOptions();
-        SetModified();
-    }
-}
-
-void TRecordsPropPage::OnDecimalsChange() {
-    if (TColumnInfo* column = Current(); column != nullptr && IsUserEdit(IDC_DECIMALS)) {
-        column->m_strDecimalPlaces = ControlText(IDC_DECIMALS);
         SetModified();
     }
 }
@@ -1197,14 +1189,7 @@ void TRecordsPropPage::OnPageCommand(UINT id, CCmdUI* pCmdUI) {
 }
 
 void TRecordsPropPage::AddColumn(const CColumnInfo* column, int index) {
-    TInfoBase* model = GetPageInfo();
-    if (model == nullptr || column == nullptr || GetSafeHwnd() == nullptr)
-        return;
-    const LONG key = nb::NextColumnKey();
-    if (TColumnInfo* made = AddColumnEntry(key, *column, index)) {
-        model->AddColumn(made, key);
-        ReadOrderFromList();
-    }
+    AddPageColumn(column, index);
 }
 
 void TRecordsPropPage::SetDataSourceName(const CString& name) {
@@ -1266,12 +1251,6 @@ TDetailsPropPage::TDetailsPropPage(CSearchBuilderView* view)
 TInfoBase* TDetailsPropPage::GetPageInfo() {
     TSearchBuilder* document = Document();
     return document != nullptr ? &document->GetDetailsInfo() : nullptr;
-}
-
-TColumnInfo* TDetailsPropPage::Current() const {
-    const LONG key = GetSelectedKey();
-    TInfoBase* model = const_cast<TDetailsPropPage*>(this)->GetPageInfo();
-    return key >= 0 && model != nullptr ? model->GetColumn(key) : nullptr;
 }
 
 BOOL TDetailsPropPage::OnInitDialog() {
@@ -1395,13 +1374,6 @@ void TDetailsPropPage::ShowColumnOptions() {
     UpdateControls();
 }
 
-void TDetailsPropPage::OnTitleChange() {
-    if (TColumnInfo* column = Current(); column != nullptr && IsUserEdit(IDC_TITLE)) {
-        column->m_strLabel = ControlText(IDC_TITLE);
-        SetModified();
-    }
-}
-
 void TDetailsPropPage::OnAllowUpdate() {
     TInfoBase* model = GetPageInfo();
     if (model == nullptr)
@@ -1454,24 +1426,6 @@ void TDetailsPropPage::OnDisplayChange() {
     }
 }
 
-void TDetailsPropPage::OnFormatChange() {
-    if (TColumnInfo* column = Current()) {
-        const DWORD after = nb::FormatAt(ComboSelection(GetDlgItem(IDC_FORMAT)));
-        column->m_strDecimalPlaces =
-            nb::DecimalsAfterFormatChange(column->m_dwFormat, after, column->m_strDecimalPlaces);
-        column->m_dwFormat = after;
-        ShowColumnOptions();
-        SetModified();
-    }
-}
-
-void TDetailsPropPage::OnDecimalsChange() {
-    if (TColumnInfo* column = Current(); column != nullptr && IsUserEdit(IDC_DECIMALS)) {
-        column->m_strDecimalPlaces = ControlText(IDC_DECIMALS);
-        SetModified();
-    }
-}
-
 void TDetailsPropPage::OnAllowDelete() {
     auto* model = static_cast<TDetailsInfo*>(GetPageInfo());
     if (model == nullptr)
@@ -1507,11 +1461,8 @@ void TDetailsPropPage::AddColumn(const CColumnInfo* column, int index) {
         Inform(nb::IDS_COLUMNS_UNIQUE);
         return;
     }
-    const LONG key = nb::NextColumnKey();
-    if (TColumnInfo* made = AddColumnEntry(key, *column, index)) {
-        model->AddColumn(made, key);
+    if (TColumnInfo* made = AddPageColumn(column, index)) {
         m_deleteTables.Add(made->GetQualifiedTable());
-        ReadOrderFromList();
         ShowDeleteTables();
     }
 }

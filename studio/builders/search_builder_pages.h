@@ -32,6 +32,10 @@ public:
     // The list control of the own pages.
     static constexpr UINT IDC_LABEL = 1004;
     static constexpr UINT IDC_COLUMNS = 1017;
+    // The option controls the own pages share.
+    static constexpr UINT IDC_TITLE = 1015;
+    static constexpr UINT IDC_FORMAT = 1633;
+    static constexpr UINT IDC_DECIMALS = 1635;
 
     TSizablePropPage(UINT templateId, CSearchBuilderView* view);
     ~TSizablePropPage() override;
@@ -79,6 +83,14 @@ public:
 
 protected:
     TSearchBuilder* Document() const;
+    // The column of the one selected row; null for none or several.
+    TColumnInfo* Current() const;
+    // A catalogue column made the model's at the row (-1: the end); null when none was made.
+    TColumnInfo* AddPageColumn(const CColumnInfo* column, int index);
+    // The shared option edits of the selected column.
+    void OnTitleChange();
+    void OnFormatChange();
+    void OnDecimalsChange();
     BOOL IsEditable() const;
     void SetModified();
     int InsertColumnRow(LONG key, const TColumnInfo& column, int index);
@@ -114,7 +126,6 @@ class TSearchPropPage : public TSizablePropPage {
 public:
     static constexpr UINT IDD = 10000;
     static constexpr UINT IDC_GROUP = 1002;
-    static constexpr UINT IDC_TITLE = 1015;
     static constexpr UINT IDC_OPERATOR = 1020;
     static constexpr UINT IDC_USER_ENTERS = 1046;
     static constexpr UINT IDC_FIXED = 1047;
@@ -140,10 +151,8 @@ public:
     void OnActivatePage() override;
 
 protected:
-    TColumnInfo* Current() const;
     void ShowValueOptions(TColumnInfo& column);
     void OnSelectionChange();
-    void OnTitleChange();
     void OnOperatorChosen();
     void OnUserEnters();
     void OnFixed();
@@ -164,11 +173,8 @@ public:
     static constexpr UINT IDC_LIST_LABEL = 1035;
     static constexpr UINT IDC_LIST = 1019;
     static constexpr UINT IDC_GROUP = 1036;
-    static constexpr UINT IDC_TITLE = 1015;
     static constexpr UINT IDC_DISPLAY = 1629;
     static constexpr UINT IDC_IMAGE = 1631;
-    static constexpr UINT IDC_FORMAT = 1633;
-    static constexpr UINT IDC_DECIMALS = 1635;
     static constexpr UINT IDC_LINE_BREAKS = 1032;
     static constexpr UINT IDC_LIMIT_GROUP = 1038;
     static constexpr UINT IDC_LIMIT_TO = 1053;
@@ -205,14 +211,10 @@ public:
     void LoadControls();
 
 protected:
-    TColumnInfo* Current() const;
     LRESULT OnPageDrop(WPARAM wParam, LPARAM lParam);
     LRESULT OnPageDelete(WPARAM wParam, LPARAM lParam);
-    void OnTitleChange();
     void OnDisplayChange();
     void OnImageChange();
-    void OnFormatChange();
-    void OnDecimalsChange();
     void OnLineBreaks();
     void OnLimitTo();
     void OnNoMaximum();
@@ -230,13 +232,10 @@ public:
     static constexpr UINT IDC_LIST_LABEL = 1035;
     static constexpr UINT IDC_LIST = 1019;
     static constexpr UINT IDC_GROUP = 1040;
-    static constexpr UINT IDC_TITLE = 1015;
     static constexpr UINT IDC_UPDATE = 1031;
     static constexpr UINT IDC_REQUIRED = 1716;
     static constexpr UINT IDC_TYPE = 1049;
     static constexpr UINT IDC_DISPLAY = 1629;
-    static constexpr UINT IDC_FORMAT = 1633;
-    static constexpr UINT IDC_DECIMALS = 1635;
     static constexpr UINT IDC_RECORD_GROUP = 1044;
     static constexpr UINT IDC_DELETE = 1042;
     static constexpr UINT IDC_DELETE_TABLE = 1043;
@@ -260,16 +259,12 @@ public:
     const corvane::builders::CDeleteTables& GetDeleteTables() const { return m_deleteTables; }
 
 protected:
-    TColumnInfo* Current() const;
     void FillDeleteTables();
     void ShowDeleteTables();
-    void OnTitleChange();
     void OnAllowUpdate();
     void OnRequired();
     void OnTypeChange();
     void OnDisplayChange();
-    void OnFormatChange();
-    void OnDecimalsChange();
     void OnAllowDelete();
     void OnDeleteTable();
     DECLARE_MESSAGE_MAP()

@@ -419,7 +419,7 @@ BOOL CSearchBuilderView::ValidateInput() {
     if (GetSpecification() == nullptr || SaveJoins(&refused))
         return TRUE;
     CString text;
-    text.Format(nb::LoadBuilderString(nb::IDS_JOIN_NAME_TOO_LONG), static_cast<LPCSTR>(refused));
+    text.Format(nb::LoadEditingString(nb::IDS_TEXT_TOO_LONG), static_cast<LPCSTR>(refused));
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
 }

@@ -397,28 +397,28 @@ CString DecimalsAfterFormatChange(DWORD before, DWORD after, const CString& deci
     return !IsCurrencyFormat(before) && IsCurrencyFormat(after) ? CString("2") : decimals;
 }
 
-DisplayRules ListDisplayRules(const TColumnInfo& column) {
+namespace {
+
+// Formatting applies to plain text, and on the list to the detail link's text too.
+DisplayRules RulesFor(const TColumnInfo& column, BOOL linkFormats) {
     DisplayRules rules;
     const DWORD display = column.m_dwDisplayKind;
     rules.imagePath = display == MakeCode("imgf");
-    rules.formatting = display == MakeCode("ntxt") || display == MakeCode("ldtl");
+    rules.formatting = display == MakeCode("ntxt") || (linkFormats && display == MakeCode("ldtl"));
     rules.decimals = rules.formatting && IsNumericFormat(column.m_dwFormat);
     rules.lineBreaks =
         (display == MakeCode("ntxt") || display == MakeCode("html")) && column.m_dwFormat == 0;
     return rules;
 }
 
+}  // namespace
+
+DisplayRules ListDisplayRules(const TColumnInfo& column) {
+    return RulesFor(column, TRUE);
+}
+
 DisplayRules DetailDisplayRules(const TColumnInfo& column) {
-    DisplayRules rules;
-    if (column.m_bEditable)
-        return rules;
-    const DWORD display = column.m_dwDisplayKind;
-    rules.imagePath = display == MakeCode("imgf");
-    rules.formatting = display == MakeCode("ntxt");
-    rules.decimals = rules.formatting && IsNumericFormat(column.m_dwFormat);
-    rules.lineBreaks =
-        (display == MakeCode("ntxt") || display == MakeCode("html")) && column.m_dwFormat == 0;
-    return rules;
+    return column.m_bEditable ? DisplayRules() : RulesFor(column, FALSE);
 }
 
 LONG ParseMaxRows(const CString& text) {

@@ -452,6 +452,84 @@ TEST_P(SearchBuilderCatalogue, DropsJoinsDeletionAndBuildActions) {
     SearchBuilder::Close(view);
 }
 
+TEST_P(SearchBuilderCatalogue, OrderByShowingColumnsAndTooLongJoins) {
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(studio.OpenFile());
+    View* view = studio.OpenBuilder();
+    ASSERT_NE(view, nullptr);
+    TSearchBuilder& document = *view->GetBuilderDocument();
+    SearchBuilder::ShowTab(*view, 1);
+    auto& records = static_cast<TRecordsPropPage&>(SearchBuilder::Page(*view, 1));
+    Drop({"products"}, records.GetColumnList(), {"name", "price"});
+    ASSERT_EQ(records.GetColumnList().GetCount(), 2);
+
+    // Onto the Order By list: a display column is added ascending; again, refused as a
+    // duplicate; a column that is not displayed is refused, once for the whole drop.
+    COrderbyListBox& order = records.GetOrderList();
+    records.GetColumnList().SelectOnly(0);
+    Drop({"products"}, order, {"name"});
+    EXPECT_EQ(SearchBuilder::Rows(order), std::vector<std::string>{"products.name"});
+    corvane::modal::ExpectMessageBox("must be\nunique in the \"Order By\" list", IDOK);
+    Drop({"products"}, order, {"name"});
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    corvane::modal::ExpectMessageBox("must\nalready be in the \"Display Columns\" list", IDOK);
+    Drop({"products"}, order, {"id", "category"});
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(order.GetCount(), 1);
+    TRecordsInfo& list = document.GetRecordsInfo();
+    ASSERT_EQ(list.m_sortOrder.GetCount(), 1u);
+    EXPECT_TRUE(list.GetSortColumn(list.m_sortOrder.GetAt(0))->m_bAscending);
+
+    // Showing a column fills the options, even on a read-only action, without a change; the
+    // user's choices are changes.
+    struct Case {
+        int tab;
+        UINT list;
+    };
+    const Case cases[] = {{1, TRecordsPropPage::IDC_LIST}, {2, TDetailsPropPage::IDC_LIST}};
+    SearchBuilder::ShowTab(*view, 2);
+    Drop({"products"}, SearchBuilder::Page(*view, 2).GetColumnList(), {"name", "price"});
+    for (const Case& c : cases) {
+        SearchBuilder::ShowTab(*view, c.tab);
+        TSizablePropPage& page = SearchBuilder::Page(*view, c.tab);
+        studio.document->SetModifiedFlag(FALSE);
+        page.GetColumnList().SelectOnly(1);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(c.list, LBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(page.GetColumnList().m_hWnd));
+        corvane::win::PumpMessages();
+        EXPECT_EQ(WindowText(*page.GetDlgItem(TSizablePropPage::IDC_TITLE)), "Price") << c.tab;
+        EXPECT_FALSE(studio.document->IsModified()) << c.tab;
+    }
+    // Required is the user's click on an updatable column: a change.
+    auto& detail = static_cast<TDetailsPropPage&>(SearchBuilder::Page(*view, 2));
+    detail.GetDlgItem(TDetailsPropPage::IDC_UPDATE)->SendMessage(BM_CLICK);
+    corvane::win::PumpMessages();
+    ASSERT_TRUE(document.GetDetailsInfo().OrderedColumns()[1]->m_bEditable);
+    studio.document->SetModifiedFlag(FALSE);
+    detail.GetDlgItem(TDetailsPropPage::IDC_REQUIRED)->SendMessage(BM_CLICK);
+    corvane::win::PumpMessages();
+    EXPECT_TRUE(document.GetDetailsInfo().OrderedColumns()[1]->m_bRequired);
+    EXPECT_TRUE(studio.document->IsModified());
+
+    // A join whose name cannot be stored whole holds the editor and names it; the action keeps
+    // its joins.
+    auto* join = new CJoinInfo;
+    join->SetFirstTable("products");
+    join->SetFirstColumn(CString('c', 130));
+    join->SetSecondTable("categories");
+    join->SetSecondColumn("id");
+    view->GetListJoins().AddTail(join);
+    corvane::modal::ExpectMessageBox(std::string(130, 'c'), IDOK);
+    EXPECT_FALSE(view->ValidateInput());
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(studio.action->ListJoinsArray()->GetCount(), 0u);
+    view->GetListJoins().RemoveTail();
+    delete join;
+    EXPECT_TRUE(view->ValidateInput());
+    SearchBuilder::Close(view);
+}
+
 // The example's start: one Search Builder action, nothing built yet.
 constexpr const char* kExampleSeed =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
