@@ -389,6 +389,28 @@ void TSizablePropPage::OnDecimalsChange() {
     }
 }
 
+void TSizablePropPage::RunPageFormat(UINT sectionId) {
+    TInfoBase* model = GetPageInfo();
+    if (model == nullptr)
+        return;
+    CPageFormatDlg dialog(IsEditable(), nb::LoadBuilderString(sectionId), nullptr);
+    dialog.m_pFormat = &model->m_format;
+    if (dialog.DoModal() == IDOK)
+        SetModified();
+}
+
+void TSizablePropPage::RunButtonTitles(int count) {
+    TInfoBase* model = GetPageInfo();
+    if (model == nullptr || model->m_buttons.IsEmpty())
+        return;
+    CButtonTitlesDlg dialog(IsEditable(), nullptr);
+    for (POSITION pos = model->m_buttons.GetHeadPosition();
+         pos != nullptr && dialog.m_buttons.GetCount() < count;)
+        dialog.m_buttons.AddTail(model->m_buttons.GetNext(pos));
+    if (dialog.DoModal() == IDOK)
+        SetModified();
+}
+
 void TSizablePropPage::ReadOrderFromList() {
     TInfoBase* model = GetPageInfo();
     if (model == nullptr || m_columns.GetSafeHwnd() == nullptr)
@@ -776,7 +798,6 @@ void TSearchPropPage::OnPageCommand(UINT id, CCmdUI* pCmdUI) {
         pCmdUI->Enable(known);
         return;
     }
-    TSearchBuilder* document = Document();
     switch (id) {
         case ID_HEADER_HTML:
             OpenHtmlWindow(kSearchHeader);
@@ -787,27 +808,12 @@ void TSearchPropPage::OnPageCommand(UINT id, CCmdUI* pCmdUI) {
         case ID_NO_RESULTS_HTML:
             OpenHtmlWindow(kNoResults);
             break;
-        case ID_PAGE_FORMAT: {
-            if (document == nullptr)
-                break;
-            CPageFormatDlg dialog(IsEditable(), nb::LoadBuilderString(nb::IDS_SEARCH_PAGE_FORMAT),
-                                  nullptr);
-            dialog.m_pFormat = &document->GetSearchInfo().m_format;
-            if (dialog.DoModal() == IDOK)
-                SetModified();
+        case ID_PAGE_FORMAT:
+            RunPageFormat(nb::IDS_SEARCH_PAGE_FORMAT);
             break;
-        }
-        case ID_BUTTON_TITLES: {
-            if (document == nullptr || document->GetSearchInfo().m_buttons.IsEmpty())
-                break;
-            CButtonTitlesDlg dialog(IsEditable(), nullptr);
-            for (POSITION pos = document->GetSearchInfo().m_buttons.GetHeadPosition();
-                 pos != nullptr && dialog.m_buttons.GetCount() < 2;)
-                dialog.m_buttons.AddTail(document->GetSearchInfo().m_buttons.GetNext(pos));
-            if (dialog.DoModal() == IDOK)
-                SetModified();
+        case ID_BUTTON_TITLES:
+            RunButtonTitles(2);
             break;
-        }
         default:
             ShowColumnOptions();
             break;
@@ -1177,12 +1183,8 @@ void TRecordsPropPage::OnPageCommand(UINT id, CCmdUI* pCmdUI) {
         OpenHtmlWindow(kListHeader);
     } else if (id == ID_FOOTER_HTML) {
         OpenHtmlWindow(kListFooter);
-    } else if (id == ID_PAGE_FORMAT && Document() != nullptr) {
-        CPageFormatDlg dialog(IsEditable(), nb::LoadBuilderString(nb::IDS_LIST_PAGE_FORMAT),
-                              nullptr);
-        dialog.m_pFormat = &Document()->GetRecordsInfo().m_format;
-        if (dialog.DoModal() == IDOK)
-            SetModified();
+    } else if (id == ID_PAGE_FORMAT) {
+        RunPageFormat(nb::IDS_LIST_PAGE_FORMAT);
     } else {
         ShowColumnOptions();
     }
@@ -1526,27 +1528,12 @@ void TDetailsPropPage::OnPageCommand(UINT id, CCmdUI* pCmdUI) {
         case ID_UPDATE_RESPONSE:
             OpenHtmlWindow(kUpdateResponse);
             break;
-        case ID_PAGE_FORMAT: {
-            if (model == nullptr)
-                break;
-            CPageFormatDlg dialog(IsEditable(), nb::LoadBuilderString(nb::IDS_DETAIL_PAGE_FORMAT),
-                                  nullptr);
-            dialog.m_pFormat = &model->m_format;
-            if (dialog.DoModal() == IDOK)
-                SetModified();
+        case ID_PAGE_FORMAT:
+            RunPageFormat(nb::IDS_DETAIL_PAGE_FORMAT);
             break;
-        }
-        case ID_BUTTON_TITLES: {
-            if (model == nullptr || model->m_buttons.IsEmpty())
-                break;
-            CButtonTitlesDlg dialog(IsEditable(), nullptr);
-            for (POSITION pos = model->m_buttons.GetHeadPosition();
-                 pos != nullptr && dialog.m_buttons.GetCount() < 3;)
-                dialog.m_buttons.AddTail(model->m_buttons.GetNext(pos));
-            if (dialog.DoModal() == IDOK)
-                SetModified();
+        case ID_BUTTON_TITLES:
+            RunButtonTitles(3);
             break;
-        }
         case ID_FIELD_PROPERTIES:
             if (column != nullptr && column->m_bEditable) {
                 OnTypeChange();

@@ -87,6 +87,10 @@ protected:
     TColumnInfo* Current() const;
     // A catalogue column made the model's at the row (-1: the end); null when none was made.
     TColumnInfo* AddPageColumn(const CColumnInfo* column, int index);
+    // The Page Format dialog on the model's format, remembered under the section.
+    void RunPageFormat(UINT sectionId);
+    // The Button Titles dialog on the model's first buttons.
+    void RunButtonTitles(int count);
     // The shared option edits of the selected column.
     void OnTitleChange();
     void OnFormatChange();
