@@ -25,6 +25,9 @@ SOURCE=:new_record.zaf
 SOURCE=:properties.zaf
 #End Source File
 #Begin Source File
+SOURCE=:search_builder.zaf
+#End Source File
+#Begin Source File
 SOURCE=:two_classes.zcf
 #End Source File
 #End Folder

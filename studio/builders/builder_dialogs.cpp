@@ -4,9 +4,12 @@
 #include "platform/afx/combo_box.h"
 #include "platform/afx/win_app.h"
 #include "platform/core/resources.h"
+#include "platform/win32/edit_control.h"
+#include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
 #include "studio/builders/core/new_record_editing.h"
 #include "studio/builders/core/page_models.h"
+#include "studio/services/shell_services.h"
 
 namespace nb = corvane::builders;
 namespace res = corvane::res;
@@ -151,3 +154,118 @@ void CPageFormatDlg::OnOK() {
     }
     CDialog::OnOK();
 }
+
+// ---- The join dialogs ----------------------------------------------------------------------
+
+namespace {
+
+const res::DialogItemTemplate kNotJoinedItems[] = {
+    {"STATIC", static_cast<UINT>(IDC_STATIC),
+     "The query you are creating cannot be performed. Additional joins are required for the "
+     "following tables:",
+     7, 7, 176, 26, kChild | SS_LEFT, 0},
+    {"LISTBOX", CNotJoinedTablesDlg::IDC_TABLES, "", 7, 36, 176, 60,
+     kTab | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOINTEGRALHEIGHT, 0},
+    {"BUTTON", IDOK, "OK", 70, 102, 50, 14, kTab | BS_DEFPUSHBUTTON, 0},
+};
+const res::DialogTemplate kNotJoinedTemplate = {0, 0, 190, 123, kDialogStyle, 0, "", nullptr,
+                                                0, kNotJoinedItems};
+
+const res::DialogItemTemplate kPromptItems[] = {
+    {"STATIC", CPromptJoinDlg::IDC_ICON, "", 7, 7, 20, 20, kChild | SS_ICON, 0},
+    {"STATIC", CPromptJoinDlg::IDC_QUESTION, "", 34, 7, 170, 34, kChild | SS_LEFT, 0},
+    {"BUTTON", IDOK, "&Define", 34, 46, 50, 14, kTab | BS_DEFPUSHBUTTON, 0},
+    {"BUTTON", CPromptJoinDlg::IDC_LATER, "&Later", 90, 46, 50, 14, kTab, 0},
+    {"BUTTON", IDCANCEL, "&Cancel", 146, 46, 50, 14, kTab, 0},
+};
+const res::DialogTemplate kPromptTemplate = {0, 0, 211, 67, kDialogStyle, 0, "", nullptr,
+                                             0, kPromptItems};
+
+constexpr UINT IDS_JOIN_PROMPT = 61307;
+
+void RegisterJoinPrompt() {
+    static const res::StringEntry strings[] = {
+        {IDS_JOIN_PROMPT,
+         "There is no join defined for the table \"%s\". You will need to define one before the "
+         "query will work properly. "},
+    };
+    res::RegisterStrings(strings);
+}
+
+void TitleWithApplication(CWnd& dialog) {
+    if (LPCSTR name = AfxGetAppName())
+        dialog.SetWindowText(name);
+}
+
+}  // namespace
+
+CNotJoinedTablesDlg::CNotJoinedTablesDlg(CWnd* parent)
+    : CDialog(res::RegisterDialogOnce(IDD, &kNotJoinedTemplate), parent) {}
+
+CNotJoinedTablesDlg::~CNotJoinedTablesDlg() = default;
+
+void CNotJoinedTablesDlg::SetTables(const CStringArray& tables) {
+    for (INT_PTR i = 0; i < tables.GetSize(); ++i)
+        m_tables.AddTail(tables[i]);
+}
+
+BOOL CNotJoinedTablesDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    TitleWithApplication(*this);
+    if (CWnd* list = GetDlgItem(IDC_TABLES)) {
+        for (POSITION pos = m_tables.GetHeadPosition(); pos != nullptr;)
+            list->SendMessage(LB_ADDSTRING, 0,
+                              reinterpret_cast<LPARAM>(static_cast<LPCSTR>(m_tables.GetNext(pos))));
+    }
+    return TRUE;
+}
+
+BEGIN_MESSAGE_MAP(CPromptJoinDlg, CDialog)
+ON_BN_CLICKED(CPromptJoinDlg::IDC_LATER, &CPromptJoinDlg::OnLater)
+END_MESSAGE_MAP()
+
+CPromptJoinDlg::CPromptJoinDlg(CWnd* parent)
+    : CDialog(res::RegisterDialogOnce(IDD, &kPromptTemplate), parent) {}
+
+CPromptJoinDlg::~CPromptJoinDlg() = default;
+
+BOOL CPromptJoinDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    RegisterJoinPrompt();
+    TitleWithApplication(*this);
+    if (CWnd* icon = GetDlgItem(IDC_ICON))
+        icon->SendMessage(STM_SETICON,
+                          reinterpret_cast<WPARAM>(::LoadIcon(nullptr, IDI_ASTERISK)), 0);
+    CString question;
+    question.Format(res::FindString(IDS_JOIN_PROMPT), static_cast<LPCSTR>(m_strTable));
+    if (CWnd* text = GetDlgItem(IDC_QUESTION))
+        text->SetWindowText(question);
+    return TRUE;
+}
+
+void CPromptJoinDlg::OnLater() {
+    m_bLater = TRUE;
+    // Closes as Define does, with the flag set.
+    PostMessage(WM_COMMAND, IDOK, 0);
+}
+
+namespace corvane::builders {
+
+void InstallJoinDialogs() {
+    shell::ShellServices& services = shell::Services();
+    services.showNotJoinedTables = [](const CStringArray& tables) {
+        CNotJoinedTablesDlg dialog(AfxGetMainWnd());
+        dialog.SetTables(tables);
+        dialog.DoModal();
+    };
+    services.runJoinPrompt = [](LPCSTR table, CWnd* parent, BOOL* later) {
+        CPromptJoinDlg dialog(parent);
+        dialog.m_strTable = table != nullptr ? table : "";
+        const int answer = static_cast<int>(dialog.DoModal());
+        if (later != nullptr)
+            *later = answer == IDOK && dialog.m_bLater;
+        return answer == IDOK ? IDOK : IDCANCEL;
+    };
+}
+
+}  // namespace corvane::builders

@@ -3,7 +3,8 @@
 // page's buttons, and Page Format, which edits the attributes of its layout table and, while
 // the user keeps table settings, remembers them in the application's profile as the default
 // for that kind of page. Both enable OK only for an editable editor; the caller owns the
-// buttons and the format, the dialogs edit them in place on OK.
+// buttons and the format, the dialogs edit them in place on OK. The two join dialogs list the
+// tables a query has not joined and ask what to do with a table added without a join.
 //
 // GUI thread only.
 
@@ -53,3 +54,47 @@ private:
     BOOL m_bEditable;
     CString m_strSection;
 };
+
+// The tables of a query that take part in no join, sorted.
+class CNotJoinedTablesDlg : public CDialog {
+public:
+    static constexpr UINT IDD = 332;
+    static constexpr UINT IDC_TABLES = 1384;
+
+    explicit CNotJoinedTablesDlg(CWnd* parent);
+    ~CNotJoinedTablesDlg() override;
+
+    void SetTables(const CStringArray& tables);
+    BOOL OnInitDialog() override;
+
+private:
+    CStringList m_tables{10};
+};
+
+// Define a join now (IDOK), later (IDOK with m_bLater) or leave the table out (IDCANCEL).
+class CPromptJoinDlg : public CDialog {
+public:
+    static constexpr UINT IDD = 333;
+    static constexpr UINT IDC_LATER = 1107;
+    static constexpr UINT IDC_ICON = 1385;
+    static constexpr UINT IDC_QUESTION = 1369;
+
+    explicit CPromptJoinDlg(CWnd* parent);
+    ~CPromptJoinDlg() override;
+
+    BOOL OnInitDialog() override;
+
+    CString m_strTable;
+    BOOL m_bLater = FALSE;
+
+protected:
+    void OnLater();
+    DECLARE_MESSAGE_MAP()
+};
+
+namespace corvane::builders {
+
+// Installs the two join dialogs as the shell's services.
+void InstallJoinDialogs();
+
+}  // namespace corvane::builders

@@ -53,7 +53,13 @@ void CActionWindowDoc::RefreshAllEditable() {
 
 CString CActionWindowDoc::MakeUniqueActionName(const CString& name) {
     CPtrList* pItems = m_pItemList;
-    return corvane::editors::MakeUniqueName(name, [pItems](const CString& candidate) {
+    const CStringList* pReplaced = m_pReplacedNames;
+    return corvane::editors::MakeUniqueName(name, [pItems, pReplaced](const CString& candidate) {
+        for (POSITION pos = pReplaced != nullptr ? pReplaced->GetHeadPosition() : nullptr;
+             pos != nullptr;) {
+            if (pReplaced->GetNext(pos).CompareNoCase(candidate) == 0)
+                return false;
+        }
         for (POSITION pos = pItems != nullptr ? pItems->GetHeadPosition() : nullptr;
              pos != nullptr;) {
             const auto* pItem = static_cast<const CActionItem*>(pItems->GetNext(pos));

@@ -44,8 +44,10 @@ public:
     CActionWindow* GetFirstEditor() const;
 
     // --- IBuilderActionHost ---
-    // Blanks become underscores and a name the file already holds (case ignored) gets a number.
+    // Blanks become underscores and a name the file already holds (case ignored) gets a number;
+    // the names of a group about to be replaced count as free.
     CString MakeUniqueActionName(const CString& name) override;
+    void SetNamesBeingReplaced(const CStringList* names) { m_pReplacedNames = names; }
     // FALSE when the owners of the editor refuse a change of the file.
     BOOL MayCreateAction(const TQuerySpecification& action) override;
 
@@ -88,4 +90,5 @@ private:
     CActionItem* m_pActionItem = nullptr;
     CPtrList* m_pItemList = nullptr;
     CZeltaActionDocument* m_pOwner = nullptr;
+    const CStringList* m_pReplacedNames = nullptr;  // not owned
 };

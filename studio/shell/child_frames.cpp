@@ -11,12 +11,13 @@
 IMPLEMENT_DYNCREATE(CMDIChildActionWnd, SECMDIChildWnd)
 IMPLEMENT_DYNCREATE(CMDIChildTextEditWnd, SECMDIChildWnd)
 IMPLEMENT_DYNCREATE(CRecordChildWnd, CMDIChildActionWnd)
+IMPLEMENT_DYNCREATE(CMDIChildSearchBuilderWnd, CMDIChildActionWnd)
 
 void LinkShellFrameClasses() {
     static const CRuntimeClass* const classes[] = {
         RUNTIME_CLASS(CMDIChildActionWnd), RUNTIME_CLASS(CMDIChildTextEditWnd),
         RUNTIME_CLASS(CMDIChildQueryDocWnd), RUNTIME_CLASS(CMDIChildHTMLWnd),
-        RUNTIME_CLASS(CRecordChildWnd)};
+        RUNTIME_CLASS(CRecordChildWnd), RUNTIME_CLASS(CMDIChildSearchBuilderWnd)};
     (void)classes;
 }
 
@@ -63,6 +64,31 @@ void CMDIChildActionWnd::SetDefaultSize(CREATESTRUCT& cs) {
     const bool large = IsLargeDialogFont() != FALSE;
     cs.cx = large ? 525 : 420;
     cs.cy = large ? 512 : 410;
+}
+
+// --- The Search Builder's frame ----------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CMDIChildSearchBuilderWnd, CMDIChildActionWnd)
+ON_WM_GETMINMAXINFO()
+END_MESSAGE_MAP()
+
+CMDIChildSearchBuilderWnd::CMDIChildSearchBuilderWnd() {
+    const bool large = IsLargeDialogFont() != FALSE;
+    m_nMinTrackWidth = large ? 525 : 420;
+    m_nMinTrackHeight = large ? 512 : 410;
+}
+
+void CMDIChildSearchBuilderWnd::SetDefaultSize(CREATESTRUCT& cs) {
+    const bool large = IsLargeDialogFont() != FALSE;
+    cs.cx = large ? 593 : 475;
+    cs.cy = large ? 512 : 410;
+}
+
+void CMDIChildSearchBuilderWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
+    const bool large = IsLargeDialogFont() != FALSE;
+    m_nMinTrackWidth = large ? 525 : 420;
+    m_nMinTrackHeight = large ? 512 : 410;
+    CMDIChildActionWnd::OnGetMinMaxInfo(lpMMI);
 }
 
 void CMDIChildActionWnd::SetTrackSizes(const CPoint& minimum, const CPoint& maximum) {

@@ -48,6 +48,19 @@ public:
     CRecordChildWnd() = default;
 };
 
+// The Search Builder's editor frame: 475 x 410 at first, never smaller than 420 x 410 (593 x
+// 512 and 525 x 512 with large dialog fonts).
+class CMDIChildSearchBuilderWnd : public CMDIChildActionWnd {
+    DECLARE_DYNCREATE(CMDIChildSearchBuilderWnd)
+public:
+    CMDIChildSearchBuilderWnd();
+    void SetDefaultSize(CREATESTRUCT& cs) override;
+
+protected:
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    DECLARE_MESSAGE_MAP()
+};
+
 class CMDIChildTextEditWnd : public SECMDIChildWnd {
     DECLARE_DYNCREATE(CMDIChildTextEditWnd)
 public:

@@ -36,15 +36,7 @@ void RegisterJoinStrings() {
 }  // namespace
 
 std::unique_ptr<CJoinInfo> MakeJoin(const TJoinCriteriaRec& record) {
-    auto join = std::make_unique<CJoinInfo>();
-    join->SetFirstTable(shell::Unquoted(shell::FieldString(record.firstTable)));
-    join->SetFirstColumn(shell::Unquoted(shell::FieldString(record.firstColumn)));
-    join->SetSecondTable(shell::Unquoted(shell::FieldString(record.secondTable)));
-    join->SetSecondColumn(shell::Unquoted(shell::FieldString(record.secondColumn)));
-    join->RequalifyTables();
-    join->SetOperator(record.joinType);
-    join->SetJoinType(0);
-    return join;
+    return std::unique_ptr<CJoinInfo>(CJoinInfo::FromRecord(record));
 }
 
 void LoadJoins(const TSearchSpecification& specification, CObList& joins) {

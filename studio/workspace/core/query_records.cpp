@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "model/search_records.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/workspace/core/table_column_info.h"
 
@@ -114,6 +115,18 @@ void RequalifySide(CString& table, const CString& column) {
 void CJoinInfo::RequalifyTables() {
     RequalifySide(m_strFirstTable, m_strFirstColumn);
     RequalifySide(m_strSecondTable, m_strSecondColumn);
+}
+
+CJoinInfo* CJoinInfo::FromRecord(const TJoinCriteriaRec& record) {
+    auto join = std::make_unique<CJoinInfo>();
+    join->SetFirstTable(Unquoted(corvane::shell::FieldString(record.firstTable)));
+    join->SetFirstColumn(Unquoted(corvane::shell::FieldString(record.firstColumn)));
+    join->SetSecondTable(Unquoted(corvane::shell::FieldString(record.secondTable)));
+    join->SetSecondColumn(Unquoted(corvane::shell::FieldString(record.secondColumn)));
+    join->RequalifyTables();
+    join->SetOperator(record.joinType);
+    join->SetJoinType(0);
+    return join.release();
 }
 
 void CJoinInfo::Serialize(CArchive& ar) {

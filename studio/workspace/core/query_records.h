@@ -126,6 +126,8 @@ public:
     CString m_strQuoteValue{"true"};
 };
 
+struct TJoinCriteriaRec;
+
 class CJoinInfo : public CObject {
     DECLARE_SERIAL(CJoinInfo)
 
@@ -149,6 +151,9 @@ public:
     // A side whose table has no owner part takes the owner of its column in the current data
     // source's catalogue, when the catalogue has the column and gives it an owner.
     void RequalifyTables();
+    // A new join of a stored record: the names unquoted and requalified, the record's
+    // operator, join type 0.
+    static CJoinInfo* FromRecord(const TJoinCriteriaRec& record);
 
     // The four texts, the operator and the join type (32-bit each).
     void Serialize(CArchive& ar) override;

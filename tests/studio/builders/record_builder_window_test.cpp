@@ -50,6 +50,7 @@
 #undef WCHAR
 #undef LPWSTR
 #undef LPCWSTR
+#include "builder_odbc_catalogue.h"
 
 namespace {
 
@@ -440,9 +441,7 @@ public:
     using RecordBuilder::window;
 };
 
-class RecordBuilderCatalogue : public corvane::test::ODBCDriverTest,
-                               public corvane::shell::CCurrentDataSourceCatalog,
-                               public nb::CCatalogTableColumns {
+class RecordBuilderCatalogue : public corvane::test::ODBCDriverTest {
 protected:
     void SetUp() override {
         studio.Start();
@@ -465,112 +464,24 @@ protected:
             std::remove(corvane::test::ODBCTestConfig::SqliteDatabase().c_str());
             Outside(tables);
         }
-        ReadCatalogue();
-        before = corvane::shell::SetCurrentDataSourceCatalog(this);
+        catalogue.Read(login_, {"products", "customers"}, GetParam().postgres ? "shop" : "");
         source.m_dwKind = MakeTypeCode("odbc");
         source.m_strName = source.m_strHost = GetParam().postgres ? "postgres" : "sqlite";
     }
     void TearDown() override {
         GetDSInfoClipboard().Clear();
-        if (!IsSkipped() && before != nullptr)
-            corvane::shell::SetCurrentDataSourceCatalog(before);
+        catalogue.Uninstall();
         studio.Stop();
     }
 
-    const TTableCatalogRec* FindTable(const CString& name) override {
-        const Table* table = Find(name);
-        return table != nullptr ? &table->record : nullptr;
-    }
-    const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) override {
-        const Table* found = Find(table);
-        if (found == nullptr)
-            return nullptr;
-        for (const TColumnCatalogRec& c : found->columns)
-            if (column.CompareNoCase(c.column) == 0)
-                return &c;
-        return nullptr;
-    }
-    void ListColumns(const TTableCatalogRec& table,
-                     std::vector<const TColumnCatalogRec*>& columns) override {
-        if (const Table* found = Find(table.table))
-            for (const TColumnCatalogRec& c : found->columns)
-                columns.push_back(&c);
-    }
-
-    // The tables' columns on the clipboard, dropped at a screen point as the data-source tree
-    // drops them.
     void Drop(const std::vector<std::string>& names, CWnd& under, CPoint screen) {
-        std::vector<std::unique_ptr<CTableInfo>> entries;
-        std::vector<CTableInfo*> tables;
-        for (const std::string& name : names) {
-            entries.push_back(Entry(name));
-            tables.push_back(entries.back().get());
-        }
-        TDSInfoClipboard& clipboard = GetDSInfoClipboard();
-        clipboard.Clear();
-        clipboard.m_pDataSource = &source;
-        corvane::test::AddTableColumns(clipboard, tables);
-        corvane::test::PostDrop(under, clipboard, screen);
-        corvane::win::PumpMessages();
-        clipboard.Clear();
+        catalogue.Drop(names, under, screen, source);
     }
 
     BuilderStudio studio;
+    corvane::test::OdbcBuilderCatalogue catalogue;
     CDSPref source;
     std::string owner;
-
-private:
-    struct Table {
-        TTableCatalogRec record;
-        std::vector<TColumnCatalogRec> columns;
-    };
-    const Table* Find(const CString& qualified) const {
-        CString name = qualified;
-        CString prefix;
-        SplitQualifiedName(name, prefix);
-        for (const Table& table : tables_)
-            if (name.CompareNoCase(table.record.table) == 0)
-                return &table;
-        return nullptr;
-    }
-    std::unique_ptr<CTableInfo> Entry(const std::string& name) const {
-        auto info = std::make_unique<CTableInfo>();
-        const Table* table = Find(name.c_str());
-        EXPECT_NE(table, nullptr) << name;
-        if (table == nullptr)
-            return info;
-        info->SetName(table->record.table);
-        info->SetOwner(table->record.owner);
-        for (const TColumnCatalogRec& column : table->columns)
-            info->AddColumn(new CColumnInfo(column, &table->record));
-        return info;
-    }
-    void ReadCatalogue() {
-        auto data = corvane::test::MakeSource(login_);
-        ASSERT_EQ(data->OpenConnection(0, 0), 0);
-        Array lent("catalog", "LOC@1", &corvane::test::ResultStore(), 0, 0);
-        data->SetResultArray(&lent);
-        CTableCatalogArray all;
-        data->GetTableCatalog(&all, nullptr);
-        for (uint32_t i = 0; i < all.GetCount(); ++i) {
-            Table table{*all.RecordAt(i), {}};
-            const std::string name = table.record.table;
-            if ((name != "products" && name != "customers") ||
-                (GetParam().postgres && std::string(table.record.owner) != "shop"))
-                continue;
-            CColumnCatalogArray columns;
-            lent.Resize(0, 0);
-            data->GetColumnCatalog(&table.record, &columns);
-            for (uint32_t c = 0; c < columns.GetCount(); ++c)
-                table.columns.push_back(*columns.RecordAt(c));
-            tables_.push_back(table);
-        }
-        data->SetResultArray(nullptr);
-        ASSERT_EQ(tables_.size(), 2u);
-    }
-
-    std::vector<Table> tables_;
-    corvane::shell::CCurrentDataSourceCatalog* before = nullptr;
 };
 
 TEST_P(RecordBuilderCatalogue, DroppedColumnsSelectionsDeletionAndTheBuiltGroup) {

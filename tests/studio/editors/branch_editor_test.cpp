@@ -57,7 +57,7 @@ protected:
         // written as the studio writes it.
         // Without the database examples, which would only lengthen the list of choices.
         std::string project = Example("sample.zep");
-        for (const char* name : {"database_actions.zaf", "new_record.zaf"}) {
+        for (const char* name : {"database_actions.zaf", "new_record.zaf", "search_builder.zaf"}) {
             const std::string entry = std::string("#Begin Source File\r\nSOURCE=:") + name +
                                       "\r\n#End Source File\r\n";
             const size_t at = project.find(entry);

@@ -37,7 +37,8 @@ protected:
     void SetUp() override {
         EditorFramesStudio::SetUp();
         for (const char* name : {"catalogue.zaf", "class_editor.zcf", "database_actions.zaf",
-                                  "new_record.zaf", "properties.zaf", "two_classes.zcf"})
+                                  "new_record.zaf", "properties.zaf", "search_builder.zaf",
+                                  "two_classes.zcf"})
             CopyExample(name, name);
         path = CopyExample("every_action.zaf", "every_action.zaf");
         original = corvane::test::ReadFile(path);
