@@ -4,7 +4,10 @@
 
 #include "studio/dialogs/action_pages.h"
 #include "studio/dialogs/assign_pages.h"
+#include "studio/dialogs/build_option_dialogs.h"
+#include "studio/dialogs/conversion_dialogs.h"
 #include "studio/dialogs/file_pages.h"
+#include "studio/dialogs/font_color_dialog.h"
 #include "studio/dialogs/method_page.h"
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
@@ -44,6 +47,17 @@ void RegisterDialogs() {
     RegisterPage<CAssignGeneralPropertyPage>(kPageAssignGeneral);
     RegisterPage<CAssignCookiePropertyPage>(kPageAssignCookie);
     RegisterPage<CZCFMethodProperties>(kPageClassFileMethod);
+    RegisterBuildOptionStrings();
+    corvane::shell::Services().runBuildOptions = &RunBuildOptions;
+    // The other HTML tools' dialogs stay with whoever answers them.
+    auto otherHtmlTools = corvane::shell::Services().runHtmlToolDialog;
+    corvane::shell::Services().runHtmlToolDialog =
+        [otherHtmlTools](corvane::shell::HtmlToolDialog kind, int layout, CString* html) {
+            if (kind == corvane::shell::HtmlToolDialog::kFontColor)
+                return RunFontColor(html);
+            return otherHtmlTools ? otherHtmlTools(kind, layout, html) : FALSE;
+        };
+    RegisterConversionDialogs();
 }
 
 }  // namespace corvane::dialogs

@@ -1,6 +1,9 @@
 #include "studio/shell/admin_app.h"
 #include "studio/shell/project_document_access.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -92,10 +95,39 @@ namespace {
 // The tip of the day comes once per run, right after the splash screen has gone.
 bool g_startupTipPending = true;
 
-// Unhandled faults end up in the platform's crash handler, which writes the crash record to the
-// data folder and ends the process with the fault's code; a dialog cannot be run safely from
-// inside a fatal signal, so this only lets the handler go on.
+// The program run again as "--crash-report <record>", made ready when the filter is installed:
+// the filter runs inside a fatal signal, where nothing may be allocated or looked up.
+struct CrashReportCommand {
+    std::string program;
+    std::string record;
+    char option[16] = "--crash-report";
+    char* argv[4] = {};
+};
+CrashReportCommand g_crashReport;
+
+void PrepareCrashReport() {
+    char exe[4096];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length <= 0)
+        return;
+    g_crashReport.program.assign(exe, static_cast<size_t>(length));
+    g_crashReport.record = CrashRecordPath(getpid());
+    g_crashReport.argv[0] = g_crashReport.program.data();
+    g_crashReport.argv[1] = g_crashReport.option;
+    g_crashReport.argv[2] = g_crashReport.record.data();
+}
+
+// Unhandled faults end up in the platform's crash handler, which has written the crash record by
+// now. A dialog cannot run inside a fatal signal, so the process becomes the program showing the
+// report (execve is safe in a handler); should that fail the handler ends the process as before.
 LONG StudioExceptionFilter(EXCEPTION_POINTERS*) {
+    if (g_crashReport.argv[0] == nullptr)
+        return EXCEPTION_EXECUTE_HANDLER;
+    // The signal being handled stays blocked across execve; the report must not start with it.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(g_crashReport.argv[0], g_crashReport.argv, environ);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -166,6 +198,7 @@ void CAdminApplication::ReleaseTemplates() {
 }
 
 BOOL CAdminApplication::InitInstance() {
+    PrepareCrashReport();
     SetUnhandledExceptionFilter(&StudioExceptionFilter);
 
     OpenDebugConsole("Zelta.log", 80, 25);

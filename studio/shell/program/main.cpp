@@ -21,10 +21,12 @@
 #include "studio/builders/builders_registration.h"
 #include "studio/dbeditors/database_editors.h"
 #include "studio/dialogs/dialogs_registration.h"
+#include "studio/dialogs/exception_dialog.h"
 #include "studio/editors/action_editors.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/sample_data_source.h"
+#include "studio/shell/help_links.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/studio_windows.h"
 
@@ -122,6 +124,10 @@ int main(int argc, char** argv) {
         std::printf("Corvane Studio %s\n", CORVANE_STUDIO_VERSION);
         return 0;
     }
+    // A crashed studio runs the program again to report the crash (no display: on stderr).
+    if (argc > 2 && std::strcmp(argv[1], "--crash-report") == 0)
+        return corvane::dialogs::RunCrashReport(argv[2], GetProductVersion(), argc,
+                                                argv);
     if (!HasValue("DISPLAY") && !HasValue("WAYLAND_DISPLAY") && !HasValue("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,
                      "corvane-studio: no graphical display is available (set DISPLAY or "
