@@ -55,6 +55,7 @@ std::vector<std::string> Tables(const TSearchSpecification& action) {
     std::vector<std::string> names;
     for (uint32_t i = 0; i < tables.GetCount(); ++i)
         names.push_back(Str(*tables.GetTextAt(i)));
+    tables.DeleteAll();  // the copies are the caller's
     return names;
 }
 
