@@ -73,6 +73,11 @@ ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
 CMDIChildSearchBuilderWnd::CMDIChildSearchBuilderWnd() {
+    ApplyMinimumSize();
+}
+
+// The minimum follows the dialog font, which may change while the window is open.
+void CMDIChildSearchBuilderWnd::ApplyMinimumSize() {
     const bool large = IsLargeDialogFont() != FALSE;
     m_nMinTrackWidth = large ? 525 : 420;
     m_nMinTrackHeight = large ? 512 : 410;
@@ -85,9 +90,7 @@ void CMDIChildSearchBuilderWnd::SetDefaultSize(CREATESTRUCT& cs) {
 }
 
 void CMDIChildSearchBuilderWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
-    const bool large = IsLargeDialogFont() != FALSE;
-    m_nMinTrackWidth = large ? 525 : 420;
-    m_nMinTrackHeight = large ? 512 : 410;
+    ApplyMinimumSize();
     CMDIChildActionWnd::OnGetMinMaxInfo(lpMMI);
 }
 

@@ -59,6 +59,9 @@ public:
 protected:
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     DECLARE_MESSAGE_MAP()
+
+private:
+    void ApplyMinimumSize();
 };
 
 class CMDIChildTextEditWnd : public SECMDIChildWnd {

@@ -5,6 +5,7 @@
 #include "studio/workspace/core/table_column_info.h"
 
 using corvane::builders::EncodeQuotesAsTags;
+using corvane::builders::IsTextType;
 using corvane::builders::LoadBuilderString;
 using corvane::builders::MakeCode;
 using corvane::builders::MakeIdentifier;
@@ -25,13 +26,13 @@ CString ApplyPattern(const char* pattern, const CString& value) {
     return text;
 }
 
-bool IsTextType(DWORD type) {
-    return type == MakeCode("text") || type == MakeCode("vcha") || type == MakeCode("lcha");
-}
-
 }  // namespace
 
 namespace corvane::builders {
+
+bool IsTextType(DWORD type) {
+    return type == MakeCode("text") || type == MakeCode("vcha") || type == MakeCode("lcha");
+}
 
 bool SetDefaultTextField(DWORD type, LONG columnLength, CTextOptions& options) {
     auto textField = [&options](short width, LONG maxLength) {

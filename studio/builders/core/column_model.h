@@ -29,6 +29,9 @@ enum InputKind : LONG {
     kInputRadioButtons = 4,
 };
 
+// CHAR, VARCHAR and LONGVARCHAR: the types a text field and a "starts with" search suit.
+bool IsTextType(DWORD type);
+
 // Value source of a criterion the user does not enter: the result of an earlier action.
 constexpr LONG kValueFromActionResult = 2;
 

@@ -294,9 +294,7 @@ BOOL IsOperatorSelectable(int index, DWORD type, BOOL userEntersValue) {
 DWORD ShownOperator(DWORD code, DWORD type) {
     if (code != kNoOperator)
         return code;
-    const BOOL text =
-        type == MakeCode("text") || type == MakeCode("vcha") || type == MakeCode("lcha");
-    return text ? MakeCode("swth") : MakeCode("iseq");
+    return IsTextType(type) ? MakeCode("swth") : MakeCode("iseq");
 }
 
 UINT InputKindLabelId(int kind) {
