@@ -113,15 +113,12 @@ CDSPref BenchDefinition() {
     return definition;
 }
 
-// One session for the run, connected by its first execution, as the window keeps it.
+// One session for the run, connected by its first execution, as the window keeps it. It lives
+// in main: a static would disconnect after the driver connection pool it uses is gone.
+db::CSQLQuerySession* gSession = nullptr;
+
 db::CSQLQuerySession& Session() {
-    static db::CSQLQuerySession session;
-    static const bool made = [] {
-        session.CreateDataSource(BenchDefinition());
-        return true;
-    }();
-    (void)made;
-    return session;
+    return *gSession;
 }
 
 void BM_BareRun(benchmark::State& state) {
@@ -256,6 +253,9 @@ int main(int argc, char** argv) {
         RemoveFolder();
         return 1;
     }
+    db::CSQLQuerySession session;
+    session.CreateDataSource(BenchDefinition());
+    gSession = &session;
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("run", "run/tool", "run/bare_loop", 2.0);
