@@ -38,25 +38,12 @@ using corvane::test::TypeInto;
 using Dlg = CDataSourceDlg;
 
 std::string Selected(CWnd& dialog) {
-    CWnd* list = dialog.GetDlgItem(Dlg::IDC_LIST);
-    const int at = static_cast<int>(list->SendMessage(LB_GETCURSEL, 0, 0));
-    if (at < 0)
-        return "<none>";
-    char text[256] = {};
-    list->SendMessage(LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
-    return text;
+    return corvane::test::SelectedEntry(dialog, Dlg::IDC_LIST);
 }
 std::vector<std::string> Entries(CWnd& dialog) {
-    CWnd* list = dialog.GetDlgItem(Dlg::IDC_LIST);
-    std::vector<std::string> entries;
-    const int count = static_cast<int>(list->SendMessage(LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char text[256] = {};
-        list->SendMessage(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        entries.emplace_back(text);
-    }
-    return entries;
+    return corvane::test::ListEntries(dialog, Dlg::IDC_LIST);
 }
+
 // Chooses an entry of the list as a click does.
 void Pick(CWnd& dialog, const char* name) {
     CWnd* list = dialog.GetDlgItem(Dlg::IDC_LIST);

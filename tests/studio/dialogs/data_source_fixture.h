@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QTest>
 #include <string>
+#include <vector>
 
 #include "studio/assembled_studio.h"
 #include "model/source_specification.h"
 #include "platform/afx/dialog.h"
 #include "platform/registry/registry.h"
+#include "platform/win32/list_box_control.h"
 #include "studio/dialogs/dialogs_registration.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/workspace/core/ds_registry_store.h"
@@ -119,6 +121,27 @@ inline void TypeInto(CWnd& dialog, UINT id, const QString& text) {
         QTest::keyClick(target, Qt::Key_Backspace);
     QTest::keyClicks(target, text);
     QApplication::processEvents();
+}
+// The texts of a list box, and its selected one ("<none>" without a selection).
+inline std::vector<std::string> ListEntries(CWnd& dialog, UINT id) {
+    CWnd* list = dialog.GetDlgItem(static_cast<int>(id));
+    std::vector<std::string> entries;
+    const int count = static_cast<int>(list->SendMessage(LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        list->SendMessage(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        entries.emplace_back(text);
+    }
+    return entries;
+}
+inline std::string SelectedEntry(CWnd& dialog, UINT id) {
+    CWnd* list = dialog.GetDlgItem(static_cast<int>(id));
+    const int at = static_cast<int>(list->SendMessage(LB_GETCURSEL, 0, 0));
+    if (at < 0)
+        return "<none>";
+    char text[256] = {};
+    list->SendMessage(LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    return text;
 }
 }  // namespace corvane::test
 

@@ -31,25 +31,12 @@ using Define = CDefineSitesDialog;
 namespace sh = corvane::shell;
 
 std::vector<std::string> Entries(CWnd& dialog) {
-    CWnd* list = dialog.GetDlgItem(Define::IDC_LIST);
-    std::vector<std::string> entries;
-    const int count = static_cast<int>(list->SendMessage(LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char text[256] = {};
-        list->SendMessage(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        entries.emplace_back(text);
-    }
-    return entries;
+    return corvane::test::ListEntries(dialog, Define::IDC_LIST);
 }
 std::string Selected(CWnd& dialog) {
-    CWnd* list = dialog.GetDlgItem(Define::IDC_LIST);
-    const int at = static_cast<int>(list->SendMessage(LB_GETCURSEL, 0, 0));
-    if (at < 0)
-        return "<none>";
-    char text[256] = {};
-    list->SendMessage(LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
-    return text;
+    return corvane::test::SelectedEntry(dialog, Define::IDC_LIST);
 }
+
 void Choose(CWnd& dialog, const char* name) {
     CWnd* list = dialog.GetDlgItem(Define::IDC_LIST);
     const LRESULT at = list->SendMessage(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
