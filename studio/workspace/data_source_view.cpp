@@ -564,7 +564,7 @@ CString CDataSourceView::GetDriverName(const CString& name) {
     return m_strDriverName;
 }
 
-BOOL CDataSourceView::GetDataSourceForUse(const CString& name, DWORD kind, CDSPref* definition,
+BOOL CDataSourceView::LookupDataSource(const CString& name, DWORD kind, CDSPref* definition,
                                           BOOL allowLogin) {
     CDSInfo* found = nullptr;
     for (POSITION at = m_dataSources.GetHeadPosition(); at != nullptr && found == nullptr;) {

@@ -67,6 +67,9 @@ enum DataSourceImage : int {
 // view does so when it is created).
 constexpr UINT kDataSourceViewImages = 417;
 void RegisterDataSourceViewImages();
+// Registers a strip of one 16 x 16 picture a data-source kind (ODBC 0, Oracle 1, JDBC 3) on white
+// as the bitmap resource of that id.
+void RegisterDataSourceKindImages(UINT id);
 
 // Tool-tip texts are cut to this buffer, terminator included.
 constexpr int kDataSourceTipSize = 80;
@@ -128,7 +131,9 @@ public:
     CColumnInfo* FindCurrentColumn(const CString& table, const CString& column);
     // The driver description of the first data source of that name (letter case counts).
     CString GetDriverName(const CString& name) override;
-    BOOL GetDataSourceForUse(const CString& name, DWORD kind, CDSPref* definition, BOOL allowLogin);
+    // Fills the definition with the listed data source of that name and kind, asking for the
+    // login first when allowed and needed; FALSE when it is not listed or the login was cancelled.
+    BOOL LookupDataSource(const CString& name, DWORD kind, CDSPref* definition, BOOL allowLogin);
     void UpdateCredentials(const CDSPref* definition);
     void GetSelectedObjectNames(CStringList& names);
     CDSInfo* GetCurrentDataSource() const { return m_pCurrent; }

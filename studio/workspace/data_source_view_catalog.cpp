@@ -8,6 +8,7 @@
 #include "platform/afx/afx_message_box.h"
 #include "platform/registry/registry.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/workspace/core/column_type_names.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/ds_type_managers.h"
 #include "studio/workspace/data_source_view.h"
@@ -24,45 +25,6 @@ constexpr UINT kPrimaryKeysKeyId = 63823;
 const char kConnectFailedText[] =
     "Couldn't connect to the data source \"%s\". Check the user name and password or the data "
     "source configuration.";
-
-struct TypeName {
-    uint32_t code;
-    const char* name;
-};
-
-// Names of the column types as the tool tips show them.
-const TypeName kTypeNames[] = {
-    {kColumnText, "Char"},
-    {kColumnVarChar, "VarChar"},
-    {kColumnLongChar, "LongChar"},
-    {kColumnDecimal, "Decimal"},
-    {kColumnBit, "Bit"},
-    {kColumnShort, "Short"},
-    {kColumnLong, "Long"},
-    {kColumnFloat, "Float"},
-    {kColumnDouble, "Double"},
-    {kColumnDate, "Date"},
-    {kColumnTime, "Time"},
-    {kColumnTimestamp, "Timestamp"},
-    {kColumnBinary, "Binary"},
-    {kColumnVarBinary, "VarBinary"},
-    {kColumnLongBinary, "LongBinary"},
-    {kColumnWideChar, "WChar"},
-    {kColumnWideVarChar, "WVarChar"},
-    {kColumnWideLongChar, "WLongChar"},
-    {kColumnRowId, "RowId"},
-    {kColumnBlob, "Blob"},
-    {kColumnClob, "Clob"},
-    {kColumnObject, "Object"},
-};
-
-CString ColumnTypeName(DWORD code) {
-    for (const TypeName& type : kTypeNames) {
-        if (type.code == code)
-            return type.name;
-    }
-    return "Unknown";
-}
 
 void ShowConnectFailed(const CString& name) {
     CString text;
@@ -317,7 +279,9 @@ CString CDataSourceView::GetItemTipText(HTREEITEM hItem) {
         const auto* column = reinterpret_cast<CColumnInfo*>(m_tree.GetItemData(hItem));
         if (column == nullptr)
             return text;
-        text.Format("%s(%d)", ColumnTypeName(column->m_dwType).GetString(),
+        CString type;
+        GetColumnTypeName(column->m_dwType, type);
+        text.Format("%s(%d)", type.GetString(),
                     static_cast<int>(column->m_nLength));
         if (column->m_bKey)
             text += ":Primary Key";

@@ -36,6 +36,7 @@
 #include "studio/workspace/odbc_data_source_dialog.h"
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
+#include "support/unwritable_folder.h"
 
 #include "studio/workspace/core/catalog_test_lists.h"
 #include "studio/workspace/core/data_source_dialogs_test_support.h"
@@ -56,6 +57,7 @@ using corvane::test::ODBCTestConfig;
 using corvane::test::ReadFile;
 using corvane::test::RunCommand;
 using corvane::test::UnwritableFile;
+using corvane::test::UnwritableFolder;
 using corvane::test::WriteFile;
 
 using Texts = std::vector<std::string>;
@@ -171,35 +173,6 @@ void StoreOracleDefinition(const char* name, const char* host) {
 }
 
 class DataSourceViewHost : public CWnd {};
-
-// Nothing can be created or replaced in the folder from this thread while the object lives,
-// also as root (the thread drops its capability to override permissions); files in it stay
-// readable.
-class UnwritableFolder {
-public:
-    explicit UnwritableFolder(std::string path) : path_(std::move(path)) {
-        struct stat info {};
-        if (stat(path_.c_str(), &info) == 0)
-            mode_ = info.st_mode & 07777;
-        chmod(path_.c_str(), 0555);
-        syscall(SYS_capget, &header_, saved_);
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_FOWNER));
-        syscall(SYS_capset, &header_, lowered);
-    }
-    ~UnwritableFolder() {
-        syscall(SYS_capset, &header_, saved_);
-        chmod(path_.c_str(), mode_);
-    }
-    UnwritableFolder(const UnwritableFolder&) = delete;
-    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
-
-private:
-    std::string path_;
-    mode_t mode_ = 0755;
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2] = {};
-};
 
 class DataSourceViewTest : public corvane::test::GuiTest {
 protected:
@@ -913,21 +886,21 @@ TEST_F(DataSourceViewTest, DataSourceForUseAsksForTheLoginOnlyWhenNeeded) {
     CreateView();
     CDSPref definition;
     // Listed under another kind: not found, the definition untouched.
-    EXPECT_FALSE(view->GetDataSourceForUse("dsv_b", kSourceOracle, &definition, TRUE));
+    EXPECT_FALSE(view->LookupDataSource("dsv_b", kSourceOracle, &definition, TRUE));
     EXPECT_TRUE(definition.IsUndefined());
 
     // No login allowed: usable as it is.
-    EXPECT_TRUE(view->GetDataSourceForUse("dsv_b", kSourceODBC, &definition, FALSE));
+    EXPECT_TRUE(view->LookupDataSource("dsv_b", kSourceODBC, &definition, FALSE));
     EXPECT_EQ(definition.m_strHost, "dsv_b");
     EXPECT_TRUE(definition.m_bAskEachTime);
 
     AnswerLogin("nobody", FALSE, IDCANCEL);
-    EXPECT_FALSE(view->GetDataSourceForUse("dsv_b", kSourceODBC, &definition, TRUE));
+    EXPECT_FALSE(view->LookupDataSource("dsv_b", kSourceODBC, &definition, TRUE));
     corvane::modal::VerifyAndClear();
 
     AnswerLogin("someone", FALSE, IDOK);
     CDSPref fresh;
-    EXPECT_TRUE(view->GetDataSourceForUse("dsv_b", kSourceODBC, &fresh, TRUE));
+    EXPECT_TRUE(view->LookupDataSource("dsv_b", kSourceODBC, &fresh, TRUE));
     corvane::modal::VerifyAndClear();
     EXPECT_EQ(fresh.m_strUID, "someone");
     EXPECT_TRUE(fresh.m_bAskEachTime);
@@ -937,7 +910,7 @@ TEST_F(DataSourceViewTest, DataSourceForUseAsksForTheLoginOnlyWhenNeeded) {
     fresh.m_bAskEachTime = FALSE;
     view->UpdateCredentials(&fresh);
     CDSPref again;
-    EXPECT_TRUE(view->GetDataSourceForUse("dsv_b", kSourceODBC, &again, TRUE));
+    EXPECT_TRUE(view->LookupDataSource("dsv_b", kSourceODBC, &again, TRUE));
     EXPECT_EQ(again.m_strUID, "changed");
 }
 
