@@ -260,6 +260,15 @@ protected:
     // The login dialog over a catalogue on the definition; TRUE on OK, the data source's login
     // taken from what was entered (and stored with "remember").
     BOOL RunLogin(CDSInfo* info, CDataSourceInfo* catalog, const CString& shownName);
+    // Opens the catalogue's connection with the status text "Connecting..."; its result.
+    int16_t ConnectQuietly(CDataSourceInfo* catalog);
+    enum LoginOutcome { kLoginConnected, kLoginCancelled, kLoginFailed };
+    // For a data source that asks for its login: its stored settings are tried first, so that
+    // one needing no user name or password opens without the dialog; the login is asked when
+    // the server refused those settings for a login reason, or at once for a kind that holds no
+    // settings of its own. A failure for any other reason is reported (kLoginFailed).
+    LoginOutcome ConnectWithLogin(CDSInfo* info, CDataSourceInfo* catalog,
+                                  const CString& shownName);
     void SetStatusText(const CString& text);
     void RedrawTree();
 

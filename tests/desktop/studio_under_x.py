@@ -660,11 +660,6 @@ def sample_data_source(s):
     s.settle()
     rows = s.tree_rows(source[0], source[1])
     s.click(source[0], source[1])
-    # Its definition asks for the login each time: the login dialog comes up, and its OK with
-    # no user name opens the SQLite file.
-    s.settle()
-    s.screenshot("login")
-    s.x("xdotool", "key", "Return")
     tables = count_sample_tables(s.home)
     wait_for("the sample data source's %d tables" % tables,
              lambda: s.tree_rows(source[0], source[1]) - rows == tables)

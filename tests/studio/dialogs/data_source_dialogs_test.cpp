@@ -106,9 +106,10 @@ TEST_F(DataSourceChoice, AnUndefinedStartSelectsNothingUntilTheUserChooses) {
     const BOOL chosen = Choose(nullptr, &current, 1, [](Dlg& d) {
         // The list holds the tab's data sources, sorted without regard to case.
         const std::vector<std::string> entries = Entries(d);
-        EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-            return CString(a.c_str()).CompareNoCase(b.c_str()) < 0;
-        }));
+        EXPECT_TRUE(
+            std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+                return CString(a.c_str()).CompareNoCase(b.c_str()) < 0;
+            }));
         for (const char* name : {"dsd_alpha", "dsd_beta", "Dsd_Gamma", corvane::test::kSqliteDsn})
             EXPECT_NE(std::find(entries.begin(), entries.end(), name), entries.end()) << name;
         EXPECT_EQ(Selected(d), "<none>");
@@ -180,8 +181,8 @@ TEST_F(DataSourceChoice, ATypedTypeOutsideTheListNamesADatabase) {
         }
         // The same as development leaves nothing to type.
         Click(d, Dlg::IDC_SAME);
-        for (UINT id : {Dlg::IDC_TYPE, Dlg::IDC_NAME, Dlg::IDC_DATABASE, Dlg::IDC_USER,
-                        Dlg::IDC_PASSWORD})
+        for (UINT id :
+             {Dlg::IDC_TYPE, Dlg::IDC_NAME, Dlg::IDC_DATABASE, Dlg::IDC_USER, Dlg::IDC_PASSWORD})
             EXPECT_FALSE(Enabled(d, id)) << id;
         return IDCANCEL;
     });
@@ -501,4 +502,55 @@ TEST_F(DataSourceLogin, WithoutRememberTheStoredDefinitionStillAsks) {
     ASSERT_EQ(manager.LoadDataSource(name, &stored), 0);
     EXPECT_TRUE(stored.m_bAskEachTime);
     EXPECT_TRUE(stored.m_strPWD.IsEmpty());
+}
+
+// The Data Sources tab with the real login dialog, dsd_catalogue (a SQLite file) asking for its
+// login each time as well.
+class DataSourcesTabLogin : public DataSourceLogin {
+protected:
+    void BeforeStart() override {
+        DataSourceLogin::BeforeStart();
+        corvane::test::StoreDefinition("dsd_catalogue", "", "", TRUE);
+    }
+
+    // The user selects the data source alone and presses the right arrow key, which expands it.
+    HTREEITEM Expand(const char* name) {
+        CDataSourceTreeCtrl& tree = View()->GetTree();
+        HTREEITEM item = tree.GetChildItem(View()->GetODBCRoot());
+        while (item != nullptr && tree.GetItemText(item) != name)
+            item = tree.GetNextSiblingItem(item);
+        EXPECT_NE(item, nullptr) << name;
+        if (item == nullptr)
+            return nullptr;
+        tree.SetFocus();
+        tree.SelectItem(item, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
+        QTest::keyClick(tree.GetClientWidget(), Qt::Key_Right);
+        return item;
+    }
+};
+
+TEST_F(DataSourcesTabLogin, TheLoginComesOnlyWhenTheStoredSettingsAreRefused) {
+    // A SQLite file needs no user name or password: no dialog, its table at once.
+    const HTREEITEM lite = Expand("dsd_catalogue");
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    ASSERT_NE(lite, nullptr);
+    CDataSourceTreeCtrl& tree = View()->GetTree();
+    EXPECT_TRUE(tree.IsExpanded(lite));
+    const HTREEITEM table = tree.GetChildItem(lite);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(tree.GetItemText(table), "orders");
+
+    // PostgreSQL refuses the stored settings, which hold no password: the login comes, stays
+    // open on a wrong password with the message, and the right one loads the tables.
+    corvane::test::RunSqlOutside(server,
+                                 "CREATE TABLE IF NOT EXISTS dsd_login_probe (id integer);\n");
+    AnswerLoginWrongThenRight(FALSE);
+    Expand(corvane::test::kPostgresDsn);
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    const std::string label = std::string(corvane::test::kPostgresDsn) + " (" + server->user + ")";
+    HTREEITEM pg = tree.GetChildItem(View()->GetODBCRoot());
+    while (pg != nullptr && tree.GetItemText(pg) != label.c_str())
+        pg = tree.GetNextSiblingItem(pg);
+    ASSERT_NE(pg, nullptr) << label;
+    EXPECT_TRUE(tree.IsExpanded(pg));
 }
