@@ -11,6 +11,7 @@
 #include "studio/dialogs/file_pages.h"
 #include "studio/dialogs/font_color_dialog.h"
 #include "studio/dialogs/method_page.h"
+#include "studio/dialogs/object_pages.h"
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
 #include "studio/dialogs/site_dialogs.h"
@@ -71,6 +72,8 @@ void RegisterDialogs() {
     RegisterPage<CPropertyTableGeneralPage>(kPageTable);
     RegisterPage<CPropertyColumnGeneralPage>(kPageColumn);
     RegisterPage<CPropertySiteGeneralPage>(kPageSite);
+    RegisterPage<CPropertyObjectGeneralPage>(kPageObjectGeneral);
+    RegisterPage<CPropertyObjectDetailsPage>(kPageObjectDetails);
 }
 
 }  // namespace corvane::dialogs
