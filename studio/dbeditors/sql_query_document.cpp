@@ -158,8 +158,8 @@ void CSQLQueryDocument::OnSetDataSource() {
     const auto& choose = sh::Services().chooseDataSource;
     if (!choose)
         return;
-    CDSPref chosen(m_session.GetDefinition());
-    if (!choose(&chosen, GetFrame()))
+    CDSPref chosen;
+    if (!choose(&m_session.GetDefinition(), &chosen, 0))
         return;
     m_session.ResetDataSource(chosen);
 }

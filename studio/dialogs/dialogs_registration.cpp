@@ -6,11 +6,17 @@
 #include "studio/dialogs/assign_pages.h"
 #include "studio/dialogs/build_option_dialogs.h"
 #include "studio/dialogs/conversion_dialogs.h"
+#include "studio/dialogs/data_source_dialogs.h"
+#include "studio/dialogs/data_source_pages.h"
 #include "studio/dialogs/file_pages.h"
 #include "studio/dialogs/font_color_dialog.h"
 #include "studio/dialogs/method_page.h"
+#include "studio/dialogs/object_pages.h"
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
+#include "studio/dialogs/site_dialogs.h"
+#include "studio/dialogs/site_pages.h"
+#include "studio/dialogs/table_column_pages.h"
 #include "studio/services/editor_sheets.h"
 #include "studio/services/shell_services.h"
 
@@ -36,6 +42,8 @@ void RegisterDialogs() {
             const CString text(replacement);
             return pPage != nullptr && pPage->ReplaceMatch(&match, nullptr, &text);
         };
+    RegisterDataSourceDialogs();
+    RegisterSiteListDialogs();
     RegisterPage<CPropertyFileGeneralPage>(kPageFileGeneral);
     RegisterPage<CPropertyFileCommentsPage>(kPageFileComments);
     RegisterPage<CPropertyFileDependenciesPage>(kPageFileDependencies);
@@ -58,6 +66,14 @@ void RegisterDialogs() {
             return otherHtmlTools ? otherHtmlTools(kind, layout, html) : FALSE;
         };
     RegisterConversionDialogs();
+    RegisterPage<CPropertyDataSourceGeneralPage>(kPageDataSourceGeneral);
+    RegisterPage<CPropertyDataSourceDevelopmentPage>(kPageDataSourceDevelopment);
+    RegisterPage<CPropertyDataSourceDeploymentPage>(kPageDataSourceDeployment);
+    RegisterPage<CPropertyTableGeneralPage>(kPageTable);
+    RegisterPage<CPropertyColumnGeneralPage>(kPageColumn);
+    RegisterPage<CPropertySiteGeneralPage>(kPageSite);
+    RegisterPage<CPropertyObjectGeneralPage>(kPageObjectGeneral);
+    RegisterPage<CPropertyObjectDetailsPage>(kPageObjectDetails);
 }
 
 }  // namespace corvane::dialogs

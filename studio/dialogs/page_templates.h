@@ -4,6 +4,7 @@
 //
 // GUI thread only.
 
+#include "foundation/text.h"
 #include "platform/core/afx_string.h"
 #include "platform/win32/edit_control.h"
 #include "platform/win32/win_defs.h"

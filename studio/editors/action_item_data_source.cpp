@@ -196,7 +196,7 @@ BOOL CActionItem::PromptForDataSource(BOOL bOnlyIfUnset) {
     if (!pDefinition->IsUndefined() && bOnlyIfUnset)
         return TRUE;
     const auto& choose = sh::Services().chooseDataSource;
-    if (!choose || !choose(pDefinition.get(), nullptr))
+    if (!choose || !choose(nullptr, pDefinition.get(), 1))
         return FALSE;
     return SetDataSource(pDefinition.get());
 }

@@ -39,6 +39,10 @@ class TClassDef;
 class TMethodDef;
 struct MSG;
 
+namespace corvane::controls {
+class ICustomColumnTextDialog;
+}
+
 // Page kinds of the HTML page windows of an action.
 enum HtmlPageKind : int {
     kHtmlPageResults = 3,
@@ -47,6 +51,17 @@ enum HtmlPageKind : int {
 };
 
 namespace corvane::shell {
+
+// The fields of the site properties dialog.
+struct SitePropertiesFields {
+    CString name;
+    CString address;
+    CString userName;
+    CString password;
+    BOOL savePassword = FALSE;
+    CString directory;
+    BOOL passive = FALSE;
+};
 
 // The kinds of the workspace window's tabs.
 enum WorkspaceViewKind : int {
@@ -545,9 +560,14 @@ struct ShellServices {
     // FALSE when there is no current data source or it has no such table.
     std::function<BOOL(LPCSTR table, CStringArray* columnTables, CStringArray* columnNames)>
         currentDataSourceTableColumns;
-    // The data-source chooser, showing the definition's data source as the current choice; TRUE
-    // with the definition replaced by the user's choice when the user confirms.
-    std::function<BOOL(CDSPref* definition, CWnd* parent)> chooseDataSource;
+    // The data-source chooser, starting from the current definition when it names a data source,
+    // else from the fallback (may be null); TRUE with the current definition replaced by the
+    // user's choice when the user confirms. Mode 0 chooses a data source only, any other mode
+    // its deployment settings too.
+    std::function<BOOL(const CDSPref* fallback, CDSPref* current, int mode)> chooseDataSource;
+    // A new "Custom Column Entry" dialog for the grids and lists.
+    std::function<std::unique_ptr<corvane::controls::ICustomColumnTextDialog>()>
+        createCustomColumnDialog;
     // Stores a text as a snippet's content and refreshes it in the snippet view.
     std::function<void(CSnippetNew*, LPCSTR text)> setSnippetText;
 
@@ -557,6 +577,10 @@ struct ShellServices {
     // The notice that files of an older format (its code) will be converted when saved.
     std::function<void(DWORD formatCode, CWnd* parent)> showConversionNotice;
     std::function<void(CWnd* parent)> runDefineSites;
+    // "Site Properties": a new site (update FALSE) or the fields of a defined one; IDOK once the
+    // dialog stored the site on the machine, with the fields as entered.
+    std::function<INT_PTR(CWnd* parent, BOOL update, SitePropertiesFields& fields)>
+        runSiteProperties;
     // The preferences sheet; TRUE when the user applied new options.
     std::function<BOOL(CWnd* parent)> runOptions;
     // "Help Information" for a help page; the dialog's result, and its don't-show-again box.

@@ -564,8 +564,8 @@ CString CDataSourceView::GetDriverName(const CString& name) {
     return m_strDriverName;
 }
 
-BOOL CDataSourceView::GetDataSourceForUse(const CString& name, DWORD kind, CDSPref* definition,
-                                          BOOL allowLogin) {
+BOOL CDataSourceView::LookupDataSource(const CString& name, DWORD kind, CDSPref* definition,
+                                       BOOL allowLogin) {
     CDSInfo* found = nullptr;
     for (POSITION at = m_dataSources.GetHeadPosition(); at != nullptr && found == nullptr;) {
         CDSInfo* info = m_dataSources.GetNext(at);
@@ -579,7 +579,8 @@ BOOL CDataSourceView::GetDataSourceForUse(const CString& name, DWORD kind, CDSPr
         if (definition->IsUndefined())
             *definition = *found;
         CDataSourceInfo catalog(*definition);
-        usable = RunLogin(found, &catalog, name);
+        usable = ConnectWithLogin(found, &catalog, name) == kLoginConnected;
+        catalog.Disconnect();
     }
     *definition = *found;
     return usable;

@@ -67,6 +67,9 @@ enum DataSourceImage : int {
 // view does so when it is created).
 constexpr UINT kDataSourceViewImages = 417;
 void RegisterDataSourceViewImages();
+// Registers a strip of one 16 x 16 picture a data-source kind (ODBC 0, Oracle 1, JDBC 3) on white
+// as the bitmap resource of that id.
+void RegisterDataSourceKindImages(UINT id);
 
 // Tool-tip texts are cut to this buffer, terminator included.
 constexpr int kDataSourceTipSize = 80;
@@ -128,7 +131,9 @@ public:
     CColumnInfo* FindCurrentColumn(const CString& table, const CString& column);
     // The driver description of the first data source of that name (letter case counts).
     CString GetDriverName(const CString& name) override;
-    BOOL GetDataSourceForUse(const CString& name, DWORD kind, CDSPref* definition, BOOL allowLogin);
+    // Fills the definition with the listed data source of that name and kind, asking for the
+    // login first when allowed and needed; FALSE when it is not listed or the login was cancelled.
+    BOOL LookupDataSource(const CString& name, DWORD kind, CDSPref* definition, BOOL allowLogin);
     void UpdateCredentials(const CDSPref* definition);
     void GetSelectedObjectNames(CStringList& names);
     CDSInfo* GetCurrentDataSource() const { return m_pCurrent; }
@@ -255,6 +260,15 @@ protected:
     // The login dialog over a catalogue on the definition; TRUE on OK, the data source's login
     // taken from what was entered (and stored with "remember").
     BOOL RunLogin(CDSInfo* info, CDataSourceInfo* catalog, const CString& shownName);
+    // Opens the catalogue's connection with the status text "Connecting..."; its result.
+    int16_t ConnectQuietly(CDataSourceInfo* catalog);
+    enum LoginOutcome { kLoginConnected, kLoginCancelled, kLoginFailed };
+    // For a data source that asks for its login: its stored settings are tried first, so that
+    // one needing no user name or password opens without the dialog; the login is asked when
+    // the server refused those settings for a login reason, or at once for a kind that holds no
+    // settings of its own. A failure for any other reason is reported (kLoginFailed).
+    LoginOutcome ConnectWithLogin(CDSInfo* info, CDataSourceInfo* catalog,
+                                  const CString& shownName);
     void SetStatusText(const CString& text);
     void RedrawTree();
 

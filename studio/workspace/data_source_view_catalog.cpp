@@ -8,6 +8,7 @@
 #include "platform/afx/afx_message_box.h"
 #include "platform/registry/registry.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/workspace/core/column_type_names.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/ds_type_managers.h"
 #include "studio/workspace/data_source_view.h"
@@ -24,45 +25,6 @@ constexpr UINT kPrimaryKeysKeyId = 63823;
 const char kConnectFailedText[] =
     "Couldn't connect to the data source \"%s\". Check the user name and password or the data "
     "source configuration.";
-
-struct TypeName {
-    uint32_t code;
-    const char* name;
-};
-
-// Names of the column types as the tool tips show them.
-const TypeName kTypeNames[] = {
-    {kColumnText, "Char"},
-    {kColumnVarChar, "VarChar"},
-    {kColumnLongChar, "LongChar"},
-    {kColumnDecimal, "Decimal"},
-    {kColumnBit, "Bit"},
-    {kColumnShort, "Short"},
-    {kColumnLong, "Long"},
-    {kColumnFloat, "Float"},
-    {kColumnDouble, "Double"},
-    {kColumnDate, "Date"},
-    {kColumnTime, "Time"},
-    {kColumnTimestamp, "Timestamp"},
-    {kColumnBinary, "Binary"},
-    {kColumnVarBinary, "VarBinary"},
-    {kColumnLongBinary, "LongBinary"},
-    {kColumnWideChar, "WChar"},
-    {kColumnWideVarChar, "WVarChar"},
-    {kColumnWideLongChar, "WLongChar"},
-    {kColumnRowId, "RowId"},
-    {kColumnBlob, "Blob"},
-    {kColumnClob, "Clob"},
-    {kColumnObject, "Object"},
-};
-
-CString ColumnTypeName(DWORD code) {
-    for (const TypeName& type : kTypeNames) {
-        if (type.code == code)
-            return type.name;
-    }
-    return "Unknown";
-}
 
 void ShowConnectFailed(const CString& name) {
     CString text;
@@ -109,6 +71,35 @@ BOOL CDataSourceView::RunLogin(CDSInfo* info, CDataSourceInfo* catalog, const CS
     return TRUE;
 }
 
+int16_t CDataSourceView::ConnectQuietly(CDataSourceInfo* catalog) {
+    CWaitCursor wait;
+    SetStatusText(ResourceText(kConnectingTextId, "Connecting..."));
+    int16_t result = -1;
+    try {
+        result = catalog->Connect();
+    } catch (...) {
+        result = -1;
+    }
+    SetStatusText(CString());
+    return result;
+}
+
+CDataSourceView::LoginOutcome CDataSourceView::ConnectWithLogin(CDSInfo* info,
+                                                                CDataSourceInfo* catalog,
+                                                                const CString& shownName) {
+    // An Oracle definition holds no login of its own to try.
+    if (info->m_dwKind != kSourceOracle) {
+        const int16_t result = ConnectQuietly(catalog);
+        if (result == 0)
+            return kLoginConnected;
+        if (!catalog->RefusedLogin(result)) {
+            ShowConnectFailed(shownName);
+            return kLoginFailed;
+        }
+    }
+    return RunLogin(info, catalog, shownName) ? kLoginConnected : kLoginCancelled;
+}
+
 CObList* CDataSourceView::ConnectAndFetchTables(CDSInfo* info, BOOL bForce) {
     if (info == nullptr)
         return nullptr;
@@ -124,34 +115,27 @@ CObList* CDataSourceView::ConnectAndFetchTables(CDSInfo* info, BOOL bForce) {
         info->m_dwTablesLoaded = FALSE;
     }
     CDataSourceInfo catalog(copy);
-    BOOL connected = FALSE;
     const BOOL asksLogin = info->m_bAskEachTime && !info->m_dwTablesLoaded;
     // Without a login dialog the data source's own settings are tried: a SQLite file, or a
     // data source whose login they hold, needs no more.
     const BOOL canAsk = DataSourceDialogServices().runDataSourceLogin ? TRUE : FALSE;
+    LoginOutcome outcome = kLoginCancelled;
     if (asksLogin && canAsk) {
-        connected = RunLogin(info, &catalog, shown);
+        outcome = ConnectWithLogin(info, &catalog, shown);
     } else {
-        CWaitCursor wait;
-        SetStatusText(ResourceText(kConnectingTextId, "Connecting..."));
-        int16_t result = -1;
-        try {
-            result = catalog.Connect();
-        } catch (...) {
-            result = -1;
-        }
-        SetStatusText(CString());
-        if (result != 0) {
-            info->m_dwConnectFailed = TRUE;
-            info->m_dwTablesLoaded = FALSE;
-            if (asksLogin)
-                ShowLoginCannotBeAsked(shown);
-            else
-                ShowConnectFailed(shown);
-        } else {
-            connected = TRUE;
-            info->m_dwConnectFailed = FALSE;
-        }
+        const int16_t result = ConnectQuietly(&catalog);
+        outcome = result == 0 ? kLoginConnected : kLoginFailed;
+        if (result != 0 && asksLogin)
+            ShowLoginCannotBeAsked(shown);
+        else if (result != 0)
+            ShowConnectFailed(shown);
+    }
+    const BOOL connected = outcome == kLoginConnected;
+    if (connected) {
+        info->m_dwConnectFailed = FALSE;
+    } else if (outcome == kLoginFailed) {
+        info->m_dwConnectFailed = TRUE;
+        info->m_dwTablesLoaded = FALSE;
     }
 
     CWaitCursor wait;
@@ -317,8 +301,9 @@ CString CDataSourceView::GetItemTipText(HTREEITEM hItem) {
         const auto* column = reinterpret_cast<CColumnInfo*>(m_tree.GetItemData(hItem));
         if (column == nullptr)
             return text;
-        text.Format("%s(%d)", ColumnTypeName(column->m_dwType).GetString(),
-                    static_cast<int>(column->m_nLength));
+        CString type;
+        GetColumnTypeName(column->m_dwType, type);
+        text.Format("%s(%d)", type.GetString(), static_cast<int>(column->m_nLength));
         if (column->m_bKey)
             text += ":Primary Key";
         if (!column->m_bNullable)

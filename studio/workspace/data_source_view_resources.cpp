@@ -75,6 +75,17 @@ QImage PaintStrip() {
     return strip;
 }
 
+// One picture a kind, at the cells the selection lists use: ODBC, Oracle, an unused cell, JDBC.
+QImage PaintKindStrip() {
+    QImage strip(4 * 16, 16, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    QPainter p(&strip);
+    PaintDataSource(p, 0, QColor(96, 160, 96), false);
+    PaintDataSource(p, 16, QColor(208, 64, 48), false);
+    PaintDataSource(p, 48, QColor(64, 112, 208), false);
+    return strip;
+}
+
 }  // namespace
 
 void RegisterDataSourceViewImages() {
@@ -86,4 +97,9 @@ void RegisterDataSourceViewImages() {
         return true;
     }();
     (void)registered;
+}
+
+void RegisterDataSourceKindImages(UINT id) {
+    static const QByteArray encoded = corvane::res::EncodePng(PaintKindStrip());
+    corvane::res::RegisterImage(corvane::res::ImageKind::kBitmap, id, corvane::res::BytesOf(encoded));
 }

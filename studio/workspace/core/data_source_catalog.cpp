@@ -123,6 +123,25 @@ int16_t CDataSourceInfo::Connect() {
     return m_pConnection->OpenConnection(0, 0);
 }
 
+BOOL CDataSourceInfo::RefusedLogin(int16_t connectResult) {
+    if (connectResult == kDataSourceBadLogin)
+        return TRUE;
+    if (m_pConnection == nullptr)
+        return FALSE;
+    BOOL refused = FALSE;
+    TErrorRecord record;
+    // Every record is read, so none is left for the next operation of the connection.
+    for (int records = 0; records < 16 && m_pConnection->GetLastError(&record) == 0; ++records) {
+        CString state(record.message2.GetString());
+        CString message(record.message1.GetString());
+        message.MakeLower();
+        if (state.Left(2) == "28" || message.Find("password") >= 0 ||
+            message.Find("authentication") >= 0)
+            refused = TRUE;
+    }
+    return refused;
+}
+
 int16_t CDataSourceInfo::Disconnect() {
     if (m_pConnection == nullptr)
         return -1;

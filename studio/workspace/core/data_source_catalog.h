@@ -63,6 +63,10 @@ public:
 
     // Sets the login the connection uses; nothing without a connection.
     void SetLogin(const CString& user, const CString& password);
+    // After Connect answered connectResult (not 0): TRUE when the server refused the login (the
+    // kind's bad-login code, an SQLSTATE of class 28, or a driver message about the password or
+    // the authentication), FALSE for any other failure. Reads the connection's kept errors.
+    BOOL RefusedLogin(int16_t connectResult);
     // When two tables of the list have the same name (letter case counts), every column takes
     // its table's owner; otherwise nothing changes. Nothing for null.
     void QualifyColumnsOnDuplicateNames(CObList* tables);

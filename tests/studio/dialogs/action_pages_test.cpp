@@ -11,7 +11,7 @@
 #include "studio/controls/control_messages.h"
 #include "studio/dialogs/properties_fixture.h"
 #include "studio/workspace/core/ds_pref.h"
-#include "support/clipboard_text.h"
+#include "studio/dialogs/password_edit_check.h"
 
 namespace {
 
@@ -174,20 +174,8 @@ TEST_F(ActionPages, TheDeploymentFieldsAreSmartControlsEachTimeThePageIsMade) {
 TEST_F(ActionPages, TheDeploymentPasswordIsMaskedAndGivesNothingAway) {
     Select("FindOrders");
     Show(Sheet().GetPage(2));
-    CWnd& password = Control(DeploymentPage(), Deployment::IDC_PASSWORD);
-    EXPECT_NE(password.GetStyle() & ES_PASSWORD, 0u);
-    corvane::test::PutClipboard("before");
-    password.SetFocus();
-    password.SendMessage(EM_SETSEL, 0, -1);
-    QTest::keyClick(password.GetWidget(), Qt::Key_C, Qt::ControlModifier);
-    password.SendMessage(WM_COPY, 0, 0);
-    password.SendMessage(WM_CUT, 0, 0);
-    // The smart edit's own Copy and Cut commands, as its context menu sends them.
-    password.SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
-    password.SendMessage(WM_COMMAND, ID_EDIT_CUT, 0);
-    QApplication::processEvents();
-    EXPECT_EQ(corvane::test::ClipboardText(), "before");
-    EXPECT_EQ(Text(DeploymentPage(), Deployment::IDC_PASSWORD), "secret");
+    corvane::test::ExpectPasswordGivesNothingAway(
+        Control(DeploymentPage(), Deployment::IDC_PASSWORD), "secret");
 }
 
 TEST_F(ActionPages, MatchesAreShownInThePageOfTheirProperty) {

@@ -228,7 +228,7 @@ TEST_F(ActionsWindowCommands, PickedEntriesDoTheirWork) {
     // Set Data Source asks for the data source; a refused choice changes nothing (a chosen one
     // is followed through in set_data_source_test.cpp).
     int asked = 0;
-    corvane::shell::Services().chooseDataSource = [&asked](CDSPref*, CWnd*) {
+    corvane::shell::Services().chooseDataSource = [&asked](const CDSPref*, CDSPref*, int) {
         ++asked;
         return FALSE;
     };

@@ -136,7 +136,7 @@ TEST_F(WindowSelection, ActivationFollowsTheWindowInFront) {
 
 TEST_F(WindowSelection, DoubleClicksOnMarksAndDataSourceDoWhatTheCellShows) {
     int chosen = 0;
-    corvane::shell::Services().chooseDataSource = [&chosen](CDSPref*, CWnd*) {
+    corvane::shell::Services().chooseDataSource = [&chosen](const CDSPref*, CDSPref*, int) {
         ++chosen;
         return FALSE;
     };

@@ -40,8 +40,9 @@ public:
     CString m_strName;
 };
 
-inline BOOL ChooseDataSource(CDSPref* definition, CWnd*) {
-    ChooserDialog dialog(definition->GetName());
+inline BOOL ChooseDataSource(const CDSPref* fallback, CDSPref* definition, int) {
+    const CDSPref* shown = definition->IsUndefined() && fallback != nullptr ? fallback : definition;
+    ChooserDialog dialog(shown->GetName());
     if (dialog.DoModal() != IDOK || dialog.m_strName.IsEmpty())
         return FALSE;
     definition->m_dwKind = MakeTypeCode("odbc");

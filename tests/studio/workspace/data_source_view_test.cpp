@@ -36,6 +36,7 @@
 #include "studio/workspace/odbc_data_source_dialog.h"
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
+#include "support/unwritable_folder.h"
 
 #include "studio/workspace/core/catalog_test_lists.h"
 #include "studio/workspace/core/data_source_dialogs_test_support.h"
@@ -56,6 +57,7 @@ using corvane::test::ODBCTestConfig;
 using corvane::test::ReadFile;
 using corvane::test::RunCommand;
 using corvane::test::UnwritableFile;
+using corvane::test::UnwritableFolder;
 using corvane::test::WriteFile;
 
 using Texts = std::vector<std::string>;
@@ -112,10 +114,12 @@ void InstallTestLogin() {
     };
 }
 
-void AnswerLogin(const char* user, BOOL remember, int button) {
+void AnswerLogin(const char* user, const char* password, BOOL remember, int button) {
     const std::string typed = user;
-    corvane::afx::ExpectDialog(kTestLoginDialog, [typed, remember, button](CDialog& d) {
+    const std::string secret = password;
+    corvane::afx::ExpectDialog(kTestLoginDialog, [typed, secret, remember, button](CDialog& d) {
         d.SetDlgItemText(kLoginUser, typed.c_str());
+        d.SetDlgItemText(kLoginPassword, secret.c_str());
         d.CheckDlgButton(kLoginRemember, remember ? BST_CHECKED : BST_UNCHECKED);
         return button;
     });
@@ -146,15 +150,17 @@ std::string MakeSqliteCatalogue() {
     return database;
 }
 
-// A definition of the studio's own for an ODBC data source: no login asked.
-void StoreODBCDefinition(const char* name, const char* user) {
+// A definition of the studio's own for an ODBC data source: no login asked unless told.
+void StoreODBCDefinition(const char* name, const char* user, const char* password = "",
+                         BOOL askEachTime = FALSE) {
     TODBCDSrcManager manager;
     CDSPref definition;
     definition.m_dwKind = kSourceODBC;
     definition.m_strName = name;
     definition.m_strHost = name;
     definition.m_strUID = user;
-    definition.m_bAskEachTime = FALSE;
+    definition.m_strPWD = password;
+    definition.m_bAskEachTime = askEachTime;
     CString stored = name;
     ASSERT_EQ(manager.SaveDataSource(stored, &definition), 0);
 }
@@ -171,35 +177,6 @@ void StoreOracleDefinition(const char* name, const char* host) {
 }
 
 class DataSourceViewHost : public CWnd {};
-
-// Nothing can be created or replaced in the folder from this thread while the object lives,
-// also as root (the thread drops its capability to override permissions); files in it stay
-// readable.
-class UnwritableFolder {
-public:
-    explicit UnwritableFolder(std::string path) : path_(std::move(path)) {
-        struct stat info {};
-        if (stat(path_.c_str(), &info) == 0)
-            mode_ = info.st_mode & 07777;
-        chmod(path_.c_str(), 0555);
-        syscall(SYS_capget, &header_, saved_);
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_FOWNER));
-        syscall(SYS_capset, &header_, lowered);
-    }
-    ~UnwritableFolder() {
-        syscall(SYS_capset, &header_, saved_);
-        chmod(path_.c_str(), mode_);
-    }
-    UnwritableFolder(const UnwritableFolder&) = delete;
-    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
-
-private:
-    std::string path_;
-    mode_t mode_ = 0755;
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2] = {};
-};
 
 class DataSourceViewTest : public corvane::test::GuiTest {
 protected:
@@ -460,28 +437,81 @@ TEST_F(DataSourceViewTest, AFailedConnectionIsReportedEachTimeAndRetried) {
     }
 }
 
-TEST_F(DataSourceViewTest, TheLoginDialogCancelledLeavesTheNodeAndRememberedIsStored) {
+// A data source that asks for its login each time is opened with its own settings first: a
+// SQLite file needs no user name or password, so no dialog comes.
+TEST_F(DataSourceViewTest, ADataSourceNeedingNoLoginOpensWithoutTheDialog) {
     CreateView();
-    HTREEITEM node = ODBC("dsv_b");
-    AnswerLogin("anyone", TRUE, IDCANCEL);
-    ExpandByKey(node);
-    corvane::modal::VerifyAndClear();
-    EXPECT_FALSE(Tree().IsExpanded(node));
-    EXPECT_EQ(Children(node), (Texts{"mydumytableitem"}));
-
-    AnswerLogin("reader", TRUE, IDOK);
-    ExpandByKey(node);
-    corvane::modal::VerifyAndClear();
-    node = ODBC("dsv_b (reader)");
+    const HTREEITEM node = ODBC("dsv_b");
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(Children(node).size(), 4u);
+    ASSERT_TRUE(reinterpret_cast<CDSInfo*>(Tree().GetItemData(node))->m_bAskEachTime);
+    ExpandByKey(node);
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_TRUE(Tree().IsExpanded(node));
+    EXPECT_EQ(Children(node), (Texts{"alpha_t", "Customers", "orders", "zeta"}));
+}
+
+// PostgreSQL through psqlODBC refuses a missing or wrong stored password: the login is asked;
+// Cancel leaves the node as it was, and a login remembered goes to the stored definition.
+TEST_F(DataSourceViewTest, ALoginRefusedByTheServerAsksAndRememberedIsStored) {
+    std::string why;
+    const corvane::test::PostgresServer* server = ODBCTestConfig::EnsurePostgres(&why);
+    if (server == nullptr)
+        GTEST_SKIP() << why;
+    // A table to load once the login is taken.
+    corvane::test::RunSqlOutside(server,
+                                 "CREATE TABLE IF NOT EXISTS dsv_login_probe (id integer);\n");
+    const std::string user = server->user;
+    struct Case {
+        const char* what;
+        const char* storedPassword;
+    };
+    const Case cases[] = {{"no stored password", ""}, {"a wrong stored password", "wrong-one"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreODBCDefinition(corvane::test::kPostgresDsn, user.c_str(), c.storedPassword, TRUE);
+        CreateView();
+        const HTREEITEM node = ODBC(corvane::test::kPostgresDsn);
+        ASSERT_NE(node, nullptr);
+        AnswerLogin(user.c_str(), "", TRUE, IDCANCEL);
+        ExpandByKey(node);
+        EXPECT_TRUE(corvane::modal::VerifyAndClear());
+        EXPECT_FALSE(Tree().IsExpanded(node));
+        EXPECT_EQ(Children(node), (Texts{"mydumytableitem"}));
+        DestroyView();
+    }
+
+    CreateView();
+    // Looked up for use, the login is asked as well; Cancel refuses the data source, OK
+    // without "remember" keeps the typed user for this run only.
+    CDSPref definition;
+    AnswerLogin(user.c_str(), "", FALSE, IDCANCEL);
+    EXPECT_FALSE(
+        view->LookupDataSource(corvane::test::kPostgresDsn, kSourceODBC, &definition, TRUE));
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    AnswerLogin(user.c_str(), server->password.c_str(), FALSE, IDOK);
+    EXPECT_TRUE(
+        view->LookupDataSource(corvane::test::kPostgresDsn, kSourceODBC, &definition, TRUE));
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(definition.m_strUID, user.c_str());
+    EXPECT_TRUE(definition.m_bAskEachTime);
+    DestroyView();
+
+    CreateView();
+    AnswerLogin(user.c_str(), server->password.c_str(), TRUE, IDOK);
+    ExpandByKey(ODBC(corvane::test::kPostgresDsn));
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    const std::string label = std::string(corvane::test::kPostgresDsn) + " (" + user + ")";
+    const HTREEITEM node = ODBC(label.c_str());
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(Tree().IsExpanded(node));
     // Remembered: the stored definition no longer asks.
     TODBCDSrcManager manager;
     CDSPref stored;
-    CString name = "dsv_b";
+    CString name = corvane::test::kPostgresDsn;
     ASSERT_EQ(manager.LoadDataSource(name, &stored), 0);
     EXPECT_FALSE(stored.m_bAskEachTime);
-    EXPECT_EQ(stored.m_strUID, "reader");
+    EXPECT_EQ(stored.m_strUID, user.c_str());
+    EXPECT_EQ(stored.m_strPWD, server->password.c_str());
 }
 
 // Without a login dialog a data source that asks for a login is opened with its own settings:
@@ -913,23 +943,19 @@ TEST_F(DataSourceViewTest, DataSourceForUseAsksForTheLoginOnlyWhenNeeded) {
     CreateView();
     CDSPref definition;
     // Listed under another kind: not found, the definition untouched.
-    EXPECT_FALSE(view->GetDataSourceForUse("dsv_b", kSourceOracle, &definition, TRUE));
+    EXPECT_FALSE(view->LookupDataSource("dsv_b", kSourceOracle, &definition, TRUE));
     EXPECT_TRUE(definition.IsUndefined());
 
     // No login allowed: usable as it is.
-    EXPECT_TRUE(view->GetDataSourceForUse("dsv_b", kSourceODBC, &definition, FALSE));
+    EXPECT_TRUE(view->LookupDataSource("dsv_b", kSourceODBC, &definition, FALSE));
     EXPECT_EQ(definition.m_strHost, "dsv_b");
     EXPECT_TRUE(definition.m_bAskEachTime);
 
-    AnswerLogin("nobody", FALSE, IDCANCEL);
-    EXPECT_FALSE(view->GetDataSourceForUse("dsv_b", kSourceODBC, &definition, TRUE));
-    corvane::modal::VerifyAndClear();
-
-    AnswerLogin("someone", FALSE, IDOK);
+    // Login allowed: a SQLite file needs none, so none is asked.
     CDSPref fresh;
-    EXPECT_TRUE(view->GetDataSourceForUse("dsv_b", kSourceODBC, &fresh, TRUE));
-    corvane::modal::VerifyAndClear();
-    EXPECT_EQ(fresh.m_strUID, "someone");
+    EXPECT_TRUE(view->LookupDataSource("dsv_b", kSourceODBC, &fresh, TRUE));
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_TRUE(fresh.m_strUID.IsEmpty());
     EXPECT_TRUE(fresh.m_bAskEachTime);
 
     // Credentials from elsewhere reach the listed data source.
@@ -937,7 +963,7 @@ TEST_F(DataSourceViewTest, DataSourceForUseAsksForTheLoginOnlyWhenNeeded) {
     fresh.m_bAskEachTime = FALSE;
     view->UpdateCredentials(&fresh);
     CDSPref again;
-    EXPECT_TRUE(view->GetDataSourceForUse("dsv_b", kSourceODBC, &again, TRUE));
+    EXPECT_TRUE(view->LookupDataSource("dsv_b", kSourceODBC, &again, TRUE));
     EXPECT_EQ(again.m_strUID, "changed");
 }
 
