@@ -360,13 +360,15 @@ LRESULT CSQLQueryWindow::OnDSInfoDrop(WPARAM, LPARAM lParam) {
     auto* pClipboard = reinterpret_cast<TDSInfoClipboard*>(lParam);
     if (pClipboard == nullptr)
         return 0;
+    // The names first: making another data source current selects its node in the
+    // data-source view, and with it would go the selection the names are read from.
+    if (CSQLQueryTextView* pText = GetTextView())
+        pText->InsertDroppedNames(pClipboard);
     CSQLQueryDocument* pDocument = GetQueryDocument();
     // Names dragged from the data source already in use keep its connection and its work.
     const CDSPref* pDropped = pClipboard->m_pDataSource;
     if (pDropped != nullptr && !pDropped->IsUndefined() && pDocument != nullptr &&
         !pDropped->IsSameDataSource(&pDocument->GetSession().GetDefinition()))
         pDocument->ResetDataSource(*pDropped);
-    if (CSQLQueryTextView* pText = GetTextView())
-        pText->InsertDroppedNames(pClipboard);
     return 0;
 }

@@ -101,6 +101,9 @@ public:
     CView* OpenBuildOutputView();
     void OpenQueryTool() override;
     BOOL HasQueryToolDocument() const override;
+    // Closes the query tool's window as its close box does (it may ask about uncommitted
+    // work); TRUE when no query tool is left open.
+    BOOL CloseQueryTool();
     BOOL IsQueryToolActive() const;
     void ActivateQueryTool();
     void PassToQueryTool(CActionItem* pItem) override;

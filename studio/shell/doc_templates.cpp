@@ -306,6 +306,14 @@ BOOL CAdminApplication::HasQueryToolDocument() const {
     return m_pQueryToolTemplate != nullptr && FirstDocument(m_pQueryToolTemplate) != nullptr;
 }
 
+BOOL CAdminApplication::CloseQueryTool() {
+    if (CView* pView = FirstView(FirstDocument(m_pQueryToolTemplate))) {
+        if (CFrameWnd* pFrame = pView->GetParentFrame())
+            pFrame->SendMessage(WM_CLOSE);
+    }
+    return !HasQueryToolDocument();
+}
+
 BOOL CAdminApplication::IsQueryToolActive() const {
     CView* pView = FirstView(FirstDocument(m_pQueryToolTemplate));
     CFrameWnd* pActive = ActiveChildFrame();

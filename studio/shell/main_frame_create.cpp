@@ -131,6 +131,9 @@ void CMainFrame::SaveUserWorkspace() {
 }
 
 void CMainFrame::OnClose() {
+    // The query tool belongs to no project; its window asks about its uncommitted work itself.
+    if (CAdminApplication* pApp = AfxGetAdminApp(); pApp != nullptr && !pApp->CloseQueryTool())
+        return;
     SaveUserWorkspace();
     SaveWindowPlacement();
     if (m_pWorkspace != nullptr &&

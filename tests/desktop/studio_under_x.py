@@ -26,10 +26,13 @@ import time
 
 MENU_TITLES = ["File", "Edit", "View", "Attributes", "DataSource", "Object", "Project",
                "Window", "Help"]
+# The SQL query window's menu bar: the main one with its SQL menu.
+SQL_MENU_TITLES = MENU_TITLES[:4] + ["SQL"] + MENU_TITLES[4:]
 # Items of a popup as rows on the screen (separators are no rows).
 FILE_OPEN = 1
 FILE_CLOSE = 2
 PROJECT_CLOSE = 2
+ATTRIBUTES_SQL_QUERY = 5
 # The exit codes the program's fatal-signal handler ends it with.
 CRASH_CODES = {5: " (an access violation)", 21: " (an abort)", 29: " (an illegal instruction)"}
 WAIT = 30.0  # seconds any one step may take before the case fails; no speed is measured
@@ -300,9 +303,10 @@ class Session:
         self.x("xdotool", "mousemove", "--sync", "1", "1")
         self.settle()
         titles = self.menu_titles(self.screenshot("menu-bar"))
-        if len(titles) != len(MENU_TITLES):
+        names = next((n for n in (MENU_TITLES, SQL_MENU_TITLES) if len(n) == len(titles)), None)
+        if names is None:
             raise CaseFailed("found %d menu titles, not %d" % (len(titles), len(MENU_TITLES)))
-        a, b, y = titles[MENU_TITLES.index(title)]
+        a, b, y = titles[names.index(title)]
         before = set(self.windows())
         self.click((a + b) // 2, y)
         return wait_for("the %s menu" % title, lambda: self.new_popup(before))
@@ -718,6 +722,19 @@ def edit_an_action(s):
     expect_same_file(expected, saved)
 
 
+def start_at_action(s, name, copy, action):
+    """Starts the program on a copy of the example, the action picked in its tree by typing its
+    name; the copy's path."""
+    path = os.path.join(s.scratch, copy)
+    shutil.copy(example(s.args, name), path)
+    s.start(path)
+    root = wait_for("the file's actions", lambda: s.expanders())[0]
+    s.click(root[0] + 40, root[1])
+    s.x("xdotool", "type", "--delay", "40", action)
+    s.settle()
+    return path
+
+
 def sheet_tabs(image, region):
     """The first line of dark text inside the region (left, top, right, bottom) that holds five
     words side by side, apart from what else the line holds: a five-tab sheet's tab row, as
@@ -763,15 +780,9 @@ def search_editor(s):
     """Opens the Search action in its editor from the actions tree, clicks through its tabs,
     closes it by its tab and leaves by File > Exit; nothing was edited, so the file is kept as
     it was."""
-    path = os.path.join(s.scratch, "search.zaf")
-    shutil.copy(example(s.args, "every_action.zaf"), path)
-    with open(path, "rb") as f:
+    with open(example(s.args, "every_action.zaf"), "rb") as f:
         original = f.read()
-    s.start(path)
-    root = wait_for("the file's actions", lambda: s.expanders())[0]
-    s.click(root[0] + 40, root[1])
-    s.x("xdotool", "type", "--delay", "40", "findproducts")
-    s.settle()
+    path = start_at_action(s, "every_action.zaf", "search.zaf", "findproducts")
     # Only the editor changes the screen from here.
     before = s.screenshot("before-editor")
     s.x("xdotool", "key", "Return")
@@ -888,14 +899,55 @@ def new_class_method(s):
         raise CaseFailed("the saved file's methods are %s" % methods)
 
 
-def count_sample_tables(home):
-    import sqlite3
+def sql_query_window(s):
+    """Ctrl+Q opens the SQL window. Back in the database example's window, a Search action
+    picked in the actions tree goes to it by Attributes > SQL Query, which sets the action's
+    sample data source and appends the action's SQL; Ctrl+E runs it. A typed INSERT, selected
+    from the keyboard, runs with Ctrl+E too; File > Exit asks about the work not committed, Yes
+    commits it, and the program ends cleanly with the row in the sample database as the sqlite3
+    program reads it."""
+    start_at_action(s, "database_actions.zaf", "database_actions.zaf", "productdepartments")
+    before = s.screenshot("before-sql-window")
+    s.x("xdotool", "key", "ctrl+q")
+    s.settle()
+    opened = s.screenshot("sql-window")
+    changed_region(before, opened, s.geometry(s.window))
+    s.x("xdotool", "key", "ctrl+Tab")
+    s.settle()
+    s.choose("Attributes", ATTRIBUTES_SQL_QUERY)
+    s.settle()
+    after = s.screenshot("action-sql")
+    changed_region(opened, after, s.geometry(s.window))
+    s.x("xdotool", "key", "ctrl+e")
+    s.settle()
+    ran = s.screenshot("search-run")
+    changed_region(after, ran, s.geometry(s.window))
+    s.expect_running("running the action's SQL")
+    s.x("xdotool", "key", "ctrl+End", "Return")
+    s.x("xdotool", "type", "--delay", "30", "insert into categories values ('Garden', 'Outdoor')")
+    s.x("xdotool", "key", "shift+Home", "ctrl+e")
+    s.settle()
+    s.screenshot("insert-run")
+    before = set(s.windows())
+    s.choose("File", -1)
+    # "... not committed ...": Yes commits.
+    s.answer(before, 0, "the question about uncommitted work")
+    s.wait_exit("File > Exit after running SQL in the SQL window")
+    rows = sample_query(s.home, "SELECT department FROM categories WHERE name = 'Garden'")
+    if rows != "Outdoor\n":
+        raise CaseFailed("the committed insert left %r in the sample database" % rows)
+
+
+def sample_query(home, sql):
+    """What the sqlite3 program prints for the query on the sample database the program made."""
     for folder, _, names in os.walk(home):
         if "samples.db" in names:
-            with sqlite3.connect(os.path.join(folder, "samples.db")) as db:
-                return db.execute("SELECT count(*) FROM sqlite_master WHERE type = 'table'"
-                                  ).fetchone()[0]
+            return run(["sqlite3", "-bail", os.path.join(folder, "samples.db"), sql])
     raise CaseFailed("the program made no sample database")
+
+
+def count_sample_tables(home):
+    return int(sample_query(home, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
 
 
 CASES = {
@@ -909,6 +961,7 @@ CASES = {
     "edit-a-mail": edit_a_mail,
     "new-class-method": new_class_method,
     "search-editor": search_editor,
+    "sql-query-window": sql_query_window,
 }
 
 

@@ -1,8 +1,9 @@
 // The SQL query window as a user meets it in the assembled studio, on the SQLite data source:
 // the tool bar, the row limit of "10" and the blank grid; a data source chosen, SQL typed and run
 // with Ctrl+E, the rows in the grid with the row panes; a selection run alone; dropped actions
-// (one database action appends its SQL, other kinds are refused, two do nothing); word wrap and
-// overwrite; and closing, which asks about uncommitted work and hands its size and text on to
+// (one database action appends its SQL, other kinds are refused, two do nothing), the actions of
+// the database example run on the sample data source, and catalogue names dropped at the caret;
+// word wrap and overwrite; and closing, which asks about uncommitted work and hands its size and text on to
 // the next window.
 
 #include "studio/dbeditors/sql_query_window.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QTest>
 #include <string>
+#include <vector>
 
 #include "model/direct_dbms_action.h"
 #include "platform/win32/modal_service.h"
@@ -21,11 +23,14 @@
 #include "studio/dbeditors/sql_query_results.h"
 #include "studio/dbeditors/sql_query_text_view.h"
 #include "studio/editors/editors_fixture.h"
+#include "studio/services/workspace_accessors.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/workspace/core/ds_clipboard.h"
+#include "studio/workspace/data_source_view.h"
 
 // Last: the driver manager's headers name some types as the window layer does.
 #include "studio/editors/data_source_chooser.h"
+#include "studio/dbeditors/core/sample_source.h"
 
 namespace {
 
@@ -87,12 +92,25 @@ protected:
         QTest::keyClicks(QApplication::focusWidget(), keys);
     }
     void CtrlE() {
+        // The key goes to the widget with the focus once the focus has moved there.
         text->SetFocus();
+        QApplication::processEvents();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
         QApplication::processEvents();
     }
     std::string Pane(int index) { return std::string(tool->GetStatusBar().GetPaneText(index)); }
     std::string Log() { return Text(sheet->GetLogsPage().GetLogEdit()); }
+    // The grid's rows as the sqlite3 program prints them.
+    std::string GridRows() {
+        CSQLResultsGrid& grid = sheet->GetResultsPage().GetGrid();
+        std::string rows;
+        for (int row = 0; row < grid.GetItemCount(); ++row) {
+            for (int column = 0; column < grid.GetColumnCount(); ++column)
+                rows += (column > 0 ? "|" : "") + std::string(grid.GetItemText(row, column));
+            rows += "\n";
+        }
+        return rows;
+    }
     std::pair<int, int> Selection() {
         int start = 0;
         int end = 0;
@@ -213,6 +231,125 @@ TEST_F(SqlQueryWindow, OneDroppedDatabaseActionAppendsItsSql) {
     EXPECT_EQ(std::string(sheet->GetResultsPage().GetGrid().GetItemText(0, 0)), "2");
 }
 
+TEST_F(SqlQueryWindow, TheExampleDatabaseActionsDroppedRunOnTheSampleDataSource) {
+    ASSERT_TRUE(corvane::test::MakeSampleDataSource());
+    Open(CopyExample("database_actions.zaf", "database_actions.zaf"));
+    // Without a check query, the rows of the action's statement as sqlite3 prints them; with
+    // one, the statement changes no rows and the check shows its committed work.
+    const struct {
+        const char* action;
+        const char* check;
+        const char* checked;
+    } cases[] = {
+        {"SoldPerCategory", nullptr, nullptr},
+        {"PriceLevels", nullptr, nullptr},
+        {"ProductDepartments", nullptr, nullptr},
+        {"ProductTotals", nullptr, nullptr},
+        {"AddLamp", "SELECT name, category, price, sold FROM products WHERE id = 6",
+         "Reading lamp|Lighting|45|1\n"},
+        {"RenameLamp", "SELECT name FROM products WHERE id = 6", "Table lamp\n"},
+        {"ProductsPerDepartment", nullptr, nullptr},
+        {"RemoveLamp", "SELECT count(*) FROM products WHERE id = 6", "0\n"},
+    };
+    text->SetWindowText("");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        CActionItem* item = Item(c.action);
+        ASSERT_NE(item, nullptr);
+        const std::string before = Text(*text);
+        CActionItemSet set;
+        set.Add(item);
+        tool->SendMessage(WM_DROPACTIONS, 0, reinterpret_cast<LPARAM>(&set));
+        QApplication::processEvents();
+        EXPECT_EQ(Text(tool->GetToolBar().GetNameLabel()), kSampleDataSourceName);
+        // Appended on a line of its own and selected.
+        const std::string after = Text(*text);
+        ASSERT_EQ(after.rfind(before, 0), 0u) << after;
+        const auto [start, end] = Selection();
+        ASSERT_LT(start, end) << after;
+        const std::string sql = after.substr(start, end - start);
+        // The text before ends with the last statement's line break: no empty line between.
+        EXPECT_EQ(after.substr(before.size()), sql + "\r\n");
+        CtrlE();
+        if (c.check == nullptr) {
+            ASSERT_EQ(sheet->GetActivePage(), &sheet->GetResultsPage()) << sql << "\n" << Log();
+            const std::string expected = corvane::test::SampleSqlite3(sql);
+            EXPECT_NE(expected, "");
+            EXPECT_EQ(GridRows(), expected) << sql;
+        } else {
+            EXPECT_EQ(sheet->GetActivePage(), &sheet->GetLogsPage());
+            EXPECT_NE(Log().find(sql + "\r\nSuccess."), std::string::npos) << Log();
+            Command(CSQLQueryDocument::ID_SQL_COMMIT);
+            EXPECT_EQ(corvane::test::SampleSqlite3(c.check), c.checked) << sql;
+        }
+    }
+    EXPECT_FALSE(doc->GetSession().HasUncommittedChanges());
+}
+
+TEST_F(SqlQueryWindow, CatalogueNamesDroppedGoInAtTheCaret) {
+    auto* view = dynamic_cast<CDataSourceView*>(
+        corvane::shell::GetWorkspaceView(corvane::shell::kWorkspaceDataSourceView));
+    ASSERT_NE(view, nullptr);
+    CDSPref lite;
+    lite.m_dwKind = MakeTypeCode("odbc");
+    lite.m_strName = lite.m_strHost = kSqliteDsn;
+    ASSERT_TRUE(view->SelectDataSource(&lite));
+    ASSERT_NE(view->GetCurrentDataSource(), nullptr);
+    CDataSourceTreeCtrl& tree = view->GetTree();
+    auto child = [&](HTREEITEM parent, const char* name) {
+        for (HTREEITEM h = tree.GetChildItem(parent); h != nullptr; h = tree.GetNextSiblingItem(h)) {
+            if (tree.GetItemText(h) == name)
+                return h;
+        }
+        return HTREEITEM(nullptr);
+    };
+    const HTREEITEM source = view->GetCurrentDataSource()->m_hTreeItem;
+    const HTREEITEM customers = child(source, "customers");
+    const HTREEITEM products = child(source, "products");
+    ASSERT_NE(customers, nullptr);
+    ASSERT_NE(products, nullptr);
+    CRect client;
+    text->GetClientRect(&client);
+    // The first drop also brings the window its data source, which becomes the current one.
+    ASSERT_EQ(Text(tool->GetToolBar().GetNameLabel()), "None");
+    const struct {
+        const char* what;
+        std::vector<HTREEITEM> selected;
+        CPoint at;  // in the text's client area
+        const char* after;
+    } cases[] = {
+        {"tables joined by commas at the caret", {customers, products}, CPoint(5, 5),
+         "SELECT * FROM customers,products WHERE"},
+        {"a table and a column", {products, child(products, "name")}, CPoint(5, 5),
+         "SELECT * FROM products,name WHERE"},
+        {"the data source alone gives no names", {source}, CPoint(5, 5), "SELECT * FROM  WHERE"},
+        {"outside the text nothing goes in", {customers}, CPoint(client.right + 5, 5),
+         "SELECT * FROM  WHERE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        text->SetWindowText("SELECT * FROM  WHERE");
+        text->GetEditCtrl().SetSel(14, 14);
+        tree.ClearSelection(nullptr, TRUE);
+        for (HTREEITEM h : c.selected) {
+            ASSERT_NE(h, nullptr);
+            tree.SelectItem(h, TVXSEL_SELECT | TVXSEL_CARET);
+        }
+        CPoint at = c.at;
+        text->ClientToScreen(&at);
+        TDSInfoClipboard* clipboard = view->FillClipboardFromSelection(at);
+        TDSInfoClipboard empty;
+        empty.m_nDropX = at.x;
+        empty.m_nDropY = at.y;
+        tool->SendMessage(WM_DRAGDROP_DATA, 0,
+                          reinterpret_cast<LPARAM>(clipboard != nullptr ? clipboard : &empty));
+        QApplication::processEvents();
+        EXPECT_EQ(Text(*text), c.after);
+        EXPECT_EQ(Text(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
+    }
+    EXPECT_EQ(CWnd::GetFocus(), text);
+}
+
 TEST_F(SqlQueryWindow, WorkIsSettledBeforeTheWindowOrItsDataSourceGoes) {
     ChooseSqlite();
     Type("INSERT INTO products VALUES (3, 'nib')");
@@ -277,6 +414,69 @@ TEST_F(SqlQueryWindow, TextFollowsWordWrapAndOverwrite) {
     EXPECT_EQ(Text(*text), "aXcYd\r\nefgh");
     EXPECT_EQ(Selection(), std::make_pair(7, 7));
     frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT_MODE, 0);
+}
+
+TEST_F(SqlQueryWindow, FindNextAndReplaceAllWorkOnTheSqlText) {
+    const char* const sql = "SELECT name FROM products WHERE name <> 'Name'\r\nORDER BY name";
+    // Find Next from a selection: forward from its start (a match already selected is stepped
+    // over), backward before it, round the end once; a text found nowhere leaves it alone.
+    const struct {
+        const char* what;
+        int start, end;
+        const char* find;
+        BOOL next, matchCase;
+        std::pair<int, int> selected;
+    } finds[] = {
+        {"from the caret", 0, 0, "name", TRUE, TRUE, {7, 11}},
+        {"past the match selected", 7, 11, "name", TRUE, TRUE, {32, 36}},
+        {"the quoted text only ignoring case", 32, 36, "name", TRUE, FALSE, {41, 45}},
+        {"on the next line", 41, 45, "name", TRUE, TRUE, {57, 61}},
+        {"round the end", 57, 61, "name", TRUE, TRUE, {7, 11}},
+        {"backward", 57, 57, "name", FALSE, TRUE, {32, 36}},
+        {"backward round the start", 7, 11, "NAME", FALSE, FALSE, {57, 61}},
+        {"across the line break", 0, 0, "'\r\nORDER", TRUE, TRUE, {45, 53}},
+        {"found nowhere", 3, 5, "title", TRUE, FALSE, {3, 5}},
+    };
+    for (const auto& c : finds) {
+        SCOPED_TRACE(c.what);
+        text->SetWindowText(sql);
+        text->GetEditCtrl().SetSel(c.start, c.end);
+        text->OnFindNext(c.find, c.next, c.matchCase);
+        EXPECT_EQ(Selection(), c.selected);
+        EXPECT_EQ(Text(*text), sql);
+    }
+
+    // Replace All over the whole text whatever the selection, in overwrite mode too (which
+    // touches typing only); a replacement holding the text found is not searched again.
+    const struct {
+        const char* find;
+        const char* replacement;
+        BOOL matchCase;
+        const char* after;
+    } replaces[] = {
+        {"name", "title", TRUE, "SELECT title FROM products WHERE title <> 'Name'\r\nORDER BY title"},
+        {"NAME", "names", FALSE,
+         "SELECT names FROM products WHERE names <> 'names'\r\nORDER BY names"},
+        {"'Name'\r\n", "", TRUE, "SELECT name FROM products WHERE name <> ORDER BY name"},
+        {"title", "name", FALSE, sql},
+    };
+    frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT_MODE, 0);
+    for (const auto& c : replaces) {
+        SCOPED_TRACE(c.find);
+        text->SetWindowText(sql);
+        text->GetEditCtrl().SetSel(20, 20);
+        text->OnReplaceAll(c.find, c.replacement, c.matchCase);
+        EXPECT_EQ(Text(*text), c.after);
+    }
+    frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT_MODE, 0);
+
+    // The replaced text is what runs.
+    ChooseSqlite();
+    text->SetWindowText("SELECT nom FROM products ORDER BY nom DESC");
+    text->OnReplaceAll("nom", "name", TRUE);
+    text->GetEditCtrl().SetSel(0, 0);
+    CtrlE();
+    EXPECT_EQ(GridRows(), "pen\nink\n") << Log();
 }
 
 }  // namespace

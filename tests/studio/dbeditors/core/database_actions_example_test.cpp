@@ -34,6 +34,7 @@
 
 // Last: the driver manager's headers name some types as the window layer does.
 #include "studio/dbeditors/core/rules_catalogue.h"
+#include "studio/dbeditors/core/sample_source.h"
 
 namespace corvane::dbeditors {
 namespace {
@@ -42,24 +43,11 @@ using corvane::test::ODBCTestConfig;
 
 constexpr const char* kExample = "database_actions.zaf";
 
-// The sample database and its data source, made once by the studio's own first-start routine
-// with the driver name it expects registered in the test's driver manager files.
-bool MakeSampleDataSource() {
-    static const bool made = [] {
-        const std::string drivers = ODBCTestConfig::Folder() + "/odbcinst.ini";
-        corvane::test::WriteFile(drivers,
-                                 corvane::test::ReadFile(drivers) + "\n[" + kSampleDriverName +
-                                     "]\nDriver=" + corvane::test::kSqliteDriverPath + "\n");
-        return EnsureSampleDataSource();
-    }();
-    return made;
-}
-
 class DatabaseActionsExample : public ::testing::Test, public corvane::test::OdbcCatalogue {
 protected:
     void SetUp() override {
         InstallServerStringTables();
-        ASSERT_TRUE(MakeSampleDataSource());
+        ASSERT_TRUE(corvane::test::MakeSampleDataSource());
         // The studio's routine must have used the test's home, never the user's data folder.
         ASSERT_EQ(SampleDatabasePath().rfind(corvane::test::Home() + "/", 0), 0u)
             << SampleDatabasePath();
@@ -88,18 +76,7 @@ protected:
     }
 
     // A query run by the sqlite3 program on the sample database, its rows as Rows gives them.
-    static std::string Sqlite3(const std::string& sql) {
-        const std::string script = corvane::test::MakeTempDir("sql") + "/query.sql";
-        EXPECT_TRUE(corvane::test::WriteFile(script, sql + ";\n"));
-        std::string output;
-        EXPECT_EQ(corvane::test::RunCommand("sqlite3 -bail " +
-                                                corvane::test::Quoted(SampleDatabasePath()) +
-                                                " < " + corvane::test::Quoted(script) + " 2>&1",
-                                            &output),
-                  0)
-            << output;
-        return output;
-    }
+    static std::string Sqlite3(const std::string& sql) { return corvane::test::SampleSqlite3(sql); }
 
     // The Search editor opened on the action and closed without edits: every page loaded, then
     // saved in the sheet's order, then the table list and the dictionary as the window saves
