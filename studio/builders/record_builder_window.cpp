@@ -11,11 +11,13 @@
 #include "platform/core/resources.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window_api.h"
+#include "studio/builders/builder_tool_bar.h"
 #include "studio/builders/core/field_options.h"
 #include "studio/builders/core/new_record_editing.h"
 #include "studio/builders/record_builder_document.h"
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
+#include "studio/editors/action_tree_ctrl.h"
 #include "studio/services/application_services.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/shell_services.h"
@@ -103,13 +105,11 @@ BOOL CRecordBuilderToolBar::CreateBar(CWnd* parent) {
                       CBRS_FLYBY,
                   CRect(0, 0, 0, 0), IDR_TOOLBAR))
         return FALSE;
-    // Buttons without pictures of their own: the tips and the status text name them.
-    if (!SetButtons(kToolBarCommands, static_cast<int>(std::size(kToolBarCommands))))
+    if (!nb::LoadBuilderButtons(*this, IDR_TOOLBAR, [](UINT command) {
+            const CString prompt = res::FindString(command);
+            return prompt.Mid(prompt.Find('\n') + 1);
+        }))
         return FALSE;
-    for (int i = 0; i < 5; ++i)
-        SetButtonText(i, CString(res::FindString(kToolBarCommands[i]))
-                             .Mid(CString(res::FindString(kToolBarCommands[i])).Find('\n') + 1));
-    SetButtonText(6, "Field Properties");
     const int width = IsLargeDialogFont() ? 100 : 80;
     SetButtonInfo(8, nb::ID_RB_BUILD_ACTIONS, TBBS_SEPARATOR, width);
     CRect rect;
@@ -687,11 +687,14 @@ void CRecordBuilderWindow::OnBuildActions() {
     document->GetForm().ReadPagesFromAction(*action);
     if (!document->CanBuildActions())
         return;
-    // Generated first: a refused build leaves the group as it was.
-    std::unique_ptr<CBuiltActionList> built(document->BuildActions());
+    const BOOL mainEditor = m_pActionItem->GetFrameEditor() == this;
+    // Generated first, so that a refused build leaves the group as it was; the group's names
+    // are free for the new one, which replaces it.
+    std::unique_ptr<CBuiltActionList> built(document->BuildReplacingGroup(
+        m_pActionItem->GetTree(mainEditor ? 1 : 2), m_pActionItem->GetTreeEntry(mainEditor ? 1 : 2),
+        [document] { return document->BuildActions(); }));
     if (built == nullptr)
         return;
-    const BOOL mainEditor = m_pActionItem->GetFrameEditor() == this;
     if (IsClassFileAction() && mainEditor) {
         if (auto* classFile = dynamic_cast<corvane::shell::CClassFileMethods*>(GetOwnerDocument()))
             classFile->SelectMethod(m_pActionItem->GetMethodName());

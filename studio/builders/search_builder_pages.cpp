@@ -125,20 +125,24 @@ const res::DialogItemTemplate kDetailsItems[] = {
     {"LISTBOX", TDetailsPropPage::IDC_LIST, "", 6, 16, 70, 134, kList, 0},
     {"BUTTON", TDetailsPropPage::IDC_GROUP, " Column Options ", 82, 6, 152, 104,
      kChild | BS_GROUPBOX, 0},
-    {"STATIC", 1013, "Field &Title:", 88, 20, 45, 8, kChild, 0},
-    {"EDIT", TDetailsPropPage::IDC_TITLE, "", 135, 18, 92, 12, kEdit, 0},
-    {"BUTTON", TDetailsPropPage::IDC_UPDATE, "Allow &Update :", 88, 34, 70, 10,
+    {"STATIC", 1013, "Field &Title:", 88, 18, 45, 8, kChild, 0},
+    {"EDIT", TDetailsPropPage::IDC_TITLE, "", 135, 16, 92, 12, kEdit, 0},
+    {"BUTTON", TDetailsPropPage::IDC_UPDATE, "Allow &Update :", 88, 30, 70, 10,
      kTab | BS_AUTOCHECKBOX, 0},
-    {"BUTTON", TDetailsPropPage::IDC_REQUIRED, "Re&quired", 162, 34, 60, 10,
+    {"BUTTON", TDetailsPropPage::IDC_REQUIRED, "Re&quired", 162, 30, 60, 10,
      kTab | BS_AUTOCHECKBOX | WS_DISABLED, 0},
-    {"STATIC", 1051, "Field T&ype:", 88, 50, 45, 8, kChild, 0},
-    {"COMBOBOX", TDetailsPropPage::IDC_TYPE, "", 135, 48, 92, 120, kDropList, 0},
-    {"STATIC", 1628, "Dis&play As:", 88, 66, 45, 8, kChild, 0},
-    {"COMBOBOX", TDetailsPropPage::IDC_DISPLAY, "", 135, 64, 92, 120, kDropList, 0},
-    {"STATIC", 1632, "&Format As:", 88, 82, 45, 8, kChild, 0},
-    {"COMBOBOX", TDetailsPropPage::IDC_FORMAT, "", 135, 80, 92, 120, kDropList, 0},
+    {"STATIC", 1051, "Field T&ype:", 88, 44, 45, 8, kChild, 0},
+    {"COMBOBOX", TDetailsPropPage::IDC_TYPE, "", 135, 42, 92, 120, kDropList, 0},
+    {"STATIC", 1628, "Dis&play As:", 88, 57, 45, 8, kChild, 0},
+    {"COMBOBOX", TDetailsPropPage::IDC_DISPLAY, "", 135, 55, 92, 120, kDropList, 0},
+    {"STATIC", 1630, "&Image Path:", 88, 70, 45, 8, kChild, 0},
+    {"EDIT", TDetailsPropPage::IDC_IMAGE, "", 135, 68, 92, 12, kEdit, 0},
+    {"STATIC", 1632, "&Format As:", 88, 83, 45, 8, kChild, 0},
+    {"COMBOBOX", TDetailsPropPage::IDC_FORMAT, "", 135, 81, 92, 120, kDropList, 0},
     {"STATIC", 1634, "Deci&mals:", 88, 96, 45, 8, kChild, 0},
     {"EDIT", TDetailsPropPage::IDC_DECIMALS, "", 135, 94, 30, 12, kEdit, 0},
+    {"BUTTON", TDetailsPropPage::IDC_LINE_BREAKS, "Add HTML line brea&ks", 170, 96, 60, 10,
+     kTab | BS_AUTOCHECKBOX, 0},
     {"BUTTON", TDetailsPropPage::IDC_RECORD_GROUP, "Record Options ", 82, 114, 152, 36,
      kChild | BS_GROUPBOX, 0},
     {"BUTTON", TDetailsPropPage::IDC_DELETE, "Allow Delete of &Record From:", 88, 124, 120, 10,
@@ -306,13 +310,68 @@ void TSizablePropPage::OnPageCommand(UINT, CCmdUI* pCmdUI) {
         ShowColumnOptions();
 }
 
-BOOL TSizablePropPage::GetFindStart(CActionMatch&, BOOL) {
-    return FALSE;
+int TSizablePropPage::FindStartProperty() const {
+    const std::span<const MatchField> fields = MatchFields();
+    return fields.empty() ? 0 : fields.front().property;
+}
+
+BOOL TSizablePropPage::GetFindStart(CActionMatch& match, BOOL fromStart) {
+    const std::span<const MatchField> fields = MatchFields();
+    if (fields.empty())
+        return FALSE;
+    if (fromStart) {
+        match.SetLocation(FindStartProperty(), 0);
+        match.SetRange(0, 0);
+        return TRUE;
+    }
+    const std::vector<int> selected = m_columns.SelectedIndexes();
+    int start = 0;
+    if (CWnd* title = GetDlgItem(fields.front().control)) {
+        DWORD from = 0;
+        title->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&from), 0);
+        start = static_cast<int>(from);
+    }
+    match.SetLocation(fields.front().property, selected.size() == 1 ? selected.front() : 0);
+    match.SetRange(start, 0);
+    return TRUE;
+}
+
+void TSizablePropPage::ShowMatch(const CActionMatch& match) {
+    for (const MatchField& field : MatchFields()) {
+        if (field.property != match.GetPropertyId())
+            continue;
+        if (field.column) {
+            if (match.GetItem() < 0 || match.GetItem() >= m_columns.GetCount())
+                return;
+            m_columns.SelectOnly(match.GetItem());
+            ShowColumnOptions();
+        }
+        if (CWnd* edit = GetDlgItem(field.control)) {
+            edit->SetFocus();
+            edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(match.GetStart()),
+                              match.GetStart() + match.GetLength());
+            edit->SendMessage(EM_SCROLLCARET);
+        }
+        return;
+    }
 }
 
 void TSizablePropPage::ReplaceMatch(const CActionMatch& match, LPCSTR text) {
-    (void)match;
-    (void)text;
+    for (const MatchField& field : MatchFields()) {
+        if (field.property != match.GetPropertyId())
+            continue;
+        // A column's text only while its row is the one selected; the page's own at any time.
+        const std::vector<int> selected = m_columns.SelectedIndexes();
+        if (field.column && (selected.size() != 1 || selected.front() != match.GetItem()))
+            return;
+        CWnd* edit = GetDlgItem(field.control);
+        if (edit == nullptr || !edit->IsWindowEnabled())
+            return;
+        m_bReplacing = TRUE;
+        edit->SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text != nullptr ? text : ""));
+        m_bReplacing = FALSE;
+        return;
+    }
 }
 
 void TSizablePropPage::FillColumnList() {
@@ -378,6 +437,20 @@ void TSizablePropPage::OnFormatChange() {
             nb::DecimalsAfterFormatChange(column->m_dwFormat, after, column->m_strDecimalPlaces);
         column->m_dwFormat = after;
         ShowColumnOptions();
+        SetModified();
+    }
+}
+
+void TSizablePropPage::OnImageChange() {
+    if (TColumnInfo* column = Current(); column != nullptr && IsUserEdit(IDC_IMAGE)) {
+        column->m_strImagePath = ControlText(IDC_IMAGE);
+        SetModified();
+    }
+}
+
+void TSizablePropPage::OnLineBreaks() {
+    if (TColumnInfo* column = Current()) {
+        column->m_bMultiLine = Check(GetDlgItem(IDC_LINE_BREAKS)) == BST_CHECKED;
         SetModified();
     }
 }
@@ -469,8 +542,16 @@ BOOL TSizablePropPage::OnDeleteRequest() {
             ReadOrderFromList();
             m_pView->UpdateTablesInUse();
         }
-    } else if (CWnd* focus = CWnd::GetFocus()) {
-        focus->SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    } else if (CWnd* focus = CWnd::GetFocus();
+               focus != nullptr && (focus->SendMessage(WM_GETDLGCODE) & DLGC_HASSETSEL) != 0) {
+        // An edit's own Delete: its selection, else the character after the caret.
+        DWORD start = 0;
+        DWORD end = 0;
+        focus->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                           reinterpret_cast<LPARAM>(&end));
+        if (start == end)
+            focus->SendMessage(EM_SETSEL, start, start + 1);
+        focus->SendMessage(WM_CLEAR);
     }
     if (m_columns.GetCount() == 0)
         m_pView->ReleaseDataSourceIfEmpty();
@@ -543,12 +624,28 @@ void TSizablePropPage::OpenHtmlWindow(int kind) {
     CActionItem* item = m_pView != nullptr ? m_pView->GetActionItem() : nullptr;
     if (item == nullptr)
         return;
-    if (auto* frame = dynamic_cast<corvane::shell::CHtmlPageFrame*>(item->GetHtmlFrame())) {
+    if (corvane::shell::CHtmlPageFrame* frame = HtmlFrame()) {
+        SwitchHtmlFrame(kind);
         frame->ShowPage(kind);
         return;
     }
     if (corvane::shell::CApplicationServices* app = corvane::shell::ApplicationServices())
         app->OpenActionHtmlWindow(kind, m_pView->GetOwnerActionDocument(), item, 0);
+}
+
+corvane::shell::CHtmlPageFrame* TSizablePropPage::HtmlFrame() const {
+    CActionItem* item = m_pView != nullptr ? m_pView->GetActionItem() : nullptr;
+    return item != nullptr ? dynamic_cast<corvane::shell::CHtmlPageFrame*>(item->GetHtmlFrame())
+                           : nullptr;
+}
+
+void TSizablePropPage::SwitchHtmlFrame(int kind) {
+    corvane::shell::CHtmlPageFrame* frame = HtmlFrame();
+    if (frame == nullptr)
+        return;
+    // The binding reloads the pages from the action: what they hold goes there first.
+    frame->StoreAllPages();
+    frame->AttachPage(kind, m_pView->GetOwnerActionDocument(), m_pView->GetActionItem(), 0);
 }
 
 CString TSizablePropPage::ControlText(UINT id) const {
@@ -561,6 +658,8 @@ CString TSizablePropPage::ControlText(UINT id) const {
 BOOL TSizablePropPage::IsUserEdit(UINT id) const {
     if (m_bFilling)
         return FALSE;
+    if (m_bReplacing)
+        return TRUE;
     // A user types where the focus is; a program fill of another control is no edit.
     const CWnd* focus = CWnd::GetFocus();
     const CWnd* control = GetDlgItem(id);
@@ -846,22 +945,21 @@ void TSearchPropPage::InitSpecification(TSearchGroupSpecification* action) {
 
 void TSearchPropPage::LoadPageTexts() {}
 
-void TSearchPropPage::ShowMatch(const CActionMatch& match) {
-    if (match.GetItem() < 0 || match.GetItem() >= m_columns.GetCount())
-        return;
-    m_columns.SelectOnly(match.GetItem());
-    UpdateControls();
-    if (CWnd* title = GetDlgItem(IDC_TITLE)) {
-        title->SetFocus();
-        title->SendMessage(EM_SETSEL, static_cast<WPARAM>(match.GetStart()),
-                           match.GetStart() + match.GetLength());
-    }
+std::span<const TSizablePropPage::MatchField> TSearchPropPage::MatchFields() const {
+    static const MatchField fields[] = {
+        {TSearchGroupSpecification::kPropertySearchTitle, IDC_TITLE, TRUE}};
+    return fields;
+}
+
+int TSearchPropPage::FindStartProperty() const {
+    return TSearchGroupSpecification::kPropertySearchHeader;
 }
 
 void TSearchPropPage::OnActivatePage() {
     if (m_columns.GetSafeHwnd() != nullptr && m_columns.GetCount() > 0)
         m_columns.SelItemRange(TRUE, 0, m_columns.GetCount() - 1);
     UpdateControls();
+    SwitchHtmlFrame(kSearchHeader);
 }
 
 // ---- The Record List page --------------------------------------------------------------------
@@ -1009,20 +1107,6 @@ void TRecordsPropPage::OnDisplayChange() {
     if (TColumnInfo* column = Current()) {
         column->m_dwDisplayKind = nb::ListDisplayAt(ComboSelection(GetDlgItem(IDC_DISPLAY)));
         ShowColumnOptions();
-        SetModified();
-    }
-}
-
-void TRecordsPropPage::OnImageChange() {
-    if (TColumnInfo* column = Current(); column != nullptr && IsUserEdit(IDC_IMAGE)) {
-        column->m_strImagePath = ControlText(IDC_IMAGE);
-        SetModified();
-    }
-}
-
-void TRecordsPropPage::OnLineBreaks() {
-    if (TColumnInfo* column = Current()) {
-        column->m_bMultiLine = Check(GetDlgItem(IDC_LINE_BREAKS)) == BST_CHECKED;
         SetModified();
     }
 }
@@ -1228,6 +1312,16 @@ void TRecordsPropPage::OnActivatePage() {
     if (m_columns.GetSafeHwnd() != nullptr && m_columns.GetCount() > 0)
         m_columns.SelItemRange(TRUE, 0, m_columns.GetCount() - 1);
     ShowColumnOptions();
+    SwitchHtmlFrame(kListHeader);
+}
+
+std::span<const TSizablePropPage::MatchField> TRecordsPropPage::MatchFields() const {
+    static const MatchField fields[] = {
+        {TSearchGroupSpecification::kPropertyListTitle, IDC_TITLE, TRUE},
+        {TSearchGroupSpecification::kPropertyListImagePath, IDC_IMAGE, TRUE},
+        {TSearchGroupSpecification::kPropertyListDecimals, IDC_DECIMALS, TRUE},
+        {TSearchGroupSpecification::kPropertyMaxRows, IDC_LIMIT, FALSE}};
+    return fields;
 }
 
 // ---- The Record Detail page ------------------------------------------------------------------
@@ -1239,6 +1333,8 @@ ON_BN_CLICKED(TDetailsPropPage::IDC_UPDATE, &TDetailsPropPage::OnAllowUpdate)
 ON_BN_CLICKED(TDetailsPropPage::IDC_REQUIRED, &TDetailsPropPage::OnRequired)
 ON_CBN_SELCHANGE(TDetailsPropPage::IDC_TYPE, &TDetailsPropPage::OnTypeChange)
 ON_CBN_SELCHANGE(TDetailsPropPage::IDC_DISPLAY, &TDetailsPropPage::OnDisplayChange)
+ON_EN_CHANGE(TDetailsPropPage::IDC_IMAGE, &TDetailsPropPage::OnImageChange)
+ON_BN_CLICKED(TDetailsPropPage::IDC_LINE_BREAKS, &TDetailsPropPage::OnLineBreaks)
 ON_CBN_SELCHANGE(TDetailsPropPage::IDC_FORMAT, &TDetailsPropPage::OnFormatChange)
 ON_EN_CHANGE(TDetailsPropPage::IDC_DECIMALS, &TDetailsPropPage::OnDecimalsChange)
 ON_BN_CLICKED(TDetailsPropPage::IDC_DELETE, &TDetailsPropPage::OnAllowDelete)
@@ -1261,7 +1357,8 @@ BOOL TDetailsPropPage::OnInitDialog() {
               [](int i) { return Text(nb::InputKindLabelId(i)); });
     FillCombo(GetDlgItem(IDC_DISPLAY), nb::kDetailDisplayCount, nb::DetailDisplayLabel);
     FillCombo(GetDlgItem(IDC_FORMAT), nb::kFormatCount, nb::FormatLabel);
-    SendDlgItemMessage(IDC_TITLE, EM_LIMITTEXT, nb::kPageTextLimit);
+    for (UINT id : {IDC_TITLE, IDC_IMAGE})
+        SendDlgItemMessage(id, EM_LIMITTEXT, nb::kPageTextLimit);
     SendDlgItemMessage(IDC_DECIMALS, EM_LIMITTEXT, nb::kDecimalsTextLimit);
     FillDeleteTables();
     ShowColumnOptions();
@@ -1316,8 +1413,10 @@ void TDetailsPropPage::UpdateControls() {
     Enable(this, {IDC_REQUIRED}, open && updatable);
     Enable(this, {1051, IDC_TYPE}, open && updatable);
     Enable(this, {1628, IDC_DISPLAY}, open && !updatable);
+    Enable(this, {1630, IDC_IMAGE}, open && rules.imagePath);
     Enable(this, {1632, IDC_FORMAT}, open && rules.formatting);
     Enable(this, {1634, IDC_DECIMALS}, open && rules.decimals);
+    Enable(this, {IDC_LINE_BREAKS}, open && rules.lineBreaks);
     Enable(this, {IDC_DELETE}, editable && !m_deleteTables.Entries().empty());
     Enable(this, {IDC_DELETE_TABLE}, editable && model != nullptr && model->m_bDelete);
 }
@@ -1331,7 +1430,9 @@ void TDetailsPropPage::ShowColumnOptions() {
         SelectCombo(GetDlgItem(IDC_DISPLAY), -1);
         SelectCombo(GetDlgItem(IDC_FORMAT), -1);
         FillText(IDC_TITLE, "");
+        FillText(IDC_IMAGE, "");
         FillText(IDC_DECIMALS, "");
+        SetCheck(GetDlgItem(IDC_LINE_BREAKS), FALSE);
         BOOL all = FALSE;
         if (TInfoBase* model = GetPageInfo()) {
             const std::vector<int> rows = m_columns.SelectedIndexes();
@@ -1350,6 +1451,7 @@ void TDetailsPropPage::ShowColumnOptions() {
     FillText(IDC_TITLE, column->m_strLabel);
     SetCheck(GetDlgItem(IDC_UPDATE), column->m_bEditable);
     SetCheck(GetDlgItem(IDC_REQUIRED), column->m_bRequired);
+    FillText(IDC_IMAGE, column->m_strImagePath);
     if (column->m_bEditable) {
         // An entered column is shown as plain text.
         SelectCombo(GetDlgItem(IDC_TYPE), column->m_nInputKind);
@@ -1360,6 +1462,7 @@ void TDetailsPropPage::ShowColumnOptions() {
         SelectCombo(GetDlgItem(IDC_DISPLAY), -1);
         SelectCombo(GetDlgItem(IDC_FORMAT), -1);
         FillText(IDC_DECIMALS, "");
+        SetCheck(GetDlgItem(IDC_LINE_BREAKS), FALSE);
     } else {
         const nb::DisplayRules rules = nb::DetailDisplayRules(*column);
         if (!rules.formatting)
@@ -1371,6 +1474,7 @@ void TDetailsPropPage::ShowColumnOptions() {
         SelectCombo(GetDlgItem(IDC_FORMAT),
                     rules.formatting ? nb::FormatIndex(column->m_dwFormat) : -1);
         FillText(IDC_DECIMALS, column->m_strDecimalPlaces);
+        SetCheck(GetDlgItem(IDC_LINE_BREAKS), rules.lineBreaks && column->m_bMultiLine);
     }
     m_bFilling = FALSE;
     UpdateControls();
@@ -1393,6 +1497,7 @@ void TDetailsPropPage::OnAllowUpdate() {
         }
     }
     SetModified();
+    ShowResponsePages(0);
 }
 
 void TDetailsPropPage::OnRequired() {
@@ -1443,6 +1548,7 @@ void TDetailsPropPage::OnAllowDelete() {
     }
     UpdateControls();
     SetModified();
+    ShowResponsePages(0);
 }
 
 void TDetailsPropPage::OnDeleteTable() {
@@ -1481,6 +1587,7 @@ BOOL TDetailsPropPage::RemoveColumn(LONG key) {
     if (removed && m_columns.GetCount() == 0)
         model->m_bDelete = FALSE;
     ShowDeleteTables();
+    ShowResponsePages(0);
     return removed;
 }
 
@@ -1543,6 +1650,9 @@ void TDetailsPropPage::OnPageCommand(UINT id, CCmdUI* pCmdUI) {
             ShowColumnOptions();
             break;
     }
+    ShowResponsePages(id == ID_DELETE_RESPONSE   ? kDeleteResponse
+                      : id == ID_UPDATE_RESPONSE ? kUpdateResponse
+                                                 : 0);
 }
 
 void TDetailsPropPage::LoadFromSpecification(TSearchGroupSpecification* action) {
@@ -1572,6 +1682,27 @@ void TDetailsPropPage::OnActivatePage() {
     if (m_columns.GetSafeHwnd() != nullptr)
         m_columns.SetSel(-1, FALSE);
     ShowColumnOptions();
+    SwitchHtmlFrame(kDetailHeader);
+    ShowResponsePages(0);
+}
+
+std::span<const TSizablePropPage::MatchField> TDetailsPropPage::MatchFields() const {
+    static const MatchField fields[] = {
+        {TSearchGroupSpecification::kPropertyDetailTitle, IDC_TITLE, TRUE},
+        {TSearchGroupSpecification::kPropertyDetailImagePath, IDC_IMAGE, TRUE},
+        {TSearchGroupSpecification::kPropertyDetailDecimals, IDC_DECIMALS, TRUE}};
+    return fields;
+}
+
+void TDetailsPropPage::ShowResponsePages(int selectKind) {
+    corvane::shell::CHtmlPageFrame* frame = HtmlFrame();
+    auto* model = static_cast<TDetailsInfo*>(GetPageInfo());
+    if (frame == nullptr || model == nullptr)
+        return;
+    BOOL anyUpdatable = FALSE;
+    for (const TColumnInfo* column : model->OrderedColumns())
+        anyUpdatable = anyUpdatable || column->m_bEditable;
+    frame->SetResponsePages(model->m_bDelete, anyUpdatable, selectKind);
 }
 
 // ---- The Joins page ----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 // the builders' core (search_pages.h). GUI thread only.
 
 #include <functional>
+#include <span>
 
 #include "platform/afx/button_ctrl.h"
 #include "platform/afx/combo_box.h"
@@ -26,6 +27,9 @@ class TDSInfoClipboard;
 class TJoinsPropPage;
 class TSearchBuilder;
 class TSearchGroupSpecification;
+namespace corvane::shell {
+class CHtmlPageFrame;
+}
 
 class TSizablePropPage : public CDialog {
 public:
@@ -36,6 +40,8 @@ public:
     static constexpr UINT IDC_TITLE = 1015;
     static constexpr UINT IDC_FORMAT = 1633;
     static constexpr UINT IDC_DECIMALS = 1635;
+    static constexpr UINT IDC_IMAGE = 1631;
+    static constexpr UINT IDC_LINE_BREAKS = 1032;
 
     TSizablePropPage(UINT templateId, CSearchBuilderView* view);
     ~TSizablePropPage() override;
@@ -61,9 +67,10 @@ public:
     virtual void SaveToSpecification() {}
     virtual void InitSpecification(TSearchGroupSpecification* action) { m_pAction = action; }
     virtual void LoadPageTexts() {}
-    virtual BOOL GetFindStart(CActionMatch& match, BOOL fromStart);
-    virtual void ShowMatch(const CActionMatch& match) { (void)match; }
-    virtual void ReplaceMatch(const CActionMatch& match, LPCSTR text);
+    // Find and replace over the page's searchable edits (MatchFields).
+    BOOL GetFindStart(CActionMatch& match, BOOL fromStart);
+    void ShowMatch(const CActionMatch& match);
+    void ReplaceMatch(const CActionMatch& match, LPCSTR text);
     virtual void OnActivatePage() {}
     virtual int GetColumnCount();
 
@@ -95,13 +102,30 @@ protected:
     void OnTitleChange();
     void OnFormatChange();
     void OnDecimalsChange();
+    void OnImageChange();
+    void OnLineBreaks();
     BOOL IsEditable() const;
     void SetModified();
     int InsertColumnRow(LONG key, const TColumnInfo& column, int index);
     TColumnInfo* AddColumnEntry(LONG key, const CColumnInfo& column, int index);
     // The key order from the list rows.
     void ReadOrderFromList();
+    // A searchable text of the page: its property id, its edit, and whether it belongs to the
+    // selected column (else to the page).
+    struct MatchField {
+        int property;
+        UINT control;
+        BOOL column;
+    };
+    // The page's searchable texts, the column's field title first; none without find.
+    virtual std::span<const MatchField> MatchFields() const { return {}; }
+    // Where a search from the start of the page begins.
+    virtual int FindStartProperty() const;
     void OpenHtmlWindow(int kind);
+    // The action's HTML frame; null when it has none.
+    corvane::shell::CHtmlPageFrame* HtmlFrame() const;
+    // Switches the action's HTML frame, when there is one, to the page set of the kind.
+    void SwitchHtmlFrame(int kind);
     // The text of an edit control, or empty.
     CString ControlText(UINT id) const;
     // A change notice of the control that the user made (not a fill, and the control has the
@@ -123,6 +147,8 @@ protected:
     UINT m_nListId = IDC_COLUMNS;
     // Set while the page fills its controls from the model.
     BOOL m_bFilling = FALSE;
+    // Set while a replacement of find and replace goes into an edit: a user's edit.
+    BOOL m_bReplacing = FALSE;
 };
 
 // The Search tab's columns: title, operator, how the value is given, and include-if-empty.
@@ -151,10 +177,11 @@ public:
     void SaveToSpecification() override;
     void InitSpecification(TSearchGroupSpecification* action) override;
     void LoadPageTexts() override;
-    void ShowMatch(const CActionMatch& match) override;
     void OnActivatePage() override;
 
 protected:
+    std::span<const MatchField> MatchFields() const override;
+    int FindStartProperty() const override;
     void ShowValueOptions(TColumnInfo& column);
     void OnSelectionChange();
     void OnOperatorChosen();
@@ -178,8 +205,6 @@ public:
     static constexpr UINT IDC_LIST = 1019;
     static constexpr UINT IDC_GROUP = 1036;
     static constexpr UINT IDC_DISPLAY = 1629;
-    static constexpr UINT IDC_IMAGE = 1631;
-    static constexpr UINT IDC_LINE_BREAKS = 1032;
     static constexpr UINT IDC_LIMIT_GROUP = 1038;
     static constexpr UINT IDC_LIMIT_TO = 1053;
     static constexpr UINT IDC_LIMIT = 1033;
@@ -215,11 +240,10 @@ public:
     void LoadControls();
 
 protected:
+    std::span<const MatchField> MatchFields() const override;
     LRESULT OnPageDrop(WPARAM wParam, LPARAM lParam);
     LRESULT OnPageDelete(WPARAM wParam, LPARAM lParam);
     void OnDisplayChange();
-    void OnImageChange();
-    void OnLineBreaks();
     void OnLimitTo();
     void OnNoMaximum();
     void OnPages();
@@ -263,6 +287,10 @@ public:
     const corvane::builders::CDeleteTables& GetDeleteTables() const { return m_deleteTables; }
 
 protected:
+    std::span<const MatchField> MatchFields() const override;
+    // The response pages of the action's HTML frame follow Allow Delete and Allow Update; the
+    // page of selectKind (0: none) comes in front.
+    void ShowResponsePages(int selectKind);
     void FillDeleteTables();
     void ShowDeleteTables();
     void OnAllowUpdate();

@@ -9,6 +9,7 @@
 #include "platform/core/resources.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window_api.h"
+#include "studio/builders/builder_tool_bar.h"
 #include "studio/builders/core/builder_strings.h"
 #include "studio/builders/core/new_record_editing.h"
 #include "studio/builders/core/search_group.h"
@@ -88,17 +89,6 @@ void DeleteJoinList(CPtrList& joins) {
         delete static_cast<CJoinInfo*>(static_cast<CObject*>(joins.RemoveHead()));
 }
 
-// The names of every action below the entry.
-void CollectGroupNames(const CTreeCtrl& tree, HTREEITEM entry, CStringList& names) {
-    if (entry == nullptr)
-        return;
-    for (HTREEITEM child = tree.GetChildItem(entry); child != nullptr;
-         child = tree.GetNextSiblingItem(child)) {
-        names.AddTail(tree.GetItemText(child));
-        CollectGroupNames(tree, child, names);
-    }
-}
-
 BOOL ListHas(const CStringList& list, const CString& name) {
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
         if (list.GetNext(pos).CompareNoCase(name) == 0)
@@ -135,14 +125,12 @@ BOOL CSearchBuilderToolBar::CreateBar(CWnd* parent) {
                   CRect(0, 0, 0, 0), ID_BAR))
         return FALSE;
     const int count = static_cast<int>(std::size(kToolBarCommands));
-    if (!SetButtons(kToolBarCommands, count))
+    if (!nb::LoadBuilderButtons(*this, IDR_TOOLBAR, [](UINT command) {
+            CString tip;
+            GetTip(command, tip);
+            return tip;
+        }))
         return FALSE;
-    // Buttons without pictures of their own: their tips name them.
-    for (int i = 0; i < count; ++i) {
-        CString tip;
-        if (GetTip(kToolBarCommands[i], tip))
-            SetButtonText(i, tip);
-    }
     SetButtonInfo(count - 1, ID_BUILD_ACTIONS, TBBS_SEPARATOR, IsLargeDialogFont() ? 100 : 80);
     CRect rect;
     GetItemRect(count - 1, &rect);
@@ -724,12 +712,9 @@ void CSearchBuilderView::OnBuildActions() {
     const BOOL mainEditor = m_pActionItem->GetFrameEditor() == this;
     // Generated first, so that a refused build leaves the group as it was; the group's names
     // are free for the new one, which replaces it.
-    CStringList replaced;
-    if (CActionTreeCtrl* tree = m_pActionItem->GetTree(mainEditor ? 1 : 2))
-        CollectGroupNames(*tree, m_pActionItem->GetTreeEntry(mainEditor ? 1 : 2), replaced);
-    document->SetNamesBeingReplaced(&replaced);
-    std::unique_ptr<CBuiltActionList> built(builder.BuildActions());
-    document->SetNamesBeingReplaced(nullptr);
+    std::unique_ptr<CBuiltActionList> built(document->BuildReplacingGroup(
+        m_pActionItem->GetTree(mainEditor ? 1 : 2), m_pActionItem->GetTreeEntry(mainEditor ? 1 : 2),
+        [&builder] { return builder.BuildActions(); }));
     if (built == nullptr)
         return;
     if (IsClassFileAction() && mainEditor) {

@@ -88,6 +88,32 @@ CActionItem* CActionWindowDoc::InsertBuilderItem(TQuerySpecification* pSpecifica
     return pItem;
 }
 
+namespace {
+
+// The names of every action below the entry.
+void CollectGroupNames(const CTreeCtrl& tree, HTREEITEM entry, CStringList& names) {
+    if (entry == nullptr)
+        return;
+    for (HTREEITEM child = tree.GetChildItem(entry); child != nullptr;
+         child = tree.GetNextSiblingItem(child)) {
+        names.AddTail(tree.GetItemText(child));
+        CollectGroupNames(tree, child, names);
+    }
+}
+
+}  // namespace
+
+CBuiltActionList* CActionWindowDoc::BuildReplacingGroup(
+    const CTreeCtrl* tree, HTREEITEM entry, const std::function<CBuiltActionList*()>& build) {
+    CStringList replaced;
+    if (tree != nullptr)
+        CollectGroupNames(*tree, entry, replaced);
+    SetNamesBeingReplaced(&replaced);
+    CBuiltActionList* built = build();
+    SetNamesBeingReplaced(nullptr);
+    return built;
+}
+
 BOOL CActionWindowDoc::ClearBuilderGroup(const CString& groupName) {
     CActionWindow* pEditor = GetFirstEditor();
     CActionTreeCtrl* pTree = pEditor != nullptr ? pEditor->GetTreeCtrl() : nullptr;

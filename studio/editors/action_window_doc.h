@@ -10,6 +10,8 @@
 //
 // GUI thread only.
 
+#include <functional>
+
 #include "studio/builders/core/new_record_build.h"
 #include "studio/editors/core/command_flags.h"
 #include "studio/services/shell_services.h"
@@ -17,6 +19,7 @@
 
 class CActionItem;
 class CActionWindow;
+class CTreeCtrl;
 
 class CActionWindowDoc : public CZeltaDocument,
                          public corvane::shell::CActionEditorDocument,
@@ -48,6 +51,10 @@ public:
     // the names of a group about to be replaced count as free.
     CString MakeUniqueActionName(const CString& name) override;
     void SetNamesBeingReplaced(const CStringList* names) { m_pReplacedNames = names; }
+    // Runs a builder's build with the names below `entry` (the group its actions replace)
+    // counted as free, so that building again keeps them; the list the build answers.
+    CBuiltActionList* BuildReplacingGroup(const CTreeCtrl* tree, HTREEITEM entry,
+                                          const std::function<CBuiltActionList*()>& build);
     // FALSE when the owners of the editor refuse a change of the file.
     BOOL MayCreateAction(const TQuerySpecification& action) override;
 

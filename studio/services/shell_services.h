@@ -427,6 +427,13 @@ public:
     virtual void UpdateTitle() {}
     // Forgets the action without touching it, and so do the pages: its item is going away.
     virtual void ForgetAction() {}
+    // The response pages of a Search Builder's Record Detail set, each there or not; the page
+    // of selectKind (0: none) comes in front. Nothing while the frame shows another set.
+    virtual void SetResponsePages(BOOL deleteResponse, BOOL updateResponse, int selectKind) {
+        (void)deleteResponse;
+        (void)updateResponse;
+        (void)selectKind;
+    }
 };
 
 // The actions window of an application or class file (a view of its document): what the

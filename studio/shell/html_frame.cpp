@@ -567,6 +567,26 @@ void CMDIChildHTMLWnd::RemoveUpdateResponsePage() {
     SelectPage(0);
 }
 
+void CMDIChildHTMLWnd::SetResponsePages(BOOL deleteResponse, BOOL updateResponse,
+                                        int selectKind) {
+    const CHtmlPageView* pFirst = PageViewOf(GetPageView(0));
+    if (m_pItem == nullptr || pFirst == nullptr || pFirst->GetPageKind() != kHtmlPageDetailHeader)
+        return;
+    if (deleteResponse)
+        AddDeleteResponsePage(m_pItem, m_pDocument, FALSE);
+    else
+        RemoveDeleteResponsePage();
+    if (updateResponse)
+        AddUpdateResponsePage(m_pItem, m_pDocument, FALSE);
+    else
+        RemoveUpdateResponsePage();
+    for (int i = 0; selectKind != 0 && i < GetPageCount(); ++i) {
+        const CHtmlPageView* pPage = PageViewOf(GetPageView(i));
+        if (pPage != nullptr && pPage->GetPageKind() == selectKind)
+            SelectPage(i);
+    }
+}
+
 void CMDIChildHTMLWnd::AddNoResultsPage(int pageKind, CActionItem* pItem,
                                         CZeltaActionDocument* pDocument) {
     if (pageKind < kHtmlPageSearchHeader || pageKind > kHtmlPageSearchNoResults)

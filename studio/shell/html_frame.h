@@ -114,6 +114,7 @@ public:
     void RemoveDeleteResponsePage();
     void AddUpdateResponsePage(CActionItem* pItem, CZeltaActionDocument* pDocument, BOOL bSelect);
     void RemoveUpdateResponsePage();
+    void SetResponsePages(BOOL deleteResponse, BOOL updateResponse, int selectKind) override;
     void AddNoResultsPage(int pageKind, CActionItem* pItem, CZeltaActionDocument* pDocument);
     void ReplaceSelection(LPCSTR lpszText);
     void SelectSourceRange(long nStart, long nLength);

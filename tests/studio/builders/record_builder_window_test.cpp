@@ -11,6 +11,8 @@
 
 #include <QImage>
 #include <QTest>
+#include <QToolButton>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +22,12 @@
 #include "model/modify_actions.h"
 #include "model/new_record_builder_action.h"
 #include "model/property_search.h"
+#include "platform/win32/encoded_image.h"
 #include "platform/win32/modal_service.h"
+#include "platform/core/resources.h"
 #include "platform/afx/dialog.h"
 #include "studio/builders/builder_dialogs.h"
+#include "studio/builders/builder_tool_bar.h"
 #include "studio/builders/builders_registration.h"
 #include "studio/builders/core/builder_test_support.h"
 #include "studio/builders/core/new_record_editing.h"
@@ -30,7 +35,11 @@
 #include "studio/builders/record_builder_document.h"
 #include "studio/controls/grid_test_support.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/frame_page_view.h"
+#include "studio/editors/zcf_action_view.h"
+#include "studio/editors/zcf_document.h"
 #include "studio/shell/child_frames.h"
+#include "studio/shell/html_frame.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "support/corvane_home.h"
 #include "support/text_string.h"
@@ -51,6 +60,7 @@
 #undef LPWSTR
 #undef LPCWSTR
 #include "builder_odbc_catalogue.h"
+#include "posted_form.h"
 
 namespace {
 
@@ -68,55 +78,6 @@ std::string WindowText(const CWnd& wnd) {
 }
 std::string Text(const CText& text) {
     return text.IsEmpty() ? std::string() : std::string(text.GetString());
-}
-
-// The form as a browser reads and posts it: Python's html.parser finds the form's inputs, the
-// given values fill them (the others keep theirs), urllib encodes the body as a browser does,
-// and the arguments the server reads (the action's query string and the body) come back decoded.
-std::vector<std::pair<std::string, std::string>> PostForm(
-    const std::string& html, const std::vector<std::pair<std::string, std::string>>& values) {
-    const std::string folder = corvane::test::MakeTempDir("form");
-    corvane::test::WriteFile(folder + "/form.html", html);
-    std::string given;
-    for (const auto& [name, value] : values)
-        given += name + "\t" + value + "\n";
-    corvane::test::WriteFile(folder + "/values.txt", given);
-    corvane::test::WriteFile(folder + "/post.py", R"(import sys, urllib.parse
-from html.parser import HTMLParser
-folder = sys.argv[1]
-given = dict(l.split("\t", 1) for l in open(folder + "/values.txt").read().splitlines())
-class Form(HTMLParser):
-    action = ""
-    fields = []
-    def handle_starttag(self, tag, attrs):
-        a = dict(attrs)
-        if tag == "form":
-            Form.action = a.get("action", "")
-        elif tag == "input" and a.get("type", "text") in ("text", "hidden", "password"):
-            Form.fields.append((a["name"], given.get(a["name"], a.get("value", ""))))
-Form().feed(open(folder + "/form.html", encoding="latin-1").read())
-body = urllib.parse.urlencode(Form.fields)
-query = Form.action.split("?", 1)[1] if "?" in Form.action else ""
-args = [(k, v) for k, v in urllib.parse.parse_qsl(query) if not k.startswith("<@")]
-args += urllib.parse.parse_qsl(body, keep_blank_values=True)
-for k, v in args:
-    print(k + "\t" + v)
-)");
-    std::vector<std::pair<std::string, std::string>> args;
-    FILE* out = ::popen(("python3 " + folder + "/post.py " + folder).c_str(), "r");
-    if (out == nullptr)
-        return args;
-    char line[512];
-    while (std::fgets(line, sizeof line, out) != nullptr) {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        const size_t tab = text.find('\t');
-        if (tab != std::string::npos)
-            args.emplace_back(text.substr(0, tab), text.substr(tab + 1));
-    }
-    ::pclose(out);
-    return args;
 }
 
 // The Field Properties dialog as small as it can be: a real dialog the modal script answers.
@@ -209,6 +170,18 @@ protected:
         std::unique_ptr<CDSPref> definition(CDSPref::FromSourceSpecification(action));
         return definition != nullptr ? Str(definition->GetName()) : std::string();
     }
+    // The names below a builder's entry in the tree, in tree order.
+    static std::vector<std::string> GroupNames(CTreeCtrl& tree, HTREEITEM entry) {
+        std::vector<std::string> names;
+        for (HTREEITEM child = tree.GetChildItem(entry); child != nullptr;
+             child = tree.GetNextSiblingItem(child)) {
+            names.push_back(Str(tree.GetItemText(child)));
+            for (const std::string& name : GroupNames(tree, child))
+                names.push_back(name);
+        }
+        return names;
+    }
+    std::vector<std::string> GroupNames() { return GroupNames(Tree(), item->GetTreeEntry(1)); }
     // A form column as the list shows it.
     static CNRFormColumnInfo* Column(Editor& editor, int row) {
         return dynamic_cast<CNRFormColumnInfo*>(editor.GetColumnList().GetItemRecord(row));
@@ -252,6 +225,42 @@ TEST_F(RecordBuilder, OpensInItsFrameWithToolBarListAndColumnOptions) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_NE(shot.pixel(5, 5), shot.pixel(shot.width() / 2, shot.height() - 20));
     Close(editor);
+}
+
+// A builder's tool bar shows the pictures of its resource's bitmap when the program has one,
+// else it names each button by its tip.
+TEST_F(RecordBuilder, ToolBarButtonsShowPicturesOnlyWhenTheBitmapExists) {
+    static const UINT commands[] = {nb::ID_RB_HEADER_HTML, 0, nb::ID_RB_FOOTER_HTML};
+    static const corvane::res::ToolBarTemplate bar = {16, 15, commands};
+    constexpr UINT kWithPictures = 31901, kWithout = 31902;
+    corvane::res::RegisterToolBar(kWithPictures, &bar);
+    corvane::res::RegisterToolBar(kWithout, &bar);
+    QImage strip(32, 15, QImage::Format_RGB32);
+    strip.fill(Qt::darkBlue);
+    static const QByteArray png = corvane::res::EncodePng(strip);
+    corvane::res::RegisterImage(corvane::res::ImageKind::kBitmap, kWithPictures,
+                                corvane::res::BytesOf(png));
+    auto tip = [](UINT command) { return CString(command == nb::ID_RB_HEADER_HTML ? "H" : "F"); };
+    for (const UINT id : {kWithPictures, kWithout}) {
+        CToolBar toolBar;
+        ASSERT_TRUE(toolBar.CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
+                                     CRect(0, 0, 0, 0), id));
+        ASSERT_TRUE(nb::LoadBuilderButtons(toolBar, id, tip)) << id;
+        const bool pictures = id == kWithPictures;
+        for (const int index : {0, 2}) {
+            QToolButton* button = toolBar.ButtonWidget(index);
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_EQ(!button->icon().isNull(), pictures) << id << " " << index;
+            EXPECT_EQ(Str(toolBar.GetButtonText(index)),
+                      pictures ? "" : (index == 0 ? "H" : "F"))
+                << id << " " << index;
+        }
+        toolBar.DestroyWindow();
+    }
+    CToolBar missing;
+    ASSERT_TRUE(missing.CreateEx(frame));
+    EXPECT_FALSE(nb::LoadBuilderButtons(missing, 31903, tip));
+    missing.DestroyWindow();
 }
 
 TEST_F(RecordBuilder, ANewActionGetsTheDefaultTextsAndASavedOneLoads) {
@@ -356,6 +365,30 @@ TEST_F(RecordBuilder, DocumentCommandsRunTheirDialogsAndPages) {
     // The stored default goes again, so that later forms start from the built-in format.
     app->WriteProfileString("Record Builder Page Format", nullptr, nullptr);
 
+    // The HTML commands open one frame with the builder's three pages, the asked one in front;
+    // the next command brings the same frame forward.
+    struct PageCase {
+        UINT command;
+        int tab;
+    };
+    const PageCase pages[] = {{nb::ID_RB_FOOTER_HTML, 1},
+                              {nb::ID_RB_HEADER_HTML, 0},
+                              {nb::ID_RB_RESPONSE_HTML, 2}};
+    CMDIChildHTMLWnd* html = nullptr;
+    for (const PageCase& c : pages) {
+        Command(*editor, c.command);
+        auto* shown = dynamic_cast<CMDIChildHTMLWnd*>(item->GetHtmlFrame());
+        ASSERT_NE(shown, nullptr) << c.command;
+        if (html == nullptr)
+            html = shown;
+        EXPECT_EQ(shown, html) << c.command;
+        EXPECT_EQ(html->GetTabs().GetCurSel(), c.tab) << c.command;
+        EXPECT_EQ(frame->MDIGetActive(), html) << c.command;
+    }
+    ASSERT_EQ(html->GetPageCount(), 3);
+    EXPECT_EQ(Str(html->GetPageTitle(2)), "New Record Response");
+    EXPECT_EQ(html->GetActionItem(), item);
+    html->DestroyWindow();
     Close(editor);
 }
 
@@ -385,6 +418,72 @@ TEST_F(RecordBuilder, BuildActionsIsRefusedReadOnlyAndWithoutColumns) {
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
     Close(editor);
     ::chmod(path.c_str(), 0644);
+}
+
+// A builder in a method of a class file: the group goes below it in that method's tree, its
+// actions belong to the method, and the saved class file holds them under the builder.
+TEST_F(RecordBuilder, BuildActionsInAClassFileMethod) {
+    std::string text = Example("two_classes.zcf");
+    const std::string ref = "<ActionRef Ref=\"Cart.Add.Added\" />";
+    ASSERT_NE(text.find(ref), std::string::npos);
+    text.replace(text.find(ref), ref.size(), ref + "<ActionRef Ref=\"Cart.Add.AddProduct\" />");
+    const std::string end = "\t</Actions>";
+    ASSERT_NE(text.find(end), std::string::npos);
+    text.insert(text.find(end),
+                "\t\t<NewRecordBuilderAction UseDevelopmentDataSource=\"TRUE\" DSID=\"\" "
+                "DeploymentDSID=\"\" ID=\"Cart.Add.AddProduct\" Sig=\"igrp\">\n"
+                "\t\t\t<InsertColumns />\n\t\t\t<SaveButtonTitle />\n\t\t\t<ResetButtonTitle />\n"
+                "\t\t\t<PageFormat Border=\"\" BorderColor=\"\" BackgroundColor=\"\" "
+                "CellPadding=\"\" CellSpacing=\"\" />\n\t\t</NewRecordBuilderAction>\n");
+    const std::string classPath = folder + "/cart.zcf";
+    ASSERT_TRUE(corvane::test::WriteFile(classPath, text));
+    CZCFDocument* classFile = OpenClassFileInFrame(classPath);
+    CZCFActionView* view = classFile->GetActionView();
+    ASSERT_NE(view, nullptr);
+    view->ShowMethod("Add");
+    CPtrList* items = view->GetActionItemList();
+    CActionItem* builder = nullptr;
+    for (POSITION pos = items->GetHeadPosition(); pos != nullptr;) {
+        auto* candidate = static_cast<CActionItem*>(items->GetNext(pos));
+        if (candidate->GetName() == "AddProduct")
+            builder = candidate;
+    }
+    ASSERT_NE(builder, nullptr);
+    auto* insertGroup = dynamic_cast<TInsertGroupSpecification*>(builder->GetSpecification());
+    ASSERT_NE(insertGroup, nullptr);
+    CFormInfo form;
+    auto* column = new CNRFormColumnInfo;
+    column->SetColumnName("name");
+    column->SetTableName("products");
+    column->SetFieldTitle("Name");
+    form.AddColumn(column);
+    ASSERT_TRUE(form.WriteToAction(*insertGroup, FALSE, nullptr));
+
+    view->OpenItemEditor(builder);
+    corvane::win::PumpMessages();
+    auto* editor = dynamic_cast<Editor*>(builder->GetFrameEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsClassFileAction());
+    Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    CActionTreeCtrl& tree = view->GetTreeCtrl();
+    const std::vector<std::string> built = GroupNames(tree, builder->GetTreeEntry(1));
+    ASSERT_FALSE(built.empty());
+    EXPECT_NE(std::find(built.begin(), built.end(), "Insert"), built.end());
+    for (POSITION pos = items->GetHeadPosition(); pos != nullptr;) {
+        auto* generated = static_cast<CActionItem*>(items->GetNext(pos));
+        EXPECT_EQ(Str(generated->GetMethodName()), "Add") << Str(generated->GetName());
+    }
+    // Again: the same names.
+    Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    EXPECT_EQ(GroupNames(tree, builder->GetTreeEntry(1)), built);
+    Close(editor);
+
+    ASSERT_TRUE(classFile->OnSaveDocument(classPath.c_str()));
+    const std::string saved = corvane::test::ReadFile(classPath);
+    EXPECT_EQ(modeltest::RunXmllint(saved), 0);
+    EXPECT_NE(saved.find("<ActionRef Ref=\"Cart.Add.AddProduct\">"), std::string::npos);
+    EXPECT_NE(saved.find("ID=\"Cart.Add.Insert\""), std::string::npos);
+    classFile->OnCloseDocument();
 }
 
 TEST_F(RecordBuilder, ATextLongerThanItsFieldIsRefusedAndHoldsTheEditor) {
@@ -425,6 +524,7 @@ public:
     using RecordBuilder::action;
     using RecordBuilder::Close;
     using RecordBuilder::FolderPath;
+    using RecordBuilder::GroupNames;
     using RecordBuilder::Column;
     using RecordBuilder::Command;
     using RecordBuilder::document;
@@ -601,12 +701,17 @@ TEST_P(RecordBuilderCatalogue, DroppedColumnsSelectionsDeletionAndTheBuiltGroup)
     ASSERT_NE(studio.Tree().GetChildItem(group), nullptr);
     ASSERT_NE(studio.Item("Insert"), nullptr);
     ASSERT_NE(studio.Item("Form"), nullptr);
+    // Built again, the new group takes the old one's names.
+    const std::vector<std::string> built = studio.GroupNames();
+    BuilderStudio::Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    EXPECT_EQ(studio.GroupNames(), built);
+    EXPECT_EQ(studio.Item("IfForm1"), nullptr);
 
     // The generated form posted as a browser posts it: the Insert, run through the data
     // library with the posted arguments, stores the row the database then holds.
     CText formHtml;
     studio.Item("Form")->GetSpecification()->GetResultsOutput(formHtml);
-    const auto posted = PostForm(Text(formHtml), {{"id", "41"},
+    const auto posted = corvane::test::PostForm(Text(formHtml), {{"id", "41"},
                                                   {"name", "Tea'pot & co"},
                                                   {"category", "Tea"},
                                                   {"price", "12"},

@@ -10,12 +10,21 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <regex>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/action_harness.h"
+#include "model/property_search.h"
+#include "model/search_action.h"
 #include "model/search_builder_action.h"
+#include "data/dbms_select_generators.h"
+#include "support/array_rows.h"
+#include "support/test_server_context.h"
 #include "platform/afx/dialog.h"
 #include "platform/win32/modal_service.h"
 #include "studio/builders/builder_dialogs.h"
@@ -24,7 +33,9 @@
 #include "studio/builders/search_builder_document.h"
 #include "studio/controls/grid_test_support.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/frame_page_view.h"
 #include "studio/shell/child_frames.h"
+#include "studio/shell/html_frame.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "platform/win32/keyboard.h"
 #include "studio/controls/control_messages.h"
@@ -46,6 +57,7 @@
 #undef LPWSTR
 #undef LPCWSTR
 #include "builder_odbc_catalogue.h"
+#include "posted_form.h"
 
 namespace {
 
@@ -480,6 +492,27 @@ TEST_P(SearchBuilderCatalogue, OrderByShowingColumnsAndTooLongJoins) {
     TRecordsInfo& list = document.GetRecordsInfo();
     ASSERT_EQ(list.m_sortOrder.GetCount(), 1u);
     EXPECT_TRUE(list.GetSortColumn(list.m_sortOrder.GetAt(0))->m_bAscending);
+    // A click on the entry's picture turns its direction, each time a change of the action; a
+    // click on its text does not.
+    struct Click {
+        int x;
+        bool ascending;
+    };
+    for (const Click& c : {Click{8, false}, Click{8, true}, Click{50, true}}) {
+        studio.document->SetModifiedFlag(FALSE);
+        CRect entry;
+        order.GetItemRect(0, &entry);
+        const CPoint at(c.x, entry.top + entry.Height() / 2);
+        corvane::test::ListMouse(order, QEvent::MouseButtonPress, at, Qt::LeftButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+        corvane::test::ListMouse(order, QEvent::MouseButtonRelease, at, Qt::LeftButton,
+                                 Qt::NoButton, Qt::NoModifier);
+        corvane::win::PumpMessages();
+        EXPECT_EQ(list.GetSortColumn(list.m_sortOrder.GetAt(0))->m_bAscending != FALSE,
+                  c.ascending)
+            << c.x;
+        EXPECT_EQ(studio.document->IsModified() != FALSE, c.x < 20) << c.x;
+    }
 
     // Showing a column fills the options, even on a read-only action, without a change; the
     // user's choices are changes.
@@ -527,6 +560,287 @@ TEST_P(SearchBuilderCatalogue, OrderByShowingColumnsAndTooLongJoins) {
     view->GetListJoins().RemoveTail();
     delete join;
     EXPECT_TRUE(view->ValidateInput());
+    SearchBuilder::Close(view);
+}
+
+// The Record Detail set of the action's HTML frame holds the delete-response page while Allow
+// Delete is on and the update-response page while a column may be updated; their commands put
+// them in front, and each tab switches the frame to its own set.
+TEST_P(SearchBuilderCatalogue, TheResponsePagesFollowTheRecordDetailOptions) {
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(studio.OpenFile());
+    View* view = studio.OpenBuilder();
+    ASSERT_NE(view, nullptr);
+    SearchBuilder::ShowTab(*view, 2);
+    auto& detail = static_cast<TDetailsPropPage&>(SearchBuilder::Page(*view, 2));
+    Drop({"products"}, detail.GetColumnList(), {"id", "name", "price"});
+    ASSERT_EQ(detail.GetColumnList().GetCount(), 3);
+    constexpr UINT kHeaderHtml = 32799;
+    SearchBuilder::Command(*view, kHeaderHtml);
+    auto* html = dynamic_cast<CMDIChildHTMLWnd*>(studio.item->GetHtmlFrame());
+    ASSERT_NE(html, nullptr);
+    auto kinds = [html] {
+        std::vector<int> shown;
+        for (int i = 0; i < html->GetPageCount(); ++i) {
+            auto* page = dynamic_cast<corvane::shell::CHtmlPageView*>(html->GetPageView(i));
+            shown.push_back(page != nullptr ? page->GetPageKind() : 0);
+        }
+        return shown;
+    };
+    auto click = [&detail](UINT id) {
+        detail.GetDlgItem(id)->SendMessage(BM_CLICK);
+        corvane::win::PumpMessages();
+    };
+    EXPECT_EQ(kinds(), (std::vector<int>{5020, 5021}));
+
+    click(TDetailsPropPage::IDC_DELETE);
+    EXPECT_EQ(kinds(), (std::vector<int>{5020, 5021, 5022}));
+    EXPECT_EQ(html->GetTabs().GetCurSel(), 0);
+    detail.GetColumnList().SelectOnly(2);
+    detail.SendMessage(WM_COMMAND, MAKEWPARAM(TDetailsPropPage::IDC_LIST, LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(detail.GetColumnList().m_hWnd));
+    click(TDetailsPropPage::IDC_UPDATE);
+    EXPECT_EQ(kinds(), (std::vector<int>{5020, 5021, 5022, 5023}));
+    struct Case {
+        UINT command;
+        int tab;
+    };
+    for (const Case& c : {Case{605, 2}, Case{606, 3}, Case{kHeaderHtml, 0}}) {
+        SearchBuilder::Command(*view, c.command);
+        EXPECT_EQ(html->GetTabs().GetCurSel(), c.tab) << c.command;
+        EXPECT_EQ(studio.item->GetHtmlFrame(), html) << c.command;
+    }
+
+    // The Record List tab shows its own set; back on the Record Detail tab, its pages return.
+    SearchBuilder::ShowTab(*view, 1);
+    EXPECT_EQ(kinds(), (std::vector<int>{5010, 5011}));
+    SearchBuilder::ShowTab(*view, 2);
+    EXPECT_EQ(kinds(), (std::vector<int>{5020, 5021, 5022, 5023}));
+
+    // Off again: each page goes with its option.
+    click(TDetailsPropPage::IDC_DELETE);
+    EXPECT_EQ(kinds(), (std::vector<int>{5020, 5021, 5023}));
+    detail.GetColumnList().SelectOnly(2);
+    detail.SendMessage(WM_COMMAND, MAKEWPARAM(TDetailsPropPage::IDC_LIST, LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(detail.GetColumnList().m_hWnd));
+    click(TDetailsPropPage::IDC_UPDATE);
+    EXPECT_EQ(kinds(), (std::vector<int>{5020, 5021}));
+    html->DestroyWindow();
+    SearchBuilder::Close(view);
+}
+
+// Each page's Attributes commands: its HTML pages in the action's HTML frame, its Page Format
+// and Button Titles dialogs. Delete in an edit of the page deletes text, not columns.
+TEST_P(SearchBuilderCatalogue, EachPagesAttributesCommandsAndDeleteInAnEdit) {
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(studio.OpenFile());
+    View* view = studio.OpenBuilder();
+    ASSERT_NE(view, nullptr);
+    constexpr UINT kButtonTitles = 32796, kFooterHtml = 32797, kPageFormat = 32798,
+                   kHeaderHtml = 32799, kNoResultsHtml = 32774;
+    struct Case {
+        int tab;
+        UINT command;
+        int page;     // the HTML page in front afterwards; 0 for a dialog
+        UINT dialog;  // the dialog the command runs; 0 for an HTML page
+    };
+    const Case cases[] = {
+        {0, kHeaderHtml, 5000, 0},
+        {0, kFooterHtml, 5001, 0},
+        {0, kNoResultsHtml, 5002, 0},
+        {0, kPageFormat, 0, CPageFormatDlg::IDD},
+        {0, kButtonTitles, 0, CButtonTitlesDlg::IDD},
+        {1, kFooterHtml, 5011, 0},
+        {1, kHeaderHtml, 5010, 0},
+        {1, kPageFormat, 0, CPageFormatDlg::IDD},
+        {2, kFooterHtml, 5021, 0},
+        {2, kPageFormat, 0, CPageFormatDlg::IDD},
+        {2, kButtonTitles, 0, CButtonTitlesDlg::IDD},
+    };
+    for (const Case& c : cases) {
+        SearchBuilder::ShowTab(*view, c.tab);
+        if (c.dialog != 0)
+            corvane::modal::ExpectDialog(c.dialog, IDCANCEL);
+        SearchBuilder::Command(*view, c.command);
+        EXPECT_TRUE(corvane::modal::VerifyAndClear()) << c.tab << " " << c.command;
+        if (c.page == 0)
+            continue;
+        auto* html = dynamic_cast<CMDIChildHTMLWnd*>(studio.item->GetHtmlFrame());
+        ASSERT_NE(html, nullptr) << c.command;
+        auto* shown = dynamic_cast<corvane::shell::CHtmlPageView*>(
+            html->GetPageView(html->GetTabs().GetCurSel()));
+        ASSERT_NE(shown, nullptr) << c.command;
+        EXPECT_EQ(shown->GetPageKind(), c.page) << c.tab << " " << c.command;
+    }
+    if (CFrameWnd* html = studio.item->GetHtmlFrame())
+        html->DestroyWindow();
+
+    SearchBuilder::ShowTab(*view, 0);
+    TSizablePropPage& search = SearchBuilder::Page(*view, 0);
+    Drop({"products"}, search.GetColumnList(), {"name"});
+    search.GetColumnList().SelectOnly(0);
+    search.SendMessage(WM_COMMAND, MAKEWPARAM(TSizablePropPage::IDC_COLUMNS, LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(search.GetColumnList().m_hWnd));
+    corvane::win::PumpMessages();
+    CWnd* title = search.GetDlgItem(TSizablePropPage::IDC_TITLE);
+    title->SetFocus();
+    title->SendMessage(EM_SETSEL, 0, 1);
+    search.SendMessage(WM_GRIDLIST_DELETE, 0, 0);
+    corvane::win::PumpMessages();
+    EXPECT_EQ(search.GetColumnList().GetCount(), 1);
+    EXPECT_EQ(WindowText(*title), "ame");
+    SearchBuilder::Close(view);
+}
+
+// Find and replace reach each searchable edit of the Record List and Record Detail pages: a
+// column's title, image path and decimals, and the list's maximum.
+TEST_P(SearchBuilderCatalogue, FindAndReplaceReachEverySearchableEdit) {
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(studio.OpenFile());
+    View* view = studio.OpenBuilder();
+    ASSERT_NE(view, nullptr);
+    TSearchBuilder& document = *view->GetBuilderDocument();
+    for (int tab : {1, 2}) {
+        SearchBuilder::ShowTab(*view, tab);
+        Drop({"products"}, SearchBuilder::Page(*view, tab).GetColumnList(), {"name", "price"});
+        ASSERT_EQ(SearchBuilder::Page(*view, tab).GetColumnList().GetCount(), 2) << tab;
+    }
+    // name shows an image from a folder, price a number with decimals.
+    for (TInfoBase* model : std::initializer_list<TInfoBase*>{&document.GetRecordsInfo(),
+                                                              &document.GetDetailsInfo()}) {
+        TColumnInfo* name = model->OrderedColumns()[0];
+        name->m_dwDisplayKind = corvane::builders::MakeCode("imgf");
+        name->m_strImagePath = "/pictures/old/";
+        TColumnInfo* price = model->OrderedColumns()[1];
+        price->m_dwDisplayKind = corvane::builders::MakeCode("ntxt");
+        price->m_dwFormat = corvane::builders::MakeCode("ncom");
+        price->m_strDecimalPlaces = "12";
+    }
+    // The image path edits take what the action can store.
+    for (int tab : {1, 2})
+        EXPECT_EQ(SearchBuilder::Page(*view, tab)
+                      .GetDlgItem(TSizablePropPage::IDC_IMAGE)
+                      ->SendMessage(EM_GETLIMITTEXT),
+                  127)
+            << tab;
+    document.GetRecordsInfo().m_nMaxRows = 250;
+    SearchBuilder::ShowTab(*view, 1);
+    SearchBuilder::Page(*view, 1).GetDlgItem(TRecordsPropPage::IDC_LIMIT)->SetWindowText("250");
+
+    struct Case {
+        int tab;
+        int property;
+        int row;
+        int start;
+        int length;
+        const char* replacement;
+        std::function<std::string()> stored;
+    };
+    TColumnInfo* listName = document.GetRecordsInfo().OrderedColumns()[0];
+    TColumnInfo* listPrice = document.GetRecordsInfo().OrderedColumns()[1];
+    TColumnInfo* detailName = document.GetDetailsInfo().OrderedColumns()[0];
+    TColumnInfo* detailPrice = document.GetDetailsInfo().OrderedColumns()[1];
+    const Case cases[] = {
+        {1, TSearchGroupSpecification::kPropertyListTitle, 1, 0, 2, "Co",
+         [&] { return Str(listPrice->m_strLabel); }},
+        {1, TSearchGroupSpecification::kPropertyListImagePath, 0, 10, 3, "new",
+         [&] { return Str(listName->m_strImagePath); }},
+        {1, TSearchGroupSpecification::kPropertyListDecimals, 1, 0, 2, "3",
+         [&] { return Str(listPrice->m_strDecimalPlaces); }},
+        {1, TSearchGroupSpecification::kPropertyMaxRows, 0, 0, 3, "40",
+         [&] { return std::to_string(document.GetRecordsInfo().m_nMaxRows); }},
+        {2, TSearchGroupSpecification::kPropertyDetailTitle, 0, 0, 4, "Label",
+         [&] { return Str(detailName->m_strLabel); }},
+        {2, TSearchGroupSpecification::kPropertyDetailImagePath, 0, 1, 8, "photos",
+         [&] { return Str(detailName->m_strImagePath); }},
+        {2, TSearchGroupSpecification::kPropertyDetailDecimals, 1, 1, 1, "0",
+         [&] { return Str(detailPrice->m_strDecimalPlaces); }},
+    };
+    const std::string expected[] = {"Coice", "/pictures/new/", "3", "40", "Label",
+                                    "/photos/old/", "10"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SearchBuilder::ShowTab(*view, c.tab);
+        CActionMatch match;
+        match.SetLocation(c.property, c.row);
+        match.SetRange(c.start, c.length);
+        view->ShowMatch(match);
+        studio.document->SetModifiedFlag(FALSE);
+        view->ReplaceMatch(match, 0, c.replacement);
+        corvane::win::PumpMessages();
+        EXPECT_EQ(c.stored(), expected[i]) << c.property;
+        EXPECT_TRUE(studio.document->IsModified()) << c.property;
+    }
+    // A search from the start of a page begins at its first column's title.
+    for (const auto& [tab, property] : {std::pair{1, int{TSearchGroupSpecification::kPropertyListTitle}},
+                                        std::pair{2, int{TSearchGroupSpecification::kPropertyDetailTitle}}}) {
+        SearchBuilder::ShowTab(*view, tab);
+        CActionMatch match;
+        ASSERT_TRUE(view->GetFindStart(match, TRUE)) << tab;
+        EXPECT_EQ(match.GetPropertyId(), property);
+        EXPECT_EQ(match.GetItem(), 0);
+    }
+    SearchBuilder::Close(view);
+}
+
+// The group Build Actions made, run on the database: the search form read with html.parser and
+// posted as a browser posts it, its arguments run the Record List search, and the detail
+// search finds the listed row by its key.
+TEST_P(SearchBuilderCatalogue, TheBuiltGroupFindsWhatItsSearchFormAsks) {
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(studio.OpenFile());
+    View* view = studio.OpenBuilder();
+    ASSERT_NE(view, nullptr);
+    Drop({"products"}, SearchBuilder::Page(*view, 0).GetColumnList(), {"name"});
+    SearchBuilder::ShowTab(*view, 1);
+    Drop({"products"}, SearchBuilder::Page(*view, 1).GetColumnList(), {"name", "price"});
+    SearchBuilder::ShowTab(*view, 2);
+    Drop({"products"}, SearchBuilder::Page(*view, 2).GetColumnList(), {"id", "name"});
+    SearchBuilder::Command(*view, kBuildActions);
+    CActionItem* form = studio.Item("Form");
+    CActionItem* list = studio.Item("RecordList");
+    CActionItem* detail = studio.Item("RecordDetail");
+    ASSERT_TRUE(form != nullptr && list != nullptr && detail != nullptr);
+
+    CText formHtml;
+    form->GetSpecification()->GetResultsOutput(formHtml);
+    const auto posted = corvane::test::PostForm(Text(formHtml), {{"name", "Gre"}});
+    corvane::test::TestServerContext server;
+    auto run = [&](TQuerySpecification* action,
+                   const std::vector<std::pair<std::string, std::string>>& args) {
+        corvane::test::TestRequest request(&server);
+        for (const auto& [name, value] : args)
+            request.AddArg(CText(name.c_str()), CText(value.c_str()));
+        auto data = corvane::test::MakeSource(login_, &request);
+        EXPECT_EQ(data->OpenConnection(0, 0), 0);
+        auto* search = dynamic_cast<TSearchSpecification*>(action);
+        EXPECT_NE(search, nullptr);
+        TODBCSelectGenerator generator(&request, search, data.get());
+        generator.Generate();
+        EXPECT_EQ(generator.Execute(), 0) << corvane::test::Str(generator.GetStatement());
+        Array rows("resultSet", "LOC@1", &server.local, 0, 0);
+        generator.FetchInto(&rows);
+        return corvane::test::ArrayRows(rows, 1);
+    };
+    std::vector<std::pair<std::string, std::string>> listArgs = posted;
+    listArgs.emplace_back("_start", "1");
+    const auto listed = run(list->GetSpecification(), listArgs);
+    ASSERT_EQ(listed.size(), 1u) << ::testing::PrintToString(posted);
+    EXPECT_EQ(listed[0].back(), GetParam().postgres ? "3.50" : "3.5");
+    EXPECT_NE(std::find(listed[0].begin(), listed[0].end(), "Green"), listed[0].end());
+    CCriteriaArray keys;
+    static_cast<TSearchSpecification*>(detail->GetSpecification())->GetCriteria(keys);
+    ASSERT_EQ(keys.GetCount(), 1u);
+    std::smatch argument;
+    const std::string criterion = keys.At(0).value;
+    ASSERT_TRUE(std::regex_search(criterion, argument, std::regex("<@ARG ([A-Za-z0-9_]+)>")))
+        << criterion;
+    EXPECT_EQ(run(detail->GetSpecification(), {{argument[1], "1"}}),
+              (corvane::test::ArrayRowTexts{{"1", "Green"}}));
     SearchBuilder::Close(view);
 }
 

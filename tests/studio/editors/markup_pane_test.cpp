@@ -22,6 +22,7 @@
 #include "platform/afx/doc_template.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/editors_fixture.h"
+#include "studio/editors/frame_page_view.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/result_html_views.h"
 #include "studio/services/broadcast.h"
@@ -32,24 +33,6 @@
 #include "studio/workspace/core/project_item.h"
 
 namespace {
-
-// The text editor's HTML page view is not in this program: a page of the HTML frame is the
-// plain action-text view, as the frame asks for it by name.
-class FramePageView : public CActionHtmlEditView {
-public:
-    static CObject* CreateObject() { return new FramePageView; }
-    static CRuntimeClass* GetThisClass() {
-        static CRuntimeClass rc = {"CHTMLView",
-                                   static_cast<int>(sizeof(FramePageView)),
-                                   0xFFFF,
-                                   &FramePageView::CreateObject,
-                                   &CActionHtmlEditView::GetThisClass,
-                                   nullptr};
-        return &rc;
-    }
-    CRuntimeClass* GetRuntimeClass() const override { return GetThisClass(); }
-};
-const AFX_CLASSINIT kFramePageInit(FramePageView::GetThisClass());
 
 std::string TextOf(CWnd* pWnd) {
     CString text;
