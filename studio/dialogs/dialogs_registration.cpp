@@ -7,6 +7,7 @@
 #include "studio/dialogs/build_option_dialogs.h"
 #include "studio/dialogs/conversion_dialogs.h"
 #include "studio/dialogs/file_pages.h"
+#include "studio/dialogs/find_dialog.h"
 #include "studio/dialogs/font_color_dialog.h"
 #include "studio/dialogs/method_page.h"
 #include "studio/dialogs/property_dlg.h"
@@ -58,6 +59,14 @@ void RegisterDialogs() {
             return otherHtmlTools ? otherHtmlTools(kind, layout, html) : FALSE;
         };
     RegisterConversionDialogs();
+    corvane::shell::Services().createFindDialog =
+        [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
+        auto* pDialog = new CFindDialog(parent);
+        if (pDialog->GetSafeHwnd() != nullptr)
+            return pDialog;
+        delete pDialog;
+        return nullptr;
+    };
 }
 
 }  // namespace corvane::dialogs
