@@ -9,6 +9,7 @@
 #include "studio/dialogs/data_source_dialogs.h"
 #include "studio/dialogs/data_source_pages.h"
 #include "studio/dialogs/file_pages.h"
+#include "studio/dialogs/find_dialog.h"
 #include "studio/dialogs/font_color_dialog.h"
 #include "studio/dialogs/method_page.h"
 #include "studio/dialogs/object_pages.h"
@@ -74,6 +75,14 @@ void RegisterDialogs() {
     RegisterPage<CPropertySiteGeneralPage>(kPageSite);
     RegisterPage<CPropertyObjectGeneralPage>(kPageObjectGeneral);
     RegisterPage<CPropertyObjectDetailsPage>(kPageObjectDetails);
+    corvane::shell::Services().createFindDialog =
+        [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
+        auto* pDialog = new CFindDialog(parent);
+        if (pDialog->GetSafeHwnd() != nullptr)
+            return pDialog;
+        delete pDialog;
+        return nullptr;
+    };
 }
 
 }  // namespace corvane::dialogs

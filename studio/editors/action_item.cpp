@@ -310,6 +310,9 @@ void CActionItem::UpdateEditorTitles() {
 }
 
 void CActionItem::CloseEditors(BOOL bRefocus) {
+    // The find dialogs keep the item of their last match and of their walk.
+    if (corvane::shell::CMainFrameServices* pMain = corvane::shell::MainFrameServices())
+        pMain->ForgetActionItem(this);
     if (CActionWindow* pEditor = m_pFrameEditor) {
         m_pFrameEditor = nullptr;
         if (CFrameWnd* pFrame = pEditor->GetParentFrame())

@@ -1,5 +1,7 @@
 #include "studio/editors/action_window.h"
 
+#include "model/property_search.h"
+
 #include "model/search_action.h"
 #include "model/source_specification.h"
 #include "platform/afx/doc_template.h"
@@ -139,6 +141,13 @@ void CActionWindow::SaveAction() {
 void CActionWindow::UpdateCommandFlags(int actionType) {
     if (CActionWindowDoc* pDoc = GetEditorDocument())
         pDoc->SetActionType(actionType);
+}
+
+BOOL CActionWindow::GetFindStart(CActionMatch& match, BOOL bFromTop) {
+    (void)bFromTop;
+    match.SetLocation(0, -1);
+    match.SetRange(0, 0);
+    return FALSE;
 }
 
 void CActionWindow::DetachAction() {

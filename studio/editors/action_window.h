@@ -18,6 +18,7 @@
 #include "studio/services/shell_services.h"
 
 class CActionItem;
+class CActionMatch;
 class CActionTreeCtrl;
 class CActionWindowDoc;
 class CColumnBaseInfo;
@@ -54,6 +55,12 @@ public:
     virtual void ReloadFromAction() {}
     // Enables the controls from m_bEditable.
     virtual void EnableControls() {}
+    // Where a find starts in the editor (the focused control and its caret, or the first
+    // property from the top; rows from 0, -1 for a whole control). An editor without texts of
+    // its own leaves the match at the action's first property.
+    virtual BOOL GetFindStart(CActionMatch& match, BOOL bFromTop);
+    // Selects a found match in the control that shows it.
+    virtual void ShowMatch(const CActionMatch& match) { (void)match; }
     // Forgets the bound item without writing to it: the item is going away.
     virtual void DetachAction();
     // Writes the controls back and lets the item go, as the window's end does, while the view

@@ -11,12 +11,14 @@
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
 
+class CActionItem;
 class CActionMatch;
 class CWnd;
 class SECStatusBar;
 
 namespace corvane::shell {
 
+class CSearchDialog;
 class CSourceControlClient;
 class CWorkspaceWindowBase;
 struct CPaletteEntry;
@@ -42,6 +44,15 @@ public:
     }
     // The find and replace dialogs stop searching in the window, which goes away.
     virtual void ForgetSearchTarget(CWnd* pWnd) { (void)pWnd; }
+    // Both dialogs forget the action item as their last match: its editors are going away.
+    virtual void ForgetActionItem(CActionItem* pItem) { (void)pItem; }
+    // A find or replace dialog destroyed itself; the frame forgets its pointer.
+    virtual void OnSearchDialogClosed(CSearchDialog* pDialog) { (void)pDialog; }
+    // The text the find dialogs start with; setting it keeps its first line.
+    virtual CString GetFindString() const { return CString(); }
+    virtual void SetFindString(LPCSTR lpszText) { (void)lpszText; }
+    // TRUE without a project or when the project holds no item.
+    virtual BOOL IsProjectEmpty() { return TRUE; }
     virtual SECStatusBar& GetStatusBar() = 0;
     // The docking workspace window; null before it is made.
     virtual CWorkspaceWindowBase* GetWorkspaceWindow() const = 0;

@@ -273,6 +273,8 @@ public:
     virtual void RefreshScope() = 0;
     // Forgets the search target when it is the window.
     virtual void ForgetTarget(CWnd* pWnd) = 0;
+    // Forgets the item as the last match shown: its editors are going away.
+    virtual void ForgetActionItem(CActionItem* pItem) { (void)pItem; }
 };
 
 // The HTML tools palette's definitions.

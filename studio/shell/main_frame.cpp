@@ -488,6 +488,20 @@ void CMainFrame::ForgetSearchTarget(CWnd* pWnd) {
         m_pReplaceDialog->ForgetTarget(pWnd);
 }
 
+void CMainFrame::ForgetActionItem(CActionItem* pItem) {
+    if (m_pFindDialog != nullptr)
+        m_pFindDialog->ForgetActionItem(pItem);
+    if (m_pReplaceDialog != nullptr)
+        m_pReplaceDialog->ForgetActionItem(pItem);
+}
+
+void CMainFrame::OnSearchDialogClosed(corvane::shell::CSearchDialog* pDialog) {
+    if (pDialog == m_pFindDialog)
+        m_pFindDialog = nullptr;
+    if (pDialog == m_pReplaceDialog)
+        m_pReplaceDialog = nullptr;
+}
+
 // --- Project and documents ---------------------------------------------------------------------
 
 BOOL CMainFrame::IsProjectEmpty() {

@@ -107,8 +107,11 @@ public:
     void OnFindDialogClosed() { m_pFindDialog = nullptr; }
     void OnReplaceDialogClosed() { m_pReplaceDialog = nullptr; }
     void ForgetSearchTarget(CWnd* pWnd) override;
+    void ForgetActionItem(CActionItem* pItem) override;
+    void OnSearchDialogClosed(corvane::shell::CSearchDialog* pDialog) override;
+    CString GetFindString() const override { return m_strLastFind; }
 
-    BOOL IsProjectEmpty();
+    BOOL IsProjectEmpty() override;
     // Opens a project file as the current project and shows the project tab; TRUE on success.
     BOOL OpenProject(LPCSTR lpszPath);
     // Offers the project file and the open documents that changed on disk (or, with
@@ -201,7 +204,7 @@ public:
     // Status bar text (null: "Ready"), and the find and replace strings (their first line).
     void SetStatusText(LPCSTR lpszText, int pane) override;
     void SetStatusText(UINT nID, int pane);
-    void SetFindString(LPCSTR lpszText);
+    void SetFindString(LPCSTR lpszText) override;
     void SetReplaceString(LPCSTR lpszText);
     // The Actions bar's entry of the selected palette command; null for Select or no bar.
     corvane::shell::CPaletteEntry* GetSelectedPaletteEntry() override;
