@@ -197,6 +197,9 @@ BOOL CSQLQueryWindow::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
         !m_splitter.CreateView(1, 0, RUNTIME_CLASS(CSQLQueryResultsView), CSize(0, 160),
                                pContext))
         return FALSE;
+    // The views' initial heights apply only once laid out; the results row takes what the text
+    // leaves, which without this was nothing: the text view's own preferred height filled it all.
+    m_splitter.RecalcLayout();
     m_bClientMade = TRUE;
     // The commands reach the document through the active view: the SQL text is where typing goes.
     if (CSQLQueryTextView* pText = GetTextView())

@@ -776,6 +776,15 @@ def changed_region(before, after, window):
     return min(xs), min(ys), max(xs) + 1, max(ys) + 1
 
 
+def changed_lines(before, after, region):
+    """The [top, bottom) runs of screen rows inside the region (left, top, right, bottom) where
+    dark text appeared or changed: one per line of text written."""
+    left, top, right, bottom = region
+    flags = [any(after.grey(x, y) < 90 and after.grey(x, y) != before.grey(x, y)
+                 for x in range(left, right)) for y in range(top, bottom)]
+    return [(top + a, top + b) for a, b in runs(flags, 2)]
+
+
 def search_editor(s):
     """Opens the Search action in its editor from the actions tree, clicks through its tabs,
     closes it by its tab and leaves by File > Exit; nothing was edited, so the file is kept as
@@ -921,7 +930,12 @@ def sql_query_window(s):
     s.x("xdotool", "key", "ctrl+e")
     s.settle()
     ran = s.screenshot("search-run")
-    changed_region(after, ran, s.geometry(s.window))
+    # The grid below the SQL text shows the headings and the four products dearer than 50
+    # (the window's status pane changes too).
+    lines = changed_lines(after, ran, changed_region(after, ran, s.geometry(s.window)))
+    if len(lines) < 6:
+        raise CaseFailed("running the action's SQL changed %d lines of text on the screen, "
+                         "not a grid of rows: %s" % (len(lines), lines))
     s.expect_running("running the action's SQL")
     s.x("xdotool", "key", "ctrl+End", "Return")
     s.x("xdotool", "type", "--delay", "30", "insert into categories values ('Garden', 'Outdoor')")

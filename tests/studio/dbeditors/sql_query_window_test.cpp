@@ -44,6 +44,13 @@ std::string Text(const CWnd& wnd) {
     return std::string(text);
 }
 
+// A window's place on the screen, as a user sees it.
+CRect ScreenRect(const CWnd& wnd) {
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    return rect;
+}
+
 std::string Sqlite(const std::string& sql) {
     return corvane::test::RunSqlOutside(nullptr, sql);
 }
@@ -143,6 +150,62 @@ TEST_F(SqlQueryWindow, OpensWithItsToolBarAndABlankGrid) {
     // Opening again raises the same window.
     app->OpenQueryTool();
     EXPECT_EQ(doc->GetFrame(), tool);
+}
+
+TEST_F(SqlQueryWindow, TextAboveAndResultsBelowShowAtEverySize) {
+    CSQLQueryResultsView* results = tool->GetResultsView();
+    CSQLResultsGrid& grid = sheet->GetResultsPage().GetGrid();
+    CRect lastResults;
+    CRect lastGrid;
+    // The SQL text keeps its 100 pixels; the results take the rest down to the status bar, the
+    // sheet fills them and the grid fills the Results page below the tabs.
+    auto expectPanes = [&](const char* when) {
+        SCOPED_TRACE(when);
+        QApplication::processEvents();
+        const CRect textRect = ScreenRect(*text);
+        const CRect resultsRect = ScreenRect(*results);
+        const CRect gridRect = ScreenRect(grid);
+        EXPECT_EQ(textRect.Height(), 100);
+        EXPECT_GE(textRect.top, ScreenRect(tool->GetToolBar()).bottom);
+        EXPECT_LE(textRect.bottom, resultsRect.top);
+        EXPECT_GE(resultsRect.Height(), 60);
+        EXPECT_LE(resultsRect.bottom, ScreenRect(tool->GetStatusBar()).top);
+        EXPECT_GE(resultsRect.bottom, ScreenRect(tool->GetStatusBar()).top - 4);
+        EXPECT_EQ(ScreenRect(*sheet), resultsRect);
+        EXPECT_TRUE(grid.IsWindowVisible());
+        EXPECT_GE(gridRect.Height(), resultsRect.Height() - 40);
+        EXPECT_GE(gridRect.top, resultsRect.top);
+        EXPECT_LE(gridRect.bottom, resultsRect.bottom);
+        EXPECT_GE(grid.GetCountPerPage(), 2);
+        lastResults = resultsRect;
+        lastGrid = gridRect;
+    };
+    expectPanes("as opened");
+
+    ChooseSqlite();
+    Type("SELECT id, name FROM customers ORDER BY id");
+    CtrlE();
+    ASSERT_EQ(grid.GetItemCount(), 3) << Log();
+    expectPanes("showing rows");
+    const CRect opened = lastResults;
+    const CRect openedGrid = lastGrid;
+
+    CRect window;
+    tool->GetWindowRect(&window);
+    tool->MoveWindow(0, 0, window.Width() + 90, window.Height() + 120);
+    expectPanes("made larger");
+    EXPECT_EQ(lastResults.Height(), opened.Height() + 120);
+    EXPECT_EQ(lastResults.Width(), opened.Width() + 90);
+    EXPECT_EQ(lastGrid.Height(), openedGrid.Height() + 120);
+
+    // The log fills its page as the grid does, and the grid is back whole after the log.
+    sheet->ShowLogs(doc->GetSession().GetLogs());
+    QApplication::processEvents();
+    CEdit& log = sheet->GetLogsPage().GetLogEdit();
+    EXPECT_TRUE(log.IsWindowVisible());
+    EXPECT_EQ(ScreenRect(log).Height(), lastGrid.Height());
+    sheet->SetActivePage(&sheet->GetResultsPage());
+    expectPanes("back from the log");
 }
 
 TEST_F(SqlQueryWindow, TypedSqlRunsWithCtrlEIntoTheGrid) {
