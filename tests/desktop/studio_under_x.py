@@ -930,12 +930,12 @@ def sql_query_window(s):
     s.x("xdotool", "key", "ctrl+e")
     s.settle()
     ran = s.screenshot("search-run")
-    # The grid below the SQL text shows the headings and the four products dearer than 50
-    # (the window's status pane changes too).
+    # The grid below the SQL text shows the four products dearer than 50, one row under the
+    # other (its lines join them into one block of changed text).
     lines = changed_lines(after, ran, changed_region(after, ran, s.geometry(s.window)))
-    if len(lines) < 6:
-        raise CaseFailed("running the action's SQL changed %d lines of text on the screen, "
-                         "not a grid of rows: %s" % (len(lines), lines))
+    if not any(b - a >= 4 * 12 for a, b in lines):
+        raise CaseFailed("running the action's SQL showed no rows on the screen; lines of text "
+                         "changed: %s" % lines)
     s.expect_running("running the action's SQL")
     s.x("xdotool", "key", "ctrl+End", "Return")
     s.x("xdotool", "type", "--delay", "30", "insert into categories values ('Garden', 'Outdoor')")

@@ -12,10 +12,12 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QToolButton>
 #include <string>
 #include <vector>
 
 #include "model/direct_dbms_action.h"
+#include "platform/afx/dc.h"
 #include "platform/win32/modal_service.h"
 #include "studio/controls/control_messages.h"
 #include "studio/dbeditors/database_editors.h"
@@ -206,6 +208,57 @@ TEST_F(SqlQueryWindow, TextAboveAndResultsBelowShowAtEverySize) {
     EXPECT_EQ(ScreenRect(log).Height(), lastGrid.Height());
     sheet->SetActivePage(&sheet->GetResultsPage());
     expectPanes("back from the log");
+}
+
+// Buttons, the data source's name, the "Max. Matches:" label and the box lie side by side, each
+// wide enough for its text, whatever the name.
+TEST_F(SqlQueryWindow, ToolBarControlsDoNotOverlap) {
+    CSQLQueryToolBar& bar = tool->GetToolBar();
+    const struct {
+        const char* name;
+        bool fits;  // the whole bar fits the window's first width
+    } cases[] = {{"None", true}, {kSqliteDsn, true}, {"A data source with a rather long name", false}};
+    for (const auto& [name, fits] : cases) {
+        SCOPED_TRACE(name);
+        bar.SetDataSourceName(name);
+        QApplication::processEvents();
+        std::vector<std::pair<std::string, CRect>> parts;
+        for (int i = 0; i < bar.GetCount(); ++i) {
+            QToolButton* button = bar.ButtonWidget(i);
+            if (button == nullptr || !button->isVisible())
+                continue;
+            // A picture, or a text that fits (a wider one spills into its neighbours).
+            EXPECT_FALSE(button->icon().isNull() && button->text().isEmpty()) << i;
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
+                << i;
+            const QPoint at = button->mapToGlobal(QPoint(0, 0));
+            parts.emplace_back("button " + std::to_string(i),
+                               CRect(at.x(), at.y(), at.x() + button->width(),
+                                     at.y() + button->height()));
+        }
+        parts.emplace_back("name", ScreenRect(bar.GetNameLabel()));
+        parts.emplace_back("Max. Matches label", ScreenRect(bar.GetMaxLabel()));
+        parts.emplace_back("Max. Matches box", ScreenRect(bar.GetMaxMatches()));
+        for (size_t a = 0; a < parts.size(); ++a) {
+            EXPECT_FALSE(parts[a].second.IsRectEmpty()) << parts[a].first;
+            for (size_t b = a + 1; b < parts.size(); ++b) {
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&parts[a].second, &parts[b].second))
+                    << parts[a].first << " and " << parts[b].first;
+            }
+        }
+        if (fits)
+            EXPECT_TRUE(ScreenRect(bar).PtInRect(ScreenRect(bar.GetMaxMatches()).BottomRight()));
+        for (CStatic* label : {&bar.GetNameLabel(), &bar.GetMaxLabel()}) {
+            CClientDC dc(label);
+            CFont* old = dc.SelectObject(label->GetFont());
+            CRect client;
+            label->GetClientRect(&client);
+            EXPECT_LE(dc.GetTextExtent(CString(Text(*label).c_str())).cx, client.Width())
+                << Text(*label);
+            dc.SelectObject(old);
+        }
+    }
 }
 
 TEST_F(SqlQueryWindow, TypedSqlRunsWithCtrlEIntoTheGrid) {
