@@ -33,10 +33,15 @@ constexpr int kMaxMatchesChoices[] = {1, 10, 25, 50, 100};
 
 const UINT kButtons[] = {kSetDataSource, 0, 0, 0, 32865, 32866, 32867, 32868, 32869, 0, 0, 0, 0,
                          0};
-const char* const kButtonTexts[] = {"Set Data Source", nullptr,    nullptr,    nullptr,
-                                    "Connect",         "Disconnect", "Commit", "Rollback",
-                                    "Execute"};
 const UINT kIndicators[] = {0, 0, 0};
+
+int TextWidth(CWnd& control, CFont& font, const CString& text) {
+    CClientDC dc(&control);
+    CFont* old = dc.SelectObject(&font);
+    const int width = dc.GetTextExtent(text).cx;
+    dc.SelectObject(old);
+    return width;
+}
 
 // The action kinds that use a data source: Search, Insert, Update, Delete, Direct DBMS.
 bool IsDatabaseActionType(int type) {
@@ -60,12 +65,8 @@ CSQLQueryToolBar::~CSQLQueryToolBar() = default;
 BOOL CSQLQueryToolBar::CreateBar(CWnd* pParent) {
     if (!Create(pParent, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, 387))
         return FALSE;
-    if (!SetButtons(kButtons, static_cast<int>(std::size(kButtons))))
+    if (!LoadToolBar(387) || !SetButtons(kButtons, static_cast<int>(std::size(kButtons))))
         return FALSE;
-    for (int i = 0; i < static_cast<int>(std::size(kButtonTexts)); ++i) {
-        if (kButtonTexts[i] != nullptr)
-            SetButtonText(i, kButtonTexts[i]);
-    }
     int charset = DEFAULT_CHARSET;
     if (CWnd* pMain = AfxGetMainWnd()) {
         CClientDC dc(pMain);
@@ -87,15 +88,19 @@ BOOL CSQLQueryToolBar::CreateBar(CWnd* pParent) {
     if (!m_name.Create(none, WS_CHILD | WS_VISIBLE, rect, this, kSetDataSource))
         return FALSE;
 
+    const CString maxLabel = db::SqlQueryText(db::IDS_SQL_MAX_MATCHES_LABEL);
     SetButtonInfo(kMaxLabelButton, IDC_MAX_LABEL, TBBS_SEPARATOR, kMaxLabelWidth);
     GetItemRect(kMaxLabelButton, &rect);
     rect.top += 3;
     rect.right += 3;
     rect.bottom = rect.top + kControlHeight;
-    if (!m_maxLabel.Create(db::SqlQueryText(db::IDS_SQL_MAX_MATCHES_LABEL), WS_CHILD | WS_VISIBLE,
-                           rect, this, IDC_MAX_LABEL))
+    if (!m_maxLabel.Create(maxLabel, WS_CHILD | WS_VISIBLE, rect, this, IDC_MAX_LABEL))
         return FALSE;
     m_maxLabel.SetFont(&m_normal);
+    // Fonts here run wider than the label's room; a narrower one wraps the text into the box.
+    const int labelWidth = TextWidth(m_maxLabel, m_normal, maxLabel);
+    if (labelWidth > kMaxLabelWidth)
+        SetButtonInfo(kMaxLabelButton, IDC_MAX_LABEL, TBBS_SEPARATOR, labelWidth);
 
     SetButtonInfo(kMaxBoxButton, IDC_MAX_MATCHES, TBBS_SEPARATOR, kMaxBoxWidth);
     GetItemRect(kMaxBoxButton, &rect);
@@ -138,13 +143,7 @@ void CSQLQueryToolBar::RecalcControls() {
         return;
     CString name;
     m_name.GetWindowText(name);
-    int width = 0;
-    {
-        CClientDC dc(&m_name);
-        CFont* old = dc.SelectObject(&m_normal);
-        width = dc.GetTextExtent(name).cx + 5;
-        dc.SelectObject(old);
-    }
+    const int width = TextWidth(m_name, m_normal, name) + 5;
     SetButtonInfo(kNameButton, kSetDataSource, TBBS_SEPARATOR, width);
     CRect rect;
     GetItemRect(kNameButton, &rect);
@@ -197,6 +196,9 @@ BOOL CSQLQueryWindow::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
         !m_splitter.CreateView(1, 0, RUNTIME_CLASS(CSQLQueryResultsView), CSize(0, 160),
                                pContext))
         return FALSE;
+    // The views' initial heights apply only once laid out; the results row takes what the text
+    // leaves, which without this was nothing: the text view's own preferred height filled it all.
+    m_splitter.RecalcLayout();
     m_bClientMade = TRUE;
     // The commands reach the document through the active view: the SQL text is where typing goes.
     if (CSQLQueryTextView* pText = GetTextView())

@@ -43,6 +43,7 @@ public:
     void RecalcControls();
 
     CStatic& GetNameLabel() { return m_name; }
+    CStatic& GetMaxLabel() { return m_maxLabel; }
     CComboBox& GetMaxMatches() { return m_maxMatches; }
     BOOL IsNameItalic() const { return m_bItalicName; }
 

@@ -38,12 +38,17 @@ const UINT kHtmlToolBarButtons[] = {
 
 const corvane::res::ToolBarTemplate kMainToolBar = {16, 15, kMainToolBarButtons};
 const corvane::res::ToolBarTemplate kHtmlToolBar = {16, 15, kHtmlToolBarButtons};
+// The SQL query window's bar: its first picture serves its Set Data Source button.
+const UINT kSqlQueryToolBarButtons[] = {32864, 32865, 32866, 0, 32867, 32868, 32869};
+const corvane::res::ToolBarTemplate kSqlQueryToolBar = {16, 15, kSqlQueryToolBarButtons};
+constexpr UINT kSqlQueryToolBarId = 387;
 
 // The encoded pictures, painted on first use and kept for the rest of the run, since the
 // resource table refers to them; a second registration hands over the same bytes.
 struct Pictures {
     QByteArray mainStrip;
     QByteArray htmlStrip;
+    QByteArray sqlQueryStrip;
     QByteArray icon;
 };
 
@@ -51,6 +56,7 @@ const Pictures& ThePictures() {
     static const Pictures* pictures = new Pictures{
         corvane::res::EncodePng(PaintButtonStrip(kMainToolBarButtons)),
         corvane::res::EncodePng(PaintButtonStrip(kHtmlToolBarButtons)),
+        corvane::res::EncodePng(PaintButtonStrip(kSqlQueryToolBarButtons)),
         corvane::res::EncodePng(PaintProgramIcon()),
     };
     return *pictures;
@@ -76,6 +82,10 @@ void RegisterShellResources() {
                                 corvane::res::BytesOf(pictures.mainStrip));
     corvane::res::RegisterImage(ImageKind::kBitmap, IDR_HTML_TOOLBAR,
                                 corvane::res::BytesOf(pictures.htmlStrip));
+    corvane::res::RegisterToolBar(corvane::shell::kSqlQueryToolBarId,
+                                  &corvane::shell::kSqlQueryToolBar);
+    corvane::res::RegisterImage(ImageKind::kBitmap, corvane::shell::kSqlQueryToolBarId,
+                                corvane::res::BytesOf(pictures.sqlQueryStrip));
     corvane::res::RegisterImage(ImageKind::kIcon, IDR_MAINFRAME,
                                 corvane::res::BytesOf(pictures.icon));
 }

@@ -335,6 +335,15 @@ void Rule(QPainter& p) {
 
 // Draws the picture of one command into the cell at the painter's origin. False when the
 // command has no picture of its own (the cell then shows a question mark on a page).
+// Two plugs facing each other across a gap, from the left end of the line to `left` and from
+// `right` to its right end.
+void Plugs(QPainter& p, int left, int right, const QColor& color) {
+    Line(p, 1, 7, left, 7, color);
+    Line(p, right, 7, 14, 7, color);
+    Line(p, left, 4, left, 10, color);
+    Line(p, right, 4, right, 10, color);
+}
+
 bool PaintCommand(QPainter& p, UINT id) {
     switch (id) {
         case 57600:  // new application file
@@ -493,6 +502,25 @@ bool PaintCommand(QPainter& p, UINT id) {
             return true;
         case 33274:  // table data cell
             Grid(p, 1, 1);
+            return true;
+        case 32864:  // data source (the SQL window's Set Data Source button)
+            DrawText(p, 1, 4, "DS", kNavy);
+            return true;
+        case 32865:  // connect
+            Plugs(p, 6, 9, kGreen);
+            return true;
+        case 32866:  // disconnect
+            Plugs(p, 5, 10, kRed);
+            return true;
+        case 32867:  // commit
+            Line(p, 2, 7, 6, 11, kGreen);
+            Line(p, 6, 11, 13, 3, kGreen);
+            return true;
+        case 32868:  // rollback
+            Arrow(p, true);
+            return true;
+        case 32869:  // execute
+            DrawText(p, 5, 1, "!", kRed, 2);
             return true;
         default:
             break;

@@ -776,6 +776,15 @@ def changed_region(before, after, window):
     return min(xs), min(ys), max(xs) + 1, max(ys) + 1
 
 
+def changed_lines(before, after, region):
+    """The [top, bottom) runs of screen rows inside the region (left, top, right, bottom) where
+    dark text appeared or changed: one per line of text written."""
+    left, top, right, bottom = region
+    flags = [any(after.grey(x, y) < 90 and after.grey(x, y) != before.grey(x, y)
+                 for x in range(left, right)) for y in range(top, bottom)]
+    return [(top + a, top + b) for a, b in runs(flags, 2)]
+
+
 def search_editor(s):
     """Opens the Search action in its editor from the actions tree, clicks through its tabs,
     closes it by its tab and leaves by File > Exit; nothing was edited, so the file is kept as
@@ -921,7 +930,12 @@ def sql_query_window(s):
     s.x("xdotool", "key", "ctrl+e")
     s.settle()
     ran = s.screenshot("search-run")
-    changed_region(after, ran, s.geometry(s.window))
+    # The grid below the SQL text shows the four products dearer than 50, one row under the
+    # other (its lines join them into one block of changed text).
+    lines = changed_lines(after, ran, changed_region(after, ran, s.geometry(s.window)))
+    if not any(b - a >= 4 * 12 for a, b in lines):
+        raise CaseFailed("running the action's SQL showed no rows on the screen; lines of text "
+                         "changed: %s" % lines)
     s.expect_running("running the action's SQL")
     s.x("xdotool", "key", "ctrl+End", "Return")
     s.x("xdotool", "type", "--delay", "30", "insert into categories values ('Garden', 'Outdoor')")

@@ -12,10 +12,12 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QToolButton>
 #include <string>
 #include <vector>
 
 #include "model/direct_dbms_action.h"
+#include "platform/afx/dc.h"
 #include "platform/win32/modal_service.h"
 #include "studio/controls/control_messages.h"
 #include "studio/dbeditors/database_editors.h"
@@ -42,6 +44,13 @@ std::string Text(const CWnd& wnd) {
     CString text;
     wnd.GetWindowText(text);
     return std::string(text);
+}
+
+// A window's place on the screen, as a user sees it.
+CRect ScreenRect(const CWnd& wnd) {
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    return rect;
 }
 
 std::string Sqlite(const std::string& sql) {
@@ -143,6 +152,113 @@ TEST_F(SqlQueryWindow, OpensWithItsToolBarAndABlankGrid) {
     // Opening again raises the same window.
     app->OpenQueryTool();
     EXPECT_EQ(doc->GetFrame(), tool);
+}
+
+TEST_F(SqlQueryWindow, TextAboveAndResultsBelowShowAtEverySize) {
+    CSQLQueryResultsView* results = tool->GetResultsView();
+    CSQLResultsGrid& grid = sheet->GetResultsPage().GetGrid();
+    CRect lastResults;
+    CRect lastGrid;
+    // The SQL text keeps its 100 pixels; the results take the rest down to the status bar, the
+    // sheet fills them and the grid fills the Results page below the tabs.
+    auto expectPanes = [&](const char* when) {
+        SCOPED_TRACE(when);
+        QApplication::processEvents();
+        const CRect textRect = ScreenRect(*text);
+        const CRect resultsRect = ScreenRect(*results);
+        const CRect gridRect = ScreenRect(grid);
+        EXPECT_EQ(textRect.Height(), 100);
+        EXPECT_GE(textRect.top, ScreenRect(tool->GetToolBar()).bottom);
+        EXPECT_LE(textRect.bottom, resultsRect.top);
+        EXPECT_GE(resultsRect.Height(), 60);
+        EXPECT_LE(resultsRect.bottom, ScreenRect(tool->GetStatusBar()).top);
+        EXPECT_GE(resultsRect.bottom, ScreenRect(tool->GetStatusBar()).top - 4);
+        EXPECT_EQ(ScreenRect(*sheet), resultsRect);
+        EXPECT_TRUE(grid.IsWindowVisible());
+        EXPECT_GE(gridRect.Height(), resultsRect.Height() - 40);
+        EXPECT_GE(gridRect.top, resultsRect.top);
+        EXPECT_LE(gridRect.bottom, resultsRect.bottom);
+        EXPECT_GE(grid.GetCountPerPage(), 2);
+        lastResults = resultsRect;
+        lastGrid = gridRect;
+    };
+    expectPanes("as opened");
+
+    ChooseSqlite();
+    Type("SELECT id, name FROM customers ORDER BY id");
+    CtrlE();
+    ASSERT_EQ(grid.GetItemCount(), 3) << Log();
+    expectPanes("showing rows");
+    const CRect opened = lastResults;
+    const CRect openedGrid = lastGrid;
+
+    CRect window;
+    tool->GetWindowRect(&window);
+    tool->MoveWindow(0, 0, window.Width() + 90, window.Height() + 120);
+    expectPanes("made larger");
+    EXPECT_EQ(lastResults.Height(), opened.Height() + 120);
+    EXPECT_EQ(lastResults.Width(), opened.Width() + 90);
+    EXPECT_EQ(lastGrid.Height(), openedGrid.Height() + 120);
+
+    // The log fills its page as the grid does, and the grid is back whole after the log.
+    sheet->ShowLogs(doc->GetSession().GetLogs());
+    QApplication::processEvents();
+    CEdit& log = sheet->GetLogsPage().GetLogEdit();
+    EXPECT_TRUE(log.IsWindowVisible());
+    EXPECT_EQ(ScreenRect(log).Height(), lastGrid.Height());
+    sheet->SetActivePage(&sheet->GetResultsPage());
+    expectPanes("back from the log");
+}
+
+// Buttons, the data source's name, the "Max. Matches:" label and the box lie side by side, each
+// wide enough for its text, whatever the name.
+TEST_F(SqlQueryWindow, ToolBarControlsDoNotOverlap) {
+    CSQLQueryToolBar& bar = tool->GetToolBar();
+    const struct {
+        const char* name;
+        bool fits;  // the whole bar fits the window's first width
+    } cases[] = {{"None", true}, {kSqliteDsn, true}, {"A data source with a rather long name", false}};
+    for (const auto& [name, fits] : cases) {
+        SCOPED_TRACE(name);
+        bar.SetDataSourceName(name);
+        QApplication::processEvents();
+        std::vector<std::pair<std::string, CRect>> parts;
+        for (int i = 0; i < bar.GetCount(); ++i) {
+            QToolButton* button = bar.ButtonWidget(i);
+            if (button == nullptr || !button->isVisible())
+                continue;
+            // A picture, or a text that fits (a wider one spills into its neighbours).
+            EXPECT_FALSE(button->icon().isNull() && button->text().isEmpty()) << i;
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
+                << i;
+            const QPoint at = button->mapToGlobal(QPoint(0, 0));
+            parts.emplace_back("button " + std::to_string(i),
+                               CRect(at.x(), at.y(), at.x() + button->width(),
+                                     at.y() + button->height()));
+        }
+        parts.emplace_back("name", ScreenRect(bar.GetNameLabel()));
+        parts.emplace_back("Max. Matches label", ScreenRect(bar.GetMaxLabel()));
+        parts.emplace_back("Max. Matches box", ScreenRect(bar.GetMaxMatches()));
+        for (size_t a = 0; a < parts.size(); ++a) {
+            EXPECT_FALSE(parts[a].second.IsRectEmpty()) << parts[a].first;
+            for (size_t b = a + 1; b < parts.size(); ++b) {
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&parts[a].second, &parts[b].second))
+                    << parts[a].first << " and " << parts[b].first;
+            }
+        }
+        if (fits)
+            EXPECT_TRUE(ScreenRect(bar).PtInRect(ScreenRect(bar.GetMaxMatches()).BottomRight()));
+        for (CStatic* label : {&bar.GetNameLabel(), &bar.GetMaxLabel()}) {
+            CClientDC dc(label);
+            CFont* old = dc.SelectObject(label->GetFont());
+            CRect client;
+            label->GetClientRect(&client);
+            EXPECT_LE(dc.GetTextExtent(CString(Text(*label).c_str())).cx, client.Width())
+                << Text(*label);
+            dc.SelectObject(old);
+        }
+    }
 }
 
 TEST_F(SqlQueryWindow, TypedSqlRunsWithCtrlEIntoTheGrid) {
