@@ -116,6 +116,10 @@ CZeltaActionDocument* DocumentOf(TZeltaFile* pFile) {
 
 IMPLEMENT_DYNAMIC(CPropertyFilePageBase, CPropertyDlgPage)
 
+BEGIN_MESSAGE_MAP(CPropertyFilePageBase, CPropertyDlgPage)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
 CPropertyFilePageBase::CPropertyFilePageBase(UINT nIDTemplate, UINT nIDCaption)
     : CPropertyDlgPage(nIDTemplate, nIDCaption) {}
 
@@ -229,6 +233,11 @@ void CPropertyFilePageBase::Forget() {
     m_pFile = nullptr;
     m_pView = nullptr;
     m_hView = nullptr;
+}
+
+void CPropertyFilePageBase::OnDestroy() {
+    Forget();
+    CPropertyDlgPage::OnDestroy();
 }
 
 BOOL CPropertyFilePageBase::RefreshReadOnlyState(const CStringList& paths) {

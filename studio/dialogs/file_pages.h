@@ -52,6 +52,9 @@ protected:
     // The members into the controls, without announcing them as changes.
     virtual void MoveToControls();
     void Forget();
+    // A page out of its window hears no broadcast: it keeps nothing a closing file could free.
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
 
     CProjectItem* m_pItem = nullptr;
     TZeltaFile* m_pFile = nullptr;

@@ -35,6 +35,23 @@ namespace {
 // The engine's and the specifications' result for a match.
 constexpr int32_t kFound = 0;
 
+// One step through an action's properties: from its first property after a restart, else on
+// from the last match.
+int32_t SearchSpecification(TQuerySpecification& spec, CSearchEngine& engine, CActionMatch& match,
+                            BOOL& restart) {
+    spec.SetSearchEngine(&engine);
+    int32_t result = 1;
+    if (restart) {
+        engine.SetRichEditMode(1);
+        result = spec.FindInProperties(match, 0, 0, 0);
+        restart = FALSE;
+    } else {
+        result = spec.FindNextInProperties(match, 0);
+    }
+    spec.ClearSearchEngine();
+    return result;
+}
+
 void Announce(UINT code, LPARAM data) {
     if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
         pBroadcast->Broadcast(code, data, FALSE);
@@ -265,16 +282,7 @@ BOOL CFindDialog::SearchTreeItem() {
     TQuerySpecification* pSpec = pItem != nullptr ? pItem->GetSpecification() : nullptr;
     if (pSpec == nullptr)
         return FALSE;
-    pSpec->SetSearchEngine(&m_engine);
-    int32_t result = 1;
-    if (m_bRestart) {
-        m_engine.SetRichEditMode(1);
-        result = pSpec->FindInProperties(m_match, 0, 0, 0);
-        m_bRestart = FALSE;
-    } else {
-        result = pSpec->FindNextInProperties(m_match, 0);
-    }
-    pSpec->ClearSearchEngine();
+    const int32_t result = SearchSpecification(*pSpec, m_engine, m_match, m_bRestart);
     BOOL found = FALSE;
     CActionsWindow* pWindow = ActionsWindow();
     if (result == kFound && m_match.GetPropertyId() == 1 && pWindow != nullptr) {
@@ -461,16 +469,7 @@ BOOL CFindDialog::SearchActionItem() {
     TQuerySpecification* pSpec = pItem->GetSpecification();
     if (pSpec == nullptr)
         return FALSE;
-    pSpec->SetSearchEngine(&m_engine);
-    int32_t result = 1;
-    if (m_bRestart) {
-        m_engine.SetRichEditMode(1);
-        result = pSpec->FindInProperties(m_match, 0, 0, 0);
-        m_bRestart = FALSE;
-    } else {
-        result = pSpec->FindNextInProperties(m_match, 0);
-    }
-    pSpec->ClearSearchEngine();
+    const int32_t result = SearchSpecification(*pSpec, m_engine, m_match, m_bRestart);
     const BOOL found = result == kFound;
     CActionsWindow* pWindow = ActionsWindow();
     if (found && pWindow != nullptr) {

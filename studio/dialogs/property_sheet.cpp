@@ -1,5 +1,6 @@
 #include "studio/dialogs/property_sheet.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/afx/dialog.h"
@@ -129,6 +130,13 @@ void CPropertyDlgSheet::SetPageSet(std::span<const UINT> set) {
         if (!wanted)
             removed.push_back(pPage);
     }
+    // The same set again (one action after another of a kind) leaves the sheet as it is.
+    if (removed.empty() && static_cast<size_t>(GetPageCount()) == set.size())
+        return;
+    // The active page goes last: removing it activates a remaining page, which must be one of
+    // the new set, never one about to go that would load what a closing file left behind.
+    std::stable_partition(removed.begin(), removed.end(),
+                          [this](CPropertyPage* pPage) { return pPage != GetActivePage(); });
     // One repaint for the whole swap instead of one per tab.
     if (m_hWnd != nullptr)
         SetRedraw(FALSE);

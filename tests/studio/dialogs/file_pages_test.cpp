@@ -1,8 +1,8 @@
 // The application file's pages on the file entry of examples/properties.zaf: the header shown and
-// every keystroke written into the file object and announced, the signature's characters, a file
-// that is read-only on disk, the Debug flag of the page's own document only, and the pages inside
-// an editor's properties pane, which follow no selection and hand no key on while the studio asks
-// for help.
+// every keystroke written into the file object and announced, the file closed while its pages
+// show, the signature's characters, a file that is read-only on disk, the Debug flag of the page's
+// own document only, and the pages inside an editor's properties pane, which follow no selection
+// and hand no key on while the studio asks for help.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -55,6 +55,31 @@ TEST_F(FilePages, TheHeaderIsShownAndEveryKeystrokeWritten) {
     Show(Sheet().GetPage(1));
     auto& comments = *PageOf<CommentsPage>(corvane::dialogs::kPageFileComments);
     EXPECT_EQ(Text(comments, CommentsPage::IDC_COMMENTS).rfind("Orders of the sample", 0), 0u);
+}
+
+TEST_F(FilePages, ClosingTheShownFileEmptiesTheWindowWhicheverTabIsActive) {
+    // The Comments page made earlier stays a tab behind General, or is the active one; the file
+    // then opens again and its comments show.
+    for (int active : {0, 1}) {
+        SCOPED_TRACE(active);
+        OpenExample("properties.zaf");
+        SelectFile();
+        Show(Sheet().GetPage(1));
+        Show(Sheet().GetPage(active));
+        frame->MDIGetActive()->SendMessage(WM_CLOSE);
+        QApplication::processEvents();
+        document = nullptr;
+        window = nullptr;
+        EXPECT_EQ(Tabs(), std::vector<std::string>{""});
+
+        OpenExample("properties.zaf");
+        SelectFile();
+        Show(Sheet().GetPage(1));
+        auto& comments = *PageOf<CommentsPage>(corvane::dialogs::kPageFileComments);
+        EXPECT_EQ(Text(comments, CommentsPage::IDC_COMMENTS).rfind("Orders of the sample", 0), 0u);
+        frame->MDIGetActive()->SendMessage(WM_CLOSE);
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(FilePages, TheSignatureTakesLettersDigitsAndBlanksOnly) {
