@@ -10,6 +10,7 @@
 #include "studio/dialogs/core/data_source_rules.h"
 #include "studio/dialogs/core/property_rules.h"
 #include "studio/dialogs/page_templates.h"
+#include "studio/dialogs/selection_items.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/shell_command_ids.h"
@@ -101,13 +102,7 @@ BOOL CPropertyDataSourcePageBase::OnInitDialog() {
 }
 
 void CPropertyDataSourcePageBase::RefreshItems(CProjectItemList& scratch) {
-    auto* pSource = dynamic_cast<CWorkspaceView*>(GetSelectionSource());
-    if (pSource == nullptr)
-        return;
-    scratch.RemoveAll();
-    pSource->GetSelectedItems(scratch, static_cast<DWORD>(-1));
-    SetItems(&scratch);
-    pSource->FreeSelectedItems(scratch);
+    dlg::LoadWorkspaceSelection(*this, GetSelectionSource(), scratch);
 }
 
 LRESULT CPropertyDataSourcePageBase::OnBroadcast(UINT code, LPARAM data) {

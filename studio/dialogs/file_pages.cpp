@@ -170,13 +170,8 @@ void CPropertyFilePageBase::RefreshItems(CProjectItemList& scratch) {
         dlg::DeleteItems(scratch);
         return;
     }
-    if (auto* pView = dynamic_cast<CWorkspaceView*>(
-            corvane::shell::GetWorkspaceView(corvane::shell::kWorkspaceProjectView))) {
-        pView->GetSelectedItems(scratch, static_cast<DWORD>(-1));
-        SetItems(&scratch);
-        pView->FreeSelectedItems(scratch);
-        scratch.RemoveAll();
-    }
+    dlg::LoadWorkspaceSelection(
+        *this, corvane::shell::GetWorkspaceView(corvane::shell::kWorkspaceProjectView), scratch);
 }
 
 BOOL CPropertyFilePageBase::TakeFileItem(CProjectItemList* pItems, BOOL bNeedVisible) {

@@ -9,6 +9,7 @@
 #include "platform/win32/edit_control.h"
 #include "studio/dialogs/core/object_page_rules.h"
 #include "studio/dialogs/page_templates.h"
+#include "studio/dialogs/selection_items.h"
 #include "studio/services/application_services.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/workspace/core/object_cache.h"
@@ -111,13 +112,7 @@ BOOL CPropertyObjectPageBase::OnInitDialog() {
 }
 
 void CPropertyObjectPageBase::RefreshItems(CProjectItemList& scratch) {
-    auto* pSource = dynamic_cast<CWorkspaceView*>(GetSelectionSource());
-    if (pSource == nullptr)
-        return;
-    scratch.RemoveAll();
-    pSource->GetSelectedItems(scratch, static_cast<DWORD>(-1));
-    SetItems(&scratch);
-    pSource->FreeSelectedItems(scratch);
+    dlg::LoadWorkspaceSelection(*this, GetSelectionSource(), scratch);
 }
 
 LRESULT CPropertyObjectPageBase::OnBroadcast(UINT code, LPARAM data) {

@@ -1,5 +1,6 @@
 #include "studio/dialogs/selection_items.h"
 
+#include "studio/dialogs/property_page.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/actions_window.h"
@@ -143,6 +144,17 @@ void FreeSelection(UINT code, CWnd* pSource, CProjectItemList& items) {
             DeleteItems(items);
             break;
     }
+}
+
+void LoadWorkspaceSelection(CPropertyDlgPage& page, CWnd* pView, CProjectItemList& scratch) {
+    auto* pWorkspaceView = dynamic_cast<CWorkspaceView*>(pView);
+    if (pWorkspaceView == nullptr)
+        return;
+    scratch.RemoveAll();
+    pWorkspaceView->GetSelectedItems(scratch, static_cast<DWORD>(-1));
+    page.SetItems(&scratch);
+    pWorkspaceView->FreeSelectedItems(scratch);
+    scratch.RemoveAll();
 }
 
 }  // namespace corvane::dialogs

@@ -8,6 +8,7 @@
 
 class CActionItem;
 class CActionsWindow;
+class CPropertyDlgPage;
 class CProjectItemList;
 class CWnd;
 
@@ -34,5 +35,8 @@ void CollectCurrentAction(CActionsWindow& window, CProjectItemList& items);
 CActionsWindow* ActionsWindowOfSource(CWnd* pSource);
 // Deletes every item of the list and empties it.
 void DeleteItems(CProjectItemList& items);
+// Loads the page with what the workspace view has selected, then frees it: the list ends empty.
+// Nothing happens when the window is no workspace view.
+void LoadWorkspaceSelection(CPropertyDlgPage& page, CWnd* pView, CProjectItemList& scratch);
 
 }  // namespace corvane::dialogs

@@ -3,6 +3,7 @@
 #include "platform/core/resources.h"
 #include "platform/win32/edit_control.h"
 #include "studio/dialogs/page_templates.h"
+#include "studio/dialogs/selection_items.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/main_frame_services.h"
@@ -66,15 +67,10 @@ void CPropertySitePageBase::RefreshItems(CProjectItemList& scratch) {
     corvane::shell::CMainFrameServices* pFrame = corvane::shell::MainFrameServices();
     corvane::shell::CWorkspaceWindowBase* pWorkspace =
         pFrame != nullptr ? pFrame->GetWorkspaceWindow() : nullptr;
-    auto* pView = dynamic_cast<CWorkspaceView*>(
-        pWorkspace != nullptr ? pWorkspace->GetView(corvane::shell::kWorkspaceProjectView)
-                              : nullptr);
-    if (pView == nullptr)
-        return;
-    scratch.RemoveAll();
-    pView->GetSelectedItems(scratch, static_cast<DWORD>(-1));
-    SetItems(&scratch);
-    pView->FreeSelectedItems(scratch);
+    dlg::LoadWorkspaceSelection(
+        *this,
+        pWorkspace != nullptr ? pWorkspace->GetView(corvane::shell::kWorkspaceProjectView) : nullptr,
+        scratch);
 }
 
 void CPropertySitePageBase::NotifySiteChanged() {
