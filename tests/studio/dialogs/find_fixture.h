@@ -20,6 +20,9 @@ class FindStudio : public PropertiesStudio {
 protected:
     void SetUp() override {
         PropertiesStudio::SetUp();
+        // The editors opened here belong to actions without a data source, which would ask for
+        // one; choosing data sources is the selection dialog's tests' business.
+        corvane::shell::Services().chooseDataSource = nullptr;
         CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
         profile.DeleteKey("FindStrings");
         profile.DeleteValue("", "FindDlgPos");

@@ -75,6 +75,9 @@ protected:
         FindStudio::SetUp();
         // Text files open in the studio's own editor, not in the desktop's program.
         CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY).SetDword("GeneralOptions", "", 1);
+        // The copied project leaves some of its files out on purpose: no warning about them.
+        CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY)
+            .SetDword("GeneralOptions", "UnresolvedWarn", 0);
         for (const char* name : kProjectFiles) {
             std::string text = Example(name);
             const std::string file(name);
