@@ -1,9 +1,6 @@
 #include "studio/dialogs/file_pages.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <ctime>
 #include <string>
 
 #include "base/paths.h"
@@ -13,6 +10,7 @@
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
 #include "storage/zelta_file.h"
+#include "studio/dialogs/core/project_page_rules.h"
 #include "studio/dialogs/core/property_rules.h"
 #include "studio/dialogs/page_templates.h"
 #include "studio/dialogs/property_sheet.h"
@@ -323,14 +321,9 @@ void CPropertyFileGeneralPage::ReadFromFile() {
 BOOL CPropertyFileGeneralPage::SetItems(CProjectItemList* pItems) {
     if (!TakeFileItem(pItems, FALSE))
         return FALSE;
-    struct stat status {};
-    if (::stat(ToNativePath(std::string(m_strFilePath)).c_str(), &status) == 0) {
-        char buffer[128] = {};
-        const std::time_t when = status.st_mtime;
-        std::tm local{};
-        localtime_r(&when, &local);
-        std::strftime(buffer, sizeof buffer, "%x %X", &local);
-        m_strLastModified = buffer;
+    const dlg::FileStatusTexts status = dlg::ReadFileStatusTexts(m_strFilePath, CString());
+    if (status.readable) {
+        m_strLastModified = status.modified;
     } else if (pItems->GetHead()->IsZAF()) {
         m_strLastModified = static_cast<CProjectItemZAF*>(pItems->GetHead())->m_strText3;
     }
