@@ -237,6 +237,25 @@ void CPropertyNonZafFilePage::OnPresentationClicked() {
 
 void CPropertyNonZafFilePage::OnMouseMove(UINT nFlags, CPoint point) {
     CPropertyDlgPage::OnMouseMove(nFlags, point);
+    TrackPointer(point);
+}
+
+BOOL CPropertyNonZafFilePage::PreTranslateMessage(MSG* pMsg) {
+    // Texts let the pointer through to the page, as Windows' plain statics do: a move over one
+    // is the page's move.
+    if (pMsg->message == WM_MOUSEMOVE && pMsg->hwnd != m_hWnd && ::IsChild(m_hWnd, pMsg->hwnd)) {
+        char className[16] = {};
+        ::GetClassName(pMsg->hwnd, className, sizeof className);
+        if (CString(className).CompareNoCase("Static") == 0) {
+            POINT point{GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam)};
+            ::MapWindowPoints(pMsg->hwnd, m_hWnd, &point, 1);
+            TrackPointer(CPoint(point));
+        }
+    }
+    return CPropertyDlgPage::PreTranslateMessage(pMsg);
+}
+
+void CPropertyNonZafFilePage::TrackPointer(CPoint point) {
     if (m_pTip == nullptr)
         return;
     m_pTip->SetAnchor(point);

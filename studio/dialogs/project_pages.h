@@ -39,6 +39,8 @@ public:
     BOOL SetItems(CProjectItemList* pItems) override;
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
+    // Moves over the page's texts reach the location's tip too.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     TFXDataTip* GetDataTip() const { return m_pTip.get(); }
 
@@ -56,6 +58,8 @@ protected:
     void MoveToControls();
     void OnPresentationClicked();
     void OnMouseMove(UINT nFlags, CPoint point);
+    // Every move over the page anchors the tip; entering the location anchors it there once more.
+    void TrackPointer(CPoint point);
     void OnNeedTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()

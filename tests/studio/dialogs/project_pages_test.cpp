@@ -10,6 +10,7 @@
 #include <utime.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -338,14 +339,18 @@ TEST_F(ProjectPages, TheLocationTipShowsTheWholePathWhereThePointerRests) {
     ASSERT_GT(location.size(), static_cast<size_t>(FilePage::kTipTextLength));
 
     corvane::test::ManualTimerClock clock;
+    // The pointer comes to rest over the location text, as the user's mouse does.
+    CWnd& locationText = *page.GetDlgItem(FilePage::IDC_LOCATION);
     CRect area;
-    page.GetDlgItem(FilePage::IDC_LOCATION)->GetWindowRect(&area);
-    page.ScreenToClient(&area);
-    CPoint point = area.CenterPoint();
-    CPoint screen = point;
-    page.ClientToScreen(&screen);
+    locationText.GetClientRect(&area);
+    CPoint screen = area.CenterPoint();
+    locationText.ClientToScreen(&screen);
     ::SetCursorPos(screen.x, screen.y);
-    page.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    QWidget* widget = locationText.GetClientWidget();
+    const QPointF at(area.CenterPoint().x, area.CenterPoint().y);
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
     clock.Advance(TFXDataTip::kShowDelay);
     ASSERT_EQ(TFXDataTip::Current(), tip);
     // The tip's one line is the whole location.
