@@ -18,6 +18,7 @@
 #include "studio/dialogs/property_sheet.h"
 #include "studio/dialogs/site_dialogs.h"
 #include "studio/dialogs/site_pages.h"
+#include "studio/dialogs/snippet_pages.h"
 #include "studio/dialogs/table_column_pages.h"
 #include "studio/services/editor_sheets.h"
 #include "studio/services/shell_services.h"
@@ -74,6 +75,8 @@ void RegisterDialogs() {
     RegisterPage<CPropertyTableGeneralPage>(kPageTable);
     RegisterPage<CPropertyColumnGeneralPage>(kPageColumn);
     RegisterPage<CPropertySiteGeneralPage>(kPageSite);
+    RegisterPage<CPropertySnippetPage>(kPageSnippet);
+    RegisterPage<CPropertySnippetFolderPage>(kPageSnippetFolder);
     RegisterPage<CPropertyObjectGeneralPage>(kPageObjectGeneral);
     RegisterPage<CPropertyObjectDetailsPage>(kPageObjectDetails);
     RegisterPage<CPropertyNonZafFilePage>(kPageOtherFile);

@@ -952,6 +952,151 @@ def sql_query_window(s):
         raise CaseFailed("the committed insert left %r in the sample database" % rows)
 
 
+def properties_window(s, what):
+    """Alt+Enter shows the Properties window for the selection: its id and geometry, once it is
+    painted; a click on its empty lower part gives it the keyboard."""
+    before = set(s.windows())
+    s.x("xdotool", "key", "alt+Return")
+    window = wait_for(what, lambda: s.new_popup(before))
+    s.settle()
+    left, top, width, height = window[1]
+    s.click(left + width - 12, top + height - 12)
+    s.settle()
+    return window
+
+
+def hide_properties(s, window):
+    """Escape in a page hides the Properties window (it floats over the menu bar)."""
+    s.x("xdotool", "key", "Escape")
+    wait_for("the Properties window to hide", lambda: window not in s.windows())
+
+
+def site_address_in_properties(s):
+    """In a copy of the sample project with a deployment site, the site picked in the Project
+    tab is shown in the Properties window (Alt+Enter); the address typed there is saved at once,
+    and after File > Exit the project file differs from the copy in that line only."""
+    project = os.path.join(s.scratch, "project")
+    shutil.copytree(s.args.examples, project)
+    path = os.path.join(project, "sample.zep")
+    with open(path, newline="") as f:
+        original = f.read()
+    sites = '#Begin Folder "Sites"\r\nEXPANDED=TRUE\r\n'
+    original = original.replace('#Begin Folder "Sites"\r\nEXPANDED=FALSE\r\n', sites + (
+        "#Begin Site Definition\r\nSITEDEFAULT=TRUE\r\nSITENAME=Live\r\n"
+        "SITEADDRESS=ftp.example.com\r\nSITEUSERNAME=ann\r\nSITEDIRECTORY=/www\r\n"
+        "#End Site Definition\r\n"), 1)
+    if "SITENAME=Live" not in original:
+        raise CaseFailed("the sample project has no open Sites folder to hold a site")
+    with open(path, "w", newline="") as f:
+        f.write(original)
+    s.start(path)
+    # The Sites folder is the project's last open folder; its site is the row below it.
+    folders = wait_for("the project's open Sites folder",
+                       lambda: [e for e in s.expanders() if not e[2]])
+    sites = folders[-1]
+    s.click(sites[0] + 40, sites[1])
+    s.x("xdotool", "key", "Down")
+    s.settle()
+    s.screenshot("site-selected")
+    window, _ = properties_window(s, "the Properties window of the site")
+    s.x("xdotool", "key", "alt+a", "End", "shift+Home")
+    s.x("xdotool", "type", "--delay", "40", "ftp.example.org")
+    s.settle()
+    s.screenshot("address-typed", window)
+    hide_properties(s, window)
+    s.expect_running("typing a site's address in the Properties window")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after changing a site's address")
+    with open(path, newline="") as f:
+        saved = f.read()
+    expected = original.replace("SITEADDRESS=ftp.example.com", "SITEADDRESS=ftp.example.org", 1)
+    expect_same_file(expected, saved)
+
+
+def select_sample_column(s):
+    """Opens the sample data source's first table in the Data Sources tab and selects its first
+    column from the keyboard."""
+    pluses = wait_for("a data-source kind to expand",
+                      lambda: [e for e in s.expanders() if e[2]])
+    kind = pluses[0]
+    s.click(kind[0], kind[1])
+
+    def below(box):
+        return [e for e in s.expanders() if e[2] and e[1] > box[1] and e[0] > box[0]]
+
+    source = wait_for("the sample data source under its kind", lambda: below(kind))[0]
+    s.settle()
+    s.click(source[0], source[1])
+    table = wait_for("the sample data source's tables", lambda: below(source))[0]
+    s.settle()
+    s.click(table[0] + 40, table[1])
+    s.x("xdotool", "key", "Right")
+    s.settle()
+    s.x("xdotool", "key", "Down")
+    s.settle()
+    return table
+
+
+def column_title_in_properties(s):
+    """A title typed for a column of the sample data source in its Properties page is kept:
+    after File > Exit and a new start the page shows it again for that column, and the
+    preferences file holds it."""
+    title = "Shown Department"
+    s.start()
+    table = select_sample_column(s)
+    window, _ = properties_window(s, "the Properties window of the column")
+    untitled = s.screenshot("column-page", window)
+    s.x("xdotool", "key", "alt+t")
+    s.x("xdotool", "type", "--delay", "40", title)
+    s.settle()
+    s.screenshot("title-typed", window)
+    # The column selected again loads the page from what was stored.
+    s.click(table[0] + 40, table[1])
+    s.x("xdotool", "key", "Down")
+    s.settle()
+    typed = s.screenshot("column-again", window)
+    # Back in the page for its Escape.
+    left, top, width, height = s.geometry(window)
+    s.click(left + width - 12, top + height - 12)
+    hide_properties(s, window)
+    s.expect_running("typing a column's title in the Properties window")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after titling a column")
+    kept = [p for p in home_files(s.home)
+            if p.endswith(".prf") and title.encode() in open(p, "rb").read()]
+    if not kept:
+        raise CaseFailed("the preferences file does not hold the title %r" % title)
+
+    s.start()
+    select_sample_column(s)
+    window, _ = properties_window(s, "the Properties window of the column after a new start")
+    shown = s.screenshot("column-page-again", window)
+    if not same_text(shown, typed):
+        raise CaseFailed("after a new start the column's page looks otherwise than with the "
+                         "title typed (files holding it: %s)" % kept)
+    if same_text(shown, untitled):
+        raise CaseFailed("the column's page shows no title")
+    hide_properties(s, window)
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after reading a column's title back")
+
+
+def home_files(home):
+    for folder, _, names in os.walk(home):
+        for name in names:
+            yield os.path.join(folder, name)
+
+
+def same_text(a, b):
+    """Whether two screenshots of a window show the same dark text, but for a few pixels (a
+    caret); the colour of a focused edit's frame does not count."""
+    if (a.width, a.height) != (b.width, b.height):
+        return False
+    differing = sum((a.grey(x, y) < 80) != (b.grey(x, y) < 80)
+                    for y in range(a.height) for x in range(a.width))
+    return differing < 40
+
+
 def sample_query(home, sql):
     """What the sqlite3 program prints for the query on the sample database the program made."""
     for folder, _, names in os.walk(home):
@@ -976,6 +1121,8 @@ CASES = {
     "new-class-method": new_class_method,
     "search-editor": search_editor,
     "sql-query-window": sql_query_window,
+    "site-address-in-properties": site_address_in_properties,
+    "column-title-in-properties": column_title_in_properties,
 }
 
 

@@ -215,6 +215,17 @@ CText UserSnippetFolderOf(const CText& profileFolder) {
     return folder;
 }
 
+CText LibraryFileOfKind(const CText& profileFolder, int32_t kind) {
+    const char* file = kind == kSnippetKindUser       ? kUserLibraryFile
+                       : kind == kSnippetKindBuilders ? kBuildersLibraryFile
+                                                      : nullptr;
+    if (file == nullptr)
+        return CText();
+    CText path = UserSnippetFolderOf(profileFolder);
+    path.AppendString(file);
+    return path;
+}
+
 SnippetLibraryFiles::SnippetLibraryFiles(SnippetLocations locations)
     : locations_(std::move(locations)) {}
 
@@ -443,16 +454,11 @@ void SnippetLibraryFiles::ImportTextFile(const CText& path, const CText& baseNam
 }
 
 CText SnippetLibraryFiles::LibraryFileForLabel(const char* label) const {
-    const char* file = nullptr;
     if (EqualsNoCase(label, kUserLibraryLabel))
-        file = kUserLibraryFile;
-    else if (EqualsNoCase(label, kBuildersLibraryLabel))
-        file = kBuildersLibraryFile;
-    if (file == nullptr)
-        return CText();
-    CText path = GetUserSnippetFolder();
-    path.AppendString(file);
-    return path;
+        return LibraryFileOfKind(locations_.profileFolder, kSnippetKindUser);
+    if (EqualsNoCase(label, kBuildersLibraryLabel))
+        return LibraryFileOfKind(locations_.profileFolder, kSnippetKindBuilders);
+    return CText();
 }
 
 bool SnippetLibraryFiles::SaveLibrary(const std::vector<SnippetBranchItem>& branch) {

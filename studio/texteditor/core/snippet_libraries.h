@@ -38,6 +38,9 @@ constexpr int32_t kDefaultLibraryImage = 3;
 bool GetUserProfileFolder(CText& folder);
 // The profile folder followed by "Corvane\".
 CText UserSnippetFolderOf(const CText& profileFolder);
+// The file of the library of a record's kind: the user's snippet folder and "MySnippets.xml"
+// (kind 0) or "builders.xml" (kind 3); empty for any other kind, which ships with the program.
+CText LibraryFileOfKind(const CText& profileFolder, int32_t kind);
 
 // The target of a shortcut in an old folder (stored form), or empty when it cannot be
 // resolved. The shell passes its own resolver (symbolic links and desktop links); without one,

@@ -20,6 +20,7 @@
 class CActionItem;
 class CDocument;
 class CProjectItemFolder;
+class SnippetObject;
 class TMethodDef;
 class TZeltaFile;
 namespace MetaObj {
@@ -398,7 +399,8 @@ public:
     BOOL SaveDocument() override { return TRUE; }
     BOOL LoadDocument() override { return TRUE; }
 
-    void* m_pSnippet = nullptr;
+    // The snippet library's record the item stands for; not owned.
+    SnippetObject* m_pSnippet = nullptr;
 };
 
 // A deployment site; the machine's site records are read into it (ReadSiteRecord).

@@ -128,6 +128,23 @@ TEST(SnippetLibraryPathTest, TheProfileFolderIsTheDataFolderKeptWhole) {
     EXPECT_EQ(std::string(UserSnippetFolderOf(folder).GetString()), expected + "\\Corvane\\");
 }
 
+TEST(SnippetLibraryPathTest, OnlyTheUserAndBuilderKindsHaveALibraryFile) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {kSnippetKindUser, "P\\Corvane\\MySnippets.xml"},
+        {kSnippetKindBuilders, "P\\Corvane\\builders.xml"},
+        {5, ""},
+        {1, ""},
+        {-1, ""},
+    };
+    for (const auto& [kind, expected] : cases)
+        EXPECT_EQ(std::string(TextOrEmpty(LibraryFileOfKind(CText("P\\"), kind))), expected)
+            << kind;
+    const SnippetLibraryFiles files({CText("P\\"), CText("Prog\\"), CText()});
+    EXPECT_EQ(std::string(files.LibraryFileForLabel("builder snippets").GetString()),
+              "P\\Corvane\\builders.xml");
+    EXPECT_TRUE(files.LibraryFileForLabel("HTML").IsEmpty());
+}
+
 TEST(SnippetLibraryLoadTest, ListedLibrariesLoadAndBadOnesAreSkippedAndReported) {
     DataFolder data;
     MakeFolder(data.profile + "/Corvane");
