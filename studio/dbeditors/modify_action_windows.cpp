@@ -277,6 +277,8 @@ BOOL CTableActionWindow::ValidateInput() {
 }
 
 void CTableActionWindow::DetachAction() {
+    // The specification goes with its item: nothing may be written into it any more.
+    m_pSpecification = nullptr;
     m_pBoundItem = nullptr;
     CActionWindow::DetachAction();
 }

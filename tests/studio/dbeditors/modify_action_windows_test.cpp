@@ -26,6 +26,7 @@
 #include "platform/win32/modal_service.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/grid_test_support.h"
+#include "studio/dbeditors/core/modify_rules.h"
 #include "studio/dbeditors/database_editors.h"
 #include "studio/editors/editor_frames.h"
 #include "studio/services/dialog_layout.h"
@@ -211,6 +212,14 @@ TEST_F(TableEditors, EachOpensSizedWithItsLabelsAndHeadingsAndDrawsItself) {
         EXPECT_EQ(editor->GetValueGrid() != nullptr, c.values);
         if (c.criteria) {
             EXPECT_EQ(corvane::test::ColumnHeadings(*editor->GetCriteriaGrid()), criteria);
+            // A new action's grid takes the default widths (only the large font's depend on
+            // the editor's width).
+            if (!large) {
+                const std::vector<int> widths = corvane::dbeditors::DefaultTableGridWidths(
+                    corvane::dbeditors::TableGrid::kCriteria, false, 0, 0, 0);
+                for (int i = 0; i < 6; ++i)
+                    EXPECT_EQ(editor->GetCriteriaGrid()->GetColumnWidth(i), widths[i]) << i;
+            }
         }
         if (c.values) {
             EXPECT_EQ(corvane::test::ColumnHeadings(*editor->GetValueGrid()), values);
