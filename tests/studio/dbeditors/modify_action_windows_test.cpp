@@ -38,7 +38,10 @@
 #include "support/test_server_context.h"
 
 // Last: the driver manager's headers name some types as the window layer does.
+// clang-format off
 #include "studio/editors/data_source_chooser.h"
+#include "studio/dbeditors/core/sample_source.h"
+// clang-format on
 
 namespace {
 
@@ -317,6 +320,24 @@ TEST_F(TableEditors, ActionsMadeInTheEditorsChangeExactlyTheirRows) {
     Run<TSQLDeleteGenerator>(removed);
     EXPECT_EQ(Sqlite("SELECT * FROM ledger ORDER BY id;"),
               "1|ann|10|2024-01-02\n3|o'neil|33|2024-05-06\n");
+}
+
+// The example's table actions opened in their editors and closed without an edit: the file is
+// saved as it was, the null markers and include-if-empty switches of its values included.
+TEST_F(TableEditors, OpenedAndClosedWithoutEditsTheExampleIsSavedAsItWas) {
+    ASSERT_TRUE(corvane::test::MakeSampleDataSource());
+    path = CopyExample("database_actions.zaf", "database_actions.zaf");
+    const std::string before = corvane::test::ReadFile(path);
+    OpenFile();
+    for (const char* action : {"AddLamp", "RenameLamp", "MarkLampSold", "RemoveLamp"}) {
+        SCOPED_TRACE(action);
+        auto* editor = OpenEditorOf<CTableActionWindow>(action);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(WindowText(*editor->GetDlgItem(CTableActionWindow::IDC_TABLE_NAME)), "products");
+        editor->SaveAction();
+        Close(editor);
+    }
+    EXPECT_EQ(Save(path), before);
 }
 
 TEST_F(TableEditors, AnotherTableOrDataSourceIsRefusedAndARefusedEditChangesNothing) {
