@@ -397,7 +397,10 @@ TEST_F(TableEditors, UpdateGridsCommitTheirCellOnLeavingAndFindStartsInTheFirstC
     ASSERT_NE(update, nullptr);
     CCriteriaGridListCtrl& criteria = *update->GetCriteriaGrid();
     CValueGridListCtrl& values = *update->GetValueGrid();
-    DropFromTab({Node("ledger", "customer")}, criteria, CPoint(20, 30));
+    // Dropped beside both grids: the criteria take it.
+    DropFromTab({Node("ledger", "customer")}, *update, CPoint(3, 3));
+    EXPECT_EQ(criteria.GetItemCount(), 1);
+    EXPECT_EQ(values.GetItemCount(), 0);
     DropFromTab({Node("ledger", "amount")}, values, CPoint(20, 30));
 
     // Typing in a criteria cell, then going over to the values: the typed text is kept.
