@@ -1,5 +1,6 @@
 #include "studio/dbeditors/database_editors.h"
 
+#include "studio/dbeditors/modify_action_windows.h"
 #include "studio/dbeditors/search_action_page.h"
 #include "studio/dbeditors/search_action_window.h"
 #include "studio/dbeditors/search_joins_page.h"
@@ -19,6 +20,9 @@ void RegisterDatabaseEditors() {
     (void)RUNTIME_CLASS(CSQLQueryDocument);
     (void)RUNTIME_CLASS(CSQLQueryWindow);
     (void)RUNTIME_CLASS(CSQLQueryResultsView);
+    (void)RUNTIME_CLASS(CDeleteActionWindow);
+    (void)RUNTIME_CLASS(CInsertActionWindow);
+    (void)RUNTIME_CLASS(CUpdateActionWindow);
 }
 
 }  // namespace corvane::dbeditors

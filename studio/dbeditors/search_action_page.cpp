@@ -22,6 +22,10 @@ const corvane::res::StringEntry kHeadings[] = {
 IMPLEMENT_DYNAMIC(CSearchActionPage, CPropertyPage)
 
 CSearchActionPage::CSearchActionPage(UINT nIDTemplate) : CPropertyPage(nIDTemplate) {
+    RegisterHeadingStrings();
+}
+
+void CSearchActionPage::RegisterHeadingStrings() {
     static const bool registered = (corvane::res::RegisterStrings(kHeadings), true);
     (void)registered;
 }

@@ -27,6 +27,8 @@ public:
     };
 
     explicit CSearchActionPage(UINT nIDTemplate);
+    // The headings above, for the other database editors whose grids share them.
+    static void RegisterHeadingStrings();
 
     BOOL OnSetActive() override;
     // Enables or disables the page's controls by the editable flag.

@@ -5,6 +5,7 @@
 #include "platform/afx/frame_wnd.h"
 #include "platform/core/resources.h"
 #include "studio/controls/control_messages.h"
+#include "studio/dbeditors/core/criteria_rules.h"
 #include "studio/dbeditors/core/dictionary_rules.h"
 #include "studio/dbeditors/core/search_layout.h"
 #include "studio/dbeditors/core/select_layout.h"
@@ -19,15 +20,6 @@ namespace {
 
 const res::DialogTemplate kForm = {0,  0,       311, 166, WS_CHILD, WS_EX_CONTROLPARENT,
                                    "", nullptr, 0,   {}};
-
-CString RefusedColumnMessage(const CString& column) {
-    CString message;
-    message.Format(
-        "The text of the column %s is longer than 127 characters, more than the action can "
-        "hold. Please shorten it.",
-        column.GetString());
-    return message;
-}
 
 }  // namespace
 
@@ -135,7 +127,7 @@ BOOL CSearchActionWindow::ValidateInput() {
     // The page that holds the text comes to the front so that it can be shortened there.
     if (CSearchActionPage* pPage = m_sheet.GetTabPage(m_sheet.GetRefusingTab()))
         m_sheet.SetActivePage(pPage);
-    AfxMessageBox(RefusedColumnMessage(m_sheet.GetRefusedColumn()), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(db::RefusedColumnMessage(m_sheet.GetRefusedColumn()), MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
 }
 

@@ -481,20 +481,7 @@ BOOL CActionWindow::IsTableMissing(const CString& table) {
 void CActionWindow::ResolveColumns(TSearchSpecification* pSpecification, CObList& records) {
     if (pSpecification == nullptr)
         return;
-    for (POSITION pos = records.GetHeadPosition(); pos != nullptr;) {
-        auto* pRecord = dynamic_cast<CColumnBaseInfo*>(records.GetNext(pos));
-        if (pRecord == nullptr)
-            continue;
-        ColumnRow row;
-        row.text = pRecord->GetColumnName();
-        row.table = pRecord->GetQualifiedTable();
-        row.kind = pRecord->GetKind();
-        ResolveColumnRow(*pSpecification->DataDictionaryArray(), row);
-        pRecord->m_strOwner.Empty();
-        pRecord->m_strTableName.Empty();
-        pRecord->SetQualifiedTable(row.table);
-        pRecord->SetKind(row.kind);
-    }
+    ResolveColumnRecords<CColumnBaseInfo>(*pSpecification->DataDictionaryArray(), records);
 }
 
 // --- Routing -----------------------------------------------------------------------------------

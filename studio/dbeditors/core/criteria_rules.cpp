@@ -11,12 +11,21 @@ bool HasColumn(const CObject* row) {
     return !static_cast<const CCriteriaInfo*>(row)->GetColumnName().IsEmpty();
 }
 
-CString ShownName(const CCriteriaInfo& criterion) {
-    const CString table = criterion.GetQualifiedTable();
-    return table.IsEmpty() ? criterion.GetColumnName() : table + "." + criterion.GetColumnName();
+}  // namespace
+
+CString RefusedColumnMessage(const CString& column) {
+    CString message;
+    message.Format(
+        "The text of the column %s is longer than 127 characters, more than the action can "
+        "hold. Please shorten it.",
+        column.GetString());
+    return message;
 }
 
-}  // namespace
+CString RowShownName(const CColumnBaseInfo& row) {
+    const CString table = row.GetQualifiedTable();
+    return table.IsEmpty() ? row.GetColumnName() : table + "." + row.GetColumnName();
+}
 
 std::unique_ptr<CCriteriaInfo> MakeCriterion(const TCriteriaRec& record) {
     auto criterion = std::make_unique<CCriteriaInfo>();
@@ -78,7 +87,7 @@ StoreRefusal WriteCriteria(const CObList& criteria, CCriteriaArray& out) {
             StoreFieldText(record.includeIfEmpty, criterion->GetIncludeIfEmpty().GetString()) &&
             StoreFieldText(record.quoteValue, criterion->GetQuoteValue().GetString());
         if (!stored)
-            return {true, ShownName(*criterion)};
+            return {true, RowShownName(*criterion)};
         out.Append(record);
         previousHasColumn = !criterion->GetColumnName().IsEmpty();
     }

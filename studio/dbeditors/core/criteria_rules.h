@@ -24,6 +24,12 @@ struct StoreRefusal {
     explicit operator bool() const { return refused; }
 };
 
+// The message that asks the user to shorten the refused column's text.
+CString RefusedColumnMessage(const CString& column);
+
+// A row as a refusal names it: table, a full stop and column, or the column alone.
+CString RowShownName(const CColumnBaseInfo& row);
+
 // A row for a stored WHERE criterion: the column without its enclosing quotes, owner and table
 // split at the table text's first full stop (each unquoted), the six texts as stored (no
 // defaults), the kind not yet known.

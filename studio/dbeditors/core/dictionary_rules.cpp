@@ -37,6 +37,17 @@ DWORD CatalogueKind(const CString& table, const CString& column) {
     return found != nullptr ? found->m_dwType : shell::kColumnReferenceNoKind;
 }
 
+// Each stored WHERE criterion's column, with the catalogue's kind.
+void PutCriteriaColumns(const TSearchSpecification& specification, CColumnInfoArray& dictionary) {
+    CCriteriaArray criteria;
+    specification.GetCriteria(criteria);
+    for (uint32_t i = 0; i < criteria.GetCount(); ++i) {
+        const CString column = shell::Unquoted(shell::FieldString(criteria.At(i).columnName));
+        const CString table = shell::Unquoted(shell::FieldString(criteria.At(i).tableName));
+        shell::PutColumnReference(dictionary, table, column, CatalogueKind(table, column));
+    }
+}
+
 // The first @COLUMN value of every tag of the text, in order; false entries could not be read.
 struct TagValue {
     CString value;
@@ -119,11 +130,20 @@ void RebuildDataDictionary(TSearchSpecification& specification) {
         }
     }
 
-    CCriteriaArray criteria;
-    specification.GetCriteria(criteria);
-    for (uint32_t i = 0; i < criteria.GetCount(); ++i) {
-        const CString column = shell::Unquoted(shell::FieldString(criteria.At(i).columnName));
-        const CString table = shell::Unquoted(shell::FieldString(criteria.At(i).tableName));
+    PutCriteriaColumns(specification, dictionary);
+}
+
+void RebuildTableActionDictionary(TSearchSpecification& specification, bool withCriteria,
+                                  const CValueArray* values, const CString& valuesTable) {
+    CColumnInfoArray& dictionary = *specification.DataDictionaryArray();
+    dictionary.RemoveAll();
+    if (withCriteria)
+        PutCriteriaColumns(specification, dictionary);
+    if (values == nullptr)
+        return;
+    const CString table = shell::Unquoted(valuesTable);
+    for (uint32_t i = 0; i < values->GetCount(); ++i) {
+        const CString column = shell::Unquoted(shell::FieldString(values->At(i).name));
         shell::PutColumnReference(dictionary, table, column, CatalogueKind(table, column));
     }
 }

@@ -33,6 +33,12 @@ bool WriteTableList(const CStringList& names, TSearchSpecification& specificatio
 // is replaced, not repeated.
 void RebuildDataDictionary(TSearchSpecification& specification);
 
+// The data dictionary of a Delete, Insert or Update action: emptied, then the columns of its
+// stored WHERE criteria (withCriteria) and, when values are given, each value's column in
+// valuesTable, every one with the catalogue's kind or none.
+void RebuildTableActionDictionary(TSearchSpecification& specification, bool withCriteria,
+                                  const CValueArray* values, const CString& valuesTable);
+
 // The save's table and dictionary steps together.
 void SaveTablesAndDictionary(const CStringList& names, TSearchSpecification& specification);
 

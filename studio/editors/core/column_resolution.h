@@ -9,6 +9,7 @@
 //
 // GUI thread only: the current data source's catalogue is process-wide.
 
+#include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
 #include "platform/win32/win_types.h"
 
@@ -34,3 +35,24 @@ struct ColumnRow {
 // enclosing quotes ignored everywhere, case ignored); then the current data source's catalogue;
 // then ColumnKindOf. A constant or a variable never keeps a table.
 void ResolveColumnRow(const CColumnInfoArray& dictionary, ColumnRow& row);
+
+// Settles the table and kind of each column record of the list (Record: the workspace's column
+// record class; other objects are skipped) through ResolveColumnRow: the record's owner and
+// table become the row's table split at its first full stop.
+template <typename Record>
+void ResolveColumnRecords(const CColumnInfoArray& dictionary, CObList& records) {
+    for (POSITION pos = records.GetHeadPosition(); pos != nullptr;) {
+        auto* record = dynamic_cast<Record*>(records.GetNext(pos));
+        if (record == nullptr)
+            continue;
+        ColumnRow row;
+        row.text = record->GetColumnName();
+        row.table = record->GetQualifiedTable();
+        row.kind = record->GetKind();
+        ResolveColumnRow(dictionary, row);
+        record->m_strOwner.Empty();
+        record->m_strTableName.Empty();
+        record->SetQualifiedTable(row.table);
+        record->SetKind(row.kind);
+    }
+}

@@ -120,10 +120,18 @@ class CValueInfo : public CColumnBaseInfo {
 public:
     CString GetValue() const { return m_strValue; }
     CString GetQuoteValue() const { return m_strQuoteValue; }
+    CString GetNullValue() const { return m_strNullValue; }
+    CString GetIncludeIfEmpty() const { return m_strIncludeIfEmpty; }
     void SetValue(const CString& text) { m_strValue = text; }
     void SetQuoteValue(const CString& text) { m_strQuoteValue = text; }
+    void SetNullValue(const CString& text) { m_strNullValue = text; }
+    void SetIncludeIfEmpty(const CString& text) { m_strIncludeIfEmpty = text; }
     CString m_strValue;
     CString m_strQuoteValue{"true"};
+    // Not shown in the grid: a loaded value keeps what it held, a new one writes its column
+    // even when empty.
+    CString m_strNullValue{"false"};
+    CString m_strIncludeIfEmpty{"true"};
 };
 
 struct TJoinCriteriaRec;

@@ -1,8 +1,8 @@
 // examples/database_actions.zaf on the sample data source, made in the test's own home folder as
-// the studio makes it at first start: each Search action opened in the Search editor's rules and
-// saved without edits keeps its SQL and the file comes back byte for byte; the rows of each
-// Search equal those of a hand-written query run by the sqlite3 program. A table lists what such
-// a round trip normalises in stored texts, with whether the statement or its rows change.
+// the studio makes it at first start: each Search, Delete, Insert and Update action opened in its
+// editor's rules and saved without edits keeps its SQL and the file comes back byte for byte; the
+// rows of each Search equal those of a hand-written query run by the sqlite3 program. A table lists
+// what such a round trip normalises in stored texts, with whether the statement or its rows change.
 //
 // With CORVANE_WRITE_EXAMPLES set to a folder, the file is also written there as the editor
 // saves it, to refresh the example after a rule changes.
@@ -16,17 +16,21 @@
 #include <vector>
 
 #include "data/dbms_select_generators.h"
+#include "data/dml_generators.h"
 #include "engine/server_string_table.h"
 #include "model/action_kind.h"
+#include "model/modify_actions.h"
 #include "model/search_action.h"
 #include "model/search_records.h"
 #include "storage/storage_test_support.h"
 #include "studio/dbeditors/core/criteria_rules.h"
 #include "studio/dbeditors/core/dictionary_rules.h"
 #include "studio/dbeditors/core/join_rules.h"
+#include "studio/dbeditors/core/modify_rules.h"
 #include "studio/dbeditors/core/results_rules.h"
 #include "studio/dbeditors/core/select_columns.h"
 #include "studio/dbeditors/core/select_rules.h"
+#include "studio/editors/core/column_resolution.h"
 #include "studio/shell/core/sample_data_source.h"
 #include "studio/shell/core/text_conversion.h"
 #include "support/test_server_context.h"
@@ -42,6 +46,16 @@ namespace {
 using corvane::test::ODBCTestConfig;
 
 constexpr const char* kExample = "database_actions.zaf";
+
+// The data library's generator of the Delete, Insert or Update action.
+std::unique_ptr<TSQLModifyGenerator> ModifyGenerator(TDeleteSpecification& action,
+                                                     TQueryThread* request, TDataSource* source) {
+    if (auto* update = dynamic_cast<TUpdateSpecification*>(&action))
+        return std::make_unique<TSQLUpdateGenerator>(request, update, source);
+    if (auto* insert = dynamic_cast<TInsertSpecification*>(&action))
+        return std::make_unique<TSQLInsertGenerator>(request, insert, source);
+    return std::make_unique<TSQLDeleteGenerator>(request, &action, source);
+}
 
 class DatabaseActionsExample : public ::testing::Test, public corvane::test::OdbcCatalogue {
 protected:
@@ -114,6 +128,37 @@ protected:
         DeleteObListContents(joins);
     }
 
+    // A Delete, Insert or Update editor opened on the action and closed without edits: the
+    // table shown, the rows loaded and completed, then saved as the closing editor saves them.
+    void OpenAndSaveInTheTableEditor(TDeleteSpecification& action) {
+        const ActionTable table = ShowActionTable(
+            action, [this](const CString& name) { return FindTable(name) == nullptr; });
+        const uint32_t kind = action.GetKind();
+        CObList criteria(10);
+        CObList values(10);
+        if (kind != kKindInsert) {
+            LoadTableCriteria(action, table, criteria);
+            ResolveColumnRecords<CColumnBaseInfo>(*action.DataDictionaryArray(), criteria);
+        }
+        auto* insert = dynamic_cast<TInsertSpecification*>(&action);
+        if (insert != nullptr) {
+            LoadTableValues(*insert, table, values);
+            ResolveColumnRecords<CColumnBaseInfo>(*action.DataDictionaryArray(), values);
+        }
+        EXPECT_FALSE(SaveTableAction(action, kind != kKindInsert ? &criteria : nullptr,
+                                     insert != nullptr ? &values : nullptr, true));
+        DeleteObListContents(criteria);
+        DeleteObListContents(values);
+    }
+
+    // The statement the data library generates for a Delete, Insert or Update.
+    std::string ModifySql(TDeleteSpecification& action) {
+        std::unique_ptr<TSQLModifyGenerator> generator =
+            ModifyGenerator(action, nullptr, source_.get());
+        generator->Generate();
+        return corvane::test::Str(generator->GetStatement());
+    }
+
     static TSearchSpecification* FindSearch(TZeltaFile& file, const char* name) {
         TActionNode* node = file.FindActionByName(CText(name), nullptr);
         return node != nullptr ? dynamic_cast<TSearchSpecification*>(node->specification) : nullptr;
@@ -134,6 +179,13 @@ TEST_F(DatabaseActionsExample, SavedFromTheEditorWithoutEditsItComesBackWithTheS
     TActionNode* root = file.GetActionTree();
     for (TActionNode* node = root; node != nullptr; node = TActionNode::NextPreOrder(node, root)) {
         kinds.insert(KindToString(node->specification->GetKind()));
+        if (auto* table = dynamic_cast<TDeleteSpecification*>(node->specification)) {
+            SCOPED_TRACE(MakeStdString(table->GetName()));
+            const std::string before = ModifySql(*table);
+            OpenAndSaveInTheTableEditor(*table);
+            EXPECT_EQ(ModifySql(*table), before);
+            continue;
+        }
         if (node->specification->GetKind() != kKindSearch)
             continue;
         auto* search = dynamic_cast<TSearchSpecification*>(node->specification);
@@ -157,6 +209,74 @@ TEST_F(DatabaseActionsExample, SavedFromTheEditorWithoutEditsItComesBackWithTheS
     TZeltaFile reopened(0);
     ASSERT_EQ(storagetest::LoadFromMemory(reopened, saved, kExample), kStorageOk);
     EXPECT_EQ(storagetest::SaveToBytes(reopened), saved);
+}
+
+// The other example's Delete, Insert and Update actions name no table yet: opened in their
+// editors and closed unchanged they leave the file as it was.
+TEST_F(DatabaseActionsExample, EveryActionsTableActionsComeBackUnchangedFromTheirEditors) {
+    const std::string bytes =
+        corvane::test::ReadFile(storagetest::ExamplesFolder() + "/every_action.zaf");
+    TZeltaFile file(0);
+    ASSERT_EQ(storagetest::LoadFromMemory(file, bytes, "every_action.zaf"), kStorageOk);
+    int opened = 0;
+    TActionNode* root = file.GetActionTree();
+    for (TActionNode* node = root; node != nullptr; node = TActionNode::NextPreOrder(node, root)) {
+        if (auto* table = dynamic_cast<TDeleteSpecification*>(node->specification)) {
+            SCOPED_TRACE(MakeStdString(table->GetName()));
+            const std::string before = ModifySql(*table);
+            OpenAndSaveInTheTableEditor(*table);
+            EXPECT_EQ(ModifySql(*table), before);
+            ++opened;
+        }
+    }
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(storagetest::SaveToBytes(file), bytes);
+}
+
+// The example's Insert, Updates and Delete run in the program's order on the sample database,
+// as stored and once more after their editors opened and saved them: each changes only the added
+// product's row, as the sqlite3 program then shows it (the price its null marker clears
+// included).
+TEST_F(DatabaseActionsExample, TableActionsChangeOnlyTheirRow) {
+    const std::string others = "SELECT * FROM products WHERE id <> 6 ORDER BY id";
+    const std::string untouched = Sqlite3(others);
+    ASSERT_NE(untouched, "");
+    for (bool throughEditors : {false, true}) {
+        SCOPED_TRACE(throughEditors ? "through the editors" : "as stored");
+        TZeltaFile file(0);
+        ASSERT_EQ(storagetest::LoadFromMemory(
+                      file, corvane::test::ReadFile(storagetest::ExamplesFolder() + "/" + kExample),
+                      kExample),
+                  kStorageOk);
+        const struct {
+            const char* action;
+            const char* row;
+        } steps[] = {
+            {"AddLamp", "6|Reading lamp|Lighting|45|1\n"},
+            {"RenameLamp", "6|Table lamp|Lighting|45|1\n"},
+            {"MarkLampSold", "6|Table lamp|Lighting||2\n"},
+            {"RemoveLamp", ""},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.action);
+            TActionNode* node = file.FindActionByName(CText(step.action), nullptr);
+            ASSERT_NE(node, nullptr);
+            auto* action = dynamic_cast<TDeleteSpecification*>(node->specification);
+            ASSERT_NE(action, nullptr);
+            if (throughEditors)
+                OpenAndSaveInTheTableEditor(*action);
+            corvane::test::TestRequest request(&server_);
+            auto source = corvane::test::MakeSource({kSampleDataSourceName, "", ""}, &request);
+            ASSERT_EQ(source->OpenConnection(0, 0), 0);
+            std::unique_ptr<TSQLModifyGenerator> generator =
+                ModifyGenerator(*action, &request, source.get());
+            generator->Generate();
+            EXPECT_EQ(generator->Execute(), 0) << corvane::test::Str(generator->GetStatement());
+            EXPECT_EQ(Sqlite3("SELECT id, name, category, price, sold FROM products WHERE id = 6"),
+                      step.row);
+            EXPECT_EQ(Sqlite3(others), untouched);
+        }
+    }
 }
 
 TEST_F(DatabaseActionsExample, SearchesReturnTheRowsOfHandWrittenQueries) {
