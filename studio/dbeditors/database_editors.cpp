@@ -1,5 +1,7 @@
 #include "studio/dbeditors/database_editors.h"
 
+#include "studio/dbeditors/direct_dbms_pages.h"
+#include "studio/dbeditors/direct_dbms_window.h"
 #include "studio/dbeditors/search_action_page.h"
 #include "studio/dbeditors/search_action_window.h"
 #include "studio/dbeditors/search_joins_page.h"
@@ -19,6 +21,8 @@ void RegisterDatabaseEditors() {
     (void)RUNTIME_CLASS(CSQLQueryDocument);
     (void)RUNTIME_CLASS(CSQLQueryWindow);
     (void)RUNTIME_CLASS(CSQLQueryResultsView);
+    (void)RUNTIME_CLASS(CCustomSQLActionWindow);
+    corvane::shell::EditorSheets().createSqlActionPage = CreateSqlActionPage;
 }
 
 }  // namespace corvane::dbeditors
