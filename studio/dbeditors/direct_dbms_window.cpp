@@ -202,13 +202,15 @@ LRESULT CCustomSQLActionWindow::OnDSInfoDrop(WPARAM, LPARAM lParam) {
             m_pActionItem->SetDataSource(pDataSource);
         return 0;
     }
-    if (m_pActionItem != nullptr && pDataSource != nullptr)
-        m_pActionItem->ApplyDataSource(pDataSource);
+    // The names are read first: applying the data source makes it current in the view, which
+    // leaves none of the dragged items selected.
     CStringList names;
     if (auto* pView =
             dynamic_cast<CDataSourceView*>(sh::GetWorkspaceView(sh::kWorkspaceDataSourceView)))
         pView->GetSelectedObjectNames(names);
     const CString joined = db::JoinDroppedNames(names);
+    if (m_pActionItem != nullptr && pDataSource != nullptr)
+        m_pActionItem->ApplyDataSource(pDataSource);
     CSQLActionSQLTextPage* pText = GetSQLTextPage();
     if (!joined.IsEmpty() && IsActive(pText))
         pText->InsertTextAtPoint(pClipboard->m_nDropX, pClipboard->m_nDropY, joined);

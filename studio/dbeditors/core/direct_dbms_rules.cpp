@@ -66,6 +66,14 @@ int CaretFromPoint(ICaretTextLayout& layout, CPoint point, int lineHeight, int c
         lastStep = step;
         caret = layout.PlaceCaret(start + column);
     }
+    // Within a character of the point, the neighbour toward it may still be nearer.
+    const int toward = point.x > caret.x ? 1 : point.x < caret.x ? -1 : 0;
+    if (toward != 0 && column + toward >= 0 && column + toward <= length) {
+        const CPoint next = layout.PlaceCaret(start + column + toward);
+        if (std::abs(next.x - point.x) < std::abs(caret.x - point.x))
+            return start + column + toward;
+        layout.PlaceCaret(start + column);
+    }
     return start + column;
 }
 

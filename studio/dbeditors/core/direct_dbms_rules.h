@@ -51,7 +51,8 @@ public:
 
 // Moves the caret to the character nearest the client point, from the font's line height and
 // average character width: a first guess from the sizes, then line by line and character by
-// character while the caret is more than one line or one character away. Below the last line
+// character while the caret is more than one line or one character away, and last the nearer of
+// the caret and its neighbour toward the point. Below the last line
 // gives the last line, left of the text the line's first character, right of a line's end the
 // end of the line. Answers the caret's index.
 int CaretFromPoint(ICaretTextLayout& layout, CPoint point, int lineHeight, int charWidth);

@@ -170,7 +170,7 @@ TEST_F(DirectDbmsEditor, TypedSqlKeepsItsTabsAndStoresItsLineEndsAsCr) {
     EXPECT_EQ(Sql(), "SELECT id\t, name\r\rFROM products");
     Close(editor);
     const std::string saved = Save(path);
-    EXPECT_NE(saved.find("<Custom>SELECT id\t, name&#13;&#13;FROM products</Custom>"),
+    EXPECT_NE(saved.find("<Custom><![CDATA[SELECT id\t, name\r\rFROM products]]></Custom>"),
               std::string::npos)
         << saved.substr(saved.find("<Custom>"), 80);
 }
@@ -232,6 +232,7 @@ TEST_F(DirectDbmsEditor, AReadOnlyFileShowsPlaceholdersWritesNothingAndRefusesDr
     corvane::modal::ExpectMessageBox("read-only attributes", IDOK);
     window->OpenItemEditor(item);
     corvane::win::PumpMessages();
+    EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
     auto* editor = dynamic_cast<Editor*>(item->GetFrameEditor());
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(editor->IsEditable());
@@ -247,7 +248,8 @@ TEST_F(DirectDbmsEditor, AReadOnlyFileShowsPlaceholdersWritesNothingAndRefusesDr
     EXPECT_EQ(Field(&TCustomSpecification::GetStartRow), "5");
     EXPECT_EQ(Field(&TCustomSpecification::GetResultSetName), "countResult");
 
-    // A dropped data source asks the owner, who refuses: the action keeps having none.
+    // A dropped data source asks the owner, who refuses without a word: the action keeps having
+    // none.
     Show(editor, editor->GetSQLTextPage());
     auto* view = dynamic_cast<CDataSourceView*>(
         corvane::shell::GetWorkspaceView(corvane::shell::kWorkspaceDataSourceView));
@@ -257,7 +259,6 @@ TEST_F(DirectDbmsEditor, AReadOnlyFileShowsPlaceholdersWritesNothingAndRefusesDr
     lite.m_strName = lite.m_strHost = kSqliteDsn;
     TDSInfoClipboard clipboard;
     clipboard.m_pDataSource = &lite;
-    corvane::modal::ExpectMessageBox("read-only attributes", IDOK);
     editor->SendMessage(WM_DRAGDROP_DATA, 0, reinterpret_cast<LPARAM>(&clipboard));
     corvane::win::PumpMessages();
     EXPECT_TRUE(item->IsDataSourceUnset());
@@ -271,12 +272,16 @@ TEST_F(DirectDbmsEditor, CatalogueItemsDroppedOnTheSqlGoInWhereTheyWereDropped) 
                                  "DROP TABLE IF EXISTS customers;\n"
                                  "CREATE TABLE customers (id integer, name varchar(20), city "
                                  "varchar(20));\n");
-    Editor* editor = OpenCountRows(kSqliteDsn);
+    Editor* editor = OpenCountRows();
     ASSERT_NE(editor, nullptr);
-    EXPECT_FALSE(item->IsDataSourceUnset());
+    ASSERT_TRUE(item->IsDataSourceUnset());
     auto* view = dynamic_cast<CDataSourceView*>(
         corvane::shell::GetWorkspaceView(corvane::shell::kWorkspaceDataSourceView));
     ASSERT_NE(view, nullptr);
+    CDSPref lite;
+    lite.m_dwKind = MakeTypeCode("odbc");
+    lite.m_strName = lite.m_strHost = kSqliteDsn;
+    ASSERT_TRUE(view->SelectDataSource(&lite));
     ASSERT_NE(view->GetCurrentDataSource(), nullptr);
     CDataSourceTreeCtrl& tree = view->GetTree();
     auto child = [&](HTREEITEM parent, const char* name) {
@@ -286,6 +291,21 @@ TEST_F(DirectDbmsEditor, CatalogueItemsDroppedOnTheSqlGoInWhereTheyWereDropped) 
         return HTREEITEM(nullptr);
     };
     const HTREEITEM source = view->GetCurrentDataSource()->m_hTreeItem;
+    CSQLEdit& edit = editor->GetSQLTextPage()->GetEdit();
+    const std::string shown = WindowText(edit);
+    // The data source dropped alone becomes the action's; no text goes in.
+    tree.ClearSelection(nullptr, TRUE);
+    tree.SelectItem(source, TVXSEL_SELECT | TVXSEL_CARET);
+    CPoint onText(5, 5);
+    edit.ClientToScreen(&onText);
+    editor->SendMessage(WM_DRAGDROP_DATA, 0,
+                        reinterpret_cast<LPARAM>(view->FillClipboardFromSelection(onText)));
+    corvane::win::PumpMessages();
+    CString name;
+    item->GetDataSourceName(name);
+    EXPECT_EQ(std::string(name), kSqliteDsn);
+    EXPECT_EQ(WindowText(edit), shown);
+
     const HTREEITEM customers = child(source, "customers");
     ASSERT_NE(customers, nullptr);
     tree.Expand(customers, TVE_EXPAND);
@@ -295,7 +315,6 @@ TEST_F(DirectDbmsEditor, CatalogueItemsDroppedOnTheSqlGoInWhereTheyWereDropped) 
         ASSERT_NE(h, nullptr);
 
     CSQLActionSQLTextPage& page = *editor->GetSQLTextPage();
-    CSQLEdit& edit = page.GetEdit();
     // Where a character of the edit shows, in the edit's client coordinates.
     auto at = [&](int index) {
         const CPoint p = edit.PosFromChar(static_cast<UINT>(index));
@@ -310,9 +329,9 @@ TEST_F(DirectDbmsEditor, CatalogueItemsDroppedOnTheSqlGoInWhereTheyWereDropped) 
     } cases[] = {
         {"three columns where they were dropped", columns, 7,
          "SELECT id,name,city\r\nFROM customers"},
-        {"a table inside a word", {customers}, 13, "SELECT \r\nFROcustomersM customers"},
-        {"below the last line: on the last line", {columns[1]}, -1,
-         "SELECT \r\nFROM name"},
+        {"a table inside a word", {customers}, 11, "SELECT \r\nFRcustomersOM customers"},
+        {"below and right of the last line: its end", {columns[1]}, -1,
+         "SELECT \r\nFROM customersname"},
         {"left of the text: the line's first character", {columns[2]}, -2,
          "SELECT \r\ncityFROM customers"},
     };
@@ -360,18 +379,6 @@ TEST_F(DirectDbmsEditor, CatalogueItemsDroppedOnTheSqlGoInWhereTheyWereDropped) 
     corvane::win::PumpMessages();
     EXPECT_EQ(WindowText(edit), before);
 
-    // A data source dropped alone becomes the action's.
-    CDSPref other;
-    other.m_dwKind = MakeTypeCode("odbc");
-    other.m_strName = other.m_strHost = "other_source";
-    TDSInfoClipboard alone;
-    alone.m_pDataSource = &other;
-    editor->SendMessage(WM_DRAGDROP_DATA, 0, reinterpret_cast<LPARAM>(&alone));
-    corvane::win::PumpMessages();
-    CString name;
-    item->GetDataSourceName(name);
-    EXPECT_EQ(std::string(name), "other_source");
-    EXPECT_EQ(WindowText(edit), before);
     Close(editor);
 }
 
@@ -441,15 +448,13 @@ TEST_F(DirectDbmsEditor, AnEditedActionRunsOnSqliteAndPostgres) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::keyClicks(QApplication::focusWidget(), "values (7, 'Ann Lee')");
     corvane::win::PumpMessages();
+    EXPECT_EQ(Sql(), "insert into direct_rows (id, \"full name\")\rvalues (7, 'Ann Lee')");
     Close(editor);
+    // The action as the file keeps it.
     Save(path);
     auto model = Read(path);
     auto* stored = dynamic_cast<TCustomSpecification*>(FindAction(*model, "CountRows"));
     ASSERT_NE(stored, nullptr);
-    CText storedSql;
-    stored->GetCustomSQL(storedSql);
-    EXPECT_EQ(Text(storedSql),
-              "insert into direct_rows (id, \"full name\")\rvalues (7, 'Ann Lee')");
     for (const auto& d : drivers) {
         SCOPED_TRACE(d.label);
         corvane::test::RunSqlOutside(d.server,

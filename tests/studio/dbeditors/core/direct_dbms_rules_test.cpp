@@ -70,15 +70,16 @@ TEST(DirectDbmsRules, TheCaretGoesToTheCharacterNearestThePoint) {
         {"scrolled two lines down", 2, 16, 8, {2 + 5 * 8, 3}, 14 + 5},
         // The first guess (line 3) is a line too low: one step up.
         {"lines taller than the font says", 0, 24, 8, {2 + 4 * 8, 2 * 24 + 2}, 14 + 4},
-        // The walk stops within one average width of the point.
-        {"characters narrower than the average", 0, 16, 5, {2 + 20 * 5, 2 * 16 + 2}, 14 + 19},
+        // The walk stops within one average width; the neighbour is nearer still.
+        {"characters narrower than the average", 0, 16, 5, {2 + 20 * 5 + 1, 2 * 16 + 2}, 14 + 20},
+        {"between two characters, nearer the right", 0, 16, 8, {2 + 3 * 8 + 5, 3}, 4},
         {"characters wider than the average", 0, 16, 12, {2 + 6 * 12, 2}, 6},
     };
     for (const auto& c : cases) {
         GridLayout layout(text, c.firstVisible, c.measuredHeight, c.measuredWidth);
         EXPECT_EQ(CaretFromPoint(layout, c.point, 16, 8), c.index) << c.what;
         // The walk ends: never more placements than lines and characters to pass.
-        EXPECT_LE(layout.placements, 2 + 4 + 26) << c.what;
+        EXPECT_LE(layout.placements, 3 + 4 + 26) << c.what;
     }
 }
 
