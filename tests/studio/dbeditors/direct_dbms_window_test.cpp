@@ -369,6 +369,21 @@ TEST_F(DirectDbmsEditor, CatalogueItemsDroppedOnTheSqlGoInWhereTheyWereDropped) 
         EXPECT_EQ(Sql(), std::string(c.after).replace(std::string(c.after).find("\r\n"), 2, "\r"));
     }
 
+    // During the drag the caret follows the pointer, so the user sees where the names will go.
+    edit.SetWindowText(sql.c_str());
+    EXPECT_NE(edit.SendMessage(WM_DRAGDROP_ENTER, kDragDataRows, 0), 0);
+    for (int index : {11, 3, 16}) {
+        CPoint screen = at(index);
+        edit.ClientToScreen(&screen);
+        edit.SendMessage(WM_DRAGDROP_OVER, 0, MAKELPARAM(screen.x, screen.y));
+        int start = -1;
+        int end = -1;
+        edit.GetSel(start, end);
+        EXPECT_EQ(start, index);
+        EXPECT_EQ(end, index);
+        EXPECT_EQ(CWnd::GetFocus(), &edit);
+    }
+
     // On another page the names go nowhere.
     Show(editor, editor->GetResultsPage());
     tree.ClearSelection(nullptr, TRUE);
