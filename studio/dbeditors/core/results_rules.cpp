@@ -38,12 +38,7 @@ void SaveRowLimits(const ResultsValues& values, bool editable, Specification& sp
         return;
     const CText maxRows(values.maxRows.c_str());
     specification.SetMaxRows(&maxRows);
-    // A stored start row the page shows in another form ("", "0", blanks around it) stays as
-    // stored: a file opened and saved without edits keeps its bytes.
-    CText stored;
-    specification.GetStartRow(stored);
-    if (StartRowForPage(ToString(stored)) != values.startRow)
-        specification.SetStartRow(CText(values.startRow.c_str()));
+    specification.SetStartRow(CText(values.startRow.c_str()));
 }
 
 ResultsValues LoadResultsValues(const TSearchSpecification& specification) {

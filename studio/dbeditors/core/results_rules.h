@@ -28,8 +28,7 @@ ResultsValues LoadResultsValues(const TSearchSpecification& specification);
 
 // The limit and start row alone, for either action that has them (TSearchSpecification,
 // TCustomSpecification): loaded as LoadResultsValues loads them, and saved as SaveResultsValues
-// saves them, nothing from a read-only page; a stored start row that reads as the page's one
-// ("" or "0" as "1", blanks around it) stays as stored.
+// saves them, nothing from a read-only page.
 template <class Specification>
 void LoadRowLimits(const Specification& specification, ResultsValues& values);
 template <class Specification>

@@ -204,7 +204,7 @@ TEST_F(DirectDbmsEditor, ResultsAndOutputPagesSaveAndAReloadReplacesTheLimit) {
     EXPECT_EQ(Field(&TCustomSpecification::GetResultSetName), "counted");
 
     // Another editor of the action cleared the limit and the start row: the reload shows "No
-    // Maximum" and "1", and saving keeps them.
+    // Maximum" and "1", and saving stores what it shows.
     const CText none("");
     custom->SetMaxRows(&none);
     custom->SetStartRow(none);
@@ -217,7 +217,7 @@ TEST_F(DirectDbmsEditor, ResultsAndOutputPagesSaveAndAReloadReplacesTheLimit) {
     Show(editor, editor->GetSQLTextPage());
     editor->SaveAction();
     EXPECT_EQ(Field(&TCustomSpecification::GetMaxRows), "");
-    EXPECT_EQ(Field(&TCustomSpecification::GetStartRow), "");
+    EXPECT_EQ(Field(&TCustomSpecification::GetStartRow), "1");
     Close(editor);
 }
 

@@ -109,9 +109,9 @@ TEST(DirectDbmsRules, RowLimitsLoadAndSaveAsTheResultsPageShowsThem) {
         const char* typedStart;  // nullptr: saved as loaded
         const char* savedStart;
     } cases[] = {
-        {"", "", "1", nullptr, ""},
-        {"000", "5", "1", nullptr, "000"},
-        {" 7 ", "", "7", nullptr, " 7 "},
+        {"", "", "1", nullptr, "1"},
+        {"000", "5", "1", nullptr, "1"},
+        {" 7 ", "", "7", nullptr, "7"},
         {"-3", "", "-3", nullptr, "-3"},
         {"<@ARG start>", "<@ARG max>", "<@ARG start>", nullptr, "<@ARG start>"},
         {"", "", "1", "4", "4"},
