@@ -25,8 +25,8 @@ constexpr DWORD kPage = WS_CHILD | DS_CONTROL;
 
 const res::DialogItemTemplate kSqlItems[] = {
     {"EDIT", CSQLActionSQLTextPage::IDC_SQL, "", 7, 7, 290, 110,
-     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE |
-         ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+         ES_WANTRETURN | ES_NOHIDESEL,
      0},
 };
 const res::DialogTemplate kSql = {0, 0, 304, 124, kPage, 0, "SQL", nullptr, 0, kSqlItems};
@@ -38,8 +38,8 @@ const res::DialogItemTemplate kResultsItems[] = {
      kRadio | WS_GROUP, 0},
     {"BUTTON", CSQLActionResultsPage::IDC_LIMIT_TO, "&Limit To:", 14, 33, 50, 10, kRadio, 0},
     {"EDIT", CSQLActionResultsPage::IDC_LIMIT, "", 66, 31, 60, 12, kEdit, 0},
-    {"STATIC", CSQLActionResultsPage::IDC_START_LABEL, "&Start retrieval at match number:", 14,
-     53, 116, 8, kLabel, 0},
+    {"STATIC", CSQLActionResultsPage::IDC_START_LABEL, "&Start retrieval at match number:", 14, 53,
+     116, 8, kLabel, 0},
     {"EDIT", CSQLActionResultsPage::IDC_START_ROW, "", 132, 51, 60, 12, kEdit, 0},
 };
 const res::DialogTemplate kResults = {0, 0,         304,     124, kPage,
@@ -198,8 +198,7 @@ ON_BN_CLICKED(CSQLActionResultsPage::IDC_NO_MAXIMUM, &CSQLActionResultsPage::OnN
 ON_EN_SETFOCUS(CSQLActionResultsPage::IDC_LIMIT, &CSQLActionResultsPage::OnLimitFocus)
 ON_EN_SETFOCUS(CSQLActionResultsPage::IDC_START_ROW, &CSQLActionResultsPage::OnStartRowFocus)
 ON_EN_KILLFOCUS(CSQLActionResultsPage::IDC_LIMIT, &CSQLActionResultsPage::OnLimitKillFocus)
-ON_EN_KILLFOCUS(CSQLActionResultsPage::IDC_START_ROW,
-                &CSQLActionResultsPage::OnStartRowKillFocus)
+ON_EN_KILLFOCUS(CSQLActionResultsPage::IDC_START_ROW, &CSQLActionResultsPage::OnStartRowKillFocus)
 ON_EN_CHANGE(CSQLActionResultsPage::IDC_LIMIT, &CSQLActionResultsPage::OnLimitChange)
 ON_EN_CHANGE(CSQLActionResultsPage::IDC_START_ROW, &CSQLActionResultsPage::OnStartRowChange)
 END_MESSAGE_MAP()
@@ -343,10 +342,9 @@ void CSQLActionResultsPage::OnSize(UINT nType, int cx, int cy) {
     CWnd* pGroup = GetDlgItem(IDC_GROUP);
     if (pGroup == nullptr || m_limit.GetSafeHwnd() == nullptr)
         return;
-    const auto layout = db::LayOutResultsPage(CRect(0, 0, cx, cy), ChildRect(this, pGroup),
-                                              ChildRect(this, &m_limit),
-                                              ChildRect(this, &m_startRow),
-                                              IsLargeDialogFont() != FALSE);
+    const auto layout = db::LayOutSqlResultsPage(
+        CRect(0, 0, cx, cy), ChildRect(this, pGroup), ChildRect(this, &m_limit),
+        ChildRect(this, &m_startRow), IsLargeDialogFont() != FALSE);
     pGroup->MoveWindow(&layout.groupBox, TRUE);
     m_limit.MoveWindow(&layout.limit, TRUE);
     m_startRow.MoveWindow(&layout.startRow, TRUE);

@@ -140,8 +140,7 @@ void CCustomSQLActionWindow::EnableControls() {
 }
 
 BOOL CCustomSQLActionWindow::IsActive(CPropertyPage* pPage) {
-    return pPage != nullptr && m_sheet.GetSafeHwnd() != nullptr &&
-           m_sheet.GetActivePage() == pPage;
+    return pPage != nullptr && m_sheet.GetSafeHwnd() != nullptr && m_sheet.GetActivePage() == pPage;
 }
 
 BOOL CCustomSQLActionWindow::GetFindStart(CActionMatch& match, BOOL bFromStart) {

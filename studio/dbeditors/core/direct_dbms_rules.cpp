@@ -18,6 +18,19 @@ CRect SqlTextEditRect(const CRect& page, bool largeFont) {
     return CRect(page.left + m, page.top + m, page.right - m, page.bottom - m);
 }
 
+ResultsPageLayout LayOutSqlResultsPage(const CRect& page, const CRect& groupBox, const CRect& limit,
+                                       const CRect& startRow, bool largeFont) {
+    const int m = PageMargin(largeFont);
+    const int editRight = page.right - 2 * m;
+    ResultsPageLayout layout;
+    layout.groupBox = CRect(groupBox.left, groupBox.top,
+                            std::max(groupBox.left, page.right - m - 2), groupBox.bottom);
+    layout.limit = CRect(limit.left, limit.top, std::max(limit.left, editRight), limit.bottom);
+    layout.startRow =
+        CRect(startRow.left, startRow.top, std::max(startRow.left, editRight), startRow.bottom);
+    return layout;
+}
+
 OutputPageLayout LayOutOutputPage(const CRect& sheet, const CRect& name, const CRect& scopeLabel,
                                   const CRect& scope, bool largeFont) {
     const int m = PageMargin(largeFont);

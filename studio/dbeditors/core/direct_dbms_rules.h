@@ -21,6 +21,12 @@ CRect DirectDbmsSheetRect(const CRect& client, int topMargin);
 // The SQL page's edit fills the page less the margin on every side.
 CRect SqlTextEditRect(const CRect& page, bool largeFont);
 
+// The Results page (page in its own client coordinates): the group box keeps its left, top and
+// height and ends m + 2 pixels in from the page's right edge; both boxes keep their left edge,
+// top and height and end 2m pixels in.
+ResultsPageLayout LayOutSqlResultsPage(const CRect& page, const CRect& groupBox, const CRect& limit,
+                                       const CRect& startRow, bool largeFont);
+
 // The Output page: the group box fills the sheet less the margin on each side (sheet in the
 // page's client coordinates); the name box keeps its left, top and height and ends 10 pixels left
 // of the group box's middle; the "&Scope:" label begins 10 pixels right of the middle, keeping

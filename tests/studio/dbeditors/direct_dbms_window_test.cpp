@@ -30,8 +30,10 @@
 #include "studio/workspace/data_source_view.h"
 
 // Last: the driver manager's headers name some types as the window layer does.
+// clang-format off
 #include "studio/editors/data_source_chooser.h"
 #include "studio/dbeditors/core/sample_source.h"
+// clang-format on
 
 namespace {
 
@@ -190,9 +192,9 @@ TEST_F(DirectDbmsEditor, ResultsAndOutputPagesSaveAndAReloadReplacesTheLimit) {
     results.CheckRadioButton(CSQLActionResultsPage::IDC_LIMIT_TO,
                              CSQLActionResultsPage::IDC_NO_MAXIMUM,
                              CSQLActionResultsPage::IDC_LIMIT_TO);
-    results.SendMessage(WM_COMMAND, MAKEWPARAM(CSQLActionResultsPage::IDC_LIMIT_TO, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(
-                            results.GetDlgItem(CSQLActionResultsPage::IDC_LIMIT_TO)->m_hWnd));
+    results.SendMessage(
+        WM_COMMAND, MAKEWPARAM(CSQLActionResultsPage::IDC_LIMIT_TO, BN_CLICKED),
+        reinterpret_cast<LPARAM>(results.GetDlgItem(CSQLActionResultsPage::IDC_LIMIT_TO)->m_hWnd));
     EXPECT_TRUE(results.GetLimitEdit().IsWindowEnabled());
     QTest::keyClicks(results.GetLimitEdit().GetWidget(), "<@ARG max>");
     results.GetStartRowEdit().SetWindowText("0");
@@ -310,7 +312,7 @@ TEST_F(DirectDbmsEditor, CatalogueItemsDroppedOnTheSqlGoInWhereTheyWereDropped) 
     ASSERT_NE(customers, nullptr);
     tree.Expand(customers, TVE_EXPAND);
     const std::vector<HTREEITEM> columns = {child(customers, "id"), child(customers, "name"),
-                                           child(customers, "city")};
+                                            child(customers, "city")};
     for (HTREEITEM h : columns)
         ASSERT_NE(h, nullptr);
 
@@ -330,9 +332,13 @@ TEST_F(DirectDbmsEditor, CatalogueItemsDroppedOnTheSqlGoInWhereTheyWereDropped) 
         {"three columns where they were dropped", columns, 7,
          "SELECT id,name,city\r\nFROM customers"},
         {"a table inside a word", {customers}, 11, "SELECT \r\nFRcustomersOM customers"},
-        {"below and right of the last line: its end", {columns[1]}, -1,
+        {"below and right of the last line: its end",
+         {columns[1]},
+         -1,
          "SELECT \r\nFROM customersname"},
-        {"left of the text: the line's first character", {columns[2]}, -2,
+        {"left of the text: the line's first character",
+         {columns[2]},
+         -2,
          "SELECT \r\ncityFROM customers"},
     };
     for (const auto& c : cases) {
@@ -404,8 +410,10 @@ TEST_F(DirectDbmsEditor, FindAndReplaceWorkOnThePageOfThePropertyWhileItIsActive
     const struct {
         int propertyId;
         CPropertyPage* page;
-    } cases[] = {{132, editor->GetResultsPage()}, {133, editor->GetOutputPage()},
-                 {130, editor->GetSQLTextPage()}, {131, editor->GetResultsPage()},
+    } cases[] = {{132, editor->GetResultsPage()},
+                 {133, editor->GetOutputPage()},
+                 {130, editor->GetSQLTextPage()},
+                 {131, editor->GetResultsPage()},
                  {140, editor->GetResultsPage()}};
     for (const auto& c : cases) {
         CActionMatch match;
@@ -450,9 +458,9 @@ TEST_F(DirectDbmsEditor, AnEditedActionRunsOnSqliteAndPostgres) {
         const char* label;
         const corvane::test::PostgresServer* server;
         corvane::test::ODBCLogin login;
-    } drivers[] = {{"SQLite", nullptr, {kSqliteDsn, "", ""}},
-                   {"PostgreSQL", server,
-                    {corvane::test::kPostgresDsn, server->user, server->password}}};
+    } drivers[] = {
+        {"SQLite", nullptr, {kSqliteDsn, "", ""}},
+        {"PostgreSQL", server, {corvane::test::kPostgresDsn, server->user, server->password}}};
     Editor* editor = OpenCountRows();
     ASSERT_NE(editor, nullptr);
     // Typed as the user types it: two lines, a quoted column name with a blank.
@@ -481,9 +489,9 @@ TEST_F(DirectDbmsEditor, AnEditedActionRunsOnSqliteAndPostgres) {
         TSQLCustomGenerator generator(nullptr, stored, source.get());
         generator.Generate();
         EXPECT_EQ(generator.Execute(), 0);
-        EXPECT_EQ(corvane::test::RunSqlOutside(d.server,
-                                               "SELECT id, \"full name\" FROM direct_rows;\n"),
-                  "7|Ann Lee\n");
+        EXPECT_EQ(
+            corvane::test::RunSqlOutside(d.server, "SELECT id, \"full name\" FROM direct_rows;\n"),
+            "7|Ann Lee\n");
     }
 }
 

@@ -94,8 +94,7 @@ TEST(DirectDbmsRules, TheWalkEndsWhereASizeTooLargeWouldSwingIt) {
     EXPECT_EQ(CaretFromPoint(empty, CPoint(50, 50), 16, 8), 0);
 }
 
-std::string Text(void (TCustomSpecification::*get)(CText&) const,
-                 const TCustomSpecification& s) {
+std::string Text(void (TCustomSpecification::*get)(CText&) const, const TCustomSpecification& s) {
     CText text;
     (s.*get)(text);
     return text.IsEmpty() ? std::string() : std::string(text.GetString());
@@ -175,6 +174,12 @@ TEST(DirectDbmsRules, EditorSheetAndOutputPageSizes) {
     EXPECT_EQ(Str(DirectDbmsSheetRect(CRect(0, 0, 360, 200), 4)), "2,4,358,198");
     EXPECT_EQ(Str(SqlTextEditRect(CRect(0, 0, 300, 150), false)), "9,9,291,141");
     EXPECT_EQ(Str(SqlTextEditRect(CRect(0, 0, 300, 150), true)), "11,11,289,139");
+    const ResultsPageLayout results =
+        LayOutSqlResultsPage(CRect(0, 0, 400, 200), CRect(10, 10, 300, 90), CRect(80, 40, 150, 55),
+                             CRect(160, 65, 230, 80), false);
+    EXPECT_EQ(Str(results.groupBox), "10,10,389,90");
+    EXPECT_EQ(Str(results.limit), "80,40,382,55");
+    EXPECT_EQ(Str(results.startRow), "160,65,382,80");
     const OutputPageLayout layout =
         LayOutOutputPage(CRect(0, 0, 400, 200), CRect(60, 30, 200, 50), CRect(20, 60, 60, 75),
                          CRect(70, 60, 130, 75), false);
