@@ -76,9 +76,9 @@ int CSQLEdit::SetCaretFromPoint(CPoint point) {
     return db::CaretFromPoint(layout, point, lineHeight, charWidth);
 }
 
-LRESULT CSQLEdit::OnDragEnter(WPARAM, LPARAM) {
-    // Without an answer here the drag never reports its moves over the text.
-    return IsWindowEnabled() ? 1 : 0;
+LRESULT CSQLEdit::OnDragEnter(WPARAM wParam, LPARAM) {
+    // Catalogue items only; without this answer the drag never reports its moves over the text.
+    return wParam == kDragDataDataSource && IsWindowEnabled() ? 1 : 0;
 }
 
 LRESULT CSQLEdit::OnDragOver(WPARAM, LPARAM lParam) {

@@ -377,7 +377,8 @@ TEST_F(DirectDbmsEditor, CatalogueItemsDroppedOnTheSqlGoInWhereTheyWereDropped) 
 
     // During the drag the caret follows the pointer, so the user sees where the names will go.
     edit.SetWindowText(sql.c_str());
-    EXPECT_NE(edit.SendMessage(WM_DRAGDROP_ENTER, kDragDataRows, 0), 0);
+    EXPECT_NE(edit.SendMessage(WM_DRAGDROP_ENTER, kDragDataDataSource, 0), 0);
+    EXPECT_EQ(edit.SendMessage(WM_DRAGDROP_ENTER, kDragDataActions, 0), 0);
     for (int index : {11, 3, 16}) {
         CPoint screen = at(index);
         edit.ClientToScreen(&screen);
