@@ -1,5 +1,7 @@
 #include "studio/dbeditors/database_editors.h"
 
+#include "studio/dbeditors/direct_dbms_pages.h"
+#include "studio/dbeditors/direct_dbms_window.h"
 #include "studio/dbeditors/modify_action_windows.h"
 #include "studio/dbeditors/search_action_page.h"
 #include "studio/dbeditors/search_action_window.h"
@@ -23,6 +25,8 @@ void RegisterDatabaseEditors() {
     (void)RUNTIME_CLASS(CDeleteActionWindow);
     (void)RUNTIME_CLASS(CInsertActionWindow);
     (void)RUNTIME_CLASS(CUpdateActionWindow);
+    (void)RUNTIME_CLASS(CCustomSQLActionWindow);
+    corvane::shell::EditorSheets().createSqlActionPage = CreateSqlActionPage;
 }
 
 }  // namespace corvane::dbeditors

@@ -41,11 +41,11 @@ const res::DialogTemplate kResults = {0, 0,         304,     124, kPage,
 const res::DialogItemTemplate kOutputItems[] = {
     {"BUTTON", 1284, "Output variable properties", 7, 7, 290, 70, kGroup, 0},
     {"STATIC", 1680, "&Name:", 14, 21, 40, 8, kLabel, 0},
-    {"EDIT", COutputPage::IDC_NAME, "", 56, 19, 120, 12, kEdit, 0},
+    {"EDIT", COutputNameBox::IDC_NAME, "", 56, 19, 120, 12, kEdit, 0},
     {"STATIC", 1681, "&Scope:", 14, 39, 40, 8, kLabel, 0},
     {"STATIC", 1682, "Request", 56, 39, 60, 8, kLabel, 0},
     {"STATIC", 1010, "&Type:", 14, 57, 40, 8, kLabel, 0},
-    {"BUTTON", COutputPage::IDC_ARRAY, "Array", 56, 56, 60, 10, kRadio | WS_GROUP, 0},
+    {"BUTTON", COutputNameBox::IDC_ARRAY, "Array", 56, 56, 60, 10, kRadio | WS_GROUP, 0},
 };
 const res::DialogTemplate kOutput = {0, 0, 304, 124, kPage, 0, "Output", nullptr, 0, kOutputItems};
 
@@ -297,7 +297,73 @@ void CResultsPage::OnSize(UINT nType, int cx, int cy) {
     m_startRow.MoveWindow(&layout.startRow, TRUE);
 }
 
-// --- Output -------------------------------------------------------------------------------------
+// --- Output ------------------------------------------------------------------------------------
+
+UINT COutputNameBox::RegisterTemplate() {
+    return res::RegisterDialogOnce(kTemplate, &kOutput);
+}
+
+void COutputNameBox::Bind(CDataExchange* pDX) {
+    DDX_Control(pDX, IDC_NAME, m_name);
+}
+
+void COutputNameBox::Initialize(CWnd* pPage, BOOL bEditable) {
+    m_name.Initialize();
+    Refresh(pPage, bEditable);
+    m_bInitialized = TRUE;
+}
+
+void COutputNameBox::Refresh(CWnd* pPage, BOOL bEditable) {
+    if (m_name.GetSafeHwnd() == nullptr)
+        return;
+    m_changes.Filled();
+    m_name.SetWindowText(db::ShownResultSetName(m_strName, bEditable != FALSE).c_str());
+    pPage->CheckDlgButton(IDC_ARRAY, BST_CHECKED);
+}
+
+void COutputNameBox::Enable(CWnd* pPage, BOOL bEditable) {
+    if (CWnd* pArray = pPage->GetDlgItem(IDC_ARRAY))
+        pArray->EnableWindow(bEditable);
+    if (m_name.GetSafeHwnd() != nullptr)
+        m_name.EnableWindow(bEditable);
+}
+
+void COutputNameBox::Load(const CText& name) {
+    m_strName = name.IsEmpty() ? std::string() : std::string(name.GetString());
+}
+
+const std::string& COutputNameBox::ReadName(BOOL bEditable) {
+    // The edit shows a placeholder while the page is read-only.
+    if (bEditable && m_name.GetSafeHwnd() != nullptr)
+        m_strName = WindowText(m_name).GetString();
+    return m_strName;
+}
+
+void COutputNameBox::OnKillFocus(BOOL bEditable) {
+    if (bEditable)
+        m_strName = WindowText(m_name).GetString();
+}
+
+void COutputNameBox::OnChange(CWnd* pPage) {
+    if (m_changes.Changed())
+        SendModified(pPage);
+}
+
+BOOL COutputNameBox::GetFindStart(CActionMatch& match) {
+    match.SetLocation(m_nPropertyId, -1);
+    match.SetRange(m_bFocused && m_name.GetSafeHwnd() != nullptr ? SelectionStart(m_name) : 0, 0);
+    return TRUE;
+}
+
+void COutputNameBox::ShowMatch(const CActionMatch& match) {
+    if (match.GetPropertyId() == m_nPropertyId && m_name.GetSafeHwnd() != nullptr)
+        SelectRange(m_name, match);
+}
+
+void COutputNameBox::ReplaceMatch(const CActionMatch& match, LPCSTR lpszReplacement) {
+    if (match.GetPropertyId() == m_nPropertyId && m_name.GetSafeHwnd() != nullptr)
+        m_name.ReplaceSel(lpszReplacement, TRUE);
+}
 
 IMPLEMENT_DYNAMIC(COutputPage, CSearchActionPage)
 
@@ -307,27 +373,19 @@ ON_EN_KILLFOCUS(COutputPage::IDC_NAME, &COutputPage::OnNameKillFocus)
 ON_EN_CHANGE(COutputPage::IDC_NAME, &COutputPage::OnNameChange)
 END_MESSAGE_MAP()
 
-COutputPage::COutputPage() : CSearchActionPage(res::RegisterDialogOnce(kTemplate, &kOutput)) {}
+COutputPage::COutputPage()
+    : CSearchActionPage(COutputNameBox::RegisterTemplate()),
+      m_box(TSearchSpecification::kPropertyResultSetName) {}
 
 void COutputPage::DoDataExchange(CDataExchange* pDX) {
     CSearchActionPage::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_NAME, m_name);
+    m_box.Bind(pDX);
 }
 
 BOOL COutputPage::OnInitDialog() {
     CSearchActionPage::OnInitDialog();
-    m_name.Initialize();
-    RefreshNameBox();
-    m_bInitialized = TRUE;
+    m_box.Initialize(this, m_bEditable);
     return TRUE;
-}
-
-void COutputPage::RefreshNameBox() {
-    if (m_name.GetSafeHwnd() == nullptr)
-        return;
-    m_changes.Filled();
-    m_name.SetWindowText(db::ShownResultSetName(m_strName, m_bEditable != FALSE).c_str());
-    CheckDlgButton(IDC_ARRAY, BST_CHECKED);
 }
 
 BOOL COutputPage::OnSetActive() {
@@ -341,10 +399,7 @@ BOOL COutputPage::OnKillActive() {
 }
 
 void COutputPage::EnableControls() {
-    if (CWnd* pArray = GetDlgItem(IDC_ARRAY))
-        pArray->EnableWindow(m_bEditable);
-    if (m_name.GetSafeHwnd() != nullptr)
-        m_name.EnableWindow(m_bEditable);
+    m_box.Enable(this, m_bEditable);
 }
 
 void COutputPage::LoadFromSpecification(TSearchSpecification* pSpecification) {
@@ -353,50 +408,26 @@ void COutputPage::LoadFromSpecification(TSearchSpecification* pSpecification) {
         return;
     CText name;
     pSpecification->GetResultSetName(name);
-    m_strName = name.IsEmpty() ? std::string() : std::string(name.GetString());
-    if (m_bInitialized)
+    m_box.Load(name);
+    if (m_box.IsInitialized())
         RefreshNameBox();
 }
 
 BOOL COutputPage::SaveToSpecification() {
     if (m_pSpecification == nullptr)
         return TRUE;
-    // The edit shows a placeholder while the page is read-only.
-    if (m_bEditable && m_name.GetSafeHwnd() != nullptr)
-        m_strName = WindowText(m_name).GetString();
-    db::SaveResultSetName(m_strName, m_bEditable != FALSE, *m_pSpecification);
+    db::SaveResultSetName(m_box.ReadName(m_bEditable), m_bEditable != FALSE, *m_pSpecification);
     return TRUE;
-}
-
-void COutputPage::OnNameFocus() {
-    m_bNameFocused = TRUE;
-}
-
-void COutputPage::OnNameKillFocus() {
-    if (m_bEditable)
-        m_strName = WindowText(m_name).GetString();
-}
-
-void COutputPage::OnNameChange() {
-    if (m_changes.Changed())
-        SendModified(this);
 }
 
 BOOL COutputPage::GetFindStart(CActionMatch& match, BOOL) {
-    match.SetLocation(TSearchSpecification::kPropertyResultSetName, -1);
-    match.SetRange(m_bNameFocused && m_name.GetSafeHwnd() != nullptr ? SelectionStart(m_name) : 0,
-                   0);
-    return TRUE;
+    return m_box.GetFindStart(match);
 }
 
 void COutputPage::ShowMatch(const CActionMatch& match) {
-    if (match.GetPropertyId() == TSearchSpecification::kPropertyResultSetName &&
-        m_name.GetSafeHwnd() != nullptr)
-        SelectRange(m_name, match);
+    m_box.ShowMatch(match);
 }
 
 void COutputPage::ReplaceMatch(const CActionMatch& match, LPCSTR, LPCSTR lpszReplacement) {
-    if (match.GetPropertyId() == TSearchSpecification::kPropertyResultSetName &&
-        m_name.GetSafeHwnd() != nullptr)
-        m_name.ReplaceSel(lpszReplacement, TRUE);
+    m_box.ReplaceMatch(match, lpszReplacement);
 }

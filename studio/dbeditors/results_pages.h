@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "foundation/text.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/dbeditors/core/results_rules.h"
 #include "studio/dbeditors/search_action_page.h"
@@ -82,12 +83,55 @@ protected:
     CSmartEdit* m_pLastFocused = nullptr;
 };
 
-class COutputPage : public CSearchActionPage {
-    DECLARE_DYNAMIC(COutputPage)
+// The Output page's name box and its routines, as the Search and the Direct DBMS editors share
+// them (the same dialog template): the name waits here until the page's window exists; a
+// read-only page shows "ResultSet" and keeps the stored name; the first change after filling is
+// the program's own; finds work on the property id the owning editor gives the name.
+class COutputNameBox {
 public:
     static constexpr UINT kTemplate = 872;
     static constexpr UINT IDC_NAME = 1274;
     static constexpr UINT IDC_ARRAY = 1854;
+    // Registers the page's dialog template once; answers its id.
+    static UINT RegisterTemplate();
+
+    explicit COutputNameBox(int propertyId) : m_nPropertyId(propertyId) {}
+
+    void Bind(CDataExchange* pDX);
+    // From the page's OnInitDialog: the smart edit made ready and the name shown.
+    void Initialize(CWnd* pPage, BOOL bEditable);
+    // Shows the name (or the read-only placeholder) and selects "Array".
+    void Refresh(CWnd* pPage, BOOL bEditable);
+    void Enable(CWnd* pPage, BOOL bEditable);
+    void Load(const CText& name);
+    // The name to store: what the box holds while the page is editable.
+    const std::string& ReadName(BOOL bEditable);
+    void OnFocus() { m_bFocused = TRUE; }
+    void OnKillFocus(BOOL bEditable);
+    // EN_CHANGE: every change but the one filling the box marks the action modified.
+    void OnChange(CWnd* pPage);
+    BOOL GetFindStart(CActionMatch& match);
+    void ShowMatch(const CActionMatch& match);
+    void ReplaceMatch(const CActionMatch& match, LPCSTR lpszReplacement);
+
+    CSmartEdit& GetEdit() { return m_name; }
+    BOOL IsInitialized() const { return m_bInitialized; }
+
+private:
+    int m_nPropertyId;
+    CSmartEdit m_name;
+    std::string m_strName;
+    BOOL m_bInitialized = FALSE;
+    corvane::dbeditors::CFilledEditChanges m_changes;
+    BOOL m_bFocused = FALSE;
+};
+
+class COutputPage : public CSearchActionPage {
+    DECLARE_DYNAMIC(COutputPage)
+public:
+    static constexpr UINT kTemplate = COutputNameBox::kTemplate;
+    static constexpr UINT IDC_NAME = COutputNameBox::IDC_NAME;
+    static constexpr UINT IDC_ARRAY = COutputNameBox::IDC_ARRAY;
 
     COutputPage();
 
@@ -103,20 +147,16 @@ public:
                       LPCSTR lpszReplacement) override;
 
     // Shows the name (or the read-only placeholder) in the name edit.
-    void RefreshNameBox();
-    CSmartEdit& GetNameEdit() { return m_name; }
+    void RefreshNameBox() { m_box.Refresh(this, m_bEditable); }
+    CSmartEdit& GetNameEdit() { return m_box.GetEdit(); }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
-    void OnNameFocus();
-    void OnNameKillFocus();
-    void OnNameChange();
+    void OnNameFocus() { m_box.OnFocus(); }
+    void OnNameKillFocus() { m_box.OnKillFocus(m_bEditable); }
+    void OnNameChange() { m_box.OnChange(this); }
     DECLARE_MESSAGE_MAP()
 
-    CSmartEdit m_name;
+    COutputNameBox m_box;
     TSearchSpecification* m_pSpecification = nullptr;
-    std::string m_strName;
-    BOOL m_bInitialized = FALSE;
-    corvane::dbeditors::CFilledEditChanges m_changes;
-    BOOL m_bNameFocused = FALSE;
 };

@@ -827,6 +827,47 @@ def search_editor(s):
         expect_same_file(original.decode("utf-8"), saved.decode("utf-8", "replace"))
 
 
+def direct_dbms_editor(s):
+    """Opens the Direct DBMS action, which names no data source, from the actions tree: the
+    data-source question is cancelled and the editor comes up all the same; SQL typed into it
+    reaches the file on Save, and the action still names no data source."""
+    path = start_at_action(s, "every_action.zaf", "direct.zaf", "countrows")
+    before = s.screenshot("before-editor")
+    s.x("xdotool", "key", "Return")
+    s.settle()
+    s.screenshot("data-source-question")
+    s.x("xdotool", "key", "Escape")
+    s.settle()
+    after = s.screenshot("direct-dbms-editor")
+    s.expect_running("cancelling the data-source question")
+    left, top, right, bottom = changed_region(before, after, s.geometry(s.window))
+    # The SQL text is the first line of dark text below the editor's tab row (the region's top
+    # holds the tool bar and the tab row): a click on it, and the typing goes to its end.
+    flags = [any(after.grey(x, y) < 90 for x in range(left + 10, left + 250))
+             for y in range(top + 115, min(bottom, top + 300))]
+    lines = runs(flags, 1)
+    if not lines:
+        raise CaseFailed("no SQL text in the editor below %d, %d" % (left, top))
+    y = top + 115 + (lines[0][0] + lines[0][1]) // 2
+    s.click(left + 150, y)
+    s.settle()
+    s.screenshot("clicked")
+    s.x("xdotool", "key", "ctrl+End")
+    s.x("xdotool", "type", "--delay", "40", " where price = 1")
+    s.settle()
+    s.screenshot("typed")
+    s.x("xdotool", "key", "ctrl+s")
+    s.expect_running("saving the edited SQL")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after editing the Direct DBMS action")
+    with open(path, encoding="utf-8", errors="replace") as f:
+        saved = f.read()
+    if "SELECT COUNT(*) AS total FROM products where price = 1" not in saved:
+        raise CaseFailed("the typed SQL is not in the file (clicked at %d, %d)" % (left + 150, y))
+    if 'DSID="" DeploymentDSID="" ID="CountRows"' not in saved:
+        raise CaseFailed("the action was given a data source")
+
+
 def edit_a_mail(s):
     """Opens the Mail action's editor from the keyboard, types into its body, saves, and finds
     exactly that change in the file."""
@@ -1123,6 +1164,7 @@ CASES = {
     "sql-query-window": sql_query_window,
     "site-address-in-properties": site_address_in_properties,
     "column-title-in-properties": column_title_in_properties,
+    "direct-dbms-editor": direct_dbms_editor,
 }
 
 

@@ -1,5 +1,6 @@
 #include "studio/dbeditors/core/results_rules.h"
 
+#include "model/direct_dbms_action.h"
 #include "model/search_action.h"
 
 namespace corvane::dbeditors {
@@ -22,13 +23,27 @@ std::string StartRowForPage(const std::string& stored) {
     return text;
 }
 
-ResultsValues LoadResultsValues(const TSearchSpecification& specification) {
-    ResultsValues values;
+template <class Specification>
+void LoadRowLimits(const Specification& specification, ResultsValues& values) {
     CText text;
     specification.GetMaxRows(text);
     values.maxRows = ToString(text);
     specification.GetStartRow(text);
     values.startRow = StartRowForPage(ToString(text));
+}
+
+template <class Specification>
+void SaveRowLimits(const ResultsValues& values, bool editable, Specification& specification) {
+    if (!editable)
+        return;
+    const CText maxRows(values.maxRows.c_str());
+    specification.SetMaxRows(&maxRows);
+    specification.SetStartRow(CText(values.startRow.c_str()));
+}
+
+ResultsValues LoadResultsValues(const TSearchSpecification& specification) {
+    ResultsValues values;
+    LoadRowLimits(specification, values);
     values.totalRows = specification.GetTotalRows() != 0;
     values.distinctRows = specification.GetDistinctRows() != 0;
     return values;
@@ -46,9 +61,7 @@ void SaveResultsValues(const ResultsValues& values, bool editable, int selectTyp
                        int selectedColumnCount, TSearchSpecification& specification) {
     if (!editable)
         return;
-    const CText maxRows(values.maxRows.c_str());
-    specification.SetMaxRows(&maxRows);
-    specification.SetStartRow(CText(values.startRow.c_str()));
+    SaveRowLimits(values, editable, specification);
     const bool keep = KeepsResultsOptions(selectType, selectedColumnCount);
     specification.SetTotalRows(keep && values.totalRows ? 1 : 0);
     specification.SetDistinctRows(keep && values.distinctRows ? 1 : 0);
@@ -62,10 +75,17 @@ std::string ShownResultSetName(const std::string& name, bool editable) {
     return editable ? name : std::string("ResultSet");
 }
 
-void SaveResultSetName(const std::string& name, bool editable,
-                       TSearchSpecification& specification) {
+template <class Specification>
+void SaveResultSetName(const std::string& name, bool editable, Specification& specification) {
     if (editable)
         specification.SetResultSetName(CText(name.c_str()));
 }
+
+template void LoadRowLimits(const TSearchSpecification&, ResultsValues&);
+template void LoadRowLimits(const TCustomSpecification&, ResultsValues&);
+template void SaveRowLimits(const ResultsValues&, bool, TSearchSpecification&);
+template void SaveRowLimits(const ResultsValues&, bool, TCustomSpecification&);
+template void SaveResultSetName(const std::string&, bool, TSearchSpecification&);
+template void SaveResultSetName(const std::string&, bool, TCustomSpecification&);
 
 }  // namespace corvane::dbeditors

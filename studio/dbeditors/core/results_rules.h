@@ -1,5 +1,5 @@
 #pragma once
-// The window-free rules of a Search action's Results and Output pages.
+// The window-free rules of the Results and Output pages of the Search and Direct DBMS actions.
 //
 // GUI thread only (like the page that uses them); no window here.
 
@@ -26,6 +26,14 @@ struct ResultsValues {
 // action reloads on every edit and must not save an old limit back.
 ResultsValues LoadResultsValues(const TSearchSpecification& specification);
 
+// The limit and start row alone, for either action that has them (TSearchSpecification,
+// TCustomSpecification): loaded as LoadResultsValues loads them, and saved as SaveResultsValues
+// saves them, nothing from a read-only page.
+template <class Specification>
+void LoadRowLimits(const Specification& specification, ResultsValues& values);
+template <class Specification>
+void SaveRowLimits(const ResultsValues& values, bool editable, Specification& specification);
+
 // Distinct rows and the total count are offered, and saved, only where they mean something: in
 // the Normal select type (0), or while no column is selected.
 bool ResultsOptionsEnabled(bool editable, int selectType);
@@ -41,8 +49,10 @@ void SaveResultsValues(const ResultsValues& values, bool editable, int selectTyp
 // "ResultSet".
 std::string ShownStartRow(const std::string& startRow, bool editable);
 std::string ShownResultSetName(const std::string& name, bool editable);
-// The Output page's save: the result variable's name, nothing from a read-only page.
-void SaveResultSetName(const std::string& name, bool editable, TSearchSpecification& specification);
+// The Output page's save: the result variable's name, nothing from a read-only page. Either action
+// with a result variable.
+template <class Specification>
+void SaveResultSetName(const std::string& name, bool editable, Specification& specification);
 
 // An edit that the program fills sends one change notification that is no edit of the user's:
 // the first change after filling is ignored, later ones mark the action modified.

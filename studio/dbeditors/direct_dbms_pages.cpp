@@ -1,0 +1,454 @@
+#include "studio/dbeditors/direct_dbms_pages.h"
+
+#include "model/direct_dbms_action.h"
+#include "model/property_search.h"
+#include "platform/afx/ddx.h"
+#include "platform/core/resources.h"
+#include "studio/controls/control_messages.h"
+#include "studio/dbeditors/core/direct_dbms_rules.h"
+#include "studio/dbeditors/core/search_layout.h"
+#include "studio/services/dialog_layout.h"
+#include "studio/shell/core/text_conversion.h"
+
+namespace db = corvane::dbeditors;
+namespace res = corvane::res;
+namespace sh = corvane::shell;
+
+namespace {
+
+constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_LEFT;
+constexpr DWORD kEdit =
+    WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_NOHIDESEL;
+constexpr DWORD kRadio = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
+constexpr DWORD kGroup = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
+constexpr DWORD kPage = WS_CHILD | DS_CONTROL;
+
+const res::DialogItemTemplate kSqlItems[] = {
+    {"EDIT", CSQLActionSQLTextPage::IDC_SQL, "", 7, 7, 290, 110,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+         ES_WANTRETURN | ES_NOHIDESEL,
+     0},
+};
+const res::DialogTemplate kSql = {0, 0, 304, 124, kPage, 0, "SQL", nullptr, 0, kSqlItems};
+
+const res::DialogItemTemplate kResultsItems[] = {
+    {"BUTTON", CSQLActionResultsPage::IDC_GROUP, "Number of rows to retrieve", 7, 7, 290, 70,
+     kGroup, 0},
+    {"BUTTON", CSQLActionResultsPage::IDC_NO_MAXIMUM, "&No Maximum", 14, 19, 80, 10,
+     kRadio | WS_GROUP, 0},
+    {"BUTTON", CSQLActionResultsPage::IDC_LIMIT_TO, "&Limit To:", 14, 33, 50, 10, kRadio, 0},
+    {"EDIT", CSQLActionResultsPage::IDC_LIMIT, "", 66, 31, 60, 12, kEdit, 0},
+    {"STATIC", CSQLActionResultsPage::IDC_START_LABEL, "&Start retrieval at match number:", 14, 53,
+     116, 8, kLabel, 0},
+    {"EDIT", CSQLActionResultsPage::IDC_START_ROW, "", 132, 51, 60, 12, kEdit, 0},
+};
+const res::DialogTemplate kResults = {0, 0,         304,     124, kPage,
+                                      0, "Results", nullptr, 0,   kResultsItems};
+
+constexpr UINT kScopeLabel = 1681;
+constexpr UINT kScope = 1682;
+constexpr UINT kOutputGroup = 1284;
+
+CString WindowText(const CWnd& wnd) {
+    CString text;
+    if (wnd.GetSafeHwnd() != nullptr)
+        wnd.GetWindowText(text);
+    return text;
+}
+
+int SelectionStart(const CEdit& edit) {
+    int start = 0;
+    int end = 0;
+    edit.GetSel(start, end);
+    return start;
+}
+
+void SelectRange(CEdit& edit, const CActionMatch& match) {
+    edit.SetSel(match.GetStart(), match.GetStart() + match.GetLength());
+    edit.SendMessage(EM_SCROLLCARET);
+}
+
+void SendModified(CWnd* pFrom) {
+    ::SendMessageToAncestors(pFrom->GetSafeHwnd(), WM_ACTIONMODIFIED, 0, 0);
+}
+
+// The rectangle of a child in the page's client coordinates.
+CRect ChildRect(CWnd* pPage, CWnd* pChild) {
+    CRect rect;
+    pChild->GetWindowRect(&rect);
+    pPage->ScreenToClient(&rect);
+    return rect;
+}
+
+}  // namespace
+
+// --- Base ---------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CSQLActionPage, CPropertyPage)
+
+BOOL CSQLActionPage::OnSetActive() {
+    const BOOL active = CSqlActionPageBase::OnSetActive();
+    EnableControls();
+    return active;
+}
+
+// --- SQL ----------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CSQLActionSQLTextPage, CSQLActionPage)
+
+BEGIN_MESSAGE_MAP(CSQLActionSQLTextPage, CSQLActionPage)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CSQLActionSQLTextPage::CSQLActionSQLTextPage()
+    : CSQLActionPage(res::RegisterDialogOnce(kTemplate, &kSql)) {}
+
+void CSQLActionSQLTextPage::DoDataExchange(CDataExchange* pDX) {
+    CSQLActionPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_SQL, m_edit);
+}
+
+BOOL CSQLActionSQLTextPage::OnInitDialog() {
+    CSQLActionPage::OnInitDialog();
+    m_edit.ApplyEditorFont();
+    ShowText();
+    m_bInitialized = TRUE;
+    m_edit.Initialize();
+    return TRUE;
+}
+
+void CSQLActionSQLTextPage::ShowText() {
+    if (m_edit.GetSafeHwnd() == nullptr || m_pSpecification == nullptr)
+        return;
+    CText sql;
+    m_pSpecification->GetCustomSQL(sql);
+    // Stored line ends are single CRs; the edit breaks lines at CR LF only.
+    CString shown = ToCString(sql);
+    ConvertCrToCrLf(shown);
+    m_edit.ShowText(shown);
+}
+
+void CSQLActionSQLTextPage::LoadFromSpecification(TCustomSpecification* pSpecification) {
+    m_pSpecification = pSpecification;
+    if (pSpecification == nullptr || m_edit.GetSafeHwnd() == nullptr)
+        return;
+    ShowText();
+    m_edit.SetFocus();
+    if (m_bInitialized)
+        m_edit.ApplyEditorFont();
+}
+
+void CSQLActionSQLTextPage::SaveToSpecification() {
+    if (m_edit.GetSafeHwnd() == nullptr || m_pSpecification == nullptr || !m_bEditable)
+        return;
+    CText sql = ToCText(WindowText(m_edit));
+    ConvertCrLfToCr(sql);
+    m_pSpecification->SetCustomSQL(&sql);
+}
+
+void CSQLActionSQLTextPage::EnableControls() {
+    if (m_edit.GetSafeHwnd() != nullptr)
+        m_edit.EnableWindow(m_bEditable);
+}
+
+void CSQLActionSQLTextPage::InsertTextAtPoint(int x, int y, LPCSTR lpszText) {
+    if (m_edit.GetSafeHwnd() == nullptr)
+        return;
+    CPoint point(x, y);
+    m_edit.ScreenToClient(&point);
+    m_edit.SetCaretFromPoint(point);
+    m_edit.ReplaceSel(lpszText, FALSE);
+}
+
+BOOL CSQLActionSQLTextPage::GetFindStart(CActionMatch& match, BOOL bFromStart) {
+    match.SetLocation(TCustomSpecification::kPropertyCustomSQL, -1);
+    match.SetRange(bFromStart || m_edit.GetSafeHwnd() == nullptr ? 0 : SelectionStart(m_edit), 0);
+    return TRUE;
+}
+
+void CSQLActionSQLTextPage::ShowMatch(const CActionMatch& match) {
+    if (m_edit.GetSafeHwnd() == nullptr)
+        return;
+    m_edit.EnableWindow(FALSE);
+    m_edit.EnableWindow(m_bEditable);
+    SelectRange(m_edit, match);
+}
+
+void CSQLActionSQLTextPage::ReplaceMatch(const CActionMatch&, LPCSTR lpszReplacement) {
+    if (m_edit.GetSafeHwnd() != nullptr)
+        m_edit.ReplaceSel(lpszReplacement, TRUE);
+}
+
+void CSQLActionSQLTextPage::OnSize(UINT nType, int cx, int cy) {
+    CSQLActionPage::OnSize(nType, cx, cy);
+    if (m_edit.GetSafeHwnd() == nullptr)
+        return;
+    const CRect edit = db::SqlTextEditRect(CRect(0, 0, cx, cy), IsLargeDialogFont() != FALSE);
+    m_edit.MoveWindow(&edit, TRUE);
+}
+
+// --- Results ------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CSQLActionResultsPage, CSQLActionPage)
+
+BEGIN_MESSAGE_MAP(CSQLActionResultsPage, CSQLActionPage)
+ON_WM_SIZE()
+ON_BN_CLICKED(CSQLActionResultsPage::IDC_LIMIT_TO, &CSQLActionResultsPage::OnLimitTo)
+ON_BN_CLICKED(CSQLActionResultsPage::IDC_NO_MAXIMUM, &CSQLActionResultsPage::OnNoMaximum)
+ON_EN_SETFOCUS(CSQLActionResultsPage::IDC_LIMIT, &CSQLActionResultsPage::OnLimitFocus)
+ON_EN_SETFOCUS(CSQLActionResultsPage::IDC_START_ROW, &CSQLActionResultsPage::OnStartRowFocus)
+ON_EN_KILLFOCUS(CSQLActionResultsPage::IDC_LIMIT, &CSQLActionResultsPage::OnLimitKillFocus)
+ON_EN_KILLFOCUS(CSQLActionResultsPage::IDC_START_ROW, &CSQLActionResultsPage::OnStartRowKillFocus)
+ON_EN_CHANGE(CSQLActionResultsPage::IDC_LIMIT, &CSQLActionResultsPage::OnLimitChange)
+ON_EN_CHANGE(CSQLActionResultsPage::IDC_START_ROW, &CSQLActionResultsPage::OnStartRowChange)
+END_MESSAGE_MAP()
+
+CSQLActionResultsPage::CSQLActionResultsPage()
+    : CSQLActionPage(res::RegisterDialogOnce(kTemplate, &kResults)) {}
+
+void CSQLActionResultsPage::DoDataExchange(CDataExchange* pDX) {
+    CSQLActionPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LIMIT, m_limit);
+    DDX_Control(pDX, IDC_START_ROW, m_startRow);
+}
+
+BOOL CSQLActionResultsPage::OnInitDialog() {
+    CSQLActionPage::OnInitDialog();
+    RefreshControls();
+    m_bInitialized = TRUE;
+    m_limit.Initialize();
+    m_startRow.Initialize();
+    return TRUE;
+}
+
+void CSQLActionResultsPage::RefreshControls() {
+    if (m_limit.GetSafeHwnd() == nullptr)
+        return;
+    m_limitChanges.Filled();
+    m_startRowChanges.Filled();
+    m_bLimitOn = !m_values.maxRows.empty();
+    m_limit.SetWindowText(m_values.maxRows.c_str());
+    CheckRadioButton(IDC_LIMIT_TO, IDC_NO_MAXIMUM, m_bLimitOn ? IDC_LIMIT_TO : IDC_NO_MAXIMUM);
+    m_startRow.SetWindowText(db::ShownStartRow(m_values.startRow, m_bEditable != FALSE).c_str());
+    EnableControls();
+}
+
+void CSQLActionResultsPage::EnableControls() {
+    for (UINT id : {IDC_NO_MAXIMUM, IDC_LIMIT_TO, IDC_GROUP, IDC_START_ROW, IDC_START_LABEL}) {
+        if (CWnd* pControl = GetDlgItem(static_cast<int>(id)))
+            pControl->EnableWindow(m_bEditable);
+    }
+    if (m_limit.GetSafeHwnd() != nullptr)
+        m_limit.EnableWindow(m_bEditable && !m_values.maxRows.empty());
+}
+
+void CSQLActionResultsPage::LoadFromSpecification(TCustomSpecification* pSpecification) {
+    m_pSpecification = pSpecification;
+    if (pSpecification == nullptr)
+        return;
+    db::LoadRowLimits(*pSpecification, m_values);
+    if (m_bInitialized)
+        RefreshControls();
+}
+
+void CSQLActionResultsPage::SaveToSpecification() {
+    if (m_pSpecification == nullptr)
+        return;
+    if (m_limit.GetSafeHwnd() != nullptr && m_bEditable) {
+        m_values.maxRows = WindowText(m_limit).GetString();
+        // The start-row box shows a placeholder while the page is read-only.
+        m_values.startRow = WindowText(m_startRow).GetString();
+    }
+    db::SaveRowLimits(m_values, m_bEditable != FALSE, *m_pSpecification);
+}
+
+BOOL CSQLActionResultsPage::OnKillActive() {
+    if (m_limit.GetSafeHwnd() != nullptr && WindowText(m_limit).IsEmpty()) {
+        CheckRadioButton(IDC_LIMIT_TO, IDC_NO_MAXIMUM, IDC_NO_MAXIMUM);
+        m_bLimitOn = FALSE;
+    }
+    SaveToSpecification();
+    return CSQLActionPage::OnKillActive();
+}
+
+void CSQLActionResultsPage::OnLimitTo() {
+    if (m_bLimitOn || m_limit.GetSafeHwnd() == nullptr)
+        return;
+    m_limit.EnableWindow(TRUE);
+    m_limit.SetFocus();
+    SendModified(this);
+    m_bLimitOn = TRUE;
+}
+
+void CSQLActionResultsPage::OnNoMaximum() {
+    if (!m_bLimitOn || m_limit.GetSafeHwnd() == nullptr)
+        return;
+    m_values.maxRows.clear();
+    m_limitChanges.Filled();
+    m_limit.SetWindowText("");
+    m_limit.EnableWindow(FALSE);
+    SendModified(this);
+    m_bLimitOn = FALSE;
+}
+
+void CSQLActionResultsPage::OnLimitKillFocus() {
+    m_values.maxRows = WindowText(m_limit).GetString();
+}
+
+void CSQLActionResultsPage::OnStartRowKillFocus() {
+    if (m_bEditable)
+        m_values.startRow = WindowText(m_startRow).GetString();
+}
+
+void CSQLActionResultsPage::OnLimitChange() {
+    if (m_limitChanges.Changed())
+        SendModified(this);
+}
+
+void CSQLActionResultsPage::OnStartRowChange() {
+    if (m_startRowChanges.Changed())
+        SendModified(this);
+}
+
+CSmartEdit* CSQLActionResultsPage::EditFor(int propertyId) {
+    CSmartEdit* pEdit = propertyId == TCustomSpecification::kPropertyMaxRows    ? &m_limit
+                        : propertyId == TCustomSpecification::kPropertyStartRow ? &m_startRow
+                                                                                : nullptr;
+    return pEdit != nullptr && pEdit->GetSafeHwnd() != nullptr ? pEdit : nullptr;
+}
+
+BOOL CSQLActionResultsPage::GetFindStart(CActionMatch& match, BOOL bFromStart) {
+    const bool inStartRow = m_pLastFocused == &m_startRow && m_startRow.GetSafeHwnd() != nullptr;
+    match.SetLocation(inStartRow ? TCustomSpecification::kPropertyStartRow
+                                 : TCustomSpecification::kPropertyMaxRows,
+                      -1);
+    const bool known = m_pLastFocused != nullptr && m_pLastFocused->GetSafeHwnd() != nullptr;
+    match.SetRange(bFromStart || !known ? 0 : SelectionStart(*m_pLastFocused), 0);
+    return TRUE;
+}
+
+void CSQLActionResultsPage::ShowMatch(const CActionMatch& match) {
+    if (CSmartEdit* pEdit = EditFor(match.GetPropertyId()))
+        SelectRange(*pEdit, match);
+}
+
+void CSQLActionResultsPage::ReplaceMatch(const CActionMatch& match, LPCSTR lpszReplacement) {
+    if (CSmartEdit* pEdit = EditFor(match.GetPropertyId()))
+        pEdit->ReplaceSel(lpszReplacement, TRUE);
+}
+
+void CSQLActionResultsPage::OnSize(UINT nType, int cx, int cy) {
+    CSQLActionPage::OnSize(nType, cx, cy);
+    CWnd* pGroup = GetDlgItem(IDC_GROUP);
+    if (pGroup == nullptr || m_limit.GetSafeHwnd() == nullptr)
+        return;
+    const auto layout = db::LayOutSqlResultsPage(
+        CRect(0, 0, cx, cy), ChildRect(this, pGroup), ChildRect(this, &m_limit),
+        ChildRect(this, &m_startRow), IsLargeDialogFont() != FALSE);
+    pGroup->MoveWindow(&layout.groupBox, TRUE);
+    m_limit.MoveWindow(&layout.limit, TRUE);
+    m_startRow.MoveWindow(&layout.startRow, TRUE);
+}
+
+// --- Output -------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CSQLActionOutputPage, CSQLActionPage)
+
+BEGIN_MESSAGE_MAP(CSQLActionOutputPage, CSQLActionPage)
+ON_WM_SIZE()
+ON_EN_SETFOCUS(COutputNameBox::IDC_NAME, &CSQLActionOutputPage::OnNameFocus)
+ON_EN_KILLFOCUS(COutputNameBox::IDC_NAME, &CSQLActionOutputPage::OnNameKillFocus)
+ON_EN_CHANGE(COutputNameBox::IDC_NAME, &CSQLActionOutputPage::OnNameChange)
+END_MESSAGE_MAP()
+
+CSQLActionOutputPage::CSQLActionOutputPage()
+    : CSQLActionPage(COutputNameBox::RegisterTemplate()),
+      m_box(TCustomSpecification::kPropertyResultSetName) {}
+
+void CSQLActionOutputPage::DoDataExchange(CDataExchange* pDX) {
+    CSQLActionPage::DoDataExchange(pDX);
+    m_box.Bind(pDX);
+}
+
+BOOL CSQLActionOutputPage::OnInitDialog() {
+    CSQLActionPage::OnInitDialog();
+    m_box.Initialize(this, m_bEditable);
+    return TRUE;
+}
+
+BOOL CSQLActionOutputPage::OnKillActive() {
+    SaveToSpecification();
+    return CSQLActionPage::OnKillActive();
+}
+
+void CSQLActionOutputPage::EnableControls() {
+    m_box.Enable(this, m_bEditable);
+}
+
+void CSQLActionOutputPage::LoadFromSpecification(TCustomSpecification* pSpecification) {
+    m_pSpecification = pSpecification;
+    if (pSpecification == nullptr)
+        return;
+    CText name;
+    pSpecification->GetResultSetName(name);
+    m_box.Load(name);
+    if (m_box.IsInitialized())
+        m_box.Refresh(this, m_bEditable);
+}
+
+void CSQLActionOutputPage::SaveToSpecification() {
+    if (m_pSpecification == nullptr)
+        return;
+    db::SaveResultSetName(m_box.ReadName(m_bEditable), m_bEditable != FALSE, *m_pSpecification);
+}
+
+BOOL CSQLActionOutputPage::GetFindStart(CActionMatch& match, BOOL) {
+    return m_box.GetFindStart(match);
+}
+
+void CSQLActionOutputPage::ShowMatch(const CActionMatch& match) {
+    m_box.ShowMatch(match);
+}
+
+void CSQLActionOutputPage::ReplaceMatch(const CActionMatch& match, LPCSTR lpszReplacement) {
+    m_box.ReplaceMatch(match, lpszReplacement);
+}
+
+void CSQLActionOutputPage::OnSize(UINT nType, int cx, int cy) {
+    CSQLActionPage::OnSize(nType, cx, cy);
+    CWnd* pSheet = GetParent();
+    CWnd* pGroup = GetDlgItem(kOutputGroup);
+    CWnd* pScopeLabel = GetDlgItem(kScopeLabel);
+    CWnd* pScope = GetDlgItem(kScope);
+    CSmartEdit& name = m_box.GetEdit();
+    if (pSheet == nullptr || pGroup == nullptr || pScopeLabel == nullptr || pScope == nullptr ||
+        name.GetSafeHwnd() == nullptr)
+        return;
+    CRect sheet;
+    pSheet->GetClientRect(&sheet);
+    pSheet->ClientToScreen(&sheet);
+    ScreenToClient(&sheet);
+    const auto layout =
+        db::LayOutOutputPage(sheet, ChildRect(this, &name), ChildRect(this, pScopeLabel),
+                             ChildRect(this, pScope), IsLargeDialogFont() != FALSE);
+    pGroup->MoveWindow(&layout.groupBox, TRUE);
+    name.MoveWindow(&layout.name, TRUE);
+    pScopeLabel->MoveWindow(&layout.scopeLabel, TRUE);
+    pScope->MoveWindow(&layout.scope, TRUE);
+}
+
+namespace corvane::dbeditors {
+
+std::unique_ptr<sh::CSqlActionPageBase> CreateSqlActionPage(sh::SqlActionPageKind kind) {
+    switch (kind) {
+        case sh::SqlActionPageKind::kSqlText:
+            return std::make_unique<CSQLActionSQLTextPage>();
+        case sh::SqlActionPageKind::kResults:
+            return std::make_unique<CSQLActionResultsPage>();
+        case sh::SqlActionPageKind::kOutput:
+            return std::make_unique<CSQLActionOutputPage>();
+    }
+    return nullptr;
+}
+
+}  // namespace corvane::dbeditors
