@@ -233,6 +233,9 @@ void CPropertyNonZafFilePage::OnPresentationClicked() {
     m_nPresentationPage = IsDlgButtonChecked(IDC_PRESENTATION) == BST_CHECKED ? 1 : 0;
     if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
         pBroadcast->Broadcast(kBroadcastPropertiesCommand, m_nPresentationPage, FALSE);
+    // The project view toggles the mark, or keeps it when the project may not change: the box
+    // shows what the file now holds, so the next click asks for what it shows.
+    LoadProjectSelection(*this);
 }
 
 void CPropertyNonZafFilePage::OnMouseMove(UINT nFlags, CPoint point) {

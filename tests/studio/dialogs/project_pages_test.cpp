@@ -232,6 +232,16 @@ TEST_F(ProjectPages, AnOtherFileShowsItsFactsAndMarksItselfAPresentationPage) {
     EXPECT_EQ(item->m_dwPresentationPage, 0u);
     EXPECT_EQ(view->GetDocument().GetPagesFolder()->FindFileByPath(item->m_strPath, TRUE), nullptr);
 
+    // A project that may not change keeps the mark, and the box shows it kept.
+    ASSERT_EQ(chmod(project.c_str(), 0444), 0);
+    view->GetDocument().UpdateFileStamp();
+    corvane::modal::ExpectMessageBox("cannot be modified", IDOK);
+    Click(page, FilePage::IDC_PRESENTATION);
+    EXPECT_EQ(item->m_dwPresentationPage, 0u);
+    EXPECT_FALSE(corvane::test::Checked(page, FilePage::IDC_PRESENTATION));
+    ASSERT_EQ(chmod(project.c_str(), 0644), 0);
+    view->GetDocument().UpdateFileStamp();
+
     // Several items at once leave the page as it was.
     CProjectItemList two;
     TwoItems(two, item, FileItem(folder + "/web/index.html"));
