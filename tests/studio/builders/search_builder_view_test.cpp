@@ -82,6 +82,25 @@ TEST_F(SearchBuilder, OpensInItsFrameWithToolBarTabsAndPages) {
     EXPECT_GE(colours(bar), 3u);
     EXPECT_GE(colours(bar.GetBuildButton()), 3u);
     EXPECT_GE(colours(view->GetTabs()), 3u);
+    // The Record List page's Order By list lies below its display list, inside the page.
+    {
+        TSizablePropPage& records = Page(*view, 1);
+        auto place = [&records](UINT id) {
+            CRect rect;
+            records.GetDlgItem(id)->GetWindowRect(&rect);
+            records.ScreenToClient(&rect);
+            return rect;
+        };
+        CRect client;
+        records.GetClientRect(&client);
+        const CRect list = place(TRecordsPropPage::IDC_LIST);
+        const CRect label = place(TRecordsPropPage::IDC_ORDER_LABEL);
+        const CRect order = place(TRecordsPropPage::IDC_ORDER);
+        EXPECT_GE(label.top, list.bottom);
+        EXPECT_GE(order.top, label.bottom);
+        EXPECT_LE(order.bottom, client.bottom);
+        EXPECT_EQ(order.Width(), list.Width());
+    }
     // Only the pages in front are shown: no page of another tab draws through them.
     for (int tab = 0; tab < 3; ++tab) {
         CSearchBuilderTabWnd& outer = *view->GetTab(tab);
