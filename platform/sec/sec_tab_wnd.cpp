@@ -118,7 +118,10 @@ void SECTabWndBase::InsertTab(CWnd* pWnd, int nIndex, LPCSTR lpszLabel) {
     if (nIndex < 0 || nIndex > tabs->count())
         nIndex = tabs->count();
     tabs->insertTab(nIndex, widget, QStringFromCp1252(lpszLabel));
-    widget->show();
+    // Only the tab in front is shown (a parked page comes back hidden); shown behind it, a
+    // page would draw through the one in front.
+    if (tabs->currentWidget() == widget)
+        widget->show();
 }
 
 void SECTabWndBase::RemoveTab(int nIndex) {

@@ -1021,6 +1021,24 @@ void TRecordsPropPage::LayoutControls() {
     if (GetDlgItem(IDC_LIST_LABEL) == nullptr)
         return;
     PlaceListAndGroup(IDC_LIST_LABEL, IDC_LIST, IDC_GROUP, 65);
+    // The Order By list takes the room the display list leaves below it; left where the
+    // template put them, both would lie over the stretched display list.
+    CWnd* orderLabel = GetDlgItem(IDC_ORDER_LABEL);
+    if (orderLabel == nullptr || GetDlgItem(IDC_ORDER) == nullptr)
+        return;
+    const bool large = IsLargeDialogFont() != FALSE;
+    const int m = large ? 11 : 9;
+    const int g = large ? 6 : 5;
+    CRect client, list, label;
+    GetClientRect(&client);
+    GetDlgItem(IDC_LIST)->GetWindowRect(&list);
+    ScreenToClient(&list);
+    orderLabel->GetWindowRect(&label);
+    const int labelTop = list.bottom + g;
+    Place(this, IDC_ORDER_LABEL, list.left, labelTop, 0, 0);
+    const int orderTop = labelTop + label.Height() + 2;
+    Place(this, IDC_ORDER, list.left, orderTop, list.Width(),
+          std::max(20, static_cast<int>(client.bottom) - m - orderTop));
 }
 
 void TRecordsPropPage::LoadControls() {

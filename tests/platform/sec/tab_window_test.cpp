@@ -94,8 +94,12 @@ TEST_F(TabWindowTest, TabsActivateAndTellTheParent) {
         tabs->AddTab(&notes, "Notes");
         EXPECT_EQ(notes.GetParent(), tabs.get());
         ASSERT_EQ(tabs->GetTabCount(), 3);
-        // The first tab became active as it came, with no tab active before.
+        // The first tab became active as it came, with no tab active before; those behind it
+        // are hidden, a window that came visible too.
         EXPECT_EQ(host.notices, (std::vector<TabHost::Notice>{{0, -1, actions}}));
+        EXPECT_TRUE(actions->IsWindowVisible());
+        EXPECT_FALSE(browser->IsWindowVisible());
+        EXPECT_FALSE(notes.IsWindowVisible());
         host.notices.clear();
         QApplication::processEvents();
 
@@ -132,6 +136,7 @@ TEST_F(TabWindowTest, TabsActivateAndTellTheParent) {
         ASSERT_TRUE(extra.Create(nullptr, "Extra", WS_CHILD, CRect(0, 0, 10, 10), &host, 78));
         tabs->InsertTab(&extra, 0, "Extra");
         EXPECT_TRUE(host.notices.empty());
+        EXPECT_FALSE(extra.IsWindowVisible());
         EXPECT_TRUE(tabs->GetActiveTab(active));
         EXPECT_EQ(active, 3);
         int found = -1;

@@ -5,149 +5,14 @@
 // a keyless table refused by Build Actions, Delete with Control, Build Actions twice, and the
 // built file saved, checked with xmllint and reopened byte for byte.
 
-#include "studio/builders/search_builder_view.h"
+#include "search_builder_studio.h"
 
-#include <gtest/gtest.h>
-
-#include <QImage>
-#include <algorithm>
-#include <regex>
-#include <functional>
-#include <initializer_list>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "model/action_harness.h"
-#include "model/property_search.h"
-#include "model/search_action.h"
-#include "model/search_builder_action.h"
-#include "data/dbms_select_generators.h"
-#include "support/array_rows.h"
-#include "support/test_server_context.h"
-#include "platform/afx/dialog.h"
-#include "platform/win32/modal_service.h"
-#include "studio/builders/builder_dialogs.h"
-#include "studio/builders/builders_registration.h"
-#include "studio/builders/core/builder_test_support.h"
-#include "studio/builders/search_builder_document.h"
-#include "studio/controls/grid_test_support.h"
-#include "studio/editors/editor_frames.h"
-#include "studio/editors/frame_page_view.h"
-#include "studio/shell/child_frames.h"
-#include "studio/shell/html_frame.h"
-#include "studio/workspace/core/ds_clipboard.h"
-#include "platform/win32/keyboard.h"
-#include "studio/controls/control_messages.h"
-#include "studio/workspace/core/query_records.h"
-#include "support/text_string.h"
-
-// Last: the driver manager's headers name some types as the window layer does.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#define WCHAR OdbcWCHAR
-#define LPWSTR OdbcLPWSTR
-#define LPCWSTR OdbcLPCWSTR
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
-#undef WCHAR
-#undef LPWSTR
-#undef LPCWSTR
-#include "builder_odbc_catalogue.h"
-#include "posted_form.h"
+#include <set>
 
 namespace {
 
-using View = CSearchBuilderView;
-constexpr UINT kBuildActions = 64060;
+using namespace search_builder_test;
 
-std::string Str(const CString& text) {
-    return static_cast<LPCSTR>(text);
-}
-std::string WindowText(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return Str(text);
-}
-std::string Text(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString());
-}
-
-class SearchBuilder : public EditorFramesStudio {
-public:
-    void Start() { SetUp(); }
-    void Stop() {
-        if (app != nullptr)
-            TearDown();
-    }
-    void TestBody() override {}
-
-    void BeforeStart() override { corvane::builders::RegisterBuilders(); }
-    void SetUp() override {
-        EditorFramesStudio::SetUp();
-        if (HasFatalFailure())
-            return;
-        path = CopyExample("every_action.zaf", "search_builder.zaf");
-    }
-    void TearDown() override {
-        GetDSInfoClipboard().Clear();
-        EditorFramesStudio::TearDown();
-    }
-    void OpenFile(const char* name = "BrowseProducts") {
-        Open(path);
-        ASSERT_NE(window, nullptr);
-        item = Item(name);
-        ASSERT_NE(item, nullptr);
-        action = dynamic_cast<TSearchGroupSpecification*>(item->GetSpecification());
-        ASSERT_NE(action, nullptr);
-    }
-    std::string FolderPath(const char* name) const { return folder + "/" + name; }
-    View* OpenBuilder() {
-        window->OpenItemEditor(item);
-        corvane::win::PumpMessages();
-        return dynamic_cast<View*>(item->GetFrameEditor());
-    }
-    static void Command(View& view, UINT id) {
-        view.GetParentFrame()->SendMessage(WM_COMMAND, id, 0);
-        corvane::win::PumpMessages();
-    }
-    static std::vector<std::string> Rows(CListBox& list) {
-        std::vector<std::string> rows;
-        for (int i = 0; i < list.GetCount(); ++i) {
-            CString text;
-            list.GetText(i, text);
-            rows.push_back(Str(text));
-        }
-        return rows;
-    }
-    static TSizablePropPage& Page(View& view, int tab) { return *view.GetTab(tab)->GetOwnPage(); }
-    static void ShowTab(View& view, int tab) {
-        view.GetTabs().ActivateTab(tab);
-        corvane::win::PumpMessages();
-    }
-    // The names of the builder's children in the tree, in order.
-    std::vector<std::string> Children() {
-        std::vector<std::string> names;
-        HTREEITEM group = item->GetTreeEntry(1);
-        for (HTREEITEM child = Tree().GetChildItem(group); child != nullptr;
-             child = Tree().GetNextSiblingItem(child))
-            names.push_back(Str(Tree().GetItemText(child)));
-        return names;
-    }
-
-    using EditorFramesStudio::Close;
-    using EditorFramesStudio::document;
-    using EditorFramesStudio::Item;
-    using EditorFramesStudio::Save;
-    using EditorFramesStudio::Tree;
-    using EditorFramesStudio::window;
-    std::string path;
-    CActionItem* item = nullptr;
-    TSearchGroupSpecification* action = nullptr;
-};
 
 TEST_F(SearchBuilder, OpensInItsFrameWithToolBarTabsAndPages) {
     OpenFile();
@@ -195,9 +60,54 @@ TEST_F(SearchBuilder, OpensInItsFrameWithToolBarTabsAndPages) {
     // A read-only page state needs no column: the options wait for one.
     EXPECT_FALSE(Page(*view, 1).GetDlgItem(TRecordsPropPage::IDC_TITLE)->IsWindowEnabled());
 
-    const QImage shot = frame->GetWidget()->grab().toImage();
+    // The grab shows the tool bar with its button and the tab strip with its labels: each
+    // one's place in the frame holds drawing, not one flat colour.
+    QWidget* shown = frame->GetWidget();
+    const QImage shot = shown->grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_NE(shot.pixel(5, 5), shot.pixel(shot.width() / 2, shot.height() - 20));
+    auto colours = [&shot, shown](const CWnd& part) {
+        QWidget* widget = part.GetWidget();
+        if (widget == nullptr || !widget->isVisibleTo(shown))
+            return size_t{0};
+        const QRect place(widget->mapTo(shown, QPoint(0, 0)), widget->size());
+        std::set<QRgb> seen;
+        for (int y = std::max(place.top(), 0); y <= std::min(place.bottom(), shot.height() - 1);
+             ++y)
+            for (int x = std::max(place.left(), 0);
+                 x <= std::min(place.right(), shot.width() - 1); ++x)
+                seen.insert(shot.pixel(x, y));
+        return seen.size();
+    };
+    EXPECT_GE(colours(bar), 3u);
+    EXPECT_GE(colours(bar.GetBuildButton()), 3u);
+    EXPECT_GE(colours(view->GetTabs()), 3u);
+    // The Record List page's Order By list lies below its display list, inside the page.
+    {
+        TSizablePropPage& records = Page(*view, 1);
+        auto place = [&records](UINT id) {
+            CRect rect;
+            records.GetDlgItem(id)->GetWindowRect(&rect);
+            records.ScreenToClient(&rect);
+            return rect;
+        };
+        CRect client;
+        records.GetClientRect(&client);
+        const CRect list = place(TRecordsPropPage::IDC_LIST);
+        const CRect label = place(TRecordsPropPage::IDC_ORDER_LABEL);
+        const CRect order = place(TRecordsPropPage::IDC_ORDER);
+        EXPECT_GE(label.top, list.bottom);
+        EXPECT_GE(order.top, label.bottom);
+        EXPECT_LE(order.bottom, client.bottom);
+        EXPECT_EQ(order.Width(), list.Width());
+    }
+    // Only the pages in front are shown: no page of another tab draws through them.
+    for (int tab = 0; tab < 3; ++tab) {
+        CSearchBuilderTabWnd& outer = *view->GetTab(tab);
+        EXPECT_EQ(outer.GetWidget()->isVisibleTo(shown), tab == 1) << tab;
+        EXPECT_TRUE(outer.GetOwnPage()->GetWidget()->isVisibleTo(outer.GetWidget())) << tab;
+        EXPECT_FALSE(outer.GetJoinsPage()->GetWidget()->isVisibleTo(outer.GetWidget())) << tab;
+    }
     Close(view);
 }
 
@@ -273,54 +183,6 @@ TEST_F(SearchBuilder, TheJoinDialogsAnswerAsTheirButtons) {
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
 }
 
-class SearchBuilderCatalogue : public corvane::test::ODBCDriverTest {
-protected:
-    void SetUp() override {
-        studio.Start();
-        if (HasFatalFailure())
-            return;
-        PrepareDriver();
-        if (IsSkipped())
-            return;
-        const std::string tables =
-            "CREATE TABLE products (id INTEGER PRIMARY KEY, name VARCHAR(60) NOT NULL, "
-            "category INTEGER, price DECIMAL(10,2));\n"
-            "CREATE TABLE categories (id INTEGER PRIMARY KEY, \"display name\" VARCHAR(30));\n"
-            "CREATE TABLE notes (body VARCHAR(30));\n"
-            "INSERT INTO categories VALUES (1, 'Tea');\n"
-            "INSERT INTO products VALUES (1, 'Green', 1, 3.5);\n"
-            "INSERT INTO products VALUES (2, 'Black', 1, 4);\n";
-        if (GetParam().postgres) {
-            Outside("DROP SCHEMA IF EXISTS shop CASCADE; CREATE SCHEMA shop; SET search_path TO "
-                    "shop;\n" +
-                    tables);
-        } else {
-            std::remove(corvane::test::ODBCTestConfig::SqliteDatabase().c_str());
-            Outside(tables);
-        }
-        catalogue.Read(login_, {"products", "categories", "notes"},
-                       GetParam().postgres ? "shop" : "");
-        source.m_dwKind = MakeTypeCode("odbc");
-        source.m_strName = source.m_strHost = GetParam().postgres ? "postgres" : "sqlite";
-        other.m_dwKind = MakeTypeCode("odbc");
-        other.m_strName = other.m_strHost = "elsewhere";
-    }
-    void TearDown() override {
-        GetDSInfoClipboard().Clear();
-        catalogue.Uninstall();
-        studio.Stop();
-    }
-    void Drop(const std::vector<std::string>& tables, CWnd& under,
-              const std::vector<std::string>& columns = {}, CDSPref* from = nullptr) {
-        catalogue.Drop(tables, under, corvane::test::BelowRowsPoint(under),
-                       from != nullptr ? *from : source, columns);
-    }
-
-    SearchBuilder studio;
-    corvane::test::OdbcBuilderCatalogue catalogue;
-    CDSPref source;
-    CDSPref other;
-};
 
 TEST_P(SearchBuilderCatalogue, DropsJoinsDeletionAndBuildActions) {
     if (IsSkipped())

@@ -243,6 +243,21 @@ TEST_F(SearchGroupTest, ASecondBuildGivesTheSameNames) {
     EXPECT_EQ(Rows(*first), Rows(*second));
 }
 
+// A second builder in a file finds the first one's names taken: its children nest under the
+// names its branches were finally given, not the ones they asked for.
+TEST_F(SearchGroupTest, ChildrenNameTheirParentsFinalName) {
+    UseDept();
+    Add(search, "", "DEPT", "DNAME", "vcha");
+    Add(records, "", "DEPT", "DNAME", "vcha");
+    host.taken = {"IfForm", "Form", "ElseIfList", "RecordList", "ElseError"};
+    std::unique_ptr<CBuiltActionList> built(Builder().BuildActions());
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(Rows(*built),
+              (std::vector<std::string>{"IfForm1", "Form1<IfForm1", "ElseIfList1",
+                                        "RecordList1<ElseIfList1", "ElseError1",
+                                        "InvalidFunction<ElseError1", "Return"}));
+}
+
 TEST_F(SearchGroupTest, AnActionThatCannotBeMadeBuildsNothing) {
     UseDept();
     Add(records, "", "DEPT", "DNAME", "vcha");
