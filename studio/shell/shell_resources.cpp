@@ -42,6 +42,11 @@ const corvane::res::ToolBarTemplate kHtmlToolBar = {16, 15, kHtmlToolBarButtons}
 const UINT kSqlQueryToolBarButtons[] = {32864, 32865, 32866, 0, 32867, 32868, 32869};
 const corvane::res::ToolBarTemplate kSqlQueryToolBar = {16, 15, kSqlQueryToolBarButtons};
 constexpr UINT kSqlQueryToolBarId = 387;
+// The builders register their bars' buttons; the pictures are painted here, in the same order.
+const UINT kSearchBuilderToolBarButtons[] = {32799, 32797, 32798, 32796, 32774, 605, 606, 32807};
+constexpr UINT kSearchBuilderToolBarId = 118;
+const UINT kRecordBuilderToolBarButtons[] = {32799, 32797, 32798, 32800, 32796, 32807};
+constexpr UINT kRecordBuilderToolBarId = 137;
 
 // The encoded pictures, painted on first use and kept for the rest of the run, since the
 // resource table refers to them; a second registration hands over the same bytes.
@@ -49,6 +54,8 @@ struct Pictures {
     QByteArray mainStrip;
     QByteArray htmlStrip;
     QByteArray sqlQueryStrip;
+    QByteArray searchBuilderStrip;
+    QByteArray recordBuilderStrip;
     QByteArray icon;
 };
 
@@ -57,6 +64,8 @@ const Pictures& ThePictures() {
         corvane::res::EncodePng(PaintButtonStrip(kMainToolBarButtons)),
         corvane::res::EncodePng(PaintButtonStrip(kHtmlToolBarButtons)),
         corvane::res::EncodePng(PaintButtonStrip(kSqlQueryToolBarButtons)),
+        corvane::res::EncodePng(PaintButtonStrip(kSearchBuilderToolBarButtons)),
+        corvane::res::EncodePng(PaintButtonStrip(kRecordBuilderToolBarButtons)),
         corvane::res::EncodePng(PaintProgramIcon()),
     };
     return *pictures;
@@ -86,6 +95,10 @@ void RegisterShellResources() {
                                   &corvane::shell::kSqlQueryToolBar);
     corvane::res::RegisterImage(ImageKind::kBitmap, corvane::shell::kSqlQueryToolBarId,
                                 corvane::res::BytesOf(pictures.sqlQueryStrip));
+    corvane::res::RegisterImage(ImageKind::kBitmap, corvane::shell::kSearchBuilderToolBarId,
+                                corvane::res::BytesOf(pictures.searchBuilderStrip));
+    corvane::res::RegisterImage(ImageKind::kBitmap, corvane::shell::kRecordBuilderToolBarId,
+                                corvane::res::BytesOf(pictures.recordBuilderStrip));
     corvane::res::RegisterImage(ImageKind::kIcon, IDR_MAINFRAME,
                                 corvane::res::BytesOf(pictures.icon));
 }

@@ -522,6 +522,39 @@ bool PaintCommand(QPainter& p, UINT id) {
         case 32869:  // execute
             DrawText(p, 5, 1, "!", kRed, 2);
             return true;
+        // The builders' bars: the parts of the pages a builder writes.
+        case 32799:  // header HTML: a band across the page's top
+            Page(p, 2, 0, 13, 14);
+            p.fillRect(QRect(QPoint(4, 4), QPoint(10, 5)), kNavy);
+            return true;
+        case 32797:  // footer HTML: a band across the page's foot
+            Page(p, 2, 0, 13, 14);
+            p.fillRect(QRect(QPoint(4, 10), QPoint(11, 11)), kNavy);
+            return true;
+        case 32798:  // page format
+            Grid(p, 0, -1);
+            return true;
+        case 32796:  // button titles: a push button with its text
+            Box(p, 1, 4, 14, 11, kWhite, kBlack);
+            Line(p, 2, 11, 14, 11, kDarkGrey);
+            DrawText(p, 4, 5, "AB", kBlack);
+            return true;
+        case 32800:  // new record response HTML
+            OutcomePage(p, 32772);
+            return true;
+        case 605:  // delete response HTML
+            Page(p, 2, 0, 13, 14);
+            DrawText(p, 6, 5, "X", kRed);
+            return true;
+        case 606:  // update response HTML
+            Page(p, 2, 0, 13, 14);
+            DrawText(p, 6, 5, "U", kBlue);
+            return true;
+        case 32807:  // field properties: a field with its text caret
+            Box(p, 1, 1, 14, 7, kWhite, kBlack);
+            Line(p, 3, 3, 3, 5, kBlack);
+            DrawText(p, 6, 9, "F", kNavy);
+            return true;
         default:
             break;
     }

@@ -41,6 +41,7 @@
 #include "studio/shell/child_frames.h"
 #include "studio/shell/html_frame.h"
 #include "studio/workspace/core/ds_clipboard.h"
+#include "studio/builders/tool_bar_check.h"
 #include "support/corvane_home.h"
 #include "support/text_string.h"
 #include "support/test_server_context.h"
@@ -206,6 +207,7 @@ TEST_F(RecordBuilder, OpensInItsFrameWithToolBarListAndColumnOptions) {
     EXPECT_EQ(WindowText(bar), "Record Builder");
     EXPECT_EQ(WindowText(bar.GetBuildButton()), "Build Actions");
     EXPECT_EQ(bar.GetBuildButton().GetDlgCtrlID(), static_cast<int>(nb::ID_RB_BUILD_ACTIONS));
+    corvane::test::ExpectPictureButtonsApart(bar, bar.GetBuildButton());
     // The list takes 35 % of the width inside the margins, the options group the rest.
     CRect list, group;
     editor->GetColumnList().GetWindowRect(&list);

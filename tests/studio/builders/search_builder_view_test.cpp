@@ -6,6 +6,7 @@
 // built file saved, checked with xmllint and reopened byte for byte.
 
 #include "search_builder_studio.h"
+#include "studio/builders/tool_bar_check.h"
 
 #include <set>
 
@@ -36,6 +37,7 @@ TEST_F(SearchBuilder, OpensInItsFrameWithToolBarTabsAndPages) {
     ASSERT_NE(bar.GetSafeHwnd(), nullptr);
     EXPECT_EQ(WindowText(bar.GetBuildButton()), "Build Actions");
     EXPECT_EQ(bar.GetBuildButton().GetDlgCtrlID(), static_cast<int>(kBuildActions));
+    corvane::test::ExpectPictureButtonsApart(bar, bar.GetBuildButton());
     CString tip;
     EXPECT_TRUE(CSearchBuilderToolBar::GetTip(605, tip));
     EXPECT_EQ(Str(tip), "Delete Response HTML");
