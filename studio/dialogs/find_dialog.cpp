@@ -172,6 +172,8 @@ void CFindDialog::ForgetActionItem(CActionItem* pItem) {
         return;
     if (m_pLastMatchedItem == pItem)
         m_pLastMatchedItem = nullptr;
+    if (m_pPassedItem == pItem)
+        m_pPassedItem = nullptr;
     // The walk would go on inside an item that no longer exists: it starts at its action again.
     if (m_pCurrentItem == pItem) {
         m_pCurrentItem = nullptr;

@@ -105,7 +105,11 @@ protected:
     BOOL SearchTreeActions();
     BOOL SearchTreeItem();
     BOOL SearchActionList(BOOL withFileTexts);
+    // The action at the index of the actions window's list, or null; the walk announces it as
+    // the current item only when it stops there or passes it last (AnnouncePassedAction).
     CActionItem* SelectActionAt(int index);
+    // Announces the action the walk moved to last, so the Properties window shows it.
+    void AnnouncePassedAction();
     BOOL SearchFileProperties();
     BOOL SearchActionItem();
     // Shows a match of the item in the window that edits its property.
@@ -142,6 +146,8 @@ protected:
     HWND m_hTargetTextView = nullptr;
     CActionItem* m_pCurrentItem = nullptr;
     CActionItem* m_pLastMatchedItem = nullptr;
+    // The action the walk moved to and has not announced yet.
+    CActionItem* m_pPassedItem = nullptr;
     CActionsWindow* m_pActionsWindow = nullptr;
     HWND m_hActionsWindow = nullptr;
     CView* m_pTextWindow = nullptr;

@@ -274,6 +274,7 @@ BOOL CFindDialog::SearchTreeActions() {
         ++m_nActionIndex;
         m_pCurrentItem = SelectActionAt(m_nActionIndex);
     }
+    AnnouncePassedAction();
     return FALSE;
 }
 
@@ -287,6 +288,7 @@ BOOL CFindDialog::SearchTreeItem() {
     CActionsWindow* pWindow = ActionsWindow();
     if (result == kFound && m_match.GetPropertyId() == 1 && pWindow != nullptr) {
         pWindow->ShowItemEntry(pItem);
+        AnnouncePassedAction();
         m_pLastMatchedItem = pItem;
         found = TRUE;
     } else if (result == kFound) {
@@ -383,6 +385,8 @@ BOOL CFindDialog::SearchActionList(BOOL withFileTexts) {
             ++m_nActionIndex;
             m_pCurrentItem = SelectActionAt(m_nActionIndex);
         }
+        if (!found)
+            AnnouncePassedAction();
     }
     return found;
 }
@@ -407,6 +411,19 @@ CActionItem* CFindDialog::SelectActionAt(int index) {
     m_nCachedIndex = index;
     m_cachedPosition = pos;
     auto* pItem = static_cast<CActionItem*>(pList->GetAt(pos));
+    // Announced when the walk stops: the Properties window loading every action passed over
+    // would cost a walk through a large file many times the search itself, and nothing shows
+    // between two actions of one Find Next.
+    m_pPassedItem = pItem;
+    return pItem;
+}
+
+void CFindDialog::AnnouncePassedAction() {
+    CActionItem* pItem = m_pPassedItem;
+    CActionsWindow* pWindow = ActionsWindow();
+    m_pPassedItem = nullptr;
+    if (pItem == nullptr || pWindow == nullptr)
+        return;
     CProjectItemAction action(nullptr, 0);
     action.m_bClassMethod = pWindow->IsClassFileView();
     action.m_pActionItem = pItem;
@@ -414,7 +431,6 @@ CActionItem* CFindDialog::SelectActionAt(int index) {
     items.AddTail(&action);
     Announce(kBroadcastActionCurrent, reinterpret_cast<LPARAM>(&items));
     items.RemoveAll();
-    return pItem;
 }
 
 BOOL CFindDialog::SearchFileProperties() {
@@ -473,7 +489,10 @@ BOOL CFindDialog::SearchActionItem() {
     const BOOL found = result == kFound;
     CActionsWindow* pWindow = ActionsWindow();
     if (found && pWindow != nullptr) {
+        // The entry first: a page the announcement adds to the Properties window loads the
+        // tree's current entry when it is made.
         pWindow->ShowItemEntry(pItem);
+        AnnouncePassedAction();
         const int32_t id = m_match.GetPropertyId();
         if (ed::PlaceOfProperty(id) == ed::PropertyPlace::kPropertiesWindow) {
             ShowInPropertyWindow();

@@ -1,6 +1,7 @@
 // The Find dialog in the assembled studio: the scope it takes from the active window, its place
 // and history kept in the registry, and Find Next through a file's own texts, its actions and an
-// action editor, shown where each match is edited.
+// action editor, shown where each match is edited, the Properties window showing the action
+// a walk stops at.
 
 #include "studio/dialogs/find_dialog.h"
 
@@ -131,6 +132,53 @@ TEST_F(FindDialogStudio, FindNextWalksTheFileTextsThenEveryAction) {
     EXPECT_TRUE(FindNext().empty());
     EXPECT_EQ(Match(), ":14:0+9");
     EXPECT_EQ(dialog->IsDlgButtonChecked(F::IDC_START_AT_TOP), BST_UNCHECKED);
+}
+
+TEST_F(FindDialogStudio, ThePropertiesWindowShowsTheActionTheWalkStopsAt) {
+    using General = CPropertyActionGeneralPage;
+    OpenExample("properties.zaf");
+    OpenDialog();
+    struct Case {
+        const char* pattern;
+        const char* action;
+        int propertyId;
+        std::vector<std::string> tabs;
+    };
+    // From the top each walk passes over the file's own texts (whose pages the Properties window
+    // shows while they are searched) and the actions before the one it stops at, which may want
+    // other pages than those: plain actions and database actions.
+    const Case cases[] = {
+        {"the visitor", "Remember", 2, {"General"}},
+        {"open orders", "FindOrders", 2, {"General", "Development DS", "Deployment DS"}},
+        {"what to", "AnyOrders", 2, {"General"}},
+        {"RemoveOld", "RemoveOld", 1, {"General", "Development DS", "Deployment DS"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        Type(c.pattern);
+        Check(F::IDC_START_AT_TOP, true);
+        Click(F::IDC_START_AT_TOP);
+        EXPECT_TRUE(FindNext().empty());
+        ASSERT_EQ(dialog->GetLastMatchedItem(), Item(c.action));
+        EXPECT_EQ(dialog->GetMatch().GetPropertyId(), c.propertyId);
+        EXPECT_EQ(Tabs(), c.tabs);
+        General* page = PageOf<General>(corvane::dialogs::kPageActionGeneral);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(Text(*page, General::IDC_NAME), c.action);
+        EXPECT_EQ(Text(*page, General::IDC_COMMENTS), Comments(c.action));
+        if (c.propertyId == 2) {
+            EXPECT_TRUE(frame->IsPropertyWindowVisible());
+            EXPECT_EQ(ActiveTab(), "General");
+            DWORD start = 0;
+            DWORD end = 0;
+            Control(*page, General::IDC_COMMENTS)
+                .SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                             reinterpret_cast<LPARAM>(&end));
+            EXPECT_EQ(start, static_cast<DWORD>(dialog->GetMatch().GetStart()));
+            EXPECT_EQ(end, static_cast<DWORD>(dialog->GetMatch().GetStart() +
+                                              dialog->GetMatch().GetLength()));
+        }
+    }
 }
 
 TEST_F(FindDialogStudio, InvalidPatternSaysWhyInsteadOfFinishing) {
