@@ -26,11 +26,11 @@ constexpr DWORD kFilterStyle = kTab | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT;
 
 using Dlg = CSelectTablesDlg;
 const res::DialogItemTemplate kItems[] = {
-    {"STATIC", static_cast<UINT>(IDC_STATIC), "&Available tables :", 7, 7, 110, 8,
-     dlg::kLabelStyle, 0},
+    {"STATIC", static_cast<UINT>(IDC_STATIC), "&Available tables :", 7, 7, 110, 8, dlg::kLabelStyle,
+     0},
     {"LISTBOX", Dlg::IDC_AVAILABLE, "", 7, 18, 110, 158, kListStyle, 0},
-    {"STATIC", static_cast<UINT>(IDC_STATIC), "Tables to &use :", 124, 7, 110, 8,
-     dlg::kLabelStyle, 0},
+    {"STATIC", static_cast<UINT>(IDC_STATIC), "Tables to &use :", 124, 7, 110, 8, dlg::kLabelStyle,
+     0},
     {"LISTBOX", Dlg::IDC_USE, "", 124, 18, 110, 158, kListStyle, 0},
     {"BUTTON", static_cast<UINT>(IDC_STATIC), "Filters", 241, 62, 66, 70,
      WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0},
@@ -41,8 +41,8 @@ const res::DialogItemTemplate kItems[] = {
     {"BUTTON", IDOK, "&OK", 250, 7, 57, 14, kTab | BS_DEFPUSHBUTTON, 0},
     {"BUTTON", IDCANCEL, "&Cancel", 250, 25, 57, 14, kTab, 0},
 };
-const res::DialogTemplate kTemplate = {0,       0, 314, 183, kDialogStyle, 0, "Select Tables",
-                                       "MS Sans Serif", 8, kItems};
+const res::DialogTemplate kTemplate = {
+    0, 0, 314, 183, kDialogStyle, 0, "Select Tables", "MS Sans Serif", 8, kItems};
 
 // The drop point of the last drag out of a table list; the posted drop message points here.
 CPoint g_dropPoint;
@@ -66,8 +66,7 @@ ON_MESSAGE(WM_GRIDLIST_DELETE, &CSelectTablesDlg::OnListDelete)
 ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CSelectTablesDlg::OnEditQuery)
 END_MESSAGE_MAP()
 
-CSelectTablesDlg::CSelectTablesDlg(const CString& dataSourceName, const CString& user,
-                                   CWnd* parent)
+CSelectTablesDlg::CSelectTablesDlg(const CString& dataSourceName, const CString& user, CWnd* parent)
     : CDialog(IDD, parent), m_strKey(TableChoiceKey(dataSourceName, user)) {
     res::RegisterDialogOnce(IDD, &kTemplate);
 }
@@ -244,8 +243,8 @@ BOOL CSelectTablesDlg::PreTranslateMessage(MSG* pMsg) {
         else if (pMsg->wParam == VK_CONTROL)
             m_bCtrlKey = down;
         const bool ctrlHeld = m_bCtrlKey || GetKeyState(VK_CONTROL) < 0;
-        if (down && ((pMsg->wParam == 'A' && ctrlHeld) ||
-                     (pMsg->wParam == VK_CONTROL && m_bAKey))) {
+        if (down &&
+            ((pMsg->wParam == 'A' && ctrlHeld) || (pMsg->wParam == VK_CONTROL && m_bAKey))) {
             CWnd* focus = CWnd::GetFocus();
             CListBox* list = focus == &m_available ? static_cast<CListBox*>(&m_available)
                              : focus == &m_use     ? static_cast<CListBox*>(&m_use)
@@ -274,9 +273,8 @@ void CSelectTablesDlg::OnOK() {
 namespace corvane::dialogs {
 
 void RegisterTableSelectionDialog() {
-    DataSourceDialogServices().runSelectTables = [](const CString& displayName,
-                                                    const CString& user, const CString&,
-                                                    CObList* tables) -> CObList* {
+    DataSourceDialogServices().runSelectTables = [](const CString& displayName, const CString& user,
+                                                    const CString&, CObList* tables) -> CObList* {
         CSelectTablesDlg dialog(displayName, user);
         dialog.m_pCatalogue = tables;
         if (dialog.DoModal() != IDOK)

@@ -70,15 +70,14 @@ const corvane::res::DialogItemTemplate kTransferItems[] = {
 // sets the caption.
 const corvane::res::DialogItemTemplate kProgressItems[] = {
     {"STATIC", IDC_TRANSFER_STATUS_TEXT, "", 7, 7, 220, 20, kChild | SS_LEFT, 0},
-    {PROGRESS_CLASS, IDC_TRANSFER_PROGRESS, "", 7, 31, 220, 10,
-     kChild | WS_BORDER | PBS_SMOOTH, 0},
+    {PROGRESS_CLASS, IDC_TRANSFER_PROGRESS, "", 7, 31, 220, 10, kChild | WS_BORDER | PBS_SMOOTH, 0},
     {"BUTTON", IDC_TRANSFER_CLOSE_WHEN_DONE, "Close this dialog when operation completes", 7, 47,
      170, 10, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 0},
     {"BUTTON", IDC_TRANSFER_CLOSE, "&Close", 177, 62, 50, 14, WS_CHILD | WS_TABSTOP, 0},
 };
 const corvane::res::DialogTemplate kProgressTemplate = {
-    0, 0, 234, 83, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER, 0, "%s", nullptr, 0,
-    kProgressItems};
+    0, 0,    234,     83, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER,
+    0, "%s", nullptr, 0,  kProgressItems};
 
 const corvane::res::DialogTemplate kTransferTemplate = {
     0,
@@ -365,8 +364,8 @@ void CProgressDialog::OnProgress(UINT code, LPARAM data) {
 void CProgressDialog::FillBar() {
     // Straight to the top: stepping there by a step other than 1 would run past it, where the
     // bar starts again from the bottom.
-    const auto upper = static_cast<int>(
-        SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_GETRANGE, FALSE, 0));
+    const auto upper =
+        static_cast<int>(SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_GETRANGE, FALSE, 0));
     SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_SETPOS, WPARAM(upper), 0);
 }
 

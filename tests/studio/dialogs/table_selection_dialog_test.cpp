@@ -226,8 +226,7 @@ TEST_F(SelectTablesDialog, SmallCatalogueOpensChosenAndCancelRemembersNothing) {
         EXPECT_TRUE(OkEnabled(dialog));
         // Ctrl+A with neither list focused is not the dialog's.
         dialog.GetDlgItem(IDCANCEL)->SetFocus();
-        QTest::keyClick(dialog.GetDlgItem(IDCANCEL)->GetWidget(), Qt::Key_A,
-                        Qt::ControlModifier);
+        QTest::keyClick(dialog.GetDlgItem(IDCANCEL)->GetWidget(), Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(List(dialog, D::IDC_USE).GetSelCount(), 0);
         return IDCANCEL;
     });
@@ -293,10 +292,13 @@ TEST_P(SelectTablesOnDriver, TheChoiceMadeInTheDialogIsTheOneTheCatalogueApplies
     if (GetParam().postgres) {
         sql = "CREATE SCHEMA s1; CREATE SCHEMA s2;\n";
         for (int i = 0; i < 12; ++i)
-            sql += "CREATE TABLE s1.a" + std::to_string(10 + i) + " (id INTEGER);\n"
-                   "CREATE TABLE s2.b" + std::to_string(10 + i) + " (id INTEGER);\n";
-        sql += "CREATE VIEW s1.v1 AS SELECT id FROM s1.a10;\n"
-               "CREATE VIEW s2.v2 AS SELECT id FROM s2.b10;\n";
+            sql += "CREATE TABLE s1.a" + std::to_string(10 + i) +
+                   " (id INTEGER);\n"
+                   "CREATE TABLE s2.b" +
+                   std::to_string(10 + i) + " (id INTEGER);\n";
+        sql +=
+            "CREATE VIEW s1.v1 AS SELECT id FROM s1.a10;\n"
+            "CREATE VIEW s2.v2 AS SELECT id FROM s2.b10;\n";
     } else {
         for (int i = 0; i < 25; ++i)
             sql += "CREATE TABLE a" + std::to_string(10 + i) + " (id INTEGER);\n";

@@ -88,14 +88,13 @@ TEST_F(ProgressDialogTest, CodesMoveTheBarAndTheTextLine) {
         LPARAM data;
         int position;
     } steps[] = {
-        {kBroadcastProgressStep, 0, 1},       // the first step of 1
-        {kBroadcastProgressStart, 10, 1},     // range 0 to 10
-        {kBroadcastProgressStep, 3, 4},       // a new step size
-        {kBroadcastProgressStep, 0, 7},       // 0 keeps the step
-        {kBroadcastProgressComplete, 0, 10},  // filled
-        {kBroadcastProgressComplete, 0, 10},  // already full: nothing changes
-        {kBroadcastProgressReset, 0, 0},
-        {0x1857, 5, 0},                       // not a progress code
+        {kBroadcastProgressStep, 0, 1},                       // the first step of 1
+        {kBroadcastProgressStart, 10, 1},                     // range 0 to 10
+        {kBroadcastProgressStep, 3, 4},                       // a new step size
+        {kBroadcastProgressStep, 0, 7},                       // 0 keeps the step
+        {kBroadcastProgressComplete, 0, 10},                  // filled
+        {kBroadcastProgressComplete, 0, 10},                  // already full: nothing changes
+        {kBroadcastProgressReset, 0, 0},     {0x1857, 5, 0},  // not a progress code
     };
     for (const Step& s : steps) {
         Send(s.code, s.data);
@@ -240,8 +239,8 @@ TEST_P(ProgressDuringTransfer, StopEndsTheDeploymentAtItsNextTest) {
     std::vector<projectviewtest::ProjectFile> files;
     constexpr int kFiles = 40;
     for (int i = 0; i < kFiles; ++i)
-        files.push_back({"www/f" + std::to_string(100 + i) + ".bin",
-                         corvane::test::Pattern(256 * 1024, i)});
+        files.push_back(
+            {"www/f" + std::to_string(100 + i) + ".bin", corvane::test::Pattern(256 * 1024, i)});
     const std::string project = WriteProject("stop.zep", files);
     ASSERT_EQ(view->OpenProjectFile(project.c_str(), TRUE), 1);
     corvane::test::DefineSite("Test Site", server->host, server->user, server->password, remoteDir);

@@ -69,8 +69,10 @@ std::vector<CString> Texts(std::initializer_list<const char*> texts) {
 }  // namespace
 
 TEST(TableSelectionRules, FilterListsTakeEachTextOnceIgnoringCase) {
-    Catalogue catalogue{{"sales", "orders", "TABLE"}, {"Sales", "items", "table"},
-                        {"", "loose", ""},           {"hr", "staff", "VIEW"}};
+    Catalogue catalogue{{"sales", "orders", "TABLE"},
+                        {"Sales", "items", "table"},
+                        {"", "loose", ""},
+                        {"hr", "staff", "VIEW"}};
     std::vector<CString> owners;
     std::vector<CString> types;
     dlg::CollectTableFilters(catalogue.list, owners, types);
@@ -84,9 +86,9 @@ TEST(TableSelectionRules, FilterListsTakeEachTextOnceIgnoringCase) {
 }
 
 TEST(TableSelectionRules, AvailableListFollowsFiltersAndLeavesOutTheUseList) {
-    Catalogue catalogue{{"sales", "orders", "TABLE"}, {"sales", "totals", "VIEW"},
-                        {"Sales", "archive", "TABLE"}, {"hr", "staff", "TABLE"},
-                        {"", "loose", ""},             {"", "", "TABLE"}};
+    Catalogue catalogue{
+        {"sales", "orders", "TABLE"}, {"sales", "totals", "VIEW"}, {"Sales", "archive", "TABLE"},
+        {"hr", "staff", "TABLE"},     {"", "loose", ""},           {"", "", "TABLE"}};
     struct Case {
         const char* owner;
         const char* type;
@@ -102,7 +104,9 @@ TEST(TableSelectionRules, AvailableListFollowsFiltersAndLeavesOutTheUseList) {
         // Nothing selected in a list: only records with an empty field pass.
         {"", "", {}, {"loose"}},
         // A table in the use list, whatever its letter case there, is not offered again.
-        {"All", "All", Texts({"SALES.ORDERS", "loose"}),
+        {"All",
+         "All",
+         Texts({"SALES.ORDERS", "loose"}),
          {"sales.totals", "Sales.archive", "hr.staff"}},
     };
     for (const Case& c : cases)
@@ -205,8 +209,8 @@ TEST(TableSelectionRules, KeyBeyondTheKeyAreaIsNotRemembered) {
 }
 
 TEST(TableSelectionRules, ChosenRecordsLeaveTheCatalogueInUseOrder) {
-    Catalogue catalogue{{"a", "one", "TABLE"}, {"b", "two", "TABLE"}, {"", "three", "VIEW"},
-                        {"A", "ONE", "TABLE"}};
+    Catalogue catalogue{
+        {"a", "one", "TABLE"}, {"b", "two", "TABLE"}, {"", "three", "VIEW"}, {"A", "ONE", "TABLE"}};
     CTableInfo* firstOne = t::Tables(catalogue.list)[0];
     t::TableList chosen;
     chosen.list = dlg::CollectChosenTables(catalogue.list, Texts({"three", "A.one", "gone"}));
