@@ -267,6 +267,13 @@ bool DestroyHandle(HWND hwnd) {
     }
     if (g_locked == hwnd)
         g_locked = nullptr;
+    // Owned windows go first, as the system destroys them. Left to Qt they would go only when
+    // the owner's widget is deleted, their controls already gone when they hear WM_DESTROY.
+    for (HWND other : AllWindows()) {
+        const WindowRecord* owned = FindRecord(other);
+        if (owned != nullptr && owned->owner == hwnd && !owned->destroying)
+            DestroyHandle(other);
+    }
     if (head != nullptr)
         CallWndProc(hwnd, head, WM_DESTROY, 0, 0);
     for (HWND child : ChildrenOf(hwnd))

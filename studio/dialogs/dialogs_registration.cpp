@@ -20,6 +20,7 @@
 #include "studio/dialogs/site_pages.h"
 #include "studio/dialogs/snippet_pages.h"
 #include "studio/dialogs/table_column_pages.h"
+#include "studio/dialogs/table_selection_dialog.h"
 #include "studio/services/editor_sheets.h"
 #include "studio/services/shell_services.h"
 
@@ -46,6 +47,7 @@ void RegisterDialogs() {
             return pPage != nullptr && pPage->ReplaceMatch(&match, nullptr, &text);
         };
     RegisterDataSourceDialogs();
+    RegisterTableSelectionDialog();
     RegisterSiteListDialogs();
     RegisterPage<CPropertyFileGeneralPage>(kPageFileGeneral);
     RegisterPage<CPropertyFileCommentsPage>(kPageFileComments);

@@ -19,6 +19,7 @@
 #include "studio/shell/core/password_scrambler.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/shell/core/site_record.h"
+#include "studio/workspace/project_dialogs.h"
 #include "studio/workspace/project_view.h"
 #include "studio/workspace/resource_text.h"
 #include "studio/workspace/site_command_dialogs.h"
@@ -368,21 +369,29 @@ void CProjectView::BrowseSite() {
 
 namespace {
 
-// Made on the first transfer and kept while the Project tab lives (its window has no owner, so
-// nothing takes it away unseen); the tab's window destroys it (DestroyTransferProgressDialog).
-CTransferProgressDialog*& TransferDialog() {
-    static CTransferProgressDialog* dialog = nullptr;
+// Made on the first transfer and kept while the Project tab lives; its window, owned by the main
+// window, is made again when it went with an earlier one. The tab's window destroys it
+// (DestroyTransferProgressDialog).
+CProgressDialog*& TransferDialog() {
+    static CProgressDialog* dialog = nullptr;
     return dialog;
 }
 
 }  // namespace
 
-CTransferProgressDialog* GetTransferProgressDialog() {
+// Its window is made when a conversion opens it and goes when the conversion closes it. The
+// object is never destroyed at exit, when the windows are gone.
+CProgressDialog& GetConversionProgressDialog() {
+    static auto* dialog = new CProgressDialog(IDD_PROGRESS);
+    return *dialog;
+}
+
+CProgressDialog* GetTransferProgressDialog() {
     return TransferDialog();
 }
 
 void DestroyTransferProgressDialog() {
-    CTransferProgressDialog*& dialog = TransferDialog();
+    CProgressDialog*& dialog = TransferDialog();
     delete dialog;  // its window goes with it, and with the window its broadcast registration
     dialog = nullptr;
 }
@@ -410,15 +419,28 @@ void RegisterProjectSiteDialogs() {
     }
     if (!dialogs.showTransferProgress) {
         dialogs.showTransferProgress = [] {
-            CTransferProgressDialog*& dialog = TransferDialog();
-            if (dialog != nullptr && !dialog->HasWindow()) {
-                delete dialog;
-                dialog = nullptr;
-            }
+            CProgressDialog*& dialog = TransferDialog();
             if (dialog == nullptr)
-                dialog = new CTransferProgressDialog;
-            if (dialog->EnsureCreated(nullptr))
-                dialog->Start();
+                dialog = new CProgressDialog(IDD_TRANSFER_STATUS);
+            if (dialog->EnsureCreated())
+                dialog->BeginOperation();
+        };
+    }
+    ProjectDialogs& project = ProjectDialogServices();
+    if (!project.openProgress) {
+        project.openProgress = [](const CString& title) {
+            CProgressDialog& dialog = GetConversionProgressDialog();
+            if (!dialog.EnsureCreated())
+                return;
+            dialog.SetWindowText(title);
+            dialog.BeginOperation();
+        };
+    }
+    if (!project.closeProgress) {
+        project.closeProgress = [] {
+            CProgressDialog& dialog = GetConversionProgressDialog();
+            if (dialog.HasWindow())
+                dialog.DestroyWindow();
         };
     }
 }

@@ -9,6 +9,8 @@
 #include "platform/win32/window_api.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
+#include "studio/shell/core/registry_profile.h"
+#include "studio/shell/core/registry_strings.h"
 #include "studio/workspace/resource_text.h"
 #include "studio/workspace/site_dialogs.h"
 #include "studio/workspace/site_ftp_connection.h"
@@ -22,8 +24,12 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kTab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
 
-// The bar runs over the blocks of one file: a file moves in about twenty of them.
-constexpr int kBarRange = 20;
+constexpr UINT kTransferCompleteTextId = 64250;
+constexpr UINT kInitializingTextId = 64251;
+constexpr UINT kTransferFailedTextId = 64257;
+constexpr char kInitializingText[] = "Initializing...";
+constexpr char kGeneralOptionsSection[] = "GeneralOptions";
+constexpr char kCloseProgressValue[] = "CloseProgressDlg";
 
 constexpr UINT IDC_LOGIN_USER = 1461;
 constexpr UINT IDC_LOGIN_PASSWORD = 1462;
@@ -60,6 +66,19 @@ const corvane::res::DialogItemTemplate kTransferItems[] = {
     {"BUTTON", IDC_TRANSFER_STOP, "&Stop", 177, 62, 50, 14, kTab, 0},
     {"BUTTON", IDC_TRANSFER_CLOSE, "&Close", 177, 62, 50, 14, WS_CHILD | WS_TABSTOP, 0},
 };
+// The conversion's form: no Stop, Close and the check box hidden, a smooth bar; the owner
+// sets the caption.
+const corvane::res::DialogItemTemplate kProgressItems[] = {
+    {"STATIC", IDC_TRANSFER_STATUS_TEXT, "", 7, 7, 220, 20, kChild | SS_LEFT, 0},
+    {PROGRESS_CLASS, IDC_TRANSFER_PROGRESS, "", 7, 31, 220, 10, kChild | WS_BORDER | PBS_SMOOTH, 0},
+    {"BUTTON", IDC_TRANSFER_CLOSE_WHEN_DONE, "Close this dialog when operation completes", 7, 47,
+     170, 10, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 0},
+    {"BUTTON", IDC_TRANSFER_CLOSE, "&Close", 177, 62, 50, 14, WS_CHILD | WS_TABSTOP, 0},
+};
+const corvane::res::DialogTemplate kProgressTemplate = {
+    0, 0,    234,     83, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER,
+    0, "%s", nullptr, 0,  kProgressItems};
+
 const corvane::res::DialogTemplate kTransferTemplate = {
     0,
     0,
@@ -208,126 +227,181 @@ void CChooseSiteDialog::OnOK() {
     CDialog::OnOK();
 }
 
-// ---- File Transfer Status ----
+// ---- The progress dialog ----
 
-CTransferProgressDialog::CTransferProgressDialog() : CDialog(IDD_TRANSFER_STATUS) {
+CProgressDialog::CProgressDialog(UINT templateId, CWnd* parent)
+    : CDialog(templateId, parent), m_nTemplate(templateId) {
     corvane::res::RegisterDialogOnce(IDD_TRANSFER_STATUS, &kTransferTemplate);
+    corvane::res::RegisterDialogOnce(IDD_PROGRESS, &kProgressTemplate);
+    SetTransferStopFlag(FALSE);
 }
 
-CTransferProgressDialog::~CTransferProgressDialog() {
+CProgressDialog::~CProgressDialog() {
     if (HasWindow())
         DestroyWindow();
 }
 
-BOOL CTransferProgressDialog::HasWindow() const {
+BOOL CProgressDialog::HasWindow() const {
     const HWND hWnd = GetSafeHwnd();
-    return !m_bDestroyed && ::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == this;
+    return ::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == this;
 }
 
-BOOL CTransferProgressDialog::EnsureCreated(CWnd* parent) {
+BOOL CProgressDialog::EnsureCreated() {
     if (HasWindow())
         return TRUE;
-    if (m_bDestroyed || !Create(IDD_TRANSFER_STATUS, parent))
-        return FALSE;
-    SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_SETRANGE32, 0, kBarRange);
-    Listen();
-    return TRUE;
+    // Owned by the main window, so it opens in front of it. A window goes with its owner: when
+    // the main window was replaced (a new frame), the old one took this window along, and it
+    // is made anew here under the new owner.
+    return Create(m_nTemplate, AfxGetMainWnd());
 }
 
-void CTransferProgressDialog::Listen() {
-    static const UINT codes[] = {kBroadcastTransferStep,
-                                 kBroadcastTransferComplete,
-                                 kBroadcastTransferStatusText,
-                                 kBroadcastTransferFileDone,
-                                 kBroadcastTransferFileBegin,
-                                 kBroadcastTransferStopped,
+BOOL CProgressDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    ShowButton(IDC_TRANSFER_CLOSE, FALSE);
+    static const UINT codes[] = {kBroadcastProgressStart,
+                                 kBroadcastProgressStep,
+                                 kBroadcastProgressTransferComplete,
+                                 kBroadcastProgressFinish,
+                                 kBroadcastProgressText,
+                                 kBroadcastProgressComplete,
+                                 kBroadcastProgressReset,
                                  0};
     m_pBroadcast = AfxGetBroadcast();
     if (m_pBroadcast != nullptr)
         m_pBroadcast->RegisterCodes(this, codes);
+    SetTransferStopFlag(FALSE);
+    SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_SETRANGE32, 0, m_nRangeUpper);
+    SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_SETSTEP, WPARAM(m_nStep), 0);
+    if (m_text.SubclassDlgItem(IDC_TRANSFER_STATUS_TEXT, this))
+        m_text.SetText(ResourceText(kInitializingTextId, kInitializingText));
+    m_bCloseWhenDone = ReadCloseWhenDone();
+    CheckDlgButton(IDC_TRANSFER_CLOSE_WHEN_DONE, m_bCloseWhenDone ? BST_CHECKED : BST_UNCHECKED);
+    return TRUE;
 }
 
-void CTransferProgressDialog::Start() {
-    // Each transfer listens anew: the studio's broadcast service may have been made anew since
-    // the window was.
-    Listen();
-    SetTransferStopFlag(FALSE);
+void CProgressDialog::BeginOperation() {
     m_bRunning = TRUE;
-    SetDlgItemText(IDC_TRANSFER_STATUS_TEXT, "");
-    SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_SETPOS, 0, 0);
-    ShowStopButton(TRUE);
+    m_bStopped = FALSE;
+    SetTransferStopFlag(FALSE);
+    ShowButton(IDC_TRANSFER_CLOSE, FALSE);
+    ShowButton(IDC_TRANSFER_STOP, TRUE);
     ShowWindow(SW_SHOW);
 }
 
-void CTransferProgressDialog::ShowStopButton(BOOL stop) {
-    if (CWnd* button = GetDlgItem(IDC_TRANSFER_STOP))
-        button->ShowWindow(stop ? SW_SHOW : SW_HIDE);
-    if (CWnd* button = GetDlgItem(IDC_TRANSFER_CLOSE))
-        button->ShowWindow(stop ? SW_HIDE : SW_SHOW);
+void CProgressDialog::ShowButton(UINT id, BOOL show) {
+    if (CWnd* button = GetDlgItem(id))
+        button->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-void CTransferProgressDialog::Finish(const char* text) {
+void CProgressDialog::ShowText(const CString& text) {
+    if (m_text.GetSafeHwnd() != nullptr)
+        m_text.SetText(text);
+    else
+        SetDlgItemText(IDC_TRANSFER_STATUS_TEXT, text);
+}
+
+BOOL CProgressDialog::ReadCloseWhenDone() {
+    DWORD value = 0;
+    CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
+    return profile.GetDword(kGeneralOptionsSection, kCloseProgressValue, 0, &value) && value == 1;
+}
+
+void CProgressDialog::Finish(const CString& text) {
     m_bRunning = FALSE;
-    if (IsDlgButtonChecked(IDC_TRANSFER_CLOSE_WHEN_DONE) == BST_CHECKED) {
-        ShowWindow(SW_HIDE);
+    m_bCloseWhenDone = IsDlgButtonChecked(IDC_TRANSFER_CLOSE_WHEN_DONE) == BST_CHECKED;
+    if (m_bCloseWhenDone) {
+        DestroyWindow();
         return;
     }
-    SetDlgItemText(IDC_TRANSFER_STATUS_TEXT, text);
-    ShowStopButton(FALSE);
+    ShowButton(IDC_TRANSFER_CLOSE, TRUE);
+    ShowButton(IDC_TRANSFER_STOP, FALSE);
+    ShowText(text);
 }
 
-void CTransferProgressDialog::OnCancel() {
-    // Escape and the caption's close act as the button that is shown.
-    if (m_bRunning)
-        SetTransferStopFlag(TRUE);
-    else
-        ShowWindow(SW_HIDE);
+void CProgressDialog::OnStop() {
+    m_bRunning = FALSE;
+    m_bStopped = TRUE;
+    SetTransferStopFlag(TRUE);
+    Finish(ResourceText(kTransferFailedTextId, kTransferFailedText));
 }
 
-LRESULT CTransferProgressDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+void CProgressDialog::OnProgress(UINT code, LPARAM data) {
+    switch (code) {
+        case kBroadcastProgressStart:
+            m_nRangeUpper = static_cast<int>(data);
+            SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_SETRANGE32, 0, m_nRangeUpper);
+            break;
+        case kBroadcastProgressStep:
+            if (data != 0) {
+                m_nStep = static_cast<int>(data);
+                SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_SETSTEP, WPARAM(m_nStep), 0);
+            }
+            SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_STEPIT, 0, 0);
+            break;
+        case kBroadcastProgressText:
+            if (data != 0)
+                ShowText(CString(reinterpret_cast<const char*>(data)));
+            break;
+        case kBroadcastProgressComplete:
+            FillBar();
+            break;
+        case kBroadcastProgressReset:
+            SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_SETPOS, 0, 0);
+            break;
+        case kBroadcastProgressTransferComplete:
+            m_bRunning = FALSE;
+            FillBar();
+            Finish(ResourceText(kTransferCompleteTextId, kTransferCompleteText));
+            break;
+        case kBroadcastProgressFinish:
+            Finish(ResourceText(kTransferFailedTextId, kTransferFailedText));
+            break;
+        default:
+            break;
+    }
+}
+
+void CProgressDialog::FillBar() {
+    // Straight to the top: stepping there by a step other than 1 would run past it, where the
+    // bar starts again from the bottom.
+    const auto upper =
+        static_cast<int>(SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_GETRANGE, FALSE, 0));
+    SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_SETPOS, WPARAM(upper), 0);
+}
+
+int CProgressDialog::GetBarPosition() {
+    return static_cast<int>(SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_GETPOS, 0, 0));
+}
+
+LRESULT CProgressDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == BroadcastMessage) {
-        switch (wParam) {
-            case kBroadcastTransferStep:
-                SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_DELTAPOS, 1, 0);
-                break;
-            case kBroadcastTransferStatusText:
-                SetDlgItemText(IDC_TRANSFER_STATUS_TEXT, reinterpret_cast<const char*>(lParam));
-                break;
-            case kBroadcastTransferFileDone:
-                SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_SETPOS, kBarRange, 0);
-                break;
-            case kBroadcastTransferFileBegin:
-                SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_SETPOS, 0, 0);
-                break;
-            case kBroadcastTransferComplete:
-                SendDlgItemMessage(IDC_TRANSFER_PROGRESS, PBM_SETPOS, kBarRange, 0);
-                Finish(kTransferCompleteText);
-                break;
-            case kBroadcastTransferStopped:
-                Finish(kTransferFailedText);
-                break;
-            default:
-                break;
-        }
+        OnProgress(static_cast<UINT>(wParam), lParam);
         return 0;
     }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         if (LOWORD(wParam) == IDC_TRANSFER_STOP) {
-            SetTransferStopFlag(TRUE);
+            OnStop();
             return 0;
         }
         if (LOWORD(wParam) == IDC_TRANSFER_CLOSE) {
-            ShowWindow(SW_HIDE);
+            DestroyWindow();
             return 0;
         }
     }
-    if (message == WM_DESTROY) {
-        if (m_pBroadcast != nullptr && m_pBroadcast == AfxGetBroadcast())
-            m_pBroadcast->Unregister(this);
-        m_bRunning = FALSE;
-        m_bDestroyed = TRUE;
-    }
+    if (message == WM_DESTROY)
+        OnDestroyWindow();
     return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CProgressDialog::OnDestroyWindow() {
+    m_bRunning = FALSE;
+    // The service it registered with, if that is still the application's.
+    if (m_pBroadcast != nullptr && m_pBroadcast == AfxGetBroadcast())
+        m_pBroadcast->Unregister(this);
+    m_pBroadcast = nullptr;
+    m_bCloseWhenDone = IsDlgButtonChecked(IDC_TRANSFER_CLOSE_WHEN_DONE) == BST_CHECKED;
+    CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
+    profile.SetDword(kGeneralOptionsSection, kCloseProgressValue, m_bCloseWhenDone ? 1 : 0);
 }
 
 // ---- The site connection's dialogs ----

@@ -1,6 +1,6 @@
 #pragma once
 // The dialogs of the Project tab's site commands: the site chooser (template 759), the modeless
-// transfer-progress dialog (template 763) that follows a deployment or download through the
+// progress dialog (templates 763 and 770) that follows a deployment or download through the
 // transfer broadcasts and whose Stop button sets the process-wide transfer stop flag, and the
 // log-in (761) and replace-file (764) dialogs that RegisterSiteDialogs installs for the site
 // connection.
@@ -10,11 +10,13 @@
 #include "platform/afx/dialog.h"
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
+#include "studio/controls/painted/path_ellipsis_static.h"
 
 class CBroadcastNotify;
 
 constexpr UINT IDD_CHOOSE_SITE = 759;
 constexpr UINT IDD_TRANSFER_STATUS = 763;
+constexpr UINT IDD_PROGRESS = 770;
 
 // Controls of "Choose a Site".
 constexpr UINT IDC_CHOOSE_SITE_LIST = 1760;
@@ -43,36 +45,57 @@ private:
     CStringList m_chosen;
 };
 
-// "File Transfer Status".
-class CTransferProgressDialog : public CDialog {
+// The modeless progress dialog of the workspace's long operations, on template 763 ("File
+// Transfer Status": site transfers and the project writer, with Stop, Close and "Close this
+// dialog when operation completes") or 770 (the conversion of older project files: text line
+// and smooth bar only, the caption set by the owner). The operations do not call it: it follows
+// the progress broadcasts (0x1850 to 0x1856) while its window exists. Stop sets the process-wide
+// transfer stop flag, which the transfer loops poll. The check box is kept in "CloseProgressDlg"
+// under GeneralOptions, written when the window goes.
+//
+// The owner keeps the object and makes the window on first use and again after it was
+// destroyed (EnsureCreated); each operation begins with BeginOperation.
+class CProgressDialog : public CDialog {
 public:
-    CTransferProgressDialog();
-    ~CTransferProgressDialog() override;
-    CTransferProgressDialog(const CTransferProgressDialog&) = delete;
-    CTransferProgressDialog& operator=(const CTransferProgressDialog&) = delete;
+    explicit CProgressDialog(UINT templateId, CWnd* parent = nullptr);
+    ~CProgressDialog() override;
+    CProgressDialog(const CProgressDialog&) = delete;
+    CProgressDialog& operator=(const CProgressDialog&) = delete;
 
-    // Makes the window (hidden) when there is none; FALSE when that failed.
-    BOOL EnsureCreated(CWnd* parent);
-    // Shows the dialog for a new transfer: the stop flag cleared, Stop in place of Close, the
-    // bar at its start, and the running flag set.
-    void Start();
+    // Makes the window (hidden) under the main window when there is none; FALSE when that
+    // failed.
+    BOOL EnsureCreated();
+    // A new operation: running and not stopped, the stop flag cleared, Stop in place of Close,
+    // the window shown.
+    void BeginOperation();
     BOOL IsTransferRunning() const { return m_bRunning; }
+    BOOL WasStopped() const { return m_bStopped; }
     // The window exists.
     BOOL HasWindow() const;
+    int GetBarPosition();
 
-    void OnCancel() override;
+    BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // Registers for the transfer broadcasts with the studio's broadcast service.
-    void Listen();
-    // A transfer ended: the dialog closes when asked to, else it shows the text and Close.
-    void Finish(const char* text);
-    void ShowStopButton(BOOL stop);
+    void OnProgress(UINT code, LPARAM data);
+    void OnStop();
+    void OnDestroyWindow();
+    // An operation ended: the window goes when the check box asks so, else it shows the text
+    // and Close.
+    void Finish(const CString& text);
+    void FillBar();
+    void ShowButton(UINT id, BOOL show);
+    void ShowText(const CString& text);
+    static BOOL ReadCloseWhenDone();
 
+    UINT m_nTemplate;
+    int m_nRangeUpper = 20;
+    int m_nStep = 1;
     BOOL m_bRunning = FALSE;
-    // Set when the window was destroyed: a window handle may be given anew to another window.
-    BOOL m_bDestroyed = FALSE;
+    BOOL m_bStopped = FALSE;
+    BOOL m_bCloseWhenDone = FALSE;
+    CEllipsesStatic m_text;
     CBroadcastNotify* m_pBroadcast = nullptr;
 };
 
@@ -82,8 +105,10 @@ void RegisterSiteDialogs();
 // progress) with these dialogs, and the site connection's as RegisterSiteDialogs does.
 void RegisterProjectSiteDialogs();
 // The transfer-progress dialog RegisterProjectSiteDialogs shows; null before the first transfer.
-CTransferProgressDialog* GetTransferProgressDialog();
-// Destroys that dialog with its window; the Project tab calls it when its window goes.
+CProgressDialog* GetTransferProgressDialog();
+// The progress dialog (template 770) behind ProjectDialogServices().openProgress.
+CProgressDialog& GetConversionProgressDialog();
+// Destroys the transfer-progress dialog with its window; the Project tab calls it when its window goes.
 void DestroyTransferProgressDialog();
 
 // The texts the transfer dialog ends with.

@@ -16,29 +16,7 @@ CString FieldKey(const CString& prefix, const CString& name) {
 
 bool WritePreferenceFieldRecord(const CString& prefix, const CString& name, const CString& text) {
     const CString key = FieldKey(prefix, name);
-    const std::optional<std::vector<BYTE>> data = MakeKeyedPreferenceData(key, text);
-    if (!data)
-        return false;
-    try {
-        CPreferencesFile file;
-        if (!file.RemoveKeyedRecords(kPreferenceTagFieldLabel, key))
-            return false;
-    } catch (CFileException* e) {
-        e->Delete();
-        return false;
-    }
-    CPreferencesFile file;
-    if (!file.EnsureOpen())
-        return false;
-    // The block adds the final zero byte of the record itself.
-    HLOCAL block = nullptr;
-    if (CopyToMovableMemory(data->data(), data->size() - 1, &block) == nullptr)
-        return false;
-    const bool written =
-        file.AppendRecordFromHandle(kPreferenceTagFieldLabel, block, kPreferenceKindText);
-    file.Close();
-    GlobalFree(block);
-    return written;
+    return ReplaceKeyedPreferenceRecord(kPreferenceTagFieldLabel, key, text);
 }
 
 bool ReadPreferenceFieldRecord(const CString& prefix, const CString& name, CString& text) {

@@ -103,6 +103,33 @@ std::optional<std::vector<BYTE>> MakeKeyedPreferenceData(const char* key, const 
     return data;
 }
 
+bool ReplaceKeyedPreferenceRecord(uint32_t tag, const char* key, const char* value) {
+    // Checked before the old records go: a key the key area cannot hold is never cut to one
+    // that another owner may use.
+    const std::optional<std::vector<BYTE>> data = MakeKeyedPreferenceData(key, value);
+    if (!data)
+        return false;
+    try {
+        CPreferencesFile file;
+        if (!file.RemoveKeyedRecords(tag, key))
+            return false;
+    } catch (CFileException* e) {
+        e->Delete();
+        return false;
+    }
+    CPreferencesFile file;
+    if (!file.EnsureOpen())
+        return false;
+    // The block adds the final zero byte of the record itself.
+    HLOCAL block = nullptr;
+    if (CopyToMovableMemory(data->data(), data->size() - 1, &block) == nullptr)
+        return false;
+    const bool written = file.AppendRecordFromHandle(tag, block, kPreferenceKindText);
+    file.Close();
+    GlobalFree(block);
+    return written;
+}
+
 CPreferencesFile::~CPreferencesFile() {
     if (IsOpen())
         Abort();

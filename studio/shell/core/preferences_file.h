@@ -44,6 +44,11 @@ std::vector<BYTE> EncodePreferenceRecord(const PreferenceRecord& record);
 // one further zero byte. nullopt for a key longer than 128 characters, which would not fit.
 std::optional<std::vector<BYTE>> MakeKeyedPreferenceData(const char* key, const char* value);
 
+// Replaces the keyed records of the tag and key by one holding the value (kind 1); false, with
+// nothing changed, for a key over 128 characters, and false when the file cannot be rewritten
+// or opened.
+bool ReplaceKeyedPreferenceRecord(uint32_t tag, const char* key, const char* value);
+
 class CPreferencesFile : public CFile {
 public:
     CPreferencesFile() = default;

@@ -61,9 +61,15 @@ void DeleteTableList(CObList* tables) {
     delete tables;
 }
 
-// The names of a remembered choice: the text after the key area, up to its NUL and within the
-// record, cut at TAB characters. Only a non-empty piece that a TAB ends counts.
-void ReadRememberedNames(const BYTE* data, SIZE_T size, CStringList& names) {
+}  // namespace
+
+CString TableChoiceKey(const CString& dataSourceName, const CString& user) {
+    CString key;
+    key.Format("%s(%s)", dataSourceName.GetString(), user.GetString());
+    return key;
+}
+
+void ReadRememberedTableNames(const BYTE* data, SIZE_T size, CStringList& names) {
     if (size <= kPreferenceKeyAreaSize)
         return;
     const char* text = reinterpret_cast<const char*>(data) + kPreferenceKeyAreaSize;
@@ -77,8 +83,6 @@ void ReadRememberedNames(const BYTE* data, SIZE_T size, CStringList& names) {
         piece = at + 1;
     }
 }
-
-}  // namespace
 
 BOOL IsDefaultKeyType(DWORD typeCode) {
     for (DWORD type : kDefaultKeyTypes) {
@@ -181,7 +185,9 @@ CObList* CDataSourceInfo::RunSelectTablesDialog(CObList* tables) {
         return nullptr;
     const CString displayName =
         m_definition.m_strName.IsEmpty() ? m_definition.m_strHost : m_definition.m_strName;
-    return run(displayName, m_definition.m_strUID, m_definition.m_strPWD, tables);
+    // The user of the key is the one the catalogue reads under: the login the connection holds,
+    // which the login dialog may have changed from the definition's.
+    return run(displayName, LoginUser(), m_definition.m_strPWD, tables);
 }
 
 int16_t CDataSourceInfo::ChooseTables(CObList** tables, int, BOOL alwaysAsk) {
@@ -278,6 +284,17 @@ int16_t CDataSourceInfo::GetColumns(CTableInfo* table) {
     return 0;
 }
 
+CString CDataSourceInfo::LoginUser() const {
+    CString user;
+    if (m_pConnection == nullptr)
+        return user;
+    CText userText;
+    CText password;
+    m_pConnection->GetLogin(userText, password);
+    CopyTextToString(userText, user);
+    return user;
+}
+
 void CDataSourceInfo::ApplySavedTableSelection(const CString& dataSourceName, CObList* tables) {
     if (tables == nullptr || tables->IsEmpty())
         return;
@@ -285,15 +302,7 @@ void CDataSourceInfo::ApplySavedTableSelection(const CString& dataSourceName, CO
     if (!file.EnsureOpen())
         return;
 
-    CString user;
-    if (m_pConnection != nullptr) {
-        CText userText;
-        CText password;
-        m_pConnection->GetLogin(userText, password);
-        CopyTextToString(userText, user);
-    }
-    CString key;
-    key.Format("%s(%s)", dataSourceName.GetString(), user.GetString());
+    const CString key = TableChoiceKey(dataSourceName, LoginUser());
 
     CStringList names;
     HGLOBAL data = nullptr;
@@ -301,7 +310,7 @@ void CDataSourceInfo::ApplySavedTableSelection(const CString& dataSourceName, CO
     if (file.FindKeyedRecord(kPreferenceTagTableList, key.GetString(), data, kind)) {
         const auto* bytes = static_cast<const BYTE*>(GlobalLock(data));
         if (bytes != nullptr) {
-            ReadRememberedNames(bytes, GlobalSize(data), names);
+            ReadRememberedTableNames(bytes, GlobalSize(data), names);
             GlobalUnlock(data);
         }
         GlobalFree(data);

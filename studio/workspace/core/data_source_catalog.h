@@ -30,6 +30,13 @@ extern const char* const kUserTablesFilter;  // "USERTABLES"
 // Tables listed without asking the user to choose when NumofTables is not set.
 constexpr DWORD kDefaultNumofTables = 25;
 
+// The key of a data source's remembered table choice ('mTbl'): "%s(%s)" of the data-source name
+// and the user name. Select Tables writes under it and the catalogue reads under it.
+CString TableChoiceKey(const CString& dataSourceName, const CString& user);
+// The names of a remembered choice: the text after the key area, up to its NUL and within the
+// record, cut at TAB characters. Only a non-empty piece that a TAB ends counts.
+void ReadRememberedTableNames(const BYTE* data, SIZE_T size, CStringList& names);
+
 class CDataSourceInfo {
 public:
     // Copies the definition and makes its connection; a kind without a manager leaves none,
@@ -82,6 +89,8 @@ protected:
     // Select Tables over the list: the new list of chosen tables (the caller's), or null when
     // the user cancelled and the list was left as it was.
     CObList* RunSelectTablesDialog(CObList* tables);
+    // The user name the connection logs in with; empty without a connection.
+    CString LoginUser() const;
     // Keeps only the tables remembered for the data source and the connection's user; every
     // table when nothing is remembered or the preferences file cannot be opened.
     void ApplySavedTableSelection(const CString& dataSourceName, CObList* tables);

@@ -784,3 +784,38 @@ TEST_F(WindowMechanicsTest, VisibleStyleIsTheWindowsOwn) {
 }
 
 }  // namespace
+
+// Hears WM_DESTROY while its own child (a control) still exists, as an owned window must.
+class COwnedWnd : public CWnd {
+public:
+    bool destroyed = false;
+    bool childThereAtDestroy = false;
+    CWnd child;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_DESTROY) {
+            destroyed = true;
+            childThereAtDestroy = ::IsWindow(child.GetSafeHwnd()) != FALSE;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(WindowMechanicsTest, OwnedWindowsGoWithTheirOwnerBeforeIt) {
+    CNoteWnd owner;
+    MakeTop(owner, "owner", 10);
+    COwnedWnd owned;
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP | WS_CAPTION, 0, 0, 80, 60,
+                               owner.GetSafeHwnd(), nullptr));
+    ASSERT_TRUE(owned.child.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(2, 2, 20, 20),
+                                   &owned, 5));
+    EXPECT_EQ(owned.GetOwner(), &owner);
+    const HWND ownedHandle = owned.GetSafeHwnd();
+    owner.DestroyWindow();
+    // Gone at once, not when Qt deletes the owner's widget later, and whole when told.
+    EXPECT_TRUE(owned.destroyed);
+    EXPECT_TRUE(owned.childThereAtDestroy);
+    EXPECT_FALSE(::IsWindow(ownedHandle));
+    corvane::win::PumpMessages();
+}

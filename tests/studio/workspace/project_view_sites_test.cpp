@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(ProjectViewFtp, ProjectViewSitesTransfer,
 // The transfer dialog's Stop is what stops a transfer.
 TEST_F(ProjectViewSitesTest, TransferDialogStopSetsTheStopFlag) {
     ProjectViewDialogServices().showTransferProgress();
-    CTransferProgressDialog* dialog = GetTransferProgressDialog();
+    CProgressDialog* dialog = GetTransferProgressDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->IsTransferRunning());
     EXPECT_FALSE(IsTransferStopFlagSet());
