@@ -6,6 +6,7 @@
 #include "studio/dialogs/assign_pages.h"
 #include "studio/dialogs/build_option_dialogs.h"
 #include "studio/dialogs/conversion_dialogs.h"
+#include "studio/dialogs/data_source_definition_dialogs.h"
 #include "studio/dialogs/data_source_dialogs.h"
 #include "studio/dialogs/data_source_pages.h"
 #include "studio/dialogs/file_pages.h"
@@ -16,6 +17,7 @@
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
 #include "studio/dialogs/site_dialogs.h"
+#include "studio/dialogs/site_properties_dialog.h"
 #include "studio/dialogs/site_pages.h"
 #include "studio/dialogs/table_column_pages.h"
 #include "studio/services/editor_sheets.h"
@@ -45,6 +47,8 @@ void RegisterDialogs() {
         };
     RegisterDataSourceDialogs();
     RegisterSiteListDialogs();
+    RegisterDataSourceDefinitionDialogs();
+    RegisterSitePropertiesDialog();
     RegisterPage<CPropertyFileGeneralPage>(kPageFileGeneral);
     RegisterPage<CPropertyFileCommentsPage>(kPageFileComments);
     RegisterPage<CPropertyFileDependenciesPage>(kPageFileDependencies);
