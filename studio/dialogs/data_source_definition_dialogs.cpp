@@ -119,9 +119,11 @@ void CJDBCConfiguration::FillDriverList() {
 }
 
 BOOL CJDBCConfiguration::OnInitDialog() {
-    // The class is shown as stored: adding the list afterwards leaves the edit's text alone.
     CDialog::OnInitDialog();
     FillDriverList();
+    // Shown as stored, also when a listed class begins with it.
+    SetDlgItemText(IDC_DRIVER, m_strDriverClass);
+    m_bShown = TRUE;
     m_ok.EnableWindow(m_strName.IsEmpty() ? FALSE : TRUE);
     PlaceGrid();
     ShowProperties();
@@ -212,6 +214,8 @@ void CJDBCConfiguration::OnOK() {
 }
 
 void CJDBCConfiguration::OnNameChanged() {
+    if (!m_bShown)
+        return;
     UpdateData(TRUE);
     m_ok.EnableWindow(m_strName.IsEmpty() ? FALSE : TRUE);
 }
@@ -238,11 +242,14 @@ BOOL COCIDataSourceDlg::OnInitDialog() {
     if (m_strName.IsEmpty())
         m_strName = ResourceText(IDS_UNTITLED_DATA_SOURCE, "Untitled");
     CDialog::OnInitDialog();
+    m_bShown = TRUE;
     GetDlgItem(IDOK)->EnableWindow(m_strConnect.IsEmpty() ? FALSE : TRUE);
     return TRUE;
 }
 
 void COCIDataSourceDlg::OnFieldChanged() {
+    if (!m_bShown)
+        return;
     // Reads the controls without the length check, which belongs to OK.
     GetDlgItemText(IDC_NAME, m_strName);
     GetDlgItemText(IDC_CONNECT, m_strConnect);

@@ -68,6 +68,9 @@ private:
 
     CGridCtrl m_grid;
     CString m_strProperties;
+    // The controls send change notices while the fields are first shown; the fields not yet
+    // shown must not be read back then.
+    BOOL m_bShown = FALSE;
     CButton m_ok;
 };
 
@@ -87,6 +90,9 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnFieldChanged();
     DECLARE_MESSAGE_MAP()
+
+private:
+    BOOL m_bShown = FALSE;  // as in CJDBCConfiguration
 };
 
 namespace corvane::dialogs {

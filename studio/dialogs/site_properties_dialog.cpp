@@ -79,6 +79,7 @@ void CSitePropertiesDialog::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CSitePropertiesDialog::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_bShown = TRUE;
     UpdateData(TRUE);
     m_strPreviousName = m_strName;
     ShowOKState(!m_strName.IsEmpty() && !m_strAddress.IsEmpty() && !m_strUserName.IsEmpty());
@@ -93,11 +94,15 @@ void CSitePropertiesDialog::ShowOKState(BOOL ready) {
 }
 
 void CSitePropertiesDialog::OnSavePasswordClicked() {
+    if (!m_bShown)
+        return;
     UpdateData(TRUE);
     GetDlgItem(IDC_PASSWORD)->EnableWindow(m_bSavePassword ? TRUE : FALSE);
 }
 
 void CSitePropertiesDialog::OnFieldChanged() {
+    if (!m_bShown)
+        return;
     UpdateData(TRUE);
     ShowOKState(!m_strName.IsEmpty() && !m_strAddress.IsEmpty());
 }

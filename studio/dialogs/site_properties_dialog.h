@@ -56,6 +56,9 @@ private:
     BOOL m_bEditing;
     CString m_strPreviousName;
     CString m_strPassword;
+    // The edits send change notices while the fields are first shown; the fields not yet shown
+    // must not be read back then.
+    BOOL m_bShown = FALSE;
 };
 
 namespace corvane::dialogs {
