@@ -376,10 +376,7 @@ int16_t TJDBCDSrcManager::EditDataSource(CWnd*, CString& name) {
         *entry = before;
         return FALSE;
     };
-    if (ReplaceDefinition(name, fields.name, &definition, original, updateEntry) != 0)
-        return -1;
-    name = fields.name;
-    return 0;
+    return ReplaceDefinition(name, fields.name, &definition, original, updateEntry);
 }
 
 const char* TJDBCDSrcManager::GetDriverName(const CString&) {
