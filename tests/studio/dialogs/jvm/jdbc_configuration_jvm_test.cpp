@@ -87,7 +87,8 @@ TEST_F(JDBCConfigurationJvm, ADefinitionMadeInTheDialogConnectsAndConfirmingItCh
     ASSERT_EQ(manager.NewDataSource(nullptr), 0);
     const std::string ini = corvane::test::ReadFile(JDBCDefinitionsPath());
     EXPECT_NE(ini.find("org.sqlite.JDBC"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("foreign_keys:true"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("<Name>foreign_keys</Name>"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("<Value>true</Value>"), std::string::npos) << ini;
 
     CDSPref stored;
     CString name = "local";
