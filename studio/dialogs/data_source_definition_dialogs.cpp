@@ -39,8 +39,8 @@ const res::DialogItemTemplate kJDBCItems[] = {
     {"STATIC", JDBC::IDC_NAME_LABEL, "Data Source Name:", 7, 9, 64, 8, kChild | SS_LEFT, 0},
     {"EDIT", JDBC::IDC_NAME, "", 75, 7, 178, 12, kTab | WS_BORDER | ES_AUTOHSCROLL, 0},
     {"STATIC", JDBC::IDC_DRIVER_LABEL, "Driver Class:", 7, 27, 64, 8, kChild | SS_LEFT, 0},
-    {"COMBOBOX", JDBC::IDC_DRIVER, "", 75, 25, 178, 80,
-     kTab | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT, 0},
+    {"COMBOBOX", JDBC::IDC_DRIVER, "", 75, 25, 178, 80, kTab | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT,
+     0},
     {"STATIC", JDBC::IDC_URL_LABEL, "URL:", 7, 45, 64, 8, kChild | SS_LEFT, 0},
     {"EDIT", JDBC::IDC_URL, "", 75, 43, 178, 12, kTab | WS_BORDER | ES_AUTOHSCROLL, 0},
     {"STATIC", JDBC::IDC_PROPERTIES_LABEL, "Properties:", 7, 63, 64, 8, kChild | SS_LEFT, 0},
@@ -51,8 +51,8 @@ const res::DialogTemplate kJDBCTemplate = {
     0, 0, 260, 173, kDialogStyle, 0, "JDBC Configuration", "MS Shell Dlg", 8, kJDBCItems};
 
 const res::DialogItemTemplate kOracleItems[] = {
-    {"STATIC", static_cast<UINT>(IDC_STATIC), "Data Source &Name:", 7, 9, 78, 8,
-     kChild | SS_RIGHT, 0},
+    {"STATIC", static_cast<UINT>(IDC_STATIC), "Data Source &Name:", 7, 9, 78, 8, kChild | SS_RIGHT,
+     0},
     {"EDIT", Oracle::IDC_NAME, "", 90, 7, 150, 12, kTab | WS_BORDER | ES_AUTOHSCROLL, 0},
     {"STATIC", static_cast<UINT>(IDC_STATIC), "SQL Connect &String:", 7, 27, 78, 8,
      kChild | SS_RIGHT, 0},
@@ -163,8 +163,8 @@ void CJDBCConfiguration::ShowProperties() {
             item.mask = corvane::controls::GVIF_TEXT | corvane::controls::GVIF_FORMAT;
             item.row = row;
             item.col = col;
-            item.nFormat = row < kFixedRows ? DT_WORDBREAK
-                                            : DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+            item.nFormat =
+                row < kFixedRows ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
             if (row < kFixedRows) {
                 item.strText = col == 0 ? "Name" : "Value";
             } else if (row - kFixedRows < static_cast<int>(properties.size())) {

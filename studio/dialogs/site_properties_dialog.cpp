@@ -125,10 +125,10 @@ void CSitePropertiesDialog::OnOK() {
     auto listed = [this](const CString& name) { return IsSiteListed(name) != FALSE; };
     if (dlg::SiteNameCollides(m_bEditing != FALSE, m_strPreviousName, m_strName, listed)) {
         CString question;
-        question.Format(static_cast<LPCSTR>(ResourceText(
-                            IDS_SITE_EXISTS,
-                            "The site, %s, already exists. Do you want to replace it?")),
-                        m_strName.GetString());
+        question.Format(
+            static_cast<LPCSTR>(ResourceText(
+                IDS_SITE_EXISTS, "The site, %s, already exists. Do you want to replace it?")),
+            m_strName.GetString());
         if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         m_bEditing = TRUE;

@@ -1,6 +1,5 @@
 #include "studio/shell/program_files.h"
 
-#include <sys/stat.h>
 
 #include <string>
 

@@ -207,8 +207,8 @@ void CGridCtrl::ShowCell(int row, int col) {
     if (fixed)
         item->setBackground(table->palette().button());
     else if (m_background != CLR_INVALID)
-        item->setBackground(QColor(GetRValue(m_background), GetGValue(m_background),
-                                   GetBValue(m_background)));
+        item->setBackground(
+            QColor(GetRValue(m_background), GetGValue(m_background), GetBValue(m_background)));
     m_showing = false;
 }
 

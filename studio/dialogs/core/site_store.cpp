@@ -28,8 +28,8 @@ bool ReadRaw(HKEY key, const char* name, DWORD* type, std::string* data) {
     if (RegQueryValueExA(key, name, nullptr, type, nullptr, &size) != ERROR_SUCCESS)
         return false;
     data->assign(size, '\0');
-    return RegQueryValueExA(key, name, nullptr, type,
-                            reinterpret_cast<BYTE*>(data->data()), &size) == ERROR_SUCCESS;
+    return RegQueryValueExA(key, name, nullptr, type, reinterpret_cast<BYTE*>(data->data()),
+                            &size) == ERROR_SUCCESS;
 }
 
 // Writes the value unless it already holds these bytes.
@@ -101,8 +101,8 @@ LONG WriteSite(HKEY sites, const CString& name, const SiteDefinition& site,
                const char* passwordKey) {
     HKEY key = nullptr;
     DWORD disposition = 0;
-    LONG result = RegCreateKeyExA(sites, name, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_ALL_ACCESS, nullptr, &key, &disposition);
+    LONG result = RegCreateKeyExA(sites, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &key, &disposition);
     if (result != ERROR_SUCCESS)
         return result;
     result = WriteSiteValues(key, site, passwordKey);
@@ -172,9 +172,8 @@ LONG WriteSiteValues(HKEY key, const SiteDefinition& site, const char* passwordK
 LONG StoreSite(const CString& sitesKey, bool editing, const CString& previousName,
                const CString& name, const SiteDefinition& site, const char* passwordKey) {
     HKEY sites = nullptr;
-    LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, sitesKey, 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &sites,
-                                  nullptr);
+    LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, sitesKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &sites, nullptr);
     if (result != ERROR_SUCCESS)
         return result;
     const bool moves = editing && !previousName.IsEmpty() && previousName != name;
@@ -195,9 +194,10 @@ LONG StoreSite(const CString& sitesKey, bool editing, const CString& previousNam
 CString SiteStoreFailureText(const CString& name, LONG error) {
     CString text;
     if (error == ERROR_ACCESS_DENIED)
-        text.Format("The site \"%s\" could not be stored: the machine's settings cannot be "
-                    "written.",
-                    name.GetString());
+        text.Format(
+            "The site \"%s\" could not be stored: the machine's settings cannot be "
+            "written.",
+            name.GetString());
     else if (error == ERROR_INVALID_NAME)
         text.Format("The site \"%s\" could not be stored: the name is not valid.",
                     name.GetString());

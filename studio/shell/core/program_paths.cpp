@@ -50,4 +50,3 @@ CString ProgramFilePath(LPCSTR lpszRelative) {
         return shared;
     return beside;
 }
-

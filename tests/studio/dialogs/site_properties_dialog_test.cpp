@@ -53,13 +53,13 @@ std::vector<std::string> Subkeys() {
 std::vector<std::string> ValueNames(const std::string& site) {
     std::vector<std::string> names;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kSites) + "\\" + site).c_str(), 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kSites) + "\\" + site).c_str(), 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
         return names;
     char name[256];
     DWORD size = sizeof name;
-    for (DWORD i = 0; RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) ==
-                      ERROR_SUCCESS;
+    for (DWORD i = 0;
+         RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
          ++i, size = sizeof name)
         names.emplace_back(name);
     RegCloseKey(key);
@@ -68,14 +68,13 @@ std::vector<std::string> ValueNames(const std::string& site) {
 std::string Value(const std::string& site, const char* value) {
     HKEY key = nullptr;
     std::string data;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kSites) + "\\" + site).c_str(), 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kSites) + "\\" + site).c_str(), 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
         return data;
     DWORD size = 0;
     if (RegQueryValueExA(key, value, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
         data.assign(size, '\0');
-        RegQueryValueExA(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
-                         &size);
+        RegQueryValueExA(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
     }
     RegCloseKey(key);
     return data;
@@ -182,22 +181,24 @@ TEST_F(SitePropertiesDialog, UnchangedValuesLeaveTheHiveAndClearedOnesAreTakenAw
     ASSERT_EQ(Run(FALSE, fields, [](Site& d) { PressOK(d); }), IDOK);
     const std::string before = HiveFile();
     fields = Live();
-    ASSERT_EQ(Run(TRUE, fields, [](Site& d) {
-                  EXPECT_TRUE(Enabled(d, IDOK));
-                  EXPECT_TRUE(Enabled(d, Site::IDC_PASSWORD));
-                  PressOK(d);
-              }),
+    ASSERT_EQ(Run(TRUE, fields,
+                  [](Site& d) {
+                      EXPECT_TRUE(Enabled(d, IDOK));
+                      EXPECT_TRUE(Enabled(d, Site::IDC_PASSWORD));
+                      PressOK(d);
+                  }),
               IDOK);
     EXPECT_EQ(HiveFile(), before);
 
     fields = Live();
-    ASSERT_EQ(Run(TRUE, fields, [](Site& d) {
-                  TypeInto(d, Site::IDC_USER, "");
-                  TypeInto(d, Site::IDC_DIRECTORY, "");
-                  Click(d, Site::IDC_SAVE_PASSWORD);
-                  EXPECT_FALSE(Enabled(d, Site::IDC_PASSWORD));
-                  PressOK(d);
-              }),
+    ASSERT_EQ(Run(TRUE, fields,
+                  [](Site& d) {
+                      TypeInto(d, Site::IDC_USER, "");
+                      TypeInto(d, Site::IDC_DIRECTORY, "");
+                      Click(d, Site::IDC_SAVE_PASSWORD);
+                      EXPECT_FALSE(Enabled(d, Site::IDC_PASSWORD));
+                      PressOK(d);
+                  }),
               IDOK);
     // A cleared user name used to stay stored.
     EXPECT_EQ(ValueNames("live"), (std::vector<std::string>{"Site Address", "PassiveMode"}));

@@ -24,8 +24,8 @@ class GridCtrl : public corvane::test::GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
-        ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                   400, 300, nullptr, nullptr));
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                                   300, nullptr, nullptr));
         owner.GetWidget()->activateWindow();
         grid = std::make_unique<CGridCtrl>();
         ASSERT_TRUE(grid->Create(CRect(10, 10, 380, 280), &owner, 1861));

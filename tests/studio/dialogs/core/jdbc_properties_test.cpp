@@ -64,7 +64,8 @@ TEST(JDBCProperties, PairsThatCannotBeWrittenAreNamed) {
             EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
         // Whatever passes the check reads back as it was written.
         if (problem.empty() && *c.name != '\0') {
-            const auto back = dlg::ParseJDBCProperties(dlg::JoinJDBCProperties({{c.name, c.value}}));
+            const auto back =
+                dlg::ParseJDBCProperties(dlg::JoinJDBCProperties({{c.name, c.value}}));
             EXPECT_EQ(Shown(back), Shown({{c.name, c.value}}));
         }
     }

@@ -36,8 +36,8 @@ std::vector<std::string> Subkeys() {
 std::vector<std::string> Values(const std::string& site) {
     std::vector<std::string> out;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kSites) + "\\" + site).c_str(), 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kSites) + "\\" + site).c_str(), 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
         return out;
     for (DWORD i = 0;; ++i) {
         char name[256];
@@ -92,7 +92,7 @@ TEST(SiteNameCollision, AskedOnlyWhenTheNameIsAnotherListedSite) {
         const char* name;
         bool collides;
     } cases[] = {
-        {false, "", "live", true},  {false, "", "LIVE", true},   {false, "", "other", false},
+        {false, "", "live", true},     {false, "", "LIVE", true},    {false, "", "other", false},
         {true, "live", "live", false}, {true, "live", "Live", true}, {true, "old", "live", true},
         {true, "old", "new", false},
     };
@@ -122,8 +122,8 @@ TEST_F(SiteStore, ValuesAreWrittenInOrderAndClearedOnesTakenAway) {
 TEST_F(SiteStore, AnUnchangedSiteLeavesTheHiveFileAsItWas) {
     const auto site = Site("ftp.example.com", "ann", "s3cret", "/www", true);
     ASSERT_EQ(Store(false, "", "live", site), ERROR_SUCCESS);
-    const std::string before = corvane::test::ReadFile(
-        corvane::registry::HiveFilePath(HKEY_LOCAL_MACHINE));
+    const std::string before =
+        corvane::test::ReadFile(corvane::registry::HiveFilePath(HKEY_LOCAL_MACHINE));
     ASSERT_FALSE(before.empty());
     ASSERT_EQ(Store(true, "live", "live", site), ERROR_SUCCESS);
     EXPECT_EQ(corvane::test::ReadFile(corvane::registry::HiveFilePath(HKEY_LOCAL_MACHINE)), before);
@@ -140,8 +140,7 @@ TEST_F(SiteStore, RenamesMoveTheSiteAndRespellingKeepsOneKey) {
               ERROR_SUCCESS);
     EXPECT_EQ(Subkeys(), std::vector<std::string>{"Staging"});
     EXPECT_EQ(Values("Staging"), (std::vector<std::string>{"Site Address=ftp.example.com",
-                                                           "Site User Name=ann",
-                                                           "PassiveMode=1"}));
+                                                           "Site User Name=ann", "PassiveMode=1"}));
     // Replacing another site after the question (from Add: no previous name) deletes nothing.
     ASSERT_EQ(Store(true, "", "other", Site("b.example", "", "", "", false)), ERROR_SUCCESS);
     EXPECT_EQ(Subkeys(), (std::vector<std::string>{"Staging", "other"}));
