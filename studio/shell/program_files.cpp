@@ -1,6 +1,5 @@
 #include "studio/shell/program_files.h"
 
-
 #include <string>
 
 #include "base/paths.h"
