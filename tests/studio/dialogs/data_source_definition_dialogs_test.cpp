@@ -284,6 +284,18 @@ TEST_F(DataSourceDefinitionDialogs, ARenameInTheOracleDialogComesBackFromItsMana
     EXPECT_EQ(std::string(loaded.m_strHost), "scott/tiger@db");
     CString old = "before";
     EXPECT_NE(manager.LoadDataSource(old, &loaded), 0);
+
+    // Confirmed unchanged, the definition leaves the hive file as it was.
+    const std::string hive =
+        corvane::test::ReadFile(corvane::registry::HiveFilePath(HKEY_CURRENT_USER));
+    modal::ExpectDialog(IDD_ORACLE_DATA_SOURCE, [](const modal::Request& request) {
+        auto& d = *static_cast<Oracle*>(request.object);
+        PressOK(d);
+        return d.IsEnded() ? IDOK : IDCANCEL;
+    });
+    ASSERT_EQ(manager.EditDataSource(nullptr, name), 0);
+    EXPECT_EQ(std::string(name), "after");
+    EXPECT_EQ(corvane::test::ReadFile(corvane::registry::HiveFilePath(HKEY_CURRENT_USER)), hive);
 }
 
 }  // namespace
