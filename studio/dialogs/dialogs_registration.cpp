@@ -6,6 +6,7 @@
 #include "studio/dialogs/assign_pages.h"
 #include "studio/dialogs/build_option_dialogs.h"
 #include "studio/dialogs/conversion_dialogs.h"
+#include "studio/dialogs/data_source_definition_dialogs.h"
 #include "studio/dialogs/data_source_dialogs.h"
 #include "studio/dialogs/data_source_pages.h"
 #include "studio/dialogs/file_pages.h"
@@ -17,6 +18,7 @@
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
 #include "studio/dialogs/site_dialogs.h"
+#include "studio/dialogs/site_properties_dialog.h"
 #include "studio/dialogs/site_pages.h"
 #include "studio/dialogs/snippet_pages.h"
 #include "studio/dialogs/table_column_pages.h"
@@ -49,6 +51,8 @@ void RegisterDialogs() {
     RegisterDataSourceDialogs();
     RegisterTableSelectionDialog();
     RegisterSiteListDialogs();
+    RegisterDataSourceDefinitionDialogs();
+    RegisterSitePropertiesDialog();
     RegisterPage<CPropertyFileGeneralPage>(kPageFileGeneral);
     RegisterPage<CPropertyFileCommentsPage>(kPageFileComments);
     RegisterPage<CPropertyFileDependenciesPage>(kPageFileDependencies);

@@ -111,6 +111,10 @@ BOOL CDefineSitesDialog::PreTranslateMessage(MSG* pMsg) {
     return CDialog::PreTranslateMessage(pMsg);
 }
 
+BOOL CDefineSitesDialog::IsSiteListed(const CString& name) const {
+    return m_list.FindStringExact(-1, name) != LB_ERR ? TRUE : FALSE;
+}
+
 void CDefineSitesDialog::EnableSiteButtons(BOOL enable) {
     for (UINT id : {IDC_UPDATE, IDC_DELETE})
         if (CWnd* pButton = GetDlgItem(static_cast<int>(id)))

@@ -22,6 +22,8 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Whether the list holds the name, ignoring case.
+    BOOL IsSiteListed(const CString& name) const;
 
 protected:
     void OnNew();

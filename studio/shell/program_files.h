@@ -5,15 +5,8 @@
 // Paths come back in stored form (backslashes, Windows-1252), as the studio keeps paths.
 
 #include "platform/core/afx_string.h"
+#include "studio/shell/core/program_paths.h"
 
-// The folder of the running program, with a trailing backslash.
-CString ProgramFolder();
-// A read-only file given relative to the program's folder ("\tod.tip" or "tod.tip"): beside
-// the program when it is there, else in the shared data folder when it is there, else the
-// path beside the program.
-CString ProgramFilePath(LPCSTR lpszRelative);
-// Whether a stored path names an existing regular file.
-bool StoredFileExists(const CString& stored);
 // A file given relative to the per-user data folder; its folder is not created.
 CString UserDataFilePath(LPCSTR lpszRelative);
 

@@ -243,7 +243,8 @@ void CDataSourceView::ModifyDataSource() {
     TDSrcTypeManager* manager = ManagerOfRoot(root, managers);
     if (manager == nullptr)
         return;
-    CString name = GetDataSourceName(node);
+    const CString shownName = GetDataSourceName(node);
+    CString name = shownName;
     if (manager->EditDataSource(this, name) != 0)
         return;
 
@@ -253,15 +254,19 @@ void CDataSourceView::ModifyDataSource() {
     auto* info = reinterpret_cast<CDSInfo*>(m_tree.GetItemData(node));
     // A definition that can still be read under the edited name is never removed, also when
     // another one happens to be stored under the node's "name (user)" label.
-    if (editedRead && info != nullptr) {
+    // A manager that hands a new name back moved the definition: the node goes with the old
+    // name and the refresh below shows the new one.
+    if (editedRead && info != nullptr && name == shownName) {
         static_cast<CDSPref&>(*info) = edited;
         if (m_tree.IsExpanded(node))
             m_tree.Expand(node, TVE_COLLAPSE);
         InsertDataSources(root);
         info->m_dwTablesLoaded = FALSE;
     } else {
-        CString removed = name;
-        manager->RemoveDataSource(removed);
+        if (!editedRead) {
+            CString removed = name;
+            manager->RemoveDataSource(removed);
+        }
         RemoveDataSourceNode(node);
         InsertDataSources(root);
     }

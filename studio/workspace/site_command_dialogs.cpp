@@ -124,9 +124,15 @@ public:
     }
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
+        if (!m_fields.caption.IsEmpty())
+            SetWindowText(m_fields.caption);
         SetDlgItemText(IDC_LOGIN_USER, m_fields.userName);
         CheckDlgButton(IDC_LOGIN_REMEMBER, m_fields.remember ? BST_CHECKED : BST_UNCHECKED);
-        return TRUE;
+        if (m_fields.userName.IsEmpty())
+            return TRUE;
+        // Only the password is missing: the user starts typing it.
+        GotoDlgCtrl(GetDlgItem(IDC_LOGIN_PASSWORD));
+        return FALSE;
     }
     void OnOK() override {
         GetDlgItemText(IDC_LOGIN_USER, m_fields.userName);

@@ -16,11 +16,13 @@
 constexpr UINT IDD_SITE_LOGIN = 761;
 constexpr UINT IDD_REPLACE_FILE = 764;
 
-// "Login": the user name is set before the dialog runs; after OK all three are read.
+// "Login": the user name (and a caption) are set before the dialog runs; after OK the user name,
+// password and remember flag are read. With a user name given the password has the focus.
 struct SiteLoginFields {
     CString userName;       // "&Username:" (edit 1461)
     CString password;       // "&Password:" (edit 1462)
     BOOL remember = FALSE;  // "&Remember password" (check box 1463)
+    CString caption;        // replaces "Login" when not empty
 };
 
 // The replace question: "&Yes" ends the dialog with 1 (IDOK), "&No" with 2.

@@ -277,7 +277,11 @@ int16_t TOCIDSrcManager::EditDataSource(CWnd*, CString& name) {
         return -1;
     definition.m_dwKind = kDataSourceKindOracle;
     definition.m_strHost = fields.connectString;
-    return ReplaceDefinition(name, fields.name, &definition, original, [] { return TRUE; });
+    if (ReplaceDefinition(name, fields.name, &definition, original, [] { return TRUE; }) != 0)
+        return -1;
+    // The caller shows the data source under the name it hands in, so a rename goes back.
+    name = fields.name;
+    return 0;
 }
 
 const char* TOCIDSrcManager::GetDriverName(const CString&) {

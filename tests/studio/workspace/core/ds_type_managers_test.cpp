@@ -294,7 +294,7 @@ TEST_F(DataSourceManagersOracle, EditKeepsEveryOtherFieldAcrossARename) {
     AnswerDataSourceDialog(kTestOracleDialog, {"revenue", "new@orcl"}, IDOK, &shown);
     CString name = "sales";
     EXPECT_EQ(manager.EditDataSource(nullptr, name), 0);
-    EXPECT_EQ(name.Str(), "sales");  // the caller's name stays
+    EXPECT_EQ(name.Str(), "revenue");  // the caller shows the data source under its new name
     EXPECT_EQ(shown.texts, (std::vector<std::string>{"sales", "old@orcl"}));
     EXPECT_EQ(Listed(manager), std::vector<std::string>{"revenue"});
     EXPECT_EQ(StoredFields(Loaded(manager, "revenue")), StoredFields(FullDefinition("new@orcl")));
