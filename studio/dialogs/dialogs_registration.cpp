@@ -15,6 +15,7 @@
 #include "studio/dialogs/object_pages.h"
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
+#include "studio/dialogs/replace_dialog.h"
 #include "studio/dialogs/site_dialogs.h"
 #include "studio/dialogs/site_pages.h"
 #include "studio/dialogs/table_column_pages.h"
@@ -78,6 +79,14 @@ void RegisterDialogs() {
     corvane::shell::Services().createFindDialog =
         [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
         auto* pDialog = new CFindDialog(parent);
+        if (pDialog->GetSafeHwnd() != nullptr)
+            return pDialog;
+        delete pDialog;
+        return nullptr;
+    };
+    corvane::shell::Services().createReplaceDialog =
+        [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
+        auto* pDialog = new CReplaceDialog(parent);
         if (pDialog->GetSafeHwnd() != nullptr)
             return pDialog;
         delete pDialog;
