@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,7 @@ protected:
             CDocTemplate* pTemplate = app->GetNextDocTemplate(pos);
             for (POSITION d = pTemplate->GetFirstDocPosition(); d != nullptr;) {
                 CDocument* doc = pTemplate->GetNextDoc(d);
-                if (std::string(doc->GetPathName().GetString()) != file)
+                if (Normal(doc->GetPathName().GetString()) != file)
                     continue;
                 POSITION v = doc->GetFirstViewPosition();
                 return v != nullptr ? dynamic_cast<CRichEditView*>(doc->GetNextView(v)) : nullptr;
@@ -131,6 +132,11 @@ protected:
             frame->MDIActivate(view->GetParentFrame());
         QApplication::processEvents();
         return view;
+    }
+    // The project gives its files' paths with backslashes.
+    static std::string Normal(std::string path) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
     }
     static std::string Text(CRichEditView* view) {
         CString text;
