@@ -11,6 +11,7 @@
 #include "studio/dialogs/file_pages.h"
 #include "studio/dialogs/find_dialog.h"
 #include "studio/dialogs/font_color_dialog.h"
+#include "studio/dialogs/frame_set_dialogs.h"
 #include "studio/dialogs/method_page.h"
 #include "studio/dialogs/object_pages.h"
 #include "studio/dialogs/property_dlg.h"
@@ -65,6 +66,12 @@ void RegisterDialogs() {
         [otherHtmlTools](corvane::shell::HtmlToolDialog kind, int layout, CString* html) {
             if (kind == corvane::shell::HtmlToolDialog::kFontColor)
                 return RunFontColor(html);
+            if (kind == corvane::shell::HtmlToolDialog::kFrameSet)
+                return RunFrameSet(layout == 1, html);
+            if (kind == corvane::shell::HtmlToolDialog::kMixFrameSet)
+                return RunMixFrameSet(html);
+            if (kind == corvane::shell::HtmlToolDialog::kHeading)
+                return RunHeading(html);
             return otherHtmlTools ? otherHtmlTools(kind, layout, html) : FALSE;
         };
     RegisterConversionDialogs();
