@@ -544,38 +544,41 @@ BOOL CReplaceDialog::ReplaceAllInMethodProperties(const CString& methodName) {
     return replaced;
 }
 
+BOOL CReplaceDialog::ReplaceAllInMethod(const CString& name) {
+    m_strMethodName = name;
+    BOOL replaced = ReplaceAllInMethodProperties(name);
+    // The method tree shows the method's actions once it is selected.
+    m_pActionsWindow = ActionsWindowOf(m_pTargetDocument);
+    m_hActionsWindow = m_pActionsWindow != nullptr ? m_pActionsWindow->GetSafeHwnd() : nullptr;
+    if (m_pActionsWindow != nullptr && ReplaceAllInActionList(0, FALSE))
+        replaced = TRUE;
+    return replaced;
+}
+
 BOOL CReplaceDialog::ReplaceAllInClassFile() {
     auto* pDocument = dynamic_cast<CZCFDocument*>(m_pTargetDocument);
     if (pDocument == nullptr)
         return FALSE;
     BOOL replaced = FALSE;
-    const auto replaceInMethod = [&](const CString& name) {
-        m_strMethodName = name;
-        if (ReplaceAllInMethodProperties(name))
-            replaced = TRUE;
-        m_pActionsWindow = ActionsWindowOf(m_pTargetDocument);
-        m_hActionsWindow = m_pActionsWindow != nullptr ? m_pActionsWindow->GetSafeHwnd() : nullptr;
-        if (m_pActionsWindow != nullptr && ReplaceAllInActionList(0, FALSE))
-            replaced = TRUE;
-    };
     int position = 0;
     CString name;
     while ((position = pDocument->GetMethodName(position, name)) != -1) {
         pDocument->SelectMethodByName(name);
-        replaceInMethod(name);
+        if (ReplaceAllInMethod(name))
+            replaced = TRUE;
     }
     m_strMethodName.Empty();
     return replaced;
 }
 
 BOOL CReplaceDialog::ReplaceAllInCurrentMethod() {
-    // The method whose actions the tree shows now.
-    if (m_pTargetDocument == nullptr || !m_pTargetDocument->IsZcfDocument())
+    auto* pDocument = dynamic_cast<CZCFDocument*>(m_pTargetDocument);
+    CString name;
+    if (pDocument == nullptr || pDocument->GetMethodName(-1, name) == -1 || name.IsEmpty())
         return FALSE;
-    CActionsWindow* pWindow = ActionsWindow();
-    if (pWindow == nullptr)
-        return FALSE;
-    return ReplaceAllInActionList(0, FALSE);
+    const BOOL replaced = ReplaceAllInMethod(name);
+    m_strMethodName.Empty();
+    return replaced;
 }
 
 BOOL CReplaceDialog::ReplaceAllInProject() {

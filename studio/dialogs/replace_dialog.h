@@ -54,6 +54,8 @@ private:
     BOOL ReplaceInItemTexts(CActionItem* pItem, BOOL* refused);
     BOOL ReplaceAllInFileProperties();
     BOOL ReplaceAllInClassFile();
+    // The method's own texts, then its actions.
+    BOOL ReplaceAllInMethod(const CString& name);
     BOOL ReplaceAllInMethodProperties(const CString& methodName);
     // Every match of the text replaced at once: TRUE with the new text when it held one.
     BOOL ReplaceAllInText(const CText& text, CText* replaced, int* count);

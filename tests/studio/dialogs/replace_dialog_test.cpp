@@ -11,6 +11,7 @@
 #include "studio/dialogs/core/find_rules.h"
 #include "studio/dialogs/core/replace_rules.h"
 #include "studio/dialogs/replace_fixture.h"
+#include "support/child_process.h"
 
 namespace modal = corvane::modal;
 namespace dlg = corvane::dialogs;
@@ -209,4 +210,34 @@ TEST_F(ReplaceDialogStudio, ReplaceAllInAFileRewritesTextsNamesAndFileTexts) {
     const std::string saved = Save(path);
     EXPECT_EQ(Count(saved, "Remember"), 0);
     EXPECT_EQ(Count(saved, "Recall"), 3 + Count(before, "Recall"));
+}
+
+TEST_F(ReplaceDialogStudio, ReplaceAllInAClassFileTakesEachListedMethod) {
+    const std::string file = CopyExample("two_classes.zcf", "two_classes.zcf");
+    const std::string before = corvane::test::ReadFile(file);
+    CDocument* classFile = app->OpenDocumentFile(file.c_str());
+    ASSERT_NE(classFile, nullptr);
+    QApplication::processEvents();
+    OpenDialog();
+    Choose(R::IDC_CURRENT_FILE);
+    Choose(R::IDC_START_AT_TOP, true);
+    Choose(R::IDC_MATCH_CASE, true);
+    // The methods the methods view lists, those of the class it shows (Cart): each one's action
+    // and its No Results page, and a parameter's comments. Customer's stay as they were.
+    Type(R::IDC_FIND_TEXT, "Nothing to show|How many");
+    Choose(R::IDC_REGULAR_EXPRESSION, true);
+    Type(R::IDC_REPLACE_TEXT, "Empty");
+    ASSERT_EQ(Count(before, "Nothing to show"), 5);
+    ASSERT_EQ(Count(before, "How many"), 1);
+    EXPECT_EQ(ReplaceAll(), "4 occurrences have been replaced.");
+    EXPECT_TRUE(classFile->IsModified());
+    ASSERT_TRUE(classFile->OnSaveDocument(file.c_str()));
+    const std::string saved = corvane::test::ReadFile(file);
+    EXPECT_EQ(Count(saved, "How many"), 0);
+    EXPECT_EQ(Count(saved, "Nothing to show"), 2);
+    EXPECT_EQ(Count(saved, "Customer.Greet.Hello.NoResults\" Type=\"HTML\"><![CDATA[<p>Nothing"), 1);
+    EXPECT_EQ(Count(saved, "Empty"), 4);
+    std::string out;
+    EXPECT_EQ(corvane::test::RunCommand("xmllint --noout " + corvane::test::Quoted(file), &out), 0)
+        << out;
 }
