@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "studio/dialogs/core/find_rules.h"
@@ -240,4 +241,54 @@ TEST_F(ReplaceDialogStudio, ReplaceAllInAClassFileTakesEachListedMethod) {
     std::string out;
     EXPECT_EQ(corvane::test::RunCommand("xmllint --noout " + corvane::test::Quoted(file), &out), 0)
         << out;
+}
+
+TEST_F(ReplaceDialogStudio, ReplaceInAFileChangesTheShownMatchUnlessTheFileRefuses) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        path = CopyExample("properties.zaf", readOnly ? "locked.zaf" : "open.zaf");
+        if (readOnly)
+            chmod(path.c_str(), 0444);
+        Open(path);
+        frame->ShowPropertyWindow(TRUE);
+        QApplication::processEvents();
+        OpenDialog();
+        EXPECT_EQ(dialog->GetScope(), dlg::kScopeFile);
+        Type(R::IDC_FIND_TEXT, "remember");
+        Type(R::IDC_REPLACE_TEXT, "Recall");
+        // The first press finds the action's name in the tree; a read-only file says so once,
+        // when the walk first takes the actions.
+        if (readOnly)
+            modal::ExpectMessageBox("read-only", IDOK);
+        Click(R::IDC_REPLACE);
+        EXPECT_TRUE(modal::VerifyAndClear());
+        EXPECT_EQ(dialog->GetMatch().GetPropertyId(), 1);
+        EXPECT_TRUE(Click(R::IDC_REPLACE).empty());
+        // Either way on to the comments.
+        EXPECT_EQ(dialog->GetMatch().GetPropertyId(), 2);
+        EXPECT_EQ(Item("Recall") != nullptr, !readOnly);
+        EXPECT_EQ(Item("Remember") != nullptr, readOnly);
+        modal::ExpectMessageBox("Finished searching", IDOK);
+        Click(R::IDC_REPLACE);
+        EXPECT_TRUE(modal::VerifyAndClear());
+        // After a replacement the next search starts at the top.
+        if (!readOnly) {
+            EXPECT_EQ(dialog->IsDlgButtonChecked(R::IDC_START_AT_TOP), BST_CHECKED);
+        }
+        CActionItem* item = Item(readOnly ? "Remember" : "Recall");
+        ASSERT_NE(item, nullptr);
+        CText comments;
+        item->GetSpecification()->GetPropertyText(comments, 2, 0);
+        EXPECT_EQ(std::string(comments.GetString()).rfind(readOnly ? "Remembers" : "Recalls", 0),
+                  0u);
+        EXPECT_EQ(document->IsModified() != FALSE, !readOnly);
+        CloseDialog();
+        if (!readOnly) {
+            const std::string saved = Save(path);
+            EXPECT_EQ(Count(saved, "Remember"), 0);
+        }
+        document->SetModifiedFlag(FALSE);
+        document->OnCloseDocument();
+        QApplication::processEvents();
+    }
 }
