@@ -353,7 +353,11 @@ BOOL CReplaceDialog::ReplaceAllInCurrentWindow() {
     if (m_pTargetEditor == nullptr && IsLive(m_pTargetTextView, m_hTargetTextView)) {
         CView* pView = m_pTargetTextView;
         const long start = startAtTop != 0 ? 0 : dlg::SelectionEnd(pView);
-        replaced = ReplaceAllInView(pView, start, dynamic_cast<CZeltaDocument*>(pView->GetDocument()));
+        // An action's HTML page asks the file the action belongs to.
+        CZeltaDocument* pDocument = dynamic_cast<CZeltaDocument*>(pView->GetDocument());
+        if (pDocument == nullptr)
+            pDocument = m_pTargetDocument;
+        replaced = ReplaceAllInView(pView, start, pDocument);
     } else if (IsLive(m_pTargetEditor, m_hTargetEditor)) {
         m_pTargetEditor->SaveAction();
         if (CActionItem* pItem = m_pTargetEditor->GetActionItem()) {
