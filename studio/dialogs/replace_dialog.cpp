@@ -18,6 +18,7 @@
 #include "studio/editors/actions_window.h"
 #include "studio/editors/core/zcf_rules.h"
 #include "studio/editors/zcf_document.h"
+#include "studio/editors/zcf_frames.h"
 #include "studio/services/application_services.h"
 #include "studio/services/main_frame_services.h"
 #include "studio/services/zelta_document.h"
@@ -88,6 +89,15 @@ int IndexOf(CPtrList* pList, const void* pItem) {
         if (pList->GetNext(pos) == pItem)
             return index;
     return -1;
+}
+
+// The method's open windows show its texts anew: they would otherwise write their old texts
+// back over the replacement when the file is saved.
+void ShowMethodAnew(CZCFDocument* pDocument, const CString& methodName) {
+    if (CMethodDefinitionDoc* pDefinition = pDocument->FindMethodDefinition(methodName)) {
+        if (TMethodDef* pMethod = pDefinition->GetMethod())
+            pDocument->RefreshMethodWindows(pMethod, TRUE);
+    }
 }
 
 }  // namespace
@@ -245,6 +255,7 @@ BOOL CReplaceDialog::ReplaceInFileText() {
         pFile->SetMethodPropertyText(text, id, m_match.GetItem(),
                                      ToCText(pDocument->GetClassName()), ToCText(m_strMethodName));
         pDocument->SetModifiedFlag(TRUE);
+        ShowMethodAnew(pDocument, m_strMethodName);
     } else {
         CActionsWindow* pWindow = ActionsWindow();
         TZeltaFile* pFile = pWindow != nullptr ? pWindow->GetActionFile() : nullptr;
@@ -545,6 +556,8 @@ BOOL CReplaceDialog::ReplaceAllInMethodProperties(const CString& methodName) {
         m_nReplacedCount += count;
         replaced = TRUE;
     }
+    if (replaced)
+        ShowMethodAnew(pDocument, methodName);
     return replaced;
 }
 

@@ -180,3 +180,29 @@ TEST_F(ReplaceWalkStudio, PatternsThatMatchEmptyTextsEndInTheProjectsTextFiles) 
         EXPECT_EQ(Text(notes), "Qz7mark\r");
     }
 }
+
+TEST_F(ReplaceWalkStudio, ReplaceStepsThroughTheProjectPassingTheRefusedFile) {
+    StartReplace("Qz7mark", "Rp4done", false);
+    // The read-only file says so once; the walk ends with the end message.
+    modal::ExpectMessageBox("read-only", IDOK);
+    modal::ExpectMessageBox("Finished searching", IDOK);
+    int presses = 0;
+    while (modal::PendingExpectations() > 0 && presses < 30) {
+        Click(R::IDC_REPLACE);
+        ++presses;
+    }
+    EXPECT_TRUE(modal::VerifyAndClear());
+    // Nine matches each shown once, eight of them replaced, and the press that ended it.
+    EXPECT_EQ(presses, 10);
+    SaveAll();
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const std::string now = corvane::test::ReadFile(path);
+        if (path == folder + "/catalogue.zaf") {
+            EXPECT_EQ(now, before[path]);
+            continue;
+        }
+        EXPECT_EQ(Count(now, "Qz7mark"), 0);
+        EXPECT_EQ(Count(now, "Rp4done"), Count(before[path], "Qz7mark"));
+    }
+}
