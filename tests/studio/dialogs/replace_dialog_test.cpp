@@ -292,3 +292,17 @@ TEST_F(ReplaceDialogStudio, ReplaceInAFileChangesTheShownMatchUnlessTheFileRefus
         QApplication::processEvents();
     }
 }
+
+TEST_F(ReplaceDialogStudio, ReplaceAllReachesAnActionsPages) {
+    OpenExample("catalogue.zaf");
+    OpenDialog();
+    Choose(R::IDC_START_AT_TOP, true);
+    Choose(R::IDC_MATCH_CASE, true);
+    Type(R::IDC_FIND_TEXT, "VAR products");
+    Type(R::IDC_REPLACE_TEXT, "VAR goods");
+    EXPECT_EQ(ReplaceAll(), "1 occurrences have been replaced.");
+    CloseDialog();
+    const std::string saved = Save(path);
+    EXPECT_NE(saved.find("<![CDATA[<h1>Products</h1><@VAR goods>]]>"), std::string::npos);
+    EXPECT_EQ(Count(saved, "VAR products"), 0);
+}
