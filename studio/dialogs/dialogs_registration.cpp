@@ -12,11 +12,13 @@
 #include "studio/dialogs/file_pages.h"
 #include "studio/dialogs/find_dialog.h"
 #include "studio/dialogs/font_color_dialog.h"
+#include "studio/dialogs/frame_set_dialogs.h"
 #include "studio/dialogs/method_page.h"
 #include "studio/dialogs/object_pages.h"
 #include "studio/dialogs/project_pages.h"
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
+#include "studio/dialogs/replace_dialog.h"
 #include "studio/dialogs/site_dialogs.h"
 #include "studio/dialogs/site_properties_dialog.h"
 #include "studio/dialogs/site_pages.h"
@@ -72,6 +74,12 @@ void RegisterDialogs() {
         [otherHtmlTools](corvane::shell::HtmlToolDialog kind, int layout, CString* html) {
             if (kind == corvane::shell::HtmlToolDialog::kFontColor)
                 return RunFontColor(html);
+            if (kind == corvane::shell::HtmlToolDialog::kFrameSet)
+                return RunFrameSet(layout == 1, html);
+            if (kind == corvane::shell::HtmlToolDialog::kMixFrameSet)
+                return RunMixFrameSet(html);
+            if (kind == corvane::shell::HtmlToolDialog::kHeading)
+                return RunHeading(html);
             return otherHtmlTools ? otherHtmlTools(kind, layout, html) : FALSE;
         };
     RegisterConversionDialogs();
@@ -92,6 +100,14 @@ void RegisterDialogs() {
     corvane::shell::Services().createFindDialog =
         [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
         auto* pDialog = new CFindDialog(parent);
+        if (pDialog->GetSafeHwnd() != nullptr)
+            return pDialog;
+        delete pDialog;
+        return nullptr;
+    };
+    corvane::shell::Services().createReplaceDialog =
+        [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
+        auto* pDialog = new CReplaceDialog(parent);
         if (pDialog->GetSafeHwnd() != nullptr)
             return pDialog;
         delete pDialog;

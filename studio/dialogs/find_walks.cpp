@@ -8,6 +8,7 @@
 #include "platform/afx/rich_edit_view.h"
 #include "storage/zelta_file.h"
 #include "studio/dialogs/core/find_rules.h"
+#include "studio/dialogs/find_targets.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/action_window.h"
@@ -57,7 +58,29 @@ void Announce(UINT code, LPARAM data) {
         pBroadcast->Broadcast(code, data, FALSE);
 }
 
-long SelectionEnd(CView* pView) {
+int IndexInList(CPtrList* pList, const void* pItem) {
+    if (pList == nullptr || pItem == nullptr)
+        return -1;
+    int index = 0;
+    for (POSITION pos = pList->GetHeadPosition(); pos != nullptr; ++index)
+        if (pList->GetNext(pos) == pItem)
+            return index;
+    return -1;
+}
+
+void SelectRoot(CActionsWindow* pWindow) {
+    CActionTreeCtrl& tree = pWindow->GetTreeCtrl();
+    if (tree.GetSafeHwnd() == nullptr)
+        return;
+    if (HTREEITEM hRoot = tree.GetRootItem())
+        tree.SelectItem(hRoot, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
+}
+
+}  // namespace
+
+namespace corvane::dialogs {
+
+long SelectionEnd(CWnd* pView) {
     if (auto* pRich = dynamic_cast<CRichEditView*>(pView)) {
         long start = 0;
         long end = 0;
@@ -73,7 +96,7 @@ long SelectionEnd(CView* pView) {
     return 0;
 }
 
-void SelectInView(CView* pView, long start, long end) {
+void SelectInView(CWnd* pView, long start, long end) {
     if (auto* pRich = dynamic_cast<CRichEditView*>(pView)) {
         pRich->GetRichEditCtrl().SetSel(start, end);
     } else if (auto* pEdit = dynamic_cast<CEditView*>(pView)) {
@@ -83,7 +106,7 @@ void SelectInView(CView* pView, long start, long end) {
 }
 
 // The text whose positions the view's selection uses: a rich edit counts a line break as one.
-CText ViewText(CView* pView) {
+CText ViewText(CWnd* pView) {
     CString window;
     pView->GetWindowText(window);
     CText text = ToCText(window);
@@ -92,7 +115,7 @@ CText ViewText(CView* pView) {
     return text;
 }
 
-CString NormalPath(CString path) {
+static CString NormalPath(CString path) {
     path.Replace('\\', '/');
     return path;
 }
@@ -119,25 +142,26 @@ CView* FirstView(CDocument* pDocument) {
     return pos != nullptr ? pDocument->GetNextView(pos) : nullptr;
 }
 
-int IndexInList(CPtrList* pList, const void* pItem) {
-    if (pList == nullptr || pItem == nullptr)
-        return -1;
-    int index = 0;
-    for (POSITION pos = pList->GetHeadPosition(); pos != nullptr; ++index)
-        if (pList->GetNext(pos) == pItem)
-            return index;
-    return -1;
+
+void ReplaceViewSelection(CWnd* pView, const CString& text) {
+    // Each replacement is one step the user can undo.
+    if (auto* pPage = dynamic_cast<shell::CHtmlPageView*>(pView))
+        pPage->ReplaceSelection(text);
+    else if (auto* pRich = dynamic_cast<CRichEditView*>(pView))
+        pRich->GetRichEditCtrl().ReplaceSel(text, TRUE);
+    else if (auto* pEditView = dynamic_cast<CEditView*>(pView))
+        pEditView->GetEditCtrl().ReplaceSel(text, TRUE);
+    else if (auto* pEdit = dynamic_cast<CEdit*>(pView))
+        pEdit->ReplaceSel(text, TRUE);
 }
 
-void SelectRoot(CActionsWindow* pWindow) {
-    CActionTreeCtrl& tree = pWindow->GetTreeCtrl();
-    if (tree.GetSafeHwnd() == nullptr)
-        return;
-    if (HTREEITEM hRoot = tree.GetRootItem())
-        tree.SelectItem(hRoot, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
-}
+}  // namespace corvane::dialogs
 
-}  // namespace
+using dlg::FirstView;
+using dlg::OpenDocumentOf;
+using dlg::SelectInView;
+using dlg::SelectionEnd;
+using dlg::ViewText;
 
 CActionsWindow* CFindDialog::ActionsWindowOf(CZeltaActionDocument* pDocument) {
     // A class file is searched in the actions tree of its method.

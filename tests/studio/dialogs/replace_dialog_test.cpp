@@ -1,0 +1,308 @@
+// The Replace dialog in the assembled studio: its boxes, histories and place kept in the
+// registry, Replace and Replace All in a text window, in an application file and in the actions
+// of its tree, patterns that match empty texts, and a pattern that does not compile.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "studio/dialogs/core/find_rules.h"
+#include "studio/dialogs/core/replace_rules.h"
+#include "studio/dialogs/replace_fixture.h"
+#include "support/child_process.h"
+
+namespace modal = corvane::modal;
+namespace dlg = corvane::dialogs;
+
+namespace {
+
+class ReplaceDialogStudio : public ReplaceStudio {
+protected:
+    std::string WindowText(UINT id) {
+        CString text;
+        dialog->GetDlgItem(id)->GetWindowText(text);
+        return text.GetString();
+    }
+};
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(ReplaceDialogStudio, KeepsBothHistoriesAndThePlaceOfTheFindDialog) {
+    OpenExample("properties.zaf");
+    OpenDialog();
+    EXPECT_EQ(WindowText(R::IDC_REPLACE), "&Replace");
+    Type(R::IDC_FIND_TEXT, "nowhere-q");
+    Type(R::IDC_REPLACE_TEXT, "here");
+    EXPECT_EQ(ReplaceAll(), "The text was not found.");
+    Type(R::IDC_REPLACE_TEXT, "There");
+    EXPECT_EQ(ReplaceAll(), "The text was not found.");
+    Type(R::IDC_REPLACE_TEXT, "here");
+    EXPECT_EQ(ReplaceAll(), "The text was not found.");
+    EXPECT_EQ(History(R::IDC_REPLACE_TEXT), (std::vector<std::string>{"here", "There"}));
+    EXPECT_EQ(History(R::IDC_FIND_TEXT), (std::vector<std::string>{"nowhere-q"}));
+    CRect rect;
+    dialog->GetWindowRect(&rect);
+    dialog->MoveWindow(140, 90, rect.Width(), rect.Height(), TRUE);
+    CloseDialog();
+
+    CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
+    CString first;
+    profile.GetString("ReplaceStrings", "String2", "", first);
+    EXPECT_EQ(std::string(first.GetString()), "There");
+    DWORD stored = 0;
+    profile.GetDword("", "FindDlgPos", 0, &stored);
+    EXPECT_EQ(stored, dlg::PackPosition(140, 90));
+
+    // Back with its lists and place; the replace box itself starts empty.
+    OpenDialog();
+    EXPECT_EQ(History(R::IDC_REPLACE_TEXT), (std::vector<std::string>{"here", "There"}));
+    EXPECT_EQ(History(R::IDC_FIND_TEXT), (std::vector<std::string>{"nowhere-q"}));
+    EXPECT_EQ(WindowText(R::IDC_REPLACE_TEXT), "");
+    dialog->GetWindowRect(&rect);
+    EXPECT_EQ(rect.left, 140);
+    EXPECT_EQ(rect.top, 90);
+
+    // Answering No changes nothing and says nothing more.
+    Type(R::IDC_FIND_TEXT, "Orders");
+    modal::ExpectMessageBox("Are you sure you want to replace all occurrences of 'Orders' with ''?",
+                            IDNO);
+    EXPECT_EQ(Click(R::IDC_REPLACE_ALL).size(), 1u);
+    EXPECT_TRUE(modal::VerifyAndClear());
+    EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(ReplaceDialogStudio, ReplaceStepsThroughATextWindowOneUndoableEditEach) {
+    CRichEditView* view = OpenText(folder + "/notes.txt", "one fish two fish\r\nred fish\r\n");
+    ASSERT_NE(view, nullptr);
+    OpenDialog();
+    EXPECT_EQ(dialog->GetScope(), dlg::kScopeWindow);
+    Type(R::IDC_FIND_TEXT, "fish");
+    Type(R::IDC_REPLACE_TEXT, "cat");
+    // No match yet: Replace finds the first.
+    EXPECT_TRUE(Click(R::IDC_REPLACE).empty());
+    EXPECT_EQ(std::string(view->GetRichEditCtrl().GetSelText()), "fish");
+    EXPECT_EQ(Text(view), "one fish two fish\rred fish\r");
+    EXPECT_TRUE(Click(R::IDC_REPLACE).empty());
+    EXPECT_EQ(Text(view), "one cat two fish\rred fish\r");
+    long start = 0;
+    long end = 0;
+    view->GetRichEditCtrl().GetSel(start, end);
+    EXPECT_EQ(start, 12);
+    EXPECT_EQ(end, 16);
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    view->GetRichEditCtrl().Undo();
+    EXPECT_EQ(Text(view), "one fish two fish\rred fish\r");
+    view->GetRichEditCtrl().Redo();
+    EXPECT_EQ(Text(view), "one cat two fish\rred fish\r");
+
+    // Replace All from the selection on: the selected match and those behind it; Start at top
+    // is as it was.
+    view->GetRichEditCtrl().SetSel(4, 4);
+    Choose(R::IDC_START_AT_TOP, false);
+    EXPECT_EQ(ReplaceAll(), "2 occurrences have been replaced.");
+    EXPECT_EQ(Text(view), "one cat two cat\rred cat\r");
+    EXPECT_EQ(dialog->IsDlgButtonChecked(R::IDC_START_AT_TOP), BST_UNCHECKED);
+    // The end of the matches: the end message, and Start at top is ticked for the next.
+    Type(R::IDC_FIND_TEXT, "cat");
+    Type(R::IDC_REPLACE_TEXT, "dog");
+    Choose(R::IDC_START_AT_TOP, true);
+    EXPECT_TRUE(Click(R::IDC_REPLACE).empty());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(Click(R::IDC_REPLACE).empty());
+    modal::ExpectMessageBox("Finished searching", IDOK);
+    EXPECT_EQ(Click(R::IDC_REPLACE).size(), 1u);
+    EXPECT_TRUE(modal::VerifyAndClear());
+    EXPECT_EQ(Text(view), "one dog two dog\rred dog\r");
+    EXPECT_EQ(dialog->IsDlgButtonChecked(R::IDC_START_AT_TOP), BST_CHECKED);
+}
+
+TEST_F(ReplaceDialogStudio, PatternsThatMatchEmptyTextsEndInEveryScope) {
+    struct Case {
+        const char* pattern;
+        const char* replacement;
+        const char* text;   // the text window's result
+    };
+    const Case cases[] = {
+        {"x*", "", "ab\rc\r"},
+        {"^", "", "axxb\rc\r"},
+        {"$", "", "axxb\rc\r"},
+        {"x*", "-", nullptr},  // an empty match with a text put in: still one step on
+    };
+    OpenExample("properties.zaf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " by '" + c.replacement + "'");
+        CRichEditView* view = OpenText(folder + "/empty.txt", "axxb\r\nc\r\n");
+        ASSERT_NE(view, nullptr);
+        OpenDialog();
+        Choose(R::IDC_CURRENT_WINDOW);
+        Choose(R::IDC_START_AT_TOP, true);
+        Choose(R::IDC_REGULAR_EXPRESSION, true);
+        Type(R::IDC_FIND_TEXT, c.pattern);
+        Type(R::IDC_REPLACE_TEXT, c.replacement);
+        EXPECT_NE(ReplaceAll().find("occurrences have been replaced."), std::string::npos);
+        if (c.text != nullptr) {
+            EXPECT_EQ(Text(view), c.text);
+        }
+        EXPECT_EQ(Count(Text(view), "x"), c.pattern[0] == 'x' ? 0 : 2);
+        CloseDialog();
+        view->GetDocument()->SetModifiedFlag(FALSE);
+        view->GetParentFrame()->SendMessage(WM_CLOSE);
+        QApplication::processEvents();
+
+        // The application file's own texts and actions, and every file of the project.
+        for (UINT scope : {R::IDC_CURRENT_FILE, R::IDC_ALL_FILES}) {
+            frame->MDIActivate(window->GetParentFrame());
+            QApplication::processEvents();
+            OpenDialog();
+            Choose(scope);
+            Choose(R::IDC_START_AT_TOP, true);
+            Choose(R::IDC_REGULAR_EXPRESSION, true);
+            Type(R::IDC_FIND_TEXT, c.pattern);
+            Type(R::IDC_REPLACE_TEXT, c.replacement);
+            const std::string said = ReplaceAll();
+            EXPECT_TRUE(said.find("occurrences have been replaced.") != std::string::npos ||
+                        said == "The text was not found.")
+                << said;
+            CloseDialog();
+        }
+    }
+}
+
+TEST_F(ReplaceDialogStudio, AnExpressionThatDoesNotCompileSaysWhy) {
+    CRichEditView* view = OpenText(folder + "/notes.txt", "a(b\r\n");
+    ASSERT_NE(view, nullptr);
+    OpenDialog();
+    Choose(R::IDC_REGULAR_EXPRESSION, true);
+    Type(R::IDC_FIND_TEXT, "a(");
+    Type(R::IDC_REPLACE_TEXT, "z");
+    const std::string said = ReplaceAll();
+    EXPECT_EQ(said.rfind("\"a(\" is not a valid regular expression: ", 0), 0u) << said;
+    EXPECT_GT(said.size(), std::string("\"a(\" is not a valid regular expression: ").size());
+    modal::ExpectMessageBox("is not a valid regular expression", IDOK);
+    EXPECT_EQ(Click(R::IDC_REPLACE).size(), 1u);
+    EXPECT_TRUE(modal::VerifyAndClear());
+    EXPECT_EQ(Text(view), "a(b\r");
+}
+
+TEST_F(ReplaceDialogStudio, ReplaceAllInAFileRewritesTextsNamesAndFileTexts) {
+    OpenExample("properties.zaf");
+    const std::string before = corvane::test::ReadFile(path);
+    OpenDialog();
+    EXPECT_EQ(dialog->GetScope(), dlg::kScopeFile);
+    Choose(R::IDC_START_AT_TOP, true);
+    Choose(R::IDC_MATCH_CASE, true);
+    Type(R::IDC_FIND_TEXT, "Remember");
+    Type(R::IDC_REPLACE_TEXT, "Recall");
+    // The action's name and its comments; the tree's reference to it follows the name.
+    ASSERT_EQ(Count(before, "Remember"), 3);
+    EXPECT_EQ(ReplaceAll(), "2 occurrences have been replaced.");
+    EXPECT_NE(Item("Recall"), nullptr);
+    EXPECT_TRUE(document->IsModified());
+    const std::string saved = Save(path);
+    EXPECT_EQ(Count(saved, "Remember"), 0);
+    EXPECT_EQ(Count(saved, "Recall"), 3 + Count(before, "Recall"));
+}
+
+TEST_F(ReplaceDialogStudio, ReplaceAllInAClassFileTakesEachListedMethod) {
+    const std::string file = CopyExample("two_classes.zcf", "two_classes.zcf");
+    const std::string before = corvane::test::ReadFile(file);
+    CDocument* classFile = app->OpenDocumentFile(file.c_str());
+    ASSERT_NE(classFile, nullptr);
+    QApplication::processEvents();
+    OpenDialog();
+    Choose(R::IDC_CURRENT_FILE);
+    Choose(R::IDC_START_AT_TOP, true);
+    Choose(R::IDC_MATCH_CASE, true);
+    // The methods the methods view lists, those of the class it shows (Cart): each one's action
+    // and its No Results page, and a parameter's comments. Customer's stay as they were.
+    Type(R::IDC_FIND_TEXT, "Nothing to show|How many");
+    Choose(R::IDC_REGULAR_EXPRESSION, true);
+    Type(R::IDC_REPLACE_TEXT, "Empty");
+    ASSERT_EQ(Count(before, "Nothing to show"), 5);
+    ASSERT_EQ(Count(before, "How many"), 1);
+    EXPECT_EQ(ReplaceAll(), "4 occurrences have been replaced.");
+    EXPECT_TRUE(classFile->IsModified());
+    ASSERT_TRUE(classFile->OnSaveDocument(file.c_str()));
+    const std::string saved = corvane::test::ReadFile(file);
+    EXPECT_EQ(Count(saved, "How many"), 0);
+    EXPECT_EQ(Count(saved, "Nothing to show"), 2);
+    EXPECT_EQ(Count(saved, "Customer.Greet.Hello.NoResults\" Type=\"HTML\"><![CDATA[<p>Nothing"), 1);
+    EXPECT_EQ(Count(saved, "Empty"), 4);
+    std::string out;
+    EXPECT_EQ(corvane::test::RunCommand("xmllint --noout " + corvane::test::Quoted(file), &out), 0)
+        << out;
+}
+
+TEST_F(ReplaceDialogStudio, ReplaceInAFileChangesTheShownMatchUnlessTheFileRefuses) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        path = CopyExample("properties.zaf", readOnly ? "locked.zaf" : "open.zaf");
+        if (readOnly)
+            chmod(path.c_str(), 0444);
+        Open(path);
+        frame->ShowPropertyWindow(TRUE);
+        QApplication::processEvents();
+        OpenDialog();
+        EXPECT_EQ(dialog->GetScope(), dlg::kScopeFile);
+        Type(R::IDC_FIND_TEXT, "remember");
+        Type(R::IDC_REPLACE_TEXT, "Recall");
+        // The first press finds the action's name in the tree; a read-only file says so once,
+        // when the walk first takes the actions.
+        if (readOnly)
+            modal::ExpectMessageBox("read-only", IDOK);
+        Click(R::IDC_REPLACE);
+        EXPECT_TRUE(modal::VerifyAndClear());
+        EXPECT_EQ(dialog->GetMatch().GetPropertyId(), 1);
+        EXPECT_TRUE(Click(R::IDC_REPLACE).empty());
+        // Either way on to the comments.
+        EXPECT_EQ(dialog->GetMatch().GetPropertyId(), 2);
+        EXPECT_EQ(Item("Recall") != nullptr, !readOnly);
+        EXPECT_EQ(Item("Remember") != nullptr, readOnly);
+        modal::ExpectMessageBox("Finished searching", IDOK);
+        Click(R::IDC_REPLACE);
+        EXPECT_TRUE(modal::VerifyAndClear());
+        // After a replacement the next search starts at the top.
+        if (!readOnly) {
+            EXPECT_EQ(dialog->IsDlgButtonChecked(R::IDC_START_AT_TOP), BST_CHECKED);
+        }
+        CActionItem* item = Item(readOnly ? "Remember" : "Recall");
+        ASSERT_NE(item, nullptr);
+        CText comments;
+        item->GetSpecification()->GetPropertyText(comments, 2, 0);
+        EXPECT_EQ(std::string(comments.GetString()).rfind(readOnly ? "Remembers" : "Recalls", 0),
+                  0u);
+        EXPECT_EQ(document->IsModified() != FALSE, !readOnly);
+        CloseDialog();
+        if (!readOnly) {
+            const std::string saved = Save(path);
+            EXPECT_EQ(Count(saved, "Remember"), 0);
+        }
+        document->SetModifiedFlag(FALSE);
+        document->OnCloseDocument();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(ReplaceDialogStudio, ReplaceAllReachesAnActionsPages) {
+    OpenExample("catalogue.zaf");
+    OpenDialog();
+    Choose(R::IDC_START_AT_TOP, true);
+    Choose(R::IDC_MATCH_CASE, true);
+    Type(R::IDC_FIND_TEXT, "VAR products");
+    Type(R::IDC_REPLACE_TEXT, "VAR goods");
+    EXPECT_EQ(ReplaceAll(), "1 occurrences have been replaced.");
+    CloseDialog();
+    const std::string saved = Save(path);
+    EXPECT_NE(saved.find("<![CDATA[<h1>Products</h1><@VAR goods>]]>"), std::string::npos);
+    EXPECT_EQ(Count(saved, "VAR products"), 0);
+}

@@ -1,0 +1,208 @@
+// Replace All over every file of a project: a copy of the sample project with its files, an HTML
+// page and a text file, a marker planted in texts the walk changes, one file read-only so that
+// its check-out is refused. The saved files pass xmllint and read back with the replacements,
+// the refused file and the files without a match stay closed and byte-identical, and the count
+// is the number of matches replaced.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "studio/dialogs/replace_fixture.h"
+#include "support/child_process.h"
+
+namespace modal = corvane::modal;
+
+namespace {
+
+constexpr const char* kProjectFiles[] = {"catalogue.zaf",    "class_editor.zcf", "database_actions.zaf",
+                                         "every_action.zaf", "new_record.zaf",   "properties.zaf",
+                                         "search_builder.zaf", "two_classes.zcf"};
+
+void Plant(std::string& text, const std::string& anchor, const std::string& planted) {
+    const size_t at = text.find(anchor);
+    ASSERT_NE(at, std::string::npos) << anchor;
+    text.insert(at + anchor.size(), planted);
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class ReplaceWalkStudio : public ReplaceStudio {
+protected:
+    void SetUp() override {
+        ReplaceStudio::SetUp();
+        CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY)
+            .SetDword("GeneralOptions", "UnresolvedWarn", 0);
+        for (const char* name : kProjectFiles) {
+            std::string text = Example(name);
+            const std::string file(name);
+            if (file == "properties.zaf") {
+                Plant(text, "Title=\"Properties", " Qz7mark");
+                Plant(text, "<Comments>Remembers", " Qz7mark");
+                Plant(text, "<Comments>Chooses what", " Qz7mark and Qz7markx");
+            } else if (file == "catalogue.zaf") {
+                Plant(text, "<Comments>Lists the", " Qz7mark");
+            } else if (file == "two_classes.zcf") {
+                Plant(text, "<Comments>How many", " Qz7mark");
+            }
+            paths.push_back(folder + "/" + name);
+            ASSERT_TRUE(corvane::test::WriteFile(paths.back(), text));
+        }
+        paths.push_back(folder + "/page.html");
+        ASSERT_TRUE(corvane::test::WriteFile(
+            paths.back(), "<html>\r\n<body>\r\n<p>Qz7mark here,\r\nQz7mark there</p>\r\n</body>\r\n</html>\r\n"));
+        paths.push_back(folder + "/notes.txt");
+        ASSERT_TRUE(corvane::test::WriteFile(paths.back(), "Qz7mark\r\n"));
+        std::string project = Example("sample.zep");
+        Plant(project, "SOURCE=:two_classes.zcf\r\n#End Source File\r\n",
+              "#Begin Source File\r\nSOURCE=:page.html\r\n#End Source File\r\n"
+              "#Begin Source File\r\nSOURCE=:notes.txt\r\n#End Source File\r\n");
+        ASSERT_TRUE(corvane::test::WriteFile(folder + "/sample.zep", project));
+        // The check-out of this one is refused.
+        chmod((folder + "/catalogue.zaf").c_str(), 0444);
+        for (const std::string& path : paths)
+            before[path] = corvane::test::ReadFile(path);
+        ASSERT_TRUE(frame->OpenProject((folder + "/sample.zep").c_str()));
+        QApplication::processEvents();
+    }
+    std::vector<std::string> OpenDocuments() {
+        std::vector<std::string> open;
+        for (POSITION pos = app->GetFirstDocTemplatePosition(); pos != nullptr;) {
+            CDocTemplate* pTemplate = app->GetNextDocTemplate(pos);
+            for (POSITION d = pTemplate->GetFirstDocPosition(); d != nullptr;)
+                open.push_back(Normal(pTemplate->GetNextDoc(d)->GetPathName().GetString()));
+        }
+        std::sort(open.begin(), open.end());
+        return open;
+    }
+    // Saves every modified document, as Save All does.
+    void SaveAll() {
+        for (POSITION pos = app->GetFirstDocTemplatePosition(); pos != nullptr;) {
+            CDocTemplate* pTemplate = app->GetNextDocTemplate(pos);
+            for (POSITION d = pTemplate->GetFirstDocPosition(); d != nullptr;) {
+                CDocument* doc = pTemplate->GetNextDoc(d);
+                if (doc->IsModified()) {
+                    EXPECT_TRUE(doc->OnSaveDocument(doc->GetPathName())) << doc->GetPathName();
+                }
+            }
+        }
+    }
+    void StartReplace(const char* pattern, const char* replacement, bool regex) {
+        OpenDialog();
+        Choose(R::IDC_ALL_FILES);
+        Choose(R::IDC_START_AT_TOP, true);
+        Choose(R::IDC_MATCH_CASE, true);
+        Choose(R::IDC_REGULAR_EXPRESSION, regex);
+        Type(R::IDC_FIND_TEXT, pattern);
+        Type(R::IDC_REPLACE_TEXT, replacement);
+    }
+
+    std::vector<std::string> paths;
+    std::map<std::string, std::string> before;
+};
+
+}  // namespace
+
+TEST_F(ReplaceWalkStudio, ReplacesInEveryFileItMayChange) {
+    Open(folder + "/new_record.zaf");
+    const std::string openFirst = folder + "/new_record.zaf";
+    int planted = 0;
+    for (const std::string& path : paths)
+        if (path != folder + "/catalogue.zaf")
+            planted += Count(before[path], "Qz7mark");
+    ASSERT_EQ(planted, 8);
+    StartReplace("Qz7mark", "Rp4done", false);
+    modal::ExpectMessageBox("Are you sure", IDYES);
+    modal::ExpectMessageBox("read-only", IDOK);
+    modal::ExpectMessageBox("", IDOK);
+    const std::vector<std::string> said = Click(R::IDC_REPLACE_ALL);
+    EXPECT_TRUE(modal::VerifyAndClear());
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "8 occurrences have been replaced.");
+
+    // Files with a replacement stay open and modified, and so does the refused one, which held a
+    // match; the others were closed again, the one open before stays open.
+    const std::vector<std::string> changed = {folder + "/notes.txt", folder + "/page.html",
+                                              folder + "/properties.zaf",
+                                              folder + "/two_classes.zcf"};
+    std::vector<std::string> expectedOpen = changed;
+    expectedOpen.push_back(openFirst);
+    expectedOpen.push_back(folder + "/catalogue.zaf");
+    std::sort(expectedOpen.begin(), expectedOpen.end());
+    EXPECT_EQ(OpenDocuments(), expectedOpen);
+    SaveAll();
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const std::string now = corvane::test::ReadFile(path);
+        if (std::find(changed.begin(), changed.end(), path) == changed.end()) {
+            EXPECT_EQ(now, before[path]);
+            continue;
+        }
+        EXPECT_EQ(Count(now, "Qz7mark"), 0);
+        EXPECT_EQ(Count(now, "Rp4done"), Count(before[path], "Qz7mark"));
+        if (path.size() > 4 && (path.ends_with(".zaf") || path.ends_with(".zcf"))) {
+            std::string out;
+            EXPECT_EQ(corvane::test::RunCommand("xmllint --noout " + corvane::test::Quoted(path),
+                                                &out),
+                      0)
+                << out;
+        }
+    }
+    // Read back by the studio itself.
+    std::unique_ptr<TZeltaFile> reread = Read(folder + "/properties.zaf");
+    CText title;
+    ASSERT_EQ(reread->GetPropertyText(title, 11), TZeltaFile::kPropertyFound);
+    EXPECT_NE(std::string(title.GetString()).find("Rp4done"), std::string::npos);
+}
+
+TEST_F(ReplaceWalkStudio, PatternsThatMatchEmptyTextsEndInTheProjectsTextFiles) {
+    chmod((folder + "/catalogue.zaf").c_str(), 0644);
+    for (const char* pattern : {"x*", "^", "$"}) {
+        SCOPED_TRACE(pattern);
+        StartReplace(pattern, "", true);
+        modal::ExpectMessageBox("Are you sure", IDYES);
+        modal::ExpectMessageBox("occurrences have been replaced", IDOK);
+        Click(R::IDC_REPLACE_ALL);
+        EXPECT_TRUE(modal::VerifyAndClear());
+        CloseDialog();
+        CRichEditView* notes = TextView(folder + "/notes.txt");
+        ASSERT_NE(notes, nullptr);
+        EXPECT_EQ(Text(notes), "Qz7mark\r");
+    }
+}
+
+TEST_F(ReplaceWalkStudio, ReplaceStepsThroughTheProjectPassingTheRefusedFile) {
+    StartReplace("Qz7mark", "Rp4done", false);
+    // The read-only file says so once; the walk ends with the end message.
+    modal::ExpectMessageBox("read-only", IDOK);
+    modal::ExpectMessageBox("Finished searching", IDOK);
+    int presses = 0;
+    while (modal::PendingExpectations() > 0 && presses < 30) {
+        Click(R::IDC_REPLACE);
+        ++presses;
+    }
+    EXPECT_TRUE(modal::VerifyAndClear());
+    // Nine matches each shown once, eight of them replaced, and the press that ended it.
+    EXPECT_EQ(presses, 10);
+    SaveAll();
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const std::string now = corvane::test::ReadFile(path);
+        if (path == folder + "/catalogue.zaf") {
+            EXPECT_EQ(now, before[path]);
+            continue;
+        }
+        EXPECT_EQ(Count(now, "Qz7mark"), 0);
+        EXPECT_EQ(Count(now, "Rp4done"), Count(before[path], "Qz7mark"));
+    }
+}
