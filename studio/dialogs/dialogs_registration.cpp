@@ -8,9 +8,11 @@
 #include "studio/dialogs/conversion_dialogs.h"
 #include "studio/dialogs/data_source_dialogs.h"
 #include "studio/dialogs/data_source_pages.h"
+#include "studio/dialogs/field_properties_dialogs.h"
 #include "studio/dialogs/file_pages.h"
 #include "studio/dialogs/find_dialog.h"
 #include "studio/dialogs/font_color_dialog.h"
+#include "studio/dialogs/goto_dialogs.h"
 #include "studio/dialogs/method_page.h"
 #include "studio/dialogs/object_pages.h"
 #include "studio/dialogs/property_dlg.h"
@@ -75,6 +77,9 @@ void RegisterDialogs() {
     RegisterPage<CPropertySiteGeneralPage>(kPageSite);
     RegisterPage<CPropertyObjectGeneralPage>(kPageObjectGeneral);
     RegisterPage<CPropertyObjectDetailsPage>(kPageObjectDetails);
+    corvane::shell::Services().runFieldProperties = &RunFieldProperties;
+    corvane::shell::Services().runGotoLine = &RunGotoLine;
+    corvane::shell::Services().runHelpInfo = &RunHelpInfo;
     corvane::shell::Services().createFindDialog =
         [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
         auto* pDialog = new CFindDialog(parent);
