@@ -13,6 +13,7 @@
 #include "studio/dialogs/find_dialog.h"
 #include "studio/dialogs/font_color_dialog.h"
 #include "studio/dialogs/goto_dialogs.h"
+#include "studio/dialogs/meta_tag_dialog.h"
 #include "studio/dialogs/method_page.h"
 #include "studio/dialogs/object_pages.h"
 #include "studio/dialogs/property_dlg.h"
@@ -80,6 +81,7 @@ void RegisterDialogs() {
     corvane::shell::Services().runFieldProperties = &RunFieldProperties;
     corvane::shell::Services().runGotoLine = &RunGotoLine;
     corvane::shell::Services().runHelpInfo = &RunHelpInfo;
+    corvane::shell::Services().createMetaTagDialog = &CreateMetaTagDialog;
     corvane::shell::Services().createFindDialog =
         [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
         auto* pDialog = new CFindDialog(parent);
