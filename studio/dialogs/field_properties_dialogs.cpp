@@ -216,17 +216,22 @@ void CCheckboxWizardDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CCheckboxWizardDlg::OnInitDialog() {
+    // Filling the edit is not the user's change: OK stays enabled until the text is edited.
+    m_bFilling = TRUE;
     CDialog::OnInitDialog();
     if (m_pValues != nullptr) {
         m_strCheckedValue = m_pValues->m_strCheckedValue;
         m_bChecked = m_pValues->m_bChecked;
     }
     UpdateData(FALSE);
+    m_bFilling = FALSE;
     return TRUE;
 }
 
 BOOL CCheckboxWizardDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == IDC_CHECKED_VALUE) {
+        if (m_bFilling)
+            return TRUE;
         UpdateData(TRUE);
         GetDlgItem(IDOK)->EnableWindow(!m_strCheckedValue.IsEmpty());
         return TRUE;

@@ -87,6 +87,9 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    BOOL m_bFilling = FALSE;
 };
 
 class CListWizardDlg;
