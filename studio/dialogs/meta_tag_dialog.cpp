@@ -10,11 +10,13 @@
 #include "platform/win32/edit_control.h"
 #include "platform/win32/list_box_control.h"
 #include "studio/editors/action_item.h"
+#include "studio/editors/core/action_tree_model.h"
 #include "studio/services/zelta_document.h"
 
 namespace dlg = corvane::dialogs;
 namespace res = corvane::res;
 using V = CVariablesWindow;
+namespace ed = corvane::editors;
 
 namespace {
 
@@ -91,9 +93,9 @@ const std::vector<UINT> kGroups[] = {
 
 // The action types whose results an ACTIONRESULT tag can read.
 bool HasResults(int type) {
-    return type == 1 || type == 5 || type == 10 || type == 12 || type == 13;
+    return type == ed::kActionSearch || type == ed::kActionDirectDBMS || type == ed::kActionMail ||
+           type == ed::kActionScript || type == ed::kActionExternal;
 }
-constexpr int kAssignType = 16;
 
 CString ComboText(const CComboBox& combo) {
     CString text;
@@ -174,7 +176,7 @@ void CVariablesWindow::FillNameList() {
     if (m_pActionItems != nullptr) {
         for (POSITION pos = m_pActionItems->GetHeadPosition(); pos != nullptr;) {
             const auto* item = static_cast<const CActionItem*>(m_pActionItems->GetNext(pos));
-            if (item != nullptr && item->GetActionType() == kAssignType)
+            if (item != nullptr && item->GetActionType() == ed::kActionAssign)
                 assigns.push_back(dynamic_cast<TAssignSpecification*>(item->GetSpecification()));
         }
     }
