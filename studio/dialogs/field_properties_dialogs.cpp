@@ -42,8 +42,8 @@ const res::DialogItemTemplate kListItems[] = {
     {"BUTTON", L::IDC_NEW, "&New", 221, 79, 50, 14, kTab, 0},
     {"BUTTON", L::IDC_DELETE, "&Delete", 221, 96, 50, 14, kTab, 0},
 };
-const res::DialogTemplate kListTemplate = {0, 0, 278, 121, kDialogStyle, 0, kCaption, kFont, 8,
-                                           kListItems};
+const res::DialogTemplate kListTemplate = {0, 0,        278,   121, kDialogStyle,
+                                           0, kCaption, kFont, 8,   kListItems};
 
 const res::DialogItemTemplate kEditItems[] = {
     {"BUTTON", IDOK, "&OK", 160, 7, 50, 14, kTab | BS_DEFPUSHBUTTON, 0},
@@ -63,8 +63,8 @@ const res::DialogItemTemplate kEditItems[] = {
     {"BUTTON", E::IDC_SCROLLING, "&Scrolling Field", 12, 88, 64, 10, kCheck, 0},
     {"BUTTON", E::IDC_PASSWORD, "&Password Field", 80, 88, 64, 10, kCheck, 0},
 };
-const res::DialogTemplate kEditTemplate = {0, 0, 217, 110, kDialogStyle, 0, kCaption, kFont, 8,
-                                           kEditItems};
+const res::DialogTemplate kEditTemplate = {0, 0,        217,   110, kDialogStyle,
+                                           0, kCaption, kFont, 8,   kEditItems};
 
 const res::DialogItemTemplate kCheckItems[] = {
     {"BUTTON", IDOK, "&OK", 112, 7, 50, 14, kTab | BS_DEFPUSHBUTTON, 0},
@@ -73,8 +73,8 @@ const res::DialogItemTemplate kCheckItems[] = {
     {"EDIT", C::IDC_CHECKED_VALUE, "", 7, 20, 98, 12, kEdit, 0},
     {"BUTTON", C::IDC_INITIALLY_CHECKED, "&Initially Checked", 7, 40, 80, 10, kCheck, 0},
 };
-const res::DialogTemplate kCheckTemplate = {0, 0, 169, 65, kDialogStyle, 0, kCaption, kFont, 8,
-                                            kCheckItems};
+const res::DialogTemplate kCheckTemplate = {0, 0,        169,   65, kDialogStyle,
+                                            0, kCaption, kFont, 8,  kCheckItems};
 
 const res::StringEntry kStrings[] = {
     {L::IDS_UNTITLED_VALUE, "Untitled"},
@@ -165,8 +165,7 @@ BOOL CEditWizardDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CValWizardDlg::OnCommand(wParam, lParam);
 }
 
-void CEditWizardDlg::ShowTextBoxState(BOOL scrolling, BOOL password, BOOL maxLength,
-                                      BOOL height) {
+void CEditWizardDlg::ShowTextBoxState(BOOL scrolling, BOOL password, BOOL maxLength, BOOL height) {
     m_bScrolling = scrolling;
     m_bPassword = password;
     m_scrolling.SetCheck(scrolling ? BST_CHECKED : BST_UNCHECKED);
@@ -291,8 +290,9 @@ void CValueListBox::ShowMenu(CPoint screen, BOOL fromKeyboard) {
                           MF_BYCOMMAND | (haveSelection ? MF_ENABLED : MF_GRAYED));
     popup->EnableMenuItem(corvane::controls::ID_LIST_DELETE,
                           MF_BYCOMMAND | (haveSelection ? MF_ENABLED : MF_GRAYED));
-    popup->EnableMenuItem(CListWizardDlg::ID_VALUE_PASTE,
-                          MF_BYCOMMAND | (dlg::ValueClipboard().IsEmpty() ? MF_GRAYED : MF_ENABLED));
+    popup->EnableMenuItem(
+        CListWizardDlg::ID_VALUE_PASTE,
+        MF_BYCOMMAND | (dlg::ValueClipboard().IsEmpty() ? MF_GRAYED : MF_ENABLED));
     if (fromKeyboard) {
         const std::vector<int> selected = SelectedIndexes();
         CRect rect;
@@ -502,9 +502,8 @@ void CListWizardDlg::ClearCurrent() {
 }
 
 void CListWizardDlg::OnDelete() {
-    if (!ControlHeld() &&
-        MessageBox(LoadText(IDS_DELETE_VALUES), LoadText(IDS_STUDIO_NAME),
-                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!ControlHeld() && MessageBox(LoadText(IDS_DELETE_VALUES), LoadText(IDS_STUDIO_NAME),
+                                     MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const int current = m_nCurrent;
     ClearCurrent();

@@ -19,19 +19,19 @@ const res::DialogItemTemplate kGotoItems[] = {
     {"EDIT", CGotoLineDialog::IDC_LINE, "", 76, 7, 45, 12,
      kTab | WS_BORDER | ES_AUTOHSCROLL | ES_NUMBER, 0},
 };
-const res::DialogTemplate kGotoTemplate = {0, 0, 186, 45, kDialogStyle, 0, "Goto",
-                                           "MS Shell Dlg", 8, kGotoItems};
+const res::DialogTemplate kGotoTemplate = {
+    0, 0, 186, 45, kDialogStyle, 0, "Goto", "MS Shell Dlg", 8, kGotoItems};
 
 const res::DialogItemTemplate kHelpItems[] = {
     {"BUTTON", IDOK, "OK", 213, 7, 50, 14, kTab | BS_DEFPUSHBUTTON, 0},
     {"BUTTON", IDCANCEL, "Cancel", 213, 24, 50, 14, kTab, 0},
     {"EDIT", CHelpInfoDialog::IDC_EXPLANATION, "", 7, 7, 199, 100,
      kTab | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0},
-    {"BUTTON", CHelpInfoDialog::IDC_DONT_SHOW, "Don't show me this dialog again.", 7, 112, 199,
-     10, kTab | BS_AUTOCHECKBOX, 0},
+    {"BUTTON", CHelpInfoDialog::IDC_DONT_SHOW, "Don't show me this dialog again.", 7, 112, 199, 10,
+     kTab | BS_AUTOCHECKBOX, 0},
 };
-const res::DialogTemplate kHelpTemplate = {0, 0, 270, 129, kDialogStyle, 0, "Help Information",
-                                           "MS Sans Serif", 8, kHelpItems};
+const res::DialogTemplate kHelpTemplate = {
+    0, 0, 270, 129, kDialogStyle, 0, "Help Information", "MS Sans Serif", 8, kHelpItems};
 
 }  // namespace
 

@@ -70,14 +70,14 @@ const res::DialogItemTemplate kItems[] = {
     {"BUTTON", IDOK, "&Insert", 94, 152, 50, 14, kTab | BS_DEFPUSHBUTTON, 0},
     {"BUTTON", IDCANCEL, "&Cancel", 148, 152, 50, 14, kTab, 0},
 };
-const res::DialogTemplate kTemplate = {0, 0, 205, 173, kDialogStyle, 0, "Insert Meta Tag",
-                                       "MS Sans Serif", 8, kItems};
+const res::DialogTemplate kTemplate = {
+    0, 0, 205, 173, kDialogStyle, 0, "Insert Meta Tag", "MS Sans Serif", 8, kItems};
 
 constexpr const char* kCategories[] = {"Form Field or URL Argument", "Variable",
                                        "Current Date or Time", "Request Parameter",
                                        "Action Result Item"};
-constexpr const char* kScopes[] = {"Default", "Request", "User",  "Cookie",
-                                   "Application", "Domain", "System"};
+constexpr const char* kScopes[] = {"Default",     "Request", "User",  "Cookie",
+                                   "Application", "Domain",  "System"};
 
 // The controls of each category, in the order of the categories.
 const std::vector<UINT> kGroups[] = {
@@ -150,7 +150,8 @@ BOOL CVariablesWindow::OnInitDialog() {
         }
         if (!m_pActionItems->IsEmpty()) {
             const auto* first = static_cast<const CActionItem*>(m_pActionItems->GetHead());
-            CZeltaActionDocument* document = first != nullptr ? first->GetActionDocument() : nullptr;
+            CZeltaActionDocument* document =
+                first != nullptr ? first->GetActionDocument() : nullptr;
             if (document != nullptr && document->IsZcfDocument()) {
                 m_scope.InsertString(1, "Method");
                 m_scope.InsertString(2, "Instance");

@@ -13,23 +13,17 @@ namespace corvane::dialogs {
 namespace {
 
 constexpr RequestParameter kParameters[] = {
-    {"Client Name", "CGIPARAM USERNAME"},
-    {"Client Domain", "CGIPARAM CLIENT_ADDRESS"},
-    {"Client IP Address", "CGIPARAM CLIENT_IP"},
-    {"Client Browser", "CGIPARAM USER_AGENT"},
-    {"Server Address", "CGIPARAM SERVER_NAME"},
-    {"Server Port", "CGIPARAM SERVER_PORT"},
-    {"Referer Page URL", "CGIPARAM REFERER"},
-    {"Method", "CGIPARAM METHOD"},
-    {"Content Type", "CGIPARAM CONTENT_TYPE"},
-    {"Search Arguments", "CGIPARAM HTTP_SEARCH_ARGS"},
-    {"Path Arguments", "CGIPARAM PATH_ARGS"},
-    {"Post Arguments", "CGIPARAM POST_ARGS"},
+    {"Client Name", "CGIPARAM USERNAME"},        {"Client Domain", "CGIPARAM CLIENT_ADDRESS"},
+    {"Client IP Address", "CGIPARAM CLIENT_IP"}, {"Client Browser", "CGIPARAM USER_AGENT"},
+    {"Server Address", "CGIPARAM SERVER_NAME"},  {"Server Port", "CGIPARAM SERVER_PORT"},
+    {"Referer Page URL", "CGIPARAM REFERER"},    {"Method", "CGIPARAM METHOD"},
+    {"Content Type", "CGIPARAM CONTENT_TYPE"},   {"Search Arguments", "CGIPARAM HTTP_SEARCH_ARGS"},
+    {"Path Arguments", "CGIPARAM PATH_ARGS"},    {"Post Arguments", "CGIPARAM POST_ARGS"},
     {"Script Name", "CGIPARAM SCRIPT_NAME"},
 };
 
 constexpr const char* kDatePatterns[] = {
-    "%m/%d/%Y", "%d/%m/%Y", "%m/%d/%y", "%d/%m/%y", "%d %B %Y",  "%A, %B %d, %Y", "%m-%d-%Y",
+    "%m/%d/%Y", "%d/%m/%Y", "%m/%d/%y", "%d/%m/%y", "%d %B %Y", "%A, %B %d, %Y", "%m-%d-%Y",
     "%m-%d-%y", "%d-%m-%Y", "%d-%m-%y", "%d-%b-%Y", "%d-%b-%y", "%Y-%m-%d",      "%y-%m-%d",
 };
 constexpr const char* kTimePatterns[] = {"%I:%M:%S %p", "%I:%M %p", "%H:%M:%S", "%H:%M"};

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gui_test_env.h"
@@ -117,8 +117,8 @@ TEST_F(MetaTagDialog, CategoriesShowTheirOwnControls) {
         }
         // Without an action list: no Method or Instance scope, only resultSet, no actions.
         EXPECT_EQ(Entries(dialog.m_scope),
-                  (std::vector<std::string>{"Default", "Request", "User", "Cookie",
-                                            "Application", "Domain", "System"}));
+                  (std::vector<std::string>{"Default", "Request", "User", "Cookie", "Application",
+                                            "Domain", "System"}));
         EXPECT_EQ(Entries(dialog.m_variable), (std::vector<std::string>{"resultSet"}));
         EXPECT_FALSE(Enabled(dialog, V::IDC_ACTION));
         EXPECT_FALSE(Enabled(dialog, V::IDC_ITEM));
@@ -180,8 +180,7 @@ TEST_F(MetaTagDialog, ParametersSortedAndDoubleClickInserts) {
         EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << shown.front();
         EXPECT_EQ(dialog.m_parameters.GetCurSel(), 0);
         EXPECT_EQ(shown.front(), "Client Browser");
-        dialog.m_parameters.SetCurSel(
-            dialog.m_parameters.FindStringExact(-1, "Client IP Address"));
+        dialog.m_parameters.SetCurSel(dialog.m_parameters.FindStringExact(-1, "Client IP Address"));
         Notify(dialog, V::IDC_PARAMETERS, LBN_DBLCLK);
         EXPECT_TRUE(dialog.IsEnded());
         return IDOK;
@@ -198,11 +197,10 @@ TEST_F(MetaTagOverFile, OffersTheAssignedNamesAndTheResultActions) {
     CPtrList* items = window->GetActionItemList();
     ASSERT_NE(items, nullptr);
     const auto [result, tag] = RunDialog(items, [](V& dialog) {
-        EXPECT_EQ(Entries(dialog.m_variable),
-                  (std::vector<std::string>{"pageSize", "resultSet"}));
+        EXPECT_EQ(Entries(dialog.m_variable), (std::vector<std::string>{"pageSize", "resultSet"}));
         EXPECT_EQ(Entries(dialog.m_action),
-                  (std::vector<std::string>{"FindProducts", "CountRows", "SendReport",
-                                            "PageScript", "RunCommand", "CallLibrary", "RunJava"}))
+                  (std::vector<std::string>{"FindProducts", "CountRows", "SendReport", "PageScript",
+                                            "RunCommand", "CallLibrary", "RunJava"}))
             << "search, direct DBMS, mail, script and external (Java among them) actions";
         EXPECT_EQ(Entries(dialog.m_scope).size(), 7u) << "an application file has no methods";
         ChooseCategory(dialog, 4);

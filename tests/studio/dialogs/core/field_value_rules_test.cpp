@@ -47,7 +47,8 @@ TEST(ValueListLine, CutsNameAndValueAt25Bytes) {
         const char* value;
         const char* line;
     } cases[] = {
-        {"abcdefghijklmnopqrstuvwxyz1234", "0123456789", "abcdefghijklmnopqrstuvwxy...\t0123456789"},
+        {"abcdefghijklmnopqrstuvwxyz1234", "0123456789",
+         "abcdefghijklmnopqrstuvwxy...\t0123456789"},
         {"exactly25charactersxxxxxx", "", "exactly25charactersxxxxxx\t"},
         {"", "v23456789012345678901234567", "\tv234567890123456789012345..."},
     };

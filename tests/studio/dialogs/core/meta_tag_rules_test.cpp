@@ -127,8 +127,7 @@ TEST(MetaTagRules, FormatSamplesMatchCoreutilsDate) {
                 std::string expected;
                 const std::string command = std::string("LC_ALL=") + locale + " date -d @" +
                                             std::to_string(moment) + " " +
-                                            corvane::test::Quoted(std::string("+") +
-                                                                      patterns[i]);
+                                            corvane::test::Quoted(std::string("+") + patterns[i]);
                 ASSERT_EQ(corvane::test::RunCommand(command, &expected), 0) << command;
                 expected.pop_back();  // date's newline
                 EXPECT_EQ(Str(entries[i + 1]), std::string(patterns[i]) + " (" + expected + ")")
