@@ -222,7 +222,7 @@ void CVariablesWindow::ShowCategoryControls() {
     }
     const BOOL element = Checked(IDC_ARRAY_ELEMENT);
     const BOOL variables = category == dlg::kMetaVariable;
-    for (UINT id : {IDC_ROW, IDC_COLUMN, IDC_ROW_LABEL, IDC_COLUMN_LABEL})
+    for (UINT id : {IDC_ROW, IDC_COLUMN})
         GetDlgItem(id)->EnableWindow(variables && element);
     const BOOL actions = category == dlg::kMetaResult && m_action.GetCount() > 0;
     m_action.EnableWindow(actions);
