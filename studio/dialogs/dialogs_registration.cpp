@@ -9,10 +9,13 @@
 #include "studio/dialogs/data_source_definition_dialogs.h"
 #include "studio/dialogs/data_source_dialogs.h"
 #include "studio/dialogs/data_source_pages.h"
+#include "studio/dialogs/field_properties_dialogs.h"
 #include "studio/dialogs/file_pages.h"
 #include "studio/dialogs/find_dialog.h"
 #include "studio/dialogs/font_color_dialog.h"
 #include "studio/dialogs/frame_set_dialogs.h"
+#include "studio/dialogs/goto_dialogs.h"
+#include "studio/dialogs/meta_tag_dialog.h"
 #include "studio/dialogs/method_page.h"
 #include "studio/dialogs/object_pages.h"
 #include "studio/dialogs/project_pages.h"
@@ -97,6 +100,10 @@ void RegisterDialogs() {
     RegisterPage<CPropertyFolderItemPage>(kPageFolderGeneral);
     RegisterPage<CPropertyRootItemPage>(kPageRootGeneral);
     RegisterPage<CPropertyProjectAdvPage>(kPageProjectAdvanced);
+    corvane::shell::Services().runFieldProperties = &RunFieldProperties;
+    corvane::shell::Services().runGotoLine = &RunGotoLine;
+    corvane::shell::Services().runHelpInfo = &RunHelpInfo;
+    corvane::shell::Services().createMetaTagDialog = &CreateMetaTagDialog;
     corvane::shell::Services().createFindDialog =
         [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
         auto* pDialog = new CFindDialog(parent);

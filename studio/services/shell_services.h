@@ -41,6 +41,7 @@ struct MSG;
 
 namespace corvane::controls {
 class ICustomColumnTextDialog;
+class IMetaTagDialog;
 }
 
 // Page kinds of the HTML page windows of an action.
@@ -594,6 +595,10 @@ struct ShellServices {
     std::function<BOOL(CWnd* parent)> runOptions;
     // "Help Information" for a help page; the dialog's result, and its don't-show-again box.
     std::function<int(LPCSTR pagePath, CWnd* parent, BOOL* dontShowAgain)> runHelpInfo;
+    // "Goto" of the text views; TRUE with the line number the user entered.
+    std::function<BOOL(CWnd* parent, int* line)> runGotoLine;
+    // A new Insert Meta Tag dialog without a parent; null when none is linked in.
+    std::function<std::unique_ptr<corvane::controls::IMetaTagDialog>()> createMetaTagDialog;
     // The HTML tools' dialogs; TRUE with the HTML built when the user chose OK.
     std::function<BOOL(HtmlToolDialog kind, int layout, CString* html)> runHtmlToolDialog;
     // The tables of a query that take part in no join.

@@ -51,7 +51,8 @@ public:
     }
     // The Insert Meta Tag dialog comes with the dialogs' library.
     std::unique_ptr<corvane::controls::IMetaTagDialog> CreateMetaTagDialog() override {
-        return nullptr;
+        const auto& create = corvane::shell::Services().createMetaTagDialog;
+        return create ? create() : nullptr;
     }
 
 private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/edit_control.h"
 #include "platform/win32/list_box_control.h"
 #include "platform/win32/progress_control.h"
 #include "platform/win32/resources.h"
@@ -36,6 +37,7 @@ constexpr UINT IDC_LOGIN_PASSWORD = 1462;
 constexpr UINT IDC_LOGIN_REMEMBER = 1463;
 constexpr UINT IDC_REPLACE_APPLY_ALL = 1774;
 constexpr UINT IDC_REPLACE_QUESTION = 1776;
+constexpr UINT IDC_REPLACE_ICON = 1836;
 constexpr UINT kReplaceNo = 2;
 
 const corvane::res::DialogItemTemplate kChooseItems[] = {
@@ -107,8 +109,9 @@ const corvane::res::DialogTemplate kLoginTemplate = {0, 0,       234,     75, kD
                                                      0, "Login", nullptr, 0,  kLoginItems};
 
 const corvane::res::DialogItemTemplate kReplaceItems[] = {
+    {"STATIC", IDC_REPLACE_ICON, "", 7, 7, 20, 20, kChild | SS_ICON, 0},
     {"STATIC", IDC_REPLACE_QUESTION,
-     "The file you are downloading already exists.  Do you want to replace it?", 7, 7, 220, 20,
+     "The file you are downloading already exists.  Do you want to replace it?", 34, 7, 193, 20,
      kChild | SS_LEFT, 0},
     {"BUTTON", IDC_REPLACE_APPLY_ALL, "&Apply to all", 7, 31, 100, 10, kTab | BS_AUTOCHECKBOX, 0},
     {"BUTTON", IDOK, "&Yes", 121, 46, 50, 14, kTab | BS_DEFPUSHBUTTON, 0},
@@ -153,6 +156,9 @@ public:
     }
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
+        if (CWnd* icon = GetDlgItem(IDC_REPLACE_ICON))
+            icon->SendMessage(STM_SETICON,
+                              reinterpret_cast<WPARAM>(::LoadIcon(nullptr, IDI_EXCLAMATION)), 0);
         if (!m_fields.question.IsEmpty())
             SetDlgItemText(IDC_REPLACE_QUESTION, m_fields.question);
         if (m_fields.defaultButton != 0) {

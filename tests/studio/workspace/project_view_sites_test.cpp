@@ -15,6 +15,7 @@
 #include "platform/afx/dialog.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/list_box_control.h"
+#include "platform/win32/edit_control.h"
 #include "platform/win32/window_api.h"
 #include "project_view_fixture.h"
 #include "site_test_support.h"
@@ -271,6 +272,9 @@ TEST_P(ProjectViewSitesTransfer, DeployMirrorsTheProjectAndDownloadBringsTheSite
     corvane::test::WriteAll(served + "/www/css/site.css", "body { margin: 2em }\n");
     corvane::test::WriteAll(served + "/www/news/today.txt", "news\n");
     corvane::afx::ExpectDialog(IDD_REPLACE_FILE, [](CDialog& dialog) {
+        // The prompt shows the warning icon beside its question.
+        CWnd* icon = dialog.GetDlgItem(1836);
+        EXPECT_TRUE(icon != nullptr && icon->SendMessage(STM_GETICON) != 0);
         dialog.CheckDlgButton(1774, BST_CHECKED);
         return IDOK;
     });
