@@ -13,6 +13,7 @@
 #include "studio/dialogs/font_color_dialog.h"
 #include "studio/dialogs/method_page.h"
 #include "studio/dialogs/object_pages.h"
+#include "studio/dialogs/options_dialog.h"
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
 #include "studio/dialogs/site_dialogs.h"
@@ -75,6 +76,8 @@ void RegisterDialogs() {
     RegisterPage<CPropertySiteGeneralPage>(kPageSite);
     RegisterPage<CPropertyObjectGeneralPage>(kPageObjectGeneral);
     RegisterPage<CPropertyObjectDetailsPage>(kPageObjectDetails);
+    RegisterOptionsStrings();
+    corvane::shell::Services().runOptions = &RunOptions;
     corvane::shell::Services().createFindDialog =
         [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
         auto* pDialog = new CFindDialog(parent);
