@@ -225,9 +225,12 @@ void COptionsBuildPage::DoDataExchange(CDataExchange* pDX) {
 
 void COptionsBuildPage::LoadOptions() {
     CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
+    // Reading alone leaves a missing key missing.
+    const bool exists = profile.OpenExisting(kBuildSection);
     for (const dlg::BuildSwitchValue& value : dlg::BuildSwitchValues()) {
         DWORD stored = value.defaultValue;
-        profile.GetDword(kBuildSection, value.name, value.defaultValue, &stored);
+        if (exists)
+            profile.GetDword(kBuildSection, value.name, value.defaultValue, &stored);
         m_switches[value.which] = dlg::SwitchChecked(stored) ? 1 : 0;
     }
     m_bLoaded = TRUE;

@@ -70,11 +70,16 @@ void COptionsSrcCtrlPage::LoadOptions() {
     m_strDefaultProvider.Empty();
     m_strDefaultUser.Empty();
     CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
-    profile.GetString(kSection, "Default Provider", "", m_strDefaultProvider);
-    profile.GetString(kSection, "Default Username", "", m_strDefaultUser);
+    // Reading alone leaves a missing key missing.
+    const bool stored = profile.OpenExisting(kSection);
+    if (stored) {
+        profile.GetString(kSection, "Default Provider", "", m_strDefaultProvider);
+        profile.GetString(kSection, "Default Username", "", m_strDefaultUser);
+    }
     auto number = [&](const char* name, DWORD fallback) {
         DWORD value = fallback;
-        profile.GetDword(kSection, name, fallback, &value);
+        if (stored)
+            profile.GetDword(kSection, name, fallback, &value);
         return static_cast<int>(value);
     };
     m_bPromptOnInsert = number("Prompt On Insert", 1);

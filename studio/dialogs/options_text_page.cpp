@@ -91,7 +91,14 @@ void COptionsTextPage::DoDataExchange(CDataExchange* pDX) {
 }
 
 void COptionsTextPage::LoadOptions() {
+    m_bLoaded = TRUE;
     CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
+    // Reading alone leaves a missing key missing; the construction values stand.
+    if (!profile.OpenExisting(kSection)) {
+        for (CSyntaxColorInfo& info : m_classes)
+            info.UpdateFont();
+        return;
+    }
     auto number = [&](const char* name, int& member) {
         DWORD value = static_cast<DWORD>(member);
         profile.GetDword(kSection, name, value, &value);
@@ -118,7 +125,6 @@ void COptionsTextPage::LoadOptions() {
     number("FontSize", m_nFontSize);
     number("AutoIndent", m_bAutoIndent);
     number("TabSize", m_nTabSize);
-    m_bLoaded = TRUE;
 }
 
 BOOL COptionsTextPage::SaveOptions() {
