@@ -10,6 +10,9 @@
 #include <QImage>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +25,8 @@
 #include "studio/services/shell_services.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
+#include "support/child_process.h"
+#include "support/corvane_home.h"
 
 namespace dlg = corvane::dialogs;
 namespace modal = corvane::modal;
@@ -264,5 +269,58 @@ TEST_F(OptionsTextPage, TabSizeIsBroughtIntoRangeWithAMessage) {
             }));
         EXPECT_EQ(Stored("TabSize"), c.stored) << c.typed;
         EXPECT_TRUE(modal::VerifyAndClear()) << c.typed;
+    }
+}
+
+// With fewer than three faces nothing is selected. The faces are enumerated once per process, so
+// each count runs in a child process whose fontconfig sees only the fonts of its own folder.
+TEST_F(OptionsTextPage, FewerThanThreeFacesLeaveTheFontListUnselected) {
+    if (const char* expected = std::getenv("CORVANE_TEST_FACES")) {
+        EXPECT_FALSE(RunText([&](T& page) {
+            auto* fonts = static_cast<CComboBox*>(page.GetDlgItem(T::IDC_FONT));
+            EXPECT_EQ(fonts->GetCount(), std::atoi(expected));
+            EXPECT_EQ(fonts->GetCurSel(), -1);
+            return IDCANCEL;
+        }));
+        return;
+    }
+    // One file of each of two monospaced families.
+    std::vector<std::string> files;
+    std::vector<std::string> families;
+    if (FILE* pipe = popen("fc-list :spacing=mono family file", "r")) {
+        char line[1024];
+        while (fgets(line, sizeof(line), pipe) != nullptr && files.size() < 2) {
+            const std::string text(line);
+            const size_t colon = text.find(": ");
+            if (colon == std::string::npos)
+                continue;
+            const std::string family = text.substr(colon + 2, text.find_first_of(",\n", colon + 2) -
+                                                                   colon - 2);
+            if (std::find(families.begin(), families.end(), family) != families.end())
+                continue;
+            families.push_back(family);
+            files.push_back(text.substr(0, colon));
+        }
+        pclose(pipe);
+    }
+    ASSERT_EQ(files.size(), 2u);
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    for (size_t count : {size_t{0}, size_t{2}}) {
+        const std::string folder = corvane::test::MakeTempDir("fonts");
+        for (size_t i = 0; i < count; ++i)
+            std::filesystem::create_symlink(files[i], folder + "/" + std::to_string(i) + "_" +
+                                                          std::filesystem::path(files[i]).filename().string());
+        const std::string config = folder + "/fonts.conf";
+        ASSERT_TRUE(corvane::test::WriteFile(
+            config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + folder + "</dir><cachedir>" +
+                        folder + "/cache</cachedir></fontconfig>\n"));
+        const corvane::test::Outcome outcome = corvane::test::RunChild(
+            {self, "--gtest_filter=OptionsTextPage.FewerThanThreeFacesLeaveTheFontListUnselected"},
+            corvane::test::Environment::Inherited()
+                .Set("FONTCONFIG_FILE", config)
+                .Set("CORVANE_TEST_FACES", std::to_string(count)));
+        EXPECT_TRUE(outcome.ExitedWith(0)) << count << " faces: " << outcome;
+        EXPECT_NE(outcome.out.find("[  PASSED  ] 1 test"), std::string::npos) << outcome;
     }
 }
