@@ -20,6 +20,7 @@
 #include "studio/dialogs/dialogs_registration.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/workspace/source_control.h"
+#include "support/scc_scripting.h"
 
 namespace modal = corvane::modal;
 using S = COptionsSrcCtrlPage;
@@ -202,4 +203,36 @@ TEST_F(TwoProviders, OfferToAskAndAGoneOneFallsBackToNone) {
             EXPECT_EQ(Stored("Add New Projects"), 0u);
         }
     }
+}
+
+TEST_F(OneProvider, AdvancedOpensTheProviderOptionsAndReportsItsError) {
+    auto* client = dynamic_cast<CSourceControl*>(frame->GetSourceControl());
+    ASSERT_NE(client, nullptr);
+    LONG projectOpen = 0;
+    ASSERT_GE(client->Initialize(corvane::scc::kFolderProviderName, frame, "Corvane Studio",
+                                 &projectOpen, 1),
+              0);
+    // The page's probe of the options command: the provider offers advanced options.
+    corvane::test::ScriptProviderResult(1);
+    EXPECT_FALSE(Run([](CPropertySheet& sheet) {
+        S* page = ShowPage(sheet);
+        if (page == nullptr)
+            return IDCANCEL;
+        CString current;
+        page->GetDlgItemText(S::IDC_CURRENT_PROVIDER, current);
+        EXPECT_NE(current, "<Not Logged In>");
+        EXPECT_FALSE(current.IsEmpty());
+        CWnd* advanced = page->GetDlgItem(S::IDC_ADVANCED);
+        EXPECT_TRUE(advanced->IsWindowEnabled());
+        // The provider's options fail: the user is told, with the stop icon.
+        corvane::test::ScriptProviderResult(-11);
+        modal::ExpectMessageBox("", IDOK);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(S::IDC_ADVANCED, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(advanced->m_hWnd));
+        EXPECT_TRUE(modal::VerifyAndClear());
+        const std::vector<modal::Record> records = modal::Records();
+        EXPECT_TRUE(!records.empty() && (records.back().flags & MB_ICONSTOP) != 0);
+        return IDCANCEL;
+    }));
+    client->Uninitialize(1);
 }
