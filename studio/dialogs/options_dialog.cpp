@@ -26,8 +26,8 @@ using G = COptionsGeneralPage;
 
 const res::DialogItemTemplate kGeneralItems[] = {
     {"BUTTON", kStatic, "Editor options", 7, 4, 152, 62, kGroup, 0},
-    {"BUTTON", G::IDC_BUILT_IN_EDITOR, "&Open text files in projects using Corvane Studio", 13,
-     15, 142, 18, dlg::kCheckBoxStyle | BS_MULTILINE, 0},
+    {"BUTTON", G::IDC_BUILT_IN_EDITOR, "&Open text files in projects using Corvane Studio", 13, 15,
+     142, 18, dlg::kCheckBoxStyle | BS_MULTILINE, 0},
     {"BUTTON", G::IDC_SAVE_TABLE_SETTINGS,
      "Save last-used page format settings in the &Builders and use them as defaults for new "
      "Builders",
@@ -45,8 +45,8 @@ const res::DialogItemTemplate kGeneralItems[] = {
     {"STATIC", kStatic, "&Maximum Tables:", 170, 31, 60, 8, dlg::kLabelStyle, 0},
     {"EDIT", G::IDC_MAX_TABLES, "", 232, 29, 50, 12, kNumber, 0},
     {"BUTTON", kStatic, "Dependencies", 164, 54, 152, 26, kGroup, 0},
-    {"BUTTON", G::IDC_UNRESOLVED_WARN, "&Warn if unresolved", 170, 65, 140, 10,
-     dlg::kCheckBoxStyle, 0},
+    {"BUTTON", G::IDC_UNRESOLVED_WARN, "&Warn if unresolved", 170, 65, 140, 10, dlg::kCheckBoxStyle,
+     0},
     {"BUTTON", kStatic, "View Options", 164, 84, 152, 26, kGroup, 0},
     {"BUTTON", G::IDC_BROWSER_VIEW, "Open zaf and zcf files in &browser view", 170, 95, 140, 10,
      dlg::kCheckBoxStyle, 0},
@@ -191,8 +191,8 @@ void COptionsGeneralPage::LoadOptions() {
 BOOL COptionsGeneralPage::SaveOptions() {
     const CString path = dlg::ConfigurationKeyPath() + "\\" + kGeneralSection;
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.GetString(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.GetString(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
         return FALSE;
     BOOL written = TRUE;
     for (const dlg::GeneralOptionValue& value : dlg::GeneralOptionValues()) {

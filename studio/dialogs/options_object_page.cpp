@@ -28,8 +28,8 @@ using O = COptionsObjectPage;
 
 const res::DialogItemTemplate kObjectItems[] = {
     {"STATIC", kStatic,
-     "This is the list of folders in which Corvane Studio will search for class files", 7, 7,
-     309, 10, dlg::kLabelStyle, 0},
+     "This is the list of folders in which Corvane Studio will search for class files", 7, 7, 309,
+     10, dlg::kLabelStyle, 0},
     {"STATIC", kStatic, "", 7, 20, 309, 137, WS_CHILD | WS_VISIBLE | SS_SUNKEN, 0},
     {"STATIC", 1740, "Directories", 13, 27, 100, 8, dlg::kLabelStyle, 0},
     {"STATIC", O::IDC_TOOLBAR_PLACE, "", 236, 24, 74, 14, WS_CHILD, 0},
@@ -179,9 +179,8 @@ void COptionsObjectPage::ShowPaths() {
 }
 
 void COptionsObjectPage::TakeSelection() {
-    m_paths.selected = m_pathList.GetSafeHwnd() != nullptr
-                           ? m_pathList.GetNextItem(-1, LVNI_SELECTED)
-                           : -1;
+    m_paths.selected =
+        m_pathList.GetSafeHwnd() != nullptr ? m_pathList.GetNextItem(-1, LVNI_SELECTED) : -1;
 }
 
 void COptionsObjectPage::UpdateToolbarButtons() {

@@ -41,8 +41,7 @@ const res::DialogItemTemplate kSourceControlItems[] = {
      WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0},
 };
 const res::DialogTemplate kSourceControlTemplate = {
-    0, 0, 323, 130, dlg::kPageStyle, 0, "Source Control", "MS Sans Serif", 8,
-    kSourceControlItems};
+    0, 0, 323, 130, dlg::kPageStyle, 0, "Source Control", "MS Sans Serif", 8, kSourceControlItems};
 
 CString LoadText(UINT id) {
     const char* text = res::FindString(id);
@@ -100,18 +99,18 @@ BOOL COptionsSrcCtrlPage::SaveOptions() {
     CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
     BOOL written = profile.SetString(kSection, "Default Provider", m_strDefaultProvider);
     written = profile.SetString(kSection, "Default Username", m_strDefaultUser) && written;
-    written = profile.SetDword(kSection, "Prompt On Insert",
-                               static_cast<DWORD>(m_bPromptOnInsert)) &&
-              written;
-    written = profile.SetDword(kSection, "Add New Projects",
-                               static_cast<DWORD>(m_bAddNewProjects)) &&
-              written;
-    written = profile.SetDword(kSection, "Checkout Prompt",
-                               static_cast<DWORD>(m_bCheckoutPrompt)) &&
-              written;
-    written = profile.SetDword(kSection, "Show All Files",
-                               dlg::ShowAllFilesFromIncludeSelected(
-                                   static_cast<DWORD>(m_bOnlySelected))) &&
+    written =
+        profile.SetDword(kSection, "Prompt On Insert", static_cast<DWORD>(m_bPromptOnInsert)) &&
+        written;
+    written =
+        profile.SetDword(kSection, "Add New Projects", static_cast<DWORD>(m_bAddNewProjects)) &&
+        written;
+    written =
+        profile.SetDword(kSection, "Checkout Prompt", static_cast<DWORD>(m_bCheckoutPrompt)) &&
+        written;
+    written = profile.SetDword(
+                  kSection, "Show All Files",
+                  dlg::ShowAllFilesFromIncludeSelected(static_cast<DWORD>(m_bOnlySelected))) &&
               written;
     return written ? TRUE : FALSE;
 }
@@ -155,8 +154,8 @@ void COptionsSrcCtrlPage::DoDataExchange(CDataExchange* pDX) {
 }
 
 void COptionsSrcCtrlPage::UpdateControls() {
-    for (UINT id : {IDC_PROMPT_ON_INSERT, IDC_CHECKOUT_PROMPT, IDC_ONLY_SELECTED, IDC_LOGIN,
-                    IDC_LOGIN_LABEL})
+    for (UINT id :
+         {IDC_PROMPT_ON_INSERT, IDC_CHECKOUT_PROMPT, IDC_ONLY_SELECTED, IDC_LOGIN, IDC_LOGIN_LABEL})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(TRUE);
     BOOL advanced = FALSE;

@@ -166,9 +166,8 @@ BOOL COptionsTextPage::OnInitDialog() {
     m_backgroundList.FillColors(TRUE);
     m_backgroundList.m_crDefault = ::GetSysColor(COLOR_WINDOW);
     m_backgroundList.Invalidate();
-    m_backgroundList.SelectColor(m_crBackground == dlg::kAutomaticBackground
-                                     ? static_cast<COLORREF>(-1)
-                                     : m_crBackground);
+    m_backgroundList.SelectColor(
+        m_crBackground == dlg::kAutomaticBackground ? static_cast<COLORREF>(-1) : m_crBackground);
 
     FillFontList();
 

@@ -26,17 +26,15 @@ constexpr SyntaxClassValue kClasses[] = {
     {kClassHtmlTag, "HTML Tag", "HTMKeywordCRF", "HTMKeywordBold", 0xFF0000},
     {kClassMetaTag, "Meta Tag", "MetaTagKeywordCRF", "MetaTagKeywordBold", 0x008000},
     {kClassAttributeName, "Attribute Name", "AttributeNameCRF", "AttributeNameBold", 0x800080},
-    {kClassAttributeValue, "Attribute Value", "AttributeValueCRF", "AttributeValueBold",
-     0x0000FF},
+    {kClassAttributeValue, "Attribute Value", "AttributeValueCRF", "AttributeValueBold", 0x0000FF},
     {kClassComment, "Comment", "CommentCRF", "CommentBold", 0x808080},
     {kClassUnrecognized, "Unrecognized Meta Tag", "UnrecognizedTagCRF", "UnrecognizedTagBold",
      0xFF00FF},
 };
 
-constexpr SyntaxClass kCategoryOrder[] = {kClassText,          kClassHtmlTag,
-                                          kClassMetaTag,       kClassUnrecognized,
-                                          kClassAttributeName, kClassAttributeValue,
-                                          kClassComment};
+constexpr SyntaxClass kCategoryOrder[] = {
+    kClassText,          kClassHtmlTag,        kClassMetaTag, kClassUnrecognized,
+    kClassAttributeName, kClassAttributeValue, kClassComment};
 
 constexpr const char* kSizes[] = {"8", "9", "10", "11", "12", "14", "16"};
 
@@ -148,9 +146,8 @@ std::vector<ProviderEntry> ProviderEntries(std::span<const CString> providers) {
         entries.push_back({Load(IDS_ASK_FOR_PROVIDER), kProviderAsk});
     std::vector<CString> sorted(providers.begin(), providers.end());
     // The list is sorted as a sorted combo box sorts: ignoring case.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const CString& a, const CString& b) {
-        return a.CompareNoCase(b) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
     for (const CString& name : sorted)
         entries.push_back({name, kProviderNamed});
     return entries;

@@ -83,16 +83,15 @@ public:
             return std::nullopt;
         DWORD value = 0;
         DWORD size = sizeof(value);
-        const LONG result = RegQueryValueExA(key, name, nullptr, nullptr,
-                                             reinterpret_cast<BYTE*>(&value), &size);
+        const LONG result =
+            RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
         RegCloseKey(key);
         if (result != ERROR_SUCCESS)
             return std::nullopt;
         return value;
     }
     static void Store(const char* section, const char* name, DWORD value) {
-        ASSERT_TRUE(
-            CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY).SetDword(section, name, value));
+        ASSERT_TRUE(CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY).SetDword(section, name, value));
     }
     static void MakeKey(const char* section) {
         HKEY key = nullptr;
@@ -148,9 +147,9 @@ TEST_F(OptionsDialog, OkWritesOnlyThePagesThatWereShown) {
     EXPECT_EQ(Stored("BuildOption", "ShowInfo"), std::nullopt);
     EXPECT_EQ(Stored("TextOptions", "TabSize"), 40u);
     HKEY key = nullptr;
-    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath("ObjectPath").GetString(), 0, KEY_READ,
-                            &key),
-              ERROR_SUCCESS);
+    EXPECT_NE(
+        RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath("ObjectPath").GetString(), 0, KEY_READ, &key),
+        ERROR_SUCCESS);
 }
 
 TEST_F(OptionsDialog, GeneralPageStartsFromKeyAndValues) {
@@ -162,14 +161,23 @@ TEST_F(OptionsDialog, GeneralPageStartsFromKeyAndValues) {
         const char* tables;
     };
     const Case cases[] = {
-        {"no key: the construction values", false, {},
-         {G::IDC_BUILT_IN_EDITOR, G::IDC_SHOW_HELP, G::IDC_SHOW_TIPS}, "25"},
-        {"key without values: the per-value defaults", true, {},
+        {"no key: the construction values",
+         false,
+         {},
+         {G::IDC_BUILT_IN_EDITOR, G::IDC_SHOW_HELP, G::IDC_SHOW_TIPS},
+         "25"},
+        {"key without values: the per-value defaults",
+         true,
+         {},
          {G::IDC_BUILT_IN_EDITOR, G::IDC_SAVE_TABLE_SETTINGS, G::IDC_SHOW_HELP, G::IDC_SHOW_TIPS,
           G::IDC_SYSTEM_TABLES, G::IDC_UNRESOLVED_WARN},
          "25"},
-        {"only a stored 1 checks", true,
-         {{"ShowHelpDlg", 2}, {"BrowserView", 1}, {"ShowTipOfDay", 0}, {"NumofTables", 300},
+        {"only a stored 1 checks",
+         true,
+         {{"ShowHelpDlg", 2},
+          {"BrowserView", 1},
+          {"ShowTipOfDay", 0},
+          {"NumofTables", 300},
           {"REG_useBuiltInEditor", 0xFFFFFFFF}},
          {G::IDC_SAVE_TABLE_SETTINGS, G::IDC_SYSTEM_TABLES, G::IDC_UNRESOLVED_WARN,
           G::IDC_BROWSER_VIEW},
@@ -202,14 +210,16 @@ TEST_F(OptionsDialog, GeneralPageStartsFromKeyAndValues) {
 
 TEST_F(OptionsDialog, MaximumTablesOutsideTheRangeKeepsTheUserOnThePage) {
     Store("GeneralOptions", "NumofTables", 0);
-    EXPECT_TRUE(Run([](CPropertySheet& sheet) {
-        CPropertyPage* page = Show(sheet, "General");
-        EXPECT_FALSE(sheet.PressButton(PSBTN_OK) && !::IsWindow(sheet.m_hWnd));
-        EXPECT_TRUE(::IsWindow(sheet.m_hWnd)) << "the range check refuses the 0";
-        page->SetDlgItemText(G::IDC_MAX_TABLES, "40");
-        page->CheckDlgButton(G::IDC_CLOSE_PROGRESS, BST_CHECKED);
-        return IDOK;
-    }, [] { modal::ExpectMessageBox("between 1 and 100000", IDOK); }));
+    EXPECT_TRUE(Run(
+        [](CPropertySheet& sheet) {
+            CPropertyPage* page = Show(sheet, "General");
+            EXPECT_FALSE(sheet.PressButton(PSBTN_OK) && !::IsWindow(sheet.m_hWnd));
+            EXPECT_TRUE(::IsWindow(sheet.m_hWnd)) << "the range check refuses the 0";
+            page->SetDlgItemText(G::IDC_MAX_TABLES, "40");
+            page->CheckDlgButton(G::IDC_CLOSE_PROGRESS, BST_CHECKED);
+            return IDOK;
+        },
+        [] { modal::ExpectMessageBox("between 1 and 100000", IDOK); }));
     EXPECT_EQ(Stored("GeneralOptions", "NumofTables"), 40u);
     EXPECT_EQ(Stored("GeneralOptions", "CloseProgressDlg"), 1u);
 }

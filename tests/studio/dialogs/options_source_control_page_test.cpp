@@ -190,11 +190,10 @@ TEST_F(TwoProviders, OfferToAskAndAGoneOneFallsBackToNone) {
             S* page = ShowPage(sheet);
             if (page == nullptr)
                 return IDCANCEL;
-            EXPECT_EQ(Entries(*page),
-                      (std::vector<std::string>{"[Don't Add New Projects To Source Control]",
-                                                "[Ask Me To Select A Provider When Adding]",
-                                                kSecondProviderName,
-                                                corvane::scc::kFolderProviderName}));
+            EXPECT_EQ(Entries(*page), (std::vector<std::string>{
+                                          "[Don't Add New Projects To Source Control]",
+                                          "[Ask Me To Select A Provider When Adding]",
+                                          kSecondProviderName, corvane::scc::kFolderProviderName}));
             EXPECT_EQ(Selected(*page), c.selected) << c.stored;
             return IDOK;
         }));

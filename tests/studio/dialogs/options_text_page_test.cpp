@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,12 +59,12 @@ protected:
         return corvane::shell::Services().runOptions(nullptr);
     }
     static void Store(const char* name, DWORD value) {
-        ASSERT_TRUE(CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY)
-                        .SetDword("TextOptions", name, value));
+        ASSERT_TRUE(
+            CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY).SetDword("TextOptions", name, value));
     }
     static void StoreText(const char* name, const char* text) {
-        ASSERT_TRUE(CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY)
-                        .SetString("TextOptions", name, text));
+        ASSERT_TRUE(
+            CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY).SetString("TextOptions", name, text));
     }
     static std::optional<DWORD> Stored(const char* name) {
         DWORD value = 0;
@@ -169,7 +169,8 @@ TEST_F(OptionsTextPage, StoredValuesChooseTheirEntries) {
         std::string faceShown;
     };
     const Case cases[] = {
-        {"13 begins no entry", 13, 0x00FFFF, "", "9", "Yellow", COptionsTextPage::FixedPitchFaces()[2]},
+        {"13 begins no entry", 13, 0x00FFFF, "", "9", "Yellow",
+         COptionsTextPage::FixedPitchFaces()[2]},
         {"1 begins \"10\"", 1, 0x01FFFFFF, face.c_str(), "10", "Default", face},
         {"12, face in other case", 12, 0x123456, "<lower>", "12", "<none>", face},
     };
@@ -264,7 +265,8 @@ TEST_F(OptionsTextPage, TabSizeIsBroughtIntoRangeWithAMessage) {
                 if (c.message)
                     modal::ExpectMessageBox(
                         "The tab size must be between 1 and 16.  The tab size has been changed "
-                        "to " + std::to_string(c.stored) + ".",
+                        "to " +
+                            std::to_string(c.stored) + ".",
                         IDOK);
             }));
         EXPECT_EQ(Stored("TabSize"), c.stored) << c.typed;
@@ -294,8 +296,8 @@ TEST_F(OptionsTextPage, FewerThanThreeFacesLeaveTheFontListUnselected) {
             const size_t colon = text.find(": ");
             if (colon == std::string::npos)
                 continue;
-            const std::string family = text.substr(colon + 2, text.find_first_of(",\n", colon + 2) -
-                                                                   colon - 2);
+            const std::string family =
+                text.substr(colon + 2, text.find_first_of(",\n", colon + 2) - colon - 2);
             if (std::find(families.begin(), families.end(), family) != families.end())
                 continue;
             families.push_back(family);
@@ -309,12 +311,13 @@ TEST_F(OptionsTextPage, FewerThanThreeFacesLeaveTheFontListUnselected) {
     for (size_t count : {size_t{0}, size_t{2}}) {
         const std::string folder = corvane::test::MakeTempDir("fonts");
         for (size_t i = 0; i < count; ++i)
-            std::filesystem::create_symlink(files[i], folder + "/" + std::to_string(i) + "_" +
-                                                          std::filesystem::path(files[i]).filename().string());
+            std::filesystem::create_symlink(
+                files[i], folder + "/" + std::to_string(i) + "_" +
+                              std::filesystem::path(files[i]).filename().string());
         const std::string config = folder + "/fonts.conf";
-        ASSERT_TRUE(corvane::test::WriteFile(
-            config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + folder + "</dir><cachedir>" +
-                        folder + "/cache</cachedir></fontconfig>\n"));
+        ASSERT_TRUE(corvane::test::WriteFile(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
+                                                         folder + "</dir><cachedir>" + folder +
+                                                         "/cache</cachedir></fontconfig>\n"));
         const corvane::test::Outcome outcome = corvane::test::RunChild(
             {self, "--gtest_filter=OptionsTextPage.FewerThanThreeFacesLeaveTheFontListUnselected"},
             corvane::test::Environment::Inherited()

@@ -70,8 +70,8 @@ TEST(OptionsRules, GeneralValuesAtConstructionMissingAndStored) {
         names.push_back(value.name);
     EXPECT_EQ(names, (std::vector<std::string>{"IncludeSystemTables", "NumofTables", "ShowHelpDlg",
                                                "REG_useBuiltInEditor", "SaveTableSettings",
-                                               "UnresolvedWarn", "CloseProgressDlg",
-                                               "ShowTipOfDay", "BrowserView"}));
+                                               "UnresolvedWarn", "CloseProgressDlg", "ShowTipOfDay",
+                                               "BrowserView"}));
 }
 
 TEST(OptionsRules, StoredGeneralValues) {
@@ -109,7 +109,8 @@ TEST(OptionsRules, SizeAndFaceChoice) {
     const SizeCase sizeCases[] = {
         {"Courier New", 12, 4}, {"Courier New", 13, 1},  // no entry begins with "13"
         {"Courier New", 1, 2},                           // "10" begins with "1"
-        {"Courier New", 0, 1},  {"", 14, 1},  {"Courier New", 16, 6},
+        {"Courier New", 0, 1},  {"", 14, 1},
+        {"Courier New", 16, 6},
     };
     for (const SizeCase& c : sizeCases)
         EXPECT_EQ(dlg::ChooseSizeEntry(sizes, c.name, c.size), c.entry) << c.name << c.size;
@@ -122,8 +123,8 @@ TEST(OptionsRules, SizeAndFaceChoice) {
         int entry;
     };
     const FaceCase faceCases[] = {
-        {&three, "Courier New", 2},     {&three, "freemono", 1}, {&three, "", 2},
-        {&two, "Courier New", -1},      {&two, "nimbus mono ps", 1},
+        {&three, "Courier New", 2}, {&three, "freemono", 1},     {&three, "", 2},
+        {&two, "Courier New", -1},  {&two, "nimbus mono ps", 1},
     };
     for (const FaceCase& c : faceCases)
         EXPECT_EQ(dlg::ChooseFaceEntry(*c.faces, c.name), c.entry) << c.name;
@@ -153,14 +154,11 @@ TEST(OptionsRules, ProviderEntriesAndChoice) {
     };
     const Case cases[] = {
         {&oneEntries, "", 1, 0},  // no "Ask" entry with one provider
-        {&twoEntries, "", 1, 1},
-        {&twoEntries, "", 0, 0},
-        {&twoEntries, "zeta", 1, 3},
-        {&twoEntries, "Gone Provider", 1, 0},
+        {&twoEntries, "", 1, 1},     {&twoEntries, "", 0, 0},
+        {&twoEntries, "zeta", 1, 3}, {&twoEntries, "Gone Provider", 1, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(dlg::ChooseProviderEntry(*c.entries, c.stored, c.addNew), c.selected)
-            << c.stored;
+        EXPECT_EQ(dlg::ChooseProviderEntry(*c.entries, c.stored, c.addNew), c.selected) << c.stored;
 
     struct Stored {
         int selected;
