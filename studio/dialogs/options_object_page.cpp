@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +13,7 @@
 #include "platform/sec/sec_dir_select_dlg.h"
 #include "platform/win32/encoded_image.h"
 #include "platform/win32/list_view_control.h"
+#include "platform/win32/tool_tips_control.h"
 #include "studio/dialogs/page_templates.h"
 #include "studio/services/application_services.h"
 #include "studio/workspace/core/object_container.h"
@@ -256,6 +258,14 @@ BOOL COptionsObjectPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL COptionsObjectPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    // The toolbar's tips: each button's string shares its command id.
+    if (header != nullptr && header->code == TTN_NEEDTEXT && header->idFrom >= ID_INSERT_PATH &&
+        header->idFrom <= ID_PATH_DOWN) {
+        auto* tip = reinterpret_cast<TOOLTIPTEXTA*>(lParam);
+        std::snprintf(tip->szText, sizeof tip->szText, "%s",
+                      LoadText(static_cast<UINT>(header->idFrom)).GetString());
+        return TRUE;
+    }
     if (header == nullptr || header->idFrom != IDC_PATHS)
         return COptionsPage::OnNotify(wParam, lParam, pResult);
     if (header->code == NM_CLICK || header->code == LVN_ITEMCHANGED) {

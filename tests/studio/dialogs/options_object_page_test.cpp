@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -118,6 +120,26 @@ TEST_F(OptionsObjectPage, ToolbarFollowsTheSelection) {
     EXPECT_FALSE(RunObjects([](O& page) {
         EXPECT_TRUE(Listed(page).empty());
         EXPECT_EQ(Buttons(page), (std::vector<bool>{false, false, false}));
+        const std::pair<UINT, const char*> tips[] = {
+            {O::ID_INSERT_PATH, "Insert a path"},
+            {O::ID_REMOVE_PATH, "Remove selected path"},
+            {O::ID_PATH_UP, "Move selected path up in priority"},
+            {O::ID_PATH_DOWN, "Move selected path down in priority"}};
+        for (const auto& [command, text] : tips) {
+            CRect rect;
+            page.ToolBar().GetItemRect(page.ToolBar().CommandToIndex(command), &rect);
+            QWidget* button =
+                page.ToolBar().GetWidget()->childAt(rect.CenterPoint().x, rect.CenterPoint().y);
+            if (button == nullptr) {
+                ADD_FAILURE() << "no button " << command;
+                continue;
+            }
+            QHelpEvent help(QEvent::ToolTip, button->rect().center(),
+                            button->mapToGlobal(button->rect().center()));
+            QApplication::sendEvent(button, &help);
+            EXPECT_EQ(QToolTip::text().toStdString(), text);
+            QToolTip::hideText();
+        }
         return IDCANCEL;
     }));
     StorePaths({Folder("a"), Folder("b"), Folder("c")});
