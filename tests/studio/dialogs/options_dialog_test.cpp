@@ -263,19 +263,22 @@ TEST_F(OptionsDialog, ConfirmingUnchangedValuesLeavesTheHiveFileAsItWas) {
 }
 
 TEST_F(OptionsDialog, PagesThatCannotBeWrittenAreNamedAndTheOthersStillSaved) {
-    // The General page fails first; the Compile page after it is still tried.
+    // The General page fails first; the Compile and Objects pages after it are still tried.
+    ASSERT_TRUE(CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY)
+                    .SetString("ObjectPath", "Path1", corvane::test::Home().c_str()));
     bool ran = false;
     {
         corvane::test::UnwritableFolder folder(corvane::ConfigDir() + "/registry");
         EXPECT_TRUE(Run(
             [&](CPropertySheet& sheet) {
                 Show(sheet, "Compile");
+                Show(sheet, "Objects");
                 ran = true;
                 return IDOK;
             },
             [] {
-                modal::ExpectMessageBox("The options of General, Compile could not be saved.",
-                                        IDOK);
+                modal::ExpectMessageBox(
+                    "The options of General, Compile, Objects could not be saved.", IDOK);
             }));
     }
     EXPECT_TRUE(ran);
