@@ -10,6 +10,8 @@ packages=(
   libcurl4-openssl-dev libsqlite3-dev libgtest-dev libbenchmark-dev libssl-dev default-jdk-headless
   # the library-call data source passes a run-time number of texts through libffi
   libffi-dev
+  # the fixed-pitch faces of the editor font pickers
+  libfontconfig-dev
   # the item views' file-type pictures: the MIME type of a file and its theme icon
   shared-mime-info adwaita-icon-theme
 )
@@ -38,6 +40,8 @@ test_packages=(
   desktop-file-utils xdg-utils
   # the studio under a real X server with a window manager, driven by keys, clicks and screenshots
   xvfb openbox xdotool x11-utils x11-apps
+  # the Text options' face list is checked against fc-list, with a third monospaced face
+  fontconfig fonts-freefont-ttf
 )
 
 case "${1:-build}" in

@@ -12,6 +12,8 @@
 // mnemonic (Alt and its underlined letter) moves the focus to the next control that takes it, as
 // a dialog does for the label before an edit.
 //
+// A check box with BS_MULTILINE wraps its text at its width, as Windows draws it.
+//
 // GUI thread only.
 
 #include <QCheckBox>
@@ -22,7 +24,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPainter>
 #include <QShortcut>
+#include <QStyleOptionButton>
 
 #include "platform/core/codepage.h"
 #include "platform/win32/edit_control.h"
@@ -144,12 +148,41 @@ void OnClicked(HWND hwnd) {
     NotifyParentCommand(hwnd, BN_CLICKED);
 }
 
+// BS_MULTILINE: the text wraps within the box's width; a click anywhere on it toggles.
+class WrappingCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect indicator =
+            style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        QStyleOptionButton box = option;
+        box.rect = indicator;
+        box.rect.moveTop((height() - indicator.height()) / 2);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
+        const int left = indicator.right() + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::WindowText));
+        painter.drawText(QRect(left, 0, width() - left, height()),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap | Qt::TextShowMnemonic,
+                         text());
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 QWidget* CreateButton(const CREATESTRUCT& cs, QWidget* parent) {
     const UINT type = TypeOf(static_cast<DWORD>(cs.style));
     if (type == BS_GROUPBOX)
         return new QGroupBox(parent);
-    if (IsCheckBox(type))
+    if (IsCheckBox(type)) {
+        if (cs.style & BS_MULTILINE)
+            return new WrappingCheckBox(parent);
         return new QCheckBox(parent);
+    }
     if (IsRadio(type)) {
         auto* radio = new QRadioButton(parent);
         radio->setAutoExclusive(false);  // groups are the dialog's WS_GROUP runs

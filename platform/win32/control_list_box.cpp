@@ -596,6 +596,9 @@ void ListBoxWidget::paintEvent(QPaintEvent* event) {
         const HDC dc = scope.dc();
         const HWND parent = ::GetParent(hwnd);
         HBRUSH brush = nullptr;
+        // The colours the parent sets for the control serve every item, as on Windows.
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         if (parent != nullptr)
             brush = reinterpret_cast<HBRUSH>(::SendMessage(parent, WM_CTLCOLORLISTBOX,
                                                            reinterpret_cast<WPARAM>(dc),
@@ -604,6 +607,8 @@ void ListBoxWidget::paintEvent(QPaintEvent* event) {
             return;
         const RECT client{0, 0, viewport()->width(), h};
         FillRect(dc, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_WINDOW));
+        const COLORREF itemText = GetTextColor(dc);
+        const COLORREF itemBk = GetBkColor(dc);
         for (int i = st->model.TopIndex(); i < st->model.Count(); ++i) {
             const RECT rc = ItemRect(st, i);
             if (rc.top >= h)
@@ -625,8 +630,8 @@ void ListBoxWidget::paintEvent(QPaintEvent* event) {
             dis.itemData = st->model.Item(i).data;
             if (st->font != nullptr)
                 SelectObject(dc, st->font);
-            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            SetTextColor(dc, itemText);
+            SetBkColor(dc, itemBk);
             if (parent != nullptr)
                 ::SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(rec->id),
                               reinterpret_cast<LPARAM>(&dis));

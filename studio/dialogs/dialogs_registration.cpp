@@ -18,6 +18,7 @@
 #include "studio/dialogs/meta_tag_dialog.h"
 #include "studio/dialogs/method_page.h"
 #include "studio/dialogs/object_pages.h"
+#include "studio/dialogs/options_dialog.h"
 #include "studio/dialogs/project_pages.h"
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
@@ -104,6 +105,8 @@ void RegisterDialogs() {
     corvane::shell::Services().runGotoLine = &RunGotoLine;
     corvane::shell::Services().runHelpInfo = &RunHelpInfo;
     corvane::shell::Services().createMetaTagDialog = &CreateMetaTagDialog;
+    RegisterOptionsStrings();
+    corvane::shell::Services().runOptions = &RunOptions;
     corvane::shell::Services().createFindDialog =
         [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
         auto* pDialog = new CFindDialog(parent);

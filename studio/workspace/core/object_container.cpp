@@ -337,6 +337,9 @@ void CObjectContainer::RemoveAllItems() {
 
 void CObjectContainer::LoadObjectPaths(CStringList& paths) const {
     CRegistryProfile profile(HKEY_CURRENT_USER, kConfigurationKey);
+    // Reading alone leaves a missing key missing.
+    if (!profile.OpenExisting(kObjectPathKey))
+        return;
     // Names first: reading a value while enumerating would disturb the enumeration.
     std::vector<CString> names;
     CString name;
@@ -355,18 +358,33 @@ void CObjectContainer::LoadObjectPaths(CStringList& paths) const {
 
 BOOL CObjectContainer::SaveObjectPaths(const CStringList& paths) {
     CRegistryProfile profile(HKEY_CURRENT_USER, kConfigurationKey);
-    if (!profile.DeleteKey(kObjectPathKey))
-        return FALSE;
-    int number = 0;
+    // The values are written over in place and the rest deleted, rather than the key deleted
+    // and made anew: the same paths saved again leave the store exactly as it was.
+    std::vector<CString> written;
+    BOOL ok = TRUE;
     for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;) {
         const CString& path = paths.GetNext(pos);
         if (path.IsEmpty())
             continue;
         CString valueName;
-        valueName.Format("Path%d", ++number);
-        profile.SetString(kObjectPathKey, valueName, path);
+        valueName.Format("Path%d", static_cast<int>(written.size()) + 1);
+        if (!profile.SetString(kObjectPathKey, valueName, path))
+            ok = FALSE;
+        written.push_back(valueName);
     }
+    std::vector<CString> stale;
+    CString name;
+    if (profile.OpenExisting(kObjectPathKey) && profile.FindFirstValue(kObjectPathKey, name)) {
+        do {
+            if (std::find(written.begin(), written.end(), name) == written.end())
+                stale.push_back(name);
+        } while (profile.FindNext(name));
+    }
+    profile.EndFind();
+    for (const CString& valueName : stale)
+        if (!profile.DeleteValue(kObjectPathKey, valueName))
+            ok = FALSE;
     if (m_objectPathsChanged)
         m_objectPathsChanged();
-    return TRUE;
+    return ok;
 }
