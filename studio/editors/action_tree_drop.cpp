@@ -59,10 +59,6 @@ CPoint UnpackScreenPoint(LPARAM lParam) {
     return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
 }
 
-BOOL IsCtrlDown() {
-    return (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
-}
-
 void BroadcastItem(UINT code, CActionItem* pItem) {
     if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
         pBroadcast->Broadcast(code, reinterpret_cast<LPARAM>(pItem), FALSE);
