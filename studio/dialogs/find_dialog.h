@@ -108,6 +108,7 @@ protected:
     // The action at the index of the actions window's list, or null; the walk announces it as
     // the current item only when it stops there or passes it last (AnnouncePassedAction).
     CActionItem* SelectActionAt(int index);
+    void ForgetListPlace();
     // Announces the action the walk moved to last, so the Properties window shows it.
     void AnnouncePassedAction();
     BOOL SearchFileProperties();

@@ -282,6 +282,7 @@ BOOL CFindDialog::SearchActionsWindow() {
 }
 
 BOOL CFindDialog::SearchTreeActions() {
+    ForgetListPlace();
     if (m_pCurrentItem == nullptr) {
         if (m_nActionIndex < 0) {
             m_engine.SetSubjectText(CText());
@@ -362,6 +363,7 @@ BOOL CFindDialog::SearchCurrentMethod() {
 }
 
 BOOL CFindDialog::SearchActionList(BOOL withFileTexts) {
+    ForgetListPlace();
     CActionsWindow* pWindow = ActionsWindow();
     if (pWindow == nullptr)
         return FALSE;
@@ -413,6 +415,14 @@ BOOL CFindDialog::SearchActionList(BOOL withFileTexts) {
             AnnouncePassedAction();
     }
     return found;
+}
+
+// The list may have changed, or gone and another taken its place, since the last press: its
+// remembered place serves only the steps of one walk.
+void CFindDialog::ForgetListPlace() {
+    m_pCachedList = nullptr;
+    m_nCachedIndex = -1;
+    m_cachedPosition = nullptr;
 }
 
 CActionItem* CFindDialog::SelectActionAt(int index) {

@@ -108,6 +108,11 @@ COptionsDlg::COptionsDlg(UINT captionId, CWnd* parent, UINT selectPage)
 }
 
 COptionsDlg::~COptionsDlg() {
+    if (m_hWnd != nullptr && ::IsWindow(m_hWnd))
+        DestroyWindow();
+    // The base sheet must let go of the pages before they are freed.
+    while (GetPageCount() > 0)
+        RemovePage(GetPageCount() - 1);
     for (POSITION pos = m_pages.GetHeadPosition(); pos != nullptr;)
         delete static_cast<COptionsPage*>(m_pages.GetNext(pos));
     m_pages.RemoveAll();
