@@ -517,22 +517,7 @@ void CFindDialog::OnFindNext() {
         m_pActionsWindow = ActionsWindowOf(m_pTargetDocument);
         m_hActionsWindow = m_pActionsWindow != nullptr ? m_pActionsWindow->GetSafeHwnd() : nullptr;
     }
-    switch (m_nScope) {
-        case dlg::kScopeWindow:
-            SearchCurrentWindow();
-            break;
-        case dlg::kScopeFile:
-            SearchCurrentFile();
-            break;
-        case dlg::kScopeMethod:
-            SearchCurrentMethod();
-            break;
-        case dlg::kScopeProject:
-            SearchProject();
-            break;
-        default:
-            break;
-    }
+    SearchInScope();
     if (m_nStartAtTop != 0 && GetSafeHwnd() != nullptr) {
         m_nStartAtTop = 0;
         UpdateData(FALSE);
@@ -555,4 +540,23 @@ void CFindDialog::ReportFinished() {
     m_nFileIndex = -1;
     if (GetSafeHwnd() != nullptr)
         RefreshTarget();
+}
+
+BOOL CFindDialog::SearchInScope() {
+    switch (m_nScope) {
+        case dlg::kScopeWindow:
+            SearchCurrentWindow();
+            return TRUE;
+        case dlg::kScopeFile:
+            SearchCurrentFile();
+            return TRUE;
+        case dlg::kScopeMethod:
+            SearchCurrentMethod();
+            return TRUE;
+        case dlg::kScopeProject:
+            SearchProject();
+            return TRUE;
+        default:
+            return FALSE;
+    }
 }

@@ -98,6 +98,8 @@ protected:
     BOOL SearchCurrentFile();
     BOOL SearchCurrentMethod();
     void SearchProject();
+    // Runs the search of the chosen scope; FALSE when the scope is none of the four.
+    BOOL SearchInScope();
 
     BOOL SearchEditor();
     BOOL SearchTextView();

@@ -173,23 +173,8 @@ void CReplaceDialog::OnReplace() {
 }
 
 void CReplaceDialog::SearchOn() {
-    switch (m_nScope) {
-        case dlg::kScopeWindow:
-            SearchCurrentWindow();
-            break;
-        case dlg::kScopeFile:
-            SearchCurrentFile();
-            break;
-        case dlg::kScopeMethod:
-            SearchCurrentMethod();
-            break;
-        case dlg::kScopeProject:
-            SearchProject();
-            break;
-        default:
-            m_bFound = FALSE;
-            break;
-    }
+    if (!SearchInScope())
+        m_bFound = FALSE;
     if (!m_bFound && GetSafeHwnd() != nullptr) {
         ReportFinished();
         m_nStartAtTop = 1;
