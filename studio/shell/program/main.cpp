@@ -29,6 +29,7 @@
 #include "studio/shell/help_links.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/studio_windows.h"
+#include "studio/texteditor/texteditor_registration.h"
 
 #ifndef CORVANE_STUDIO_VERSION
 #define CORVANE_STUDIO_VERSION "unknown"
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
         case corvane::dde::StartResult::kAlone:
             break;
     }
+    corvane::texteditor::RegisterTextEditor();
     corvane::shell::RegisterStudioWindows();
     corvane::editors::RegisterActionEditors();
     corvane::dbeditors::RegisterDatabaseEditors();
