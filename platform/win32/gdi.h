@@ -130,6 +130,36 @@ struct LOGPALETTE {
 };
 using LPLOGPALETTE = LOGPALETTE*;
 
+// A device-independent bitmap's header and colour table (SetDIBitsToDevice).
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;  // positive: the rows go bottom-up; negative: top-down
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;  // 0: 2 to the power of biBitCount
+    DWORD biClrImportant;
+};
+
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];  // biClrUsed entries follow in the caller's block
+};
+
+constexpr DWORD BI_RGB = 0;
+constexpr UINT DIB_RGB_COLORS = 0;
+
 struct DRAWTEXTPARAMS {
     UINT cbSize;
     int iTabLength;
@@ -516,6 +546,15 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                 int srcWidth, int srcHeight, DWORD rop);
+
+// Copies the part (xSrc, ySrc, width, height) of an 8-bit uncompressed bitmap with an RGB colour
+// table to (x, y). The bits hold all the picture's rows (startScan 0, scanLines its height),
+// each padded to 4 bytes; the source origin is the picture's lower-left corner for bottom-up
+// rows and its upper-left for top-down ones. The number of rows copied; 0 for anything else
+// (other depths, compression, palette indexes, part of the rows), or an index past the table.
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xSrc, int ySrc,
+                      UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
+                      UINT colorUse);
 
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length);
 inline BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {

@@ -358,3 +358,59 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
     return StretchBlt(dest, x, y, width, height, src, srcX, srcY, width, height, rop);
 }
+
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xSrc, int ySrc,
+                      UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
+                      UINT colorUse) {
+    DeviceContext* d = FindDc(dc);
+    if (!d || !bits || !info || colorUse != DIB_RGB_COLORS) {
+        return 0;
+    }
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const bool bottomUp = h.biHeight > 0;
+    const int64_t picWidth = h.biWidth;
+    const int64_t picHeight = bottomUp ? h.biHeight : -static_cast<int64_t>(h.biHeight);
+    const int64_t colours = h.biClrUsed != 0 ? h.biClrUsed : 256;
+    if (h.biBitCount != 8 || h.biCompression != BI_RGB || picWidth <= 0 || picHeight <= 0 ||
+        colours > 256 || startScan != 0 || scanLines < picHeight || xSrc < 0 || ySrc < 0 ||
+        xSrc + static_cast<int64_t>(width) > picWidth ||
+        ySrc + static_cast<int64_t>(height) > picHeight) {
+        return 0;
+    }
+    const int64_t stride = (picWidth + 3) / 4 * 4;
+    const auto* data = static_cast<const unsigned char*>(bits);
+    // The table runs on past the one entry the structure declares.
+    const RGBQUAD* table = &info->bmiColors[0];
+    // The part's top row in the picture as shown (top-down).
+    const int64_t top = bottomUp ? picHeight - ySrc - static_cast<int64_t>(height) : ySrc;
+    QImage part(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    for (int row = 0; row < part.height(); ++row) {
+        const int64_t shownRow = top + row;
+        const int64_t storedRow = bottomUp ? picHeight - 1 - shownRow : shownRow;
+        const unsigned char* line = data + storedRow * stride + xSrc;
+        auto* out = reinterpret_cast<uint32_t*>(part.scanLine(row));
+        for (int col = 0; col < part.width(); ++col) {
+            if (line[col] >= colours) {
+                return 0;
+            }
+            const RGBQUAD& c = table[line[col]];
+            out[col] = 0xFF000000u | (uint32_t{c.rgbRed} << 16) | (uint32_t{c.rgbGreen} << 8) |
+                       c.rgbBlue;
+        }
+    }
+    const QRect to = ToDevice(d->state, x, y, x + static_cast<int>(width), y + static_cast<int>(height));
+    if (to.isEmpty()) {
+        return static_cast<int>(picHeight);
+    }
+    if (part.size() != to.size()) {
+        part = part.scaled(to.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    Shape shape;
+    shape.kind = ShapeKind::kImage;
+    shape.rect = to;
+    shape.image = part;
+    shape.rop = SRCCOPY;
+    shape.brush = BrushOf(*d);
+    Emit(*d, std::move(shape));
+    return static_cast<int>(picHeight);
+}

@@ -27,6 +27,7 @@
 #include "studio/dialogs/site_properties_dialog.h"
 #include "studio/dialogs/site_pages.h"
 #include "studio/dialogs/snippet_pages.h"
+#include "studio/dialogs/splash_dialog.h"
 #include "studio/dialogs/table_column_pages.h"
 #include "studio/dialogs/table_selection_dialog.h"
 #include "studio/services/editor_sheets.h"
@@ -44,6 +45,7 @@ void RegisterPage(UINT type) {
 }  // namespace
 
 void RegisterDialogs() {
+    RegisterStartupDialogs();
     corvane::shell::Services().createPropertyWindow = [] { return new CPropertyDlg; };
     corvane::shell::EditorSheets().createPropertySheet = [](LPCSTR caption) {
         return std::make_unique<CPropertyWindowSheet>(caption, nullptr, 0);

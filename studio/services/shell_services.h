@@ -253,6 +253,14 @@ public:
     virtual void FilterMessage(const MSG* pMsg) = 0;
 };
 
+// The About box's hidden key filter, which sees every message the box pre-translates.
+class CAboutBoxFilter {
+public:
+    virtual ~CAboutBoxFilter() = default;
+    // TRUE when the message is used up and the box does not process it.
+    virtual BOOL FilterMessage(const MSG* pMsg) = 0;
+};
+
 // What the tip-of-the-day dialog is given and gives back.
 struct TipOfDayRequest {
     CString strTipFile;
@@ -553,6 +561,11 @@ struct ShellServices {
     std::function<std::unique_ptr<CSplashScreen>()> createSplash;
     // Runs the tip dialog modally; FALSE when it could not be shown.
     std::function<BOOL(const TipOfDayRequest&, TipOfDayResult*)> showTipOfDay;
+    // The About box's key filter, armed by a double-click inside the rectangle (the box's client
+    // coordinates); none when empty.
+    std::function<std::unique_ptr<CAboutBoxFilter>(const CRect& armingRect)> createAboutBoxFilter;
+    // Opens the studio's local help at a topic (a string id).
+    std::function<void(UINT topicId)> showHelpTopic;
     std::function<CSearchDialog*(CFrameWnd* parent)> createFindDialog;
     std::function<CSearchDialog*(CFrameWnd* parent)> createReplaceDialog;
     std::function<std::unique_ptr<CHtmlToolsCacheBase>()> createHtmlToolsCache;

@@ -13,6 +13,7 @@
 #include "platform/win32/images.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/help_links.h"
 
 IMPLEMENT_DYNAMIC(CAboutDlg, CDialog)
@@ -98,6 +99,10 @@ CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr) {
     if (HANDLE picture = LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_ABOUT_PICTURE),
                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))
         m_bitmap.Attach(picture);
+    // The picture's area arms the filter.
+    if (corvane::shell::Services().createAboutBoxFilter)
+        m_pFilter = corvane::shell::Services().createAboutBoxFilter(
+            CRect(0, 0, kPictureWidth, kPictureHeight));
 }
 
 CAboutDlg::~CAboutDlg() = default;
@@ -106,6 +111,12 @@ BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetDlgItemText(IDC_ABOUT_VERSION, GetProductVersion());
     return TRUE;
+}
+
+BOOL CAboutDlg::PreTranslateMessage(MSG* pMsg) {
+    if (m_pFilter && m_pFilter->FilterMessage(pMsg))
+        return TRUE;
+    return CDialog::PreTranslateMessage(pMsg);
 }
 
 // The picture at its own size in the top left corner: dialog fonts here are never the large

@@ -1,13 +1,20 @@
 #pragma once
 // The About box: the program's picture, its name and the product version (control 1352), on
-// dialog template 160. The template and the picture (bitmap 138) belong to this file and are
+// dialog template 160. Every message it pre-translates first passes the key filter the services
+// make (createAboutBoxFilter), armed by a double-click on the picture. The template and the picture (bitmap 138) belong to this file and are
 // registered the first time a box is made, once a QGuiApplication exists (the picture is
 // painted in code, not shipped as an image file).
 //
 // GUI thread only.
 
+#include <memory>
+
 #include "platform/afx/dialog.h"
 #include "platform/afx/gdi_objects.h"
+
+namespace corvane::shell {
+class CAboutBoxFilter;
+}
 
 class QImage;
 
@@ -22,6 +29,7 @@ public:
     ~CAboutDlg() override;
 
     BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // The picture of bitmap 138, painted on every call.
     static QImage PaintPicture();
@@ -33,6 +41,7 @@ protected:
 
 private:
     CBitmap m_bitmap;
+    std::unique_ptr<corvane::shell::CAboutBoxFilter> m_pFilter;
 };
 
 // Registers template 160 and bitmap 138 unless the program already has them.

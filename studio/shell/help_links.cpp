@@ -12,6 +12,7 @@
 #include "platform/core/shell_execute.h"
 #include "platform/core/version_info.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/product_version.h"
 #include "studio/services/shell_services.h"
 #include "studio/shell/about_dialog.h"
 #include "studio/shell/core/registry_profile.h"
@@ -103,31 +104,13 @@ DWORD StartOpener(const CString& page) {
 }
 
 CString ReadProductVersion() {
-    // Room for any path of this system; a deep install folder must not lose the version.
-    char module[4096] = {};
-    const DWORD length = GetModuleFileName(nullptr, module, sizeof module);
-    if (length == 0 || length >= sizeof module)
-        return CString();
-    DWORD handle = 0;
-    DWORD size = GetFileVersionInfoSize(module, &handle);
-    if (size == 0) {
-        // The build's version is the program's resource; a start-up that did not register it
-        // yet still answers it.
-        RegisterStudioVersion();
-        size = GetFileVersionInfoSize(module, &handle);
-    }
-    if (size == 0)
-        return CString();
-    std::string block(size, '\0');
-    if (!GetFileVersionInfo(module, handle, size, block.data()))
-        return CString();
-    LPVOID value = nullptr;
-    UINT valueLength = 0;
-    if (!VerQueryValue(block.data(), "\\StringFileInfo\\040904b0\\ProductVersion", &value,
-                       &valueLength) ||
-        value == nullptr || valueLength == 0)
-        return CString();
-    return CString(static_cast<const char*>(value));
+    CString version = ReadProgramProductVersion();
+    if (!version.IsEmpty())
+        return version;
+    // The build's version is the program's resource; a start-up that did not register it yet
+    // still answers it.
+    RegisterStudioVersion();
+    return ReadProgramProductVersion();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "studio/services/shell_services.h"
+#include "studio/shell/help_links.h"
 #include "studio/shell/html_tools_palette.h"
 #include "studio/shell/object_store.h"
 #include "studio/shell/stand_in_views.h"
@@ -31,6 +32,8 @@ void RegisterStudioWindows() {
     // unixODBC has no dialogs: New and Edit of an ODBC data source come to the studio's own.
     RegisterODBCDataSourceDialog();
     RegisterPlainTextView();
+    // The windows below the shell open its help through this.
+    Services().showHelpTopic = &ShowLocalHelpPage;
 }
 
 }  // namespace corvane::shell

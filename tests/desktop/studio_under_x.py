@@ -35,6 +35,9 @@ PROJECT_CLOSE = 2
 ATTRIBUTES_SQL_QUERY = 5
 # The exit codes the program's fatal-signal handler ends it with.
 CRASH_CODES = {5: " (an access violation)", 21: " (an abort)", 29: " (an illegal instruction)"}
+# The start-up splash's picture, and the user key the tip of the day's values live under.
+SPLASH_SIZE = (336, 378)
+GENERAL_OPTIONS_KEY = "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration\\GeneralOptions"
 WAIT = 30.0  # seconds any one step may take before the case fails; no speed is measured
 
 
@@ -131,9 +134,24 @@ class Session:
             os.makedirs(d, mode=0o700)
         # No object handlers: the program would otherwise stop at its "no plug-ins" box.
         open(os.path.join(self.home, "handlers.ini"), "w").close()
+        # No tip of the day at start-up: its modal box would hold every case's first click.
+        os.makedirs(os.path.join(self.home, "registry"), mode=0o700)
+        with open(self.user_hive(), "w") as f:
+            f.write("; Corvane Studio registry hive HKEY_CURRENT_USER\n")
+            key = ""
+            for part in GENERAL_OPTIONS_KEY.split("\\"):
+                key = key + "\\" + part if key else part
+                f.write("[%s]\n" % key)
+            f.write('"ShowTipOfDay"=dword:00000000\n')
         self.shots = 0
         self.children = []
         self.studio = None
+
+    def user_hive(self):
+        return os.path.join(self.home, "registry", "HKEY_CURRENT_USER.txt")
+
+    def show_tips_at_start(self):
+        os.remove(self.user_hive())
 
     # The X server and the window manager.
 
@@ -183,7 +201,7 @@ class Session:
 
     # The program.
 
-    def start(self, *files):
+    def start(self, *files, on_splash=None):
         env = dict(self.env, CORVANE_HOME=self.home, HOME=self.home, TMPDIR=self.tmp,
                    ODBCINI=os.path.join(self.home, "odbc.ini"),
                    XDG_RUNTIME_DIR=self.runtime, QT_QPA_PLATFORM="xcb")
@@ -193,9 +211,21 @@ class Session:
                                        preexec_fn=die_with_parent)
         self.children.append(self.studio)
         self.window = wait_for("the main window", self.main_window)
+        if on_splash is not None:
+            on_splash(wait_for("the splash window", self.splash))
+        # The splash stays three seconds over the main window, then goes by itself.
+        wait_for("the splash to close", lambda: self.splash() is None)
         # The window shows before its first paint; wait until the menu bar has text.
         wait_for("the menu bar", lambda: len(self.menu_titles(self.screenshot("start"))) > 0)
         self.settle()
+
+    def splash(self):
+        """The start-up splash: the one window of the picture's size."""
+        for w in self.windows():
+            g = self.geometry(w)
+            if g and (g[2], g[3]) == SPLASH_SIZE:
+                return w
+        return None
 
     def settle(self):
         """Waits until the main window looks the same three times in a row (files opened,
@@ -1150,6 +1180,41 @@ def count_sample_tables(home):
     return int(sample_query(home, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
 
 
+def splash_then_tip(s):
+    s.show_tips_at_start()
+    seen = {}
+
+    def splash_shown(window):
+        def painted():
+            image = s.screenshot("splash", window)
+            greys = {image.grey(x, y) for y in range(0, image.height, 4)
+                     for x in range(0, image.width, 4)}
+            return (image, greys) if len(greys) > 10 else None
+        seen["image"], seen["greys"] = wait_for("the splash painted", painted, step=0.2)
+        seen["geometry"] = s.geometry(window)
+
+    s.start(on_splash=splash_shown)
+    left, top, width, height = seen["geometry"]
+    main_left, main_top, main_width, main_height = s.geometry(s.window)
+    # Centred on the main window (its frame's title bar aside).
+    if (abs(left + width // 2 - (main_left + main_width // 2)) > 40
+            or abs(top + height // 2 - (main_top + main_height // 2)) > 40):
+        raise CaseFailed("the splash at %s is not centred on the main window at %s"
+                         % (seen["geometry"], s.geometry(s.window)))
+    before = set(s.windows())
+    # The tip of the day follows the splash; its first button is OK.
+    s.answer(before, 0, "the tip of the day")
+    wait_for("the tip of the day to close", lambda: s.new_popup(before) is None)
+    s.expect_running("the tip of the day")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after the tip of the day")
+    with open(s.user_hive()) as f:
+        hive = f.read()
+    # The first tip was shown, so the next start begins at the second.
+    if '"NextTip"=dword:00000002' not in hive or '"ShowTipOfDay"=dword:00000001' not in hive:
+        raise CaseFailed("the tip's values were not stored:\n" + hive)
+
+
 CASES = {
     "exit-by-mouse": exit_by_mouse,
     "title-bar-close": title_bar_close,
@@ -1165,6 +1230,7 @@ CASES = {
     "site-address-in-properties": site_address_in_properties,
     "column-title-in-properties": column_title_in_properties,
     "direct-dbms-editor": direct_dbms_editor,
+    "splash-then-tip": splash_then_tip,
 }
 
 

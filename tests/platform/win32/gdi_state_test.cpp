@@ -470,3 +470,67 @@ TEST_F(GdiStateTest, ScrollDcOnAWindowRepaintsWhatItShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// An 8-bit picture of 3 by 2 with a four-colour table; rows padded to 4 bytes.
+struct Dib8 {
+    BITMAPINFOHEADER header{};
+    RGBQUAD colors[4]{};
+};
+
+TEST_F(GuiTest, SetDIBitsToDeviceCopiesEightBitRowsThroughTheColourTable) {
+    Dib8 dib;
+    dib.header.biSize = sizeof(BITMAPINFOHEADER);
+    dib.header.biWidth = 3;
+    dib.header.biPlanes = 1;
+    dib.header.biBitCount = 8;
+    dib.header.biCompression = BI_RGB;
+    dib.header.biClrUsed = 4;
+    dib.colors[0] = {0, 0, 0, 0};
+    dib.colors[1] = {0, 0, 255, 0};    // red
+    dib.colors[2] = {0, 255, 0, 0};    // green
+    dib.colors[3] = {255, 0, 0, 0};    // blue
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(&dib);
+    // Stored first: the bottom row when bottom-up, the top row when top-down.
+    const unsigned char bits[] = {1, 2, 3, 0, 3, 2, 1, 0};
+    const unsigned char bad[] = {1, 2, 4, 0, 3, 2, 1, 0};
+    struct Case {
+        const char* name;
+        LONG height;
+        int xSrc, ySrc;
+        DWORD width, rows;
+        const unsigned char* data;
+        int result;
+        std::vector<COLORREF> shown;  // the canvas's 3 by 2 pixels, top row first
+    };
+    const COLORREF R = RGB(255, 0, 0), G = RGB(0, 255, 0), B = RGB(0, 0, 255), W = RGB(255, 255, 255);
+    const Case cases[] = {
+        {"bottom-up", 2, 0, 0, 3, 2, bits, 2, {B, G, R, R, G, B}},
+        {"top-down", -2, 0, 0, 3, 2, bits, 2, {R, G, B, B, G, R}},
+        {"bottom-up, the lower right part", 2, 1, 0, 2, 1, bits, 2, {G, B, W, W, W, W}},
+        {"top-down, the lower right part", -2, 1, 1, 2, 1, bits, 2, {G, R, W, W, W, W}},
+        {"an index past the table", 2, 0, 0, 3, 2, bad, 0, {W, W, W, W, W, W}},
+        {"a part outside the picture", 2, 2, 0, 2, 2, bits, 0, {W, W, W, W, W, W}},
+    };
+    for (const Case& c : cases) {
+        dib.header.biHeight = c.height;
+        Canvas canvas(3, 2, W);
+        EXPECT_EQ(SetDIBitsToDevice(canvas.dc(), 0, 0, c.width, c.rows, c.xSrc, c.ySrc, 0, 2,
+                                    c.data, info, DIB_RGB_COLORS),
+                  c.result)
+            << c.name;
+        std::vector<COLORREF> shown;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                shown.push_back(canvas.Pixel(x, y));
+        EXPECT_EQ(shown, c.shown) << c.name;
+    }
+    dib.header.biHeight = 2;
+    dib.header.biBitCount = 4;
+    Canvas canvas(3, 2, W);
+    EXPECT_EQ(SetDIBitsToDevice(canvas.dc(), 0, 0, 3, 2, 0, 0, 0, 2, bits, info, DIB_RGB_COLORS), 0)
+        << "only 8 bits per pixel";
+}
+
+}  // namespace

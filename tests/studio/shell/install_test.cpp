@@ -212,6 +212,13 @@ TEST_F(InstallTest, EveryExampleIsInstalledUnderShare) {
     EXPECT_GT(files, 0);
 }
 
+TEST_F(InstallTest, TheTipsOfTheDayAreInstalledUnderShare) {
+    const fs::path source = SourceDir() / "studio/shell/share/corvane-studio/tod.tip";
+    const fs::path installed = Prefix() / "share/corvane-studio/tod.tip";
+    ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
+    EXPECT_EQ(ReadFile(installed.string()), ReadFile(source.string()));
+}
+
 TEST_F(InstallTest, TheInstalledDesktopEntryIsValid) {
     const std::string validate = FindTool("desktop-file-validate");
     ASSERT_FALSE(validate.empty()) << MissingTool("desktop-file-validate", "desktop-file-utils");
