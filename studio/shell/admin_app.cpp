@@ -227,6 +227,9 @@ BOOL CAdminApplication::InitInstance() {
     // object store now.
     if (!m_pObjectStore && corvane::shell::Services().createObjectStore)
         m_pObjectStore = corvane::shell::Services().createObjectStore();
+    // Its splash likewise.
+    if (!m_pSplash && corvane::shell::Services().createSplash)
+        m_pSplash = corvane::shell::Services().createSplash();
 
     // The object cache's size limit from the machine's configuration.
     const CString configurationKey = CString(MAKEINTRESOURCE(IDS_REG_CONFIGURATION_KEY));
@@ -325,12 +328,14 @@ int CAdminApplication::ExitInstance() {
     const int code = CWinApp::ExitInstance();
     // Now, not when the object goes: the program's application object is a static, and the
     // templates give their menus back to the platform's menu table, which is gone by then. The
-    // object store's icons go back to the platform's icon table likewise.
+    // object store's icons go back to the platform's icon table likewise, and the splash its
+    // window's objects to the window tables.
     ReleaseTemplates();
     if (m_pObjectStore) {
         m_pObjectStore->ReleaseItems();
         m_pObjectStore.reset();
     }
+    m_pSplash.reset();
     return code;
 }
 

@@ -1201,8 +1201,8 @@ def splash_then_tip(s):
             or abs(top + height // 2 - (main_top + main_height // 2)) > 40):
         raise CaseFailed("the splash at %s is not centred on the main window at %s"
                          % (seen["geometry"], s.geometry(s.window)))
-    before = set(s.windows())
-    # The tip of the day follows the splash; its first button is OK.
+    # The tip of the day follows the splash (it is up by now); its first button is OK.
+    before = {s.window}
     s.answer(before, 0, "the tip of the day")
     wait_for("the tip of the day to close", lambda: s.new_popup(before) is None)
     s.expect_running("the tip of the day")

@@ -23,6 +23,7 @@
 #include "studio/dialogs/dialogs_registration.h"
 #include "studio/dialogs/exception_dialog.h"
 #include "studio/editors/action_editors.h"
+#include "studio/services/shell_services.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/sample_data_source.h"
@@ -44,7 +45,8 @@ bool HasValue(const char* name) {
 
 // With CORVANE_STARTUP_PROBE set the program ends at the first idle moment after its main
 // window shows; with the value "document", only once a document's frame shows in it (the files
-// named on the command line open first). Start-up can then be timed from outside.
+// named on the command line open first). Start-up can then be timed from outside. A probe run
+// shows no tip of the day: its modal box would hold the start the probe is waiting to end.
 class CStudioApplication : public CAdminApplication {
 public:
     BOOL OnIdle(LONG lCount) override {
@@ -173,6 +175,8 @@ int main(int argc, char** argv) {
     corvane::dbeditors::RegisterDatabaseEditors();
     corvane::builders::RegisterBuilders();
     corvane::dialogs::RegisterDialogs();
+    if (HasValue("CORVANE_STARTUP_PROBE"))
+        corvane::shell::Services().showTipOfDay = nullptr;
     const int code = AfxWinMain(argc, argv);
     corvane::dde::InstanceChannel::Stop();
     return code;
