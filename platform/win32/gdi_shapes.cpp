@@ -394,11 +394,12 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xSrc,
                 return 0;
             }
             const RGBQUAD& c = table[line[col]];
-            out[col] = 0xFF000000u | (uint32_t{c.rgbRed} << 16) | (uint32_t{c.rgbGreen} << 8) |
-                       c.rgbBlue;
+            out[col] =
+                0xFF000000u | (uint32_t{c.rgbRed} << 16) | (uint32_t{c.rgbGreen} << 8) | c.rgbBlue;
         }
     }
-    const QRect to = ToDevice(d->state, x, y, x + static_cast<int>(width), y + static_cast<int>(height));
+    const QRect to =
+        ToDevice(d->state, x, y, x + static_cast<int>(width), y + static_cast<int>(height));
     if (to.isEmpty()) {
         return static_cast<int>(picHeight);
     }

@@ -53,7 +53,8 @@ bool ExtractMediaResource(const std::string& path, unsigned resourceId, std::str
     const std::string name = "#" + std::to_string(resourceId);
     HRSRC found = FindResource(nullptr, name.c_str(), dlg::kMediaResourceType);
     HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
-    const auto* bytes = static_cast<const char*>(loaded != nullptr ? LockResource(loaded) : nullptr);
+    const auto* bytes =
+        static_cast<const char*>(loaded != nullptr ? LockResource(loaded) : nullptr);
     if (bytes == nullptr) {
         *reason = "the media resource " + std::to_string(resourceId) + " is missing";
         return false;
@@ -95,8 +96,8 @@ void DeleteCreditsMedia(const std::string& folder) {
 // A folder of the window's own; empty, with the reason, when none can be made.
 std::string MakeMediaFolder(std::string* reason) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/corvane-credits-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/corvane-credits-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) {

@@ -84,7 +84,8 @@ QImage CSplashDialog::PaintPicture() {
     font.setBold(true);
     p.setFont(font);
     p.setPen(QColor(255, 255, 255));
-    p.drawText(QRectF(0, 172, kPictureWidth, 44), Qt::AlignCenter, QStringLiteral("Corvane Studio"));
+    p.drawText(QRectF(0, 172, kPictureWidth, 44), Qt::AlignCenter,
+               QStringLiteral("Corvane Studio"));
     return picture;
 }
 

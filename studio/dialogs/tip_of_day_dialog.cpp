@@ -20,8 +20,7 @@ BOOL RunTipOfDay(const corvane::shell::TipOfDayRequest& request,
                  corvane::shell::TipOfDayResult* result) {
     // The shell names the file as a stored path (backslashes); the kit opens it as given.
     const std::string path = ToNativePath(request.strTipFile.GetString());
-    CTipOfDayDlg dialog(path.c_str(), request.nNextTip, request.bShowAtStartup,
-                        request.pParent);
+    CTipOfDayDlg dialog(path.c_str(), request.nNextTip, request.bShowAtStartup, request.pParent);
     if (dialog.DoModal() == -1)
         return FALSE;
     if (result != nullptr) {

@@ -1,9 +1,9 @@
 #pragma once
 // The About box: the program's picture, its name and the product version (control 1352), on
 // dialog template 160. Every message it pre-translates first passes the key filter the services
-// make (createAboutBoxFilter), armed by a double-click on the picture. The template and the picture (bitmap 138) belong to this file and are
-// registered the first time a box is made, once a QGuiApplication exists (the picture is
-// painted in code, not shipped as an image file).
+// make (createAboutBoxFilter), armed by a double-click on the picture. The template and the
+// picture (bitmap 138) belong to this file and are registered the first time a box is made, once
+// a QGuiApplication exists (the picture is painted in code, not shipped as an image file).
 //
 // GUI thread only.
 

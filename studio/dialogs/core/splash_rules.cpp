@@ -31,9 +31,9 @@ bool IsSplashClosingMessage(UINT message) {
 void CreditsTrigger::DoubleClick(bool shift, unsigned x, unsigned y) {
     m_state = 0;
     // Left and top inclusive, right and bottom exclusive.
-    const bool inside = static_cast<LONG>(x) >= m_arming.left &&
-                        static_cast<LONG>(x) < m_arming.right &&
-                        static_cast<LONG>(y) >= m_arming.top && static_cast<LONG>(y) < m_arming.bottom;
+    const bool inside =
+        static_cast<LONG>(x) >= m_arming.left && static_cast<LONG>(x) < m_arming.right &&
+        static_cast<LONG>(y) >= m_arming.top && static_cast<LONG>(y) < m_arming.bottom;
     if (shift && inside)
         m_state = 1;
 }

@@ -488,9 +488,9 @@ TEST_F(GuiTest, SetDIBitsToDeviceCopiesEightBitRowsThroughTheColourTable) {
     dib.header.biCompression = BI_RGB;
     dib.header.biClrUsed = 4;
     dib.colors[0] = {0, 0, 0, 0};
-    dib.colors[1] = {0, 0, 255, 0};    // red
-    dib.colors[2] = {0, 255, 0, 0};    // green
-    dib.colors[3] = {255, 0, 0, 0};    // blue
+    dib.colors[1] = {0, 0, 255, 0};  // red
+    dib.colors[2] = {0, 255, 0, 0};  // green
+    dib.colors[3] = {255, 0, 0, 0};  // blue
     const auto* info = reinterpret_cast<const BITMAPINFO*>(&dib);
     // Stored first: the bottom row when bottom-up, the top row when top-down.
     const unsigned char bits[] = {1, 2, 3, 0, 3, 2, 1, 0};
@@ -504,7 +504,8 @@ TEST_F(GuiTest, SetDIBitsToDeviceCopiesEightBitRowsThroughTheColourTable) {
         int result;
         std::vector<COLORREF> shown;  // the canvas's 3 by 2 pixels, top row first
     };
-    const COLORREF R = RGB(255, 0, 0), G = RGB(0, 255, 0), B = RGB(0, 0, 255), W = RGB(255, 255, 255);
+    const COLORREF R = RGB(255, 0, 0), G = RGB(0, 255, 0), B = RGB(0, 0, 255),
+                   W = RGB(255, 255, 255);
     const Case cases[] = {
         {"bottom-up", 2, 0, 0, 3, 2, bits, 2, {B, G, R, R, G, B}},
         {"top-down", -2, 0, 0, 3, 2, bits, 2, {R, G, B, B, G, R}},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QImage>
 #include <QPoint>
 #include <QSet>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/afx/wnd.h"
@@ -150,7 +150,8 @@ TEST_F(CreditsTest, TheSceneIsPaintedOverTheScrollingCredits) {
     // Walls, floor and ceiling in several colours above; the credits' blue band below.
     EXPECT_GT(Colours(shown, QRect(0, 0, 480, 300)), 8);
     const QRgb under = shown.pixel(4, 496) & 0xFFFFFF;
-    EXPECT_EQ(qBlue(under) > qRed(under) && qBlue(under) > qGreen(under), true) << std::hex << under;
+    EXPECT_EQ(qBlue(under) > qRed(under) && qBlue(under) > qGreen(under), true)
+        << std::hex << under;
 }
 
 TEST_F(CreditsTest, ArrowsMoveOnceAndTheTimerRepaintsEverySecond) {
@@ -165,7 +166,7 @@ TEST_F(CreditsTest, ArrowsMoveOnceAndTheTimerRepaintsEverySecond) {
         bool turns;
     };
     const Case cases[] = {
-        {VK_UP, true, false}, {VK_DOWN, true, false}, {VK_LEFT, false, true},
+        {VK_UP, true, false},    {VK_DOWN, true, false},  {VK_LEFT, false, true},
         {VK_RIGHT, false, true}, {VK_HOME, false, false},
     };
     for (const Case& c : cases) {

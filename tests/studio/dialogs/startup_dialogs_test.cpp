@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QImage>
 #include <QSet>
 #include <QTest>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/afx/edit_ctrl.h"
@@ -118,7 +118,8 @@ TEST_F(SplashTest, ClosesAtTheFirstIdleAfterItsTimeAcrossATickWrap) {
         bool open;
         BOOL more;
     };
-    const Step steps[] = {{0, true, TRUE}, {255, true, TRUE}, {2745, true, TRUE}, {1, false, FALSE}};
+    const Step steps[] = {
+        {0, true, TRUE}, {255, true, TRUE}, {2745, true, TRUE}, {1, false, FALSE}};
     for (const Step& step : steps) {
         clock.AdvanceWithoutFiring(step.advance);
         BOOL more = FALSE;
@@ -139,10 +140,10 @@ TEST_F(SplashTest, KeysAndButtonsCloseItOtherInputDoesNot) {
         bool closes;
     };
     const Case cases[] = {
-        {WM_MOUSEMOVE, false},     {WM_KEYUP, false},          {WM_CHAR, false},
-        {WM_LBUTTONUP, false},     {WM_KEYDOWN, true},         {WM_SYSKEYDOWN, true},
-        {WM_LBUTTONDOWN, true},    {WM_RBUTTONDOWN, true},     {WM_MBUTTONDOWN, true},
-        {WM_NCLBUTTONDOWN, true},  {WM_NCRBUTTONDOWN, true},   {WM_NCMBUTTONDOWN, true},
+        {WM_MOUSEMOVE, false},    {WM_KEYUP, false},        {WM_CHAR, false},
+        {WM_LBUTTONUP, false},    {WM_KEYDOWN, true},       {WM_SYSKEYDOWN, true},
+        {WM_LBUTTONDOWN, true},   {WM_RBUTTONDOWN, true},   {WM_MBUTTONDOWN, true},
+        {WM_NCLBUTTONDOWN, true}, {WM_NCRBUTTONDOWN, true}, {WM_NCMBUTTONDOWN, true},
     };
     for (const Case& c : cases) {
         splash = corvane::shell::Services().createSplash();
@@ -210,8 +211,8 @@ TEST_F(TipOfDayTest, StartsAtTheNextTipAndGivesBackTheLastShownAndTheCheckBox) {
     struct Case {
         int next;
         BOOL show;
-        int nexts;      // "Next Tip" presses
-        bool uncheck;   // clear "Show Tips at Startup"
+        int nexts;     // "Next Tip" presses
+        bool uncheck;  // clear "Show Tips at Startup"
         std::string first;
         int last;
         BOOL showAfter;
