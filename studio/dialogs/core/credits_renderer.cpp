@@ -35,8 +35,8 @@ uint32_t CurrentRayNumber() {
 namespace {
 
 // The search shared by columns and moves; `ray` is set for a column.
-WallHit FindNearestWall(const BSector& sector, double px, double py, double rx, double ry,
-                        bool ray, uint32_t rayNumber, double minT, const BWall* excluded) {
+WallHit FindNearestWall(const BSector& sector, double px, double py, double rx, double ry, bool ray,
+                        uint32_t rayNumber, double minT, const BWall* excluded) {
     WallHit best;
     best.t = kNoWall;
     for (size_t i = 0; i < sector.walls.size(); ++i) {
@@ -243,8 +243,7 @@ void BRenderer::RenderFrame(BFrameBuffer& frame, const BView& view) {
     }
 }
 
-void BRenderer::DrawColumn(BSector* sector, double lo, double hi, double px, double py,
-                           double t0) {
+void BRenderer::DrawColumn(BSector* sector, double lo, double hi, double px, double py, double t0) {
     const WallHit hit = NearestWallOfRay(*sector, px, py, rx_, ry_, RayNumber());
     if (hit.wall == nullptr) {
         // Only rounding at a corner lets a ray slip past every wall: leave the column as it is.
