@@ -119,10 +119,7 @@ void BCamera::Turn(double angle) {
 int BCamera::TryMove(double moveX, double moveY, BSector* from, double minT,
                      const BWall* excluded) {
     BSector* s = from;
-    // A move through a corner where three sectors meet could be handed round the same portals
-    // for ever; a move of 1.3 units crosses a handful of portals, so a bound far above that
-    // stops it on the wall instead.
-    for (int crossings = 0; s != nullptr; ++crossings) {
+    for (;;) {
         const WallHit hit = NearestWallOfMove(*s, x, y, moveX, moveY, minT, excluded);
         if (hit.wall == nullptr || hit.t > 1) {
             sector = s;
@@ -132,7 +129,7 @@ int BCamera::TryMove(double moveX, double moveY, BSector* from, double minT,
         }
         const Opening opening = WallOpening(*s, *hit.wall, hit.side);
         if (opening.beyond != nullptr && opening.ceiling - opening.floor >= eyeHeight &&
-            opening.floor <= s->floorHeight + kMaxStepUp && crossings < 256) {
+            opening.floor <= s->floorHeight + kMaxStepUp) {
             s = opening.beyond;
             excluded = hit.wall;
             minT = hit.t;
@@ -143,7 +140,6 @@ int BCamera::TryMove(double moveX, double moveY, BSector* from, double minT,
         y = hit.wall->start->y + hit.u * hit.wall->dy;
         return 0;
     }
-    return 0;
 }
 
 BView::BView(const BCamera& camera)
