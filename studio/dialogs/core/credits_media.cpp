@@ -58,9 +58,9 @@ size_t BFile::Read(void* destination, size_t count) {
 
 namespace {
 
-bool SideFits(int exponent, int32_t expected) {
-    return expected == 0 || (int64_t{1} << exponent) == expected;
-}
+// No texture of the scene is larger than 512 texels a side; the bound keeps a foreign file's
+// exponents from overflowing the size computed from them.
+constexpr int kMaxTextureExponent = 15;
 
 std::string SizeText(int64_t width, int64_t height) {
     return std::to_string(width) + " by " + std::to_string(height);
@@ -78,7 +78,7 @@ bool CheckTextureHeader(std::span<const uint8_t> header, int32_t expectedWidth,
                   std::to_string(header[1]) + ", beyond " + std::to_string(kMaxTextureExponent);
         return false;
     }
-    if (!SideFits(header[0], expectedWidth) || !SideFits(header[1], expectedHeight)) {
+    if ((int64_t{1} << header[0]) != expectedWidth || (int64_t{1} << header[1]) != expectedHeight) {
         *reason = "is a " + SizeText(int64_t{1} << header[0], int64_t{1} << header[1]) +
                   " texture, " + SizeText(expectedWidth, expectedHeight) + " expected";
         return false;

@@ -41,7 +41,6 @@ TEST(CreditsMediaTest, TextureReaderChecksEveryFileAgainstItsSlot) {
     const TextureFileCase cases[] = {
         {"good 128 by 128", true, TextureBytes(7, 7, 128 * 128), 128, 128, true, ""},
         {"good 256 by 512", true, TextureBytes(8, 9, 131072), 256, 512, true, ""},
-        {"any size accepted", true, TextureBytes(2, 3, 32), 0, 0, true, ""},
         {"missing", false, "", 128, 128, false, "cannot be opened"},
         {"empty", true, "", 128, 128, false, "shorter than its two size bytes"},
         {"one byte", true, std::string(1, 7), 128, 128, false, "shorter than its two size bytes"},
@@ -52,7 +51,7 @@ TEST(CreditsMediaTest, TextureReaderChecksEveryFileAgainstItsSlot) {
          "4099 bytes, 4098 expected"},
         {"wrong size for the slot", true, TextureBytes(6, 6, 64 * 64), 128, 128, false,
          "is a 64 by 64 texture, 128 by 128 expected"},
-        {"exponent beyond any texture", true, TextureBytes(200, 7, 16), 0, 0, false,
+        {"exponent beyond any texture", true, TextureBytes(200, 7, 16), 128, 128, false,
          "exponents 200 and 7"},
         {"a palette in a texture's place", true, std::string(768, 3), 128, 128, false,
          "is a 8 by 8 texture"},
