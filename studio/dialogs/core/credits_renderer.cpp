@@ -26,14 +26,6 @@ double AlignmentAwayFromCorner(const BWall& wall, double u, double rx, double ry
     return (dx * rx + dy * ry) / std::hypot(dx, dy);
 }
 
-}  // namespace
-
-uint32_t CurrentRayNumber() {
-    return RayNumber();
-}
-
-namespace {
-
 // The search shared by columns and moves; `ray` is set for a column.
 WallHit FindNearestWall(const BSector& sector, double px, double py, double rx, double ry, bool ray,
                         uint32_t rayNumber, double minT, const BWall* excluded) {

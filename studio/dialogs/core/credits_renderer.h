@@ -137,7 +137,4 @@ struct Opening {
 };
 Opening WallOpening(const BSector& near, const BWall& wall, int32_t side);
 
-// The ray number of the column drawn last.
-uint32_t CurrentRayNumber();
-
 }  // namespace corvane::dialogs
