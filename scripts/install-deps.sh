@@ -32,6 +32,8 @@ test_packages=(
   openssl ca-certificates
   # independent references the tests check against; scripts run by /usr/bin/python3
   python3 python3-cryptography libxml2-utils sqlite3 locales poppler-utils
+  # the credits scene's frames are dumped as bitmaps and read back by the imaging library
+  python3-pil
   # the zone rules the date tags and their Python reference both read
   tzdata
   # real HTML with scripts, by other authors, that the syntax colouring is checked on

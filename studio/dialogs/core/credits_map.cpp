@@ -82,6 +82,7 @@ constexpr int32_t StairsEdgeVertex(int y) {
     return y == 20 ? 22 : 14 + (60 - y) / 5;
 }
 
+// clang-format off
 constexpr double kVertices[BMap::kVertexCount][2] = {
     // 0 to 4: the room's corners and the lift's back corner.
     {0, 0}, {100, 0}, {100, 80}, {10, 80}, {0, 80},
@@ -92,13 +93,14 @@ constexpr double kVertices[BMap::kVertexCount][2] = {
     // 23, 24: the platform's far corners.
     {30, 20}, {30, 60},
     // 25 to 48: the pillars, four corners each (x0 y1, x0 y0, x1 y0, x1 y1).
-    {50, 30}, {50, 20}, {60, 20}, {60, 30},  //
-    {50, 50}, {50, 40}, {60, 40}, {60, 50},  //
-    {50, 70}, {50, 60}, {60, 60}, {60, 70},  //
-    {70, 30}, {70, 20}, {80, 20}, {80, 30},  //
-    {70, 50}, {70, 40}, {80, 40}, {80, 50},  //
+    {50, 30}, {50, 20}, {60, 20}, {60, 30},
+    {50, 50}, {50, 40}, {60, 40}, {60, 50},
+    {50, 70}, {50, 60}, {60, 60}, {60, 70},
+    {70, 30}, {70, 20}, {80, 20}, {80, 30},
+    {70, 50}, {70, 40}, {80, 40}, {80, 50},
     {70, 70}, {70, 60}, {80, 60}, {80, 70},
 };
+// clang-format on
 
 // Start vertex, end vertex, side 0's upper, middle and lower texture slots (-1 for none).
 struct WallRecord {
@@ -160,11 +162,26 @@ constexpr WallRecord kWalls[BMap::kWallCount] = {
     {4, 3, kNone, 0, kNone},
     // 38 to 58: the first pillar's fourth face, then the other five pillars.
     Pillar(0, 3),
-    Pillar(1, 0), Pillar(1, 1), Pillar(1, 2), Pillar(1, 3),
-    Pillar(2, 0), Pillar(2, 1), Pillar(2, 2), Pillar(2, 3),
-    Pillar(3, 0), Pillar(3, 1), Pillar(3, 2), Pillar(3, 3),
-    Pillar(4, 0), Pillar(4, 1), Pillar(4, 2), Pillar(4, 3),
-    Pillar(5, 0), Pillar(5, 1), Pillar(5, 2), Pillar(5, 3),
+    Pillar(1, 0),
+    Pillar(1, 1),
+    Pillar(1, 2),
+    Pillar(1, 3),
+    Pillar(2, 0),
+    Pillar(2, 1),
+    Pillar(2, 2),
+    Pillar(2, 3),
+    Pillar(3, 0),
+    Pillar(3, 1),
+    Pillar(3, 2),
+    Pillar(3, 3),
+    Pillar(4, 0),
+    Pillar(4, 1),
+    Pillar(4, 2),
+    Pillar(4, 3),
+    Pillar(5, 0),
+    Pillar(5, 1),
+    Pillar(5, 2),
+    Pillar(5, 3),
 };
 
 // A sector's wall list: wall numbers with the side the sector is on.
@@ -183,8 +200,14 @@ struct SectorRecord {
 std::vector<SectorRecord> SectorRecords() {
     std::vector<SectorRecord> records;
     // 0: the room, outline first (clockwise seen from above), then the pillars.
-    SectorRecord room{0, 30, 4, 6, 0, 0,
-                      {{0, 0}, {3, 0}, {27, 0}, {21, 0}, {22, 0}, {23, 0}, {36, 0}, {2, 0}, {1, 0}}};
+    SectorRecord room{
+        0,
+        30,
+        4,
+        6,
+        0,
+        0,
+        {{0, 0}, {3, 0}, {27, 0}, {21, 0}, {22, 0}, {23, 0}, {36, 0}, {2, 0}, {1, 0}}};
     for (int32_t wall : {24, 25, 26, 38}) {
         room.walls.push_back({wall, 0});
     }
@@ -198,8 +221,8 @@ std::vector<SectorRecord> SectorRecords() {
     for (int32_t k = 2; k <= 9; ++k) {
         const int32_t front = k == 2 ? 27 : 25 + k;
         const int32_t back = k == 9 ? 35 : 26 + k;
-        records.push_back({2.0 * (k - 1), 30, 3, 6, 0, 0,
-                           {{14 - k, 0}, {back, 0}, {11 + k, 0}, {front, 1}}});
+        records.push_back(
+            {2.0 * (k - 1), 30, 3, 6, 0, 0, {{14 - k, 0}, {back, 0}, {11 + k, 0}, {front, 1}}});
     }
     // 10: the platform, under a higher ceiling.
     SectorRecord platform{16, 35, 1, 7, -10, -20, {}};
@@ -215,7 +238,8 @@ std::vector<SectorRecord> SectorRecords() {
 
 }  // namespace
 
-BMap::BMap(std::vector<std::unique_ptr<BTexture>> textureSlots) : textures(std::move(textureSlots)) {
+BMap::BMap(std::vector<std::unique_ptr<BTexture>> textureSlots)
+    : textures(std::move(textureSlots)) {
     auto texture = [this](int32_t slot) { return slot < 0 ? nullptr : textures[slot].get(); };
     for (const auto& v : kVertices) {
         vertices.push_back(std::make_unique<BVertex>(BVertex{v[0], v[1]}));

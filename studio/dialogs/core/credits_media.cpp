@@ -58,9 +58,9 @@ size_t BFile::Read(void* destination, size_t count) {
 
 namespace {
 
-bool SideFits(int exponent, int32_t expected) {
-    return expected == 0 || (int64_t{1} << exponent) == expected;
-}
+// No texture of the scene is larger than 512 texels a side; the bound keeps a foreign file's
+// exponents from overflowing the size computed from them.
+constexpr int kMaxTextureExponent = 15;
 
 std::string SizeText(int64_t width, int64_t height) {
     return std::to_string(width) + " by " + std::to_string(height);
@@ -78,7 +78,7 @@ bool CheckTextureHeader(std::span<const uint8_t> header, int32_t expectedWidth,
                   std::to_string(header[1]) + ", beyond " + std::to_string(kMaxTextureExponent);
         return false;
     }
-    if (!SideFits(header[0], expectedWidth) || !SideFits(header[1], expectedHeight)) {
+    if ((int64_t{1} << header[0]) != expectedWidth || (int64_t{1} << header[1]) != expectedHeight) {
         *reason = "is a " + SizeText(int64_t{1} << header[0], int64_t{1} << header[1]) +
                   " texture, " + SizeText(expectedWidth, expectedHeight) + " expected";
         return false;
@@ -169,8 +169,8 @@ constexpr CreditsMediaFile kMediaFiles[] = {
 enum Ramp { kGrey, kBrick, kStone, kWood, kMoss, kSand, kSky, kViolet };
 
 constexpr uint8_t kRampColours[8][3] = {
-    {255, 255, 255}, {196, 82, 60}, {150, 160, 178}, {164, 112, 64},
-    {92, 150, 84},   {226, 196, 120}, {90, 140, 230}, {160, 110, 200},
+    {255, 255, 255}, {196, 82, 60},   {150, 160, 178}, {164, 112, 64},
+    {92, 150, 84},   {226, 196, 120}, {90, 140, 230},  {160, 110, 200},
 };
 
 uint8_t Shade(int ramp, int shade) {
@@ -243,8 +243,8 @@ uint8_t Wood(int x, int y) {
     }
     const int plank = y / 16;
     const double grain = std::sin((x + Noise(plank, 0, 8)) * 0.2 + (y % 16) * 0.7) * 2.5;
-    return Shade(kWood, 13 + Noise(plank, 1, 9) % 5 + static_cast<int>(grain) +
-                            Noise(x, y, 10) % 2);
+    return Shade(kWood,
+                 13 + Noise(plank, 1, 9) % 5 + static_cast<int>(grain) + Noise(x, y, 10) % 2);
 }
 
 // Slot 4: floor tiles in two colours.
@@ -258,7 +258,8 @@ uint8_t Tiles(int x, int y) {
 
 // Slot 5: green marble, its veins running upwards.
 uint8_t Marble(int x, int y) {
-    const double vein = std::sin(x * 0.15 + std::sin(y * 0.05) * 3 + Noise(x / 8, y / 8, 13) / 80.0);
+    const double vein =
+        std::sin(x * 0.15 + std::sin(y * 0.05) * 3 + Noise(x / 8, y / 8, 13) / 80.0);
     return Shade(kMoss, 14 + static_cast<int>(vein * 6) + Noise(x, y, 14) % 2);
 }
 
@@ -282,8 +283,8 @@ uint8_t Sky(int x, int y) {
     return Shade(kSky, 4 + y / 40 + Noise(x / 4, y / 4, 19) % 2);
 }
 
-constexpr TexelFunction kTexelFunctions[kSceneTextureCount] = {Brick, Plate, Stone, Wood,
-                                                                Tiles, Marble, Panels, Sky};
+constexpr TexelFunction kTexelFunctions[kSceneTextureCount] = {Brick, Plate,  Stone,  Wood,
+                                                               Tiles, Marble, Panels, Sky};
 
 int Exponent(int32_t side) {
     int e = 0;

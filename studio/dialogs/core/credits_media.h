@@ -54,11 +54,8 @@ struct BTexture {
     uint8_t Texel(int32_t u, int32_t v) const { return rows[v & heightMask][u & widthMask]; }
 };
 
-// The largest side a texture file may declare (exponent 15); the scene's largest is 512.
-constexpr int kMaxTextureExponent = 15;
-
 // Parses texture file bytes. Null, with the reason, when the bytes are not exactly one texture of
-// the expected size (pass 0 for either side to accept any power of two for it).
+// the expected size.
 std::unique_ptr<BTexture> ParseTexture(std::span<const uint8_t> bytes, int32_t expectedWidth,
                                        int32_t expectedHeight, std::string* reason);
 // Reads a texture file through a BFile, with the same checks.

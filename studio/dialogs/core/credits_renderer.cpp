@@ -26,17 +26,9 @@ double AlignmentAwayFromCorner(const BWall& wall, double u, double rx, double ry
     return (dx * rx + dy * ry) / std::hypot(dx, dy);
 }
 
-}  // namespace
-
-uint32_t CurrentRayNumber() {
-    return RayNumber();
-}
-
-namespace {
-
 // The search shared by columns and moves; `ray` is set for a column.
-WallHit FindNearestWall(const BSector& sector, double px, double py, double rx, double ry,
-                        bool ray, uint32_t rayNumber, double minT, const BWall* excluded) {
+WallHit FindNearestWall(const BSector& sector, double px, double py, double rx, double ry, bool ray,
+                        uint32_t rayNumber, double minT, const BWall* excluded) {
     WallHit best;
     best.t = kNoWall;
     for (size_t i = 0; i < sector.walls.size(); ++i) {
@@ -119,10 +111,7 @@ void BCamera::Turn(double angle) {
 int BCamera::TryMove(double moveX, double moveY, BSector* from, double minT,
                      const BWall* excluded) {
     BSector* s = from;
-    // A move through a corner where three sectors meet could be handed round the same portals
-    // for ever; a move of 1.3 units crosses a handful of portals, so a bound far above that
-    // stops it on the wall instead.
-    for (int crossings = 0; s != nullptr; ++crossings) {
+    for (;;) {
         const WallHit hit = NearestWallOfMove(*s, x, y, moveX, moveY, minT, excluded);
         if (hit.wall == nullptr || hit.t > 1) {
             sector = s;
@@ -132,7 +121,7 @@ int BCamera::TryMove(double moveX, double moveY, BSector* from, double minT,
         }
         const Opening opening = WallOpening(*s, *hit.wall, hit.side);
         if (opening.beyond != nullptr && opening.ceiling - opening.floor >= eyeHeight &&
-            opening.floor <= s->floorHeight + kMaxStepUp && crossings < 256) {
+            opening.floor <= s->floorHeight + kMaxStepUp) {
             s = opening.beyond;
             excluded = hit.wall;
             minT = hit.t;
@@ -143,7 +132,6 @@ int BCamera::TryMove(double moveX, double moveY, BSector* from, double minT,
         y = hit.wall->start->y + hit.u * hit.wall->dy;
         return 0;
     }
-    return 0;
 }
 
 BView::BView(const BCamera& camera)
@@ -243,8 +231,7 @@ void BRenderer::RenderFrame(BFrameBuffer& frame, const BView& view) {
     }
 }
 
-void BRenderer::DrawColumn(BSector* sector, double lo, double hi, double px, double py,
-                           double t0) {
+void BRenderer::DrawColumn(BSector* sector, double lo, double hi, double px, double py, double t0) {
     const WallHit hit = NearestWallOfRay(*sector, px, py, rx_, ry_, RayNumber());
     if (hit.wall == nullptr) {
         // Only rounding at a corner lets a ray slip past every wall: leave the column as it is.

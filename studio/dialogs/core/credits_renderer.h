@@ -99,8 +99,8 @@ private:
     void DrawColumn(BSector* sector, double lo, double hi, double px, double py, double t0);
     void DrawSpan(const BTexture* texture, double offsetX, double offsetY, double planeHeight,
                   int32_t from, int32_t to);
-    void DrawWallStrip(const BTexture* texture, const BWall& wall, const BWallSide& side,
-                       double u, double k, double top, double bottom);
+    void DrawWallStrip(const BTexture* texture, const BWall& wall, const BWallSide& side, double u,
+                       double k, double top, double bottom);
 
     BFrameBuffer* frame_ = nullptr;
     const BView* view_ = nullptr;
@@ -136,8 +136,5 @@ struct Opening {
     BSector* beyond;
 };
 Opening WallOpening(const BSector& near, const BWall& wall, int32_t side);
-
-// The ray number of the column drawn last.
-uint32_t CurrentRayNumber();
 
 }  // namespace corvane::dialogs
