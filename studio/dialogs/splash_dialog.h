@@ -55,12 +55,10 @@ private:
     corvane::dialogs::SplashTiming m_timing;
 };
 
-// The tip of the day and the About box's hidden credits, behind the services.
-class CTipOfDayDlg;
-
 namespace corvane::dialogs {
 
-// Fills the services' splash, tip-of-the-day and About-box filter entries.
+// Fills the services' entries of the splash, the tip of the day and the About box's hidden
+// credits filter.
 void RegisterStartupDialogs();
 
 }  // namespace corvane::dialogs
