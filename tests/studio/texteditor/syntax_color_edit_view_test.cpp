@@ -23,6 +23,7 @@
 #include "platform/afx/menu.h"
 #include "platform/afx/mdi_wnd.h"
 #include "platform/win32/keyboard.h"
+#include "platform/win32/message_box.h"
 #include "platform/win32/window_api.h"
 #include "studio/assembled_studio.h"
 #include "studio/controls/edits/smart_edit.h"
