@@ -464,11 +464,15 @@ void CSyntaxColorEditView::RecolorAfterEdit(int32_t position) {
     (void)position;
     if (!m_colorizer->HasPendingEdit())
         return;
+    const auto began = std::chrono::steady_clock::now();
     long start = 0;
     long end = 0;
     GetRichEditCtrl().GetSel(start, end);
     m_colorizer->RecolorFromEdit();
     GetRichEditCtrl().SetSel(start, end);
+    m_nLastRecolorNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now() - began)
+                              .count();
 }
 
 void CSyntaxColorEditView::ApplyCharFormat(int32_t from, int32_t to, int32_t colorClass,

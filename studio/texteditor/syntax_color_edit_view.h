@@ -106,6 +106,8 @@ public:
     uint8_t GetCharClass(int position) const;
     int GetCaretClass() const;
     CSyntaxColorizer& GetColorizer() { return *m_colorizer; }
+    // How long the last re-colouring after an edit took, formats included (for the benchmark).
+    int64_t GetLastRecolorNanos() const { return m_nLastRecolorNanos; }
 
     // ---- Recorded edits ----
     // Replaces the selection by the text (CR LF become CR); with recordUndo one undoable edit.
@@ -237,5 +239,6 @@ private:
     auto Quietly(F&& f);
 
     CBrush m_marginBrush;
+    int64_t m_nLastRecolorNanos = 0;
     BOOL m_bRegistered = FALSE;
 };
