@@ -66,8 +66,8 @@ Figures FiguresOf(std::vector<double> ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::StudioForBench studio("bench_texteditor_view", argv[0],
-                                 [] { corvane::shell::RegisterStudioWindows(); }, true);
+    bench::StudioForBench studio(
+        "bench_texteditor_view", argv[0], [] { corvane::shell::RegisterStudioWindows(); }, true);
     if (!studio.Ready())
         return 1;
     (void)argc;
@@ -79,9 +79,9 @@ int main(int argc, char** argv) {
     context.m_pNewViewClass = RUNTIME_CLASS(CSyntaxColorEditView);
     auto* child = new CMDIChildWnd;
     auto* frame = dynamic_cast<CMDIFrameWnd*>(studio.Application()->m_pMainWnd);
-    if (frame == nullptr || !child->Create(nullptr, "markup", WS_CHILD | WS_VISIBLE |
-                                                                  WS_OVERLAPPEDWINDOW,
-                                           CRect(0, 0, 900, 700), frame, &context)) {
+    if (frame == nullptr ||
+        !child->Create(nullptr, "markup", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                       CRect(0, 0, 900, 700), frame, &context)) {
         std::fprintf(stderr, "bench_texteditor_view: no window for the view\n");
         return 1;
     }
@@ -98,10 +98,10 @@ int main(int argc, char** argv) {
     const auto loadBegan = std::chrono::steady_clock::now();
     view->SetViewText(CString(text.c_str(), int(text.size())));
     QCoreApplication::processEvents();
-    std::printf("loaded and coloured %zu bytes in %.0f ms\n", text.size(),
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                          loadBegan)
-                    .count());
+    std::printf(
+        "loaded and coloured %zu bytes in %.0f ms\n", text.size(),
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadBegan)
+            .count());
 
     view->SetSel(middle, middle);
     std::vector<double> recolor;
@@ -152,8 +152,8 @@ int main(int argc, char** argv) {
     std::printf("  QPlainTextEdit insert median %.3f  maximum %.3f\n", q.median, q.maximum);
     // The table's figure for the goal is the maximum, so the row names it.
     bench::WriteTableRow("re-colour per keystroke, maximum",
-                         bench::Quartiles{r.maximum, r.maximum, r.maximum},
-                         bench::Goal{kGoalMs}, " ms");
+                         bench::Quartiles{r.maximum, r.maximum, r.maximum}, bench::Goal{kGoalMs},
+                         " ms");
     bench::WriteTableRow("re-colour per keystroke, median",
                          bench::Quartiles{r.median, r.median, r.median}, bench::Goal{}, " ms");
     bench::WriteTableRow("QPlainTextEdit insert, maximum",

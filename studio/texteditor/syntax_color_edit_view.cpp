@@ -5,12 +5,12 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/tag_handlers.h"
 #include "model/property_search.h"
 #include "platform/afx/cmd_target.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/menu.h"
-#include "engine/tag_handlers.h"
 #include "platform/core/file_api.h"
 #include "platform/core/global_memory.h"
 #include "platform/win32/caret.h"
@@ -59,12 +59,12 @@ constexpr COLORREF kAutomaticColor = 0x01FFFFFF;
 
 // The value names of the colour classes, in index order; the variable reference reads the meta
 // tag's values.
-const char* const kColorNames[] = {"CommentCRF",       "HTMKeywordCRF",      "MetaTagKeywordCRF",
+const char* const kColorNames[] = {"CommentCRF",         "HTMKeywordCRF",    "MetaTagKeywordCRF",
                                    "UnrecognizedTagCRF", "AttributeNameCRF", "AttributeValueCRF",
-                                   "DefaultTextCRF",   "MetaTagKeywordCRF"};
-const char* const kBoldNames[] = {"CommentBold",       "HTMKeywordBold",      "MetaTagKeywordBold",
+                                   "DefaultTextCRF",     "MetaTagKeywordCRF"};
+const char* const kBoldNames[] = {"CommentBold",         "HTMKeywordBold",    "MetaTagKeywordBold",
                                   "UnrecognizedTagBold", "AttributeNameBold", "AttributeValueBold",
-                                  "DefaultTextBold",   "MetaTagKeywordBold"};
+                                  "DefaultTextBold",     "MetaTagKeywordBold"};
 constexpr COLORREF kDefaultColors[] = {0x808080, 0xFF0000, 0x008000, 0xFF00FF,
                                        0x800080, 0x0000FF, 0x000000, 0x008000};
 constexpr char kTextOptions[] = "TextOptions";
@@ -354,8 +354,7 @@ void CSyntaxColorEditView::LoadTextOptions(BOOL recolor) {
     m_font.DeleteObject();
     m_font.CreateFont(-std::abs(static_cast<int>(size <= -40 ? -size / 20 : size)), 0, 0, 0,
                       FW_NORMAL, FALSE, FALSE, FALSE, static_cast<BYTE>(dc.GetTextCharset()),
-                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH,
-                      face);
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, face);
 
     long start = 0;
     long end = 0;
@@ -814,7 +813,8 @@ BOOL CSyntaxColorEditView::HandleEnterKey(BOOL autoIndent) {
                 lineNo + 2 < lineCount ? m_bridge->LineIndex(lineNo + 2) : GetTextLength();
             const std::string text = m_bridge->GetTextRange(next, nextEnd);
             int32_t tabs = 0;
-            while (tabs < static_cast<int32_t>(text.size()) && text[static_cast<size_t>(tabs)] == '\t')
+            while (tabs < static_cast<int32_t>(text.size()) &&
+                   text[static_cast<size_t>(tabs)] == '\t')
                 ++tabs;
             SetSel(static_cast<long>(next + tabs), static_cast<long>(next + tabs));
             return TRUE;
@@ -858,16 +858,14 @@ BOOL CSyntaxColorEditView::IndentSelectedLines(BOOL outdent) {
     const int32_t blockLast = shape.dropLastLine ? lastLine - 1 : lastLine;
     std::vector<std::string> lines;
     for (int32_t n = firstLine; n <= blockLast; ++n) {
-        const bool withBreak = !(n == blockLast && shape.endAtLineEnd && !shape.dropLastLine) &&
-                               n + 1 < lineCount;
-        lines.push_back(m_bridge->GetTextRange(m_bridge->LineIndex(n),
-                                               withBreak ? m_bridge->LineIndex(n + 1)
-                                                         : lineEnd(n)));
+        const bool withBreak =
+            !(n == blockLast && shape.endAtLineEnd && !shape.dropLastLine) && n + 1 < lineCount;
+        lines.push_back(m_bridge->GetTextRange(
+            m_bridge->LineIndex(n), withBreak ? m_bridge->LineIndex(n + 1) : lineEnd(n)));
     }
     bool changed = false;
     const std::string text = te::IndentLines(lines, outdent != FALSE, &changed);
-    const int32_t blockEnd = m_bridge->LineIndex(firstLine) +
-                             static_cast<int32_t>([&] {
+    const int32_t blockEnd = m_bridge->LineIndex(firstLine) + static_cast<int32_t>([&] {
                                  size_t n = 0;
                                  for (const std::string& l : lines)
                                      n += l.size();
@@ -1038,8 +1036,7 @@ int CSyntaxColorEditView::CharFromPoint(POINT* point) {
     const CPoint at(point->x, point->y);
     int c = GetRichEditCtrl().CharFromPos(at);
     const CPoint left = GetRichEditCtrl().PosFromChar(static_cast<UINT>(c));
-    if (left.x > at.x && c > 0 &&
-        m_bridge->LineFromChar(c - 1) == m_bridge->LineFromChar(c))
+    if (left.x > at.x && c > 0 && m_bridge->LineFromChar(c - 1) == m_bridge->LineFromChar(c))
         --c;
     return c;
 }
@@ -1265,7 +1262,7 @@ void CSyntaxColorEditViewDropTarget::OnDragLeave(CWnd* pWnd) {
 }
 
 BOOL CSyntaxColorEditViewDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject,
-                                           DROPEFFECT dropEffect, CPoint point) {
+                                            DROPEFFECT dropEffect, CPoint point) {
     (void)pWnd;
     CSyntaxColorEditView& view = *m_pView;
     DestroyCaret();

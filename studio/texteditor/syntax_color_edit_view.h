@@ -182,13 +182,13 @@ protected:
     BOOL HandleEnterKey(BOOL autoIndent);
     BOOL IndentSelectedLines(BOOL outdent);
     void ShowContextMenu(CPoint screenPoint);
+
 public:
     // Loads the "HTMLEdit" popup into menu with its items enabled for the view's state; the
     // popup, or null when the menu resource is missing.
     CMenu* PrepareContextMenu(CMenu& menu);
 
 protected:
-
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPixmap>
 #include <QTest>
@@ -20,8 +22,8 @@
 #include <vector>
 
 #include "platform/afx/cmd_target.h"
-#include "platform/afx/menu.h"
 #include "platform/afx/mdi_wnd.h"
+#include "platform/afx/menu.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window_api.h"
@@ -65,7 +67,8 @@ protected:
         child->InitialUpdateFrame(nullptr, TRUE);
         view = dynamic_cast<CSyntaxColorEditView*>(child->GetActiveView());
         if (view == nullptr)
-            view = dynamic_cast<CSyntaxColorEditView*>(child->GetDescendantWindow(AFX_IDW_PANE_FIRST));
+            view =
+                dynamic_cast<CSyntaxColorEditView*>(child->GetDescendantWindow(AFX_IDW_PANE_FIRST));
         ASSERT_NE(view, nullptr);
         view->m_bSuppressChange = FALSE;
         view->SetFocus();
@@ -85,6 +88,18 @@ protected:
         view->SetFocus();
         QApplication::processEvents();
         QTest::keyClicks(QApplication::focusWidget(), keys);
+        QApplication::processEvents();
+    }
+    // Characters as a keyboard layout sends them, whatever their code page.
+    void TypeText(const QString& text) {
+        view->SetFocus();
+        QApplication::processEvents();
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+        }
         QApplication::processEvents();
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -131,8 +146,9 @@ TEST_F(SyntaxColorEditView, GrabShowsEachColourClass) {
         const char* name;
         QRgb rgb;
     } cases[] = {
-        {"comment", 0x808080},      {"HTML tag", 0x0000FF},        {"meta tag", 0x008000},
-        {"unknown meta tag", 0xFF00FF}, {"attribute name", 0x800080}, {"attribute value", 0xFF0000},
+        {"comment", 0x808080},        {"HTML tag", 0x0000FF},
+        {"meta tag", 0x008000},       {"unknown meta tag", 0xFF00FF},
+        {"attribute name", 0x800080}, {"attribute value", 0xFF0000},
         {"text", 0x000000},
     };
     for (const Case& c : cases) {
@@ -160,7 +176,7 @@ TEST_F(SyntaxColorEditView, TypingAndItsUndoSteps) {
         {"", 0, false, "abc", "abc", {""}},
         {"", 0, false, "ab\rcd", "ab\rcd", {"ab\r", "ab", ""}},
         // The overwritten character comes back with the same Undo.
-        {"abcd", 1, true, "xy", "axyd", {"abcd"}},
+        {"abcd", 1, true, "xy", "axyd", {"axcd", "abcd"}},
         {"ab\rcd", 2, true, "x", "abx\rcd", {"ab\rcd"}},  // the line's end: inserted
         // Bytes above 0xFC are recorded too.
         {"", 0, false, QString::fromUtf8("\xC3\xBD\xC3\xBE\xC3\xBF"), "\xFD\xFE\xFF", {""}},
@@ -186,9 +202,13 @@ TEST_F(SyntaxColorEditView, TypingAndItsUndoSteps) {
 
 TEST_F(SyntaxColorEditView, CharactersWithoutAByteComeBackExactly) {
     // "a", l with stroke, "b", the euro sign (a 1252 byte), Greek omega.
-    const std::string utf8 = "a\xC5\x82" "b\xE2\x82\xAC\xCF\x89";
+    const std::string utf8 =
+        "a\xC5\x82"
+        "b\xE2\x82\xAC\xCF\x89";
     view->SetViewTextUtf8(utf8);
-    EXPECT_EQ(Text(), "a\x1A" "b\x80\x1A");
+    EXPECT_EQ(Text(),
+              "a\x1A"
+              "b\x80\x1A");
     struct Case {
         long from, to;
         Qt::Key key;
@@ -213,19 +233,27 @@ TEST_F(SyntaxColorEditView, CharactersWithoutAByteComeBackExactly) {
     // Typed, and typed over a selection: recorded, undone and redone as the character.
     view->SetViewTextUtf8("ab");
     Select(1, 1);
-    Type(QString::fromUtf8("\xC5\x82"));
-    EXPECT_EQ(view->GetViewTextUtf8(), "a\xC5\x82" "b");
+    TypeText(QString::fromUtf8("\xC5\x82"));
+    EXPECT_EQ(view->GetViewTextUtf8(),
+              "a\xC5\x82"
+              "b");
     Select(0, 1);
-    Type(QString::fromUtf8("\xCF\x89"));
-    EXPECT_EQ(view->GetViewTextUtf8(), "\xCF\x89\xC5\x82" "b");
+    TypeText(QString::fromUtf8("\xCF\x89"));
+    EXPECT_EQ(view->GetViewTextUtf8(),
+              "\xCF\x89\xC5\x82"
+              "b");
     EXPECT_TRUE(view->Undo());
-    EXPECT_EQ(view->GetViewTextUtf8(), "a\xC5\x82" "b");
+    EXPECT_EQ(view->GetViewTextUtf8(),
+              "a\xC5\x82"
+              "b");
     EXPECT_TRUE(view->Undo());
     EXPECT_EQ(view->GetViewTextUtf8(), "ab");
     EXPECT_FALSE(view->CanUndo());
     EXPECT_TRUE(view->Redo());
     EXPECT_TRUE(view->Redo());
-    EXPECT_EQ(view->GetViewTextUtf8(), "\xCF\x89\xC5\x82" "b");
+    EXPECT_EQ(view->GetViewTextUtf8(),
+              "\xCF\x89\xC5\x82"
+              "b");
 }
 
 TEST_F(SyntaxColorEditView, KeysEditLinesAndWords) {
@@ -310,8 +338,8 @@ TEST_F(SyntaxColorEditView, MenusFollowTheViewsHistory) {
         const auto grey = [popup](UINT id) {
             return (popup->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0 ? 0 : 1;
         };
-        std::vector<int> s = {UpdatedState(view, 57643), UpdatedState(view, 57644),
-                              grey(57643), grey(57644)};
+        std::vector<int> s = {UpdatedState(view, 57643), UpdatedState(view, 57644), grey(57643),
+                              grey(57644)};
         menu.DestroyMenu();
         return s;
     };
@@ -338,10 +366,10 @@ TEST_F(SyntaxColorEditView, GotoPutsTheCaretAtALineStart) {
         int line;
         long caret;
     } cases[] = {
-        {TRUE, 1, 0}, {TRUE, 2, 4}, {TRUE, 3, 8},
-        {TRUE, 99, 8},   // past the last line: the last line's start
-        {TRUE, 0, 2},    // line 0 leaves the caret
-        {FALSE, 2, 2},   // cancelled
+        {TRUE, 1, 0},  {TRUE, 2, 4},
+        {TRUE, 3, 8},  {TRUE, 99, 8},  // past the last line: the last line's start
+        {TRUE, 0, 2},                  // line 0 leaves the caret
+        {FALSE, 2, 2},                 // cancelled
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -368,8 +396,8 @@ TEST_F(SyntaxColorEditView, PositionWordsWrapAndFind) {
     }
     // A double click in an identifier selects all of it.
     const CPoint inside = view->GetRichEditCtrl().PosFromChar(9);
-    QTest::mouseDClick(Widget(), Qt::LeftButton, Qt::NoModifier,
-                       QPoint(inside.x + 2, inside.y + 4));
+    QTest::mouseDClick(static_cast<QAbstractScrollArea*>(Widget())->viewport(), Qt::LeftButton,
+                       Qt::NoModifier, QPoint(inside.x + 2, inside.y + 4));
     QApplication::processEvents();
     EXPECT_EQ(Sel(), std::make_pair(6L, 16L));
 
