@@ -12,12 +12,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPixmap>
 #include <QTest>
 #include <QWidget>
-#include <set>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -136,12 +137,32 @@ TEST_F(SyntaxColorEditView, GrabShowsEachColourClass) {
     ASSERT_TRUE(Widget()->grab().save(path));
     const QImage image(path);
     ASSERT_FALSE(image.isNull());
-    std::set<QRgb> seen;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            seen.insert(image.pixel(x, y) & 0xFFFFFF);
-    }
-    // Antialiasing blends the glyphs' edges; each class's colour is drawn full in the stems.
+    // Antialiasing blends the glyphs with the white background: a class shows when some pixel
+    // is its colour blended with white by at least 70 %.
+    const auto shows = [&image](QRgb colour) {
+        const int c[3] = {qRed(colour), qGreen(colour), qBlue(colour)};
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                const int v[3] = {qRed(p), qGreen(p), qBlue(p)};
+                double num = 0;
+                double den = 0;
+                for (int k = 0; k < 3; ++k) {
+                    num += double(255 - v[k]) * double(255 - c[k]);
+                    den += double(255 - c[k]) * double(255 - c[k]);
+                }
+                const double a = num / den;
+                if (a < 0.7 || a > 1.1)
+                    continue;
+                bool near = true;
+                for (int k = 0; k < 3; ++k)
+                    near = near && std::abs((255 - v[k]) - a * (255 - c[k])) <= 16;
+                if (near)
+                    return true;
+            }
+        }
+        return false;
+    };
     struct Case {
         const char* name;
         QRgb rgb;
@@ -153,13 +174,16 @@ TEST_F(SyntaxColorEditView, GrabShowsEachColourClass) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(seen.count(c.rgb) > 0);
+        EXPECT_TRUE(shows(c.rgb));
     }
+    // A colour no class has is not found.
+    EXPECT_FALSE(shows(0x00C0C0));
     // The classes the colourer gave: the variable's "@@" as a variable, text as text.
     const std::string text = Text();
     EXPECT_EQ(ColorClassOf(view->GetCharClass(static_cast<int>(text.find("@@name")))),
               kColorVariable);
     EXPECT_EQ(ColorClassOf(view->GetCharClass(static_cast<int>(text.find("plain")))), kColorText);
+    EXPECT_EQ(ColorClassOf(view->GetCharClass(static_cast<int>(text.find("<b ")))), kColorHtmlTag);
     EXPECT_EQ(ColorClassOf(view->GetCharClass(static_cast<int>(text.find("NOSUCHTAG")))),
               kColorUnknownMetaTag);
 }
@@ -190,7 +214,7 @@ TEST_F(SyntaxColorEditView, TypingAndItsUndoSteps) {
             if (ch == '\r')
                 Key(Qt::Key_Return);
             else
-                Type(QString(ch));
+                TypeText(QString(ch));
         }
         EXPECT_EQ(Text(), c.typed);
         EXPECT_EQ(UndoSteps(), c.steps);
@@ -254,6 +278,31 @@ TEST_F(SyntaxColorEditView, CharactersWithoutAByteComeBackExactly) {
     EXPECT_EQ(view->GetViewTextUtf8(),
               "\xCF\x89\xC5\x82"
               "b");
+}
+
+TEST_F(SyntaxColorEditView, InputMethodCommitsAreOneStepAndUndoWaitsForThem) {
+    Load("ab");
+    Caret(2);
+    Type("c");
+    ASSERT_TRUE(view->CanUndo());
+    view->SetFocus();
+    QApplication::processEvents();
+    QWidget* input = QApplication::focusWidget();
+    QInputMethodEvent composing(QString::fromUtf8("\xE3\x81\x8B"), {});
+    QApplication::sendEvent(input, &composing);
+    // While the composition is open, neither Undo nor Redo runs.
+    EXPECT_FALSE(view->CanUndo());
+    EXPECT_EQ(UpdatedState(view, 57643), 0);
+    QInputMethodEvent committed;
+    committed.setCommitString(QString::fromUtf8("\xE3\x81\x8B\xC3\xA9"));
+    QApplication::sendEvent(input, &committed);
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetViewTextUtf8(), "abc\xE3\x81\x8B\xC3\xA9");
+    ASSERT_TRUE(view->CanUndo());
+    EXPECT_TRUE(view->Undo());
+    EXPECT_EQ(view->GetViewTextUtf8(), "abc");
+    EXPECT_TRUE(view->Redo());
+    EXPECT_EQ(view->GetViewTextUtf8(), "abc\xE3\x81\x8B\xC3\xA9");
 }
 
 TEST_F(SyntaxColorEditView, KeysEditLinesAndWords) {
