@@ -19,11 +19,15 @@
 #include <QTest>
 #include <QWidget>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/afx/cmd_target.h"
 #include "platform/afx/mdi_wnd.h"
+#include "platform/afx/ole_data.h"
+#include "platform/core/global_memory.h"
+#include "platform/win32/modal_service.h"
 #include "platform/afx/menu.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
@@ -355,6 +359,82 @@ TEST_F(SyntaxColorEditView, KeysEditLinesAndWords) {
     Caret(7);
     Key(Qt::Key_Return);
     EXPECT_EQ(Text(), "ab\r\t\tcd\r\t\t");
+}
+
+// The client point of a character's left edge, a little into its line.
+CPoint PointOf(CSyntaxColorEditView* view, long position) {
+    const CPoint at = view->GetRichEditCtrl().PosFromChar(static_cast<UINT>(position));
+    return CPoint(at.x + 1, at.y + 3);
+}
+
+TEST_F(SyntaxColorEditView, DroppedTextAndDraggedSelections) {
+    // Text from elsewhere dropped at a point; a placeholder takes the selection it lands in.
+    struct Drop {
+        const char* start;
+        long from, to;
+        const char* dropped;
+        long at;
+        const char* after;
+    } drops[] = {
+        {"one two", 0, 0, "new ", 4, "one new two"},
+        {"say word now", 4, 8, "<b>\xB4</b>", 6, "say <b>word</b> now"},
+        {"say word now", 4, 8, "<b>\xB4</b>", 10, "say word n<b></b>ow"},
+    };
+    for (const Drop& d : drops) {
+        SCOPED_TRACE(d.after);
+        Load(d.start);
+        Select(d.from, d.to);
+        COleDataSource source;
+        const size_t n = std::strlen(d.dropped) + 1;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, n);
+        std::memcpy(GlobalLock(block), d.dropped, n);
+        GlobalUnlock(block);
+        source.CacheGlobalData(CF_TEXT, block);
+        const CPoint point = PointOf(view, d.at);
+        EXPECT_NE(corvane::ole::DropOnto(view->GetSafeHwnd(), &source, POINT{point.x, point.y},
+                                         0, DROPEFFECT_COPY | DROPEFFECT_MOVE),
+                  DROPEFFECT_NONE);
+        EXPECT_EQ(Text(), d.after);
+        EXPECT_TRUE(view->Undo());
+        EXPECT_EQ(Text(), d.start);
+    }
+
+    // A selection dragged within the view: moved, or copied with Ctrl; dropped on itself,
+    // nothing moves. One Undo puts a move back.
+    struct Drag {
+        long from, to;
+        long at;
+        DWORD keys;
+        const char* after;
+        int undos;
+    } drags[] = {
+        {0, 4, 8, 0, "two one three", 1},
+        {0, 4, 8, MK_CONTROL, "one two one three", 1},
+        {0, 4, 2, 0, "one two three", 0},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.after);
+        Load("one two three");
+        Select(d.from, d.to);
+        corvane::modal::Expectation drag;
+        drag.kind = corvane::modal::Kind::kDragDrop;
+        drag.answer.callback = [&](const corvane::modal::Request& request) {
+            const CPoint point = PointOf(view, d.at);
+            return static_cast<int>(
+                corvane::ole::DropOnto(view->GetSafeHwnd(),
+                                       static_cast<COleDataSource*>(request.object),
+                                       POINT{point.x, point.y}, MK_LBUTTON | d.keys,
+                                       request.flags));
+        };
+        corvane::modal::Expect(drag);
+        const CPoint inside = PointOf(view, 1);
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+        EXPECT_TRUE(corvane::modal::VerifyAndClear());
+        EXPECT_EQ(Text(), d.after);
+        for (int k = 0; k < d.undos; ++k)
+            EXPECT_TRUE(view->Undo());
+        EXPECT_EQ(Text(), "one two three");
+    }
 }
 
 TEST_F(SyntaxColorEditView, PasteReadsTheClipboardAndLeavesIt) {
