@@ -238,6 +238,15 @@ private:
     template <typename F>
     auto Quietly(F&& f);
 
+    struct LineSpan {
+        int32_t line = 0;    // paragraph number
+        int32_t start = 0;   // its first position
+        int32_t length = 0;  // without its line break
+    };
+    LineSpan LineOf(int32_t position) const;
+    // "Ln %d, Col %d" for a position.
+    std::string PositionAt(int32_t position) const;
+
     CBrush m_marginBrush;
     int64_t m_nLastRecolorNanos = 0;
     BOOL m_bRegistered = FALSE;
