@@ -27,7 +27,7 @@ class CCmdUI;
 class CMenu;
 class CSyntaxColorEditView;
 class CTextMatch;
-struct SnippetRecord;
+class SnippetRecord;
 
 // The message the main frame's Edit > Goto sends to the focused editor view.
 constexpr UINT kGotoLineMessage = 0x17B5;
