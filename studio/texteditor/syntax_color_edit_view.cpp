@@ -196,6 +196,7 @@ ON_CONTROL_REFLECT_EX(EN_CHANGE, &CSyntaxColorEditView::OnChange)
 ON_MESSAGE(BroadcastMessage, &CSyntaxColorEditView::OnBroadcast)
 ON_MESSAGE(kGotoLineMessage, &CSyntaxColorEditView::OnGotoLine)
 ON_MESSAGE(WM_UNICHAR, &CSyntaxColorEditView::OnUniChar)
+ON_MESSAGE(EM_REPLACESEL, &CSyntaxColorEditView::OnReplaceSel)
 ON_MESSAGE(WM_IME_STARTCOMPOSITION, &CSyntaxColorEditView::OnImeStartComposition)
 ON_MESSAGE(WM_IME_ENDCOMPOSITION, &CSyntaxColorEditView::OnImeEndComposition)
 ON_UPDATE_COMMAND_UI(kIndicatorPosition, &CSyntaxColorEditView::OnUpdateIndicatorPosition)
@@ -734,6 +735,15 @@ LRESULT CSyntaxColorEditView::OnUniChar(WPARAM wParam, LPARAM lParam) {
     RecolorAfterEdit(-1);
     m_history->EndGroup();
     return TRUE;
+}
+
+LRESULT CSyntaxColorEditView::OnReplaceSel(WPARAM wParam, LPARAM lParam) {
+    // The history writes without undo information; a caller outside the view (the Replace
+    // dialog) asking for an undoable replacement gets one step of the view's own history.
+    if (wParam == FALSE)
+        return Default();
+    InsertText(CString(lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : ""), TRUE);
+    return 0;
 }
 
 LRESULT CSyntaxColorEditView::OnImeStartComposition(WPARAM, LPARAM) {

@@ -199,6 +199,8 @@ protected:
     LRESULT OnGotoLine(WPARAM wParam, LPARAM lParam);
     // A character without a Windows-1252 byte, typed or composed.
     LRESULT OnUniChar(WPARAM wParam, LPARAM lParam);
+    // EM_REPLACESEL: an undoable replacement from outside is recorded.
+    LRESULT OnReplaceSel(WPARAM wParam, LPARAM lParam);
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonDblClk(UINT nFlags, CPoint point);

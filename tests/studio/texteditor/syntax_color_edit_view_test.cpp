@@ -25,12 +25,12 @@
 
 #include "platform/afx/cmd_target.h"
 #include "platform/afx/mdi_wnd.h"
+#include "platform/afx/menu.h"
 #include "platform/afx/ole_data.h"
 #include "platform/core/global_memory.h"
-#include "platform/win32/modal_service.h"
-#include "platform/afx/menu.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/modal_service.h"
 #include "platform/win32/window_api.h"
 #include "studio/assembled_studio.h"
 #include "studio/controls/edits/smart_edit.h"
@@ -391,8 +391,8 @@ TEST_F(SyntaxColorEditView, DroppedTextAndDraggedSelections) {
         GlobalUnlock(block);
         source.CacheGlobalData(CF_TEXT, block);
         const CPoint point = PointOf(view, d.at);
-        EXPECT_NE(corvane::ole::DropOnto(view->GetSafeHwnd(), &source, POINT{point.x, point.y},
-                                         0, DROPEFFECT_COPY | DROPEFFECT_MOVE),
+        EXPECT_NE(corvane::ole::DropOnto(view->GetSafeHwnd(), &source, POINT{point.x, point.y}, 0,
+                                         DROPEFFECT_COPY | DROPEFFECT_MOVE),
                   DROPEFFECT_NONE);
         EXPECT_EQ(Text(), d.after);
         EXPECT_TRUE(view->Undo());
@@ -420,11 +420,9 @@ TEST_F(SyntaxColorEditView, DroppedTextAndDraggedSelections) {
         drag.kind = corvane::modal::Kind::kDragDrop;
         drag.answer.callback = [&](const corvane::modal::Request& request) {
             const CPoint point = PointOf(view, d.at);
-            return static_cast<int>(
-                corvane::ole::DropOnto(view->GetSafeHwnd(),
-                                       static_cast<COleDataSource*>(request.object),
-                                       POINT{point.x, point.y}, MK_LBUTTON | d.keys,
-                                       request.flags));
+            return static_cast<int>(corvane::ole::DropOnto(
+                view->GetSafeHwnd(), static_cast<COleDataSource*>(request.object),
+                POINT{point.x, point.y}, MK_LBUTTON | d.keys, request.flags));
         };
         corvane::modal::Expect(drag);
         const CPoint inside = PointOf(view, 1);
@@ -455,6 +453,19 @@ TEST_F(SyntaxColorEditView, PasteReadsTheClipboardAndLeavesIt) {
     // One Undo takes the paste back.
     EXPECT_TRUE(view->Undo());
     EXPECT_EQ(Text(), "[]");
+}
+
+TEST_F(SyntaxColorEditView, ReplacementsFromOutsideAreRecordedAndColoured) {
+    // As the Replace dialog replaces a match: an undoable EM_REPLACESEL on the selection.
+    Load("say word now");
+    Select(4, 8);
+    view->GetRichEditCtrl().ReplaceSel("<b>", TRUE);
+    EXPECT_EQ(Text(), "say <b> now");
+    EXPECT_EQ(ColorClassOf(view->GetCharClass(5)), kColorHtmlTag);
+    EXPECT_TRUE(view->Undo());
+    EXPECT_EQ(Text(), "say word now");
+    EXPECT_EQ(ColorClassOf(view->GetCharClass(5)), kColorText);
+    EXPECT_FALSE(view->CanUndo());
 }
 
 TEST_F(SyntaxColorEditView, MenusFollowTheViewsHistory) {
