@@ -251,5 +251,15 @@ constexpr char kRichEditStandIn = '\x1A';
 // rich edit.
 bool SetRichEditUtf8Text(HWND hwnd, std::string_view utf8);
 std::string RichEditUtf8Text(HWND hwnd);
+// The characters [from, to) as UTF-8 (breaks as LF), and replacing the selection by a UTF-8
+// text as EM_REPLACESEL without undo does: the editor's way to put back a character it removed.
+std::string RichEditUtf8Range(HWND hwnd, long from, long to);
+bool ReplaceRichEditSelUtf8(HWND hwnd, std::string_view utf8);
+// Paragraphs: the lines between line breaks, whether or not the control wraps them. The
+// paragraph of a position, the position where a paragraph starts (-1 past the last), and
+// how many there are (an empty text has one).
+long RichEditParagraphFromChar(HWND hwnd, long position);
+long RichEditParagraphIndex(HWND hwnd, long paragraph);
+long RichEditParagraphCount(HWND hwnd);
 
 }  // namespace corvane::win
