@@ -113,8 +113,11 @@ bool GetActionText(TQuerySpecification* spec, int32_t kind, CText& out) {
 bool SetActionText(TQuerySpecification* spec, int32_t kind, const CText& text) {
     if (!IsActionTextKind(spec, kind))
         return false;
+    // The model keeps CR LF, as its files are read: their writer keeps line feeds and drops
+    // lone CRs, so a text stored with the editor's single CRs would lose its line breaks.
     CText stored(text);
     ConvertCRLFToCR(stored);
+    ConvertCRToCRLF(stored);
     switch (kind) {
     case TQuerySpecification::kPropertyResults:
         spec->SetResultsOutput(&stored);

@@ -20,8 +20,8 @@ bool IsActionTextKind(const TQuerySpecification* spec, int32_t kind);
 // The text of the kind; empty (and false) for a null specification or a kind that is not one of
 // its class.
 bool GetActionText(TQuerySpecification* spec, int32_t kind, CText& out);
-// Stores the text (line breaks reduced to single CRs); nothing (false) where GetActionText gives
-// nothing.
+// Stores the text with every line break (CR, or CR LF) as CR LF; nothing (false) where
+// GetActionText gives nothing.
 bool SetActionText(TQuerySpecification* spec, int32_t kind, const CText& text);
 // The bit of the action item's flag word that is set while the text of the kind is not empty:
 // 1, 2 and 4 for the Results, No Results and Error texts; 0 for every other kind.

@@ -46,12 +46,13 @@ TEST(ActionTextTest, EveryKindCodeOnEveryClass) {
             auto spec = Make(holder);
             const bool mine = k.owner == Spec::kPlain || k.owner == holder;
             EXPECT_EQ(IsActionTextKind(spec.get(), k.kind), mine);
-            const std::string stored = "<p>" + std::to_string(k.kind) + "</p>\r\nnext";
+            const std::string stored = "<p>" + std::to_string(k.kind) + "</p>\r\nnext\rlast";
             EXPECT_EQ(SetActionText(spec.get(), k.kind, stored.c_str()), mine);
             CText back("stale");
             EXPECT_EQ(GetActionText(spec.get(), k.kind, back), mine);
             EXPECT_STREQ(TextOrEmpty(back),
-                         mine ? ("<p>" + std::to_string(k.kind) + "</p>\rnext").c_str() : "");
+                         mine ? ("<p>" + std::to_string(k.kind) + "</p>\r\nnext\r\nlast").c_str()
+                              : "");
             // No other code of the table reads what this one wrote.
             for (const auto& other : kKinds) {
                 if (other.kind == k.kind)
