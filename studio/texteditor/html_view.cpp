@@ -13,6 +13,8 @@
 #include "studio/services/main_frame_services.h"
 #include "studio/services/zelta_document.h"
 #include "studio/texteditor/core/action_text.h"
+#include "studio/texteditor/core/format_selection.h"
+#include "studio/texteditor/format_selection_command.h"
 
 namespace sh = corvane::shell;
 
@@ -25,6 +27,8 @@ ON_CONTROL_REFLECT_EX(EN_CHANGE, &CHTMLView::OnChangeHtml)
 ON_COMMAND(ID_EDIT_FIND, &CHTMLView::OnEditFind)
 ON_COMMAND(ID_EDIT_REPLACE, &CHTMLView::OnEditReplace)
 ON_COMMAND(CHTMLView::kIdInsertMetaTag, &CHTMLView::OnInsertMetaTag)
+ON_COMMAND_EX(kIdFormatRemoveTags, &CHTMLView::OnFormatSelection)
+ON_COMMAND_EX_RANGE(kIdFormatLineBreaks, kIdFormatToggleQuotes, &CHTMLView::OnFormatSelection)
 END_MESSAGE_MAP()
 
 namespace {
@@ -323,4 +327,8 @@ void CHTMLView::OnInsertMetaTag() {
     if (dialog->DoModal() != IDOK)
         return;
     ReplaceSelectionText(dialog->GetMetaTag().GetString(), TRUE);
+}
+
+BOOL CHTMLView::OnFormatSelection(UINT nID) {
+    return RunFormatSelection(*this, nID);
 }

@@ -62,6 +62,8 @@ protected:
     void OnEditFind();
     void OnEditReplace();
     void OnInsertMetaTag();
+    // The Format Selection commands of the "HTMLEdit" popup.
+    BOOL OnFormatSelection(UINT nID);
     DECLARE_MESSAGE_MAP()
 
     // Puts a text in the control as a load does: no change handling, no undo history.

@@ -6,12 +6,16 @@
 #include "studio/services/zelta_document.h"
 #include "studio/texteditor/core/snippet_cache.h"
 #include "studio/texteditor/core/action_text.h"
+#include "studio/texteditor/core/format_selection.h"
+#include "studio/texteditor/format_selection_command.h"
 
 IMPLEMENT_DYNCREATE(CTextEditView, CSyntaxColorEditView)
 
 BEGIN_MESSAGE_MAP(CTextEditView, CSyntaxColorEditView)
 ON_COMMAND(CTextEditView::kIdInsertMetaTag, &CTextEditView::OnInsertMetaTag)
 ON_COMMAND(CTextEditView::kIdInsertPlaceholder, &CTextEditView::OnInsertPlaceholder)
+ON_COMMAND_EX(kIdFormatRemoveTags, &CTextEditView::OnFormatSelection)
+ON_COMMAND_EX_RANGE(kIdFormatLineBreaks, kIdFormatToggleQuotes, &CTextEditView::OnFormatSelection)
 END_MESSAGE_MAP()
 
 CTextEditView::CTextEditView() = default;
@@ -102,4 +106,8 @@ void CTextEditView::InsertText(LPCSTR lpszText) {
     if (!RequestEdit())
         return;
     ReplaceSelectionText(lpszText != nullptr ? lpszText : "", TRUE);
+}
+
+BOOL CTextEditView::OnFormatSelection(UINT nID) {
+    return RunFormatSelection(*this, nID);
 }

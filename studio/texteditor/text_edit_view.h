@@ -42,5 +42,7 @@ public:
 protected:
     void OnInsertMetaTag();
     void OnInsertPlaceholder();
+    // The Format Selection commands of the "HTMLEdit" popup.
+    BOOL OnFormatSelection(UINT nID);
     DECLARE_MESSAGE_MAP()
 };

@@ -145,6 +145,51 @@ TEST_F(TextViews, InsertPlaceholderAndMetaTagAreOneUndoStepEach) {
     doc->OnCloseDocument();
 }
 
+// The Format Selection commands on the view: the new text in place, the selection afterwards,
+// and one Undo giving the old text back.
+TEST_F(TextViews, FormatSelectionCommandsAreOneUndoStep) {
+    const std::string path = folder + "/format.html";
+    corvane::test::WriteFile(path, "");
+    CTextEditDocument* doc = OpenText(path);
+    ASSERT_NE(doc, nullptr);
+    CTextEditView* view = ViewOf(doc);
+    // The tag names the program finds beside itself, from the source folder.
+    ASSERT_TRUE(view->GetColorizer().LoadKeywords(corvane::test::RepositoryFolder() +
+                                                  "/studio/texteditor/core/html.ini"));
+    const struct {
+        const char* text;
+        long from;
+        long to;
+        UINT id;
+        const char* result;
+        long selStart;
+        long selEnd;
+    } kCases[] = {
+        {"say hello there", 4, 9, 33241, "say HELLO there", 4, 9},
+        {"one\rtwo\rrest", 0, 8, 33117, "<ol>\r\t<li>one</li>\r\t<li>two</li>\r</ol>rest", 38, 38},
+        {"x  <B>bold</b>  y", 1, 16, 33120, "x  bold  y", 7, 7},
+        {"x <a>bad</b> y", 1, 13, 33120, "x <a>bad</b> y", 2, 12},
+        {"<b>bold</b> text <!-- note -->", 0, 30, 885, "bold text  note ", 16, 16},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text);
+        view->SetViewText(c.text);
+        view->SetSel(c.from, c.to);
+        view->SendMessage(WM_COMMAND, c.id, 0);
+        EXPECT_EQ(std::string(view->GetViewText().GetString()), c.result);
+        long start = 0;
+        long end = 0;
+        view->GetSel(start, end);
+        EXPECT_EQ(start, c.selStart);
+        EXPECT_EQ(end, c.selEnd);
+        while (view->CanUndo())
+            view->Undo();
+        EXPECT_EQ(std::string(view->GetViewText().GetString()), c.text);
+    }
+    doc->SetModifiedFlag(FALSE);
+    doc->OnCloseDocument();
+}
+
 TEST_F(TextViews, AReadOnlyFileRefusesTheFirstKeystroke) {
     const std::string path = folder + "/locked.html";
     corvane::test::WriteFile(path, "locked");
