@@ -90,13 +90,6 @@ constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_KEYLAST = 0x0108;
-// wParam: a character as its code point. The rich edit sends it to itself for a typed or composed
-// character that has no Windows-1252 byte (so no WM_CHAR); its default inserts the character.
-constexpr UINT WM_UNICHAR = 0x0109;
-// The rich edit sends these to itself when an input-method composition opens and closes; the
-// composed characters arrive in between as WM_CHAR or WM_UNICHAR.
-constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
-constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;

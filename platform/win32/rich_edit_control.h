@@ -29,6 +29,13 @@
 #include "platform/win32/win_defs.h"
 
 // Messages.
+// wParam: a character as its code point. The rich edit sends it to itself for a typed or composed
+// character that has no Windows-1252 byte (so no WM_CHAR); its default inserts the character.
+constexpr UINT WM_UNICHAR = 0x0109;
+// The rich edit sends these to itself when an input-method composition opens and closes; the
+// composed characters arrive in between as WM_CHAR or WM_UNICHAR.
+constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
+constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
 constexpr UINT EM_CANPASTE = WM_USER + 50;
 constexpr UINT EM_EXGETSEL = WM_USER + 52;
 constexpr UINT EM_EXLIMITTEXT = WM_USER + 53;

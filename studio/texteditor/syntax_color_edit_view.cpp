@@ -5,12 +5,12 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/tag_handlers.h"
 #include "model/property_search.h"
 #include "platform/afx/cmd_target.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/menu.h"
-#include "engine/tag_handlers.h"
 #include "platform/core/file_api.h"
 #include "platform/core/global_memory.h"
 #include "platform/win32/caret.h"
@@ -59,12 +59,12 @@ constexpr COLORREF kAutomaticColor = 0x01FFFFFF;
 
 // The value names of the colour classes, in index order; the variable reference reads the meta
 // tag's values.
-const char* const kColorNames[] = {"CommentCRF",       "HTMKeywordCRF",      "MetaTagKeywordCRF",
+const char* const kColorNames[] = {"CommentCRF",         "HTMKeywordCRF",    "MetaTagKeywordCRF",
                                    "UnrecognizedTagCRF", "AttributeNameCRF", "AttributeValueCRF",
-                                   "DefaultTextCRF",   "MetaTagKeywordCRF"};
-const char* const kBoldNames[] = {"CommentBold",       "HTMKeywordBold",      "MetaTagKeywordBold",
+                                   "DefaultTextCRF",     "MetaTagKeywordCRF"};
+const char* const kBoldNames[] = {"CommentBold",         "HTMKeywordBold",    "MetaTagKeywordBold",
                                   "UnrecognizedTagBold", "AttributeNameBold", "AttributeValueBold",
-                                  "DefaultTextBold",   "MetaTagKeywordBold"};
+                                  "DefaultTextBold",     "MetaTagKeywordBold"};
 constexpr COLORREF kDefaultColors[] = {0x808080, 0xFF0000, 0x008000, 0xFF00FF,
                                        0x800080, 0x0000FF, 0x000000, 0x008000};
 constexpr char kTextOptions[] = "TextOptions";
@@ -354,8 +354,7 @@ void CSyntaxColorEditView::LoadTextOptions(BOOL recolor) {
     m_font.DeleteObject();
     m_font.CreateFont(-std::abs(static_cast<int>(size <= -40 ? -size / 20 : size)), 0, 0, 0,
                       FW_NORMAL, FALSE, FALSE, FALSE, static_cast<BYTE>(dc.GetTextCharset()),
-                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH,
-                      face);
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, face);
 
     long start = 0;
     long end = 0;
@@ -464,11 +463,15 @@ void CSyntaxColorEditView::RecolorAfterEdit(int32_t position) {
     (void)position;
     if (!m_colorizer->HasPendingEdit())
         return;
+    const auto began = std::chrono::steady_clock::now();
     long start = 0;
     long end = 0;
     GetRichEditCtrl().GetSel(start, end);
     m_colorizer->RecolorFromEdit();
     GetRichEditCtrl().SetSel(start, end);
+    m_nLastRecolorNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now() - began)
+                              .count();
 }
 
 void CSyntaxColorEditView::ApplyCharFormat(int32_t from, int32_t to, int32_t colorClass,
@@ -562,9 +565,13 @@ BOOL CSyntaxColorEditView::DeleteForward(BOOL record) {
         long end = 0;
         GetRichEditCtrl().GetSel(start, end);
         if (start == end) {
-            const std::string text = StdString(GetViewText());
-            const int32_t to = te::CtrlDeleteEnd(text, static_cast<int32_t>(start));
-            GetRichEditCtrl().SetSel(start, to);
+            // The caret's line and its break are all a word removal can reach.
+            const LineSpan line = LineOf(static_cast<int32_t>(start));
+            const int32_t last = std::min<int32_t>(line.start + line.length + 1,
+                                                   static_cast<int32_t>(GetTextLength()));
+            const int32_t to = te::CtrlDeleteEnd(m_bridge->GetTextRange(line.start, last),
+                                                 static_cast<int32_t>(start) - line.start);
+            GetRichEditCtrl().SetSel(start, line.start + to);
         }
     }
     // Refused: the key is swallowed all the same.
@@ -578,9 +585,12 @@ BOOL CSyntaxColorEditView::DeleteBackward(BOOL record) {
         long end = 0;
         GetRichEditCtrl().GetSel(start, end);
         if (start == end) {
-            const std::string text = StdString(GetViewText());
-            const int32_t from = te::CtrlBackspaceStart(text, static_cast<int32_t>(start));
-            GetRichEditCtrl().SetSel(from, start);
+            const LineSpan line = LineOf(static_cast<int32_t>(start));
+            const int32_t first = std::max(0, line.start - 1);
+            const int32_t from =
+                te::CtrlBackspaceStart(m_bridge->GetTextRange(first, static_cast<int32_t>(start)),
+                                       static_cast<int32_t>(start) - first);
+            GetRichEditCtrl().SetSel(first + from, start);
         }
     }
     m_history->DeleteBackward(record != FALSE);
@@ -673,10 +683,9 @@ void CSyntaxColorEditView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     long start = 0;
     long end = 0;
     GetRichEditCtrl().GetSel(start, end);
-    const CLineInfo line(&GetRichEditCtrl(), static_cast<int32_t>(start), m_nTabSize);
+    const LineSpan line = LineOf(static_cast<int32_t>(start));
     if (te::TypingOverwrites(cc::GetSmartEditHost().GetInsertMode() != 0, start == end, nChar,
-                             static_cast<int32_t>(end), line.m_nLineStart,
-                             line.m_strLine.GetLength()))
+                             static_cast<int32_t>(end), line.start, line.length))
         GetRichEditCtrl().SetSel(end, end + 1);
     // Every character is recorded; the overwritten one in the same step as the typed one.
     m_history->TypeCharacter(static_cast<char>(nChar & 0xFF), true);
@@ -708,10 +717,10 @@ LRESULT CSyntaxColorEditView::OnUniChar(WPARAM wParam, LPARAM lParam) {
     long start = 0;
     long end = 0;
     GetRichEditCtrl().GetSel(start, end);
-    const CLineInfo line(&GetRichEditCtrl(), static_cast<int32_t>(start), m_nTabSize);
+    const LineSpan line = LineOf(static_cast<int32_t>(start));
     if (te::TypingOverwrites(cc::GetSmartEditHost().GetInsertMode() != 0, start == end,
-                             static_cast<uint32_t>(cp), static_cast<int32_t>(end),
-                             line.m_nLineStart, line.m_strLine.GetLength()))
+                             static_cast<uint32_t>(cp), static_cast<int32_t>(end), line.start,
+                             line.length))
         GetRichEditCtrl().SetSel(end, end + 1);
     GetRichEditCtrl().GetSel(start, end);
     m_history->BeginGroup();
@@ -810,7 +819,8 @@ BOOL CSyntaxColorEditView::HandleEnterKey(BOOL autoIndent) {
                 lineNo + 2 < lineCount ? m_bridge->LineIndex(lineNo + 2) : GetTextLength();
             const std::string text = m_bridge->GetTextRange(next, nextEnd);
             int32_t tabs = 0;
-            while (tabs < static_cast<int32_t>(text.size()) && text[static_cast<size_t>(tabs)] == '\t')
+            while (tabs < static_cast<int32_t>(text.size()) &&
+                   text[static_cast<size_t>(tabs)] == '\t')
                 ++tabs;
             SetSel(static_cast<long>(next + tabs), static_cast<long>(next + tabs));
             return TRUE;
@@ -854,16 +864,14 @@ BOOL CSyntaxColorEditView::IndentSelectedLines(BOOL outdent) {
     const int32_t blockLast = shape.dropLastLine ? lastLine - 1 : lastLine;
     std::vector<std::string> lines;
     for (int32_t n = firstLine; n <= blockLast; ++n) {
-        const bool withBreak = !(n == blockLast && shape.endAtLineEnd && !shape.dropLastLine) &&
-                               n + 1 < lineCount;
-        lines.push_back(m_bridge->GetTextRange(m_bridge->LineIndex(n),
-                                               withBreak ? m_bridge->LineIndex(n + 1)
-                                                         : lineEnd(n)));
+        const bool withBreak =
+            !(n == blockLast && shape.endAtLineEnd && !shape.dropLastLine) && n + 1 < lineCount;
+        lines.push_back(m_bridge->GetTextRange(
+            m_bridge->LineIndex(n), withBreak ? m_bridge->LineIndex(n + 1) : lineEnd(n)));
     }
     bool changed = false;
     const std::string text = te::IndentLines(lines, outdent != FALSE, &changed);
-    const int32_t blockEnd = m_bridge->LineIndex(firstLine) +
-                             static_cast<int32_t>([&] {
+    const int32_t blockEnd = m_bridge->LineIndex(firstLine) + static_cast<int32_t>([&] {
                                  size_t n = 0;
                                  for (const std::string& l : lines)
                                      n += l.size();
@@ -1034,8 +1042,7 @@ int CSyntaxColorEditView::CharFromPoint(POINT* point) {
     const CPoint at(point->x, point->y);
     int c = GetRichEditCtrl().CharFromPos(at);
     const CPoint left = GetRichEditCtrl().PosFromChar(static_cast<UINT>(c));
-    if (left.x > at.x && c > 0 &&
-        m_bridge->LineFromChar(c - 1) == m_bridge->LineFromChar(c))
+    if (left.x > at.x && c > 0 && m_bridge->LineFromChar(c - 1) == m_bridge->LineFromChar(c))
         --c;
     return c;
 }
@@ -1055,8 +1062,25 @@ CString CSyntaxColorEditView::GetPositionText() const {
     long start = 0;
     long end = 0;
     GetRichEditCtrl().GetSel(start, end);
-    const CLineInfo info(&GetRichEditCtrl(), static_cast<int32_t>(end), m_nTabSize);
-    return AfxText(te::PositionText(info.m_nLine, info.m_nColumn));
+    return AfxText(PositionAt(static_cast<int32_t>(end)));
+}
+
+CSyntaxColorEditView::LineSpan CSyntaxColorEditView::LineOf(int32_t position) const {
+    LineSpan span;
+    span.line = m_bridge->LineFromChar(position);
+    span.start = m_bridge->LineIndex(span.line);
+    const long next = corvane::win::RichEditParagraphIndex(GetSafeHwnd(), span.line + 1);
+    span.length =
+        (next < 0 ? m_bridge->GetTextLength() + 1 : static_cast<int32_t>(next)) - 1 - span.start;
+    return span;
+}
+
+std::string CSyntaxColorEditView::PositionAt(int32_t position) const {
+    // Only the position's own line is read: the text may be long.
+    const LineSpan span = LineOf(position);
+    const CString line = AfxText(m_bridge->GetTextRange(span.start, span.start + span.length));
+    return te::PositionText(span.line,
+                            CLineInfo::ExpandedColumn(line, position - span.start, m_nTabSize));
 }
 
 void CSyntaxColorEditView::OnUpdateIndicatorPosition(CCmdUI* pCmdUI) {
@@ -1066,8 +1090,7 @@ void CSyntaxColorEditView::OnUpdateIndicatorPosition(CCmdUI* pCmdUI) {
     if (start == g_nShownStart && end == g_nShownEnd)
         return;
     const long position = end != g_nShownEnd ? end : start;
-    const CLineInfo info(&GetRichEditCtrl(), static_cast<int32_t>(position), m_nTabSize);
-    pCmdUI->SetText(AfxText(te::PositionText(info.m_nLine, info.m_nColumn)));
+    pCmdUI->SetText(AfxText(PositionAt(static_cast<int32_t>(position))));
     pCmdUI->Enable(TRUE);
     g_nShownStart = start;
     g_nShownEnd = end;
@@ -1075,7 +1098,17 @@ void CSyntaxColorEditView::OnUpdateIndicatorPosition(CCmdUI* pCmdUI) {
 
 int CSyntaxColorEditView::FindEnclosingTagStart(int kind, int position) {
     (void)kind;
-    return te::FindEnclosingTagStart(StdString(GetViewText()), position);
+    // The walk back reads nothing before its answer, so a stretch before the caret that holds
+    // the answer gives the same one as the whole text; the stretch grows until it does.
+    for (int32_t reach = 4096;; reach *= 4) {
+        const int32_t from = std::max<int32_t>(0, position - reach);
+        const int32_t found =
+            te::FindEnclosingTagStart(m_bridge->GetTextRange(from, position), position - from);
+        if (found >= 0)
+            return from + found;
+        if (from == 0)
+            return -1;
+    }
 }
 
 void CSyntaxColorEditView::FlashTagStart(UINT ch) {
@@ -1261,7 +1294,7 @@ void CSyntaxColorEditViewDropTarget::OnDragLeave(CWnd* pWnd) {
 }
 
 BOOL CSyntaxColorEditViewDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject,
-                                           DROPEFFECT dropEffect, CPoint point) {
+                                            DROPEFFECT dropEffect, CPoint point) {
     (void)pWnd;
     CSyntaxColorEditView& view = *m_pView;
     DestroyCaret();

@@ -27,7 +27,7 @@ class CCmdUI;
 class CMenu;
 class CSyntaxColorEditView;
 class CTextMatch;
-struct SnippetRecord;
+class SnippetRecord;
 
 // The message the main frame's Edit > Goto sends to the focused editor view.
 constexpr UINT kGotoLineMessage = 0x17B5;
@@ -106,6 +106,8 @@ public:
     uint8_t GetCharClass(int position) const;
     int GetCaretClass() const;
     CSyntaxColorizer& GetColorizer() { return *m_colorizer; }
+    // How long the last re-colouring after an edit took, formats included (for the benchmark).
+    int64_t GetLastRecolorNanos() const { return m_nLastRecolorNanos; }
 
     // ---- Recorded edits ----
     // Replaces the selection by the text (CR LF become CR); with recordUndo one undoable edit.
@@ -180,13 +182,13 @@ protected:
     BOOL HandleEnterKey(BOOL autoIndent);
     BOOL IndentSelectedLines(BOOL outdent);
     void ShowContextMenu(CPoint screenPoint);
+
 public:
     // Loads the "HTMLEdit" popup into menu with its items enabled for the view's state; the
     // popup, or null when the menu resource is missing.
     CMenu* PrepareContextMenu(CMenu& menu);
 
 protected:
-
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
@@ -236,6 +238,16 @@ private:
     template <typename F>
     auto Quietly(F&& f);
 
+    struct LineSpan {
+        int32_t line = 0;    // paragraph number
+        int32_t start = 0;   // its first position
+        int32_t length = 0;  // without its line break
+    };
+    LineSpan LineOf(int32_t position) const;
+    // "Ln %d, Col %d" for a position.
+    std::string PositionAt(int32_t position) const;
+
     CBrush m_marginBrush;
+    int64_t m_nLastRecolorNanos = 0;
     BOOL m_bRegistered = FALSE;
 };

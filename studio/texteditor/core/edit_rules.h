@@ -59,15 +59,14 @@ std::string IndentLines(const std::vector<std::string>& lines, bool outdent, boo
 // describe the line of `end`; textLength is the control's text length as WM_GETTEXTLENGTH
 // counts it (one more per line break than the positions), lastLine the line number of end.
 struct BlockShape {
-    bool block = false;     // the selection is a block of whole lines
-    bool endAtLineEnd = false;        // A
-    bool endPastText = false;         // B
-    bool endAtLineStart = false;      // C
-    bool dropLastLine = false;        // C: the block ends at the line before
+    bool block = false;           // the selection is a block of whole lines
+    bool endAtLineEnd = false;    // A
+    bool endPastText = false;     // B
+    bool endAtLineStart = false;  // C
+    bool dropLastLine = false;    // C: the block ends at the line before
 };
-BlockShape ShapeOfBlock(int32_t start, int32_t end, int32_t firstLineStart,
-                        int32_t lastLine, int32_t lastLineStart, int32_t lastLineLength,
-                        int32_t textLength);
+BlockShape ShapeOfBlock(int32_t start, int32_t end, int32_t firstLineStart, int32_t lastLine,
+                        int32_t lastLineStart, int32_t lastLineLength, int32_t textLength);
 
 // The position pane's text for a zero-based line and display column: "Ln %d, Col %d".
 std::string PositionText(int32_t line, int32_t column);

@@ -22,11 +22,11 @@ TEST(EditRules, DoubleClickSelectsTheWordAroundTheClick) {
     } cases[] = {
         {"select user_name2 from", 10, {7, 17}},
         {"select user_name2 from", 7, {7, 17}},
-        {"select user_name2 from", 17, {7, 17}},   // just after the word
-        {"last word", 7, {5, 9}},                  // to the end of the line
-        {"caf\xE9 au lait", 1, {0, 4}},            // bytes above 0x7F are word characters
+        {"select user_name2 from", 17, {7, 17}},  // just after the word
+        {"last word", 7, {5, 9}},                 // to the end of the line
+        {"caf\xE9 au lait", 1, {0, 4}},           // bytes above 0x7F are word characters
         {"a <b> c", 3, {3, 4}},
-        {"x  y", 2, {2, 2}},                       // between two blanks: nothing to take
+        {"x  y", 2, {2, 2}},  // between two blanks: nothing to take
         {"", 0, {-1, -1}},
     };
     for (const Case& c : cases) {
@@ -44,10 +44,10 @@ TEST(EditRules, TypedBracketFindsTheOpeningOfItsTag) {
     } cases[] = {
         {"<b>", 0},
         {"text <a href=x>", 5},
-        {"<a\rhref=\"x\"\rclass=y>", 0},         // the "<" two lines above
-        {"<a title=\"1 > 0\">", 0},             // brackets inside quotes do not count
+        {"<a\rhref=\"x\"\rclass=y>", 0},  // the "<" two lines above
+        {"<a title=\"1 > 0\">", 0},       // brackets inside quotes do not count
         {"<a title='<'>", 0},
-        {"<@IF <@VAR x> = 1>", 0},              // a nested tag is skipped
+        {"<@IF <@VAR x> = 1>", 0},  // a nested tag is skipped
         {"no tag>", -1},
         {"<b></b> plain>", -1},
     };
@@ -71,7 +71,7 @@ TEST(EditRules, TemplatesTakeTheSelectionAtTheirPlaceholder) {
         {"<b>\xB4</b>", "", 10, "<b></b>", 13, true},
         {"<br>", "", 4, "<br>", 8, false},
         {"<br>", "sel", 4, "<br>", 8, false},
-        {"a\r\nb\xB4", "", 0, "a\rb", 3, true},        // CR LF reduced first
+        {"a\r\nb\xB4", "", 0, "a\rb", 3, true},              // CR LF reduced first
         {"<i>\xB4</i>", "x\xB4y", 0, "<i>xy</i>", 3, true},  // placeholders in the selection go
         {"\xB4-\xB4", "ab", 2, "ab-ab", 2, true},
     };
@@ -124,13 +124,10 @@ TEST(EditRules, EnterCopiesTheLinesLeadingTabs) {
         int32_t column;
         const char* inserted;
     } cases[] = {
-        {"\t\tabc", 5, "\r\t\t"},
-        {"\t\tabc", 1, "\r\t"},    // between the two leading tabs
-        {"\t\tabc", 2, "\r\t\t"},
-        {"\t\tabc", 0, "\r"},
-        {"    abc", 7, "\r"},      // spaces are never copied
-        {"abc", 3, "\r"},
-        {"\tx\ty", 4, "\r\t"},
+        {"\t\tabc", 5, "\r\t\t"}, {"\t\tabc", 1, "\r\t"},  // between the two leading tabs
+        {"\t\tabc", 2, "\r\t\t"}, {"\t\tabc", 0, "\r"},
+        {"    abc", 7, "\r"},  // spaces are never copied
+        {"abc", 3, "\r"},         {"\tx\ty", 4, "\r\t"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
@@ -145,9 +142,9 @@ TEST(EditRules, BlockIndentAndOutdent) {
         int32_t lastLine, lastStart, lastLength;
         bool block, a, c, drop;
     } shapes[] = {
-        {0, 4, 2, 4, 1, true, false, true, true},   // to the start of "c": C alone
-        {0, 5, 2, 4, 1, true, true, false, false},  // to the end of "c": A
-        {0, 3, 1, 2, 1, true, true, false, false},  // to the end of "b"
+        {0, 4, 2, 4, 1, true, false, true, true},     // to the start of "c": C alone
+        {0, 5, 2, 4, 1, true, true, false, false},    // to the end of "c": A
+        {0, 3, 1, 2, 1, true, true, false, false},    // to the end of "b"
         {1, 4, 2, 4, 1, false, false, false, false},  // starts inside a line
         {0, 1, 0, 0, 1, true, true, false, false},
         {0, 3, 1, 2, 1, true, true, false, false},
@@ -193,13 +190,10 @@ TEST(EditRules, CtrlDeleteAndCtrlBackspaceTakeAWord) {
         int32_t deleteEnd;
         int32_t backspaceStart;
     } cases[] = {
-        {"one two three", 4, 8, 0},
-        {"one two three", 5, 8, 4},
-        {"one two three", 13, 13, 8},
-        {"ab\rcd", 2, 3, 0},    // the line's end: the break goes
-        {"ab\rcd", 3, 5, 2},    // the line's start: the break goes
-        {"a <b> c", 2, 3, 0},
-        {"", 0, 0, 0},
+        {"one two three", 4, 8, 0},   {"one two three", 5, 8, 4},
+        {"one two three", 13, 13, 8}, {"ab\rcd", 2, 3, 0},  // the line's end: the break goes
+        {"ab\rcd", 3, 5, 2},                                // the line's start: the break goes
+        {"a <b> c", 2, 3, 0},         {"", 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.caret));
@@ -217,18 +211,35 @@ TEST(EditRules, PositionPaneAndMenuEnables) {
         te::EditMenuState expected;
     } cases[] = {
         {false, false, false, false, false, true, false, {}},
-        {true, true, true, true, false, false, true,
+        {true,
+         true,
+         true,
+         true,
+         false,
+         false,
+         true,
          {true, true, true, true, true, true, true, true, true}},
         // Paste waits for the edit permission; Redo follows the history, not the control.
-        {false, true, false, true, true, false, false,
+        {false,
+         true,
+         false,
+         true,
+         true,
+         false,
+         false,
          {false, true, false, false, false, false, true, false, false}},
-        {true, false, true, false, false, false, false,
+        {true,
+         false,
+         true,
+         false,
+         false,
+         false,
+         false,
          {true, false, true, true, true, false, true, true, false}},
     };
     for (const Case& c : cases) {
-        const te::EditMenuState s = te::EditMenuEnables(c.canUndo, c.canRedo, c.selection,
-                                                        c.clipboard, c.notGranted, c.empty,
-                                                        c.snippet);
+        const te::EditMenuState s = te::EditMenuEnables(
+            c.canUndo, c.canRedo, c.selection, c.clipboard, c.notGranted, c.empty, c.snippet);
         const te::EditMenuState& e = c.expected;
         EXPECT_EQ(std::vector<bool>({s.undo, s.redo, s.cut, s.copy, s.del, s.paste, s.selectAll,
                                      s.formatSelection, s.insertPlaceholder}),
