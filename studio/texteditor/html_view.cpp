@@ -59,8 +59,7 @@ BOOL CHTMLView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
     CWnd* pWorkspace = pFrame != nullptr ? pFrame->GetWorkspaceWindow() : nullptr;
     CWnd* pFocus = CWnd::GetFocus();
     if (pWorkspace != nullptr && ::IsWindow(pWorkspace->m_hWnd) && pFocus != nullptr &&
-        pWorkspace->IsWindowVisible() &&
-        (pFocus == pWorkspace || pWorkspace->IsChild(pFocus)) &&
+        pWorkspace->IsWindowVisible() && (pFocus == pWorkspace || pWorkspace->IsChild(pFocus)) &&
         pWorkspace->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (nCode == CN_COMMAND && pExtra == nullptr && IsFileCommand(nID)) {

@@ -4,9 +4,9 @@
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
-#include "studio/texteditor/core/snippet_cache.h"
 #include "studio/texteditor/core/action_text.h"
 #include "studio/texteditor/core/format_selection.h"
+#include "studio/texteditor/core/snippet_cache.h"
 #include "studio/texteditor/format_selection_command.h"
 
 IMPLEMENT_DYNCREATE(CTextEditView, CSyntaxColorEditView)

@@ -17,8 +17,10 @@ struct SearchText {
     SearchSetter set;
 };
 constexpr SearchText kSearchTexts[] = {
-    {5000, &TSearchGroupSpecification::GetSearchHeader, &TSearchGroupSpecification::SetSearchHeader},
-    {5001, &TSearchGroupSpecification::GetSearchFooter, &TSearchGroupSpecification::SetSearchFooter},
+    {5000, &TSearchGroupSpecification::GetSearchHeader,
+     &TSearchGroupSpecification::SetSearchHeader},
+    {5001, &TSearchGroupSpecification::GetSearchFooter,
+     &TSearchGroupSpecification::SetSearchFooter},
     {5002, &TSearchGroupSpecification::GetNoResults, &TSearchGroupSpecification::SetNoResults},
     {5010, &TSearchGroupSpecification::GetListHeader, &TSearchGroupSpecification::SetListHeader},
     {5011, &TSearchGroupSpecification::GetListFooter, &TSearchGroupSpecification::SetListFooter},
@@ -38,8 +40,10 @@ struct InsertText {
     InsertSetter set;
 };
 constexpr InsertText kInsertTexts[] = {
-    {5101, &TInsertGroupSpecification::GetHeaderOutput, &TInsertGroupSpecification::SetHeaderOutput},
-    {5102, &TInsertGroupSpecification::GetFooterOutput, &TInsertGroupSpecification::SetFooterOutput},
+    {5101, &TInsertGroupSpecification::GetHeaderOutput,
+     &TInsertGroupSpecification::SetHeaderOutput},
+    {5102, &TInsertGroupSpecification::GetFooterOutput,
+     &TInsertGroupSpecification::SetFooterOutput},
     {5103, &TInsertGroupSpecification::GetInsertResponse,
      &TInsertGroupSpecification::SetInsertResponse},
 };
@@ -89,17 +93,17 @@ bool GetActionText(TQuerySpecification* spec, int32_t kind, CText& out) {
     if (!IsActionTextKind(spec, kind))
         return false;
     switch (kind) {
-    case TQuerySpecification::kPropertyResults:
-        spec->GetResultsOutput(out);
-        return true;
-    case TQuerySpecification::kPropertyNoResults:
-        spec->GetNoResultsOutput(out);
-        return true;
-    case TQuerySpecification::kPropertyError:
-        spec->GetErrorOutput(out);
-        return true;
-    default:
-        break;
+        case TQuerySpecification::kPropertyResults:
+            spec->GetResultsOutput(out);
+            return true;
+        case TQuerySpecification::kPropertyNoResults:
+            spec->GetNoResultsOutput(out);
+            return true;
+        case TQuerySpecification::kPropertyError:
+            spec->GetErrorOutput(out);
+            return true;
+        default:
+            break;
     }
     if (const SearchText* entry = SearchTextOf(kind)) {
         (static_cast<TSearchGroupSpecification*>(spec)->*entry->get)(out);
@@ -119,17 +123,17 @@ bool SetActionText(TQuerySpecification* spec, int32_t kind, const CText& text) {
     ConvertCRLFToCR(stored);
     ConvertCRToCRLF(stored);
     switch (kind) {
-    case TQuerySpecification::kPropertyResults:
-        spec->SetResultsOutput(&stored);
-        return true;
-    case TQuerySpecification::kPropertyNoResults:
-        spec->SetNoResultsOutput(&stored);
-        return true;
-    case TQuerySpecification::kPropertyError:
-        spec->SetErrorOutput(&stored);
-        return true;
-    default:
-        break;
+        case TQuerySpecification::kPropertyResults:
+            spec->SetResultsOutput(&stored);
+            return true;
+        case TQuerySpecification::kPropertyNoResults:
+            spec->SetNoResultsOutput(&stored);
+            return true;
+        case TQuerySpecification::kPropertyError:
+            spec->SetErrorOutput(&stored);
+            return true;
+        default:
+            break;
     }
     if (const SearchText* entry = SearchTextOf(kind)) {
         (static_cast<TSearchGroupSpecification*>(spec)->*entry->set)(stored);
@@ -142,14 +146,14 @@ bool SetActionText(TQuerySpecification* spec, int32_t kind, const CText& text) {
 
 uint16_t ActionTextFlagBit(int32_t kind) {
     switch (kind) {
-    case TQuerySpecification::kPropertyResults:
-        return 1;
-    case TQuerySpecification::kPropertyNoResults:
-        return 2;
-    case TQuerySpecification::kPropertyError:
-        return 4;
-    default:
-        return 0;
+        case TQuerySpecification::kPropertyResults:
+            return 1;
+        case TQuerySpecification::kPropertyNoResults:
+            return 2;
+        case TQuerySpecification::kPropertyError:
+            return 4;
+        default:
+            return 0;
     }
 }
 

@@ -94,7 +94,8 @@ std::string AsTable(std::string_view text) {
     }
     size_t columns = 0;
     for (const std::string_view line : lines)
-        columns = std::max(columns, static_cast<size_t>(std::count(line.begin(), line.end(), '\t')));
+        columns =
+            std::max(columns, static_cast<size_t>(std::count(line.begin(), line.end(), '\t')));
     // Every row gets as many cells as the widest; lines that had a CR keep it.
     std::string padded;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -246,54 +247,55 @@ FormatSelectionResult FormatSelection(FormatCommand command, std::string_view se
     result.to = static_cast<int32_t>(selected.size());
     result.replace = true;
     switch (command) {
-    case FormatCommand::kUpperCase:
-        result.text = UpperCased(selected);
-        result.reselect = true;
-        break;
-    case FormatCommand::kLowerCase:
-        result.text = LowerCased(selected);
-        result.reselect = true;
-        break;
-    case FormatCommand::kCapitalize:
-        result.text = Capitalized(selected);
-        result.reselect = true;
-        break;
-    case FormatCommand::kToggleQuotes:
-        result.text = QuotesToggled(selected);
-        result.reselect = true;
-        break;
-    case FormatCommand::kOrderedList:
-        result.text = AsList(selected, "ol");
-        break;
-    case FormatCommand::kUnorderedList:
-        result.text = AsList(selected, "ul");
-        break;
-    case FormatCommand::kTable:
-        result.text = AsTable(selected);
-        break;
-    case FormatCommand::kLineBreaks:
-        result.text = EachBreakAs(WithoutTrailingBreak(selected), "<br>\r") + "<br>";
-        break;
-    case FormatCommand::kCommentOut:
-        result.text = "<@COMMENT>" + std::string(WithoutTrailingBreak(selected)) + "</@COMMENT>";
-        break;
-    case FormatCommand::kRemoveTags:
-    case FormatCommand::kRemoveOutmostTag: {
-        const size_t first = selected.find_first_not_of(kWhiteSpace);
-        const size_t from = first == std::string_view::npos ? selected.size() : first;
-        const size_t to =
-            first == std::string_view::npos ? from : selected.find_last_not_of(kWhiteSpace) + 1;
-        result.from = static_cast<int32_t>(from);
-        result.to = static_cast<int32_t>(to);
-        const std::string_view part = selected.substr(from, to - from);
-        const std::string_view partClasses =
-            from < classes.size() ? classes.substr(from, to - from) : std::string_view();
-        if (command == FormatCommand::kRemoveTags)
-            result.text = TagsRemoved(part, partClasses);
-        else
-            result.replace = OutmostTagRemoved(part, partClasses, &result.text);
-        break;
-    }
+        case FormatCommand::kUpperCase:
+            result.text = UpperCased(selected);
+            result.reselect = true;
+            break;
+        case FormatCommand::kLowerCase:
+            result.text = LowerCased(selected);
+            result.reselect = true;
+            break;
+        case FormatCommand::kCapitalize:
+            result.text = Capitalized(selected);
+            result.reselect = true;
+            break;
+        case FormatCommand::kToggleQuotes:
+            result.text = QuotesToggled(selected);
+            result.reselect = true;
+            break;
+        case FormatCommand::kOrderedList:
+            result.text = AsList(selected, "ol");
+            break;
+        case FormatCommand::kUnorderedList:
+            result.text = AsList(selected, "ul");
+            break;
+        case FormatCommand::kTable:
+            result.text = AsTable(selected);
+            break;
+        case FormatCommand::kLineBreaks:
+            result.text = EachBreakAs(WithoutTrailingBreak(selected), "<br>\r") + "<br>";
+            break;
+        case FormatCommand::kCommentOut:
+            result.text =
+                "<@COMMENT>" + std::string(WithoutTrailingBreak(selected)) + "</@COMMENT>";
+            break;
+        case FormatCommand::kRemoveTags:
+        case FormatCommand::kRemoveOutmostTag: {
+            const size_t first = selected.find_first_not_of(kWhiteSpace);
+            const size_t from = first == std::string_view::npos ? selected.size() : first;
+            const size_t to =
+                first == std::string_view::npos ? from : selected.find_last_not_of(kWhiteSpace) + 1;
+            result.from = static_cast<int32_t>(from);
+            result.to = static_cast<int32_t>(to);
+            const std::string_view part = selected.substr(from, to - from);
+            const std::string_view partClasses =
+                from < classes.size() ? classes.substr(from, to - from) : std::string_view();
+            if (command == FormatCommand::kRemoveTags)
+                result.text = TagsRemoved(part, partClasses);
+            else
+                result.replace = OutmostTagRemoved(part, partClasses, &result.text);
+            break;
+        }
     }
     return result;
 }

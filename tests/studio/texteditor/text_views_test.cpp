@@ -15,9 +15,9 @@
 
 #include "model/query_specification.h"
 #include "platform/afx/doc_template.h"
+#include "platform/afx/mdi_wnd.h"
 #include "platform/core/user_prompt.h"
 #include "platform/win32/message_box.h"
-#include "platform/afx/mdi_wnd.h"
 #include "platform/win32/modal_service.h"
 #include "studio/editors/action_window_doc.h"
 #include "studio/editors/editors_fixture.h"
@@ -137,7 +137,9 @@ TEST_F(TextViews, InsertPlaceholderAndMetaTagAreOneUndoStepEach) {
     CTextEditView* view = ViewOf(doc);
     view->SetSel(1, 1);
     view->SendMessage(WM_COMMAND, CTextEditView::kIdInsertPlaceholder, 0);
-    EXPECT_EQ(std::string(view->GetViewText().GetString()), "a\xB4" "b");
+    EXPECT_EQ(std::string(view->GetViewText().GetString()),
+              "a\xB4"
+              "b");
     ASSERT_TRUE(view->Undo());
     EXPECT_EQ(std::string(view->GetViewText().GetString()), "ab");
     EXPECT_FALSE(view->CanUndo());

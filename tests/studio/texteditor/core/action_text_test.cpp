@@ -15,12 +15,12 @@ enum class Spec { kPlain, kSearch, kInsert };
 
 std::unique_ptr<TQuerySpecification> Make(Spec kind) {
     switch (kind) {
-    case Spec::kSearch:
-        return std::make_unique<TSearchGroupSpecification>();
-    case Spec::kInsert:
-        return std::make_unique<TInsertGroupSpecification>();
-    default:
-        return std::make_unique<TQuerySpecification>();
+        case Spec::kSearch:
+            return std::make_unique<TSearchGroupSpecification>();
+        case Spec::kInsert:
+            return std::make_unique<TInsertGroupSpecification>();
+        default:
+            return std::make_unique<TQuerySpecification>();
     }
 }
 
@@ -50,9 +50,9 @@ TEST(ActionTextTest, EveryKindCodeOnEveryClass) {
             EXPECT_EQ(SetActionText(spec.get(), k.kind, stored.c_str()), mine);
             CText back("stale");
             EXPECT_EQ(GetActionText(spec.get(), k.kind, back), mine);
-            EXPECT_STREQ(TextOrEmpty(back),
-                         mine ? ("<p>" + std::to_string(k.kind) + "</p>\r\nnext\r\nlast").c_str()
-                              : "");
+            EXPECT_STREQ(
+                TextOrEmpty(back),
+                mine ? ("<p>" + std::to_string(k.kind) + "</p>\r\nnext\r\nlast").c_str() : "");
             // No other code of the table reads what this one wrote.
             for (const auto& other : kKinds) {
                 if (other.kind == k.kind)

@@ -117,11 +117,11 @@ TEST(FormatSelectionTest, CommandIdsNameTheElevenCommands) {
         unsigned id;
         FormatCommand command;
     } kIds[] = {
-        {33241, FormatCommand::kUpperCase},      {33242, FormatCommand::kLowerCase},
-        {33243, FormatCommand::kCapitalize},     {33245, FormatCommand::kToggleQuotes},
-        {33117, FormatCommand::kOrderedList},    {33118, FormatCommand::kUnorderedList},
-        {33119, FormatCommand::kTable},          {33084, FormatCommand::kLineBreaks},
-        {885, FormatCommand::kRemoveTags},       {33120, FormatCommand::kRemoveOutmostTag},
+        {33241, FormatCommand::kUpperCase},   {33242, FormatCommand::kLowerCase},
+        {33243, FormatCommand::kCapitalize},  {33245, FormatCommand::kToggleQuotes},
+        {33117, FormatCommand::kOrderedList}, {33118, FormatCommand::kUnorderedList},
+        {33119, FormatCommand::kTable},       {33084, FormatCommand::kLineBreaks},
+        {885, FormatCommand::kRemoveTags},    {33120, FormatCommand::kRemoveOutmostTag},
         {33086, FormatCommand::kCommentOut},
     };
     for (const auto& entry : kIds) {
@@ -190,9 +190,9 @@ TEST(FormatSelectionTest, ListsAndTablesReadBackByPythonsParser) {
         const std::string text = FormatSelection(c.command, c.selected, std::string()).text;
         std::ofstream(built, std::ios::binary) << text;
         std::string report;
-        ASSERT_EQ(RunCommand(std::string(kPython) + " " + Quoted(script) + " " + Quoted(built),
-                             &report),
-                  0)
+        ASSERT_EQ(
+            RunCommand(std::string(kPython) + " " + Quoted(script) + " " + Quoted(built), &report),
+            0)
             << report;
         while (!report.empty() && (report.back() == '\n' || report.back() == '\r'))
             report.pop_back();
