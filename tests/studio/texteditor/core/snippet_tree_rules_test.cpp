@@ -101,7 +101,7 @@ TEST(SnippetTreeRules, PathsAndNames) {
         const char* name;
         int beeps;
     };
-    const Case cases[] = {{"a:b", "a_b", 1}, {"<x>/\\~*", "_x_____", 7}, {"plain", "plain", 0}};
+    const Case cases[] = {{"a:b", "a_b", 1}, {"<x>/\\~*", "_x_____", 6}, {"plain", "plain", 0}};
     for (const Case& c : cases) {
         int beeps = -1;
         EXPECT_EQ(SanitizeSnippetName(c.text, &beeps), c.name);
