@@ -47,8 +47,8 @@ TEST(SnippetAttrRules, AFixedListSelectsTheValueIgnoringCaseAnEditableOneTypesIt
         int selected;
     };
     const Case cases[] = {
-        {"right", te::kAttrRowList, 1},      {"Center", te::kAttrRowList, 2},
-        {"top", te::kAttrRowList, -1},       {"", te::kAttrRowList, -1},
+        {"right", te::kAttrRowList, 1},        {"Center", te::kAttrRowList, 2},
+        {"top", te::kAttrRowList, -1},         {"", te::kAttrRowList, -1},
         {"right", te::kAttrRowListOrText, -1},
     };
     for (const Case& c : cases)
