@@ -132,9 +132,12 @@ void CAttribBoxList::SetCurrentRow(int index) {
     SetCurSel(index);
 }
 
-CRect CAttribBoxList::ValueCell(int index) const {
+CRect CAttribBoxList::ValueCell(int index) {
     CRect cell;
     GetItemRect(index, &cell);
+    // A list not drawn yet places its divider as its first drawing will.
+    if (m_nDivider == 0)
+        m_nDivider = cell.Width() / 2;
     cell.left = m_nDivider;
     return cell;
 }
@@ -183,6 +186,7 @@ void CAttribBoxList::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     }
     dc->DrawEdge(&valueCell, EDGE_SUNKEN, BF_BOTTOM);
     CFont* oldFont = dc->SelectObject(&font);
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
 
     CRect nameText(nameCell.left + 3, nameCell.top + 3, nameCell.right - 3, nameCell.bottom + 3);
     const BOOL current = static_cast<int>(lpDrawItemStruct->itemID) == m_nCurrentRow && !header &&
@@ -203,6 +207,7 @@ void CAttribBoxList::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     CRect valueText = valueCell;
     valueText.OffsetRect(3, 3);
     dc->DrawText(value, &valueText, format);
+    dc->SetBkMode(oldMode);
     dc->SelectObject(oldFont);
     font.DeleteObject();
 }

@@ -89,7 +89,7 @@ protected:
     void OpenEditor();
     void FillComboBox(const CPropertyItem& item);
     // The value cell of a row: from the divider to the item's right edge.
-    CRect ValueCell(int index) const;
+    CRect ValueCell(int index);
     void InvertDividerLine(int x);
 
     void OnSelChange();
