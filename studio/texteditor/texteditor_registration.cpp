@@ -1,7 +1,11 @@
 #include "studio/texteditor/texteditor_registration.h"
 
+#include "studio/texteditor/snippet_view.h"
+
 namespace corvane::texteditor {
 
-void RegisterTextEditor() {}
+void RegisterTextEditor() {
+    RegisterSnippetViews();
+}
 
 }  // namespace corvane::texteditor
