@@ -9,6 +9,7 @@
 #include "platform/afx/ddx.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/ole_data.h"
+#include "platform/afx/splitter_wnd.h"
 #include "platform/afx/win_app.h"
 #include "platform/core/global_memory.h"
 #include "platform/core/resources.h"
@@ -16,6 +17,7 @@
 #include "platform/win32/drag.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
+#include "studio/dialogs/new_snippet_dialog.h"
 #include "studio/texteditor/core/snippet_attr_rules.h"
 #include "studio/workspace/resource_text.h"
 #include "studio/workspace/workspace_view.h"
@@ -62,6 +64,39 @@ bool IsListKind(int kind) {
 CString Cp(const std::string& text) {
     return CString(text.c_str(), static_cast<int>(text.size()));
 }
+
+// The snippet tree of the same tab, as the attribute view asks it.
+class TreeAttrOwner : public CSnippetAttrOwner {
+public:
+    explicit TreeAttrOwner(CSnippetView* tree) : tree_(tree) {}
+    BOOL CanInsert() override { return tree_->CanInsert(); }
+    void InsertFirstSelected() override { tree_->InsertFirstSelected(); }
+    void ShowSelectedAttributes() override {
+        tree_->ShowAttributes(tree_->GetTree().GetSelectedItem());
+    }
+    BOOL BuildFirstSelectedInsertText(CString& text) override {
+        const HTREEITEM hItem = tree_->GetTree().GetFirstSelectedItem();
+        if (hItem == nullptr)
+            return FALSE;
+        tree_->BuildInsertText(hItem, text);
+        return TRUE;
+    }
+
+private:
+    CSnippetView* tree_;
+};
+
+// The tree's folders, as the New Snippet dialog asks them.
+class TreeNameSource : public CSnippetNameSource {
+public:
+    explicit TreeNameSource(CSnippetView* tree) : tree_(tree) {}
+    BOOL IsNameUnique(HTREEITEM hParent, const CString& name, HTREEITEM hExcept) override {
+        return tree_->IsNameUnique(hParent, name, hExcept);
+    }
+
+private:
+    CSnippetView* tree_;
+};
 
 }  // namespace
 
@@ -441,6 +476,29 @@ void CSnippetAttrListView::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_DESCRIPTION, m_description);
 }
 
+BOOL CSnippetAttrListView::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                                  const RECT& rect, CWnd* pParentWnd, UINT nID,
+                                  CCreateContext* pContext) {
+    if (!CFormView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext))
+        return FALSE;
+    OnInitialUpdate();
+    return TRUE;
+}
+
+CSnippetAttrOwner* CSnippetAttrListView::GetSnippetView() {
+    if (m_pSnippetView != nullptr)
+        return m_pSnippetView;
+    auto* splitter = DYNAMIC_DOWNCAST(CSplitterWnd, GetParent());
+    if (splitter == nullptr || !::IsWindow(splitter->GetSafeHwnd()))
+        return nullptr;
+    auto* tree = DYNAMIC_DOWNCAST(CSnippetView, splitter->GetPane(0, 0));
+    if (tree == nullptr)
+        return nullptr;
+    m_pTreeOwner = std::make_unique<TreeAttrOwner>(tree);
+    m_pSnippetView = m_pTreeOwner.get();
+    return m_pSnippetView;
+}
+
 void CSnippetAttrListView::OnInitialUpdate() {
     CFormView::OnInitialUpdate();
     if (m_header.GetCount() != 0)
@@ -506,10 +564,11 @@ int CSnippetAttrListView::GetRowCount() const {
     return m_rows.m_hWnd != nullptr ? m_rows.GetCount() : 0;
 }
 
-void CSnippetAttrListView::GetRow(int index, CString& name, CString& value) {
+BOOL CSnippetAttrListView::GetRow(int index, CString& name, CString& value) const {
     const CPropertyItem* item = m_rows.GetRowItem(index);
     name = item != nullptr ? item->m_propName : CString();
     value = item != nullptr ? item->m_curValue : CString();
+    return item != nullptr;
 }
 
 void CSnippetAttrListView::RecalcLayout() {
@@ -563,7 +622,8 @@ LRESULT CSnippetAttrListView::OnDividerMoved(WPARAM wParam, LPARAM) {
 }
 
 BOOL CSnippetAttrListView::CanInsert() {
-    return m_pSnippetView != nullptr && m_pSnippetView->CanInsert();
+    CSnippetAttrOwner* owner = GetSnippetView();
+    return owner != nullptr && owner->CanInsert();
 }
 
 BOOL CSnippetAttrListView::OnDescription(CPoint point) {
@@ -601,7 +661,8 @@ void CSnippetAttrListView::OnMouseMove(UINT nFlags, CPoint point) {
         return;
     }
     CString text;
-    if (m_pSnippetView != nullptr && m_pSnippetView->BuildFirstSelectedInsertText(text)) {
+    CSnippetAttrOwner* owner = GetSnippetView();
+    if (owner != nullptr && owner->BuildFirstSelectedInsertText(text)) {
         COleDataSource source;
         HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(text.GetLength()) + 1);
         if (block != nullptr) {
@@ -682,8 +743,8 @@ HBRUSH CSnippetAttrListView::OnCtlColor(CDC* pDC, CWnd*, UINT nCtlColor) {
 }
 
 void CSnippetAttrListView::OnInsert() {
-    if (m_pSnippetView != nullptr)
-        m_pSnippetView->InsertFirstSelected();
+    if (CSnippetAttrOwner* owner = GetSnippetView())
+        owner->InsertFirstSelected();
 }
 
 void CSnippetAttrListView::OnClear() {
@@ -698,8 +759,8 @@ void CSnippetAttrListView::OnClear() {
 
 void CSnippetAttrListView::OnDefault() {
     m_rows.SetFocus();
-    if (m_pSnippetView != nullptr)
-        m_pSnippetView->ShowSelectedAttributes();
+    if (CSnippetAttrOwner* owner = GetSnippetView())
+        owner->ShowSelectedAttributes();
 }
 
 BOOL CSnippetAttrListView::IsCommandEnabled(UINT command) {
@@ -711,3 +772,20 @@ BOOL CSnippetAttrListView::IsCommandEnabled(UINT command) {
 void CSnippetAttrListView::OnUpdateCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(IsCommandEnabled(pCmdUI->m_nID));
 }
+
+namespace corvane::texteditor {
+
+void RegisterSnippetAttrView() {
+    SetNewSnippetNamePrompt([](CSnippetView* pView, HTREEITEM hFolder, CString& name) -> BOOL {
+        if (pView == nullptr)
+            return FALSE;
+        TreeNameSource folders(pView);
+        CNewSnippetDialog dialog(&folders, hFolder, pView);
+        if (dialog.DoModal() != IDOK)
+            return FALSE;
+        name = dialog.GetName();
+        return TRUE;
+    });
+}
+
+}  // namespace corvane::texteditor

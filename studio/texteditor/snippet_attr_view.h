@@ -5,10 +5,11 @@
 // rows is then inserted into the active editor by Insert, by a double click on the description,
 // or by dragging the description into an editor.
 //
-// The tree fills the view (ClearRows, SetTitle, SetDescription, AddAttributeRow, AddEmptyRow,
-// RecalcLayout) and reads the rows back when it builds the tag (GetRow); the view reaches the
-// tree through CSnippetAttrOwner, which the tree implements and hands over with SetSnippetView.
-// The tab creates the view from its run-time class.
+// The tree fills the view through CSnippetAttributeRows (ClearRows, SetTitle, SetDescription,
+// AddAttributeRow, AddEmptyRow, RecalcLayout) and reads the rows back when it builds the tag
+// (GetRow). The view asks the tree through CSnippetAttrOwner: the one SetSnippetView gave, else
+// the snippet tree in the first pane of the tab's splitter. The tab creates the view from its
+// run-time class.
 //
 // GUI thread only.
 
@@ -18,7 +19,10 @@
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/list_box.h"
 #include "platform/core/afx_collections.h"
+#include "studio/texteditor/snippet_view.h"
 #include "studio/workspace/new_static.h"
+
+#include <memory>
 
 class CMenu;
 
@@ -118,7 +122,7 @@ protected:
     HCURSOR m_hArrowCursor = nullptr;
 };
 
-class CSnippetAttrListView : public CFormView {
+class CSnippetAttrListView : public CFormView, public corvane::texteditor::CSnippetAttributeRows {
     DECLARE_DYNCREATE(CSnippetAttrListView)
 public:
     static constexpr UINT IDD = 871;
@@ -133,27 +137,32 @@ public:
     CSnippetAttrListView();
     ~CSnippetAttrListView() override;
 
-    // The header row, three empty rows, the labels' fonts.
+    // Creates the form and starts it: a tab's splitter makes its panes without an initial
+    // update.
+    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
+    // The header row, three empty rows, the labels' fonts; once.
     void OnInitialUpdate() override;
 
-    // The tree the view asks; the workspace sets it when it builds the Snippets tab.
+    // The tree the view asks instead of the one beside it in the tab.
     void SetSnippetView(CSnippetAttrOwner* pView) { m_pSnippetView = pView; }
-    CSnippetAttrOwner* GetSnippetView() const { return m_pSnippetView; }
+    // The tree the view asks; null when it has none.
+    CSnippetAttrOwner* GetSnippetView();
 
     // Removes and deletes every attribute row.
-    void ClearRows();
+    void ClearRows() override;
     // The tag's name; an empty one means no tag is shown.
-    void SetTitle(const CString& name);
-    void SetDescription(const CString& text);
+    void SetTitle(const CString& name) override;
+    void SetDescription(const CString& text) override;
     // A row whose kind follows from values (free text, a fixed or an editable list).
-    void AddAttributeRow(const CString& name, const CString& value, const CString& values);
+    void AddAttributeRow(const CString& name, const CString& value, const CString& values) override;
     // A filler row without an editor.
-    void AddEmptyRow();
+    void AddEmptyRow() override;
     // Places title, description, header and rows for the view's size.
-    void RecalcLayout();
-    // The name and value of a row; both empty for an index without a row.
-    void GetRow(int index, CString& name, CString& value);
-    int GetRowCount() const;
+    void RecalcLayout() override;
+    // The name and value of a row; FALSE, and both empty, for an index without a row.
+    BOOL GetRow(int index, CString& name, CString& value) const override;
+    int GetRowCount() const override;
     // Whether a tag is shown (Insert, Clear and Default work only then).
     BOOL HasTag() const { return !m_bNoTag; }
 
@@ -198,6 +207,13 @@ protected:
     BOOL m_bDragging = FALSE;
     CPoint m_dragStart;
     CSnippetAttrOwner* m_pSnippetView = nullptr;
+    // The tab's tree as the view asks it, made when first needed.
+    std::unique_ptr<CSnippetAttrOwner> m_pTreeOwner;
     int m_nBlankWidth = 0;
     CBrush m_whiteBrush;
 };
+
+namespace corvane::texteditor {
+// Lets the snippet tree's New Snippet ask for the name in the New Snippet dialog.
+void RegisterSnippetAttrView();
+}  // namespace corvane::texteditor

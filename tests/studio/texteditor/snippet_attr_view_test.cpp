@@ -147,7 +147,6 @@ protected:
         CWnd* window = view;
         ASSERT_TRUE(window->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 320),
                                    &host, 100, nullptr));
-        view->OnInitialUpdate();
         tree.view = view;
         tree.target = &body;
         view->SetSnippetView(&tree);
