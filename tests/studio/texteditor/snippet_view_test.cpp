@@ -28,8 +28,10 @@
 #include "studio/editors/core/markup_pane_rules.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/shell_fixture.h"
+#include "studio/dialogs/new_snippet_dialog.h"
 #include "studio/shell/text_document.h"
 #include "studio/texteditor/snippet_page.h"
+#include "studio/texteditor/texteditor_registration.h"
 #include "studio/workspace/zelta_workspace_wnd.h"
 #include "support/child_process.h"
 #include "support/corvane_home.h"
@@ -97,7 +99,7 @@ protected:
         te::SetSnippetFolders(ToStoredPath(program).c_str(), ToStoredPath(profile).c_str());
         CSnippetpage::ResetRowSize();
         RegisterWorkspaceWindow();
-        te::RegisterSnippetViews();
+        te::RegisterTextEditor();
         frame = Start();
         ASSERT_NE(frame, nullptr);
         workspace = dynamic_cast<CZeltaWorkspaceWnd*>(frame->GetWorkspaceWindow());
@@ -314,6 +316,34 @@ TEST_F(SnippetTab, EditedTextIsSavedAndServesTheBuilders) {
     const CView* editor = record->editorView;
     view->OnSnippetCommand(te::ID_SNIPPET_EDIT);
     EXPECT_EQ(record->editorView, editor);
+}
+
+TEST_F(SnippetTab, NewSnippetTakesItsNameFromTheDialogAndOpensItsEditor) {
+    const HTREEITEM folder = Item("My Snippets");
+    Select({folder});
+    corvane::modal::ExpectDialog(CNewSnippetDialog::IDD, IDCANCEL);
+    EXPECT_TRUE(view->NewSnippet());
+    EXPECT_EQ(Children(folder), (std::vector<std::string>{"Comment", "Page Skeleton"}));
+
+    corvane::modal::ExpectDialog(CNewSnippetDialog::IDD, [](const corvane::modal::Request& request) {
+        auto* dialog = static_cast<CNewSnippetDialog*>(static_cast<CDialog*>(request.object));
+        dialog->m_name.SetWindowText("Login");
+        dialog->EndDialog(IDOK);
+        return IDOK;
+    });
+    view->OnSnippetCommand(te::ID_SNIPPET_NEW);
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    const HTREEITEM made = Item("My Snippets\\Login");
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(view->GetTree().IsSelected(made));
+    EXPECT_EQ(Children(folder), (std::vector<std::string>{"Comment", "Login", "Page Skeleton"}));
+    EXPECT_NE(Outline(userFile).find("  Login=\n"), std::string::npos) << Outline(userFile);
+    ASSERT_NE(view->GetRecord(made)->editorView, nullptr);
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_EQ(std::string(ActiveDocument()->GetTitle()), "My Snippets : Login");
+    // With the editor active a snippet may be inserted.
+    Select({Item("My Snippets\\Comment")});
+    EXPECT_TRUE(view->IsSnippetCommandEnabled(te::ID_SNIPPET_INSERT));
 }
 
 TEST_F(SnippetTab, ASnippetWhoseEditorStaysOpenIsNotDeleted) {
