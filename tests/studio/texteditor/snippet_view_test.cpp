@@ -64,7 +64,7 @@ std::string Outline(const std::string& path) {
         "    elif c.tag == 'Snippet':\n"
         "      t = (c.findtext('SnippetText') or '').replace('\\r','\\\\r').replace('\\n','\\\\n')\n"
         "      tag = c.find('SnippetTag')\n"
-        "      extra = ' [' + tag.findtext('SnippetTagName', '') + ']' if tag is not None else ''\n"
+        "      extra = ' [' + tag.findtext('TagName', '') + ' ' + ','.join(a.findtext('TagAttributeName', '') for a in tag.iter('TagAttribute')) + ']' if tag is not None else ''\n"
         "      print('  '*d + c.findtext('SnippetName') + '=' + t + extra)\n"
         "walk(E.parse(sys.argv[1]).getroot(), 0)\n";
     const std::string scriptPath = corvane::test::Home() + "/outline.py";
@@ -79,15 +79,18 @@ class SnippetTab : public ShellStartup {
 protected:
     void SetUp() override { Begin(true); }
 
-    void Begin(bool withColumnsLibrary) {
+    // userLibrary: the user's MySnippets.xml before the start; empty for the shipped default.
+    void Begin(bool withColumnsLibrary, const std::string& userLibrary = "") {
         ShellStartup::SetUp();
         root = corvane::test::MakeTempDir("snippets");
         program = root + "/program";
         profile = root + "/profile";
         const std::string shipped =
             corvane::test::RepositoryFolder() + "/studio/shell/share/corvane-studio";
-        fs::create_directories(profile);
+        fs::create_directories(profile + "/Corvane");
         fs::create_directories(program);
+        if (!userLibrary.empty())
+            corvane::test::WriteFile(profile + "/Corvane/MySnippets.xml", userLibrary);
         fs::copy(shipped + "/Snippets", program + "/Snippets", fs::copy_options::recursive);
         std::string ini = ReadFile(shipped + "/snippets.ini");
         if (!withColumnsLibrary) {
@@ -591,6 +594,56 @@ TEST_F(SnippetTab, ColumnSnippetsFollowTheSearchActionAndLeaveNoFile) {
     EXPECT_EQ(std::string(TextOrEmpty(view->GetRecord(Item("Column Snippets\\O'Brien"))->text)),
               "<@COLUMN 'O<@SQ>Brien'>");
     EXPECT_EQ(ReadFile(userFile), userBefore);
+}
+
+constexpr char kTagLibrary[] =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+    "<!DOCTYPE Cache>\n"
+    "<Cache Version=\"1\">\n"
+    "<SnippetFolder><SnippetFolderName>My Snippets</SnippetFolderName>"
+    "<SnippetFolderType>0</SnippetFolderType>\n"
+    "<Snippet><SnippetName>Variable</SnippetName><SnippetType>0</SnippetType>"
+    "<SnippetID>0</SnippetID><SnippetText>&lt;@VAR&gt;</SnippetText>\n"
+    "<SnippetTag><TagName>&lt;@VAR&gt;</TagName>"
+    "<TagDescription>Shows the value of a variable</TagDescription>\n"
+    "<TagAttributes>\n"
+    "<TagAttribute><TagAttributeName>NAME</TagAttributeName>"
+    "<TagAttributeValue>total</TagAttributeValue></TagAttribute>\n"
+    "<TagAttribute><TagAttributeName Optional=\"true\">SCOPE</TagAttributeName>"
+    "<TagAttributeValue>local</TagAttributeValue>"
+    "<TagAttributeValue Default=\"true\">user</TagAttributeValue></TagAttribute>\n"
+    "<TagAttribute><TagAttributeName Optional=\"true\">FORMAT</TagAttributeName>"
+    "</TagAttribute>\n"
+    "</TagAttributes></SnippetTag></Snippet>\n"
+    "</SnippetFolder>\n"
+    "</Cache>\n";
+
+class SnippetTabWithTags : public SnippetTab {
+protected:
+    void SetUp() override { Begin(true, kTagLibrary); }
+};
+
+TEST_F(SnippetTabWithTags, ATagSnippetShowsItsRowsInsertsTheTagAndKeepsItWhenSaved) {
+    const HTREEITEM variable = Item("My Snippets\\Variable");
+    ASSERT_NE(variable, nullptr);
+    Select({variable});
+    auto* page = dynamic_cast<CSnippetpage*>(workspace->GetView(kWorkspaceSnippetPage));
+    auto* rows = dynamic_cast<te::CSnippetAttributeRows*>(page->GetAttributeView());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->GetRowCount(), 3);
+    CString name;
+    CString value;
+    ASSERT_TRUE(rows->GetRow(1, name, value));
+    EXPECT_EQ(std::string(name), "SCOPE");
+    EXPECT_EQ(std::string(value), "user");
+    CString text;
+    ASSERT_TRUE(view->GetSelectedSnippetsText(text));
+    // A single stored value is the row's default as the library keeps it, blank first.
+    EXPECT_EQ(std::string(text), "<@VAR NAME=\" total\" SCOPE=\"user\">");
+
+    // A rename writes the library again, tag and all.
+    Rename(variable, "Var");
+    EXPECT_EQ(Outline(userFile), "My Snippets\n  Var=<@VAR> [<@VAR> NAME,SCOPE,FORMAT]\n");
 }
 
 class SnippetTabWithoutColumns : public SnippetTab {
