@@ -287,13 +287,9 @@ TEST_F(SnippetTab, FoldersAndRenamesReachTheFileAtOnceAndResortCaseSensitively) 
 }
 
 TEST_F(SnippetTab, EditedTextIsSavedAndServesTheBuilders) {
-    // The builders read their page texts through the tree.
+    // The builders read their page texts through the tree, by the paths of ids 9000 to 9012.
     EXPECT_EQ(std::string(corvane::builders::GetSnippetText(corvane::builders::IDS_SNIPPET_NO_MATCHES)),
-              std::string(view->GetTree().GetItemText(Item("Builder Snippets\\Search\\No Matches"))) ==
-                      "No Matches"
-                  ? std::string(corvane::builders::GetSnippetText(
-                        corvane::builders::IDS_SNIPPET_NO_MATCHES))
-                  : std::string("?"));
+              "<p>No records match the search.</p>\r\n");
     for (UINT id = 9000; id <= 9012; ++id) {
         CString text;
         EXPECT_TRUE(view->GetSnippetText(id, text)) << id;
@@ -314,6 +310,14 @@ TEST_F(SnippetTab, EditedTextIsSavedAndServesTheBuilders) {
     EXPECT_EQ(std::string(corvane::builders::GetSnippetText(corvane::builders::IDS_SNIPPET_SEARCH_HEADER)),
               "<h1>Find it</h1>");
     EXPECT_NE(Outline(buildersFile).find("Form Header=<h1>Find it</h1>"), std::string::npos);
+
+    // The next page a builder writes takes the text edited in the tree.
+    CSnippetNew* listHeader = view->GetRecord(Item("Builder Snippets\\Search\\Record List Header"));
+    corvane::shell::Services().setSnippetText(listHeader, "<h2>Products</h2>");
+    TRecordsInfo records;
+    CString page;
+    records.WriteRecordListPage(page);
+    EXPECT_EQ(std::string(page.Left(19)), "<h2>Products</h2>\r\n");
 
     // Edit again activates the same editor.
     const CView* editor = record->editorView;
