@@ -19,6 +19,7 @@
 #include "platform/afx/menu.h"
 #include "platform/core/global_memory.h"
 #include "platform/win32/clipboard.h"
+#include "platform/win32/keyboard.h"
 #include "platform/win32/modal_service.h"
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
@@ -378,6 +379,50 @@ TEST_F(SnippetTab, ASnippetWhoseEditorStaysOpenIsNotDeleted) {
     view->DeleteSelection();
     EXPECT_EQ(Item("My Snippets\\Comment"), nullptr);
     EXPECT_EQ(Outline(userFile).find("Comment="), std::string::npos);
+}
+
+TEST_F(SnippetTab, DeletionAsksFirstAndTakesEachItemOnce) {
+    Select({Item("My Snippets")});
+    view->NewFolder();
+    Type("Outer");
+    Select({Item("My Snippets\\Outer")});
+    view->NewFolder();
+    Type("Inner");
+    const HTREEITEM outer = Item("My Snippets\\Outer");
+    const HTREEITEM inner = Item("My Snippets\\Outer\\Inner");
+    ASSERT_NE(inner, nullptr);
+
+    // The workspace's delete broadcast asks; No keeps everything.
+    Select({outer, inner});
+    corvane::modal::ExpectMessageBox("Are you sure you want to delete the selected snippet(s)?",
+                                     IDNO);
+    AfxGetBroadcast()->Broadcast(kBroadcastWorkspace6005, 0, FALSE);
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(Item("My Snippets\\Outer\\Inner"), inner);
+
+    // The Delete key in the tree asks the same; Yes deletes the folder and its selected
+    // subfolder once.
+    view->GetTree().SetFocus();
+    corvane::modal::ExpectMessageBox("Are you sure", IDYES);
+    MSG key{};
+    key.hwnd = view->GetTree().GetSafeHwnd();
+    key.message = WM_KEYDOWN;
+    key.wParam = VK_DELETE;
+    EXPECT_TRUE(view->PreTranslateMessage(&key));
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(Item("My Snippets\\Outer"), nullptr);
+    EXPECT_EQ(Outline(userFile).find("Outer"), std::string::npos);
+
+    // The properties window is shown what is selected: folders with their library file.
+    Select({Item("My Snippets"), Item("My Snippets\\Comment")});
+    CProjectItemList items;
+    ASSERT_EQ(view->GetSelectedItems(items, kProjectKindAll), 2);
+    EXPECT_EQ(std::string(items.GetHead()->m_strName), "My Snippets");
+    EXPECT_NE(std::string(items.GetHead()->m_strText2).find("MySnippets.xml"), std::string::npos);
+    auto* snippet = dynamic_cast<CProjectItemSnippet*>(items.GetTail());
+    ASSERT_NE(snippet, nullptr);
+    EXPECT_EQ(snippet->m_pSnippet, view->GetRecord(Item("My Snippets\\Comment")));
+    view->FreeSelectedItems(items);
 }
 
 TEST_F(SnippetTab, AFailedSaveIsShownTheTreeKeepsTheChangeAndTheFileStaysWhole) {
