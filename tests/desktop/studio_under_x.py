@@ -1150,6 +1150,44 @@ def count_sample_tables(home):
     return int(sample_query(home, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
 
 
+def new_snippet_folder(s):
+    """Brings the Snippets tab forward with Ctrl+`, picks My Snippets in its tree, makes a folder
+    from the tree's context menu and names it by typing: the user's library file holds it."""
+    s.start()
+    s.settle()
+
+    def snippet_tree():
+        s.x("xdotool", "key", "ctrl+grave")
+        s.settle()
+        boxes = [e for e in s.expanders() if e[2]]
+        # The libraries with contents, Builder Snippets and My Snippets, two rows apart.
+        if len(boxes) == 2 and boxes[0][0] == boxes[1][0] and boxes[1][1] > boxes[0][1]:
+            return boxes
+        return None
+
+    boxes = wait_for("the Snippets tab", snippet_tree)
+    mine = boxes[1]
+    s.click(mine[0] + 40, mine[1])
+    s.settle()
+    before = set(s.windows())
+    s.x("xdotool", "click", "3")
+    popup = wait_for("the snippet tree's context menu", lambda: s.new_popup(before))
+    s.choose_in_popup(popup, 0, "snippet-menu")
+    s.settle()
+    s.x("xdotool", "type", "--delay", "40", "Forms")
+    s.x("xdotool", "key", "Return")
+    s.settle()
+    s.screenshot("snippet-folder")
+    s.expect_running("making a snippet folder")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after making a snippet folder")
+    path = os.path.join(s.home, "Corvane", "MySnippets.xml")
+    with open(path, encoding="latin-1") as f:
+        saved = f.read()
+    if "<SnippetFolderName>Forms</SnippetFolderName>" not in saved:
+        raise CaseFailed("MySnippets.xml does not hold the new folder:\n" + saved)
+
+
 CASES = {
     "exit-by-mouse": exit_by_mouse,
     "title-bar-close": title_bar_close,
@@ -1165,6 +1203,7 @@ CASES = {
     "site-address-in-properties": site_address_in_properties,
     "column-title-in-properties": column_title_in_properties,
     "direct-dbms-editor": direct_dbms_editor,
+    "new-snippet-folder": new_snippet_folder,
 }
 
 
