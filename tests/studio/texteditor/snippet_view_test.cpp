@@ -354,6 +354,31 @@ TEST_F(SnippetTab, NewSnippetTakesItsNameFromTheDialogAndOpensItsEditor) {
     EXPECT_TRUE(view->IsSnippetCommandEnabled(te::ID_SNIPPET_INSERT));
 }
 
+TEST_F(SnippetTab, DoubleClicksOpenAUserSnippetWithCtrlAndLeaveFoldersAlone) {
+    CDragTreeCtrl& tree = view->GetTree();
+    tree.Expand(Item("My Snippets"), TVE_EXPAND);
+    // With Ctrl held, as the mouse messages and the key table say.
+    const auto doubleClick = [&](HTREEITEM item) {
+        tree.EnsureVisible(item);
+        CRect label;
+        tree.GetItemRect(item, &label, TRUE);
+        const LPARAM at = MAKELPARAM(label.left + 4, label.CenterPoint().y);
+        corvane::win::SetKeyDown(VK_CONTROL, true);
+        tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at);
+        tree.SendMessage(WM_LBUTTONUP, MK_CONTROL, at);
+        tree.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL, at);
+        tree.SendMessage(WM_LBUTTONUP, MK_CONTROL, at);
+        corvane::win::SetKeyDown(VK_CONTROL, false);
+    };
+    doubleClick(Item("My Snippets"));
+    EXPECT_EQ(ActiveDocument(), nullptr);
+    const HTREEITEM comment = Item("My Snippets\\Comment");
+    doubleClick(comment);
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_EQ(std::string(ActiveDocument()->GetTitle()), "My Snippets : Comment");
+    EXPECT_EQ(view->GetRecord(comment)->editorView, frame->GetActiveFrame()->GetActiveView());
+}
+
 TEST_F(SnippetTab, ASnippetWhoseEditorStaysOpenIsNotDeleted) {
     const HTREEITEM comment = Item("My Snippets\\Comment");
     Select({comment});
