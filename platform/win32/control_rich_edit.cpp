@@ -54,9 +54,12 @@ class RichEditWidget : public QPlainTextEdit {
 public:
     explicit RichEditWidget(QWidget* parent) : QPlainTextEdit(parent) {}
     HWND hwnd = nullptr;
+    bool composing = false;
 
 protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
+    // A typed character without a Windows-1252 byte goes to the window as WM_UNICHAR.
+    void keyPressEvent(QKeyEvent* event) override;
     // The system control has no menu of its own; WM_CONTEXTMENU reaches the parent.
     void contextMenuEvent(QContextMenuEvent*) override {}
 };
@@ -734,27 +737,69 @@ void RichEditWidget::inputMethodEvent(QInputMethodEvent* event) {
     if (RichEditState* s = hwnd != nullptr ? StateOf<RichEditState>(hwnd) : nullptr)
         FlushSelection(s);
     const QString commit = event->commitString();
+    if (!composing && hwnd != nullptr && IsWindow(hwnd) && !event->preeditString().isEmpty()) {
+        composing = true;
+        ::SendMessage(hwnd, WM_IME_STARTCOMPOSITION, 0, 0);
+        if (!IsWindow(hwnd))
+            return;
+    }
     if (commit.isEmpty() || hwnd == nullptr || !IsWindow(hwnd)) {
+        if (composing && event->preeditString().isEmpty() && hwnd != nullptr && IsWindow(hwnd)) {
+            composing = false;
+            const ProgrammaticChange quiet(this);
+            QPlainTextEdit::inputMethodEvent(event);
+            ::SendMessage(hwnd, WM_IME_ENDCOMPOSITION, 0, 0);
+            return;
+        }
         // The composition shown is no text of the document: nobody hears of it.
         const ProgrammaticChange quiet(this);
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
-    // Composed characters arrive as typed ones; a character without a byte goes in as Qt's.
+    // Composed characters arrive as typed ones; a character without a byte as WM_UNICHAR.
     const HWND self = hwnd;
     for (const char32_t cp : commit.toUcs4()) {
         uint8_t byte = 0;
-        if (UnicodeToCp1252(cp, &byte)) {
+        if (UnicodeToCp1252(cp, &byte))
             ::SendMessage(self, WM_CHAR, byte, 1);
-        } else if (RichEditState* s = StateOf<RichEditState>(self)) {
-            UserReplace(self, s, QString::fromUcs4(&cp, 1));
-        }
+        else
+            ::SendMessage(self, WM_UNICHAR, cp, 1);
         if (!IsWindow(self))
             return;
     }
     QInputMethodEvent rest(event->preeditString(), event->attributes());
-    const ProgrammaticChange quiet(this);
-    QPlainTextEdit::inputMethodEvent(&rest);
+    {
+        const ProgrammaticChange quiet(this);
+        QPlainTextEdit::inputMethodEvent(&rest);
+    }
+    if (composing && event->preeditString().isEmpty()) {
+        composing = false;
+        ::SendMessage(self, WM_IME_ENDCOMPOSITION, 0, 0);
+    }
+}
+
+void RichEditWidget::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    const bool command = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0;
+    if (hwnd == nullptr || text.isEmpty() || command) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    const QList<uint> points = text.toUcs4();
+    uint8_t byte = 0;
+    for (const uint cp : points) {
+        if (cp < 0x20 || UnicodeToCp1252(cp, &byte)) {
+            QPlainTextEdit::keyPressEvent(event);
+            return;
+        }
+    }
+    const HWND self = hwnd;
+    for (const uint cp : points) {
+        ::SendMessage(self, WM_UNICHAR, cp, 1);
+        if (!IsWindow(self))
+            break;
+    }
+    event->accept();
 }
 
 QWidget* CreateRichEdit(const CREATESTRUCT&, QWidget* parent) {
@@ -886,6 +931,17 @@ bool RichEditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lP
             return OnKeyDown(hwnd, s, static_cast<UINT>(wParam));
         case WM_CHAR:
             return OnChar(hwnd, rec, s, wParam);
+        case WM_UNICHAR: {
+            const auto cp = static_cast<char32_t>(wParam);
+            if (!IsReadOnly(rec) && cp >= 0x20)
+                UserReplace(hwnd, s, QString::fromUcs4(&cp, 1));
+            r = TRUE;
+            return true;
+        }
+        case WM_IME_STARTCOMPOSITION:
+        case WM_IME_ENDCOMPOSITION:
+            r = 0;
+            return true;
         case WM_SETFOCUS:
             PassFocusEvent(hwnd, message);
             NotifyParentCommand(hwnd, EN_SETFOCUS);
@@ -1290,6 +1346,53 @@ std::string RichEditUtf8Text(HWND hwnd) {
     if (s == nullptr || !s->edit)
         return std::string();
     return RichEditText::ToUtf8(QtRange(s, 0, Length(s)));
+}
+
+std::string RichEditUtf8Range(HWND hwnd, long from, long to) {
+    RichEditState* s = StateOf<RichEditState>(hwnd);
+    if (s == nullptr || !s->edit)
+        return std::string();
+    const LONG length = Length(s);
+    const LONG first = std::clamp<LONG>(static_cast<LONG>(from), 0, length);
+    const LONG last = std::clamp<LONG>(static_cast<LONG>(to), first, length);
+    return RichEditText::ToUtf8(QtRange(s, first, last));
+}
+
+long RichEditParagraphFromChar(HWND hwnd, long position) {
+    RichEditState* s = StateOf<RichEditState>(hwnd);
+    if (s == nullptr || !s->edit)
+        return 0;
+    const LONG at = std::clamp<LONG>(static_cast<LONG>(position), 0, Length(s));
+    return Doc(s)->findBlock(at).blockNumber();
+}
+
+long RichEditParagraphIndex(HWND hwnd, long paragraph) {
+    RichEditState* s = StateOf<RichEditState>(hwnd);
+    if (s == nullptr || !s->edit)
+        return -1;
+    const QTextBlock block = Doc(s)->findBlockByNumber(static_cast<int>(paragraph));
+    return block.isValid() ? block.position() : -1;
+}
+
+long RichEditParagraphCount(HWND hwnd) {
+    RichEditState* s = StateOf<RichEditState>(hwnd);
+    return s == nullptr || !s->edit ? 0 : Doc(s)->blockCount();
+}
+
+bool ReplaceRichEditSelUtf8(HWND hwnd, std::string_view utf8) {
+    RichEditState* s = StateOf<RichEditState>(hwnd);
+    if (s == nullptr || !s->edit)
+        return false;
+    FlushSelection(s);
+    const QString text = RichEditText::FromUtf8(utf8);
+    const bool changes = !text.isEmpty() || s->edit->textCursor().hasSelection();
+    ProgramReplace(s, text, false);
+    if (changes)
+        s->modified = true;
+    CheckSelection(hwnd, s);
+    if (changes)
+        NotifyChange(hwnd);
+    return true;
 }
 
 }  // namespace corvane::win

@@ -29,6 +29,13 @@
 #include "platform/win32/win_defs.h"
 
 // Messages.
+// wParam: a character as its code point. The rich edit sends it to itself for a typed or composed
+// character that has no Windows-1252 byte (so no WM_CHAR); its default inserts the character.
+constexpr UINT WM_UNICHAR = 0x0109;
+// The rich edit sends these to itself when an input-method composition opens and closes; the
+// composed characters arrive in between as WM_CHAR or WM_UNICHAR.
+constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
+constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
 constexpr UINT EM_CANPASTE = WM_USER + 50;
 constexpr UINT EM_EXGETSEL = WM_USER + 52;
 constexpr UINT EM_EXLIMITTEXT = WM_USER + 53;
@@ -251,5 +258,15 @@ constexpr char kRichEditStandIn = '\x1A';
 // rich edit.
 bool SetRichEditUtf8Text(HWND hwnd, std::string_view utf8);
 std::string RichEditUtf8Text(HWND hwnd);
+// The characters [from, to) as UTF-8 (breaks as LF), and replacing the selection by a UTF-8
+// text as EM_REPLACESEL without undo does: the editor's way to put back a character it removed.
+std::string RichEditUtf8Range(HWND hwnd, long from, long to);
+bool ReplaceRichEditSelUtf8(HWND hwnd, std::string_view utf8);
+// Paragraphs: the lines between line breaks, whether or not the control wraps them. The
+// paragraph of a position, the position where a paragraph starts (-1 past the last), and
+// how many there are (an empty text has one).
+long RichEditParagraphFromChar(HWND hwnd, long position);
+long RichEditParagraphIndex(HWND hwnd, long paragraph);
+long RichEditParagraphCount(HWND hwnd);
 
 }  // namespace corvane::win

@@ -5,7 +5,9 @@
 #include "studio/services/shell_services.h"
 #include "studio/shell/html_tools_palette.h"
 #include "studio/shell/object_store.h"
+#include "studio/shell/rich_print.h"
 #include "studio/shell/stand_in_views.h"
+#include "studio/texteditor/text_printer.h"
 #include "studio/workspace/data_source_view.h"
 #include "studio/workspace/object_view.h"
 #include "studio/workspace/odbc_data_source_dialog.h"
@@ -22,6 +24,14 @@ void RegisterStudioWindows() {
     Services().createHtmlToolsCache = CreateHtmlToolsCache;
     // The Objects tab's model and its cache index, owned by the application.
     Services().createObjectStore = [] { return std::make_unique<CWorkspaceObjectStore>(); };
+    // The text editors print through the report printer, under the document's title.
+    texteditor::SetTextPrinter([](CWnd* owner, const CString& title, const CString& text) {
+        CRichPrint printer(owner);
+        printer.m_strTitle = title;
+        CString lines(text);
+        lines.Replace("\r", "\r\n");
+        printer.Print(lines);
+    });
     // The docking workspace window and the tabs it makes.
     RegisterWorkspaceWindow();
     RegisterProjectView();

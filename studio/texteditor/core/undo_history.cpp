@@ -77,10 +77,15 @@ bool CUndoHistory::PushUndoRecord(int32_t kind, int32_t position, int32_t end, c
     int32_t length = 1;
     if (kind <= kUndoDeletedBackward) {
         r.character = character;
+        // What the record removes is still in the text: keep its exact form.
+        if (kind != kUndoTyped)
+            r.exact = target_.GetExactRange(r.position, r.position + 1);
     } else {
         r.text = text;
         r.end = end;
         length = static_cast<int32_t>(text.size());
+        if (kind != kUndoInserted)
+            r.exact = target_.GetExactRange(r.position, r.position + length);
     }
     ignoreNextChange_ = false;
     SetPending(r.position, length, kind == kUndoTyped || kind == kUndoInserted, r);
@@ -91,9 +96,13 @@ bool CUndoHistory::PushUndoRecord(int32_t kind, int32_t position, int32_t end, c
 }
 
 // Replaces [from, to) by the text; the caret ends after the text or, when asked, before it.
-void CUndoHistory::Replace(int32_t from, int32_t to, const std::string& text, bool caretBefore) {
+void CUndoHistory::Replace(int32_t from, int32_t to, const std::string& text, bool caretBefore,
+                           const std::string& exact) {
     target_.SetSel(from, to);
-    target_.ReplaceSel(text);
+    if (exact.empty())
+        target_.ReplaceSel(text);
+    else
+        target_.ReplaceSelExact(text, exact);
     if (caretBefore)
         target_.SetSel(from, from);
 }
@@ -113,11 +122,11 @@ bool CUndoHistory::UndoOne() {
             break;
         case kUndoDeletedForward:
             SetPending(p, 1, true, r);
-            Replace(p, p, one, true);
+            Replace(p, p, one, true, r.exact);
             break;
         case kUndoDeletedBackward:
             SetPending(p, 1, true, r);
-            Replace(p, p, one, false);
+            Replace(p, p, one, false, r.exact);
             break;
         case kUndoInserted:
             SetPending(p, r.end - p, false, r);
@@ -125,11 +134,11 @@ bool CUndoHistory::UndoOne() {
             break;
         case kUndoDeleted:
             SetPending(p, static_cast<int32_t>(r.text.size()), true, r);
-            Replace(p, p, r.text, false);
+            Replace(p, p, r.text, false, r.exact);
             break;
         default:
             SetPending(p, static_cast<int32_t>(r.text.size()), true, r);
-            Replace(p, p, r.text, true);
+            Replace(p, p, r.text, true, r.exact);
             break;
     }
     ignoreNextChange_ = false;
@@ -170,7 +179,7 @@ bool CUndoHistory::RedoOne() {
     switch (r.kind) {
         case kUndoTyped:
             SetPending(p, 1, true, r);
-            Replace(p, p, std::string(1, r.character), false);
+            Replace(p, p, std::string(1, r.character), false, r.exact);
             break;
         case kUndoDeletedForward:
         case kUndoDeletedBackward:
@@ -179,7 +188,7 @@ bool CUndoHistory::RedoOne() {
             break;
         case kUndoInserted:
             SetPending(p, static_cast<int32_t>(r.text.size()), true, r);
-            Replace(p, p, r.text, false);
+            Replace(p, p, r.text, false, r.exact);
             break;
         default:
             SetPending(p, r.end - p, false, r);
@@ -365,4 +374,9 @@ void CUndoHistory::InsertText(const std::string& original, bool record) {
         EndGroup();
     Replace(start, start, text, false);
     target_.RecolorAfterEdit(-1);
+}
+
+void CUndoHistory::SetLastRecordExact(const std::string& exact) {
+    if (undoCount_ > 0)
+        records_[static_cast<size_t>(undoCount_ - 1)].exact = exact;
 }

@@ -29,6 +29,9 @@ struct UndoRecord {
     char character = 0;    // kinds 0 to 2
     uint32_t stamp = 0;    // group stamp; 0 outside a group
     std::string text;      // kinds 3 to 5
+    // The text (or character) as UTF-8 when it holds characters the target shows as stand-ins;
+    // empty otherwise. Restoring writes this form, so no stand-in ever replaces a character.
+    std::string exact;
 };
 
 class IUndoTarget {
@@ -43,6 +46,18 @@ public:
     virtual void SetSel(int32_t start, int32_t end) = 0;
     // Replaces the selection by the text without undo information; the caret ends after it.
     virtual void ReplaceSel(const std::string& text) = 0;
+    // [from, to) as UTF-8 when it holds characters that GetTextRange shows as stand-ins; empty
+    // when GetTextRange gives it exactly.
+    virtual std::string GetExactRange(int32_t from, int32_t to) const {
+        (void)from;
+        (void)to;
+        return std::string();
+    }
+    // ReplaceSel with the exact form of the text (UTF-8) when there is one.
+    virtual void ReplaceSelExact(const std::string& text, const std::string& exact) {
+        (void)exact;
+        ReplaceSel(text);
+    }
     // The history changed the text at the position; the pending edit describes the change.
     virtual void RecolorAfterEdit(int32_t position) = 0;
 };
@@ -62,6 +77,9 @@ public:
     // makes it the pending edit; a new record ends what could be redone.
     bool PushUndoRecord(int32_t kind, int32_t position, int32_t end, char character,
                         const std::string& text);
+
+    // The exact form of the text the last record inserted, read once it is in the text.
+    void SetLastRecordExact(const std::string& exact);
 
     bool Undo();
     bool Redo();
@@ -92,7 +110,8 @@ public:
 private:
     void SetPending(int32_t position, int32_t length, bool inserted, const UndoRecord& r);
     void SetPending(int32_t position, int32_t length, bool inserted, const std::string& text);
-    void Replace(int32_t from, int32_t to, const std::string& text, bool caretBefore);
+    void Replace(int32_t from, int32_t to, const std::string& text, bool caretBefore,
+                 const std::string& exact = std::string());
     bool UndoOne();
     bool RedoOne();
     bool SameLine(int32_t a, int32_t b) const;
