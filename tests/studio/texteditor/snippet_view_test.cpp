@@ -16,6 +16,7 @@
 #include "model/search_action.h"
 #include "model/search_records.h"
 #include "platform/afx/edit_ctrl.h"
+#include "platform/afx/mdi_wnd.h"
 #include "platform/afx/menu.h"
 #include "platform/core/global_memory.h"
 #include "platform/win32/clipboard.h"
@@ -32,6 +33,7 @@
 #include "studio/dialogs/new_snippet_dialog.h"
 #include "studio/shell/text_document.h"
 #include "studio/texteditor/snippet_page.h"
+#include "studio/texteditor/syntax_color_edit_view.h"
 #include "studio/texteditor/texteditor_registration.h"
 #include "studio/workspace/zelta_workspace_wnd.h"
 #include "support/child_process.h"
@@ -557,6 +559,35 @@ TEST_F(SnippetTab, SnippetsAreDraggedOutAsTextAndTextDroppedInBecomesASnippetWho
     ASSERT_NE(tree.GetEditControl(), nullptr);
     Type("Big");
     EXPECT_NE(Outline(userFile).find("Big=" + big), std::string::npos);
+}
+
+TEST_F(SnippetTab, ASnippetDraggedIntoTheColouringEditorWrapsTheSelection) {
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CSyntaxColorEditView);
+    auto* child = new CMDIChildWnd;
+    ASSERT_TRUE(child->Create(nullptr, "editor", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                              CRect(0, 0, 600, 400), frame, &context));
+    child->InitialUpdateFrame(nullptr, TRUE);
+    auto* editor = dynamic_cast<CSyntaxColorEditView*>(child->GetActiveView());
+    ASSERT_NE(editor, nullptr);
+    editor->SetViewText(CString("<p>hello</p>"));
+    editor->SetSel(3, 8);
+    const CPoint inside = editor->GetRichEditCtrl().PosFromChar(5);
+
+    Select({Item("My Snippets\\Comment")});
+    corvane::modal::Expectation drag;
+    drag.kind = corvane::modal::Kind::kDragDrop;
+    drag.answer.callback = [&](const corvane::modal::Request& request) {
+        return int(corvane::ole::DropOnto(editor->GetSafeHwnd(),
+                                          static_cast<const COleDataSource*>(request.object),
+                                          POINT{inside.x + 1, inside.y + 2}, MK_CONTROL,
+                                          DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK));
+    };
+    corvane::modal::Expect(drag);
+    view->BeginDragOf(Item("My Snippets\\Comment"));
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(std::string(editor->GetViewText().GetString()), "<p><!-- hello --></p>");
+    child->DestroyWindow();
 }
 
 TEST_F(SnippetTab, DropsWithinTheTreeMoveCopyAndRefuseAFolderIntoItsOwnBranch) {
