@@ -195,11 +195,15 @@ public:
     virtual CPaletteEntry* GetPaletteEntry(int index) = 0;
 };
 
-// A text document that edits a snippet writes its text back before its frame closes.
+// A text document that edits a snippet writes its text back before its frame closes; its view
+// reaches the snippet through it.
 class CSnippetTextDocument {
 public:
     virtual ~CSnippetTextDocument() = default;
     virtual void WriteBackSnippet() = 0;
+    // The snippet whose text the document edits (not owned); null for an ordinary file.
+    virtual CSnippetNew* GetEditedSnippet() const = 0;
+    virtual void SetEditedSnippet(CSnippetNew* pSnippet) = 0;
 };
 
 // The floating properties window (a dialog bar on template 387).

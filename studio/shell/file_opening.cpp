@@ -28,6 +28,7 @@
 #include "studio/shell/main_frame.h"
 #include "studio/shell/text_document.h"
 #include "studio/shell/zaf_document.h"
+#include "studio/texteditor/syntax_color_edit_view.h"
 
 namespace {
 
@@ -304,8 +305,13 @@ void CAdminApplication::NewTextFileFromSnippet(CSnippetSource* pSnippet) {
     if (auto* pText = dynamic_cast<CTextEditDocument*>(pDoc))
         pText->SetSnippet(pSnippet->GetSnippet());
     pSnippet->SetView(pView);
-    if (auto* pRichView = dynamic_cast<CRichEditView*>(pView))
+    // The snippet's text is a load: coloured whole, no undo history, the document unchanged.
+    if (auto* pColorView = dynamic_cast<CSyntaxColorEditView*>(pView)) {
+        pColorView->SetViewText(pSnippet->GetText());
+        pColorView->GetRichEditCtrl().SetModify(FALSE);
+    } else if (auto* pRichView = dynamic_cast<CRichEditView*>(pView)) {
         pRichView->GetRichEditCtrl().SetWindowText(pSnippet->GetText());
+    }
     const CString name = pSnippet->GetName();
     if (pDoc != nullptr && !name.IsEmpty())
         pDoc->SetTitle(name);

@@ -14,6 +14,7 @@
 #include "platform/core/afx_res.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/rich_edit_control.h"
+#include "studio/texteditor/syntax_color_edit_view.h"
 
 namespace corvane::shell {
 
@@ -207,6 +208,15 @@ std::string CTextEditDocument::GetText() const {
 
 void CTextEditDocument::SetText(std::string_view utf8) {
     CRichEditView* pView = GetView();
+    // The colouring view takes the text as a load: its undo history starts afresh and the
+    // whole text is coloured.
+    if (auto* pColorView = dynamic_cast<CSyntaxColorEditView*>(pView);
+        pColorView != nullptr && pColorView->GetSafeHwnd() != nullptr) {
+        pColorView->SetViewTextUtf8(std::string(utf8));
+        pColorView->GetRichEditCtrl().SetModify(FALSE);
+        pColorView->SetSel(0, 0);
+        return;
+    }
     if (pView != nullptr && pView->GetSafeHwnd() != nullptr) {
         corvane::win::SetRichEditUtf8Text(pView->GetSafeHwnd(), utf8);
         pView->GetRichEditCtrl().EmptyUndoBuffer();

@@ -68,6 +68,8 @@ public:
     // Hands the view's text to the snippet; the text-editor frame calls it when it closes.
     void CommitSnippetText();
     void WriteBackSnippet() override { CommitSnippetText(); }
+    CSnippetNew* GetEditedSnippet() const override { return m_pSnippet; }
+    void SetEditedSnippet(CSnippetNew* pSnippet) override { m_pSnippet = pSnippet; }
 
     const corvane::shell::TextFileFormat& GetFileFormat() const { return m_format; }
     void SetFileFormat(const corvane::shell::TextFileFormat& format) { m_format = format; }

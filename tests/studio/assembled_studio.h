@@ -10,6 +10,7 @@
 
 #include "platform/afx/doc_template.h"
 #include "platform/afx/document.h"
+#include "platform/core/user_prompt.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/modal_service.h"
 #include "studio/editors/action_editors.h"

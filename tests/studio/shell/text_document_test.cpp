@@ -22,6 +22,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 #include "studio/shell/shell_fixture.h"
+#include "studio/shell/text_file_fixtures.h"
 #include "support/child_process.h"
 #include "support/corvane_home.h"
 
@@ -32,38 +33,12 @@ using corvane::shell::EncodeTextFile;
 using corvane::shell::LineEnding;
 using corvane::shell::TextFileEncoding;
 using corvane::shell::TextFileFormat;
+using corvane::test::Fixture;
+using corvane::test::kFixtures;
 
 constexpr UINT kTextTemplate = 7404;
 const corvane::res::StringEntry kStrings[] = {
     {kTextTemplate, "\nText\nText\nText Files (*.txt)\n.txt\nText.Document\nText"},
-};
-
-struct Fixture {
-    const char* name;
-    std::string bytes;
-    TextFileEncoding encoding;
-    LineEnding lineEnding;
-    std::string text;  // as the editor holds it (UTF-8, LF)
-};
-
-const Fixture kFixtures[] = {
-    {"utf8-crlf.html", "<p>h\xC3\xA9llo \xE2\x86\x92</p>\r\n<p>world</p>\r\n",
-     TextFileEncoding::kUtf8, LineEnding::kCrLf,
-     "<p>h\xC3\xA9llo \xE2\x86\x92</p>\n<p>world</p>\n"},
-    {"utf8-lf.txt", "caf\xC3\xA9\nna\xC3\xAFve", TextFileEncoding::kUtf8, LineEnding::kLf,
-     "caf\xC3\xA9\nna\xC3\xAFve"},
-    {"cp1252-crlf.html", "caf\xE9\r\n\x80 5\r\n", TextFileEncoding::kWindows1252, LineEnding::kCrLf,
-     "caf\xC3\xA9\n\xE2\x82\xAC 5\n"},
-    {"cp1252-lf.txt", "\x93quoted\x94\nend\n", TextFileEncoding::kWindows1252, LineEnding::kLf,
-     "\xE2\x80\x9Cquoted\xE2\x80\x9D\nend\n"},
-    {"mac-cr.txt", "one\rtwo\r", TextFileEncoding::kUtf8, LineEnding::kCr, "one\ntwo\n"},
-    {"bom.xml", "\xEF\xBB\xBF<a/>\r\n", TextFileEncoding::kUtf8, LineEnding::kCrLf, "<a/>\n"},
-    {"undefined-bytes.txt", "\x81\x8D\x8F\x90\x9D\xFF\n", TextFileEncoding::kWindows1252,
-     LineEnding::kLf, "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xC3\xBF\n"},
-    {"empty.txt", "", TextFileEncoding::kUtf8, LineEnding::kCrLf, ""},
-    {"blank-lines.txt", "\r\n\r\n", TextFileEncoding::kUtf8, LineEnding::kCrLf, "\n\n"},
-    {"nul.txt", std::string("a\0b\xE9\n", 5), TextFileEncoding::kWindows1252, LineEnding::kLf,
-     std::string("a\0b\xC3\xA9\n", 6)},
 };
 
 TEST(TextFileCodec, EachFileKeepsItsEncodingAndLineEndsByteForByte) {
