@@ -142,6 +142,17 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
     }
 
+    // The slowest re-colourings and the characters that caused them.
+    std::vector<size_t> order(recolor.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&recolor](size_t a, size_t b) { return recolor[a] > recolor[b]; });
+    for (size_t k = 0; k < 5 && k < order.size(); ++k) {
+        const char c = keys[order[k]];
+        std::printf("  slow: keystroke %zu %s %.3f ms\n", order[k],
+                    c == '\r' ? "(line break)" : std::string(1, c).c_str(), recolor[order[k]]);
+    }
     const Figures r = FiguresOf(recolor);
     const Figures k = FiguresOf(keystroke);
     const Figures q = FiguresOf(inserts);

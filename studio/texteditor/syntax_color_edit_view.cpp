@@ -565,9 +565,13 @@ BOOL CSyntaxColorEditView::DeleteForward(BOOL record) {
         long end = 0;
         GetRichEditCtrl().GetSel(start, end);
         if (start == end) {
-            const std::string text = StdString(GetViewText());
-            const int32_t to = te::CtrlDeleteEnd(text, static_cast<int32_t>(start));
-            GetRichEditCtrl().SetSel(start, to);
+            // The caret's line and its break are all a word removal can reach.
+            const LineSpan line = LineOf(static_cast<int32_t>(start));
+            const int32_t last = std::min<int32_t>(line.start + line.length + 1,
+                                                   static_cast<int32_t>(GetTextLength()));
+            const int32_t to = te::CtrlDeleteEnd(m_bridge->GetTextRange(line.start, last),
+                                                 static_cast<int32_t>(start) - line.start);
+            GetRichEditCtrl().SetSel(start, line.start + to);
         }
     }
     // Refused: the key is swallowed all the same.
@@ -581,9 +585,12 @@ BOOL CSyntaxColorEditView::DeleteBackward(BOOL record) {
         long end = 0;
         GetRichEditCtrl().GetSel(start, end);
         if (start == end) {
-            const std::string text = StdString(GetViewText());
-            const int32_t from = te::CtrlBackspaceStart(text, static_cast<int32_t>(start));
-            GetRichEditCtrl().SetSel(from, start);
+            const LineSpan line = LineOf(static_cast<int32_t>(start));
+            const int32_t first = std::max(0, line.start - 1);
+            const int32_t from =
+                te::CtrlBackspaceStart(m_bridge->GetTextRange(first, static_cast<int32_t>(start)),
+                                       static_cast<int32_t>(start) - first);
+            GetRichEditCtrl().SetSel(first + from, start);
         }
     }
     m_history->DeleteBackward(record != FALSE);
@@ -676,10 +683,9 @@ void CSyntaxColorEditView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     long start = 0;
     long end = 0;
     GetRichEditCtrl().GetSel(start, end);
-    const CLineInfo line(&GetRichEditCtrl(), static_cast<int32_t>(start), m_nTabSize);
+    const LineSpan line = LineOf(static_cast<int32_t>(start));
     if (te::TypingOverwrites(cc::GetSmartEditHost().GetInsertMode() != 0, start == end, nChar,
-                             static_cast<int32_t>(end), line.m_nLineStart,
-                             line.m_strLine.GetLength()))
+                             static_cast<int32_t>(end), line.start, line.length))
         GetRichEditCtrl().SetSel(end, end + 1);
     // Every character is recorded; the overwritten one in the same step as the typed one.
     m_history->TypeCharacter(static_cast<char>(nChar & 0xFF), true);
@@ -711,10 +717,10 @@ LRESULT CSyntaxColorEditView::OnUniChar(WPARAM wParam, LPARAM lParam) {
     long start = 0;
     long end = 0;
     GetRichEditCtrl().GetSel(start, end);
-    const CLineInfo line(&GetRichEditCtrl(), static_cast<int32_t>(start), m_nTabSize);
+    const LineSpan line = LineOf(static_cast<int32_t>(start));
     if (te::TypingOverwrites(cc::GetSmartEditHost().GetInsertMode() != 0, start == end,
-                             static_cast<uint32_t>(cp), static_cast<int32_t>(end),
-                             line.m_nLineStart, line.m_strLine.GetLength()))
+                             static_cast<uint32_t>(cp), static_cast<int32_t>(end), line.start,
+                             line.length))
         GetRichEditCtrl().SetSel(end, end + 1);
     GetRichEditCtrl().GetSel(start, end);
     m_history->BeginGroup();
@@ -1056,8 +1062,25 @@ CString CSyntaxColorEditView::GetPositionText() const {
     long start = 0;
     long end = 0;
     GetRichEditCtrl().GetSel(start, end);
-    const CLineInfo info(&GetRichEditCtrl(), static_cast<int32_t>(end), m_nTabSize);
-    return AfxText(te::PositionText(info.m_nLine, info.m_nColumn));
+    return AfxText(PositionAt(static_cast<int32_t>(end)));
+}
+
+CSyntaxColorEditView::LineSpan CSyntaxColorEditView::LineOf(int32_t position) const {
+    LineSpan span;
+    span.line = m_bridge->LineFromChar(position);
+    span.start = m_bridge->LineIndex(span.line);
+    const long next = corvane::win::RichEditParagraphIndex(GetSafeHwnd(), span.line + 1);
+    span.length =
+        (next < 0 ? m_bridge->GetTextLength() + 1 : static_cast<int32_t>(next)) - 1 - span.start;
+    return span;
+}
+
+std::string CSyntaxColorEditView::PositionAt(int32_t position) const {
+    // Only the position's own line is read: the text may be long.
+    const LineSpan span = LineOf(position);
+    const CString line = AfxText(m_bridge->GetTextRange(span.start, span.start + span.length));
+    return te::PositionText(span.line,
+                            CLineInfo::ExpandedColumn(line, position - span.start, m_nTabSize));
 }
 
 void CSyntaxColorEditView::OnUpdateIndicatorPosition(CCmdUI* pCmdUI) {
@@ -1067,8 +1090,7 @@ void CSyntaxColorEditView::OnUpdateIndicatorPosition(CCmdUI* pCmdUI) {
     if (start == g_nShownStart && end == g_nShownEnd)
         return;
     const long position = end != g_nShownEnd ? end : start;
-    const CLineInfo info(&GetRichEditCtrl(), static_cast<int32_t>(position), m_nTabSize);
-    pCmdUI->SetText(AfxText(te::PositionText(info.m_nLine, info.m_nColumn)));
+    pCmdUI->SetText(AfxText(PositionAt(static_cast<int32_t>(position))));
     pCmdUI->Enable(TRUE);
     g_nShownStart = start;
     g_nShownEnd = end;
@@ -1076,7 +1098,17 @@ void CSyntaxColorEditView::OnUpdateIndicatorPosition(CCmdUI* pCmdUI) {
 
 int CSyntaxColorEditView::FindEnclosingTagStart(int kind, int position) {
     (void)kind;
-    return te::FindEnclosingTagStart(StdString(GetViewText()), position);
+    // The walk back reads nothing before its answer, so a stretch before the caret that holds
+    // the answer gives the same one as the whole text; the stretch grows until it does.
+    for (int32_t reach = 4096;; reach *= 4) {
+        const int32_t from = std::max<int32_t>(0, position - reach);
+        const int32_t found =
+            te::FindEnclosingTagStart(m_bridge->GetTextRange(from, position), position - from);
+        if (found >= 0)
+            return from + found;
+        if (from == 0)
+            return -1;
+    }
 }
 
 void CSyntaxColorEditView::FlashTagStart(UINT ch) {

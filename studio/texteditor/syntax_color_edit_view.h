@@ -27,7 +27,7 @@ class CCmdUI;
 class CMenu;
 class CSyntaxColorEditView;
 class CTextMatch;
-struct SnippetRecord;
+class SnippetRecord;
 
 // The message the main frame's Edit > Goto sends to the focused editor view.
 constexpr UINT kGotoLineMessage = 0x17B5;
@@ -237,6 +237,15 @@ private:
     // kept away from the change handler.
     template <typename F>
     auto Quietly(F&& f);
+
+    struct LineSpan {
+        int32_t line = 0;    // paragraph number
+        int32_t start = 0;   // its first position
+        int32_t length = 0;  // without its line break
+    };
+    LineSpan LineOf(int32_t position) const;
+    // "Ln %d, Col %d" for a position.
+    std::string PositionAt(int32_t position) const;
 
     CBrush m_marginBrush;
     int64_t m_nLastRecolorNanos = 0;

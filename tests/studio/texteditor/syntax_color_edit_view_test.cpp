@@ -12,17 +12,22 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPixmap>
 #include <QTest>
 #include <QWidget>
-#include <set>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/afx/cmd_target.h"
 #include "platform/afx/mdi_wnd.h"
+#include "platform/afx/ole_data.h"
+#include "platform/core/global_memory.h"
+#include "platform/win32/modal_service.h"
 #include "platform/afx/menu.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
@@ -136,12 +141,32 @@ TEST_F(SyntaxColorEditView, GrabShowsEachColourClass) {
     ASSERT_TRUE(Widget()->grab().save(path));
     const QImage image(path);
     ASSERT_FALSE(image.isNull());
-    std::set<QRgb> seen;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            seen.insert(image.pixel(x, y) & 0xFFFFFF);
-    }
-    // Antialiasing blends the glyphs' edges; each class's colour is drawn full in the stems.
+    // Antialiasing blends the glyphs with the white background: a class shows when some pixel
+    // is its colour blended with white by at least 70 %.
+    const auto shows = [&image](QRgb colour) {
+        const int c[3] = {qRed(colour), qGreen(colour), qBlue(colour)};
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                const int v[3] = {qRed(p), qGreen(p), qBlue(p)};
+                double num = 0;
+                double den = 0;
+                for (int k = 0; k < 3; ++k) {
+                    num += double(255 - v[k]) * double(255 - c[k]);
+                    den += double(255 - c[k]) * double(255 - c[k]);
+                }
+                const double a = num / den;
+                if (a < 0.7 || a > 1.1)
+                    continue;
+                bool near = true;
+                for (int k = 0; k < 3; ++k)
+                    near = near && std::abs((255 - v[k]) - a * (255 - c[k])) <= 16;
+                if (near)
+                    return true;
+            }
+        }
+        return false;
+    };
     struct Case {
         const char* name;
         QRgb rgb;
@@ -153,13 +178,16 @@ TEST_F(SyntaxColorEditView, GrabShowsEachColourClass) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(seen.count(c.rgb) > 0);
+        EXPECT_TRUE(shows(c.rgb));
     }
+    // A colour no class has is not found.
+    EXPECT_FALSE(shows(0x00C0C0));
     // The classes the colourer gave: the variable's "@@" as a variable, text as text.
     const std::string text = Text();
     EXPECT_EQ(ColorClassOf(view->GetCharClass(static_cast<int>(text.find("@@name")))),
               kColorVariable);
     EXPECT_EQ(ColorClassOf(view->GetCharClass(static_cast<int>(text.find("plain")))), kColorText);
+    EXPECT_EQ(ColorClassOf(view->GetCharClass(static_cast<int>(text.find("<b ")))), kColorHtmlTag);
     EXPECT_EQ(ColorClassOf(view->GetCharClass(static_cast<int>(text.find("NOSUCHTAG")))),
               kColorUnknownMetaTag);
 }
@@ -190,7 +218,7 @@ TEST_F(SyntaxColorEditView, TypingAndItsUndoSteps) {
             if (ch == '\r')
                 Key(Qt::Key_Return);
             else
-                Type(QString(ch));
+                TypeText(QString(ch));
         }
         EXPECT_EQ(Text(), c.typed);
         EXPECT_EQ(UndoSteps(), c.steps);
@@ -256,6 +284,31 @@ TEST_F(SyntaxColorEditView, CharactersWithoutAByteComeBackExactly) {
               "b");
 }
 
+TEST_F(SyntaxColorEditView, InputMethodCommitsAreOneStepAndUndoWaitsForThem) {
+    Load("ab");
+    Caret(2);
+    Type("c");
+    ASSERT_TRUE(view->CanUndo());
+    view->SetFocus();
+    QApplication::processEvents();
+    QWidget* input = QApplication::focusWidget();
+    QInputMethodEvent composing(QString::fromUtf8("\xE3\x81\x8B"), {});
+    QApplication::sendEvent(input, &composing);
+    // While the composition is open, neither Undo nor Redo runs.
+    EXPECT_FALSE(view->CanUndo());
+    EXPECT_EQ(UpdatedState(view, 57643), 0);
+    QInputMethodEvent committed;
+    committed.setCommitString(QString::fromUtf8("\xE3\x81\x8B\xC3\xA9"));
+    QApplication::sendEvent(input, &committed);
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetViewTextUtf8(), "abc\xE3\x81\x8B\xC3\xA9");
+    ASSERT_TRUE(view->CanUndo());
+    EXPECT_TRUE(view->Undo());
+    EXPECT_EQ(view->GetViewTextUtf8(), "abc");
+    EXPECT_TRUE(view->Redo());
+    EXPECT_EQ(view->GetViewTextUtf8(), "abc\xE3\x81\x8B\xC3\xA9");
+}
+
 TEST_F(SyntaxColorEditView, KeysEditLinesAndWords) {
     struct Case {
         const char* start;
@@ -306,6 +359,82 @@ TEST_F(SyntaxColorEditView, KeysEditLinesAndWords) {
     Caret(7);
     Key(Qt::Key_Return);
     EXPECT_EQ(Text(), "ab\r\t\tcd\r\t\t");
+}
+
+// The client point of a character's left edge, a little into its line.
+CPoint PointOf(CSyntaxColorEditView* view, long position) {
+    const CPoint at = view->GetRichEditCtrl().PosFromChar(static_cast<UINT>(position));
+    return CPoint(at.x + 1, at.y + 3);
+}
+
+TEST_F(SyntaxColorEditView, DroppedTextAndDraggedSelections) {
+    // Text from elsewhere dropped at a point; a placeholder takes the selection it lands in.
+    struct Drop {
+        const char* start;
+        long from, to;
+        const char* dropped;
+        long at;
+        const char* after;
+    } drops[] = {
+        {"one two", 0, 0, "new ", 4, "one new two"},
+        {"say word now", 4, 8, "<b>\xB4</b>", 6, "say <b>word</b> now"},
+        {"say word now", 4, 8, "<b>\xB4</b>", 10, "say word n<b></b>ow"},
+    };
+    for (const Drop& d : drops) {
+        SCOPED_TRACE(d.after);
+        Load(d.start);
+        Select(d.from, d.to);
+        COleDataSource source;
+        const size_t n = std::strlen(d.dropped) + 1;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, n);
+        std::memcpy(GlobalLock(block), d.dropped, n);
+        GlobalUnlock(block);
+        source.CacheGlobalData(CF_TEXT, block);
+        const CPoint point = PointOf(view, d.at);
+        EXPECT_NE(corvane::ole::DropOnto(view->GetSafeHwnd(), &source, POINT{point.x, point.y},
+                                         0, DROPEFFECT_COPY | DROPEFFECT_MOVE),
+                  DROPEFFECT_NONE);
+        EXPECT_EQ(Text(), d.after);
+        EXPECT_TRUE(view->Undo());
+        EXPECT_EQ(Text(), d.start);
+    }
+
+    // A selection dragged within the view: moved, or copied with Ctrl; dropped on itself,
+    // nothing moves. One Undo puts a move back.
+    struct Drag {
+        long from, to;
+        long at;
+        DWORD keys;
+        const char* after;
+        int undos;
+    } drags[] = {
+        {0, 4, 8, 0, "two one three", 1},
+        {0, 4, 8, MK_CONTROL, "one two one three", 1},
+        {0, 4, 2, 0, "one two three", 0},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.after);
+        Load("one two three");
+        Select(d.from, d.to);
+        corvane::modal::Expectation drag;
+        drag.kind = corvane::modal::Kind::kDragDrop;
+        drag.answer.callback = [&](const corvane::modal::Request& request) {
+            const CPoint point = PointOf(view, d.at);
+            return static_cast<int>(
+                corvane::ole::DropOnto(view->GetSafeHwnd(),
+                                       static_cast<COleDataSource*>(request.object),
+                                       POINT{point.x, point.y}, MK_LBUTTON | d.keys,
+                                       request.flags));
+        };
+        corvane::modal::Expect(drag);
+        const CPoint inside = PointOf(view, 1);
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+        EXPECT_TRUE(corvane::modal::VerifyAndClear());
+        EXPECT_EQ(Text(), d.after);
+        for (int k = 0; k < d.undos; ++k)
+            EXPECT_TRUE(view->Undo());
+        EXPECT_EQ(Text(), "one two three");
+    }
 }
 
 TEST_F(SyntaxColorEditView, PasteReadsTheClipboardAndLeavesIt) {
