@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QTest>
@@ -25,8 +27,11 @@
 #include "platform/win32/modal_service.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/edits/smart_edit.h"
+#include "studio/dialogs/new_snippet_dialog.h"
 #include "studio/texteditor/core/snippet_attr_rules.h"
 #include "studio/texteditor/core/snippet_cache.h"
+#include "studio/texteditor/snippet_page.h"
+#include "studio/texteditor/snippet_view.h"
 #include "support/corvane_home.h"
 
 namespace te = corvane::texteditor;
@@ -459,6 +464,133 @@ TEST_F(SnippetAttrView, AGrabShowsTheHeaderAndTheRows) {
               grey);
     EXPECT_EQ(grab.pixelColor(header.right - 20, header.top + 4), grey);
     std::cout << "grab: " << out << "\n";
+}
+
+// ---- Under the real snippet tree of a Snippets tab --------------------------------------------
+
+class SnippetAttrTab : public corvane::test::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        corvane::texteditor::RegisterSnippetResources();
+        corvane::texteditor::RegisterSnippetAttrView();
+        const std::string program = corvane::test::MakeTempDir("attrtab");
+        profile = program + "/profile";
+        ASSERT_TRUE(corvane::test::WriteFile(
+            program + "/snippets.ini",
+            "[SNIPPETS]\nMySnippets=1\n[MYSNIPPETS]\n"
+            "SnippetDataPath=.\\%userdir%\\Corvane\\MySnippets.xml\nIMAGE=3\n"));
+        library = profile + "/Corvane/MySnippets.xml";
+        std::string text = kLibrary;
+        const std::string folder = "<SnippetFolderName>Tags</SnippetFolderName>";
+        text.replace(text.find(folder), folder.size(),
+                     "<SnippetFolderName>My Snippets</SnippetFolderName>");
+        ::mkdir(profile.c_str(), 0755);
+        ::mkdir((profile + "/Corvane").c_str(), 0755);
+        ASSERT_TRUE(corvane::test::WriteFile(library, text));
+        // The builders' library is given to every user beside their own.
+        ASSERT_TRUE(corvane::test::WriteFile(profile + "/Corvane/builders.xml",
+                                             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                             "<!DOCTYPE Cache>\n<Cache Version=\"1\"/>\n"));
+        corvane::texteditor::SetSnippetFolders(program.c_str(), profile.c_str());
+
+        ASSERT_TRUE(host.CreateEx(0, nullptr, "Workspace", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                  320, 640, nullptr, nullptr));
+        page = new CSnippetpage;
+        ASSERT_TRUE(page->CreateInWorkspace(nullptr, &host, 200));
+        page->MoveWindow(0, 0, 300, 600);
+        page->LinkViews(nullptr);
+        tree = page->GetSnippetView();
+        ASSERT_NE(tree, nullptr);
+        view = dynamic_cast<CSnippetAttrListView*>(page->GetAttributeView());
+        ASSERT_NE(view, nullptr);
+        hVariable = tree->GetTree().GetChildItem(tree->GetUserFolder());
+        ASSERT_NE(hVariable, nullptr);
+        ASSERT_EQ(std::string(tree->GetTree().GetItemText(hVariable)), "Variable");
+    }
+    void TearDown() override {
+        host.DestroyWindow();
+        delete page;
+        corvane::texteditor::SetSnippetFolders("", "");
+        corvane::texteditor::SetNewSnippetNamePrompt(nullptr);
+        GuiTest::TearDown();
+    }
+    void Select(HTREEITEM hItem) {
+        tree->GetTree().ClearSelection();
+        tree->GetTree().SelectItem(
+            hItem, TVXSEL_SELECT | TVXSEL_CARET | TVXSEL_ANCHOR | TVXSEL_EXCLUSIVE | TVXSEL_NOTIFY);
+        QApplication::processEvents();
+    }
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (int i = 0; i < view->GetRowCount(); ++i) {
+            CString name, value;
+            view->GetRow(i, name, value);
+            rows.push_back(std::string(name) + "=" + std::string(value));
+        }
+        return rows;
+    }
+
+    std::string profile;
+    std::string library;
+    CWnd host;
+    CSnippetpage* page = nullptr;
+    CSnippetView* tree = nullptr;
+    CSnippetAttrListView* view = nullptr;
+    HTREEITEM hVariable = nullptr;
+};
+
+TEST_F(SnippetAttrTab, TheTreeFillsTheRowsAndBuildsTheTagFromThem) {
+    Select(hVariable);
+    ASSERT_TRUE(view->HasTag());
+    EXPECT_EQ(std::string(view->GetTitle().GetText()), "<@VAR> ");
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"NAME= total", "SCOPE=user", "ENCODING=html", "FORMAT="}));
+    view->GetRows().GetRowItem(0)->m_curValue = "grand";
+    view->GetRows().GetRowItem(3)->m_curValue = "%d";
+    CString text;
+    tree->BuildInsertText(hVariable, text);
+    EXPECT_EQ(std::string(text),
+              "<@VAR NAME=\"grand\" SCOPE=\"user\" ENCODING=html FORMAT=\"%d\">");
+
+    // Clear asks the tree for the defaults, then empties the free text.
+    view->SendMessage(WM_COMMAND, CSnippetAttrListView::ID_ATTR_CLEAR, 0);
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"NAME=", "SCOPE=user", "ENCODING=html", "FORMAT="}));
+    text.Empty();
+    tree->BuildInsertText(hVariable, text);
+    EXPECT_EQ(std::string(text), "<@VAR NAME=\"\" SCOPE=\"user\" ENCODING=html>");
+
+    // A folder has no tag: the view shows none and its commands wait.
+    Select(tree->GetUserFolder());
+    EXPECT_FALSE(view->HasTag());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"=", "=", "="}));
+}
+
+TEST_F(SnippetAttrTab, NewSnippetAsksForAFreeNameInTheDialog) {
+    Select(tree->GetUserFolder());
+    modal::ExpectDialog(CNewSnippetDialog::IDD, [](const modal::Request& request) {
+        auto& dialog = *static_cast<CNewSnippetDialog*>(static_cast<CDialog*>(request.object));
+        dialog.m_name.SetWindowText("variable");
+        modal::ExpectMessageBox("That name is already in use.", IDOK);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_FALSE(dialog.IsEnded());
+        dialog.m_name.SetWindowText("Counter");
+        return IDOK;
+    });
+    ASSERT_TRUE(tree->NewSnippet());
+    std::vector<std::string> names;
+    for (HTREEITEM h = tree->GetTree().GetChildItem(tree->GetUserFolder()); h != nullptr;
+         h = tree->GetTree().GetNextSiblingItem(h))
+        names.emplace_back(tree->GetTree().GetItemText(h).GetString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Counter", "Variable"}));
+    EXPECT_NE(corvane::test::ReadFile(library).find("<SnippetName>Counter</SnippetName>"),
+              std::string::npos);
+
+    modal::ExpectDialog(CNewSnippetDialog::IDD, IDCANCEL);
+    Select(tree->GetUserFolder());
+    EXPECT_TRUE(tree->NewSnippet());
+    EXPECT_EQ(corvane::test::ReadFile(library).find("Untitled"), std::string::npos);
 }
 
 }  // namespace
