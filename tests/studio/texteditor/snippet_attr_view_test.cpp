@@ -1,8 +1,8 @@
-// The snippet attribute view over a tag read from a real library file: the rows and their
-// in-place editors by kind, Tab between rows, the divider dragged and scaled, Clear and Default,
-// and the tag inserted by Insert, by a double click and by dragging the description into an
-// e-mail body's edit. Until the snippet tree is merged, a small owner over the loaded record
-// stands in for it: it fills the view and builds the tag from the rows as the tree does.
+// The snippet attribute view in a Snippets tab, under the snippet tree that fills it from a tag
+// of a real library file: the rows and their in-place editors by kind, Tab between rows, the
+// divider dragged and scaled, Clear and Default, the tag built from the rows and inserted by
+// Insert, by a double click and by dragging the description into an e-mail body's edit, the
+// context menu, a narrow layout, New Snippet's name dialog, and a grab.
 
 #include "studio/texteditor/snippet_attr_view.h"
 
@@ -43,7 +43,8 @@ constexpr char kLibrary[] =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
     "<!DOCTYPE Cache>\n"
     "<Cache Version=\"1\">\n"
-    "<SnippetFolder><SnippetFolderName>Tags</SnippetFolderName><SnippetType>0</SnippetType>\n"
+    "<SnippetFolder><SnippetFolderName>My "
+    "Snippets</SnippetFolderName><SnippetType>0</SnippetType>\n"
     "<Snippet><SnippetName>Variable</SnippetName><SnippetType>0</SnippetType>"
     "<SnippetID>0</SnippetID><SnippetText>&lt;@VAR&gt;</SnippetText>\n"
     "<SnippetTag><TagName>&lt;@VAR&gt;</TagName>"
@@ -64,55 +65,34 @@ constexpr char kLibrary[] =
     "</SnippetFolder>\n"
     "</Cache>\n";
 
-// Stands in for the snippet tree: its selected snippet is the library's tag snippet. It fills
-// the view and builds the tag from the rows as the tree's ShowAttributes and BuildInsertText
-// do, and inserts into the e-mail body's edit, as Insert does for an e-mail body.
-class TreeStandIn : public CSnippetAttrOwner {
+// The e-mail body's edit stands for the active view that takes the tag (the editors' views
+// come with their own branch): the real tree shows the attributes and builds the tag, and the
+// insertion goes into the edit as Insert does for an e-mail body.
+class InsertIntoBody : public CSnippetAttrOwner {
 public:
     BOOL CanInsert() override { return canInsert; }
     void InsertFirstSelected() override {
         CString text;
-        if (target != nullptr && BuildFirstSelectedInsertText(text))
-            target->ReplaceSelection(text);
+        if (BuildFirstSelectedInsertText(text))
+            body->ReplaceSelection(text);
     }
     void ShowSelectedAttributes() override {
-        view->ClearRows();
-        const SnippetTag& tag = record->tag;
-        view->SetTitle(tag.name.c_str());
-        view->SetDescription(tag.description.c_str());
-        for (const SnippetAttr* attribute : tag.attributes)
-            view->AddAttributeRow(attribute->name.c_str(), attribute->defaultValue.c_str(),
-                                  attribute->values.c_str());
-        while (view->GetRowCount() < 3)
-            view->AddEmptyRow();
-        view->RecalcLayout();
+        tree->ShowAttributes(tree->GetTree().GetSelectedItem());
     }
     BOOL BuildFirstSelectedInsertText(CString& text) override {
-        std::string attributes;
-        for (size_t i = 0; i < record->tag.attributes.size(); ++i) {
-            const SnippetAttr& attribute = *record->tag.attributes[i];
-            CString name, value;
-            view->GetRow(static_cast<int>(i), name, value);
-            value.TrimRight();
-            if (attribute.optional && value.IsEmpty())
-                continue;
-            const std::string shown =
-                attribute.quote ? "\"" + std::string(value) + "\"" : std::string(value.GetString());
-            attributes += " " + std::string(name.GetString()) + "=" + shown;
-        }
-        std::string tag = record->tag.name;
-        tag.insert(tag.size() - 1, attributes);
-        text = tag.c_str();
+        const HTREEITEM hItem = tree->GetTree().GetFirstSelectedItem();
+        if (hItem == nullptr)
+            return FALSE;
+        tree->BuildInsertText(hItem, text);
         return TRUE;
     }
 
-    CSnippetAttrListView* view = nullptr;
-    const SnippetRecord* record = nullptr;
-    CSmartEdit* target = nullptr;
+    CSnippetView* tree = nullptr;
+    CSmartEdit* body = nullptr;
     BOOL canInsert = TRUE;
 };
 
-// The window the view and the e-mail body's edit sit in: it lets the edit change.
+// The window the Snippets tab and the e-mail body's edit sit in: it lets the edit change.
 class Host : public CWnd {
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -130,38 +110,66 @@ void ExpectAnswer(modal::Kind kind, std::function<int(const modal::Request&)> ca
     modal::Expect(std::move(expectation));
 }
 
+// A Snippets tab over a user library that holds the tag snippet "Variable", and an e-mail
+// body's edit beside it.
 class SnippetAttrView : public corvane::test::GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
         corvane::win::ResetKeyState();
-        const std::string folder = corvane::test::MakeTempDir("attrview");
-        path = folder + "/MySnippets.xml";
-        ASSERT_TRUE(corvane::test::WriteFile(path, kLibrary));
-        library.SetPath(path.c_str());
-        ASSERT_TRUE(library.Load());
-        ASSERT_EQ(library.GetObjects().size(), 2u);
-        tree.record = dynamic_cast<const SnippetRecord*>(library.GetObjects()[1]);
-        ASSERT_NE(tree.record, nullptr);
+        corvane::texteditor::RegisterSnippetResources();
+        corvane::texteditor::RegisterSnippetAttrView();
+        CSnippetpage::ResetRowSize();
+        const std::string program = corvane::test::MakeTempDir("attrview");
+        const std::string profile = program + "/profile";
+        ASSERT_TRUE(corvane::test::WriteFile(
+            program + "/snippets.ini",
+            "[SNIPPETS]\nMySnippets=1\n[MYSNIPPETS]\n"
+            "SnippetDataPath=.\\%userdir%\\Corvane\\MySnippets.xml\nIMAGE=3\n"));
+        ::mkdir(profile.c_str(), 0755);
+        ::mkdir((profile + "/Corvane").c_str(), 0755);
+        library = profile + "/Corvane/MySnippets.xml";
+        ASSERT_TRUE(corvane::test::WriteFile(library, kLibrary));
+        // The builders' library is given to every user beside their own.
+        ASSERT_TRUE(corvane::test::WriteFile(profile + "/Corvane/builders.xml",
+                                             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                             "<!DOCTYPE Cache>\n<Cache Version=\"1\"/>\n"));
+        corvane::texteditor::SetSnippetFolders(program.c_str(), profile.c_str());
 
         ASSERT_TRUE(host.CreateEx(0, nullptr, "Snippets", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                  420, 520, nullptr, nullptr));
+                                  420, 1100, nullptr, nullptr));
         ASSERT_TRUE(body.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE,
-                                CRect(0, 330, 400, 480), &host, 2001));
-        view = new CSnippetAttrListView;
-        CWnd* window = view;
-        ASSERT_TRUE(window->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 320),
-                                   &host, 100, nullptr));
-        tree.view = view;
-        tree.target = &body;
-        view->SetSnippetView(&tree);
+                                CRect(0, 920, 400, 1060), &host, 2001));
+        page = new CSnippetpage;
+        ASSERT_TRUE(page->CreateInWorkspace(nullptr, &host, 200));
+        page->MoveWindow(0, 0, 400, 900);
+        page->LinkViews(nullptr);
+        tree = page->GetSnippetView();
+        ASSERT_NE(tree, nullptr);
+        // The tab makes the lower pane from the class's name.
+        view = dynamic_cast<CSnippetAttrListView*>(page->GetAttributeView());
+        ASSERT_NE(view, nullptr);
+        hVariable = tree->GetTree().GetChildItem(tree->GetUserFolder());
+        ASSERT_NE(hVariable, nullptr);
+        ASSERT_EQ(std::string(tree->GetTree().GetItemText(hVariable)), "Variable");
+        insertion.tree = tree;
+        insertion.body = &body;
         host.GetWidget()->activateWindow();
     }
     void TearDown() override {
         host.DestroyWindow();
+        delete page;
+        corvane::texteditor::SetSnippetFolders("", "");
+        corvane::texteditor::SetNewSnippetNamePrompt(nullptr);
         GuiTest::TearDown();
     }
 
+    void Select(HTREEITEM hItem) {
+        tree->GetTree().ClearSelection();
+        tree->GetTree().SelectItem(
+            hItem, TVXSEL_SELECT | TVXSEL_CARET | TVXSEL_ANCHOR | TVXSEL_EXCLUSIVE | TVXSEL_NOTIFY);
+        QApplication::processEvents();
+    }
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
         for (int i = 0; i < view->GetRowCount(); ++i) {
@@ -203,12 +211,14 @@ protected:
         view->SendMessage(message, keys, MAKELPARAM(at.x, at.y));
     }
 
-    std::string path;
-    SnippetCache library;
-    TreeStandIn tree;
+    std::string library;
     Host host;
     CSmartEdit body;
+    CSnippetpage* page = nullptr;
+    CSnippetView* tree = nullptr;
     CSnippetAttrListView* view = nullptr;
+    HTREEITEM hVariable = nullptr;
+    InsertIntoBody insertion;
 };
 
 TEST_F(SnippetAttrView, StartsWithoutATagAndThreeEmptyRows) {
@@ -229,7 +239,7 @@ TEST_F(SnippetAttrView, StartsWithoutATagAndThreeEmptyRows) {
 }
 
 TEST_F(SnippetAttrView, RowsOpenTheEditorOfTheirKindAndStoreWhatIsChosen) {
-    tree.ShowSelectedAttributes();
+    Select(hVariable);
     ASSERT_TRUE(view->HasTag());
     EXPECT_EQ(std::string(view->GetTitle().GetText()), "<@VAR> ");
     EXPECT_NE(std::string(view->GetDescription().GetText()).find(" Shows the value"),
@@ -289,7 +299,7 @@ TEST_F(SnippetAttrView, RowsOpenTheEditorOfTheirKindAndStoreWhatIsChosen) {
 }
 
 TEST_F(SnippetAttrView, TabMovesBetweenRowsAndStopsAtTheEnds) {
-    tree.ShowSelectedAttributes();
+    Select(hVariable);
     CAttribBoxList& rows = view->GetRows();
     ClickRow(0);
     struct Step {
@@ -309,7 +319,7 @@ TEST_F(SnippetAttrView, TabMovesBetweenRowsAndStopsAtTheEnds) {
 }
 
 TEST_F(SnippetAttrView, TheDividerDraggedInTheRowsMovesTheHeadersAndScalesWithTheWidth) {
-    tree.ShowSelectedAttributes();
+    Select(hVariable);
     QApplication::processEvents();
     view->GetWidget()->repaint();
     CAttribBoxList& rows = view->GetRows();
@@ -341,7 +351,7 @@ TEST_F(SnippetAttrView, TheDividerDraggedInTheRowsMovesTheHeadersAndScalesWithTh
 }
 
 TEST_F(SnippetAttrView, ClearEmptiesFreeTextDefaultPutsEveryRowBack) {
-    tree.ShowSelectedAttributes();
+    Select(hVariable);
     const auto edit = [this](int row, const char* value) {
         view->GetRows().GetRowItem(row)->m_curValue = value;
     };
@@ -360,17 +370,18 @@ TEST_F(SnippetAttrView, ClearEmptiesFreeTextDefaultPutsEveryRowBack) {
 }
 
 TEST_F(SnippetAttrView, TheTagGoesInByInsertDoubleClickAndDraggedDescription) {
-    tree.ShowSelectedAttributes();
+    view->SetSnippetView(&insertion);
+    Select(hVariable);
     view->GetRows().GetRowItem(0)->m_curValue = "total  ";
     const std::string tag = "<@VAR NAME=\"total\" SCOPE=\"user\" ENCODING=html>";
 
-    tree.canInsert = FALSE;
+    insertion.canInsert = FALSE;
     EXPECT_FALSE(Enabled(CSnippetAttrListView::ID_ATTR_INSERT));
     EXPECT_TRUE(Enabled(CSnippetAttrListView::ID_ATTR_CLEAR));
     Mouse(WM_LBUTTONDBLCLK, OnDescription(), MK_LBUTTON);
     EXPECT_EQ(Body(), "");
 
-    tree.canInsert = TRUE;
+    insertion.canInsert = TRUE;
     ASSERT_TRUE(Enabled(CSnippetAttrListView::ID_ATTR_INSERT));
     view->SendMessage(WM_COMMAND, CSnippetAttrListView::ID_ATTR_INSERT, 0);
     EXPECT_EQ(Body(), tag);
@@ -405,8 +416,9 @@ TEST_F(SnippetAttrView, TheTagGoesInByInsertDoubleClickAndDraggedDescription) {
 }
 
 TEST_F(SnippetAttrView, TheContextMenuOffersClearDefaultAndInsert) {
-    tree.ShowSelectedAttributes();
-    tree.canInsert = FALSE;
+    view->SetSnippetView(&insertion);
+    Select(hVariable);
+    insertion.canInsert = FALSE;
     std::string offered;
     view->GetRows().GetRowItem(0)->m_curValue = "grand";
     ExpectAnswer(modal::Kind::kPopupMenu, [&](const modal::Request& r) {
@@ -423,7 +435,7 @@ TEST_F(SnippetAttrView, TheContextMenuOffersClearDefaultAndInsert) {
 }
 
 TEST_F(SnippetAttrView, ANarrowViewWithALongWordStillLaysOut) {
-    tree.ShowSelectedAttributes();
+    Select(hVariable);
     view->SetDescription(
         "Supercalifragilisticexpialidocious-and-then-some-more-without-any-blank words");
     view->MoveWindow(0, 0, 60, 300);
@@ -440,23 +452,27 @@ TEST_F(SnippetAttrView, ANarrowViewWithALongWordStillLaysOut) {
     EXPECT_EQ(rows.top, description.Height() + 27);
 }
 
-TEST_F(SnippetAttrView, AGrabShowsTheHeaderAndTheRows) {
-    tree.ShowSelectedAttributes();
+TEST_F(SnippetAttrView, AGrabOfTheTabShowsTheTreeOverTheRows) {
+    tree->GetTree().Expand(tree->GetUserFolder(), TVE_EXPAND);
+    Select(hVariable);
     ClickRow(1);
     QApplication::processEvents();
-    const QImage grab = view->GetWidget()->grab().toImage();
+    const QImage grab = page->GetWidget()->grab().toImage();
     ASSERT_FALSE(grab.isNull());
     const char* kept = std::getenv("CORVANE_GRAB_DIR");
     const std::string out =
         (kept != nullptr ? std::string(kept) : corvane::test::MakeTempDir("attrgrab")) +
-        "/attributes.png";
+        "/snippets_tab.png";
     EXPECT_TRUE(grab.save(QString::fromStdString(out)));
-    // The name cells are grey, the header's value cell too.
-    CRect rows, header;
+    // The name cells are grey, the header's value cell too, below the tree.
+    CRect rows, header, treeRect;
     view->GetRows().GetWindowRect(&rows);
     view->GetHeader().GetWindowRect(&header);
-    view->ScreenToClient(&rows);
-    view->ScreenToClient(&header);
+    tree->GetWindowRect(&treeRect);
+    page->ScreenToClient(&rows);
+    page->ScreenToClient(&header);
+    page->ScreenToClient(&treeRect);
+    EXPECT_LT(treeRect.bottom, header.top);
     const QColor grey(192, 192, 192);
     const int divider = view->GetRows().GetDivider();
     EXPECT_EQ(grab.pixelColor(rows.left + divider - 8,
@@ -466,81 +482,7 @@ TEST_F(SnippetAttrView, AGrabShowsTheHeaderAndTheRows) {
     std::cout << "grab: " << out << "\n";
 }
 
-// ---- Under the real snippet tree of a Snippets tab --------------------------------------------
-
-class SnippetAttrTab : public corvane::test::GuiTest {
-protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        corvane::texteditor::RegisterSnippetResources();
-        corvane::texteditor::RegisterSnippetAttrView();
-        const std::string program = corvane::test::MakeTempDir("attrtab");
-        profile = program + "/profile";
-        ASSERT_TRUE(corvane::test::WriteFile(
-            program + "/snippets.ini",
-            "[SNIPPETS]\nMySnippets=1\n[MYSNIPPETS]\n"
-            "SnippetDataPath=.\\%userdir%\\Corvane\\MySnippets.xml\nIMAGE=3\n"));
-        library = profile + "/Corvane/MySnippets.xml";
-        std::string text = kLibrary;
-        const std::string folder = "<SnippetFolderName>Tags</SnippetFolderName>";
-        text.replace(text.find(folder), folder.size(),
-                     "<SnippetFolderName>My Snippets</SnippetFolderName>");
-        ::mkdir(profile.c_str(), 0755);
-        ::mkdir((profile + "/Corvane").c_str(), 0755);
-        ASSERT_TRUE(corvane::test::WriteFile(library, text));
-        // The builders' library is given to every user beside their own.
-        ASSERT_TRUE(corvane::test::WriteFile(profile + "/Corvane/builders.xml",
-                                             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                                             "<!DOCTYPE Cache>\n<Cache Version=\"1\"/>\n"));
-        corvane::texteditor::SetSnippetFolders(program.c_str(), profile.c_str());
-
-        ASSERT_TRUE(host.CreateEx(0, nullptr, "Workspace", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                  320, 640, nullptr, nullptr));
-        page = new CSnippetpage;
-        ASSERT_TRUE(page->CreateInWorkspace(nullptr, &host, 200));
-        page->MoveWindow(0, 0, 300, 600);
-        page->LinkViews(nullptr);
-        tree = page->GetSnippetView();
-        ASSERT_NE(tree, nullptr);
-        view = dynamic_cast<CSnippetAttrListView*>(page->GetAttributeView());
-        ASSERT_NE(view, nullptr);
-        hVariable = tree->GetTree().GetChildItem(tree->GetUserFolder());
-        ASSERT_NE(hVariable, nullptr);
-        ASSERT_EQ(std::string(tree->GetTree().GetItemText(hVariable)), "Variable");
-    }
-    void TearDown() override {
-        host.DestroyWindow();
-        delete page;
-        corvane::texteditor::SetSnippetFolders("", "");
-        corvane::texteditor::SetNewSnippetNamePrompt(nullptr);
-        GuiTest::TearDown();
-    }
-    void Select(HTREEITEM hItem) {
-        tree->GetTree().ClearSelection();
-        tree->GetTree().SelectItem(
-            hItem, TVXSEL_SELECT | TVXSEL_CARET | TVXSEL_ANCHOR | TVXSEL_EXCLUSIVE | TVXSEL_NOTIFY);
-        QApplication::processEvents();
-    }
-    std::vector<std::string> Rows() {
-        std::vector<std::string> rows;
-        for (int i = 0; i < view->GetRowCount(); ++i) {
-            CString name, value;
-            view->GetRow(i, name, value);
-            rows.push_back(std::string(name) + "=" + std::string(value));
-        }
-        return rows;
-    }
-
-    std::string profile;
-    std::string library;
-    CWnd host;
-    CSnippetpage* page = nullptr;
-    CSnippetView* tree = nullptr;
-    CSnippetAttrListView* view = nullptr;
-    HTREEITEM hVariable = nullptr;
-};
-
-TEST_F(SnippetAttrTab, TheTreeFillsTheRowsAndBuildsTheTagFromThem) {
+TEST_F(SnippetAttrView, TheTreeFillsTheRowsAndBuildsTheTagFromThem) {
     Select(hVariable);
     ASSERT_TRUE(view->HasTag());
     EXPECT_EQ(std::string(view->GetTitle().GetText()), "<@VAR> ");
@@ -567,7 +509,7 @@ TEST_F(SnippetAttrTab, TheTreeFillsTheRowsAndBuildsTheTagFromThem) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"=", "=", "="}));
 }
 
-TEST_F(SnippetAttrTab, NewSnippetAsksForAFreeNameInTheDialog) {
+TEST_F(SnippetAttrView, NewSnippetAsksForAFreeNameInTheDialog) {
     Select(tree->GetUserFolder());
     modal::ExpectDialog(CNewSnippetDialog::IDD, [](const modal::Request& request) {
         auto& dialog = *static_cast<CNewSnippetDialog*>(static_cast<CDialog*>(request.object));
