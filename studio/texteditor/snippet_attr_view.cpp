@@ -433,6 +433,33 @@ void CAttribBoxList::OnEditKillFocus() {
     Invalidate();
 }
 
+// ---- CAttrLabel ---------------------------------------------------------------------------------
+
+// The label's colour message, which its parent reflects back: the studio label's font and text
+// colour on white.
+BEGIN_MESSAGE_MAP(CAttrLabel, CNewStatic) {
+    WM_REFLECT_BASE + WM_CTLCOLORSTATIC, 0, 0, 0, nullptr,
+        CORVANE_THUNK(_c.result = reinterpret_cast<LRESULT>(
+                          _self->WhiteCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(_c.wParam))));
+                      return TRUE;)
+}
+, END_MESSAGE_MAP()
+
+      CAttrLabel::CAttrLabel() {
+    m_white.CreateSolidBrush(RGB(255, 255, 255));
+}
+
+CAttrLabel::~CAttrLabel() {
+    m_white.DeleteObject();
+}
+
+HBRUSH CAttrLabel::WhiteCtlColor(CDC* pDC) {
+    CtlColor(pDC, CTLCOLOR_STATIC);
+    if (pDC != nullptr)
+        pDC->SetBkColor(RGB(255, 255, 255));
+    return static_cast<HBRUSH>(m_white.GetSafeHandle());
+}
+
 // ---- CSnippetAttrListView -----------------------------------------------------------------------
 
 IMPLEMENT_DYNCREATE(CSnippetAttrListView, CFormView)

@@ -122,6 +122,20 @@ protected:
     HCURSOR m_hArrowCursor = nullptr;
 };
 
+// The view's labels: the studio's label drawn on white, as the rows below it.
+class CAttrLabel : public CNewStatic {
+public:
+    CAttrLabel();
+    ~CAttrLabel() override;
+
+protected:
+    HBRUSH WhiteCtlColor(CDC* pDC);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CBrush m_white;
+};
+
 class CSnippetAttrListView : public CFormView, public corvane::texteditor::CSnippetAttributeRows {
     DECLARE_DYNCREATE(CSnippetAttrListView)
 public:
@@ -168,8 +182,8 @@ public:
 
     CAttribBoxList& GetRows() { return m_rows; }
     CAttribBoxList& GetHeader() { return m_header; }
-    CNewStatic& GetTitle() { return m_title; }
-    CNewStatic& GetDescription() { return m_description; }
+    CAttrLabel& GetTitle() { return m_title; }
+    CAttrLabel& GetDescription() { return m_description; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -198,8 +212,8 @@ protected:
 
     CAttribBoxList m_header;
     CAttribBoxList m_rows;
-    CNewStatic m_title;
-    CNewStatic m_description;
+    CAttrLabel m_title;
+    CAttrLabel m_description;
     CObList m_items{10};
     CPropertyItem* m_pHeaderItem = nullptr;
     BOOL m_bNoTag = TRUE;

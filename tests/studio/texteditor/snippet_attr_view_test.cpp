@@ -479,6 +479,11 @@ TEST_F(SnippetAttrView, AGrabOfTheTabShowsTheTreeOverTheRows) {
                               rows.top + 2 + CAttribBoxList::kRowHeight * 3 + 10),
               grey);
     EXPECT_EQ(grab.pixelColor(header.right - 20, header.top + 4), grey);
+    // The labels above them are drawn on white.
+    CRect description;
+    view->GetDescription().GetWindowRect(&description);
+    page->ScreenToClient(&description);
+    EXPECT_EQ(grab.pixelColor(description.right - 3, description.top + 2), QColor(Qt::white));
     std::cout << "grab: " << out << "\n";
 }
 
