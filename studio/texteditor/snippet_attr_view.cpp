@@ -1,5 +1,6 @@
 #include "studio/texteditor/snippet_attr_view.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
