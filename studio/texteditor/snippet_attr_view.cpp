@@ -1,5 +1,6 @@
 #include "studio/texteditor/snippet_attr_view.h"
 
+#include <QWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -537,6 +538,12 @@ void CSnippetAttrListView::OnInitialUpdate() {
     m_description.SetItalic(TRUE);
     m_title.SetText("");
     m_description.SetText("");
+    // The labels take no mouse input, as static texts without notifications: a click on the
+    // description reaches the view, which inserts or drags the tag.
+    for (CWnd* label : {static_cast<CWnd*>(&m_title), static_cast<CWnd*>(&m_description)}) {
+        if (QWidget* widget = label->GetWidget())
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     {
         CClientDC dc(&m_description);
         CFont* old = dc.SelectObject(&m_description.GetFont());

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <cstdlib>
 #include <functional>
@@ -386,11 +387,16 @@ TEST_F(SnippetAttrView, TheTagGoesInByInsertDoubleClickAndDraggedDescription) {
     view->SendMessage(WM_COMMAND, CSnippetAttrListView::ID_ATTR_INSERT, 0);
     EXPECT_EQ(Body(), tag);
 
+    // A double click on the description's label, as the user makes it: the label lets the
+    // mouse through to the view.
     body.SetWindowText("");
-    Mouse(WM_LBUTTONDOWN, OnDescription(), MK_LBUTTON);
-    Mouse(WM_LBUTTONUP, OnDescription(), 0);
-    Mouse(WM_LBUTTONDBLCLK, OnDescription(), MK_LBUTTON);
-    Mouse(WM_LBUTTONUP, OnDescription(), 0);
+    QWidget* client = view->GetClientWidget();
+    const QPoint at = view->GetDescription().GetWidget()->mapTo(client, QPoint(4, 4));
+    QWidget* under = client->childAt(at);
+    QWidget* target = under != nullptr ? under : client;
+    const QPoint press = target->mapFrom(client, at);
+    QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, press);
+    QApplication::processEvents();
     EXPECT_EQ(Body(), tag);
 
     // Dragged: the description is a source of plain text, copied only, dropped into the body.
@@ -405,12 +411,18 @@ TEST_F(SnippetAttrView, TheTagGoesInByInsertDoubleClickAndDraggedDescription) {
                                          CPoint(at.x + 1, at.y + 4), 0, r.flags);
         return static_cast<int>(dropped);
     });
-    const CPoint start = OnDescription();
-    Mouse(WM_LBUTTONDOWN, start, MK_LBUTTON);
-    Mouse(WM_MOUSEMOVE, CPoint(start.x + 1, start.y), MK_LBUTTON);
+    // Pressed on the label, the drag starts once the pointer has left the drag rectangle.
+    const auto move = [target](QPoint to) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(to), target->mapToGlobal(QPointF(to)),
+                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, press);
+    move(press + QPoint(1, 0));
     EXPECT_EQ(modal::PendingExpectations(), 1u);
-    Mouse(WM_MOUSEMOVE, CPoint(start.x + 30, start.y + 30), MK_LBUTTON);
+    move(press + QPoint(30, 30));
     EXPECT_EQ(modal::PendingExpectations(), 0u);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, press + QPoint(30, 30));
     EXPECT_EQ(dropped, static_cast<DROPEFFECT>(DROPEFFECT_COPY));
     EXPECT_EQ(Body(), "<p>" + tag + "</p>");
 }
