@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -329,17 +330,25 @@ TEST_F(SnippetAttrView, TheDividerDraggedInTheRowsMovesTheHeadersAndScalesWithTh
     // Laid out again once the rows have placed their divider, the header takes it.
     view->RecalcLayout();
     EXPECT_EQ(view->GetHeader().GetDivider(), start);
-    const auto mouse = [&rows](UINT message, int x, WPARAM keys) {
-        rows.SendMessage(message, keys, MAKELPARAM(x, 10));
+    // The user's mouse on the rows' client area.
+    QWidget* area = rows.GetClientWidget();
+    const auto mouse = [area](QEvent::Type type, int x) {
+        const QPointF at(x, 10);
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, area->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &event);
     };
-    mouse(WM_LBUTTONDOWN, start + 3, MK_LBUTTON);
-    mouse(WM_MOUSEMOVE, start - 40, MK_LBUTTON);
-    mouse(WM_LBUTTONUP, start - 60, 0);
+    mouse(QEvent::MouseButtonPress, start + 3);
+    mouse(QEvent::MouseMove, start - 40);
+    mouse(QEvent::MouseButtonRelease, start - 60);
     EXPECT_EQ(rows.GetDivider(), start - 60);
     EXPECT_EQ(view->GetHeader().GetDivider(), start - 60);
     // Never past the list's margins.
-    mouse(WM_LBUTTONDOWN, start - 60, MK_LBUTTON);
-    mouse(WM_LBUTTONUP, -50, 0);
+    mouse(QEvent::MouseButtonPress, start - 60);
+    mouse(QEvent::MouseButtonRelease, -50);
     EXPECT_EQ(rows.GetDivider(), 10);
     EXPECT_EQ(view->GetHeader().GetDivider(), 10);
 
@@ -441,7 +450,12 @@ TEST_F(SnippetAttrView, TheContextMenuOffersClearDefaultAndInsert) {
             static_cast<UINT>(MF_GRAYED));
         return static_cast<int>(CSnippetAttrListView::ID_ATTR_CLEAR);
     });
-    view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(20, 20));
+    // A right click on the rows, as the user makes it.
+    QWidget* rows = view->GetRows().GetClientWidget();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            rows->mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::sendEvent(rows, &click);
+    QApplication::processEvents();
     EXPECT_EQ(offered, "&Clear\n&Default\n&Insert\n");
     EXPECT_EQ(Rows()[0], "NAME=");
 }
