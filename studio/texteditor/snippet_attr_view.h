@@ -13,6 +13,8 @@
 //
 // GUI thread only.
 
+#include <memory>
+
 #include "platform/afx/combo_box.h"
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/form_view.h"
@@ -21,8 +23,6 @@
 #include "platform/core/afx_collections.h"
 #include "studio/texteditor/snippet_view.h"
 #include "studio/workspace/new_static.h"
-
-#include <memory>
 
 class CMenu;
 
