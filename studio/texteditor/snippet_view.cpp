@@ -1110,6 +1110,9 @@ void CSnippetView::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult) {
         m_hFound = nullptr;
     if (m_hSortParent == hItem)
         m_hSortParent = nullptr;
+    // Items that go with a deleted branch take their records along, so that no map keeps an
+    // item that is gone.
+    ForgetRecord(reinterpret_cast<CSnippetNew*>(info->itemOld.lParam));
 }
 
 void CSnippetView::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult) {
