@@ -721,6 +721,14 @@ void CSnippetAttrListView::OnLButtonUp(UINT nFlags, CPoint point) {
     CFormView::OnLButtonUp(nFlags, point);
 }
 
+CWorkspaceWnd* CSnippetAttrListView::OwningWorkspace() {
+    for (CWnd* parent = GetParent(); parent != nullptr; parent = parent->GetParent()) {
+        if (auto* tab = DYNAMIC_DOWNCAST(CWorkspaceView, parent))
+            return tab->GetWorkspace();
+    }
+    return nullptr;
+}
+
 void CSnippetAttrListView::BuildContextMenu(CMenu& menu) {
     const auto state = [this](UINT command) {
         return MF_STRING | (IsCommandEnabled(command) ? MF_ENABLED : MF_GRAYED);
@@ -730,12 +738,7 @@ void CSnippetAttrListView::BuildContextMenu(CMenu& menu) {
                     ResourceText(IDS_ATTR_DEFAULT, "&Default"));
     menu.AppendMenu(state(ID_ATTR_INSERT), ID_ATTR_INSERT,
                     ResourceText(IDS_ATTR_INSERT, "&Insert"));
-    CWorkspaceWnd* workspace = nullptr;
-    for (CWnd* parent = GetParent(); parent != nullptr && workspace == nullptr;
-         parent = parent->GetParent()) {
-        if (auto* tab = DYNAMIC_DOWNCAST(CWorkspaceView, parent))
-            workspace = tab->GetWorkspace();
-    }
+    CWorkspaceWnd* workspace = OwningWorkspace();
     if (workspace == nullptr ||
         (workspace->GetExBarStyle() & SECControlBar::kExStyleContextMenu) == 0)
         return;
@@ -760,15 +763,15 @@ void CSnippetAttrListView::OnContextMenu(CWnd*, CPoint point) {
     menu.DestroyMenu();
     if (command == 0)
         return;
-    // The view's own commands come straight here, whichever window routes the main window's;
-    // the docking entries belong to the workspace window.
+    // The view's own commands come straight here and the docking entries go to the workspace
+    // window, whichever window has the focus when the main window routes commands.
     if (command == ID_ATTR_CLEAR || command == ID_ATTR_DEFAULT || command == ID_ATTR_INSERT) {
         if (IsCommandEnabled(command))
             OnCmdMsg(command, CN_COMMAND, nullptr, nullptr);
         return;
     }
-    if (mainWnd != nullptr)
-        mainWnd->SendMessage(WM_COMMAND, command, 0);
+    if (CWorkspaceWnd* workspace = OwningWorkspace())
+        workspace->SendMessage(WM_COMMAND, command, 0);
 }
 
 HBRUSH CSnippetAttrListView::OnCtlColor(CDC* pDC, CWnd*, UINT nCtlColor) {

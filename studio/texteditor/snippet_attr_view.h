@@ -25,6 +25,7 @@
 #include "studio/workspace/new_static.h"
 
 class CMenu;
+class CWorkspaceWnd;
 
 // What the attribute view asks of the snippet tree above it.
 class CSnippetAttrOwner {
@@ -192,6 +193,8 @@ protected:
     BOOL IsCommandEnabled(UINT command);
     // Whether the point (client coordinates) lies on the description label.
     BOOL OnDescription(CPoint point);
+    // The workspace window whose tab holds the view; null when none.
+    CWorkspaceWnd* OwningWorkspace();
     // Builds the popup: Clear, Default, Insert, and the workspace window's docking entries when
     // its bar asks for them.
     void BuildContextMenu(CMenu& menu);

@@ -24,9 +24,12 @@
 
 #include "platform/afx/menu.h"
 #include "platform/afx/ole_data.h"
+#include "platform/core/user_prompt.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/modal_service.h"
+#include "studio/assembled_studio.h"
+#include "studio/builders/core/page_models.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/dialogs/new_snippet_dialog.h"
@@ -34,6 +37,8 @@
 #include "studio/texteditor/core/snippet_cache.h"
 #include "studio/texteditor/snippet_page.h"
 #include "studio/texteditor/snippet_view.h"
+#include "studio/texteditor/texteditor_registration.h"
+#include "studio/workspace/zelta_workspace_wnd.h"
 #include "support/corvane_home.h"
 
 namespace te = corvane::texteditor;
@@ -564,6 +569,59 @@ TEST_F(SnippetAttrView, NewSnippetAsksForAFreeNameInTheDialog) {
     Select(tree->GetUserFolder());
     EXPECT_TRUE(tree->NewSnippet());
     EXPECT_EQ(corvane::test::ReadFile(library).find("Untitled"), std::string::npos);
+}
+
+// ---- In the assembled studio's workspace window --------------------------------------------
+
+class SnippetAttrInStudio : public AssembledStudioTest {
+protected:
+    SnippetAttrInStudio() : AssembledStudioTest("attrstudio") {}
+    void BeforeStart() override {
+        const std::string program = corvane::test::MakeTempDir("attrprogram");
+        const std::string profile = program + "/profile";
+        ::mkdir(profile.c_str(), 0755);
+        ::mkdir((profile + "/Corvane").c_str(), 0755);
+        ASSERT_TRUE(corvane::test::WriteFile(
+            program + "/snippets.ini",
+            "[SNIPPETS]\nMySnippets=1\n[MYSNIPPETS]\n"
+            "SnippetDataPath=.\\%userdir%\\Corvane\\MySnippets.xml\nIMAGE=3\n"));
+        ASSERT_TRUE(corvane::test::WriteFile(profile + "/Corvane/MySnippets.xml", kLibrary));
+        ASSERT_TRUE(corvane::test::WriteFile(profile + "/Corvane/builders.xml",
+                                             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                             "<!DOCTYPE Cache>\n<Cache Version=\"1\"/>\n"));
+        corvane::texteditor::SetSnippetFolders(program.c_str(), profile.c_str());
+        CSnippetpage::ResetRowSize();
+        // As the program's main does.
+        corvane::texteditor::RegisterTextEditor();
+    }
+    void TearDown() override {
+        AssembledStudioTest::TearDown();
+        SetWorkspaceViewFactory(kWorkspaceSnippetPage, {});
+        corvane::builders::SetSnippetTextSource({});
+        corvane::texteditor::SetSnippetFolders("", "");
+        corvane::texteditor::SetNewSnippetNamePrompt(nullptr);
+    }
+};
+
+TEST_F(SnippetAttrInStudio, TheMenuEndsWithTheWorkspaceWindowsDockingEntries) {
+    auto* workspace = dynamic_cast<CZeltaWorkspaceWnd*>(frame->GetWorkspaceWindow());
+    ASSERT_NE(workspace, nullptr);
+    auto* page = dynamic_cast<CSnippetpage*>(workspace->GetView(kWorkspaceSnippetPage));
+    ASSERT_NE(page, nullptr);
+    auto* view = dynamic_cast<CSnippetAttrListView*>(page->GetAttributeView());
+    ASSERT_NE(view, nullptr);
+    workspace->ModifyExBarStyle(0, SECControlBar::kExStyleContextMenu);
+    frame->ShowControlBar(workspace, TRUE, FALSE);
+    ASSERT_TRUE(workspace->IsWindowVisible());
+
+    std::string offered;
+    ExpectAnswer(modal::Kind::kPopupMenu, [&](const modal::Request& r) {
+        offered = r.text;
+        return static_cast<int>(SECControlBar::kCommandHide);
+    });
+    view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(5, 5));
+    EXPECT_EQ(offered, "&Clear\n&Default\n&Insert\n&Allow Docking\n&Hide\n");
+    EXPECT_FALSE(workspace->IsWindowVisible());
 }
 
 }  // namespace
