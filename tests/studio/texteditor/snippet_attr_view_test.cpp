@@ -28,11 +28,11 @@
 #include "platform/gui_test_env.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/modal_service.h"
-#include "studio/assembled_studio.h"
 #include "studio/builders/core/page_models.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/dialogs/new_snippet_dialog.h"
+#include "studio/shell/shell_fixture.h"
 #include "studio/texteditor/core/snippet_attr_rules.h"
 #include "studio/texteditor/core/snippet_cache.h"
 #include "studio/texteditor/snippet_page.h"
@@ -573,10 +573,10 @@ TEST_F(SnippetAttrView, NewSnippetAsksForAFreeNameInTheDialog) {
 
 // ---- In the assembled studio's workspace window --------------------------------------------
 
-class SnippetAttrInStudio : public AssembledStudioTest {
+class SnippetAttrInStudio : public ShellStartup {
 protected:
-    SnippetAttrInStudio() : AssembledStudioTest("attrstudio") {}
-    void BeforeStart() override {
+    void SetUp() override {
+        ShellStartup::SetUp();
         const std::string program = corvane::test::MakeTempDir("attrprogram");
         const std::string profile = program + "/profile";
         ::mkdir(profile.c_str(), 0755);
@@ -591,16 +591,21 @@ protected:
                                              "<!DOCTYPE Cache>\n<Cache Version=\"1\"/>\n"));
         corvane::texteditor::SetSnippetFolders(program.c_str(), profile.c_str());
         CSnippetpage::ResetRowSize();
-        // As the program's main does.
+        // As the program's main does before the shell's windows.
+        RegisterWorkspaceWindow();
         corvane::texteditor::RegisterTextEditor();
+        frame = Start();
+        ASSERT_NE(frame, nullptr);
     }
     void TearDown() override {
-        AssembledStudioTest::TearDown();
+        ShellStartup::TearDown();
         SetWorkspaceViewFactory(kWorkspaceSnippetPage, {});
         corvane::builders::SetSnippetTextSource({});
         corvane::texteditor::SetSnippetFolders("", "");
         corvane::texteditor::SetNewSnippetNamePrompt(nullptr);
     }
+
+    CMainFrame* frame = nullptr;
 };
 
 TEST_F(SnippetAttrInStudio, TheMenuEndsWithTheWorkspaceWindowsDockingEntries) {
@@ -610,6 +615,7 @@ TEST_F(SnippetAttrInStudio, TheMenuEndsWithTheWorkspaceWindowsDockingEntries) {
     ASSERT_NE(page, nullptr);
     auto* view = dynamic_cast<CSnippetAttrListView*>(page->GetAttributeView());
     ASSERT_NE(view, nullptr);
+    const DWORD style = workspace->GetExBarStyle();
     workspace->ModifyExBarStyle(0, SECControlBar::kExStyleContextMenu);
     frame->ShowControlBar(workspace, TRUE, FALSE);
     ASSERT_TRUE(workspace->IsWindowVisible());
@@ -622,6 +628,9 @@ TEST_F(SnippetAttrInStudio, TheMenuEndsWithTheWorkspaceWindowsDockingEntries) {
     view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(5, 5));
     EXPECT_EQ(offered, "&Clear\n&Default\n&Insert\n&Allow Docking\n&Hide\n");
     EXPECT_FALSE(workspace->IsWindowVisible());
+    // The studio keeps its bars' layout for the next start: leave it as it was.
+    frame->ShowControlBar(workspace, TRUE, FALSE);
+    workspace->SetExBarStyle(style);
 }
 
 }  // namespace
