@@ -1,5 +1,7 @@
 #include "studio/texteditor/snippet_attr_view.h"
 
+#include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -433,6 +435,33 @@ void CAttribBoxList::OnEditKillFocus() {
     Invalidate();
 }
 
+// ---- CAttrLabel ---------------------------------------------------------------------------------
+
+// The label's colour message, which its parent reflects back: the studio label's font and text
+// colour on white.
+BEGIN_MESSAGE_MAP(CAttrLabel, CNewStatic) {
+    WM_REFLECT_BASE + WM_CTLCOLORSTATIC, 0, 0, 0, nullptr,
+        CORVANE_THUNK(_c.result = reinterpret_cast<LRESULT>(
+                          _self->WhiteCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(_c.wParam))));
+                      return TRUE;)
+}
+, END_MESSAGE_MAP()
+
+      CAttrLabel::CAttrLabel() {
+    m_white.CreateSolidBrush(RGB(255, 255, 255));
+}
+
+CAttrLabel::~CAttrLabel() {
+    m_white.DeleteObject();
+}
+
+HBRUSH CAttrLabel::WhiteCtlColor(CDC* pDC) {
+    CtlColor(pDC, CTLCOLOR_STATIC);
+    if (pDC != nullptr)
+        pDC->SetBkColor(RGB(255, 255, 255));
+    return static_cast<HBRUSH>(m_white.GetSafeHandle());
+}
+
 // ---- CSnippetAttrListView -----------------------------------------------------------------------
 
 IMPLEMENT_DYNCREATE(CSnippetAttrListView, CFormView)
@@ -509,6 +538,12 @@ void CSnippetAttrListView::OnInitialUpdate() {
     m_description.SetItalic(TRUE);
     m_title.SetText("");
     m_description.SetText("");
+    // The labels take no mouse input, as static texts without notifications: a click on the
+    // description reaches the view, which inserts or drags the tag.
+    for (CWnd* label : {static_cast<CWnd*>(&m_title), static_cast<CWnd*>(&m_description)}) {
+        if (QWidget* widget = label->GetWidget())
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     {
         CClientDC dc(&m_description);
         CFont* old = dc.SelectObject(&m_description.GetFont());
@@ -686,6 +721,14 @@ void CSnippetAttrListView::OnLButtonUp(UINT nFlags, CPoint point) {
     CFormView::OnLButtonUp(nFlags, point);
 }
 
+CWorkspaceWnd* CSnippetAttrListView::OwningWorkspace() {
+    for (CWnd* parent = GetParent(); parent != nullptr; parent = parent->GetParent()) {
+        if (auto* tab = DYNAMIC_DOWNCAST(CWorkspaceView, parent))
+            return tab->GetWorkspace();
+    }
+    return nullptr;
+}
+
 void CSnippetAttrListView::BuildContextMenu(CMenu& menu) {
     const auto state = [this](UINT command) {
         return MF_STRING | (IsCommandEnabled(command) ? MF_ENABLED : MF_GRAYED);
@@ -695,12 +738,7 @@ void CSnippetAttrListView::BuildContextMenu(CMenu& menu) {
                     ResourceText(IDS_ATTR_DEFAULT, "&Default"));
     menu.AppendMenu(state(ID_ATTR_INSERT), ID_ATTR_INSERT,
                     ResourceText(IDS_ATTR_INSERT, "&Insert"));
-    CWorkspaceWnd* workspace = nullptr;
-    for (CWnd* parent = GetParent(); parent != nullptr && workspace == nullptr;
-         parent = parent->GetParent()) {
-        if (auto* tab = DYNAMIC_DOWNCAST(CWorkspaceView, parent))
-            workspace = tab->GetWorkspace();
-    }
+    CWorkspaceWnd* workspace = OwningWorkspace();
     if (workspace == nullptr ||
         (workspace->GetExBarStyle() & SECControlBar::kExStyleContextMenu) == 0)
         return;
@@ -725,15 +763,15 @@ void CSnippetAttrListView::OnContextMenu(CWnd*, CPoint point) {
     menu.DestroyMenu();
     if (command == 0)
         return;
-    // The view's own commands come straight here, whichever window routes the main window's;
-    // the docking entries belong to the workspace window.
+    // The view's own commands come straight here and the docking entries go to the workspace
+    // window, whichever window has the focus when the main window routes commands.
     if (command == ID_ATTR_CLEAR || command == ID_ATTR_DEFAULT || command == ID_ATTR_INSERT) {
         if (IsCommandEnabled(command))
             OnCmdMsg(command, CN_COMMAND, nullptr, nullptr);
         return;
     }
-    if (mainWnd != nullptr)
-        mainWnd->SendMessage(WM_COMMAND, command, 0);
+    if (CWorkspaceWnd* workspace = OwningWorkspace())
+        workspace->SendMessage(WM_COMMAND, command, 0);
 }
 
 HBRUSH CSnippetAttrListView::OnCtlColor(CDC* pDC, CWnd*, UINT nCtlColor) {

@@ -13,6 +13,8 @@
 //
 // GUI thread only.
 
+#include <memory>
+
 #include "platform/afx/combo_box.h"
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/form_view.h"
@@ -22,9 +24,8 @@
 #include "studio/texteditor/snippet_view.h"
 #include "studio/workspace/new_static.h"
 
-#include <memory>
-
 class CMenu;
+class CWorkspaceWnd;
 
 // What the attribute view asks of the snippet tree above it.
 class CSnippetAttrOwner {
@@ -122,6 +123,20 @@ protected:
     HCURSOR m_hArrowCursor = nullptr;
 };
 
+// The view's labels: the studio's label drawn on white, as the rows below it.
+class CAttrLabel : public CNewStatic {
+public:
+    CAttrLabel();
+    ~CAttrLabel() override;
+
+protected:
+    HBRUSH WhiteCtlColor(CDC* pDC);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CBrush m_white;
+};
+
 class CSnippetAttrListView : public CFormView, public corvane::texteditor::CSnippetAttributeRows {
     DECLARE_DYNCREATE(CSnippetAttrListView)
 public:
@@ -168,8 +183,8 @@ public:
 
     CAttribBoxList& GetRows() { return m_rows; }
     CAttribBoxList& GetHeader() { return m_header; }
-    CNewStatic& GetTitle() { return m_title; }
-    CNewStatic& GetDescription() { return m_description; }
+    CAttrLabel& GetTitle() { return m_title; }
+    CAttrLabel& GetDescription() { return m_description; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -178,6 +193,8 @@ protected:
     BOOL IsCommandEnabled(UINT command);
     // Whether the point (client coordinates) lies on the description label.
     BOOL OnDescription(CPoint point);
+    // The workspace window whose tab holds the view; null when none.
+    CWorkspaceWnd* OwningWorkspace();
     // Builds the popup: Clear, Default, Insert, and the workspace window's docking entries when
     // its bar asks for them.
     void BuildContextMenu(CMenu& menu);
@@ -198,8 +215,8 @@ protected:
 
     CAttribBoxList m_header;
     CAttribBoxList m_rows;
-    CNewStatic m_title;
-    CNewStatic m_description;
+    CAttrLabel m_title;
+    CAttrLabel m_description;
     CObList m_items{10};
     CPropertyItem* m_pHeaderItem = nullptr;
     BOOL m_bNoTag = TRUE;

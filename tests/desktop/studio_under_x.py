@@ -32,6 +32,7 @@ SQL_MENU_TITLES = MENU_TITLES[:4] + ["SQL"] + MENU_TITLES[4:]
 FILE_OPEN = 1
 FILE_CLOSE = 2
 PROJECT_CLOSE = 2
+PROJECT_MODIFY_SIGNATURE = 5
 ATTRIBUTES_SQL_QUERY = 5
 # The exit codes the program's fatal-signal handler ends it with.
 CRASH_CODES = {5: " (an access violation)", 21: " (an abort)", 29: " (an illegal instruction)"}
@@ -1054,6 +1055,32 @@ def site_address_in_properties(s):
     expect_same_file(expected, saved)
 
 
+def modify_ast_signature(s):
+    """Project > Modify Project AST Signature... on a copy of the sample project: the signature
+    typed in lower case is confirmed with Return, and after File > Exit the project file keeps it
+    in capitals."""
+    project = os.path.join(s.scratch, "project")
+    shutil.copytree(s.args.examples, project)
+    path = os.path.join(project, "sample.zep")
+    s.start(path)
+    before = set(s.windows())
+    s.choose("Project", PROJECT_MODIFY_SIGNATURE)
+    s.settle()
+    window, _ = wait_for("the signature dialog", lambda: s.new_popup(before))
+    s.settle()
+    s.screenshot("signature-dialog", window)
+    s.x("xdotool", "type", "--delay", "40", "ab7")
+    s.x("xdotool", "key", "Return")
+    wait_for("the signature dialog to close", lambda: window not in s.windows())
+    s.expect_running("Project > Modify Project AST Signature")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after changing the project's signature")
+    with open(path, newline="") as f:
+        saved = f.read()
+    if "#AST Signature=AB7\r\n" not in saved:
+        raise CaseFailed("the project file does not keep the signature AB7")
+
+
 def select_sample_column(s):
     """Opens the sample data source's first table in the Data Sources tab and selects its first
     column from the keyboard."""
@@ -1201,6 +1228,7 @@ CASES = {
     "search-editor": search_editor,
     "sql-query-window": sql_query_window,
     "site-address-in-properties": site_address_in_properties,
+    "modify-ast-signature": modify_ast_signature,
     "column-title-in-properties": column_title_in_properties,
     "direct-dbms-editor": direct_dbms_editor,
     "new-snippet-folder": new_snippet_folder,

@@ -1,15 +1,19 @@
-// The snippet attribute view over a tag read from a real library file: the rows and their
-// in-place editors by kind, Tab between rows, the divider dragged and scaled, Clear and Default,
-// and the tag inserted by Insert, by a double click and by dragging the description into an
-// e-mail body's edit. Until the snippet tree is merged, a small owner over the loaded record
-// stands in for it: it fills the view and builds the tag from the rows as the tree does.
+// The snippet attribute view in a Snippets tab, under the snippet tree that fills it from a tag
+// of a real library file: the rows and their in-place editors by kind, Tab between rows, the
+// divider dragged and scaled, Clear and Default, the tag built from the rows and inserted by
+// Insert, by a double click and by dragging the description into an e-mail body's edit, the
+// context menu, a narrow layout, New Snippet's name dialog, and a grab.
 
 #include "studio/texteditor/snippet_attr_view.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <cstdlib>
 #include <functional>
@@ -20,13 +24,21 @@
 
 #include "platform/afx/menu.h"
 #include "platform/afx/ole_data.h"
+#include "platform/core/user_prompt.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/modal_service.h"
+#include "studio/builders/core/page_models.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/edits/smart_edit.h"
+#include "studio/dialogs/new_snippet_dialog.h"
+#include "studio/shell/shell_fixture.h"
 #include "studio/texteditor/core/snippet_attr_rules.h"
 #include "studio/texteditor/core/snippet_cache.h"
+#include "studio/texteditor/snippet_page.h"
+#include "studio/texteditor/snippet_view.h"
+#include "studio/texteditor/texteditor_registration.h"
+#include "studio/workspace/zelta_workspace_wnd.h"
 #include "support/corvane_home.h"
 
 namespace te = corvane::texteditor;
@@ -38,7 +50,8 @@ constexpr char kLibrary[] =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
     "<!DOCTYPE Cache>\n"
     "<Cache Version=\"1\">\n"
-    "<SnippetFolder><SnippetFolderName>Tags</SnippetFolderName><SnippetType>0</SnippetType>\n"
+    "<SnippetFolder><SnippetFolderName>My "
+    "Snippets</SnippetFolderName><SnippetType>0</SnippetType>\n"
     "<Snippet><SnippetName>Variable</SnippetName><SnippetType>0</SnippetType>"
     "<SnippetID>0</SnippetID><SnippetText>&lt;@VAR&gt;</SnippetText>\n"
     "<SnippetTag><TagName>&lt;@VAR&gt;</TagName>"
@@ -59,55 +72,34 @@ constexpr char kLibrary[] =
     "</SnippetFolder>\n"
     "</Cache>\n";
 
-// Stands in for the snippet tree: its selected snippet is the library's tag snippet. It fills
-// the view and builds the tag from the rows as the tree's ShowAttributes and BuildInsertText
-// do, and inserts into the e-mail body's edit, as Insert does for an e-mail body.
-class TreeStandIn : public CSnippetAttrOwner {
+// The e-mail body's edit stands for the active view that takes the tag (the editors' views
+// come with their own branch): the real tree shows the attributes and builds the tag, and the
+// insertion goes into the edit as Insert does for an e-mail body.
+class InsertIntoBody : public CSnippetAttrOwner {
 public:
     BOOL CanInsert() override { return canInsert; }
     void InsertFirstSelected() override {
         CString text;
-        if (target != nullptr && BuildFirstSelectedInsertText(text))
-            target->ReplaceSelection(text);
+        if (BuildFirstSelectedInsertText(text))
+            body->ReplaceSelection(text);
     }
     void ShowSelectedAttributes() override {
-        view->ClearRows();
-        const SnippetTag& tag = record->tag;
-        view->SetTitle(tag.name.c_str());
-        view->SetDescription(tag.description.c_str());
-        for (const SnippetAttr* attribute : tag.attributes)
-            view->AddAttributeRow(attribute->name.c_str(), attribute->defaultValue.c_str(),
-                                  attribute->values.c_str());
-        while (view->GetRowCount() < 3)
-            view->AddEmptyRow();
-        view->RecalcLayout();
+        tree->ShowAttributes(tree->GetTree().GetSelectedItem());
     }
     BOOL BuildFirstSelectedInsertText(CString& text) override {
-        std::string attributes;
-        for (size_t i = 0; i < record->tag.attributes.size(); ++i) {
-            const SnippetAttr& attribute = *record->tag.attributes[i];
-            CString name, value;
-            view->GetRow(static_cast<int>(i), name, value);
-            value.TrimRight();
-            if (attribute.optional && value.IsEmpty())
-                continue;
-            const std::string shown =
-                attribute.quote ? "\"" + std::string(value) + "\"" : std::string(value.GetString());
-            attributes += " " + std::string(name.GetString()) + "=" + shown;
-        }
-        std::string tag = record->tag.name;
-        tag.insert(tag.size() - 1, attributes);
-        text = tag.c_str();
+        const HTREEITEM hItem = tree->GetTree().GetFirstSelectedItem();
+        if (hItem == nullptr)
+            return FALSE;
+        tree->BuildInsertText(hItem, text);
         return TRUE;
     }
 
-    CSnippetAttrListView* view = nullptr;
-    const SnippetRecord* record = nullptr;
-    CSmartEdit* target = nullptr;
+    CSnippetView* tree = nullptr;
+    CSmartEdit* body = nullptr;
     BOOL canInsert = TRUE;
 };
 
-// The window the view and the e-mail body's edit sit in: it lets the edit change.
+// The window the Snippets tab and the e-mail body's edit sit in: it lets the edit change.
 class Host : public CWnd {
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -125,38 +117,66 @@ void ExpectAnswer(modal::Kind kind, std::function<int(const modal::Request&)> ca
     modal::Expect(std::move(expectation));
 }
 
+// A Snippets tab over a user library that holds the tag snippet "Variable", and an e-mail
+// body's edit beside it.
 class SnippetAttrView : public corvane::test::GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
         corvane::win::ResetKeyState();
-        const std::string folder = corvane::test::MakeTempDir("attrview");
-        path = folder + "/MySnippets.xml";
-        ASSERT_TRUE(corvane::test::WriteFile(path, kLibrary));
-        library.SetPath(path.c_str());
-        ASSERT_TRUE(library.Load());
-        ASSERT_EQ(library.GetObjects().size(), 2u);
-        tree.record = dynamic_cast<const SnippetRecord*>(library.GetObjects()[1]);
-        ASSERT_NE(tree.record, nullptr);
+        corvane::texteditor::RegisterSnippetResources();
+        corvane::texteditor::RegisterSnippetAttrView();
+        CSnippetpage::ResetRowSize();
+        const std::string program = corvane::test::MakeTempDir("attrview");
+        const std::string profile = program + "/profile";
+        ASSERT_TRUE(corvane::test::WriteFile(
+            program + "/snippets.ini",
+            "[SNIPPETS]\nMySnippets=1\n[MYSNIPPETS]\n"
+            "SnippetDataPath=.\\%userdir%\\Corvane\\MySnippets.xml\nIMAGE=3\n"));
+        ::mkdir(profile.c_str(), 0755);
+        ::mkdir((profile + "/Corvane").c_str(), 0755);
+        library = profile + "/Corvane/MySnippets.xml";
+        ASSERT_TRUE(corvane::test::WriteFile(library, kLibrary));
+        // The builders' library is given to every user beside their own.
+        ASSERT_TRUE(corvane::test::WriteFile(profile + "/Corvane/builders.xml",
+                                             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                             "<!DOCTYPE Cache>\n<Cache Version=\"1\"/>\n"));
+        corvane::texteditor::SetSnippetFolders(program.c_str(), profile.c_str());
 
         ASSERT_TRUE(host.CreateEx(0, nullptr, "Snippets", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                  420, 520, nullptr, nullptr));
+                                  420, 1100, nullptr, nullptr));
         ASSERT_TRUE(body.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE,
-                                CRect(0, 330, 400, 480), &host, 2001));
-        view = new CSnippetAttrListView;
-        CWnd* window = view;
-        ASSERT_TRUE(window->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 320),
-                                   &host, 100, nullptr));
-        tree.view = view;
-        tree.target = &body;
-        view->SetSnippetView(&tree);
+                                CRect(0, 920, 400, 1060), &host, 2001));
+        page = new CSnippetpage;
+        ASSERT_TRUE(page->CreateInWorkspace(nullptr, &host, 200));
+        page->MoveWindow(0, 0, 400, 900);
+        page->LinkViews(nullptr);
+        tree = page->GetSnippetView();
+        ASSERT_NE(tree, nullptr);
+        // The tab makes the lower pane from the class's name.
+        view = dynamic_cast<CSnippetAttrListView*>(page->GetAttributeView());
+        ASSERT_NE(view, nullptr);
+        hVariable = tree->GetTree().GetChildItem(tree->GetUserFolder());
+        ASSERT_NE(hVariable, nullptr);
+        ASSERT_EQ(std::string(tree->GetTree().GetItemText(hVariable)), "Variable");
+        insertion.tree = tree;
+        insertion.body = &body;
         host.GetWidget()->activateWindow();
     }
     void TearDown() override {
         host.DestroyWindow();
+        delete page;
+        corvane::texteditor::SetSnippetFolders("", "");
+        corvane::texteditor::SetNewSnippetNamePrompt(nullptr);
         GuiTest::TearDown();
     }
 
+    void Select(HTREEITEM hItem) {
+        tree->GetTree().ClearSelection();
+        tree->GetTree().SelectItem(
+            hItem, TVXSEL_SELECT | TVXSEL_CARET | TVXSEL_ANCHOR | TVXSEL_EXCLUSIVE | TVXSEL_NOTIFY);
+        QApplication::processEvents();
+    }
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
         for (int i = 0; i < view->GetRowCount(); ++i) {
@@ -198,12 +218,14 @@ protected:
         view->SendMessage(message, keys, MAKELPARAM(at.x, at.y));
     }
 
-    std::string path;
-    SnippetCache library;
-    TreeStandIn tree;
+    std::string library;
     Host host;
     CSmartEdit body;
+    CSnippetpage* page = nullptr;
+    CSnippetView* tree = nullptr;
     CSnippetAttrListView* view = nullptr;
+    HTREEITEM hVariable = nullptr;
+    InsertIntoBody insertion;
 };
 
 TEST_F(SnippetAttrView, StartsWithoutATagAndThreeEmptyRows) {
@@ -224,7 +246,7 @@ TEST_F(SnippetAttrView, StartsWithoutATagAndThreeEmptyRows) {
 }
 
 TEST_F(SnippetAttrView, RowsOpenTheEditorOfTheirKindAndStoreWhatIsChosen) {
-    tree.ShowSelectedAttributes();
+    Select(hVariable);
     ASSERT_TRUE(view->HasTag());
     EXPECT_EQ(std::string(view->GetTitle().GetText()), "<@VAR> ");
     EXPECT_NE(std::string(view->GetDescription().GetText()).find(" Shows the value"),
@@ -284,7 +306,7 @@ TEST_F(SnippetAttrView, RowsOpenTheEditorOfTheirKindAndStoreWhatIsChosen) {
 }
 
 TEST_F(SnippetAttrView, TabMovesBetweenRowsAndStopsAtTheEnds) {
-    tree.ShowSelectedAttributes();
+    Select(hVariable);
     CAttribBoxList& rows = view->GetRows();
     ClickRow(0);
     struct Step {
@@ -304,7 +326,7 @@ TEST_F(SnippetAttrView, TabMovesBetweenRowsAndStopsAtTheEnds) {
 }
 
 TEST_F(SnippetAttrView, TheDividerDraggedInTheRowsMovesTheHeadersAndScalesWithTheWidth) {
-    tree.ShowSelectedAttributes();
+    Select(hVariable);
     QApplication::processEvents();
     view->GetWidget()->repaint();
     CAttribBoxList& rows = view->GetRows();
@@ -313,17 +335,25 @@ TEST_F(SnippetAttrView, TheDividerDraggedInTheRowsMovesTheHeadersAndScalesWithTh
     // Laid out again once the rows have placed their divider, the header takes it.
     view->RecalcLayout();
     EXPECT_EQ(view->GetHeader().GetDivider(), start);
-    const auto mouse = [&rows](UINT message, int x, WPARAM keys) {
-        rows.SendMessage(message, keys, MAKELPARAM(x, 10));
+    // The user's mouse on the rows' client area.
+    QWidget* area = rows.GetClientWidget();
+    const auto mouse = [area](QEvent::Type type, int x) {
+        const QPointF at(x, 10);
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, area->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &event);
     };
-    mouse(WM_LBUTTONDOWN, start + 3, MK_LBUTTON);
-    mouse(WM_MOUSEMOVE, start - 40, MK_LBUTTON);
-    mouse(WM_LBUTTONUP, start - 60, 0);
+    mouse(QEvent::MouseButtonPress, start + 3);
+    mouse(QEvent::MouseMove, start - 40);
+    mouse(QEvent::MouseButtonRelease, start - 60);
     EXPECT_EQ(rows.GetDivider(), start - 60);
     EXPECT_EQ(view->GetHeader().GetDivider(), start - 60);
     // Never past the list's margins.
-    mouse(WM_LBUTTONDOWN, start - 60, MK_LBUTTON);
-    mouse(WM_LBUTTONUP, -50, 0);
+    mouse(QEvent::MouseButtonPress, start - 60);
+    mouse(QEvent::MouseButtonRelease, -50);
     EXPECT_EQ(rows.GetDivider(), 10);
     EXPECT_EQ(view->GetHeader().GetDivider(), 10);
 
@@ -336,7 +366,7 @@ TEST_F(SnippetAttrView, TheDividerDraggedInTheRowsMovesTheHeadersAndScalesWithTh
 }
 
 TEST_F(SnippetAttrView, ClearEmptiesFreeTextDefaultPutsEveryRowBack) {
-    tree.ShowSelectedAttributes();
+    Select(hVariable);
     const auto edit = [this](int row, const char* value) {
         view->GetRows().GetRowItem(row)->m_curValue = value;
     };
@@ -355,26 +385,32 @@ TEST_F(SnippetAttrView, ClearEmptiesFreeTextDefaultPutsEveryRowBack) {
 }
 
 TEST_F(SnippetAttrView, TheTagGoesInByInsertDoubleClickAndDraggedDescription) {
-    tree.ShowSelectedAttributes();
+    view->SetSnippetView(&insertion);
+    Select(hVariable);
     view->GetRows().GetRowItem(0)->m_curValue = "total  ";
     const std::string tag = "<@VAR NAME=\"total\" SCOPE=\"user\" ENCODING=html>";
 
-    tree.canInsert = FALSE;
+    insertion.canInsert = FALSE;
     EXPECT_FALSE(Enabled(CSnippetAttrListView::ID_ATTR_INSERT));
     EXPECT_TRUE(Enabled(CSnippetAttrListView::ID_ATTR_CLEAR));
     Mouse(WM_LBUTTONDBLCLK, OnDescription(), MK_LBUTTON);
     EXPECT_EQ(Body(), "");
 
-    tree.canInsert = TRUE;
+    insertion.canInsert = TRUE;
     ASSERT_TRUE(Enabled(CSnippetAttrListView::ID_ATTR_INSERT));
     view->SendMessage(WM_COMMAND, CSnippetAttrListView::ID_ATTR_INSERT, 0);
     EXPECT_EQ(Body(), tag);
 
+    // A double click on the description's label, as the user makes it: the label lets the
+    // mouse through to the view.
     body.SetWindowText("");
-    Mouse(WM_LBUTTONDOWN, OnDescription(), MK_LBUTTON);
-    Mouse(WM_LBUTTONUP, OnDescription(), 0);
-    Mouse(WM_LBUTTONDBLCLK, OnDescription(), MK_LBUTTON);
-    Mouse(WM_LBUTTONUP, OnDescription(), 0);
+    QWidget* client = view->GetClientWidget();
+    const QPoint at = view->GetDescription().GetWidget()->mapTo(client, QPoint(4, 4));
+    QWidget* under = client->childAt(at);
+    QWidget* target = under != nullptr ? under : client;
+    const QPoint press = target->mapFrom(client, at);
+    QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, press);
+    QApplication::processEvents();
     EXPECT_EQ(Body(), tag);
 
     // Dragged: the description is a source of plain text, copied only, dropped into the body.
@@ -389,19 +425,26 @@ TEST_F(SnippetAttrView, TheTagGoesInByInsertDoubleClickAndDraggedDescription) {
                                          CPoint(at.x + 1, at.y + 4), 0, r.flags);
         return static_cast<int>(dropped);
     });
-    const CPoint start = OnDescription();
-    Mouse(WM_LBUTTONDOWN, start, MK_LBUTTON);
-    Mouse(WM_MOUSEMOVE, CPoint(start.x + 1, start.y), MK_LBUTTON);
+    // Pressed on the label, the drag starts once the pointer has left the drag rectangle.
+    const auto move = [target](QPoint to) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(to), target->mapToGlobal(QPointF(to)),
+                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, press);
+    move(press + QPoint(1, 0));
     EXPECT_EQ(modal::PendingExpectations(), 1u);
-    Mouse(WM_MOUSEMOVE, CPoint(start.x + 30, start.y + 30), MK_LBUTTON);
+    move(press + QPoint(30, 30));
     EXPECT_EQ(modal::PendingExpectations(), 0u);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, press + QPoint(30, 30));
     EXPECT_EQ(dropped, static_cast<DROPEFFECT>(DROPEFFECT_COPY));
     EXPECT_EQ(Body(), "<p>" + tag + "</p>");
 }
 
 TEST_F(SnippetAttrView, TheContextMenuOffersClearDefaultAndInsert) {
-    tree.ShowSelectedAttributes();
-    tree.canInsert = FALSE;
+    view->SetSnippetView(&insertion);
+    Select(hVariable);
+    insertion.canInsert = FALSE;
     std::string offered;
     view->GetRows().GetRowItem(0)->m_curValue = "grand";
     ExpectAnswer(modal::Kind::kPopupMenu, [&](const modal::Request& r) {
@@ -412,13 +455,18 @@ TEST_F(SnippetAttrView, TheContextMenuOffersClearDefaultAndInsert) {
             static_cast<UINT>(MF_GRAYED));
         return static_cast<int>(CSnippetAttrListView::ID_ATTR_CLEAR);
     });
-    view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(20, 20));
+    // A right click on the rows, as the user makes it.
+    QWidget* rows = view->GetRows().GetClientWidget();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            rows->mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::sendEvent(rows, &click);
+    QApplication::processEvents();
     EXPECT_EQ(offered, "&Clear\n&Default\n&Insert\n");
     EXPECT_EQ(Rows()[0], "NAME=");
 }
 
 TEST_F(SnippetAttrView, ANarrowViewWithALongWordStillLaysOut) {
-    tree.ShowSelectedAttributes();
+    Select(hVariable);
     view->SetDescription(
         "Supercalifragilisticexpialidocious-and-then-some-more-without-any-blank words");
     view->MoveWindow(0, 0, 60, 300);
@@ -435,30 +483,154 @@ TEST_F(SnippetAttrView, ANarrowViewWithALongWordStillLaysOut) {
     EXPECT_EQ(rows.top, description.Height() + 27);
 }
 
-TEST_F(SnippetAttrView, AGrabShowsTheHeaderAndTheRows) {
-    tree.ShowSelectedAttributes();
+TEST_F(SnippetAttrView, AGrabOfTheTabShowsTheTreeOverTheRows) {
+    tree->GetTree().Expand(tree->GetUserFolder(), TVE_EXPAND);
+    Select(hVariable);
     ClickRow(1);
     QApplication::processEvents();
-    const QImage grab = view->GetWidget()->grab().toImage();
+    const QImage grab = page->GetWidget()->grab().toImage();
     ASSERT_FALSE(grab.isNull());
     const char* kept = std::getenv("CORVANE_GRAB_DIR");
     const std::string out =
         (kept != nullptr ? std::string(kept) : corvane::test::MakeTempDir("attrgrab")) +
-        "/attributes.png";
+        "/snippets_tab.png";
     EXPECT_TRUE(grab.save(QString::fromStdString(out)));
-    // The name cells are grey, the header's value cell too.
-    CRect rows, header;
+    // The name cells are grey, the header's value cell too, below the tree.
+    CRect rows, header, treeRect;
     view->GetRows().GetWindowRect(&rows);
     view->GetHeader().GetWindowRect(&header);
-    view->ScreenToClient(&rows);
-    view->ScreenToClient(&header);
+    tree->GetWindowRect(&treeRect);
+    page->ScreenToClient(&rows);
+    page->ScreenToClient(&header);
+    page->ScreenToClient(&treeRect);
+    EXPECT_LT(treeRect.bottom, header.top);
     const QColor grey(192, 192, 192);
     const int divider = view->GetRows().GetDivider();
     EXPECT_EQ(grab.pixelColor(rows.left + divider - 8,
                               rows.top + 2 + CAttribBoxList::kRowHeight * 3 + 10),
               grey);
     EXPECT_EQ(grab.pixelColor(header.right - 20, header.top + 4), grey);
+    // The labels above them are drawn on white.
+    CRect description;
+    view->GetDescription().GetWindowRect(&description);
+    page->ScreenToClient(&description);
+    EXPECT_EQ(grab.pixelColor(description.right - 3, description.top + 2), QColor(Qt::white));
     std::cout << "grab: " << out << "\n";
+}
+
+TEST_F(SnippetAttrView, TheTreeFillsTheRowsAndBuildsTheTagFromThem) {
+    Select(hVariable);
+    ASSERT_TRUE(view->HasTag());
+    EXPECT_EQ(std::string(view->GetTitle().GetText()), "<@VAR> ");
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"NAME= total", "SCOPE=user", "ENCODING=html", "FORMAT="}));
+    view->GetRows().GetRowItem(0)->m_curValue = "grand";
+    view->GetRows().GetRowItem(3)->m_curValue = "%d";
+    CString text;
+    tree->BuildInsertText(hVariable, text);
+    EXPECT_EQ(std::string(text),
+              "<@VAR NAME=\"grand\" SCOPE=\"user\" ENCODING=html FORMAT=\"%d\">");
+
+    // Clear asks the tree for the defaults, then empties the free text.
+    view->SendMessage(WM_COMMAND, CSnippetAttrListView::ID_ATTR_CLEAR, 0);
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"NAME=", "SCOPE=user", "ENCODING=html", "FORMAT="}));
+    text.Empty();
+    tree->BuildInsertText(hVariable, text);
+    EXPECT_EQ(std::string(text), "<@VAR NAME=\"\" SCOPE=\"user\" ENCODING=html>");
+
+    // A folder has no tag: the view shows none and its commands wait.
+    Select(tree->GetUserFolder());
+    EXPECT_FALSE(view->HasTag());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"=", "=", "="}));
+}
+
+TEST_F(SnippetAttrView, NewSnippetAsksForAFreeNameInTheDialog) {
+    Select(tree->GetUserFolder());
+    modal::ExpectDialog(CNewSnippetDialog::IDD, [](const modal::Request& request) {
+        auto& dialog = *static_cast<CNewSnippetDialog*>(static_cast<CDialog*>(request.object));
+        dialog.m_name.SetWindowText("variable");
+        modal::ExpectMessageBox("That name is already in use.", IDOK);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_FALSE(dialog.IsEnded());
+        dialog.m_name.SetWindowText("Counter");
+        return IDOK;
+    });
+    ASSERT_TRUE(tree->NewSnippet());
+    std::vector<std::string> names;
+    for (HTREEITEM h = tree->GetTree().GetChildItem(tree->GetUserFolder()); h != nullptr;
+         h = tree->GetTree().GetNextSiblingItem(h))
+        names.emplace_back(tree->GetTree().GetItemText(h).GetString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Counter", "Variable"}));
+    EXPECT_NE(corvane::test::ReadFile(library).find("<SnippetName>Counter</SnippetName>"),
+              std::string::npos);
+
+    modal::ExpectDialog(CNewSnippetDialog::IDD, IDCANCEL);
+    Select(tree->GetUserFolder());
+    EXPECT_TRUE(tree->NewSnippet());
+    EXPECT_EQ(corvane::test::ReadFile(library).find("Untitled"), std::string::npos);
+}
+
+// ---- In the assembled studio's workspace window --------------------------------------------
+
+class SnippetAttrInStudio : public ShellStartup {
+protected:
+    void SetUp() override {
+        ShellStartup::SetUp();
+        const std::string program = corvane::test::MakeTempDir("attrprogram");
+        const std::string profile = program + "/profile";
+        ::mkdir(profile.c_str(), 0755);
+        ::mkdir((profile + "/Corvane").c_str(), 0755);
+        ASSERT_TRUE(corvane::test::WriteFile(
+            program + "/snippets.ini",
+            "[SNIPPETS]\nMySnippets=1\n[MYSNIPPETS]\n"
+            "SnippetDataPath=.\\%userdir%\\Corvane\\MySnippets.xml\nIMAGE=3\n"));
+        ASSERT_TRUE(corvane::test::WriteFile(profile + "/Corvane/MySnippets.xml", kLibrary));
+        ASSERT_TRUE(corvane::test::WriteFile(profile + "/Corvane/builders.xml",
+                                             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                             "<!DOCTYPE Cache>\n<Cache Version=\"1\"/>\n"));
+        corvane::texteditor::SetSnippetFolders(program.c_str(), profile.c_str());
+        CSnippetpage::ResetRowSize();
+        // As the program's main does before the shell's windows.
+        RegisterWorkspaceWindow();
+        corvane::texteditor::RegisterTextEditor();
+        frame = Start();
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override {
+        ShellStartup::TearDown();
+        SetWorkspaceViewFactory(kWorkspaceSnippetPage, {});
+        corvane::builders::SetSnippetTextSource({});
+        corvane::texteditor::SetSnippetFolders("", "");
+        corvane::texteditor::SetNewSnippetNamePrompt(nullptr);
+    }
+
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(SnippetAttrInStudio, TheMenuEndsWithTheWorkspaceWindowsDockingEntries) {
+    auto* workspace = dynamic_cast<CZeltaWorkspaceWnd*>(frame->GetWorkspaceWindow());
+    ASSERT_NE(workspace, nullptr);
+    auto* page = dynamic_cast<CSnippetpage*>(workspace->GetView(kWorkspaceSnippetPage));
+    ASSERT_NE(page, nullptr);
+    auto* view = dynamic_cast<CSnippetAttrListView*>(page->GetAttributeView());
+    ASSERT_NE(view, nullptr);
+    const DWORD style = workspace->GetExBarStyle();
+    workspace->ModifyExBarStyle(0, SECControlBar::kExStyleContextMenu);
+    frame->ShowControlBar(workspace, TRUE, FALSE);
+    ASSERT_TRUE(workspace->IsWindowVisible());
+
+    std::string offered;
+    ExpectAnswer(modal::Kind::kPopupMenu, [&](const modal::Request& r) {
+        offered = r.text;
+        return static_cast<int>(SECControlBar::kCommandHide);
+    });
+    view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->m_hWnd), MAKELPARAM(5, 5));
+    EXPECT_EQ(offered, "&Clear\n&Default\n&Insert\n&Allow Docking\n&Hide\n");
+    EXPECT_FALSE(workspace->IsWindowVisible());
+    // The studio keeps its bars' layout for the next start: leave it as it was.
+    frame->ShowControlBar(workspace, TRUE, FALSE);
+    workspace->SetExBarStyle(style);
 }
 
 }  // namespace
