@@ -23,6 +23,7 @@
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/program_paths.h"
 #include "studio/shell/core/registry_profile.h"
+#include "studio/texteditor/syntax_color_edit_view.h"
 #include "studio/workspace/workspace_wnd.h"
 
 namespace te = corvane::texteditor;
@@ -784,12 +785,29 @@ void CSnippetView::RenameSelected() {
     m_tree.EditLabel(hItem);
 }
 
-void CSnippetView::InsertSelected() {
-    CString text;
-    if (!GetSelectedSnippetsText(text))
-        return;
+namespace {
+
+// The text and HTML views take a snippet as a template, its placeholder filled with their
+// selection; the e-mail body's edit through the main frame.
+void InsertIntoActiveView(CString text) {
+    CView* pView = ActiveEditorView();
+    if (sh::IsKindOfClass(pView, "CHTMLView") || sh::IsKindOfClass(pView, "CTextEditView")) {
+        if (auto* pEditor = dynamic_cast<CSyntaxColorEditView*>(pView)) {
+            pEditor->InsertTemplate(text);
+            pEditor->SetFocus();
+            return;
+        }
+    }
     if (sh::CMainFrameServices* frame = sh::MainFrameServices())
         frame->InsertTextInActiveView(text);
+}
+
+}  // namespace
+
+void CSnippetView::InsertSelected() {
+    CString text;
+    if (GetSelectedSnippetsText(text))
+        InsertIntoActiveView(text);
 }
 
 void CSnippetView::InsertFirstSelected() {
@@ -798,8 +816,7 @@ void CSnippetView::InsertFirstSelected() {
         return;
     CString text;
     BuildInsertText(hItem, text);
-    if (sh::CMainFrameServices* frame = sh::MainFrameServices())
-        frame->InsertTextInActiveView(text);
+    InsertIntoActiveView(text);
 }
 
 void CSnippetView::CopySelected() {

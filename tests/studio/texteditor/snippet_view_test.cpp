@@ -351,9 +351,14 @@ TEST_F(SnippetTab, NewSnippetTakesItsNameFromTheDialogAndOpensItsEditor) {
     ASSERT_NE(view->GetRecord(made)->editorView, nullptr);
     ASSERT_NE(ActiveDocument(), nullptr);
     EXPECT_EQ(std::string(ActiveDocument()->GetTitle()), "My Snippets : Login");
-    // With the editor active a snippet may be inserted.
+    // With the editor active a snippet may be inserted: the text editor takes it at its caret,
+    // the placeholder where the selection goes.
     Select({Item("My Snippets\\Comment")});
     EXPECT_TRUE(view->IsSnippetCommandEnabled(te::ID_SNIPPET_INSERT));
+    view->OnSnippetCommand(te::ID_SNIPPET_INSERT);
+    auto* editor = dynamic_cast<CSyntaxColorEditView*>(view->GetRecord(made)->editorView);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(std::string(editor->GetViewText().GetString()), "<!--  -->");
 }
 
 TEST_F(SnippetTab, DoubleClicksOpenAUserSnippetWithCtrlAndLeaveFoldersAlone) {
