@@ -23,6 +23,7 @@
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
 #include "studio/dialogs/replace_dialog.h"
+#include "studio/dialogs/signature_dialog.h"
 #include "studio/dialogs/site_dialogs.h"
 #include "studio/dialogs/site_properties_dialog.h"
 #include "studio/dialogs/site_pages.h"
@@ -61,6 +62,7 @@ void RegisterDialogs() {
     RegisterSiteListDialogs();
     RegisterDataSourceDefinitionDialogs();
     RegisterSitePropertiesDialog();
+    RegisterSignatureDialog();
     RegisterPage<CPropertyFileGeneralPage>(kPageFileGeneral);
     RegisterPage<CPropertyFileCommentsPage>(kPageFileComments);
     RegisterPage<CPropertyFileDependenciesPage>(kPageFileDependencies);

@@ -18,6 +18,20 @@ class CObjectContainer;
 class CView;
 class CZeltaActionDocument;
 
+class CSnippetNew;
+
+// The snippet-view record a new text file is made from: its text and name are read, and the
+// view that now edits it is recorded in it.
+class CSnippetSource {
+public:
+    virtual ~CSnippetSource() = default;
+    virtual CString GetText() const = 0;
+    virtual CString GetName() const = 0;
+    virtual void SetView(CView* pView) = 0;
+    // The snippet the text document writes back to when its frame closes; may be null.
+    virtual CSnippetNew* GetSnippet() = 0;
+};
+
 namespace corvane::shell {
 
 class CObjectStore;
@@ -70,6 +84,8 @@ public:
         (void)actionType;
         return nullptr;
     }
+    // Opens a new untitled text editor on the snippet's text, bound to the snippet.
+    virtual void NewTextFileFromSnippet(CSnippetSource* pSnippet) { (void)pSnippet; }
     // The menus a document frame adjusts when it is activated (the Object > Add popup among them).
     virtual void AdjustChildFrameMenus() {}
 };

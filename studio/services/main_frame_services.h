@@ -54,6 +54,8 @@ public:
     // TRUE without a project or when the project holds no item.
     virtual BOOL IsProjectEmpty() { return TRUE; }
     virtual SECStatusBar& GetStatusBar() = 0;
+    // Gives the text to the active HTML or text view, or to the e-mail body's edit control.
+    virtual void InsertTextInActiveView(LPCSTR lpszText) { (void)lpszText; }
     // The docking workspace window; null before it is made.
     virtual CWorkspaceWindowBase* GetWorkspaceWindow() const = 0;
     // Shows or hides the properties window.

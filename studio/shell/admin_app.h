@@ -45,18 +45,6 @@ constexpr UINT IDS_CONVERT_EMPTY_SOURCE = 64104;
 constexpr UINT ID_FILE_NEW_TEXT_FILE = 33125;
 constexpr UINT ID_FILE_NEW_CLASS_FILE = 33179;
 
-// The snippet-view record a new text file is made from: its text and name are read, and the
-// view that now edits it is recorded in it.
-class CSnippetSource {
-public:
-    virtual ~CSnippetSource() = default;
-    virtual CString GetText() const = 0;
-    virtual CString GetName() const = 0;
-    virtual void SetView(CView* pView) = 0;
-    // The snippet the text document writes back to when its frame closes; may be null.
-    virtual CSnippetNew* GetSnippet() = 0;
-};
-
 class CAdminApplication : public CWinApp, public corvane::shell::CApplicationServices {
     DECLARE_DYNAMIC(CAdminApplication)
 public:
@@ -163,7 +151,7 @@ public:
     BOOL PromptForFileNames(CStringList& names, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
                             CDocTemplate* pTemplate);
     // A new untitled text document holding the snippet's text.
-    void NewTextFileFromSnippet(CSnippetSource* pSnippet);
+    void NewTextFileFromSnippet(CSnippetSource* pSnippet) override;
 
     // File > New and File > Open.
     void OnFileNewApplication();

@@ -174,7 +174,7 @@ public:
     BOOL CloseAllDocuments();
     SECCustomToolBar* GetToolBarByKind(int kind);
     void GetFreeClientRect(CRect* pRect);
-    void InsertTextInActiveView(LPCSTR lpszText);
+    void InsertTextInActiveView(LPCSTR lpszText) override;
 
     corvane::shell::CWorkspaceWindowBase* GetWorkspaceWindow() const override {
         return m_pWorkspace.get();

@@ -247,7 +247,8 @@ void CProjectView::ModifyProjectSignature() {
     if (!run || run(signature) != IDOK)
         return;
     signature.MakeUpper();
-    if (!IsValidSignature(signature))
+    // An empty signature is the user's way to clear the project's.
+    if (!signature.IsEmpty() && !IsValidSignature(signature))
         return;
     CProjectItemList files;
     CollectItems(kProjectKindZAF, files, -1, FALSE, FALSE);

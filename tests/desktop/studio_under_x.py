@@ -32,6 +32,7 @@ SQL_MENU_TITLES = MENU_TITLES[:4] + ["SQL"] + MENU_TITLES[4:]
 FILE_OPEN = 1
 FILE_CLOSE = 2
 PROJECT_CLOSE = 2
+PROJECT_MODIFY_SIGNATURE = 5
 ATTRIBUTES_SQL_QUERY = 5
 # The exit codes the program's fatal-signal handler ends it with.
 CRASH_CODES = {5: " (an access violation)", 21: " (an abort)", 29: " (an illegal instruction)"}
@@ -1084,6 +1085,32 @@ def site_address_in_properties(s):
     expect_same_file(expected, saved)
 
 
+def modify_ast_signature(s):
+    """Project > Modify Project AST Signature... on a copy of the sample project: the signature
+    typed in lower case is confirmed with Return, and after File > Exit the project file keeps it
+    in capitals."""
+    project = os.path.join(s.scratch, "project")
+    shutil.copytree(s.args.examples, project)
+    path = os.path.join(project, "sample.zep")
+    s.start(path)
+    before = set(s.windows())
+    s.choose("Project", PROJECT_MODIFY_SIGNATURE)
+    s.settle()
+    window, _ = wait_for("the signature dialog", lambda: s.new_popup(before))
+    s.settle()
+    s.screenshot("signature-dialog", window)
+    s.x("xdotool", "type", "--delay", "40", "ab7")
+    s.x("xdotool", "key", "Return")
+    wait_for("the signature dialog to close", lambda: window not in s.windows())
+    s.expect_running("Project > Modify Project AST Signature")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after changing the project's signature")
+    with open(path, newline="") as f:
+        saved = f.read()
+    if "#AST Signature=AB7\r\n" not in saved:
+        raise CaseFailed("the project file does not keep the signature AB7")
+
+
 def select_sample_column(s):
     """Opens the sample data source's first table in the Data Sources tab and selects its first
     column from the keyboard."""
@@ -1215,6 +1242,44 @@ def splash_then_tip(s):
         raise CaseFailed("the tip's values were not stored:\n" + hive)
 
 
+def new_snippet_folder(s):
+    """Brings the Snippets tab forward with Ctrl+`, picks My Snippets in its tree, makes a folder
+    from the tree's context menu and names it by typing: the user's library file holds it."""
+    s.start()
+    s.settle()
+
+    def snippet_tree():
+        s.x("xdotool", "key", "ctrl+grave")
+        s.settle()
+        boxes = [e for e in s.expanders() if e[2]]
+        # The libraries with contents, Builder Snippets and My Snippets, two rows apart.
+        if len(boxes) == 2 and boxes[0][0] == boxes[1][0] and boxes[1][1] > boxes[0][1]:
+            return boxes
+        return None
+
+    boxes = wait_for("the Snippets tab", snippet_tree)
+    mine = boxes[1]
+    s.click(mine[0] + 40, mine[1])
+    s.settle()
+    before = set(s.windows())
+    s.x("xdotool", "click", "3")
+    popup = wait_for("the snippet tree's context menu", lambda: s.new_popup(before))
+    s.choose_in_popup(popup, 0, "snippet-menu")
+    s.settle()
+    s.x("xdotool", "type", "--delay", "40", "Forms")
+    s.x("xdotool", "key", "Return")
+    s.settle()
+    s.screenshot("snippet-folder")
+    s.expect_running("making a snippet folder")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after making a snippet folder")
+    path = os.path.join(s.home, "Corvane", "MySnippets.xml")
+    with open(path, encoding="latin-1") as f:
+        saved = f.read()
+    if "<SnippetFolderName>Forms</SnippetFolderName>" not in saved:
+        raise CaseFailed("MySnippets.xml does not hold the new folder:\n" + saved)
+
+
 CASES = {
     "exit-by-mouse": exit_by_mouse,
     "title-bar-close": title_bar_close,
@@ -1228,9 +1293,11 @@ CASES = {
     "search-editor": search_editor,
     "sql-query-window": sql_query_window,
     "site-address-in-properties": site_address_in_properties,
+    "modify-ast-signature": modify_ast_signature,
     "column-title-in-properties": column_title_in_properties,
     "direct-dbms-editor": direct_dbms_editor,
     "splash-then-tip": splash_then_tip,
+    "new-snippet-folder": new_snippet_folder,
 }
 
 

@@ -28,6 +28,7 @@
 #include "studio/dialogs/data_source_fixture.h"
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
+#include "studio/dialogs/signature_dialog.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
@@ -311,6 +312,9 @@ TEST_F(ProjectPages, ModifyChangesTheSignatureThroughTheProjectViewsCommand) {
     EXPECT_EQ(Text(page, AdvancedPage::IDC_PROJECT_NAME), "sample");
     EXPECT_EQ(Text(page, AdvancedPage::IDC_SIGNATURE), "");
     // Without a dialog to ask for the signature the command, and the button, do nothing.
+    ProjectViewDialogServices().runModifySignature = nullptr;
+    Show(PageOf<RootPage>(dlg::kPageRootGeneral));
+    Show(page);
     EXPECT_FALSE(Enabled(page, AdvancedPage::IDC_MODIFY));
 
     std::vector<std::string> offered;
@@ -338,6 +342,57 @@ TEST_F(ProjectPages, ModifyChangesTheSignatureThroughTheProjectViewsCommand) {
     Click(page, AdvancedPage::IDC_MODIFY);
     EXPECT_EQ(offered, (std::vector<std::string>{"", "QX7"}));
     EXPECT_EQ(Text(page, AdvancedPage::IDC_SIGNATURE), "QX7");
+}
+
+TEST_F(ProjectPages, ModifyAsksTheSignatureDialogAndAnEmptySignatureClearsIt) {
+    Select("sample Project");
+    AdvancedPage& page = PageOf<AdvancedPage>(dlg::kPageProjectAdvanced);
+    Show(page);
+    ASSERT_TRUE(Enabled(page, AdvancedPage::IDC_MODIFY));
+    struct Step {
+        const char* shown;
+        const char* typed;
+        const char* stored;
+    };
+    // The dialog offers the project's signature and gives back what was typed; the view keeps
+    // it in capitals, and an empty one clears the project's and the files' signatures.
+    for (const Step& step : {Step{"", "ab7", "AB7"}, Step{"AB7", "", ""}}) {
+        std::string shown;
+        corvane::modal::ExpectDialog(
+            CModifyASTSignatureDlg::IDD, [&](const corvane::modal::Request& request) {
+                auto& dialog =
+                    *static_cast<CModifyASTSignatureDlg*>(static_cast<CDialog*>(request.object));
+                CString text;
+                dialog.m_signature.GetWindowText(text);
+                shown = text.GetString();
+                dialog.m_signature.SetWindowText(step.typed);
+                return IDOK;
+            });
+        Click(page, AdvancedPage::IDC_MODIFY);
+        EXPECT_EQ(shown, step.shown);
+        EXPECT_EQ(std::string(view->GetDocument().GetSignature().GetString()), step.stored);
+        EXPECT_EQ(Text(page, AdvancedPage::IDC_SIGNATURE), step.stored);
+        EXPECT_NE(corvane::test::ReadFile(project).find(
+                      "#AST Signature=" + std::string(step.stored) + "\r\n"),
+                  std::string::npos)
+            << step.typed;
+        const std::string catalogue = corvane::test::ReadFile(folder + "/catalogue.zaf");
+        EXPECT_EQ(catalogue.find("AB7") != std::string::npos, *step.stored != '\0') << step.typed;
+    }
+
+    // A refused signature leaves everything as it was.
+    corvane::modal::ExpectDialog(
+        CModifyASTSignatureDlg::IDD, [&](const corvane::modal::Request& request) {
+            auto& dialog =
+                *static_cast<CModifyASTSignatureDlg*>(static_cast<CDialog*>(request.object));
+            dialog.m_signature.SetWindowText("A-B");
+            corvane::modal::ExpectMessageBox(dlg::kInvalidSignatureText, IDOK);
+            dialog.SendMessage(WM_COMMAND, IDOK, 0);
+            EXPECT_FALSE(dialog.IsEnded());
+            return IDCANCEL;
+        });
+    Click(page, AdvancedPage::IDC_MODIFY);
+    EXPECT_TRUE(view->GetDocument().GetSignature().IsEmpty());
 }
 
 TEST_F(ProjectPages, TheLocationTipShowsTheWholePathWhereThePointerRests) {
