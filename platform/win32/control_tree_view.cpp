@@ -809,7 +809,9 @@ void SyncExpanded(TreeState* st, TreeItem* item) {
         st->view->DeferLayout();
         st->view->setExpanded(st->qtModel->IndexOf(item), item->expanded());
     }
-    SettleScroll(st);
+    // As after an insertion: a paste opens every container it made, one range change (and
+    // posted event) each if the bar were settled here; whatever reads the bar settles it first.
+    MirrorRows(st);
 }
 
 void ForgetItem(TreeState* st, TreeItem* item) {
