@@ -57,6 +57,26 @@ const AFX_MSGMAP_ENTRY* SearchMessageMaps(const AFX_MSGMAP* map, UINT message) {
     return nullptr;
 }
 
+// The commands and notifications a class's chain of maps has no entry for, by the same reasoning.
+// A notification the control sends for every item it deletes walks the chains of the control,
+// its parent and the parent's document each time; most find nothing.
+struct CommandMissCache {
+    struct Slot {
+        const AFX_MSGMAP* map = nullptr;
+        int code = 0;
+        UINT id = 0;
+    };
+    static constexpr size_t kSlots = 1024;
+    Slot m_slots[kSlots];
+
+    Slot& SlotOf(const AFX_MSGMAP* map, int code, UINT id) {
+        const auto key = reinterpret_cast<uintptr_t>(map) ^
+                         (static_cast<uintptr_t>(static_cast<UINT>(code)) * 0x9E3779B1u) ^
+                         (static_cast<uintptr_t>(id) * 0x85EBCA6Bu);
+        return m_slots[(key ^ (key >> 12)) & (kSlots - 1)];
+    }
+};
+
 }  // namespace
 
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* map, UINT message) {
@@ -83,7 +103,13 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
         code16 = LOWORD(static_cast<UINT>(nCode));
     }
     const UINT updateCode = static_cast<UINT>(CN_UPDATE_COMMAND_UI);
-    for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
+    const AFX_MSGMAP* const mostDerived = GetMessageMap();
+    thread_local CommandMissCache misses;
+    CommandMissCache::Slot& miss = misses.SlotOf(mostDerived, nCode, nID);
+    if (mostDerived != nullptr && miss.map == mostDerived && miss.code == nCode && miss.id == nID)
+        return FALSE;
+    bool matched = false;
+    for (const AFX_MSGMAP* map = mostDerived; map != nullptr;
          map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn != nullptr; ++e) {
             if (e->nMessage != message)
@@ -94,6 +120,7 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
                 continue;
             if (nID < e->nID || nID > e->nLastID)
                 continue;
+            matched = true;
             if (pHandlerInfo != nullptr) {
                 pHandlerInfo->pTarget = this;
                 pHandlerInfo->pfn = e->pfn;
@@ -105,6 +132,8 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
             // An _EX handler declined: later entries and base maps may still take it.
         }
     }
+    if (!matched)
+        miss = {mostDerived, nCode, nID};
     return FALSE;
 }
 

@@ -602,9 +602,12 @@ bool OwnerDrawCell(TreeState* st, QPainter* p, TreeItem* item, int column, const
         return false;
     // The cell is drawn on a bitmap of its own through a memory DC whose origin is moved, so
     // the handler draws in client coordinates and nothing fights over the widget's painter.
-    QImage image(cell.size(), QImage::Format_ARGB32_Premultiplied);
+    // Made in the bitmap's own format and let go of at once: the bitmap then takes the pixels
+    // as they are, with no conversion and no copy when the handler first draws.
+    QImage image(cell.size(), QImage::Format_RGB32);
     image.fill(BackColor(st, st->view));
     HBITMAP bitmap = gdi::BitmapFromImage(image);
+    image = QImage();
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
     SetViewportOrgEx(dc, -cell.left(), -cell.top(), nullptr);
@@ -809,7 +812,9 @@ void SyncExpanded(TreeState* st, TreeItem* item) {
         st->view->DeferLayout();
         st->view->setExpanded(st->qtModel->IndexOf(item), item->expanded());
     }
-    SettleScroll(st);
+    // As after an insertion: a paste opens every container it made, one range change (and
+    // posted event) each if the bar were settled here; whatever reads the bar settles it first.
+    MirrorRows(st);
 }
 
 void ForgetItem(TreeState* st, TreeItem* item) {

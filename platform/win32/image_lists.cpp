@@ -132,12 +132,24 @@ void Blit(HDC dc, int x, int y, const QImage& picture, DWORD rop, bool monochrom
     DeleteObject(bitmap);
 }
 
+// The image with its pixels as pixel() gives them, readable a row at a time: these loops run
+// for every icon a tree cell draws.
+QImage AsArgb32(const QImage& image) {
+    const QImage::Format format = image.format();
+    return format == QImage::Format_ARGB32 || format == QImage::Format_RGB32
+               ? image
+               : image.convertToFormat(QImage::Format_ARGB32);
+}
+
 // The mask as Windows keeps it: white where the image is transparent.
 QImage MaskOf(const QImage& image) {
+    const QImage source = AsArgb32(image);
     QImage mask(image.size(), QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(mask.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            mask.setPixel(x, y, qAlpha(image.pixel(x, y)) == 0 ? 0xFFFFFFFFu : 0xFF000000u);
+            to[x] = qAlpha(from[x]) == 0 ? 0xFFFFFFFFu : 0xFF000000u;
     }
     return mask;
 }
@@ -148,11 +160,12 @@ QImage ColoursOf(const QImage& image, COLORREF background) {
     const QRgb bk = background == CLR_NONE
                         ? 0xFF000000u
                         : qRgb(GetRValue(background), GetGValue(background), GetBValue(background));
+    const QImage source = AsArgb32(image);
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            out.setPixel(x, y, qAlpha(p) == 0 ? bk : (p | 0xFF000000u));
-        }
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            to[x] = qAlpha(from[x]) == 0 ? bk : (from[x] | 0xFF000000u);
     }
     return out;
 }

@@ -310,8 +310,18 @@ void CActionItem::UpdateEditorTitles() {
 }
 
 void CActionItem::CloseEditors(BOOL bRefocus) {
+    CloseEditors(bRefocus, corvane::shell::MainFrameServices());
+}
+
+void CActionItem::CloseEditorsOfAll(const std::vector<CActionItem*>& items, BOOL bRefocus) {
+    corvane::shell::CMainFrameServices* pMain = corvane::shell::MainFrameServices();
+    for (CActionItem* pItem : items)
+        pItem->CloseEditors(bRefocus, pMain);
+}
+
+void CActionItem::CloseEditors(BOOL bRefocus, corvane::shell::CMainFrameServices* pMain) {
     // The find dialogs keep the item of their last match and of their walk.
-    if (corvane::shell::CMainFrameServices* pMain = corvane::shell::MainFrameServices())
+    if (pMain != nullptr)
         pMain->ForgetActionItem(this);
     if (CActionWindow* pEditor = m_pFrameEditor) {
         m_pFrameEditor = nullptr;

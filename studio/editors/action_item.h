@@ -38,6 +38,7 @@ using HTREEITEM = _TREEITEM*;
 
 namespace corvane::shell {
 class CHtmlPageView;
+class CMainFrameServices;
 }
 
 // Output flags of an item.
@@ -136,6 +137,9 @@ public:
     void ReloadEditors();
     void UpdateEditorTitles();
     void CloseEditors(BOOL bRefocus);
+    // CloseEditors for each item, the main frame looked up once: a paste taken back closes
+    // thousands of items that have no editor.
+    static void CloseEditorsOfAll(const std::vector<CActionItem*>& items, BOOL bRefocus);
     // The HTML frame, brought forward with the page of the kind in front; null when none.
     CFrameWnd* ShowEditorFrame(int pageKind);
     // The document of the actions window that shows the item; null in no tree.
@@ -181,6 +185,8 @@ public:
     CString GetPreviousName() const override { return m_strPrecedingLink; }
 
 private:
+    void CloseEditors(BOOL bRefocus, corvane::shell::CMainFrameServices* pMain);
+
     // Asks every tree that shows the item whether the action may change.
     BOOL RequestEdit() const;
     // Tells the trees that show the item that its name, links or markers changed.

@@ -251,7 +251,37 @@ void CActionTreeCtrl::FillFromItemList() {
     entries.reserve(static_cast<size_t>(m_pItemList->GetCount()));
     std::vector<CActionItem*> expanded;
     SetRedraw(FALSE);
-    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+    if (ReadsDirectly(TVM_INSERTITEM)) {
+        // Every entry in one insertion of rows, each last under its parent as below; the
+        // entries' own links are left as the file has them.
+        std::unordered_map<std::string_view, int> placed;
+        placed.reserve(static_cast<size_t>(m_pItemList->GetCount()));
+        std::vector<CActionItem*> items;
+        std::vector<int> parents;
+        items.reserve(static_cast<size_t>(m_pItemList->GetCount()));
+        parents.reserve(items.capacity());
+        for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;) {
+            auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
+            int parent = -1;
+            if (const CString& link = pItem->GetParentLink(); !link.IsEmpty()) {
+                const auto found =
+                    placed.find(std::string_view(link.GetString(), link.GetLength()));
+                if (found != placed.end())
+                    parent = found->second;
+            }
+            const CString& name = pItem->GetName();
+            placed.emplace(std::string_view(name.GetString(), name.GetLength()),
+                           static_cast<int>(items.size()));
+            items.push_back(pItem);
+            parents.push_back(parent);
+            TQuerySpecification* spec = pItem->GetSpecification();
+            if (spec != nullptr && spec->GetExpanded())
+                expanded.push_back(pItem);
+        }
+        InsertBranchEntries(items, parents, m_hFileEntry, TVI_LAST, false);
+    }
+    for (POSITION pos = ReadsDirectly(TVM_INSERTITEM) ? nullptr : m_pItemList->GetHeadPosition();
+         pos != nullptr;) {
         auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
         HTREEITEM hParent = m_hFileEntry;
         if (!pItem->GetParentLink().IsEmpty()) {
@@ -518,6 +548,14 @@ std::vector<HTREEITEM> CActionTreeCtrl::InsertEntries(const std::vector<CActionI
         }
         return entries;
     }
+    return InsertBranchEntries(items, parents, hParent, hAfter, true);
+}
+
+std::vector<HTREEITEM> CActionTreeCtrl::InsertBranchEntries(const std::vector<CActionItem*>& items,
+                                                            const std::vector<int>& parents,
+                                                            HTREEITEM hParent, HTREEITEM hAfter,
+                                                            bool bLinkPreceding) {
+    std::vector<HTREEITEM> entries;
     // The links InsertEntry gives each, then every entry in one insertion of rows.
     m_bBusy = TRUE;
     CActionItem* pParent = hParent != m_hFileEntry ? ItemOf(hParent) : nullptr;
@@ -528,7 +566,7 @@ std::vector<HTREEITEM> CActionTreeCtrl::InsertEntries(const std::vector<CActionI
         CActionItem* pItem = items[i];
         if (parents[i] < 0) {
             pItem->SetParentLink(pParent != nullptr ? pParent->GetName().GetString() : "");
-            if (pBefore != nullptr)
+            if (pBefore != nullptr && bLinkPreceding)
                 pItem->SetPrecedingLink(pBefore->GetName());
             pBefore = pItem;
         } else {

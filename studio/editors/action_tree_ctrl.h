@@ -102,6 +102,11 @@ public:
     std::vector<HTREEITEM> InsertEntries(const std::vector<CActionItem*>& items,
                                          const std::vector<int>& parents, HTREEITEM hParent,
                                          HTREEITEM hAfter);
+    // InsertEntries' one insertion of rows, for a control that inserts directly; the preceding
+    // links of the items under hParent are set only when asked (a fill keeps the file's).
+    std::vector<HTREEITEM> InsertBranchEntries(const std::vector<CActionItem*>& items,
+                                               const std::vector<int>& parents, HTREEITEM hParent,
+                                               HTREEITEM hAfter, bool bLinkPreceding);
 
     // --- Entries and their items ---
     CActionItem* ItemOf(HTREEITEM hEntry) const;

@@ -504,9 +504,9 @@ void CActionTreeCtrl::RemoveNewItems() {
         HTREEITEM hEntry = EntryOf(*it);
         if (hEntry != nullptr && going.count(ParentOf(hEntry)) == 0)
             tops.push_back(hEntry);
-        (*it)->CloseEditors(TRUE);
         doomed.push_back(*it);
     }
+    CActionItem::CloseEditorsOfAll(doomed, TRUE);
     CActionItem::DeleteAll(doomed);
     DeleteEntryBlocks(tops);
     ListsWithInsertedFlags().erase(m_pItemList);
@@ -987,7 +987,10 @@ void CActionTreeCtrl::OnEditCommand(UINT nID) {
             default:
                 return;
         }
-        Invalidate(TRUE);
+        // Copy changes nothing shown: repainting the whole tree for it costs as much as a
+        // paste's own repaint.
+        if (nID != kEditCopy)
+            Invalidate(TRUE);
         if (auto* pOwner = dynamic_cast<CActionsWindow*>(GetParent()))
             pOwner->AnnounceSelection();
     } else {

@@ -289,6 +289,52 @@ uint32_t ApplyRop3(DWORD rop, uint32_t pattern, uint32_t source, uint32_t dest) 
     return out & 0xFFFFFF;
 }
 
+namespace {
+
+// A raster operation whose result does not depend on the pattern: its truth table is the same
+// for both pattern values.
+bool UsesPattern(DWORD rop) {
+    const uint32_t index = (rop >> 16) & 0xFF;
+    return (index & 0x0F) != (index >> 4);
+}
+
+// The image blit a row at a time, as the pixel loop below computes it: the source read in
+// place (converted once when its format is not 32-bit) and the pattern only when the operation
+// reads it. Icons are drawn this way for every cell painted, so the cost is per pixel. False,
+// nothing drawn, when the area reaches outside the source.
+bool BlitRows(QImage& image, const Shape& s, const QRect& area) {
+    if (area.isEmpty()) {
+        return true;
+    }
+    if (!QRect(s.rect.topLeft(), s.image.size()).contains(area)) {
+        return false;
+    }
+    const QImage::Format format = s.image.format();
+    // pixel() gives a 32-bit image's word as it is, any other format as non-premultiplied ARGB.
+    const QImage source = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                              ? s.image
+                              : s.image.convertToFormat(QImage::Format_ARGB32);
+    const bool pattern = UsesPattern(s.rop);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* from =
+            reinterpret_cast<const uint32_t*>(source.constScanLine(y - s.rect.top())) -
+            s.rect.left();
+        auto* to = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const uint32_t src = from[x] & 0xFFFFFF;
+            const uint32_t dest = to[x] & 0xFFFFFF;
+            const uint32_t out =
+                s.rop == SRCCOPY
+                    ? src
+                    : ApplyRop3(s.rop, pattern ? PatternPixel(s.brush, x, y) : 0, src, dest);
+            to[x] = 0xFF000000u | out;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void RenderOnImage(QImage& image, const Shape& s, bool monochrome) {
     QRect area = s.Bounds().intersected(image.rect());
     if (!s.clip.isNull()) {
@@ -330,6 +376,9 @@ void RenderOnImage(QImage& image, const Shape& s, bool monochrome) {
             }
             break;
         case ShapeKind::kImage:
+            if (BlitRows(image, s, area)) {
+                break;
+            }
             for (int y = area.top(); y <= area.bottom(); ++y) {
                 for (int x = area.left(); x <= area.right(); ++x) {
                     const uint32_t src = s.image.pixel(x - s.rect.left(), y - s.rect.top());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -237,13 +238,15 @@ void UniqueNames::Grow(size_t slots) {
 }
 
 void UniqueNames::Add(const CString& name) {
+    TryAdd(name.GetString(), static_cast<size_t>(name.GetLength()));
+}
+
+bool UniqueNames::TryAdd(const char* text, size_t length) {
     if (2 * (m_count + 1) > m_slots.size())
         Grow(std::max<size_t>(16, 2 * m_slots.size()));
-    const char* text = name.GetString();
-    const auto length = static_cast<size_t>(name.GetLength());
     const size_t at = SlotOf(text, length, FoldedHash(text, length));
     if (m_slots[at] != 0)
-        return;
+        return false;
     const size_t start = m_text.size();
     m_slots[at] = static_cast<uint32_t>(start + 1);
     m_text.resize(start + length + 1);
@@ -251,6 +254,7 @@ void UniqueNames::Add(const CString& name) {
     for (size_t i = 0; i < length; ++i)
         m_text[start + i] = Fold(table, text[i]);
     ++m_count;
+    return true;
 }
 
 bool UniqueNames::IsTaken(const CString& name) const {
@@ -262,20 +266,29 @@ bool UniqueNames::IsTaken(const CString& name) const {
 }
 
 CString UniqueNames::MakeUnique(LPCSTR lpszProposed) {
-    CString name(lpszProposed != nullptr ? lpszProposed : "");
-    name.Replace(" ", "_");
-    if (!IsTaken(name)) {
-        Add(name);
-        return name;
-    }
-    const CString stem = NameStem(name);
-    unsigned& next = m_nextNumber.try_emplace(stem.GetString(), 1).first->second;
+    // MakeUniqueName's steps on buffers kept from one name to the next, each candidate looked up
+    // once and added where the look-up left off: a paste of thousands of copies makes as many.
+    std::string& name = m_proposal;
+    name.assign(lpszProposed != nullptr ? lpszProposed : "");
+    std::replace(name.begin(), name.end(), ' ', '_');
+    if (TryAdd(name.data(), name.size()))
+        return CString(name.c_str());
+    size_t stemLength = name.size();
+    while (stemLength > 1 && std::isdigit(static_cast<unsigned char>(name[stemLength - 1])))
+        --stemLength;
+    name.resize(stemLength);
+    unsigned& next = m_nextNumber.try_emplace(name, 1).first->second;
     for (; next <= kLastNameNumber; ++next) {
-        CString candidate = NumberedName(stem, next);
-        if (!IsTaken(candidate)) {
-            Add(candidate);
+        char digits[16];
+        const auto count =
+            static_cast<size_t>(std::to_chars(std::begin(digits), std::end(digits), next).ptr -
+                                std::begin(digits));
+        // The stem cut so that both stay within the longest name.
+        m_candidate.assign(name, 0, std::min(stemLength, static_cast<size_t>(kMaxActionName) - count));
+        m_candidate.append(digits, count);
+        if (TryAdd(m_candidate.data(), m_candidate.size())) {
             ++next;
-            return candidate;
+            return CString(m_candidate.c_str());
         }
     }
     return CString();

@@ -103,6 +103,8 @@ private:
     // The slot of the name (folded on the fly), or the free slot where it would go.
     size_t SlotOf(const char* name, size_t length, size_t hash) const;
     void Grow(size_t slots);
+    // Adds the name unless it is taken; false when it was.
+    bool TryAdd(const char* name, size_t length);
 
     // The folded names one after another, each ended by a zero, and an open-addressed table of
     // where each starts (plus one; 0 is a free slot), at most half full: thousands of names
@@ -112,6 +114,9 @@ private:
     size_t m_count = 0;
     // By stem, the lowest number not yet known to be taken.
     std::unordered_map<std::string, unsigned> m_nextNumber;
+    // MakeUnique's proposal (then its stem) and numbered candidates, built in place.
+    std::string m_proposal;
+    std::string m_candidate;
 };
 
 // The new value of a link pair: the current one moves to the previous one only when it changes.
