@@ -245,40 +245,59 @@ TEST_F(ReplaceWalkStudio, AMethodWhoseNameMatchesIsRenamed) {
     for (size_t at; (at = text.find("Total")) != std::string::npos;)
         text.replace(at, 5, "Qz5sum");
     ASSERT_TRUE(corvane::test::WriteFile(classFile, text));
-    for (const bool all : {true, false}) {
-        SCOPED_TRACE(all ? "Replace All" : "Replace");
-        StartReplace(all ? "Qz5sum" : "GrandQz5sum", all ? "GrandQz5sum" : "Overall", false);
-        if (all) {
+    struct Case {
+        bool all;
+        const char* find;
+        const char* replacement;
+        const char* name;  // the method's name afterwards
+        const char* said;  // the message that ends the run
+    };
+    // The cases follow each other on the same file, each renaming what the one before left.
+    const Case cases[] = {
+        // The first press finds the name, the second renames and searches on to the end.
+        {false, "Qz5sum", "Overall", "Overall", "Finished searching"},
+        {true, "Overall", "GrandQz5sum", "GrandQz5sum", "1 occurrences have been replaced."},
+        // A name the class has already: the method keeps its own.
+        {true, "GrandQz5sum", "Add", "GrandQz5sum", "The text was not found."},
+    };
+    std::string nameBefore = "Qz5sum";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.find) + " -> " + c.replacement);
+        StartReplace(c.find, c.replacement, false);
+        if (c.all) {
             modal::ExpectMessageBox("Are you sure", IDYES);
-            modal::ExpectMessageBox("1 occurrences have been replaced.", IDOK);
+            modal::ExpectMessageBox(c.said, IDOK);
             Click(R::IDC_REPLACE_ALL);
         } else {
-            // The first press finds the name, the second renames and searches on to the end.
-            modal::ExpectMessageBox("Finished searching", IDOK);
+            modal::ExpectMessageBox(c.said, IDOK);
             Click(R::IDC_REPLACE);
             Click(R::IDC_REPLACE);
         }
         EXPECT_TRUE(modal::VerifyAndClear());
         CloseDialog();
-        const std::string name = all ? "GrandQz5sum" : "Overall";
+        const bool renamed = nameBefore != c.name;
         auto* document = dynamic_cast<CZCFDocument*>(OpenDocument(classFile));
+        if (!renamed && document == nullptr)
+            continue;  // opened by the walk, unchanged and closed again
         ASSERT_NE(document, nullptr);
-        EXPECT_TRUE(document->IsModified());
+        EXPECT_EQ(document->IsModified() != FALSE, renamed);
         auto* methods = dynamic_cast<CZCFMethodsView*>(document->GetMethodsView());
         ASSERT_NE(methods, nullptr);
         const std::vector<CString> rows = methods->GetTreeCtrl().RowNames();
-        EXPECT_NE(std::find(rows.begin(), rows.end(), CString(name.c_str())), rows.end());
-        EXPECT_NE(methods->FindMethodDef(name.c_str()), nullptr);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), CString(c.name)), rows.end());
+        EXPECT_NE(methods->FindMethodDef(c.name), nullptr);
         SaveAll();
         const std::string saved = corvane::test::ReadFile(classFile);
-        EXPECT_NE(saved.find("<Name>" + name + "</Name>"), std::string::npos);
-        EXPECT_EQ(saved.find("<Name>" + std::string(all ? "Qz5sum" : "GrandQz5sum") + "</Name>"),
-                  std::string::npos);
+        EXPECT_NE(saved.find("<Name>" + std::string(c.name) + "</Name>"), std::string::npos);
+        if (renamed) {
+            EXPECT_EQ(saved.find("<Name>" + nameBefore + "</Name>"), std::string::npos);
+        }
         std::string out;
         EXPECT_EQ(
             corvane::test::RunCommand("xmllint --noout " + corvane::test::Quoted(classFile), &out),
             0)
             << out;
+        nameBefore = c.name;
     }
 }
 
