@@ -11,6 +11,7 @@
 // GUI thread only.
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 #include "platform/win32/clipboard.h"
 #include "platform/win32/edit_control.h"
 #include "platform/win32/edit_text.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/internal/control_input.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/keyboard.h"
@@ -293,6 +295,60 @@ void ApplyStyle(WindowRecord* rec, EditState* s) {
     }
 }
 
+// The parent chooses the colours before each paint, as on Windows: WM_CTLCOLOREDIT for an edit
+// the user may type in, WM_CTLCOLORSTATIC for a disabled or read-only one. The brush it returns
+// fills the background and the DC's text colour writes the text; without a brush the style's
+// own colours stay.
+void ApplyParentColors(HWND hwnd, WindowRecord* rec) {
+    QWidget* w = rec->widget;
+    const HWND parent = ::GetParent(hwnd);
+    if (w == nullptr || parent == nullptr)
+        return;
+    const bool typing = ::IsWindowEnabled(hwnd) && !IsReadOnly(rec);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(typing ? COLOR_WINDOW : COLOR_BTNFACE));
+    const auto brush = reinterpret_cast<HBRUSH>(
+        ::SendMessage(parent, typing ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC,
+                      reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+    LOGBRUSH chosen{};
+    const bool answered =
+        brush != nullptr && GetObject(brush, sizeof chosen, &chosen) == sizeof chosen;
+    const COLORREF text = GetTextColor(dc);
+    DeleteDC(dc);
+    if (!::IsWindow(hwnd) || rec->widget == nullptr)
+        return;
+    QPalette palette = w->palette();
+    const QPalette standard = w->style()->standardPalette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setBrush(group, QPalette::Base,
+                         answered ? QBrush(gdi::ColorOf(chosen.lbColor))
+                                  : standard.brush(group, QPalette::Base));
+        // Disabled text keeps the style's grey.
+        if (group != QPalette::Disabled)
+            palette.setBrush(
+                group, QPalette::Text,
+                answered ? QBrush(gdi::ColorOf(text)) : standard.brush(group, QPalette::Text));
+    }
+    if (!(palette == w->palette()))
+        w->setPalette(palette);
+}
+
+class ParentColorFilter : public QObject {
+public:
+    ParentColorFilter(HWND hwnd, QObject* parent) : QObject(parent), m_hwnd(hwnd) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            if (WindowRecord* rec = FindRecord(m_hwnd))
+                ApplyParentColors(m_hwnd, rec);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    HWND m_hwnd;
+};
+
 void CopySelection(HWND hwnd, EditState* s) {
     const EditText model = Model(s);
     const EditSelection sel = Selection(s, model);
@@ -551,6 +607,8 @@ void AttachEdit(WindowRecord* rec, const CREATESTRUCT&) {
     }
     ApplyStyle(rec, s);
     ApplyTabStops(s);
+    QWidget* painted = s->multi ? s->multi->viewport() : rec->widget.data();
+    painted->installEventFilter(new ParentColorFilter(hwnd, painted));
 }
 
 bool EditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

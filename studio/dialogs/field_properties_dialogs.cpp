@@ -1,8 +1,11 @@
 #include "studio/dialogs/field_properties_dialogs.h"
 
+#include <strings.h>
+
 #include "platform/afx/ddx.h"
 #include "platform/afx/menu.h"
 #include "platform/core/resources.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/keyboard.h"
 #include "studio/controls/control_messages.h"
 #include "studio/dialogs/core/field_value_rules.h"
@@ -407,6 +410,11 @@ BOOL CListWizardDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CListWizardDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC) {
+        if (HBRUSH brush =
+                EditColors(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
+            return reinterpret_cast<LRESULT>(brush);
+    }
     if (message == WM_EDIT_FOCUSED) {
         OnEditFocused();
         return 0;
@@ -417,6 +425,21 @@ LRESULT CListWizardDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return CValWizardDlg::WindowProc(message, wParam, lParam);
+}
+
+HBRUSH CListWizardDlg::EditColors(HDC dc, HWND control) {
+    char className[16] = {};
+    if (dc == nullptr || control == nullptr ||
+        ::GetClassName(control, className, sizeof className) == 0 ||
+        strcasecmp(className, "Edit") != 0)
+        return nullptr;
+    // A disabled edit shows plainly that nothing is current to type into.
+    if (::IsWindowEnabled(control)) {
+        ::SetBkColor(dc, RGB(255, 255, 255));
+        return static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    }
+    ::SetBkColor(dc, RGB(200, 200, 200));
+    return static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH));
 }
 
 void CListWizardDlg::OnSelectionChange() {

@@ -159,6 +159,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Edits are white while enabled and grey while disabled; null for other controls.
+    static HBRUSH EditColors(HDC dc, HWND control);
     void OnSelectionChange();
     void OnTextChange(BOOL name);
     void OnSelectedClicked();

@@ -1,7 +1,16 @@
 #include "studio/dialogs/frame_set_dialogs.h"
 
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <initializer_list>
+#include <iterator>
+
+#include "platform/afx/dc.h"
 #include "platform/afx/ddx.h"
+#include "platform/afx/gdi_objects.h"
 #include "platform/core/resources.h"
+#include "platform/win32/encoded_image.h"
 #include "studio/dialogs/core/font_color_html.h"
 
 namespace dlg = corvane::dialogs;
@@ -93,12 +102,88 @@ UINT Registered(UINT id, const res::DialogTemplate* pTemplate) {
     return id;
 }
 
+// The layout pictures, painted rather than shipped: a page split into its frames, each frame
+// tinted and named by its letter.
+constexpr int kPictureWidth = 120;
+constexpr int kPictureHeight = 72;
+const QColor kFrameTints[] = {QColor(198, 222, 255), QColor(255, 238, 176), QColor(204, 240, 196)};
+
+struct PictureFrame {
+    QRect rect;
+    char letter;
+};
+
+QByteArray PaintLayout(std::initializer_list<PictureFrame> frames) {
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+    image.fill(QColor(128, 128, 128));
+    QPainter p(&image);
+    QFont font = p.font();
+    font.setPixelSize(14);
+    font.setBold(true);
+    p.setFont(font);
+    for (const PictureFrame& frame : frames) {
+        p.setPen(QColor(64, 64, 64));
+        p.setBrush(kFrameTints[frame.letter - 'A']);
+        p.drawRect(frame.rect.adjusted(0, 0, -1, -1));
+        p.setPen(QColor(0, 0, 96));
+        p.drawText(frame.rect, Qt::AlignCenter, QString(QChar(frame.letter)));
+    }
+    p.end();
+    return res::EncodePng(image);
+}
+
+void RegisterLayoutPictures() {
+    static const bool registered = [] {
+        using B = CFrameSetDialogBase;
+        constexpr int w = kPictureWidth;
+        constexpr int h = kPictureHeight;
+        // A quarter and three quarters, as the frames start out.
+        static const QByteArray columns =
+            PaintLayout({{QRect(0, 0, w / 4, h), 'A'}, {QRect(w / 4, 0, w - w / 4, h), 'B'}});
+        static const QByteArray rows =
+            PaintLayout({{QRect(0, 0, w, h / 4), 'A'}, {QRect(0, h / 4, w, h - h / 4), 'B'}});
+        static const QByteArray mixed =
+            PaintLayout({{QRect(0, 0, w, h / 4), 'A'},
+                         {QRect(0, h / 4, w / 4, h - h / 4), 'B'},
+                         {QRect(w / 4, h / 4, w - w / 4, h - h / 4), 'C'}});
+        res::RegisterImage(res::ImageKind::kBitmap, B::IDB_COLUMNS, res::BytesOf(columns));
+        res::RegisterImage(res::ImageKind::kBitmap, B::IDB_ROWS, res::BytesOf(rows));
+        res::RegisterImage(res::ImageKind::kBitmap, B::IDB_MIXED, res::BytesOf(mixed));
+        return true;
+    }();
+    (void)registered;
+}
+
 }  // namespace
 
 // --- Frame sets ---------------------------------------------------------------------------------
 
-CFrameSetDialogBase::CFrameSetDialogBase(UINT templateId, CWnd* parent)
-    : CDialog(templateId, parent) {}
+BEGIN_MESSAGE_MAP(CFrameSetDialogBase, CDialog)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CFrameSetDialogBase::CFrameSetDialogBase(UINT templateId, UINT pictureId, CWnd* parent)
+    : CDialog(templateId, parent), m_nPictureId(pictureId) {
+    RegisterLayoutPictures();
+}
+
+void CFrameSetDialogBase::OnPaint() {
+    CPaintDC dc(this);
+    CBitmap picture;
+    if (!picture.LoadBitmap(m_nPictureId))
+        return;
+    BITMAP info{};
+    picture.GetBitmap(&info);
+    CDC source;
+    if (!source.CreateCompatibleDC(&dc))
+        return;
+    CRect client;
+    GetClientRect(client);
+    CBitmap* old = source.SelectObject(&picture);
+    dc.BitBlt((client.Width() - info.bmWidth) / 2, 10, info.bmWidth, info.bmHeight, &source, 0, 0,
+              SRCCOPY);
+    source.SelectObject(old);
+}
 
 BOOL CFrameSetDialogBase::OnInitDialog() {
     m_bExchanging = TRUE;
@@ -112,6 +197,13 @@ BOOL CFrameSetDialogBase::OnInitDialog() {
 
 void CFrameSetDialogBase::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
+    size_t edit = 0;
+    for (const Frame& frame : m_frames) {
+        for (UINT id : {frame.percentEdit, frame.pixelEdit}) {
+            if (edit < std::size(m_numberEdits))
+                DDX_Control(pDX, static_cast<int>(id), m_numberEdits[edit++]);
+        }
+    }
     for (Frame& frame : m_frames) {
         DDX_Text(pDX, static_cast<int>(frame.percentEdit), frame.percentage);
         DDV_MinMaxInt(pDX, frame.percentage, 0, 100);
@@ -208,7 +300,9 @@ BOOL CFrameSetDialogBase::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 CFrameSetDialog::CFrameSetDialog(BOOL rows, CWnd* parent)
-    : CFrameSetDialogBase(Registered(IDD, &kTwoFrameTemplate), parent), m_bRows(rows) {
+    : CFrameSetDialogBase(Registered(IDD, &kTwoFrameTemplate), rows ? IDB_ROWS : IDB_COLUMNS,
+                          parent),
+      m_bRows(rows) {
     m_frames.push_back(MakeFrame(IDC_UNIT_PERCENT_A, IDC_UNIT_PIXELS_A, IDC_UNIT_STAR_A,
                                  IDC_PERCENT_A, IDC_PIXELS_A, IDC_FILE_A, 25, 1));
     m_frames.push_back(MakeFrame(IDC_UNIT_PERCENT_B, IDC_UNIT_PIXELS_B, IDC_UNIT_STAR_B,
@@ -232,7 +326,7 @@ void CFrameSetDialog::OnOK() {
 }
 
 CMixFrameSetDialog::CMixFrameSetDialog(CWnd* parent)
-    : CFrameSetDialogBase(Registered(IDD, &kMixTemplate), parent) {
+    : CFrameSetDialogBase(Registered(IDD, &kMixTemplate), IDB_MIXED, parent) {
     m_frames.push_back(MakeFrame(1843, 1883, 1899, 1786, 1885, 1879, 25, kLowerRow));
     m_frames.push_back(MakeFrame(1895, 1875, 1901, 1896, 1789, 0, 75, kFrameA));
     m_frames.push_back(MakeFrame(1844, 1884, 1900, 1788, 1886, 1881, 25, kFrameC));

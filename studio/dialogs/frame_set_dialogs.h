@@ -15,12 +15,20 @@
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/list_box.h"
 #include "platform/core/afx_string.h"
+#include "studio/controls/edits/smart_edit.h"
 #include "studio/dialogs/core/frame_set_rules.h"
 
-// What the two frame-set dialogs share: the frames' controls, units, partners and sizes.
+// What the two frame-set dialogs share: the frames' controls, units, partners and sizes, and the
+// picture of the layout above them.
 class CFrameSetDialogBase : public CDialog {
 public:
+    // The layout pictures: two columns, two rows, one row above two columns.
+    static constexpr UINT IDB_COLUMNS = 879;
+    static constexpr UINT IDB_ROWS = 880;
+    static constexpr UINT IDB_MIXED = 883;
+
     const CString& GetResult() const { return m_strResult; }
+    UINT GetPictureId() const { return m_nPictureId; }
 
     struct Frame {
         UINT percentRadio = 0;
@@ -37,12 +45,18 @@ public:
     // The frames in order; the dialogs' tests reach the values here.
     std::vector<Frame> m_frames;
 
+    // The frames' percentage and pixel boxes, in the order of the frames.
+    CSmartEdit m_numberEdits[8];
+
 protected:
-    CFrameSetDialogBase(UINT templateId, CWnd* parent);
+    CFrameSetDialogBase(UINT templateId, UINT pictureId, CWnd* parent);
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The layout's picture, centred, 10 pixels below the top.
+    void OnPaint();
+    DECLARE_MESSAGE_MAP()
 
     corvane::dialogs::FrameUnit UnitOf(const Frame& frame) const;
     corvane::dialogs::FrameSize SizeOf(const Frame& frame) const;
@@ -53,6 +67,7 @@ protected:
 
     CString m_strResult;
     BOOL m_bExchanging = FALSE;
+    UINT m_nPictureId;
 };
 
 class CFrameSetDialog : public CFrameSetDialogBase {

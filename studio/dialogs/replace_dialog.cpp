@@ -91,6 +91,28 @@ int IndexOf(CPtrList* pList, const void* pItem) {
     return -1;
 }
 
+// Holds the main frame's check of documents against their files off while the dialog's own
+// edits change them, and puts back whatever it was on every way out.
+class DiskCheckPause {
+public:
+    DiskCheckPause() : m_pMain(shell::MainFrameServices()) {
+        if (m_pMain == nullptr)
+            return;
+        m_bWasOn = m_pMain->IsDiskCheckOn();
+        m_pMain->SetDiskCheck(FALSE);
+    }
+    ~DiskCheckPause() {
+        if (m_pMain != nullptr)
+            m_pMain->SetDiskCheck(m_bWasOn);
+    }
+    DiskCheckPause(const DiskCheckPause&) = delete;
+    DiskCheckPause& operator=(const DiskCheckPause&) = delete;
+
+private:
+    shell::CMainFrameServices* m_pMain;
+    BOOL m_bWasOn = TRUE;
+};
+
 // The method's open windows show its texts anew: they would otherwise write their old texts
 // back over the replacement when the file is saved.
 void ShowMethodAnew(CZCFDocument* pDocument, const CString& methodName) {
@@ -160,6 +182,7 @@ void CReplaceDialog::OnReplace() {
         OnFindNext();
         return;
     }
+    DiskCheckPause pause;
     if (!MayEdit(MatchDocument())) {
         // Refused: on to the next match, this one stays.
         OnFindNext();
@@ -170,6 +193,26 @@ void CReplaceDialog::OnReplace() {
     if (CActionsWindow* pWindow = ActionsWindow())
         pWindow->NotifyActionsChanged(TRUE);
     SearchOn();
+    if (shell::CClassFileMethods* pMethods = ClassFileMethods())
+        pMethods->RefreshMethods();
+}
+
+shell::CClassFileMethods* CReplaceDialog::ClassFileMethods() const {
+    return dynamic_cast<shell::CClassFileMethods*>(m_pTargetDocument);
+}
+
+BOOL CReplaceDialog::IsMethodNameMatch() const {
+    return m_pLastMatchedItem == nullptr && !m_strMethodName.IsEmpty() &&
+           !m_bMethodPropertiesPhase && !m_bMethodActionsPhase &&
+           !TZeltaFile::IsMethodPropertyId(m_match.GetPropertyId()) &&
+           ClassFileMethods() != nullptr;
+}
+
+BOOL CReplaceDialog::RenameMethod(const CString& name, const CText& newName) {
+    shell::CClassFileMethods* pMethods = ClassFileMethods();
+    if (pMethods == nullptr)
+        return FALSE;
+    return pMethods->RenameMethodForReplace(name, m_match, ToCString(newName), m_strReplaceText);
 }
 
 void CReplaceDialog::SearchOn() {
@@ -204,6 +247,17 @@ BOOL CReplaceDialog::ReplaceCurrentMatch() {
     }
     if (m_pLastMatchedItem != nullptr)
         return ReplaceInActionText(m_pLastMatchedItem);
+    if (IsMethodNameMatch()) {
+        if (m_engine.BuildReplacement(m_match) != kFound)
+            return FALSE;
+        CText name;
+        m_engine.GetSubjectText(name, 0);
+        if (!RenameMethod(m_strMethodName, name))
+            return FALSE;
+        // The walk goes on in the method under its new name.
+        m_strMethodName = ToCString(name);
+        return TRUE;
+    }
     return ReplaceInFileText();
 }
 
@@ -271,6 +325,7 @@ void CReplaceDialog::OnReplaceAll() {
         return;
     }
     CWaitCursor wait;
+    DiskCheckPause pause;
     m_bReplaceAll = TRUE;
     m_engine.SetReplaceText(ToCText(m_strReplaceText));
     m_engine.ResetMatchCount();
@@ -546,9 +601,27 @@ BOOL CReplaceDialog::ReplaceAllInMethodProperties(const CString& methodName) {
     return replaced;
 }
 
-BOOL CReplaceDialog::ReplaceAllInMethod(const CString& name) {
+BOOL CReplaceDialog::ReplaceInMethodName(CString* name) {
+    if (IsSpecialMethod(*name))
+        return FALSE;
+    CText changed;
+    int count = 0;
+    if (!ReplaceAllInText(ToCText(*name), &changed, &count))
+        return FALSE;
+    // A refusal, or a name another method has, leaves the method as it was.
+    if (!MayEdit(m_pTargetDocument) || !RenameMethod(*name, changed))
+        return FALSE;
+    m_nReplacedCount += count;
+    *name = ToCString(changed);
+    return TRUE;
+}
+
+BOOL CReplaceDialog::ReplaceAllInMethod(const CString& oldName) {
+    CString name = oldName;
+    BOOL replaced = ReplaceInMethodName(&name);
     m_strMethodName = name;
-    BOOL replaced = ReplaceAllInMethodProperties(name);
+    if (ReplaceAllInMethodProperties(name))
+        replaced = TRUE;
     // The method tree shows the method's actions once it is selected.
     m_pActionsWindow = ActionsWindowOf(m_pTargetDocument);
     m_hActionsWindow = m_pActionsWindow != nullptr ? m_pActionsWindow->GetSafeHwnd() : nullptr;
@@ -570,6 +643,8 @@ BOOL CReplaceDialog::ReplaceAllInClassFile() {
             replaced = TRUE;
     }
     m_strMethodName.Empty();
+    if (replaced)
+        pDocument->RefreshMethods();
     return replaced;
 }
 
@@ -580,6 +655,8 @@ BOOL CReplaceDialog::ReplaceAllInCurrentMethod() {
         return FALSE;
     const BOOL replaced = ReplaceAllInMethod(name);
     m_strMethodName.Empty();
+    if (replaced)
+        pDocument->RefreshMethods();
     return replaced;
 }
 

@@ -54,8 +54,16 @@ private:
     BOOL ReplaceInItemTexts(CActionItem* pItem, BOOL* refused);
     BOOL ReplaceAllInFileProperties();
     BOOL ReplaceAllInClassFile();
+    // The class file's methods, null when the target is no class file.
+    corvane::shell::CClassFileMethods* ClassFileMethods() const;
+    // The last match lies in the name of the class-file method being searched.
+    BOOL IsMethodNameMatch() const;
+    // Through the class file's methods view; FALSE when the method keeps its name.
+    BOOL RenameMethod(const CString& name, const CText& newName);
+    // Every match in the method's name, renaming it; TRUE with the new name when renamed.
+    BOOL ReplaceInMethodName(CString* name);
     // The method's own texts, then its actions.
-    BOOL ReplaceAllInMethod(const CString& name);
+    BOOL ReplaceAllInMethod(const CString& oldName);
     BOOL ReplaceAllInMethodProperties(const CString& methodName);
     // Every match of the text replaced at once: TRUE with the new text when it held one.
     BOOL ReplaceAllInText(const CText& text, CText* replaced, int* count);

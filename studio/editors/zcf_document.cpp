@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/paths.h"
 #include "metaobj/identity.h"
+#include "model/property_search.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/afx/common_dialogs.h"
 #include "platform/afx/doc_template.h"
@@ -521,6 +523,31 @@ int CZCFDocument::GetMethodName(int index, CString& name) {
 
 corvane::shell::CActionTreeWindow* CZCFDocument::GetMethodTree() {
     return GetActionView();
+}
+
+BOOL CZCFDocument::RenameMethodForReplace(LPCSTR lpszMethod, const CActionMatch& match,
+                                          LPCSTR lpszNewName, LPCSTR lpszReplacement) {
+    (void)lpszReplacement;
+    auto* pMethods = dynamic_cast<CZCFMethodsView*>(GetMethodsView());
+    if (pMethods == nullptr || lpszMethod == nullptr || lpszNewName == nullptr)
+        return FALSE;
+    const HTREEITEM hRow = pMethods->FindItemByName(lpszMethod);
+    TMethodDef* pMethod = pMethods->FindMethodDef(lpszMethod);
+    if (hRow == nullptr || pMethod == nullptr)
+        return FALSE;
+    // The view renames the method of its current row.
+    if (pMethods->GetTreeCtrl().GetCurrentItem() != hRow)
+        pMethods->SelectMethodByName(lpszMethod);
+    // The match lay in the name, not in one of the method's own texts.
+    CActionMatch inName(match);
+    inName.SetLocation(0, 0);
+    pMethods->ReplaceMatch(inName, lpszNewName, 0);
+    return std::strcmp(pMethod->name.GetString(), lpszNewName) == 0 ? TRUE : FALSE;
+}
+
+void CZCFDocument::RefreshMethods() {
+    if (auto* pMethods = dynamic_cast<CZCFMethodsView*>(GetMethodsView()))
+        pMethods->RefreshMethodNames();
 }
 
 void CZCFDocument::SelectMethodByName(LPCSTR lpszName) {

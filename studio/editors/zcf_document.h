@@ -101,6 +101,10 @@ public:
     // The file is marked changed; a signature changed elsewhere than in the signature editor is
     // loaded into it anew.
     void MethodChanged(TMethodDef* pMethod, BOOL bParameters) override;
+    // Through the methods view, which selects the method first; without one nothing is renamed.
+    BOOL RenameMethodForReplace(LPCSTR lpszMethod, const CActionMatch& match, LPCSTR lpszNewName,
+                                LPCSTR lpszReplacement) override;
+    void RefreshMethods() override;
     // Through the methods view, which shows the selection; without one the actions view shows
     // the method.
     void SelectMethodByName(LPCSTR lpszName);

@@ -1,5 +1,7 @@
 #include "studio/editors/zcf_methods_view.h"
 
+#include <vector>
+
 #include "model/property_search.h"
 #include "platform/afx/ddx.h"
 #include "platform/afx/menu.h"
@@ -261,6 +263,34 @@ void CZCFMethodsView::ReloadMethods() {
     m_tree.UpdateCurrentItem();
     m_tree.FillMethods(pDocument->GetClassDef() != nullptr ? pDocument->GetMethodList() : nullptr);
     ShowSelectedMethods();
+}
+
+void CZCFMethodsView::RefreshMethodNames() {
+    CZCFDocument* pDocument = GetClassFileDocument();
+    TMethodList* pMethods = pDocument != nullptr && pDocument->GetClassDef() != nullptr
+                                ? pDocument->GetMethodList()
+                                : nullptr;
+    if (pMethods == nullptr || m_tree.GetSafeHwnd() == nullptr)
+        return;
+    std::vector<CString> names;
+    for (const TMethodDef& method : *pMethods) {
+        const CString name = method.name.GetString();
+        if (!IsSpecialMethodName(name))
+            names.push_back(name);
+    }
+    // The two special rows come first.
+    std::vector<HTREEITEM> rows;
+    for (HTREEITEM hRow = m_tree.RowAt(2); hRow != nullptr; hRow = m_tree.GetNextSiblingItem(hRow))
+        rows.push_back(hRow);
+    if (rows.size() != names.size()) {
+        ReloadMethods();
+        return;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (m_tree.GetItemText(rows[i]) != names[i])
+            m_tree.SetItemText(rows[i], names[i]);
+    }
+    m_tree.Invalidate(TRUE);
 }
 
 TMethodDef* CZCFMethodsView::GetMethodDef(HTREEITEM hRow) {

@@ -49,6 +49,9 @@ public:
     int GetMethodName(int index, CString& name);
     // After the document read its file again.
     void ReloadMethods();
+    // The rows take the names the class's methods have now, keeping the selection; rows that no
+    // longer match the class's methods are built anew.
+    void RefreshMethodNames();
     TMethodDef* GetMethodDef(HTREEITEM hRow);
     TMethodDef* FindMethodDef(LPCSTR lpszName);
     void SetModified(BOOL bModified);

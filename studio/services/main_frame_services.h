@@ -51,6 +51,10 @@ public:
     // The text the find dialogs start with; setting it keeps its first line.
     virtual CString GetFindString() const { return CString(); }
     virtual void SetFindString(LPCSTR lpszText) { (void)lpszText; }
+    // Whether activating the studio checks the open documents against their files on disk. The
+    // Replace dialog turns it off while its own edits change documents and files.
+    virtual BOOL IsDiskCheckOn() const { return TRUE; }
+    virtual void SetDiskCheck(BOOL bOn) { (void)bOn; }
     // TRUE without a project or when the project holds no item.
     virtual BOOL IsProjectEmpty() { return TRUE; }
     virtual SECStatusBar& GetStatusBar() = 0;

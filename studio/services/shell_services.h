@@ -412,6 +412,19 @@ public:
         (void)pMethod;
         (void)bParameters;
     }
+    // A replace renames the method: the match in its name, the new whole name and the inserted
+    // text. FALSE when the method keeps its name (another method has the new one, or the document
+    // has no methods view to rename through).
+    virtual BOOL RenameMethodForReplace(LPCSTR lpszMethod, const CActionMatch& match,
+                                        LPCSTR lpszNewName, LPCSTR lpszReplacement) {
+        (void)lpszMethod;
+        (void)match;
+        (void)lpszNewName;
+        (void)lpszReplacement;
+        return FALSE;
+    }
+    // After a replace: the methods view shows the class's method names as they are now.
+    virtual void RefreshMethods() {}
 };
 
 // The frame of an action's editor, as the editor sizes it. Sizes are the frame's own pixels.

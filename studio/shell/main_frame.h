@@ -197,6 +197,8 @@ public:
     CString m_strLastFind;
     CString m_strLastReplace;
     BOOL m_bCheckOutsideChanges = TRUE;
+    BOOL IsDiskCheckOn() const override { return m_bCheckOutsideChanges; }
+    void SetDiskCheck(BOOL bOn) override { m_bCheckOutsideChanges = bOn; }
 
     // The property window has not been shown since the program started; tests start anew.
     static void ResetPropertyWindowFirstShow();

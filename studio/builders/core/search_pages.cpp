@@ -242,14 +242,19 @@ void SetButtonLabel(TInfoBase& page, int index, const CText& title) {
     }
 }
 
-CString ButtonLabel(const TInfoBase& page, int index) {
+// The title of the page's button at the index goes to the action. A page without that button
+// (the builder never made its buttons) leaves the action's title as it was, so a page loaded and
+// saved again keeps the titles it could not hold.
+void SaveButtonTitle(const TInfoBase& page, int index, TSearchGroupSpecification& action,
+                     void (TSearchGroupSpecification::*setTitle)(const CText&)) {
     int at = 0;
     for (POSITION pos = page.m_buttons.GetHeadPosition(); pos != nullptr; ++at) {
         const THtmlButton* button = page.m_buttons.GetNext(pos);
-        if (at == index)
-            return button->m_strLabel;
+        if (at == index) {
+            (action.*setTitle)(Text(button->m_strLabel));
+            return;
+        }
     }
-    return CString();
 }
 
 }  // namespace
@@ -491,8 +496,8 @@ void LoadSearchPage(TSearchInfo& page, const TSearchGroupSpecification& action) 
 
 void SaveSearchPage(const TSearchInfo& page, TSearchGroupSpecification& action) {
     action.SetSearchPageFormat(WriteFormat(page.m_format));
-    action.SetFindButtonTitle(Text(ButtonLabel(page, 0)));
-    action.SetSearchResetButtonTitle(Text(ButtonLabel(page, 1)));
+    SaveButtonTitle(page, 0, action, &TSearchGroupSpecification::SetFindButtonTitle);
+    SaveButtonTitle(page, 1, action, &TSearchGroupSpecification::SetSearchResetButtonTitle);
     CSearchColumnInfoArray columns;
     CFieldValueInfoArray values;
     for (const TColumnInfo* column : page.OrderedColumns()) {
@@ -618,9 +623,9 @@ void SaveDetailPage(const TDetailsInfo& page, TSearchGroupSpecification& action)
     action.SetDeleteTable(Text(page.m_bDelete ? page.m_strDeleteTable : CString()));
     action.SetAllowDelete(page.m_bDelete ? 1 : 0);
     action.SetDetailsPageFormat(WriteFormat(page.m_format));
-    action.SetSaveButtonTitle(Text(ButtonLabel(page, 0)));
-    action.SetDetailsResetButtonTitle(Text(ButtonLabel(page, 1)));
-    action.SetDeleteButtonTitle(Text(ButtonLabel(page, 2)));
+    SaveButtonTitle(page, 0, action, &TSearchGroupSpecification::SetSaveButtonTitle);
+    SaveButtonTitle(page, 1, action, &TSearchGroupSpecification::SetDetailsResetButtonTitle);
+    SaveButtonTitle(page, 2, action, &TSearchGroupSpecification::SetDeleteButtonTitle);
     CDetailColumnInfoArray columns;
     CFieldValueInfoArray values;
     for (const TColumnInfo* column : page.OrderedColumns()) {

@@ -20,11 +20,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/afx/dc.h"
 #include "platform/afx/ddx.h"
 #include "platform/afx/dialog.h"
+#include "platform/afx/gdi_objects.h"
 #include "platform/core/global_memory.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/clipboard.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "support/clipboard_text.h"
@@ -560,6 +563,74 @@ TEST_F(EditCtrlTest, ApplicationSubclassSwallowsCharactersAndHearsItsChangeFirst
 
     dialog.DestroyWindow();
     g_log = nullptr;
+}
+
+// The parent colours its edits as on Windows: asked with WM_CTLCOLOREDIT for an edit the user
+// may type in and WM_CTLCOLORSTATIC for a disabled or read-only one; it answers green and blue.
+class ColouringParent : public CWnd {
+public:
+    ColouringParent() {
+        green.CreateSolidBrush(RGB(0, 255, 0));
+        blue.CreateSolidBrush(RGB(0, 0, 255));
+    }
+    bool answer = true;
+    std::vector<UINT> asked;
+
+protected:
+    HBRUSH OnCtlColor(CDC* pDC, CWnd*, UINT nCtlColor) {
+        asked.push_back(nCtlColor);
+        if (!answer)
+            return nullptr;
+        pDC->SetTextColor(RGB(255, 0, 0));
+        return static_cast<HBRUSH>((nCtlColor == CTLCOLOR_EDIT ? green : blue).m_hObject);
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CBrush green;
+    CBrush blue;
+};
+
+BEGIN_MESSAGE_MAP(ColouringParent, CWnd)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+TEST_F(EditCtrlTest, ThePaintedBackgroundIsTheOneTheParentChooses) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        bool enabled;
+        bool answer;
+        UINT asked;
+        QColor background;
+    };
+    const QColor white = corvane::gdi::ColorOf(GetSysColor(COLOR_WINDOW));
+    const Case cases[] = {
+        {"enabled", 0, true, true, CTLCOLOR_EDIT, QColor(0, 255, 0)},
+        {"disabled", 0, false, true, CTLCOLOR_STATIC, QColor(0, 0, 255)},
+        {"read-only", ES_READONLY, true, true, CTLCOLOR_STATIC, QColor(0, 0, 255)},
+        {"multi-line disabled", ES_MULTILINE, false, true, CTLCOLOR_STATIC, QColor(0, 0, 255)},
+        {"no brush", 0, true, false, CTLCOLOR_EDIT, white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColouringParent colouring;
+        ASSERT_TRUE(colouring.CreateEx(0, nullptr, "Colouring", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                       0, 300, 200, nullptr, nullptr));
+        colouring.answer = c.answer;
+        CEdit e;
+        ASSERT_TRUE(
+            e.Create(WS_CHILD | WS_VISIBLE | c.style, CRect(10, 10, 210, 60), &colouring, 7));
+        e.EnableWindow(c.enabled);
+        // Painted twice: the second paint shows the colours the first one asked for at the latest.
+        e.GetWidget()->grab();
+        const QImage image = e.GetWidget()->grab().toImage();
+        ASSERT_FALSE(colouring.asked.empty());
+        EXPECT_EQ(colouring.asked.back(), c.asked);
+        // Away from the frame and the text.
+        EXPECT_EQ(image.pixelColor(image.width() - 12, image.height() / 2), c.background);
+        colouring.DestroyWindow();
+    }
 }
 
 }  // namespace

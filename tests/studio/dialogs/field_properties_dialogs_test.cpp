@@ -7,14 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTest>
+#include <QWidget>
 #include <functional>
 #include <string>
 
+#include "platform/afx/menu.h"
 #include "platform/gui_test_env.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/gdi_overlay.h"
 #include "platform/win32/modal_service.h"
 #include "studio/controls/control_messages.h"
+#include "studio/controls/lists/drag_list_box.h"
 #include "studio/dialogs/core/field_value_rules.h"
 #include "studio/dialogs/dialogs_registration.h"
+#include "studio/services/shell_menus.h"
 #include "studio/services/shell_services.h"
 
 namespace dlg = corvane::dialogs;
@@ -290,6 +298,94 @@ TEST_F(FieldProperties, CopyInOneDialogPasteInAnother) {
     }));
     EXPECT_EQ(Describe(other), "Small=s Red=r Blue=b ");
     dlg::DeleteValues(other);
+}
+
+// The list box's context menu: Copy and Delete need a selection, Paste a filled value
+// clipboard; each command reaches the dialog's working list.
+TEST_F(FieldProperties, TheValueListsContextMenu) {
+    RegisterContextMenus();
+    Fill();
+    ASSERT_TRUE(Run<L>(L::IDD, 1, &values, [](L& dialog) {
+        struct Step {
+            std::initializer_list<int> selected;
+            bool copy, paste, remove;  // enabled
+            UINT chosen;
+            const char* working;
+        };
+        const Step steps[] = {
+            {{}, false, false, false, 0, "Red=r Green=g* Blue=b "},
+            {{2}, true, false, true, L::ID_VALUE_COPY, "Red=r Green=g* Blue=b "},
+            {{}, false, true, false, L::ID_VALUE_PASTE, "Red=r Green=g* Blue=b Blue=b "},
+            {{0}, true, true, true, corvane::controls::ID_LIST_DELETE, "Green=g* Blue=b Blue=b "},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.chosen);
+            Select(dialog, step.selected);
+            modal::Expectation menu;
+            menu.kind = modal::Kind::kPopupMenu;
+            menu.answer.callback = [&step](const modal::Request& request) {
+                auto* popup = static_cast<CMenu*>(request.object);
+                const auto enabled = [popup](UINT id) {
+                    return (popup->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0;
+                };
+                EXPECT_EQ(enabled(L::ID_VALUE_COPY), step.copy);
+                EXPECT_EQ(enabled(L::ID_VALUE_PASTE), step.paste);
+                EXPECT_EQ(enabled(corvane::controls::ID_LIST_DELETE), step.remove);
+                return static_cast<int>(step.chosen);
+            };
+            modal::Expect(std::move(menu));
+            if (step.chosen == corvane::controls::ID_LIST_DELETE)
+                modal::ExpectMessageBox("", IDYES);
+            // From the keyboard.
+            dialog.m_list.SendMessage(WM_CONTEXTMENU,
+                                      reinterpret_cast<WPARAM>(dialog.m_list.m_hWnd), -1);
+            QTest::qWait(5);
+            EXPECT_TRUE(modal::VerifyAndClear());
+            EXPECT_EQ(Describe(dialog.m_working), step.working);
+        }
+        return IDCANCEL;
+    }));
+}
+
+// Ctrl+A selects every value, Ctrl+C copies the selection to the value clipboard, Ctrl+V pastes
+// it at the end, while the list box has the focus.
+TEST_F(FieldProperties, TheValueListsControlKeys) {
+    Fill();
+    ASSERT_TRUE(Run<L>(L::IDD, 1, &values, [](L& dialog) {
+        QWidget* list = corvane::gdi::ClientWidgetOf(dialog.m_list.GetSafeHwnd());
+        dialog.m_list.SetFocus();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(dialog.m_list.GetSelCount(), 3);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(Describe(dlg::ValueClipboard()), "Red=r Green=g* Blue=b ");
+        QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Describe(dialog.m_working), "Red=r Green=g* Blue=b Red=r Green=g* Blue=b ");
+        EXPECT_EQ(dialog.m_list.GetCount(), 6);
+        return IDCANCEL;
+    }));
+}
+
+// The name and value edits are white while a value is current and grey while none is.
+TEST_F(FieldProperties, TheValueEditsAreGreyWhileDisabled) {
+    Fill();
+    ASSERT_TRUE(Run<L>(L::IDD, 1, &values, [](L& dialog) {
+        const auto background = [](CEdit& edit) {
+            QWidget* widget = edit.GetWidget();
+            widget->grab();
+            const QImage image = widget->grab().toImage();
+            return image.pixelColor(image.width() - 6, image.height() / 2);
+        };
+        Select(dialog, {});
+        dialog.ClearCurrent();
+        EXPECT_FALSE(Enabled(dialog, L::IDC_NAME));
+        EXPECT_EQ(background(dialog.m_name), QColor(192, 192, 192));
+        EXPECT_EQ(background(dialog.m_value), QColor(192, 192, 192));
+        Select(dialog, {1});
+        EXPECT_TRUE(Enabled(dialog, L::IDC_NAME));
+        EXPECT_EQ(background(dialog.m_name), QColor(255, 255, 255));
+        EXPECT_EQ(background(dialog.m_value), QColor(255, 255, 255));
+        return IDCANCEL;
+    }));
 }
 
 TEST_F(FieldProperties, EditQueryGoesToTheBuilderPage) {

@@ -161,10 +161,14 @@ TEST_F(FieldPropertiesOnFiles, SearchBuilderDetailColumn) {
         corvane::builders::LoadDetailPage(*page, *action());
         return page;
     };
-    // The page written back without any dialog is the baseline: the page model on its own does
-    // not keep the detail page's button titles, which is the builder's business.
+    // The page written back without any dialog is the baseline; the page model on its own has
+    // no buttons, and the detail page's button titles stay as the file had them.
     edit(false, corvane::builders::kInputText, false);
     const std::string baseline = Save(path);
+    for (const char* title : {"<SaveButtonTitle>Save</SaveButtonTitle>",
+                              "<ResetButtonTitle>Reset Values</ResetButtonTitle>",
+                              "<DeleteButtonTitle>Delete</DeleteButtonTitle>"})
+        EXPECT_NE(baseline.find(title), std::string::npos) << title;
     edit(false, corvane::builders::kInputText);
     EXPECT_EQ(Save(path), baseline) << "Cancel changes nothing";
 

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/core/resources.h"
 #include "platform/gui_test_env.h"
 #include "studio/dialogs/core/font_color_html.h"
 #include "studio/dialogs/dialogs_registration.h"
@@ -216,4 +220,52 @@ TEST_F(FrameSetDialogs, HeadingWrapsTheSelectionInTheChosenLevel) {
     EXPECT_FALSE(Run(Kind::kHeading, 0, CHeadingSelection::IDD, &html,
                      [](CDialog&) { return IDCANCEL; }));
     EXPECT_TRUE(html.IsEmpty());
+}
+
+// Each frame-set dialog shows the picture of its layout centred 10 pixels below the top of its
+// client area, and its size boxes are the studio's smart edits.
+TEST_F(FrameSetDialogs, ThePictureOfTheLayoutAndTheSmartNumberBoxes) {
+    struct Case {
+        Kind kind;
+        int layout;
+        UINT templateId;
+        UINT picture;
+        std::vector<UINT> numberBoxes;
+    };
+    const Case cases[] = {
+        {Kind::kFrameSet, 0, F::IDD, CFrameSetDialogBase::IDB_COLUMNS, {1786, 1885, 1788, 1886}},
+        {Kind::kFrameSet, 1, F::IDD, CFrameSetDialogBase::IDB_ROWS, {1786, 1885, 1788, 1886}},
+        {Kind::kMixFrameSet,
+         0,
+         M::IDD,
+         CFrameSetDialogBase::IDB_MIXED,
+         {1786, 1885, 1896, 1789, 1788, 1886, 1792, 1793}},
+    };
+    QImage previous;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        corvane::res::ImageData data;
+        ASSERT_TRUE(corvane::res::FindImage(corvane::res::ImageKind::kBitmap, c.picture, &data));
+        const QImage picture =
+            QImage::fromData(data.encoded.data(), static_cast<int>(data.encoded.size()))
+                .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_NE(picture, previous) << "each layout has its own picture";
+        previous = picture;
+        CString html;
+        Run(c.kind, c.layout, c.templateId, &html, [&](CDialog& dialog) {
+            for (UINT id : c.numberBoxes) {
+                auto* box = dynamic_cast<CSmartEdit*>(dialog.GetDlgItem(id));
+                EXPECT_NE(box, nullptr) << id;
+            }
+            CRect client;
+            dialog.GetClientRect(client);
+            const QImage shown =
+                dialog.GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage placed = shown.copy((client.Width() - picture.width()) / 2, 10,
+                                             picture.width(), picture.height());
+            EXPECT_EQ(placed, picture);
+            return IDCANCEL;
+        });
+    }
 }

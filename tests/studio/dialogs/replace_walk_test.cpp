@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "studio/dialogs/replace_fixture.h"
+#include "studio/editors/zcf_document.h"
+#include "studio/editors/zcf_methods_view.h"
 #include "support/child_process.h"
 
 namespace modal = corvane::modal;
@@ -105,6 +107,31 @@ protected:
         Choose(R::IDC_REGULAR_EXPRESSION, regex);
         Type(R::IDC_FIND_TEXT, pattern);
         Type(R::IDC_REPLACE_TEXT, replacement);
+    }
+
+    // The open document of the file, or null.
+    CDocument* OpenDocument(const std::string& path) {
+        for (POSITION pos = app->GetFirstDocTemplatePosition(); pos != nullptr;) {
+            CDocTemplate* pTemplate = app->GetNextDocTemplate(pos);
+            for (POSITION d = pTemplate->GetFirstDocPosition(); d != nullptr;) {
+                CDocument* doc = pTemplate->GetNextDoc(d);
+                if (Normal(doc->GetPathName().GetString()) == path)
+                    return doc;
+            }
+        }
+        return nullptr;
+    }
+    // A message box expected with the pattern, answered OK; the main frame's disk check as it
+    // stood while the box was up goes to the list.
+    void ExpectNotingDiskCheck(const char* pattern, std::vector<BOOL>* seen) {
+        modal::Expectation e;
+        e.kind = modal::Kind::kMessageBox;
+        e.pattern = pattern;
+        e.answer.callback = [this, seen](const modal::Request&) {
+            seen->push_back(frame->IsDiskCheckOn());
+            return IDOK;
+        };
+        modal::Expect(std::move(e));
     }
 
     std::vector<std::string> paths;
@@ -205,4 +232,104 @@ TEST_F(ReplaceWalkStudio, ReplaceStepsThroughTheProjectPassingTheRefusedFile) {
         EXPECT_EQ(Count(now, "Qz7mark"), 0);
         EXPECT_EQ(Count(now, "Rp4done"), Count(before[path], "Qz7mark"));
     }
+}
+
+// A class-file method whose name holds the text is renamed through the class file's methods view,
+// by Replace All and by Replace pressed match after match; the view's row shows the new name and
+// the saved file keeps it.
+TEST_F(ReplaceWalkStudio, AMethodWhoseNameMatchesIsRenamed) {
+    // Committing a read-only file's actions asks for its check-out: not this test's business.
+    chmod((folder + "/catalogue.zaf").c_str(), 0644);
+    const std::string classFile = folder + "/two_classes.zcf";
+    std::string text = before[classFile];
+    for (size_t at; (at = text.find("Total")) != std::string::npos;)
+        text.replace(at, 5, "Qz5sum");
+    ASSERT_TRUE(corvane::test::WriteFile(classFile, text));
+    struct Case {
+        bool all;
+        const char* find;
+        const char* replacement;
+        const char* name;  // the method's name afterwards
+        const char* said;  // the message that ends the run
+    };
+    // The cases follow each other on the same file, each renaming what the one before left.
+    const Case cases[] = {
+        // The first press finds the name, the second renames and searches on to the end.
+        {false, "Qz5sum", "Overall", "Overall", "Finished searching"},
+        {true, "Overall", "GrandQz5sum", "GrandQz5sum", "1 occurrences have been replaced."},
+        // A name the class has already: the method keeps its own.
+        {true, "GrandQz5sum", "Add", "GrandQz5sum", "The text was not found."},
+    };
+    std::string nameBefore = "Qz5sum";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.find) + " -> " + c.replacement);
+        StartReplace(c.find, c.replacement, false);
+        if (c.all) {
+            modal::ExpectMessageBox("Are you sure", IDYES);
+            modal::ExpectMessageBox(c.said, IDOK);
+            Click(R::IDC_REPLACE_ALL);
+        } else {
+            modal::ExpectMessageBox(c.said, IDOK);
+            Click(R::IDC_REPLACE);
+            Click(R::IDC_REPLACE);
+        }
+        EXPECT_TRUE(modal::VerifyAndClear());
+        CloseDialog();
+        const bool renamed = nameBefore != c.name;
+        auto* document = dynamic_cast<CZCFDocument*>(OpenDocument(classFile));
+        if (!renamed && document == nullptr)
+            continue;  // opened by the walk, unchanged and closed again
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->IsModified() != FALSE, renamed);
+        auto* methods = dynamic_cast<CZCFMethodsView*>(document->GetMethodsView());
+        ASSERT_NE(methods, nullptr);
+        const std::vector<CString> rows = methods->GetTreeCtrl().RowNames();
+        EXPECT_NE(std::find(rows.begin(), rows.end(), CString(c.name)), rows.end());
+        EXPECT_NE(methods->FindMethodDef(c.name), nullptr);
+        SaveAll();
+        const std::string saved = corvane::test::ReadFile(classFile);
+        EXPECT_NE(saved.find("<Name>" + std::string(c.name) + "</Name>"), std::string::npos);
+        if (renamed) {
+            EXPECT_EQ(saved.find("<Name>" + nameBefore + "</Name>"), std::string::npos);
+        }
+        std::string out;
+        EXPECT_EQ(
+            corvane::test::RunCommand("xmllint --noout " + corvane::test::Quoted(classFile), &out),
+            0)
+            << out;
+        nameBefore = c.name;
+    }
+}
+
+// The main frame's check of files changed on disk is off while Replace and Replace All change
+// documents (their closing messages are shown meanwhile) and is as it was afterwards.
+TEST_F(ReplaceWalkStudio, TheDiskCheckIsHeldOffWhileReplacing) {
+    chmod((folder + "/catalogue.zaf").c_str(), 0644);
+    for (const BOOL initial : {TRUE, FALSE}) {
+        for (const bool all : {true, false}) {
+            SCOPED_TRACE(std::string(all ? "Replace All" : "Replace") +
+                         (initial ? ", on" : ", off"));
+            frame->SetDiskCheck(initial);
+            // One match, in the HTML page; replaced by itself, it is there for every round.
+            StartReplace("there</p>", "there</p>", false);
+            std::vector<BOOL> seen;
+            if (all) {
+                modal::ExpectMessageBox("Are you sure", IDYES);
+                ExpectNotingDiskCheck("1 occurrences have been replaced.", &seen);
+                Click(R::IDC_REPLACE_ALL);
+            } else {
+                // The first press finds the match; the second replaces it and searches on to the
+                // end.
+                Click(R::IDC_REPLACE);
+                EXPECT_TRUE(dialog->WasFound());
+                ExpectNotingDiskCheck("Finished searching", &seen);
+                Click(R::IDC_REPLACE);
+            }
+            EXPECT_TRUE(modal::VerifyAndClear());
+            EXPECT_EQ(seen, std::vector<BOOL>{FALSE});
+            EXPECT_EQ(frame->IsDiskCheckOn(), initial);
+            CloseDialog();
+        }
+    }
+    frame->SetDiskCheck(TRUE);
 }

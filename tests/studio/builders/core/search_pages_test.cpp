@@ -322,6 +322,44 @@ TEST_F(SearchPagesActionTest, PagesSurviveTheAction) {
     EXPECT_TRUE(again.IsEqual(&action));
 }
 
+// A page whose buttons the builder never made (no window) is loaded and saved again: the
+// action keeps every button title it had.
+TEST_F(SearchPagesActionTest, PagesWithoutButtonsKeepTheActionsButtonTitles) {
+    using Get = void (TSearchGroupSpecification::*)(CText&) const;
+    using Set = void (TSearchGroupSpecification::*)(const CText&);
+    struct Title {
+        Get get;
+        Set set;
+        const char* text;
+    };
+    const Title titles[] = {
+        {&TSearchGroupSpecification::GetFindButtonTitle,
+         &TSearchGroupSpecification::SetFindButtonTitle, "Look"},
+        {&TSearchGroupSpecification::GetSearchResetButtonTitle,
+         &TSearchGroupSpecification::SetSearchResetButtonTitle, "Blank"},
+        {&TSearchGroupSpecification::GetSaveButtonTitle,
+         &TSearchGroupSpecification::SetSaveButtonTitle, "Store"},
+        {&TSearchGroupSpecification::GetDetailsResetButtonTitle,
+         &TSearchGroupSpecification::SetDetailsResetButtonTitle, "Undo"},
+        {&TSearchGroupSpecification::GetDeleteButtonTitle,
+         &TSearchGroupSpecification::SetDeleteButtonTitle, "Drop"},
+    };
+    TSearchGroupSpecification action;
+    for (const Title& title : titles)
+        (action.*title.set)(CText(title.text));
+    TSearchInfo search;
+    TDetailsInfo details;
+    nb::LoadSearchPage(search, action);
+    nb::LoadDetailPage(details, action);
+    nb::SaveSearchPage(search, action);
+    nb::SaveDetailPage(details, action);
+    for (const Title& title : titles) {
+        CText kept;
+        (action.*title.get)(kept);
+        EXPECT_EQ(std::string(kept.GetString()), title.text);
+    }
+}
+
 TEST_F(SearchPagesActionTest, AnOrderByEntryOutlivesItsDisplayColumn) {
     TRecordsInfo records;
     Add(records, "", "DEPT", "DNAME", "vcha");
