@@ -225,9 +225,16 @@ TEST_F(RichPrintTest, HeaderHasTheDateAndTimeTheCentredTitleAndThePageNumber) {
     EXPECT_TRUE(all.find(dateBefore) != std::string::npos ||
                 all.find(dateAfter) != std::string::npos)
         << all;
-    EXPECT_TRUE(all.find(timeBefore) != std::string::npos ||
-                all.find(timeAfter) != std::string::npos)
-        << all;
+    // On a busy machine the print can take seconds: the header's time lies between the two
+    // readings (same format, zero-padded, so they compare as strings).
+    const QRegularExpressionMatch time =
+        QRegularExpression(QStringLiteral("\\d{1,2}:\\d{2}:\\d{2}"))
+            .match(QString::fromStdString(all));
+    ASSERT_TRUE(time.hasMatch()) << all;
+    const std::string printed = time.captured(0).toStdString();
+    EXPECT_TRUE(printed.size() == timeBefore.size() && timeBefore <= printed &&
+                printed <= timeAfter)
+        << printed << " not within " << timeBefore << " .. " << timeAfter;
     ASSERT_FALSE(page.empty());
     EXPECT_NEAR(page.front().xMin, kPrintableLeft, 2.0) << page.front().text;
 
