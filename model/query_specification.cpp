@@ -382,9 +382,14 @@ int32_t TQuerySpecification::ReplaceInProperties(CActionMatch& match) {
         return kPropertyEnd;
     int32_t result = 0;
     do {
+        const bool empty = match.GetLength() == 0;
         result = searchEngine_->BuildReplacement(match);
         if (result != 0)
             return result;
+        // After an empty match the search goes on one character past the inserted text, or it
+        // would find the same empty match behind it again and again.
+        if (empty)
+            match.SetRange(match.GetStart(), match.GetLength() + 1);
         CText text;
         searchEngine_->GetSubjectText(text, 0);
         SetPropertyText(text, match.GetPropertyId(), match.GetItem());

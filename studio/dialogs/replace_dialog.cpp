@@ -128,6 +128,8 @@ BEGIN_MESSAGE_MAP(CReplaceDialog, CFindDialog)
 ON_BN_CLICKED(CReplaceDialog::IDC_FIND_NEXT, &CReplaceDialog::OnFindNext)
 ON_BN_CLICKED(CReplaceDialog::IDC_REPLACE, &CReplaceDialog::OnReplace)
 ON_BN_CLICKED(CReplaceDialog::IDC_REPLACE_ALL, &CReplaceDialog::OnReplaceAll)
+ON_CBN_EDITCHANGE(CReplaceDialog::IDC_REPLACE_TEXT, &CReplaceDialog::OnReplaceTextChange)
+ON_CBN_SELCHANGE(CReplaceDialog::IDC_REPLACE_TEXT, &CReplaceDialog::OnReplaceTextSelect)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -138,7 +140,21 @@ CReplaceDialog::CReplaceDialog(CWnd* parent) : CFindDialog(RegisteredTemplate(),
 
 void CReplaceDialog::DoDataExchange(CDataExchange* pDX) {
     CFindDialog::DoDataExchange(pDX);
-    DDX_CBString(pDX, IDC_REPLACE_TEXT, m_strReplaceText);
+    // The box shows the stored text as it is: a search of the history for it could show a
+    // longer entry, and an empty one would show the first entry.
+    DDX_Text(pDX, IDC_REPLACE_TEXT, m_strReplaceText);
+}
+
+// The target is taken anew (and the stored text written back) at times the user does not choose:
+// the stored text follows every edit and pick.
+void CReplaceDialog::OnReplaceTextChange() {
+    GetDlgItemText(IDC_REPLACE_TEXT, m_strReplaceText);
+}
+
+void CReplaceDialog::OnReplaceTextSelect() {
+    auto* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_REPLACE_TEXT));
+    if (pCombo != nullptr && pCombo->GetCurSel() >= 0)
+        pCombo->GetLBText(pCombo->GetCurSel(), m_strReplaceText);
 }
 
 void CReplaceDialog::OnDestroy() {

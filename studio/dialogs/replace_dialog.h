@@ -27,6 +27,8 @@ protected:
     void OnFindNext();
     void OnReplace();
     void OnReplaceAll();
+    void OnReplaceTextChange();
+    void OnReplaceTextSelect();
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
 

@@ -255,6 +255,30 @@ TEST(QuerySpecification, FindWalksEveryPropertyInOrder) {
     EXPECT_EQ(a.FindInProperties(none, 0, 0, 0), -1);
 }
 
+TEST(QuerySpecification, ReplaceAfterAnEmptyMatchStepsPastTheInsertedText) {
+    // An empty pattern matches before every character and at the end, once each.
+    struct Case {
+        const char* replacement;
+        const char* results;
+    };
+    const Case cases[] = {{"-", "-a-b-"}, {"", "ab"}, {"<>", "<>a<>b<>"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        TQuerySpecification a;
+        const CText results("ab");
+        a.SetResultsOutput(&results);
+        modeltest::SubstringSearchEngine engine("", c.replacement);
+        a.SetSearchEngine(&engine);
+        CActionMatch from;
+        ASSERT_EQ(a.FindInProperties(from, 3, 0, 0), 0);
+        EXPECT_EQ(a.ReplaceInProperties(from), -1);
+        CText out;
+        a.GetResultsOutput(out);
+        EXPECT_EQ(Str(out), c.results);
+        a.ClearSearchEngine();
+    }
+}
+
 TEST(QuerySpecification, FindOverEmptyTextsEnds) {
     TQuerySpecification a;
     modeltest::SubstringSearchEngine engine("x", "y");

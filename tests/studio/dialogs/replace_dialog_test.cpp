@@ -81,6 +81,61 @@ TEST_F(ReplaceDialogStudio, KeepsBothHistoriesAndThePlaceOfTheFindDialog) {
     EXPECT_FALSE(document->IsModified());
 }
 
+TEST_F(ReplaceDialogStudio, ATextTypedAfterAReplaceAllIsTheOneUsed) {
+    // Typed or picked from the history after a Replace All, then the dialog takes its target
+    // anew (a click on it) before the next one: a text that begins an entry of the history, an
+    // empty text, an older entry.
+    struct Case {
+        const char* typed;
+        bool picked;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"c", false, "one c two c\r"},
+        {"", false, "one  two \r"},
+        {"dog", true, "one dog two dog\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picked ? "picked '" : "typed '") + c.typed + "'");
+        CRichEditView* view = OpenText(folder + "/typed.txt", "one fish two fish\r\n");
+        ASSERT_NE(view, nullptr);
+        OpenDialog();
+        Choose(R::IDC_START_AT_TOP, true);
+        Type(R::IDC_FIND_TEXT, "nowhere-q");
+        Type(R::IDC_REPLACE_TEXT, "dog");
+        EXPECT_EQ(ReplaceAll(), "The text was not found.");
+        Type(R::IDC_FIND_TEXT, "fish");
+        Type(R::IDC_REPLACE_TEXT, "cat");
+        EXPECT_EQ(ReplaceAll(), "2 occurrences have been replaced.");
+        Type(R::IDC_FIND_TEXT, "cat");
+        if (c.picked) {
+            auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(R::IDC_REPLACE_TEXT));
+            const int entry = combo->FindStringExact(-1, c.typed);
+            ASSERT_GE(entry, 0);
+            combo->SetCurSel(entry);
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(R::IDC_REPLACE_TEXT, CBN_SELCHANGE),
+                                reinterpret_cast<LPARAM>(combo->m_hWnd));
+        } else {
+            Type(R::IDC_REPLACE_TEXT, c.typed);
+        }
+        dialog->SendMessage(WM_ACTIVATE, WA_CLICKACTIVE, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(WindowText(R::IDC_REPLACE_TEXT), c.typed);
+        modal::ExpectMessageBox(std::string("Are you sure you want to replace all occurrences of "
+                                            "'cat' with '") +
+                                    c.typed + "'?",
+                                IDYES);
+        modal::ExpectMessageBox("2 occurrences have been replaced.", IDOK);
+        Click(R::IDC_REPLACE_ALL);
+        EXPECT_TRUE(modal::VerifyAndClear());
+        EXPECT_EQ(Text(view), c.text);
+        CloseDialog();
+        view->GetDocument()->SetModifiedFlag(FALSE);
+        view->GetParentFrame()->SendMessage(WM_CLOSE);
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ReplaceDialogStudio, ReplaceStepsThroughATextWindowOneUndoableEditEach) {
     CRichEditView* view = OpenText(folder + "/notes.txt", "one fish two fish\r\nred fish\r\n");
     ASSERT_NE(view, nullptr);
@@ -130,13 +185,14 @@ TEST_F(ReplaceDialogStudio, PatternsThatMatchEmptyTextsEndInEveryScope) {
     struct Case {
         const char* pattern;
         const char* replacement;
-        const char* text;   // the text window's result
+        const char* text;  // the text window's result
     };
     const Case cases[] = {
         {"x*", "", "ab\rc\r"},
         {"^", "", "axxb\rc\r"},
         {"$", "", "axxb\rc\r"},
-        {"x*", "-", nullptr},  // an empty match with a text put in: still one step on
+        // An empty match with a text put in: one step on past the text.
+        {"x*", "-", "-a--b-\r-c-\r-"},
     };
     OpenExample("properties.zaf");
     for (const Case& c : cases) {
@@ -150,9 +206,7 @@ TEST_F(ReplaceDialogStudio, PatternsThatMatchEmptyTextsEndInEveryScope) {
         Type(R::IDC_FIND_TEXT, c.pattern);
         Type(R::IDC_REPLACE_TEXT, c.replacement);
         EXPECT_NE(ReplaceAll().find("occurrences have been replaced."), std::string::npos);
-        if (c.text != nullptr) {
-            EXPECT_EQ(Text(view), c.text);
-        }
+        EXPECT_EQ(Text(view), c.text);
         EXPECT_EQ(Count(Text(view), "x"), c.pattern[0] == 'x' ? 0 : 2);
         CloseDialog();
         view->GetDocument()->SetModifiedFlag(FALSE);
@@ -174,6 +228,10 @@ TEST_F(ReplaceDialogStudio, PatternsThatMatchEmptyTextsEndInEveryScope) {
                         said == "The text was not found.")
                 << said;
             CloseDialog();
+            // The action's name and comments, each character set apart once.
+            if (scope == R::IDC_CURRENT_FILE && *c.replacement != '\0') {
+                EXPECT_EQ(Count(Save(path), "-R-e-m-e-m-b-e-r-"), 3);
+            }
         }
     }
 }
