@@ -179,18 +179,26 @@ void CMetatagEditView::OnActivateView(BOOL bActivate, CView* pActivateView, CVie
     CActionHtmlEditView::OnActivateView(bActivate, pActivateView, pDeactiveView);
     if (!bActivate || pActivateView == pDeactiveView)
         return;
-    CWnd* pTabs = GetParent();
-    if (auto* pPane = dynamic_cast<CMetaHTMLView*>(pTabs != nullptr ? pTabs->GetParent() : nullptr))
+    if (CMetaHTMLView* pPane = MetaHTMLViewOfTab(this))
         pPane->RefreshColumnSnippets();
 }
 
 void CMetatagEditView::MirrorToPeer(const CString& text, long nStart, long nEnd) {
-    CFrameWnd* pFrame = m_pItem != nullptr ? m_pItem->GetHtmlFrame() : nullptr;
+    MirrorTabToHtmlFrame(m_pItem, m_nKind, text, nStart, nEnd, this);
+}
+
+void MirrorTabToHtmlFrame(CActionItem* pItem, int pageKind, const CString& text, long nStart,
+                          long nEnd, const sh::CHtmlPageView* pEdited) {
+    CFrameWnd* pFrame = pItem != nullptr ? pItem->GetHtmlFrame() : nullptr;
     CView* pActive = pFrame != nullptr ? pFrame->GetActiveView() : nullptr;
     auto* pPage = dynamic_cast<sh::CHtmlPageView*>(pActive);
-    // Only the frame's page of the same text follows; another page keeps its own text.
-    if (pPage != nullptr && pPage != this && pPage->GetPageKind() == m_nKind)
-        pPage->MirrorText(m_nKind, text, nStart, nEnd);
+    if (pPage != nullptr && pPage != pEdited && pPage->GetPageKind() == pageKind)
+        pPage->MirrorText(pageKind, text, nStart, nEnd);
+}
+
+CMetaHTMLView* MetaHTMLViewOfTab(CWnd* pTab) {
+    CWnd* pTabs = pTab != nullptr ? pTab->GetParent() : nullptr;
+    return dynamic_cast<CMetaHTMLView*>(pTabs != nullptr ? pTabs->GetParent() : nullptr);
 }
 
 // --- CMetaHTMLView ---------------------------------------------------------------------------
@@ -206,9 +214,14 @@ int CMetaHTMLView::OnCreate(LPCREATESTRUCT lpcs) {
     if (m_tabs.Create(this, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) {
         CCreateContext context;
         context.m_pCurrentDoc = GetDocument();
-        context.m_pNewViewClass = RUNTIME_CLASS(CMetatagEditView);
+        // The text editor's view colours, edits and undoes as its own HTML view does; without it
+        // the tabs are plain rich-edit views.
+        CRuntimeClass* pTabClass = CRuntimeClass::FromName(kColouringTabClass);
+        if (pTabClass == nullptr)
+            pTabClass = RUNTIME_CLASS(CMetatagEditView);
+        context.m_pNewViewClass = pTabClass;
         for (int i = 0; i < kTabCount; ++i) {
-            CWnd* pPage = m_tabs.AddTab(RUNTIME_CLASS(CMetatagEditView), kTabLabels[i], &context);
+            CWnd* pPage = m_tabs.AddTab(pTabClass, kTabLabels[i], &context);
             if (pPage == nullptr)
                 continue;
             // A page paints all of itself, frame and text: a page that changes (its text, its
@@ -265,25 +278,29 @@ void CMetaHTMLView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
         return;
     int active = 0;
     if (m_tabs.m_hWnd != nullptr && m_tabs.GetActiveTab(active) && m_tabs.IsTabEnabled(active)) {
-        if (CMetatagEditView* pView = GetTabView(active))
+        if (CWnd* pView = m_tabs.GetTabWnd(active))
             pView->SetFocus();
     }
 }
 
-CMetatagEditView* CMetaHTMLView::GetTabView(int index) const {
+sh::CHtmlPageView* CMetaHTMLView::GetTabPage(int index) const {
     if (m_tabs.m_hWnd == nullptr || index < 0 || index >= m_tabs.GetTabCount())
         return nullptr;
-    return dynamic_cast<CMetatagEditView*>(m_tabs.GetTabWnd(index));
+    return dynamic_cast<sh::CHtmlPageView*>(m_tabs.GetTabWnd(index));
 }
 
-CMetatagEditView* CMetaHTMLView::ActiveTabView() const {
+CMetatagEditView* CMetaHTMLView::GetTabView(int index) const {
+    return dynamic_cast<CMetatagEditView*>(GetTabPage(index));
+}
+
+sh::CHtmlPageView* CMetaHTMLView::ActiveTabPage() const {
     int active = 0;
-    return m_tabs.m_hWnd != nullptr && m_tabs.GetActiveTab(active) ? GetTabView(active) : nullptr;
+    return m_tabs.m_hWnd != nullptr && m_tabs.GetActiveTab(active) ? GetTabPage(active) : nullptr;
 }
 
 void CMetaHTMLView::ShowAction(CZeltaActionDocument* pDocument, CActionItem* pItem) {
     for (int i = 0; i < kTabCount; ++i) {
-        if (CMetatagEditView* pView = GetTabView(i)) {
+        if (sh::CHtmlPageView* pView = GetTabPage(i)) {
             pView->StoreActionHtml();
             pView->DetachAction();
         }
@@ -298,7 +315,7 @@ void CMetaHTMLView::ShowAction(CZeltaActionDocument* pDocument, CActionItem* pIt
             const BOOL enable = CanEditKind(pDocument, kFirstTextKind + i);
             if (m_tabs.m_hWnd != nullptr && m_tabs.IsTabEnabled(i) != enable)
                 m_tabs.EnableTab(i, enable);
-            CMetatagEditView* pView = GetTabView(i);
+            CWnd* pView = m_tabs.m_hWnd != nullptr ? m_tabs.GetTabWnd(i) : nullptr;
             if (pView != nullptr && pView->IsWindowEnabled() != enable)
                 pView->EnableWindow(enable);
             if (enable)
@@ -313,7 +330,7 @@ void CMetaHTMLView::ShowAction(CZeltaActionDocument* pDocument, CActionItem* pIt
     if (pItem != nullptr) {
         pItem->SetHtmlView(this);
         for (int i = 0; i < kTabCount; ++i) {
-            if (CMetatagEditView* pView = GetTabView(i))
+            if (sh::CHtmlPageView* pView = GetTabPage(i))
                 pView->AttachActionHtml(kFirstTextKind + i, pItem, pDocument);
         }
     }
@@ -343,13 +360,13 @@ void CMetaHTMLView::SelectTab(int propertyId) {
 
 void CMetaHTMLView::StoreAll() {
     for (int i = 0; i < kTabCount; ++i) {
-        if (CMetatagEditView* pView = GetTabView(i))
+        if (sh::CHtmlPageView* pView = GetTabPage(i))
             pView->StoreActionHtml();
     }
 }
 
 void CMetaHTMLView::LoadTab(int index) {
-    if (CMetatagEditView* pView = GetTabView(index))
+    if (sh::CHtmlPageView* pView = GetTabPage(index))
         pView->LoadActionHtml();
 }
 
@@ -393,7 +410,7 @@ void CMetaHTMLView::RefreshColumnSnippets() {
 }
 
 int CMetaHTMLView::GetPageKind() const {
-    CMetatagEditView* pView = ActiveTabView();
+    sh::CHtmlPageView* pView = ActiveTabPage();
     return pView != nullptr ? pView->GetPageKind() : 0;
 }
 
@@ -410,30 +427,31 @@ void CMetaHTMLView::LoadActionHtml() {
 
 void CMetaHTMLView::ApplyTextOptions(int flags) {
     for (int i = 0; i < kTabCount; ++i) {
-        if (CMetatagEditView* pView = GetTabView(i))
+        if (sh::CHtmlPageView* pView = GetTabPage(i))
             pView->ApplyTextOptions(flags);
     }
 }
 
 void CMetaHTMLView::ReplaceSelection(LPCSTR lpszText) {
-    if (CMetatagEditView* pView = ActiveTabView())
+    if (sh::CHtmlPageView* pView = ActiveTabPage())
         pView->ReplaceSelection(lpszText);
 }
 
 void CMetaHTMLView::SelectMatch(long nStart, long nLength) {
-    if (CMetatagEditView* pView = ActiveTabView())
+    if (sh::CHtmlPageView* pView = ActiveTabPage())
         pView->SelectMatch(nStart, nLength);
 }
 
 void CMetaHTMLView::MirrorText(int pageKind, LPCSTR lpszText, long nStart, long nEnd) {
-    CMetatagEditView* pView = GetTabView(pageKind - kFirstTextKind);
-    if (pView != nullptr && m_pItem != nullptr && pView->GetActionItem() == m_pItem)
+    // Every tab is bound to the shown action, or to none.
+    sh::CHtmlPageView* pView = GetTabPage(pageKind - kFirstTextKind);
+    if (pView != nullptr && m_pItem != nullptr)
         pView->MirrorText(pageKind, lpszText, nStart, nEnd);
 }
 
 void CMetaHTMLView::DetachAction() {
     for (int i = 0; i < kTabCount; ++i) {
-        if (CMetatagEditView* pView = GetTabView(i))
+        if (sh::CHtmlPageView* pView = GetTabPage(i))
             pView->DetachAction();
     }
     m_pItem = nullptr;

@@ -11,7 +11,9 @@
 // mirrored back. The text editor's own HTML view is reached only through CHtmlPageView.
 //
 // CMetatagEditView is such a view as a tab of CMetaHTMLView; CMetaHTMLView holds the three tabs
-// and offers the selected action's result columns as snippets.
+// and offers the selected action's result columns as snippets. When the text editor is linked
+// in, the tabs are its colouring view (registered as kColouringTabClass) instead, reached only
+// through CHtmlPageView.
 //
 // GUI thread only.
 
@@ -22,7 +24,15 @@
 #include "studio/services/shell_services.h"
 
 class CActionItem;
+class CMetaHTMLView;
 class CZeltaActionDocument;
+
+// A tab of the markup pane was edited: the action's HTML frame follows when its page shows the
+// same text (another page keeps its own). The pane's tab is the one edited, never mirrored to.
+void MirrorTabToHtmlFrame(CActionItem* pItem, int pageKind, const CString& text, long nStart,
+                          long nEnd, const corvane::shell::CHtmlPageView* pEdited);
+// The markup pane holding a tab view (its tabs' parent); null for any other view.
+CMetaHTMLView* MetaHTMLViewOfTab(CWnd* pTab);
 
 class CActionHtmlEditView : public CRichEditView, public corvane::shell::CHtmlPageView {
     DECLARE_DYNCREATE(CActionHtmlEditView)
@@ -85,6 +95,8 @@ class CMetaHTMLView : public CView, public corvane::shell::CHtmlPageView {
 public:
     static constexpr int kTabCount = 3;
     static constexpr UINT kFirstTabIcon = 335;
+    // The run-time class name of the text editor's tab view, used when linked in.
+    static constexpr const char* kColouringTabClass = "CResultPaneHTMLView";
 
     CMetaHTMLView();
     ~CMetaHTMLView() override;
@@ -104,6 +116,8 @@ public:
 
     SEC3DTabWnd& GetTabs() { return m_tabs; }
     // The view of a tab; null for a bad index.
+    corvane::shell::CHtmlPageView* GetTabPage(int index) const;
+    // The tab's view when it is the plain rich-edit one; null otherwise.
     CMetatagEditView* GetTabView(int index) const;
     const CStringList& GetColumnNames() const { return m_columns; }
     CActionItem* GetActionItem() const { return m_pItem; }
@@ -133,7 +147,7 @@ private:
     void ApplyTabFonts();
     // The tab becomes the active one, even when it is disabled.
     void BringTabToFront(int index);
-    CMetatagEditView* ActiveTabView() const;
+    corvane::shell::CHtmlPageView* ActiveTabPage() const;
 
     SEC3DTabWnd m_tabs;
     CStringList m_columns{10};

@@ -212,10 +212,15 @@ BOOL CHTMLView::OnChangeHtml() {
         long nStart = 0;
         long nEnd = 0;
         GetRichEditCtrl().GetSel(nStart, nEnd);
-        if (const auto& items = sh::Services().actionItems)
-            items->MirrorText(m_pActionItem, m_nTextKind, GetControlText(), nStart, nEnd);
+        MirrorToPeer(GetControlText(), nStart, nEnd);
     }
     return TRUE;
+}
+
+void CHTMLView::MirrorToPeer(const CString& text, long nStart, long nEnd) {
+    // A page of the action's HTML frame: the markup pane showing the action follows it.
+    if (const auto& items = sh::Services().actionItems)
+        items->MirrorText(m_pActionItem, m_nTextKind, text, nStart, nEnd);
 }
 
 void CHTMLView::NotifyTextModified() {

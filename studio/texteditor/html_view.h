@@ -53,7 +53,7 @@ public:
     CActionItem* GetActionItem() const { return m_pActionItem; }
     BOOL HasText() const { return m_bHasText; }
     void UpdateHasTextFlag();
-    void UpdateFrameTitle();
+    virtual void UpdateFrameTitle();
 
 protected:
     void OnDestroy();
@@ -66,6 +66,8 @@ protected:
     BOOL OnFormatSelection(UINT nID);
     DECLARE_MESSAGE_MAP()
 
+    // Hands the text and selection after an edit to the other open view of the same text.
+    virtual void MirrorToPeer(const CString& text, long nStart, long nEnd);
     // Puts a text in the control as a load does: no change handling, no undo history.
     void LoadText(const CString& text);
     void RedrawTreeEntries();

@@ -2,14 +2,17 @@
 // every encoding and line end edited, undone back and saved byte for byte; the title's mark; a
 // read-only file refusing the first keystroke; every action text of the example application
 // bound and closed without a change to the file, and one edit reaching the file; a re-bind
-// starting a fresh undo history; the flag of a non-empty text.
+// starting a fresh undo history; the flag of a non-empty text; a printed text read back from the
+// PDF it became.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,9 @@ namespace {
 
 using corvane::test::Fixture;
 using corvane::test::kFixtures;
+
+// The File menu's Print.
+constexpr UINT kIdFilePrint = 33235;
 
 void TypeInto(CWnd* view, const QString& keys) {
     view->SetFocus();
@@ -188,6 +194,50 @@ TEST_F(TextViews, FormatSelectionCommandsAreOneUndoStep) {
             view->Undo();
         EXPECT_EQ(std::string(view->GetViewText().GetString()), c.text);
     }
+    doc->SetModifiedFlag(FALSE);
+    doc->OnCloseDocument();
+}
+
+// Print sends the view's text, edits included, under the document's title to a real PDF job:
+// pdftotext reads the title and the lines back in order, markup as written.
+TEST_F(TextViews, PrintWritesTheTextUnderItsTitleToThePdf) {
+    const std::string path = folder + "/printed.html";
+    corvane::test::WriteFile(path, "<p>first & line</p>\r\nsecond line\r\n");
+    CTextEditDocument* doc = OpenText(path);
+    ASSERT_NE(doc, nullptr);
+    CTextEditView* view = ViewOf(doc);
+    view->SetSel(0, 0);
+    TypeInto(view, "<h1>top</h1>");
+    view->SendMessage(WM_CHAR, '\r', 0);
+    QApplication::processEvents();
+    const std::string pdf = folder + "/printed.pdf";
+    corvane::modal::Answer answer;
+    answer.result = IDOK;
+    answer.paths = {pdf};
+    corvane::modal::Expect({corvane::modal::Kind::kPrintDialog, 0, "", answer});
+    view->SendMessage(WM_COMMAND, kIdFilePrint, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    QProcess process;
+    process.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    // Each printed line as its own line of the page, blanks around it dropped.
+    std::vector<std::string> lines;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        if (!line.trimmed().isEmpty())
+            lines.push_back(line.trimmed().toStdString());
+    }
+    const std::string title = doc->GetTitle().GetString();
+    auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(title) != std::string::npos;
+    });
+    ASSERT_NE(at, lines.end()) << title;
+    const std::vector<std::string> body(at + 1, lines.end());
+    const std::vector<std::string> expected = {"<h1>top</h1>", "<p>first & line</p>",
+                                               "second line"};
+    ASSERT_GE(body.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(body.begin(), body.begin() + 3), expected);
     doc->SetModifiedFlag(FALSE);
     doc->OnCloseDocument();
 }
