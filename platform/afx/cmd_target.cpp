@@ -1,5 +1,7 @@
 #include "platform/afx/cmd_target.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
@@ -104,8 +106,12 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     }
     const UINT updateCode = static_cast<UINT>(CN_UPDATE_COMMAND_UI);
     const AFX_MSGMAP* const mostDerived = GetMessageMap();
-    thread_local CommandMissCache misses;
-    CommandMissCache::Slot& miss = misses.SlotOf(mostDerived, nCode, nID);
+    // On the heap: a large thread-local block is carved from every thread's stack, and some
+    // threads of the Java machine have little stack.
+    thread_local std::unique_ptr<CommandMissCache> misses;
+    if (!misses)
+        misses = std::make_unique<CommandMissCache>();
+    CommandMissCache::Slot& miss = misses->SlotOf(mostDerived, nCode, nID);
     if (mostDerived != nullptr && miss.map == mostDerived && miss.code == nCode && miss.id == nID)
         return FALSE;
     bool matched = false;

@@ -106,9 +106,7 @@ int32_t FindEnclosingTagStart(const std::string& text, int32_t caret) {
     return -1;
 }
 
-namespace {
-
-std::string WithoutCrLf(const std::string& text) {
+std::string WithSingleLineBreaks(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t k = 0; k < text.size(); ++k) {
@@ -118,8 +116,6 @@ std::string WithoutCrLf(const std::string& text) {
     }
     return out;
 }
-
-}  // namespace
 
 bool SubstituteMarker(std::string& text, std::string& selection) {
     if (selection.find(kTemplatePlaceholder) != std::string::npos) {
@@ -142,7 +138,7 @@ bool SubstituteMarker(std::string& text, std::string& selection) {
 
 bool PrepareTemplate(std::string& text, std::string& selection, int32_t selStart, bool selEmpty,
                      int32_t* caret) {
-    text = WithoutCrLf(text);
+    text = WithSingleLineBreaks(text);
     const size_t marker = text.find(kTemplatePlaceholder);
     const auto m = marker == std::string::npos ? -1 : static_cast<int32_t>(marker);
     const bool replaced = SubstituteMarker(text, selection);

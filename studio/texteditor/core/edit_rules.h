@@ -14,6 +14,9 @@ namespace corvane::texteditor {
 
 constexpr char kTemplatePlaceholder = '\xB4';
 
+// The text with each CR LF as one CR, the control's line break.
+std::string WithSingleLineBreaks(const std::string& text);
+
 // Letters, digits, "_" and every byte from 0x80 up.
 bool IsEditorWordChar(char c);
 // The index of the first character that is not a word character; -1 when all are.

@@ -2,23 +2,13 @@
 
 #include <algorithm>
 
+#include "studio/texteditor/core/edit_rules.h"
 #include "studio/texteditor/core/syntax_colorizer.h"
 
 namespace {
 
 int32_t CountLineBreaks(const std::string& text) {
     return static_cast<int32_t>(std::count(text.begin(), text.end(), '\r'));
-}
-
-std::string WithSingleLineBreaks(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t k = 0; k < text.size(); ++k) {
-        out += text[k];
-        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')
-            ++k;
-    }
-    return out;
 }
 
 }  // namespace
@@ -351,7 +341,7 @@ bool CUndoHistory::DeleteSelection(bool record) {
 }
 
 void CUndoHistory::InsertText(const std::string& original, bool record) {
-    const std::string text = WithSingleLineBreaks(original);
+    const std::string text = corvane::texteditor::WithSingleLineBreaks(original);
     int32_t start = 0;
     int32_t end = 0;
     target_.GetSel(start, end);

@@ -76,7 +76,8 @@ TEST_F(FrameSetDialogs, TwoFramesInRowsOrColumns) {
         const char* caption;
         const char* orientation;
     };
-    for (const Case& c : {Case{1, "Horizontal Frame Set", "rows"}, Case{0, "Vertical Frame Set", "cols"}}) {
+    for (const Case& c :
+         {Case{1, "Horizontal Frame Set", "rows"}, Case{0, "Vertical Frame Set", "cols"}}) {
         SCOPED_TRACE(c.caption);
         CString html;
         ASSERT_TRUE(Run(Kind::kFrameSet, c.layout, F::IDD, &html, [&](CDialog& dialog) {
@@ -179,9 +180,10 @@ TEST_F(FrameSetDialogs, MixedSetCouplesTheRowsAndTheColumns) {
         Type(dialog, 1793, "300");
         Click(dialog, 1899);
         EXPECT_EQ(dialog.IsDlgButtonChecked(1895), BST_CHECKED);
-        for (const std::pair<UINT, const char*> file : {std::pair<UINT, const char*>{1879, "top.html"},
-                                                        {1881, "left.html"},
-                                                        {1893, "right.html"}})
+        for (const std::pair<UINT, const char*> file :
+             {std::pair<UINT, const char*>{1879, "top.html"},
+              {1881, "left.html"},
+              {1893, "right.html"}})
             Type(dialog, file.first, file.second);
         return IDOK;
     }));
@@ -213,12 +215,12 @@ TEST_F(FrameSetDialogs, HeadingWrapsTheSelectionInTheChosenLevel) {
         return IDOK;
     }));
     EXPECT_EQ(std::string(html.GetString()), "<h2>" + b + "</h2>");
-    ASSERT_TRUE(Run(Kind::kHeading, 0, CHeadingSelection::IDD, &html,
-                    [](CDialog&) { return IDOK; }));
+    ASSERT_TRUE(
+        Run(Kind::kHeading, 0, CHeadingSelection::IDD, &html, [](CDialog&) { return IDOK; }));
     EXPECT_EQ(std::string(html.GetString()), "<h1>" + b + "</h1>");
     html.Empty();
-    EXPECT_FALSE(Run(Kind::kHeading, 0, CHeadingSelection::IDD, &html,
-                     [](CDialog&) { return IDCANCEL; }));
+    EXPECT_FALSE(
+        Run(Kind::kHeading, 0, CHeadingSelection::IDD, &html, [](CDialog&) { return IDCANCEL; }));
     EXPECT_TRUE(html.IsEmpty());
 }
 
@@ -244,16 +246,18 @@ TEST_F(FrameSetDialogs, ThePictureOfTheLayoutAndTheSmartNumberBoxes) {
     QImage previous;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
-        corvane::res::ImageData data;
-        ASSERT_TRUE(corvane::res::FindImage(corvane::res::ImageKind::kBitmap, c.picture, &data));
-        const QImage picture =
-            QImage::fromData(data.encoded.data(), static_cast<int>(data.encoded.size()))
-                .convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(picture.isNull());
-        EXPECT_NE(picture, previous) << "each layout has its own picture";
-        previous = picture;
         CString html;
         Run(c.kind, c.layout, c.templateId, &html, [&](CDialog& dialog) {
+            // The dialogs register their pictures when the first of them is made.
+            corvane::res::ImageData data;
+            EXPECT_TRUE(
+                corvane::res::FindImage(corvane::res::ImageKind::kBitmap, c.picture, &data));
+            const QImage picture =
+                QImage::fromData(data.encoded.data(), static_cast<int>(data.encoded.size()))
+                    .convertToFormat(QImage::Format_RGB32);
+            EXPECT_FALSE(picture.isNull());
+            EXPECT_NE(picture, previous) << "each layout has its own picture";
+            previous = picture;
             for (UINT id : c.numberBoxes) {
                 auto* box = dynamic_cast<CSmartEdit*>(dialog.GetDlgItem(id));
                 EXPECT_NE(box, nullptr) << id;
