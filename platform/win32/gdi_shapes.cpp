@@ -126,6 +126,20 @@ BOOL BoxShape(HDC dc, ShapeKind kind, int left, int top, int right, int bottom, 
     return TRUE;
 }
 
+// Draws a picture part into the device rectangle, stretched to it, with the raster operation.
+void EmitImage(DeviceContext& d, QImage part, const QRect& to, DWORD rop) {
+    if (part.size() != to.size()) {
+        part = part.scaled(to.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    Shape shape;
+    shape.kind = ShapeKind::kImage;
+    shape.rect = to;
+    shape.image = std::move(part);
+    shape.rop = rop;
+    shape.brush = BrushOf(d);
+    Emit(d, std::move(shape));
+}
+
 }  // namespace
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
@@ -342,16 +356,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
             }
         }
     }
-    if (part.size() != to.size()) {
-        part = part.scaled(to.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
-    Shape shape;
-    shape.kind = ShapeKind::kImage;
-    shape.rect = to;
-    shape.image = part;
-    shape.rop = rop;
-    shape.brush = BrushOf(*d);
-    Emit(*d, std::move(shape));
+    EmitImage(*d, std::move(part), to, rop);
     return TRUE;
 }
 
@@ -403,15 +408,6 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int xSrc,
     if (to.isEmpty()) {
         return static_cast<int>(picHeight);
     }
-    if (part.size() != to.size()) {
-        part = part.scaled(to.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
-    Shape shape;
-    shape.kind = ShapeKind::kImage;
-    shape.rect = to;
-    shape.image = part;
-    shape.rop = SRCCOPY;
-    shape.brush = BrushOf(*d);
-    Emit(*d, std::move(shape));
+    EmitImage(*d, std::move(part), to, SRCCOPY);
     return static_cast<int>(picHeight);
 }
