@@ -85,6 +85,8 @@ public:
     // A selection the program set and the widget does not show yet (see Select).
     std::optional<RichSelection> pending;
     bool flushQueued = false;
+    // Open while the program keeps the control from drawing (WM_SETREDRAW).
+    std::optional<QTextCursor> batch;
 };
 
 RichEditState* StateOfRec(WindowRecord* rec) {
@@ -859,6 +861,7 @@ bool KeepsPendingSelection(UINT message) {
         case EM_EXGETSEL:
         case EM_SETCHARFORMAT:
         case EM_GETCHARFORMAT:
+        case WM_SETREDRAW:
         case EM_GETTEXTRANGE:
         case EM_GETSELTEXT:
         case EM_SELECTIONTYPE:
@@ -900,6 +903,19 @@ bool RichEditProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lP
         FlushSelection(s);
     LRESULT& r = *result;
     switch (message) {
+        case WM_SETREDRAW:
+            // While the control does not draw, the program's changes are one edit for Qt: a
+            // colouriser's thousands of format ranges then lay out once, after, instead of
+            // once each.
+            if (wParam == 0 && !s->batch) {
+                s->batch.emplace(Doc(s));
+                s->batch->beginEditBlock();
+            } else if (wParam != 0 && s->batch) {
+                const ProgrammaticChange quiet(s->edit);
+                s->batch->endEditBlock();
+                s->batch.reset();
+            }
+            return false;  // drawing itself is the window's
         case WM_SETTEXT:
             SetText(hwnd, s,
                     RichEditText::FromWindows(lParam != 0 ? reinterpret_cast<const char*>(lParam)

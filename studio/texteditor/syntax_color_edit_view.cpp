@@ -454,10 +454,14 @@ void CSyntaxColorEditView::RecolorAll() {
     long start = 0;
     long end = 0;
     GetRichEditCtrl().GetSel(start, end);
+    // Formats set while the control does not draw are laid out once, when it draws again.
+    SetRedraw(FALSE);
     m_colorizer->Reset();
     m_colorizer->RecolorAll();
     GetRichEditCtrl().SetSel(start, end);
     SetTabStops(m_nTabSize);
+    SetRedraw(TRUE);
+    Invalidate();
 }
 
 void CSyntaxColorEditView::RecolorAfterEdit(int32_t position) {

@@ -208,6 +208,10 @@ int32_t EncodeFlags(int32_t flags, int32_t state) {
 }
 
 // The carriage returns in [from, to), eight bytes at a time.
+// Room kept past a whole colouring's classes and line records for the edits that follow: the
+// first keystroke or line break would otherwise copy all of them into new memory at once.
+size_t Headroom(size_t count) { return count / 8 + 4096; }
+
 int32_t CountLineEnds(const char* from, const char* to) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
@@ -410,9 +414,12 @@ public:
         Clear();
     }
     // Takes the bytes over and gives back the old buffer for the caller to reuse.
+    // The room the vector has past the bytes becomes the gap.
     void Adopt(std::vector<uint8_t>& bytes) {
         bytes_.swap(bytes);
-        gapStart_ = gapEnd_ = bytes_.size();
+        gapStart_ = bytes_.size();
+        bytes_.resize(bytes_.capacity());
+        gapEnd_ = bytes_.size();
     }
     void Replace(size_t at, size_t oldLength, const uint8_t* with, size_t newLength) {
         MoveGap(at);
@@ -2367,7 +2374,9 @@ public:
         for (int32_t part = 0; part < count_; ++part)
             firstLines_[part + 1] += firstLines_[part];
         // The records of an earlier colouring are written over, not freed and made anew.
-        owner_.lineStates_.resize(static_cast<size_t>(firstLines_[count_]) + 1);
+        const size_t lines = static_cast<size_t>(firstLines_[count_]) + 1;
+        owner_.lineStates_.reserve(lines + Headroom(lines));
+        owner_.lineStates_.resize(lines);
         owner_.lineStates_[0] = LineSyntaxInfo();
     }
 
@@ -2642,6 +2651,7 @@ bool CSyntaxColorizer::RecolorAllInParts(int32_t n) {
     // what it held is not cleared here, since every part clears its own.
     classes_->ReleaseInto(runClasses_);
     editLength_ = -1;
+    runClasses_.reserve(static_cast<size_t>(n) + Headroom(static_cast<size_t>(n)));
     runClasses_.resize(static_cast<size_t>(n));
     Parts parts(*this, text, n, std::move(starts), runClasses_);
     workers_->InParts(
@@ -2693,11 +2703,16 @@ void CSyntaxColorizer::RecolorRange(bool whole) {
         std::min<int64_t>(INT32_MAX, static_cast<int64_t>(editLine) + 1 + inserted));
 
     Run run(*this, source_, s, n - s);
-    if (whole && lineStates_.capacity() <= 1) {
-        // One record per line: make room for all of them at once. A colourer that has coloured
-        // a text before keeps the room of its records, and a count would cost a pass of its own.
-        const char* text = run.TextUpTo(n);
-        lineStates_.reserve(static_cast<size_t>(CountLineEnds(text, text + n)) + 1);
+    if (whole) {
+        run.ClassVector().reserve(static_cast<size_t>(n) + Headroom(static_cast<size_t>(n)));
+        if (lineStates_.capacity() <= 1) {
+            // One record per line: make room for all of them at once. A colourer that has
+            // coloured a text before keeps the room of its records, and a count would cost a
+            // pass of its own.
+            const char* text = run.TextUpTo(n);
+            const size_t lines = static_cast<size_t>(CountLineEnds(text, text + n)) + 1;
+            lineStates_.reserve(lines + Headroom(lines));
+        }
     }
     run.Colorize(first, true, editLine, inserted, firstComparable);
     const int32_t c = run.Consumed();

@@ -283,6 +283,43 @@ TEST_F(RichEditCtrlTest, CharFormatMasksTellWhatIsUniform) {
     EXPECT_TRUE(fresh.dwEffects & CFE_AUTOCOLOR);
 }
 
+// Formats set while the control does not draw are one edit for Qt, laid out when it draws
+// again: they hold, the parent hears nothing and the text is not marked modified.
+TEST_F(RichEditCtrlTest, FormatsSetWhileRedrawIsOffHoldAndStayQuiet) {
+    rich.SetEventMask(ENM_CHANGE | ENM_UPDATE);
+    rich.SetWindowText("one two\r\nthree four\r\nfive");
+    rich.SetModify(FALSE);
+    parent.Clear();
+    rich.SetRedraw(FALSE);
+    rich.SetRedraw(FALSE);  // drawing is off or on, never counted
+    const std::pair<long, long> ranges[] = {{0, 3}, {9, 14}, {20, 24}};
+    for (const auto& [first, last] : ranges) {
+        rich.SetSel(first, last);
+        CHARFORMAT2 red = ColourFormat(RGB(255, 0, 0));
+        ASSERT_TRUE(rich.SetSelectionCharFormat(red));
+    }
+    rich.SetRedraw(TRUE);
+    EXPECT_EQ(parent.Count(EN_CHANGE), 0);
+    EXPECT_EQ(parent.Count(EN_UPDATE), 0);
+    EXPECT_FALSE(rich.GetModify());
+    for (const auto& [first, last] : ranges) {
+        rich.SetSel(first, last);
+        CHARFORMAT2 got{};
+        EXPECT_TRUE(rich.GetSelectionCharFormat(got) & CFM_COLOR) << first;
+        EXPECT_EQ(got.crTextColor, RGB(255, 0, 0)) << first;
+    }
+    rich.SetSel(4, 7);
+    CHARFORMAT2 between{};
+    rich.GetSelectionCharFormat(between);
+    EXPECT_TRUE(between.dwEffects & CFE_AUTOCOLOR);
+    // The edit is closed: Qt's next change is laid out and undone on its own.
+    rich.SetSel(0, 0);
+    rich.ReplaceSel("x", TRUE);
+    EXPECT_EQ(Range(rich, 0, 4), "xone");
+    EXPECT_TRUE(rich.Undo());
+    EXPECT_EQ(Range(rich, 0, 3), "one");
+}
+
 TEST_F(RichEditCtrlTest, DefaultAndWordFormats) {
     CHARFORMAT2 face{};
     face.cbSize = sizeof face;
