@@ -1280,6 +1280,34 @@ def new_snippet_folder(s):
         raise CaseFailed("MySnippets.xml does not hold the new folder:\n" + saved)
 
 
+
+def edit_a_text_file(s):
+    """Opens a markup file with CR LF line ends, types a tag, a line break and a meta tag at its
+    end, saves from the keyboard and finds exactly those bytes added, the line ends kept."""
+    path = os.path.join(s.scratch, "page.html")
+    original = b"<html>\r\n<body>\r\n<p class=\"note\">Hello</p>\r\n</body>\r\n</html>\r\n"
+    with open(path, "wb") as f:
+        f.write(original)
+    s.start(path)
+    # The document fills the right of the main window; a click there puts the caret in it.
+    left, top, width, height = s.geometry(s.window)
+    s.click(left + width * 3 // 4, top + height // 2)
+    s.x("xdotool", "key", "ctrl+End")
+    s.x("xdotool", "type", "--delay", "40", "<b>bold</b>")
+    s.x("xdotool", "key", "Return")
+    s.x("xdotool", "type", "--delay", "40", "<@VAR name>")
+    s.settle()
+    s.screenshot("text-typed")
+    s.x("xdotool", "key", "ctrl+s")
+    s.expect_running("typing into a text file and saving")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after saving a text file")
+    with open(path, "rb") as f:
+        saved = f.read()
+    expected = original + b"<b>bold</b>\r\n<@VAR name>"
+    if saved != expected:
+        raise CaseFailed("the saved text file holds %r, not %r" % (saved, expected))
+
 CASES = {
     "exit-by-mouse": exit_by_mouse,
     "title-bar-close": title_bar_close,
@@ -1298,6 +1326,7 @@ CASES = {
     "direct-dbms-editor": direct_dbms_editor,
     "splash-then-tip": splash_then_tip,
     "new-snippet-folder": new_snippet_folder,
+    "edit-a-text-file": edit_a_text_file,
 }
 
 
