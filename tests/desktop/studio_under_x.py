@@ -217,7 +217,17 @@ class Session:
         # The splash stays three seconds over the main window, then goes by itself.
         wait_for("the splash to close", lambda: self.splash() is None)
         # The window shows before its first paint; wait until the menu bar has text.
-        wait_for("the menu bar", lambda: len(self.menu_titles(self.screenshot("start"))) > 0)
+        def menu_bar():
+            try:
+                return len(self.menu_titles(self.screenshot("start"))) > 0
+            except subprocess.CalledProcessError as e:
+                # Under a heavy load a grab of the screen has failed while the program mapped
+                # its first windows; the wait grabs again.
+                self.expect_alive()
+                print("a screen grab failed: %s" % e.stderr.strip(), file=sys.stderr)
+                return False
+
+        wait_for("the menu bar", menu_bar)
         self.settle()
 
     def splash(self):
