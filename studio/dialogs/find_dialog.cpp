@@ -232,7 +232,9 @@ void CFindDialog::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_MATCH_CASE, m_nMatchCase);
     DDX_Check(pDX, IDC_START_AT_TOP, m_nStartAtTop);
     DDX_Check(pDX, IDC_REGULAR_EXPRESSION, m_nRegularExpression);
-    DDX_CBString(pDX, IDC_FIND_TEXT, m_strFindText);
+    // The box shows the stored text as it is: a search of the history for it could show a
+    // longer entry, and an empty one would show the first entry.
+    DDX_Text(pDX, IDC_FIND_TEXT, m_strFindText);
 }
 
 void CFindDialog::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {

@@ -108,6 +108,25 @@ TEST_F(FindDialogStudio, HistoryKeepsWholeTextsAcrossOpenings) {
     EXPECT_EQ(History(), expected);
 }
 
+TEST_F(FindDialogStudio, ATypedTextStaysWhenTheDialogTakesItsTargetAnew) {
+    // The dialog takes its target anew when it is clicked: the Find box keeps what was typed,
+    // also a text a longer history entry begins with, and an empty one.
+    OpenExample("properties.zaf");
+    OpenDialog();
+    Type("nowhere-abcd");
+    EXPECT_NE(FindNextToEnd().find("Finished searching for"), std::string::npos);
+    for (const char* typed : {"nowhere-ab", ""}) {
+        SCOPED_TRACE(std::string("typed '") + typed + "'");
+        Type(typed);
+        dialog->SendMessage(WM_ACTIVATE, WA_CLICKACTIVE, 0);
+        QApplication::processEvents();
+        CString shown;
+        dialog->GetDlgItemText(F::IDC_FIND_TEXT, shown);
+        EXPECT_EQ(std::string(shown.GetString()), typed);
+        EXPECT_EQ(std::string(frame->m_strLastFind.GetString()), typed);
+    }
+}
+
 TEST_F(FindDialogStudio, FindNextWalksTheFileTextsThenEveryAction) {
     OpenExample("properties.zaf");
     OpenDialog();
