@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -362,11 +363,18 @@ std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounte
     std::vector<LoadedAction> actions;
     if (root == nullptr)
         return actions;
+    // Room for every action up front: the list never moves, so the index below can refer to the
+    // names it holds instead of copying each, and neither grows step by step in a large file.
+    size_t specifications = 0;
+    for (TActionNode* node = root; node != nullptr; node = TActionNode::NextPreOrder(node, root))
+        specifications += node->specification != nullptr ? 1 : 0;
+    actions.reserve(specifications);
     // Containers and continued Ifs look their owner up by name: an index keeps a file of many
     // actions from searching the whole list for each. The first action of a name wins.
-    std::unordered_map<std::string, size_t> positions;
+    std::unordered_map<std::string_view, size_t> positions;
+    positions.reserve(specifications);
     const auto findAction = [&actions, &positions](const CString& name) -> LoadedAction* {
-        const auto found = positions.find(std::string(name));
+        const auto found = positions.find(std::string_view(name.Str()));
         return found != positions.end() ? &actions[found->second] : nullptr;
     };
     for (TActionNode* node = root; node != nullptr; node = TActionNode::NextPreOrder(node, root)) {
@@ -416,8 +424,8 @@ std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounte
         } else {
             action.parentLink = owner;
         }
-        positions.emplace(std::string(action.name), actions.size());
-        actions.push_back(action);
+        actions.push_back(std::move(action));
+        positions.emplace(std::string_view(actions.back().name.Str()), actions.size() - 1);
     }
     return actions;
 }
