@@ -14,6 +14,7 @@
 #include "model/action_kind.h"
 #include "model/action_node.h"
 #include "model/block_actions.h"
+#include "model/presentation_action.h"
 #include "model/query_specification.h"
 #include "studio/shell/core/text_conversion.h"
 
@@ -47,14 +48,16 @@ WORD OutputFlagsFor(int actionType, bool hasResults, bool hasNoResults, bool has
 WORD OutputFlagsOf(int actionType, TQuerySpecification* spec) {
     if (spec == nullptr)
         return 0;
-    CText results;
-    CText noResults;
-    CText error;
-    spec->GetResultsOutput(results);
-    spec->GetNoResultsOutput(noResults);
-    spec->GetErrorOutput(error);
-    return OutputFlagsFor(actionType, HasText(results), HasText(noResults), HasText(error),
-                          spec->GetPushResults());
+    // Every item of a file asks once: the texts are read where they are stored, and only a
+    // presentation, which makes its results text when asked, has it made.
+    bool hasResults = HasText(spec->GetStoredResultsOutput());
+    if (auto* presentation = dynamic_cast<TPresentationSpecification*>(spec)) {
+        CText results;
+        presentation->GetResultsOutput(results);
+        hasResults = HasText(results);
+    }
+    return OutputFlagsFor(actionType, hasResults, HasText(spec->GetNoResultsOutput()),
+                          HasText(spec->GetErrorOutput()), spec->GetPushResults());
 }
 
 bool IsDatabaseActionType(int actionType) {
