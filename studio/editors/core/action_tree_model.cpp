@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/action_kind.h"
@@ -390,9 +391,7 @@ std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounte
             const int number = ContainerMarkerNumber(copy->GetName().GetString());
             if (number > containerCounter)
                 containerCounter = number;
-            CText parentName;
-            copy->GetParentName(parentName);
-            const CString owner = ToCString(parentName);
+            const CString owner = ToCString(copy->GetParentName());
             LoadedAction* action = owner.IsEmpty() ? nullptr : findAction(owner);
             if (action == nullptr) {
                 delete copy;
@@ -410,11 +409,8 @@ std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounte
         const TActionNode* container =
             node->IsRoot() || node->parent->IsRoot() ? nullptr : node->parent;
         CString owner;
-        if (container != nullptr && container->specification != nullptr) {
-            CText parentName;
-            container->specification->GetParentName(parentName);
-            owner = ToCString(parentName);
-        }
+        if (container != nullptr && container->specification != nullptr)
+            owner = ToCString(container->specification->GetParentName());
         if (action.type == kActionElseIf || action.type == kActionElse) {
             // The continued If or ElseIf carries the link of the chain's head already.
             const LoadedAction* before = owner.IsEmpty() ? nullptr : findAction(owner);
@@ -425,7 +421,7 @@ std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounte
             else
                 action.parentLink = before->name;
         } else {
-            action.parentLink = owner;
+            action.parentLink = std::move(owner);
         }
         actions.push_back(std::move(action));
         positions.emplace(std::string_view(actions.back().name.Str()), actions.size() - 1);
