@@ -449,6 +449,20 @@ void writeStartTag(OutBuffer& out, const Element* element, int depth, TagEnd end
     for (uint32_t i = 0; i < count; ++i) {
         const AttrEntry& entry = NodeAccess::attribute(element, i);
         const std::string& attrName = *entry.name;
+        const InternedName& internedAttr = static_cast<const InternedName&>(attrName);
+        uint64_t word;
+        // Most attributes have a name whose start is made and a value kept inline: the room
+        // they take at most is known.
+        if (internedAttr.attributeStartLength != 0 && entry.value.inlineWord(&word)) {
+            constexpr size_t kShortAttribute =
+                InternedName::kPieceRoom + kMaxEscapeGrowth * 8 + 1 + kEndRoom;
+            d = out.roomAt(d, kShortAttribute);
+            std::memcpy(d, internedAttr.attributeStart, InternedName::kPieceRoom);
+            d += internedAttr.attributeStartLength;
+            d = escapeWord<Escape::kAttribute>(out, d, word, entry.value.size());
+            *d++ = '"';
+            continue;
+        }
         // A space, '=', two quotes and the end.
         const size_t need =
             4 + kEndRoom + kMaxEscapeGrowth * (attrName.size() + entry.value.size());
@@ -463,8 +477,6 @@ void writeStartTag(OutBuffer& out, const Element* element, int depth, TagEnd end
             continue;
         }
         d = out.roomAt(d, need);
-        // The start of the attribute is made with its name but for a long or odd name.
-        const InternedName& internedAttr = static_cast<const InternedName&>(attrName);
         if (internedAttr.attributeStartLength != 0) {
             std::memcpy(d, internedAttr.attributeStart, InternedName::kPieceRoom);
             d += internedAttr.attributeStartLength;
@@ -474,7 +486,6 @@ void writeStartTag(OutBuffer& out, const Element* element, int depth, TagEnd end
             *d++ = '=';
             *d++ = '"';
         }
-        uint64_t word;
         if (entry.value.inlineWord(&word)) {
             d = escapeWord<Escape::kAttribute>(out, d, word, entry.value.size());
         } else {
