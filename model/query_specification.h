@@ -206,7 +206,11 @@ public:
     void SetName(const CText& name) { name_.AssignText(name); }
     ActionKind GetKind() const { return kind_; }
     void GetNoResultsOutput(CText& out) const { out.AssignText(noResultsOutput_); }
+    const CText& GetNoResultsOutput() const { return noResultsOutput_; }
     void GetErrorOutput(CText& out) const { out.AssignText(errorOutput_); }
+    const CText& GetErrorOutput() const { return errorOutput_; }
+    // The stored results text: what GetResultsOutput gives unless a class makes its own.
+    const CText& GetStoredResultsOutput() const { return resultsOutput_; }
     void GetComments(CText& out) const { out.AssignText(comments_); }
     // A null pointer changes nothing.
     void SetResultsOutput(const CText* text);

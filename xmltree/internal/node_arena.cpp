@@ -18,6 +18,29 @@ uint64_t makeHeader(const NodeArena* arena, size_t total) {
 
 }  // namespace
 
+InternedName::InternedName(std::string_view text) : std::string(text) {
+    const size_t n = text.size();
+    if (n + 1 <= kPieceRoom) {
+        tagStart[0] = '<';
+        std::memcpy(tagStart + 1, text.data(), n);
+        tagStartLength = static_cast<uint8_t>(n + 1);
+    }
+    if (n + 5 <= kPieceRoom) {
+        std::memcpy(tagEnd, "</", 2);
+        std::memcpy(tagEnd + 2, text.data(), n);
+        std::memcpy(tagEnd + 2 + n, ">\r\n", 3);
+        tagEndLength = static_cast<uint8_t>(n + 5);
+    }
+    // The bytes an attribute's text escapes (see the writer's tables).
+    if (n + 3 <= kPieceRoom &&
+        text.find_first_of(std::string_view("&<\"\r\n\t", 6)) == std::string_view::npos) {
+        attributeStart[0] = ' ';
+        std::memcpy(attributeStart + 1, text.data(), n);
+        std::memcpy(attributeStart + 1 + n, "=\"", 2);
+        attributeStartLength = static_cast<uint8_t>(n + 3);
+    }
+}
+
 NodeArena* NodeArena::create() {
     return new NodeArena();
 }
@@ -30,7 +53,7 @@ const std::string* NodeArena::intern(NodeArena* arena, std::string_view name) {
     auto found = owner->names_.find(name);
     if (found != owner->names_.end())
         return found->second.get();
-    auto stored = std::make_unique<const std::string>(name);
+    auto stored = std::make_unique<const InternedName>(name);
     const std::string* result = stored.get();
     owner->names_.emplace(std::string_view(*result), std::move(stored));
     return result;

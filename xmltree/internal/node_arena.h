@@ -12,6 +12,26 @@
 
 namespace dom::internal {
 
+// A name as NodeArena::intern keeps it: the name itself, and the pieces of markup the writer
+// puts out around it, made once instead of for every element or attribute written. Each piece
+// is padded with zeros to kPieceRoom bytes; its length is 0 when it does not fit (the writer
+// then writes it bit by bit).
+struct InternedName : std::string {
+    explicit InternedName(std::string_view text);
+
+    static constexpr size_t kPieceRoom = 16;
+    // A start tag's beginning, e.g. `<ACTION`.
+    char tagStart[kPieceRoom] = {};
+    // An end tag and its line break, e.g. `</ACTION>\r\n`.
+    char tagEnd[kPieceRoom] = {};
+    // An attribute's beginning, e.g. ` ID="`; none for a name holding a byte that an attribute
+    // escapes.
+    char attributeStart[kPieceRoom] = {};
+    uint8_t tagStartLength = 0;
+    uint8_t tagEndLength = 0;
+    uint8_t attributeStartLength = 0;
+};
+
 // Memory of one document's nodes. Parsing a large file makes millions of small nodes; taking
 // them from a few large, pre-faulted blocks is much faster than one heap allocation each, and
 // packs them densely. Every block carries an 8-byte header naming its arena and size, so any
@@ -36,7 +56,8 @@ public:
 
     // The one stored copy of a name; it lives as long as the arena. Element and attribute names
     // never change and repeat a lot, so every node of a document shares them. With a null arena
-    // the copy is kept for the whole process.
+    // the copy is kept for the whole process. Every name pointer a node holds comes from here,
+    // so it is always the string of an InternedName.
     static const std::string* intern(NodeArena* arena, std::string_view name);
 
     // Serialises making attribute nodes on demand, which readers may do side by side.
@@ -57,7 +78,7 @@ private:
     std::mutex mutex_;
     std::mutex attributeNodeMutex_;
     std::mutex namesMutex_;
-    std::unordered_map<std::string_view, std::unique_ptr<const std::string>> names_;
+    std::unordered_map<std::string_view, std::unique_ptr<const InternedName>> names_;
     std::atomic<int64_t> references_{1};
     bool exclusive_ = false;
     char* cursor_ = nullptr;

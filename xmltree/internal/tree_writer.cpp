@@ -427,13 +427,19 @@ void writeStartTag(OutBuffer& out, const Element* element, int depth, TagEnd end
     // Room the end of the tag takes, and that a value kept inline may take beyond its size.
     constexpr size_t kEndRoom = 8;
     const std::string& name = NodeAccess::tagName(element);
+    const InternedName& interned = static_cast<const InternedName&>(name);
     const uint32_t count = NodeAccess::attributeCount(element);
     const size_t tabs = depth > 0 ? static_cast<size_t>(depth) : 0;
     char* d;
     if (tabs + 1 + name.size() + kEndRoom <= kLargePiece) {
         d = OutBuffer::putTabs(out.room(tabs + 1 + name.size() + kEndRoom), tabs);
-        *d++ = '<';
-        d = copyBytes(d, name.data(), name.size());
+        if (interned.tagStartLength != 0) {
+            std::memcpy(d, interned.tagStart, InternedName::kPieceRoom);
+            d += interned.tagStartLength;
+        } else {
+            *d++ = '<';
+            d = copyBytes(d, name.data(), name.size());
+        }
     } else {
         out.tabs(depth);
         out.literal("<");
@@ -443,6 +449,20 @@ void writeStartTag(OutBuffer& out, const Element* element, int depth, TagEnd end
     for (uint32_t i = 0; i < count; ++i) {
         const AttrEntry& entry = NodeAccess::attribute(element, i);
         const std::string& attrName = *entry.name;
+        const InternedName& internedAttr = static_cast<const InternedName&>(attrName);
+        uint64_t word;
+        // Most attributes have a name whose start is made and a value kept inline: the room
+        // they take at most is known.
+        if (internedAttr.attributeStartLength != 0 && entry.value.inlineWord(&word)) {
+            constexpr size_t kShortAttribute =
+                InternedName::kPieceRoom + kMaxEscapeGrowth * 8 + 1 + kEndRoom;
+            d = out.roomAt(d, kShortAttribute);
+            std::memcpy(d, internedAttr.attributeStart, InternedName::kPieceRoom);
+            d += internedAttr.attributeStartLength;
+            d = escapeWord<Escape::kAttribute>(out, d, word, entry.value.size());
+            *d++ = '"';
+            continue;
+        }
         // A space, '=', two quotes and the end.
         const size_t need =
             4 + kEndRoom + kMaxEscapeGrowth * (attrName.size() + entry.value.size());
@@ -457,54 +477,15 @@ void writeStartTag(OutBuffer& out, const Element* element, int depth, TagEnd end
             continue;
         }
         d = out.roomAt(d, need);
-        uint64_t word;
-#if defined(__SSE2__)
-        // Most attributes are a name of up to eight bytes and a value kept inline: both are
-        // written whole and checked together.
-        const size_t nameSize = attrName.size();
-        if (nameSize - 1 < 8 && entry.value.inlineWord(&word)) {
-            const size_t valueSize = entry.value.size();
-            const char* p = attrName.data();
-            uint64_t nameWord;
-            unsigned lanes;
-            if (nameSize >= 4) {
-                uint32_t first;
-                uint32_t last;
-                std::memcpy(&first, p, 4);
-                std::memcpy(&last, p + nameSize - 4, 4);
-                std::memcpy(d + 1, &first, 4);
-                std::memcpy(d + 1 + nameSize - 4, &last, 4);
-                nameWord = first | uint64_t{last} << 32;
-                lanes = 0xFF;
-            } else {
-                const unsigned char first = static_cast<unsigned char>(p[0]);
-                const unsigned char middle = static_cast<unsigned char>(p[nameSize / 2]);
-                const unsigned char last = static_cast<unsigned char>(p[nameSize - 1]);
-                d[1] = static_cast<char>(first);
-                d[1 + nameSize / 2] = static_cast<char>(middle);
-                d[nameSize] = static_cast<char>(last);
-                nameWord = first | uint64_t{middle} << 8 | uint64_t{last} << 16;
-                lanes = 0x7;
-            }
-            lanes |= ((1u << valueSize) - 1) << 8;
-            const __m128i v =
-                _mm_set_epi64x(static_cast<long long>(word), static_cast<long long>(nameWord));
-            if ((specialsMask<Escape::kAttribute>(v) & lanes) == 0) {
-                d[0] = ' ';
-                d += 1 + nameSize;
-                d[0] = '=';
-                d[1] = '"';
-                std::memcpy(d + 2, &word, 8);
-                d += 2 + valueSize;
-                *d++ = '"';
-                continue;
-            }
+        if (internedAttr.attributeStartLength != 0) {
+            std::memcpy(d, internedAttr.attributeStart, InternedName::kPieceRoom);
+            d += internedAttr.attributeStartLength;
+        } else {
+            *d++ = ' ';
+            d = escapeAttributeName(out, d, attrName);
+            *d++ = '=';
+            *d++ = '"';
         }
-#endif
-        *d++ = ' ';
-        d = escapeAttributeName(out, d, attrName);
-        *d++ = '=';
-        *d++ = '"';
         if (entry.value.inlineWord(&word)) {
             d = escapeWord<Escape::kAttribute>(out, d, word, entry.value.size());
         } else {
@@ -622,6 +603,12 @@ void writeClosing(OutBuffer& out, const OpenContainer& frame) {
     const size_t need = tabs + name.size() + 2 + 8;
     if (need <= OutBuffer::kSize) {
         char* d = OutBuffer::putTabs(out.room(need), tabs);
+        const InternedName& interned = static_cast<const InternedName&>(name);
+        if (interned.tagEndLength != 0) {
+            std::memcpy(d, interned.tagEnd, InternedName::kPieceRoom);
+            out.commit(d + interned.tagEndLength);
+            return;
+        }
         d = OutBuffer::putLiteral(d, "</");
         d = copyBytes(d, name.data(), name.size());
         out.commit(OutBuffer::putLiteral(d, ">\r\n"));

@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/action_kind.h"
 #include "model/action_node.h"
 #include "model/block_actions.h"
+#include "model/presentation_action.h"
 #include "model/query_specification.h"
 #include "studio/shell/core/text_conversion.h"
 
@@ -46,14 +49,16 @@ WORD OutputFlagsFor(int actionType, bool hasResults, bool hasNoResults, bool has
 WORD OutputFlagsOf(int actionType, TQuerySpecification* spec) {
     if (spec == nullptr)
         return 0;
-    CText results;
-    CText noResults;
-    CText error;
-    spec->GetResultsOutput(results);
-    spec->GetNoResultsOutput(noResults);
-    spec->GetErrorOutput(error);
-    return OutputFlagsFor(actionType, HasText(results), HasText(noResults), HasText(error),
-                          spec->GetPushResults());
+    // Every item of a file asks once: the texts are read where they are stored, and only a
+    // presentation, which makes its results text when asked, has it made.
+    bool hasResults = HasText(spec->GetStoredResultsOutput());
+    if (auto* presentation = dynamic_cast<TPresentationSpecification*>(spec)) {
+        CText results;
+        presentation->GetResultsOutput(results);
+        hasResults = HasText(results);
+    }
+    return OutputFlagsFor(actionType, hasResults, HasText(spec->GetNoResultsOutput()),
+                          HasText(spec->GetErrorOutput()), spec->GetPushResults());
 }
 
 bool IsDatabaseActionType(int actionType) {
@@ -362,11 +367,18 @@ std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounte
     std::vector<LoadedAction> actions;
     if (root == nullptr)
         return actions;
+    // Room for every action up front: the list never moves, so the index below can refer to the
+    // names it holds instead of copying each, and neither grows step by step in a large file.
+    size_t specifications = 0;
+    for (TActionNode* node = root; node != nullptr; node = TActionNode::NextPreOrder(node, root))
+        specifications += node->specification != nullptr ? 1 : 0;
+    actions.reserve(specifications);
     // Containers and continued Ifs look their owner up by name: an index keeps a file of many
     // actions from searching the whole list for each. The first action of a name wins.
-    std::unordered_map<std::string, size_t> positions;
+    std::unordered_map<std::string_view, size_t> positions;
+    positions.reserve(specifications);
     const auto findAction = [&actions, &positions](const CString& name) -> LoadedAction* {
-        const auto found = positions.find(std::string(name));
+        const auto found = positions.find(std::string_view(name.Str()));
         return found != positions.end() ? &actions[found->second] : nullptr;
     };
     for (TActionNode* node = root; node != nullptr; node = TActionNode::NextPreOrder(node, root)) {
@@ -379,9 +391,7 @@ std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounte
             const int number = ContainerMarkerNumber(copy->GetName().GetString());
             if (number > containerCounter)
                 containerCounter = number;
-            CText parentName;
-            copy->GetParentName(parentName);
-            const CString owner = ToCString(parentName);
+            const CString owner = ToCString(copy->GetParentName());
             LoadedAction* action = owner.IsEmpty() ? nullptr : findAction(owner);
             if (action == nullptr) {
                 delete copy;
@@ -399,11 +409,8 @@ std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounte
         const TActionNode* container =
             node->IsRoot() || node->parent->IsRoot() ? nullptr : node->parent;
         CString owner;
-        if (container != nullptr && container->specification != nullptr) {
-            CText parentName;
-            container->specification->GetParentName(parentName);
-            owner = ToCString(parentName);
-        }
+        if (container != nullptr && container->specification != nullptr)
+            owner = ToCString(container->specification->GetParentName());
         if (action.type == kActionElseIf || action.type == kActionElse) {
             // The continued If or ElseIf carries the link of the chain's head already.
             const LoadedAction* before = owner.IsEmpty() ? nullptr : findAction(owner);
@@ -414,10 +421,10 @@ std::vector<LoadedAction> LoadActionTree(TActionNode* root, int& containerCounte
             else
                 action.parentLink = before->name;
         } else {
-            action.parentLink = owner;
+            action.parentLink = std::move(owner);
         }
-        positions.emplace(std::string(action.name), actions.size());
-        actions.push_back(action);
+        actions.push_back(std::move(action));
+        positions.emplace(std::string_view(actions.back().name.Str()), actions.size() - 1);
     }
     return actions;
 }

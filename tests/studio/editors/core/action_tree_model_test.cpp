@@ -15,6 +15,7 @@
 
 #include "model/block_actions.h"
 #include "model/external_actions.h"
+#include "model/presentation_action.h"
 #include "storage/storage_test_support.h"
 #include "studio/editors/core/action_factory.h"
 
@@ -61,6 +62,23 @@ TEST(OutputFlags, AnEmptyResultsTextLeavesBitOneClear) {
     EXPECT_EQ(OutputFlagsOf(kActionResults, &spec), 0x1);
     EXPECT_EQ(OutputFlagsOf(kActionAssign, &spec), 0x0);
     EXPECT_EQ(OutputFlagsOf(kActionResults, nullptr), 0x0);
+
+    const CText none("<p>none</p>");
+    const CText error("<p>failed</p>");
+    spec.SetNoResultsOutput(&none);
+    EXPECT_EQ(OutputFlagsOf(kActionResults, &spec), 0x3);
+    spec.SetErrorOutput(&error);
+    EXPECT_EQ(OutputFlagsOf(kActionResults, &spec), 0x7);
+    spec.SetPushResults(true);
+    EXPECT_EQ(OutputFlagsOf(kActionAssign, &spec), 0xE);
+}
+
+TEST(OutputFlags, APresentationCountsTheResultsItMakesNotTheStoredText) {
+    // Outside the server a presentation makes no results text, whatever it stores.
+    TPresentationSpecification presentation;
+    const CText html("<p>");
+    presentation.SetResultsOutput(&html);
+    EXPECT_EQ(OutputFlagsOf(kActionResults, &presentation), 0x0);
 }
 
 TEST(ActionTypes, DatabaseActionsContainersAndMarkers) {
