@@ -36,7 +36,7 @@ using corvane::test::Str;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
 
-std::string BesideTheTests(const char* name) {
+[[maybe_unused]] std::string BesideTheTests(const char* name) {
     char path[PATH_MAX] = {};
     const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
     std::string self(path, n > 0 ? static_cast<size_t>(n) : 0);

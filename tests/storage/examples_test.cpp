@@ -109,10 +109,11 @@ TEST(Examples, EveryBranchLeadsToAnExample) {
                                          ? target->getFirstChild()->getNodeValue()
                                          : "";
             // No file name: a branch inside the same file.
-            if (!file.empty())
+            if (!file.empty()) {
                 EXPECT_TRUE(
                     std::filesystem::is_regular_file(storagetest::ExamplesFolder() + "/" + file))
                     << action->getAttribute("ID") << " branches to missing " << file;
+            }
         }
     }
     EXPECT_GE(branches, 2) << "the examples branch there and back";

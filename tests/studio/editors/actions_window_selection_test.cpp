@@ -161,8 +161,9 @@ TEST_F(WindowSelection, DoubleClicksOnMarksAndDataSourceDoWhatTheCellShows) {
         EXPECT_EQ(chosen, c.chooser);
         EXPECT_EQ(Tree().GetFirstSelectedItem(), c.handled ? Entry(c.action) : Entry("Done"));
         // A mark makes its action the one whose page the document opens.
-        if (c.handled && c.column == 1)
+        if (c.handled && c.column == 1) {
             EXPECT_EQ(document->GetSelectedAction(), Item(c.action));
+        }
     }
     corvane::shell::Services().chooseDataSource = nullptr;
 }

@@ -69,8 +69,9 @@ TEST_F(PlaceDispatch, AFoundNameSelectsItsEntryAndAFoundPropertyShowsTheProperti
         frame->ShowPropertyWindow(FALSE);
         EXPECT_EQ(window->OpenActionEditor(search, id), window) << id;
         EXPECT_EQ(document->GetSelectedAction(), search) << id;
-        if (frame->GetPropertyWindow() != nullptr)
+        if (frame->GetPropertyWindow() != nullptr) {
             EXPECT_TRUE(frame->IsPropertyWindowVisible()) << id;
+        }
     }
     // The entry found before keeps the selection: only the current action changed.
     EXPECT_EQ(Tree().GetFirstSelectedItem(), assign->GetTreeEntry(1));

@@ -142,8 +142,9 @@ TEST_F(MarkupPane, EveryActionShowsItsPaneEditorAndTexts) {
         CWnd* editor = pane->GetEditorPane();
         ASSERT_NE(editor, nullptr) << name;
         EXPECT_EQ(editor->GetRuntimeClass(), ExpectedEditor(pItem->GetType())) << name;
-        if (auto* pEditor = dynamic_cast<CActionWindow*>(editor))
+        if (auto* pEditor = dynamic_cast<CActionWindow*>(editor)) {
             EXPECT_EQ(pEditor->GetActionItem(), pItem) << name;
+        }
         CMetaHTMLView* texts = Texts();
         ASSERT_NE(texts, nullptr) << name;
         EXPECT_EQ(texts->GetActionItem(), pItem) << name;
@@ -309,8 +310,9 @@ TEST_F(MarkupPane, ArrowKeysWalkTheTreeAndEachStepShowsTheAction) {
         visited.emplace_back(pItem->GetName().GetString());
         ASSERT_NE(Texts(), nullptr);
         EXPECT_EQ(Texts()->GetActionItem(), pItem) << visited.back();
-        if (auto* pEditor = dynamic_cast<CActionWindow*>(pane->GetEditorPane()))
+        if (auto* pEditor = dynamic_cast<CActionWindow*>(pane->GetEditorPane())) {
             EXPECT_EQ(pEditor->GetActionItem(), pItem) << visited.back();
+        }
     }
     // Down walks the entries as they are shown, from the file entry on.
     std::vector<std::string> expected;

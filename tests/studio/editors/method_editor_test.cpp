@@ -292,8 +292,9 @@ TEST_F(MethodEditor, FixedSignaturesAndMethodsWithoutParameters) {
         for (UINT id : {Editor::IDC_RETURN_TYPE, Editor::IDC_VARIABLE_NAME})
             EXPECT_EQ(editor->GetDlgItem(id)->IsWindowEnabled() != FALSE, variable) << id;
         EXPECT_EQ(editor->GetGrid().GetItemCount(), c.rows);
-        if (c.rows == 1)
+        if (c.rows == 1) {
             EXPECT_EQ(Row(*editor, 0), (std::vector<std::string>{"In", "", "Any", ""}));
+        }
     }
     // Showing a method changes nothing of it.
     const std::string shown = folder + "/shown.zcf";

@@ -328,8 +328,9 @@ TEST_F(ZcfMethodClipboard, DragsInsideTheListMoveOrCopy) {
         Names rows{"On_Create", "On_Destroy"};
         rows.insert(rows.end(), c.methods.begin(), c.methods.end());
         EXPECT_EQ(Rows(cart), rows);
-        if (c.methods != Names{"Add", "Total", "C", "D"})
+        if (c.methods != Names{"Add", "Total", "C", "D"}) {
             EXPECT_TRUE(cart.classFile->IsModified());
+        }
         // A drag that never started left the buffer alone; a copying drop emptied it.
         if (special || c.mods == Qt::ControlModifier)
             EXPECT_TRUE(ed::MethodDragBuffer().IsEmpty());

@@ -161,8 +161,9 @@ TEST_P(SqlQuerySession, RowsAndNamesAsTheDatabaseProgramPrintsThem) {
         session.Execute(c.sql, "0");
         EXPECT_EQ(host.beeps, 0) << c.sql << "\n" << Log();
         EXPECT_EQ(Rows(), Outside(std::string(c.sql) + ";\n")) << c.sql;
-        if (c.names != nullptr)
+        if (c.names != nullptr) {
             EXPECT_EQ(Names(), c.names) << c.sql;
+        }
         EXPECT_EQ(host.shown, "results") << c.sql;
     }
     EXPECT_NE(Log().find("[Query]\r\n -- the people\nSELECT name FROM customers ORDER BY "
@@ -252,8 +253,9 @@ TEST_P(SqlQuerySession, ErrorsGoIntoTheLogWithABeep) {
         const std::string log = Log();
         const size_t query = log.rfind(std::string("[Query]\r\n ") + c.sql + "\n[Error] ");
         EXPECT_NE(query, std::string::npos) << log;
-        if (GetParam().postgres)
+        if (GetParam().postgres) {
             EXPECT_NE(log.find(c.postgresState, query), std::string::npos) << log;
+        }
         EXPECT_EQ(log.find("Success.", query), std::string::npos) << log;
         EXPECT_EQ(host.beeps, 1);
         EXPECT_EQ(host.shown, "log");
