@@ -351,8 +351,8 @@ private:
     Slot* free_ = nullptr;
     // A list's stamps run on from the start it was given: a list's first 2^32 changes never
     // reach another's.
-    uint64_t stamp_ = corvane::core::g_nextListStamp.fetch_add(uint64_t(1) << 32,
-                                                                std::memory_order_relaxed);
+    uint64_t stamp_ =
+        corvane::core::g_nextListStamp.fetch_add(uint64_t(1) << 32, std::memory_order_relaxed);
 };
 
 // Stored as a count, then each string.

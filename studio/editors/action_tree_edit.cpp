@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -271,8 +272,9 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
         names.push_back(name);
     }
     // Old name to the copy's index, the first copy of a name kept: children follow their
-    // parent's copy.
-    std::unordered_map<std::string, int> copies;
+    // parent's copy. The keys are the clones' own names, which stay as they are meanwhile.
+    std::unordered_map<std::string_view, int> copies;
+    copies.reserve(names.size());
     std::vector<CActionItem*> made;
     std::vector<int> parents;
     made.reserve(names.size());
@@ -285,10 +287,11 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
         pCopy->PropagateNameToContainers();
         pCopy->NumberContainers(this);
         MarkInserted(pCopy);
-        const auto parent = copies.find(pClone->GetParentLink().GetString());
+        const auto parent = copies.find(std::string_view(pClone->GetParentLink().GetString()));
         parents.push_back(parent != copies.end() ? parent->second : -1);
         m_pItemList->AddTail(pCopy);
-        copies.emplace(pClone->GetName().GetString(), static_cast<int>(made.size()));
+        copies.emplace(std::string_view(pClone->GetName().GetString()),
+                       static_cast<int>(made.size()));
         made.push_back(pCopy);
     }
     const std::vector<HTREEITEM> entries = InsertEntries(made, parents, hParent, hAfter);
@@ -320,8 +323,8 @@ void CActionTreeCtrl::Paste() {
                       (pAnchor != nullptr && ed::IsContainerActionType(pAnchor->GetType()));
     const BOOL bDone = into ? InsertClones(clipboard, hAnchor, TVI_LAST)
                             : InsertClones(clipboard, GetParentItem(hAnchor), hAnchor);
-    m_pasteOnSynced = {synced && bDone, corvane::win::tree::ChangeCount(GetSafeHwnd()),
-                       m_nItemChanges, 0, {}};
+    m_pasteOnSynced = {
+        synced && bDone, corvane::win::tree::ChangeCount(GetSafeHwnd()), m_nItemChanges, 0, {}};
     if (m_pasteOnSynced.valid) {
         // The copies are the list's last items when the list took only them: one change each.
         const auto added = static_cast<size_t>(m_pItemList->GetCount() - countBefore);
