@@ -11,7 +11,9 @@
 // Not locked: a collection is used by one thread at a time.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -136,12 +138,18 @@ class CByteArray : public CArray<BYTE, BYTE> {};
 
 // A doubly linked list. A POSITION names a node; GetNext/GetPrev return the element at pos and
 // move pos on (to null past the end).
+namespace corvane::core {
+// Hands out the change stamps of lists: no two lists ever start from the same one.
+inline std::atomic<uint64_t> g_nextListStamp{1};
+}  // namespace corvane::core
+
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CList {
 public:
     CList() = default;
-    // The block size is accepted; nodes are allocated one by one.
-    explicit CList(INT_PTR blockSize) { (void)blockSize; }
+    // Nodes come from blocks of blockSize nodes, and removed nodes are used again: a list built
+    // in order lies in few places in memory. The blocks go when the list becomes empty.
+    explicit CList(INT_PTR blockSize) : blockSize_(blockSize > 0 ? blockSize : kDefaultBlockSize) {}
     CList(const CList&) = delete;
     CList& operator=(const CList&) = delete;
     virtual ~CList() { RemoveAll(); }
@@ -149,6 +157,11 @@ public:
     INT_PTR GetCount() const { return count_; }
     INT_PTR GetSize() const { return count_; }
     BOOL IsEmpty() const { return count_ == 0; }
+
+    // Changes with every insertion, removal and SetAt, and differs between lists: a list whose
+    // stamp is the one read earlier holds the same elements in the same order (writes through
+    // the references the accessors hand out aside).
+    uint64_t GetChangeStamp() const { return stamp_; }
 
     // Require: the list is not empty.
     TYPE& GetHead() { return head_->data; }
@@ -213,19 +226,22 @@ public:
     }
     TYPE& GetAt(POSITION pos) { return FromPos(pos)->data; }
     const TYPE& GetAt(POSITION pos) const { return FromPos(pos)->data; }
-    void SetAt(POSITION pos, ARG_TYPE element) { FromPos(pos)->data = element; }
+    void SetAt(POSITION pos, ARG_TYPE element) {
+        FromPos(pos)->data = element;
+        ++stamp_;
+    }
     void RemoveAt(POSITION pos) { Unlink(FromPos(pos)); }
 
     // A null position inserts at the head (InsertBefore) or the tail (InsertAfter).
     POSITION InsertBefore(POSITION pos, ARG_TYPE element) {
         Node* at = pos ? FromPos(pos) : head_;
-        Node* n = new Node{element, nullptr, nullptr};
+        Node* n = NewNode(element);
         Link(n, at ? at->prev : nullptr, at);
         return ToPos(n);
     }
     POSITION InsertAfter(POSITION pos, ARG_TYPE element) {
         Node* at = pos ? FromPos(pos) : tail_;
-        Node* n = new Node{element, nullptr, nullptr};
+        Node* n = NewNode(element);
         Link(n, at, at ? at->next : nullptr);
         return ToPos(n);
     }
@@ -253,26 +269,71 @@ public:
     }
 
 private:
+    static constexpr INT_PTR kDefaultBlockSize = 10;
+
     struct Node {
         TYPE data;
         Node* prev;
         Node* next;
     };
+    // Room for one node. A free slot links to the next free one; the first slot of a block
+    // links to the block made before it.
+    union Slot {
+        Slot* link;
+        alignas(Node) unsigned char bytes[sizeof(Node)];
+    };
     static POSITION ToPos(Node* n) { return reinterpret_cast<POSITION>(n); }
     static Node* FromPos(POSITION p) { return reinterpret_cast<Node*>(p); }
 
+    Node* NewNode(ARG_TYPE element) {
+        if (free_ == nullptr) {
+            Slot* block = new Slot[static_cast<size_t>(blockSize_) + 1];
+            block[0].link = blocks_;
+            blocks_ = block;
+            // Handed out in address order.
+            for (INT_PTR i = blockSize_; i >= 1; --i) {
+                block[i].link = free_;
+                free_ = &block[i];
+            }
+        }
+        Slot* slot = free_;
+        free_ = slot->link;
+        try {
+            return ::new (static_cast<void*>(slot->bytes)) Node{element, nullptr, nullptr};
+        } catch (...) {
+            slot->link = free_;
+            free_ = slot;
+            throw;
+        }
+    }
+    void FreeNode(Node* n) {
+        n->~Node();
+        Slot* slot = reinterpret_cast<Slot*>(n);
+        slot->link = free_;
+        free_ = slot;
+        if (count_ == 0) {
+            while (blocks_ != nullptr) {
+                Slot* previous = blocks_[0].link;
+                delete[] blocks_;
+                blocks_ = previous;
+            }
+            free_ = nullptr;
+        }
+    }
     void Link(Node* n, Node* prev, Node* next) {
         n->prev = prev;
         n->next = next;
         (prev ? prev->next : head_) = n;
         (next ? next->prev : tail_) = n;
         ++count_;
+        ++stamp_;
     }
     void Unlink(Node* n) {
         (n->prev ? n->prev->next : head_) = n->next;
         (n->next ? n->next->prev : tail_) = n->prev;
         --count_;
-        delete n;
+        ++stamp_;
+        FreeNode(n);
     }
     std::vector<TYPE> Values() const {
         std::vector<TYPE> out;
@@ -285,6 +346,13 @@ private:
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     INT_PTR count_ = 0;
+    INT_PTR blockSize_ = kDefaultBlockSize;
+    Slot* blocks_ = nullptr;
+    Slot* free_ = nullptr;
+    // A list's stamps run on from the start it was given: a list's first 2^32 changes never
+    // reach another's.
+    uint64_t stamp_ =
+        corvane::core::g_nextListStamp.fetch_add(uint64_t(1) << 32, std::memory_order_relaxed);
 };
 
 // Stored as a count, then each string.

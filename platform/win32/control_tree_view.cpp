@@ -299,11 +299,11 @@ public:
     void AboutToInsert(TreeItem* parent, int first, int last) override {
         beginInsertRows(IndexOf(parent), first, last);
     }
-    void Inserted() override { endInsertRows(); }
+    void Inserted() override;
     void AboutToRemove(TreeItem* parent, int first, int last) override {
         beginRemoveRows(IndexOf(parent), first, last);
     }
-    void Removed() override { endRemoveRows(); }
+    void Removed() override;
     void AboutToReorder(TreeItem* parent) override {
         emit layoutAboutToBeChanged({QPersistentModelIndex(IndexOf(parent))},
                                     QAbstractItemModel::VerticalSortHint);
@@ -317,9 +317,12 @@ public:
             now.append(IndexOf(ItemOf(index), index.column()));
         changePersistentIndexList(old, now);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        LayOutViewBeforePainting();
     }
 
 private:
+    void LayOutViewBeforePainting();
+
     TreeState* st_;
 };
 
@@ -397,6 +400,23 @@ public:
     void DeferLayout() {
         layoutDeferred_ = true;
         scheduleDelayedItemsLayout();
+        LayOutBeforePainting();
+    }
+    // Qt runs a pending layout on a zero timer, which comes after the painting asked for by the
+    // same change: the layout then runs inside the painting and asks for the whole view to be
+    // painted once more. Run from a posted event, which comes before the painting, it leaves
+    // one painting of the view.
+    void LayOutBeforePainting() {
+        if (settlePosted_)
+            return;
+        settlePosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                settlePosted_ = false;
+                executeDelayedItemsLayout();
+            },
+            Qt::QueuedConnection);
     }
     void doItemsLayout() override {
         layoutDeferred_ = false;
@@ -433,7 +453,23 @@ protected:
 
 private:
     bool layoutDeferred_ = false;
+    bool settlePosted_ = false;
 };
+
+void TreeQtModel::Inserted() {
+    endInsertRows();
+    LayOutViewBeforePainting();
+}
+
+void TreeQtModel::Removed() {
+    endRemoveRows();
+    LayOutViewBeforePainting();
+}
+
+void TreeQtModel::LayOutViewBeforePainting() {
+    if (st_ != nullptr && st_->view)
+        st_->view->LayOutBeforePainting();
+}
 
 class TreeDelegate : public QStyledItemDelegate {
 public:
@@ -1467,6 +1503,9 @@ LRESULT ScrollMessage(TreeState* st, UINT message, WPARAM wParam) {
     return 0;
 }
 
+void ApplyColumnWidths(TreeState* st);
+
+// After a column came or went: the model's columns change, which resets the view.
 void ApplyColumns(TreeState* st) {
     if (!st->view || !st->qtModel)
         return;
@@ -1484,6 +1523,12 @@ void ApplyColumns(TreeState* st) {
             }
         }
     }
+    ApplyColumnWidths(st);
+}
+
+void ApplyColumnWidths(TreeState* st) {
+    if (!st->view)
+        return;
     QHeaderView* header = st->view->header();
     st->view->setHeaderHidden(st->columns.empty());
     bool stretch = st->columns.empty();
@@ -2018,12 +2063,21 @@ bool TreeProcedure(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
         case TVXM_GETCOLUMNCOUNT:
             r = static_cast<LRESULT>(st->columns.size());
             return true;
-        case TVXM_SETCOLUMNWIDTH:
+        case TVXM_SETCOLUMNWIDTH: {
             if (wParam >= st->columns.size())
                 return r = FALSE, true;
-            st->columns[wParam].width = static_cast<int>(lParam);
-            ApplyColumns(st);
+            // A width is the header's alone: the rows and their expansion stay. Owners set the
+            // widths again at every resize, mostly to what they already are.
+            const int width = static_cast<int>(lParam);
+            Column& column = st->columns[wParam];
+            if (column.width != width ||
+                (st->view && width >= 0 &&
+                 st->view->header()->sectionSize(static_cast<int>(wParam)) != width)) {
+                column.width = width;
+                ApplyColumnWidths(st);
+            }
             return r = TRUE, true;
+        }
         case TVXM_GETCOLUMNWIDTH:
             if (wParam >= st->columns.size())
                 return r = 0, true;

@@ -350,24 +350,16 @@ BOOL CActionTreeCtrl::SyncItemListWithTree() {
     if (IsSyncedStateCurrent())
         return TRUE;
     m_pItemList->RemoveAll();
-    m_synced.order.clear();
-    m_synced.order.reserve(static_cast<size_t>(GetCount()));
     SyncLevel(m_hFileEntry);
     RecordSyncedState();
     return TRUE;
 }
 
 bool CActionTreeCtrl::IsSyncedStateCurrent() const {
-    if (!m_synced.valid || m_synced.list != m_pItemList || m_synced.itemChanges != m_nItemChanges ||
-        m_synced.treeChanges != corvane::win::tree::ChangeCount(GetSafeHwnd()) ||
-        static_cast<size_t>(m_pItemList->GetCount()) != m_synced.order.size())
-        return false;
-    size_t at = 0;
-    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr; ++at) {
-        if (m_pItemList->GetNext(pos) != m_synced.order[at])
-            return false;
-    }
-    return true;
+    return m_synced.valid && m_synced.list == m_pItemList &&
+           m_synced.listStamp == m_pItemList->GetChangeStamp() &&
+           m_synced.itemChanges == m_nItemChanges &&
+           m_synced.treeChanges == corvane::win::tree::ChangeCount(GetSafeHwnd());
 }
 
 void CActionTreeCtrl::RecordSyncedState() {
@@ -376,6 +368,7 @@ void CActionTreeCtrl::RecordSyncedState() {
     m_synced.treeChanges = corvane::win::tree::ChangeCount(GetSafeHwnd());
     m_synced.itemChanges = m_nItemChanges;
     m_synced.list = m_pItemList;
+    m_synced.listStamp = m_pItemList->GetChangeStamp();
 }
 
 void CActionTreeCtrl::SyncLevel(HTREEITEM hParent) {
@@ -393,7 +386,6 @@ void CActionTreeCtrl::SyncLevel(HTREEITEM hParent) {
         if (pItem == nullptr)
             continue;
         m_pItemList->AddTail(pItem);
-        m_synced.order.push_back(pItem);
         pItem->SetParentLink(parentName);
         if (hParent != m_hFileEntry)
             pItem->SetParentName(childrenParent);

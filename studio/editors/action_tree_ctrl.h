@@ -298,24 +298,34 @@ protected:
     HTREEITEM ParentOf(HTREEITEM hEntry) const;
     bool ReadsDirectly(UINT message) const;
     // What the last SyncItemListWithTree left: the tree's and the items' change counts, the
-    // list and its order.
+    // list and its change stamp (the same stamp: the same items in the same order).
     struct SyncedState {
         bool valid = false;
         uint64_t treeChanges = 0;
         uint64_t itemChanges = 0;
         const CPtrList* list = nullptr;
-        std::vector<const void*> order;
+        uint64_t listStamp = 0;
     };
     bool IsSyncedStateCurrent() const;
     // After a sync, whose walk kept the order.
     void RecordSyncedState();
     // A paste onto a synced tree and the change counts it left: its Undo, with nothing changed
     // in between, gives back the synced entries and list, so the next sync has nothing to do.
+    // The paste only added its copies (in order) at the list's end: that Undo takes them from
+    // there rather than looking for the flagged items through the whole list.
     struct PasteOnSynced {
         bool valid = false;
         uint64_t treeChanges = 0;
         uint64_t itemChanges = 0;
+        uint64_t listStamp = 0;
+        std::vector<CActionItem*> copies;
     };
+    // The copies a paste recorded when they are still the list's last items, each flagged
+    // inserted, and the list unchanged since: out of the list, then as RemoveNewItems. FALSE,
+    // nothing done, otherwise.
+    BOOL RemovePastedCopies();
+    // What RemoveNewItems does once the inserted items (in list order) are out of the list.
+    void DestroyInserted(const std::vector<CActionItem*>& inserted);
     // Posts WM_OPENACTIONEDITOR for the selection to the owner.
     void PostOpenSelected();
     void BuildEntryTree(HTREEITEM hEntry, corvane::editors::TreeEntry& entry,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -271,8 +272,9 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
         names.push_back(name);
     }
     // Old name to the copy's index, the first copy of a name kept: children follow their
-    // parent's copy.
-    std::unordered_map<std::string, int> copies;
+    // parent's copy. The keys are the clones' own names, which stay as they are meanwhile.
+    std::unordered_map<std::string_view, int> copies;
+    copies.reserve(names.size());
     std::vector<CActionItem*> made;
     std::vector<int> parents;
     made.reserve(names.size());
@@ -285,10 +287,11 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
         pCopy->PropagateNameToContainers();
         pCopy->NumberContainers(this);
         MarkInserted(pCopy);
-        const auto parent = copies.find(pClone->GetParentLink().GetString());
+        const auto parent = copies.find(std::string_view(pClone->GetParentLink().GetString()));
         parents.push_back(parent != copies.end() ? parent->second : -1);
         m_pItemList->AddTail(pCopy);
-        copies.emplace(pClone->GetName().GetString(), static_cast<int>(made.size()));
+        copies.emplace(std::string_view(pClone->GetName().GetString()),
+                       static_cast<int>(made.size()));
         made.push_back(pCopy);
     }
     const std::vector<HTREEITEM> entries = InsertEntries(made, parents, hParent, hAfter);
@@ -313,13 +316,30 @@ void CActionTreeCtrl::Paste() {
         hAnchor = hEntry;  // display order: the last is the lowest
     ClearInsertedFlags();
     const bool synced = IsSyncedStateCurrent();
+    const INT_PTR countBefore = m_pItemList != nullptr ? m_pItemList->GetCount() : 0;
+    const uint64_t stampBefore = m_pItemList != nullptr ? m_pItemList->GetChangeStamp() : 0;
     CActionItem* pAnchor = ItemOf(hAnchor);
     const bool into = hAnchor == m_hFileEntry ||
                       (pAnchor != nullptr && ed::IsContainerActionType(pAnchor->GetType()));
     const BOOL bDone = into ? InsertClones(clipboard, hAnchor, TVI_LAST)
                             : InsertClones(clipboard, GetParentItem(hAnchor), hAnchor);
-    m_pasteOnSynced = {synced && bDone, corvane::win::tree::ChangeCount(GetSafeHwnd()),
-                       m_nItemChanges};
+    m_pasteOnSynced = {
+        synced && bDone, corvane::win::tree::ChangeCount(GetSafeHwnd()), m_nItemChanges, 0, {}};
+    if (m_pasteOnSynced.valid) {
+        // The copies are the list's last items when the list took only them: one change each.
+        const auto added = static_cast<size_t>(m_pItemList->GetCount() - countBefore);
+        m_pasteOnSynced.listStamp = m_pItemList->GetChangeStamp();
+        if (m_pasteOnSynced.listStamp - stampBefore == added) {
+            m_pasteOnSynced.copies.reserve(added);
+            POSITION pos = m_pItemList->GetTailPosition();
+            for (size_t i = 0; i < added && pos != nullptr; ++i)
+                m_pasteOnSynced.copies.push_back(
+                    static_cast<CActionItem*>(m_pItemList->GetPrev(pos)));
+            std::reverse(m_pasteOnSynced.copies.begin(), m_pasteOnSynced.copies.end());
+        } else {
+            m_pasteOnSynced.valid = false;
+        }
+    }
     if (bDone)
         m_undo.SetLast(ed::kUndoPaste);
     else
@@ -491,6 +511,29 @@ void CActionTreeCtrl::RemoveNewItems() {
             m_pItemList->RemoveAt(at);
         }
     }
+    DestroyInserted(inserted);
+}
+
+BOOL CActionTreeCtrl::RemovePastedCopies() {
+    const std::vector<CActionItem*>& copies = m_pasteOnSynced.copies;
+    if (m_pItemList == nullptr || m_pasteOnSynced.listStamp != m_pItemList->GetChangeStamp() ||
+        copies.empty() || static_cast<size_t>(m_pItemList->GetCount()) < copies.size() ||
+        ListsWithInsertedFlags().count(m_pItemList) == 0 || !RequestEdit(FALSE))
+        return FALSE;
+    // Since the paste nothing was flagged or unflagged without a change of the tree, so the
+    // flagged items are the copies, still the list's last items if the list is unchanged.
+    POSITION pos = m_pItemList->GetTailPosition();
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+        if (pos == nullptr || m_pItemList->GetPrev(pos) != *it || !(*it)->IsInserted())
+            return FALSE;
+    }
+    for (size_t i = 0; i < copies.size(); ++i)
+        m_pItemList->RemoveTail();
+    DestroyInserted(copies);
+    return TRUE;
+}
+
+void CActionTreeCtrl::DestroyInserted(const std::vector<CActionItem*>& inserted) {
     // Children before their parents, so no entry goes with an item still alive; a child's entry
     // goes with its parent's when that goes too, and the copies' own entries go a block of
     // siblings at a time.
@@ -632,6 +675,8 @@ void CActionTreeCtrl::Undo() {
         m_pasteOnSynced.treeChanges == corvane::win::tree::ChangeCount(GetSafeHwnd()) &&
         m_pasteOnSynced.itemChanges == m_nItemChanges;
     m_pasteOnSynced.valid = false;
+    // The list is as synced again only when the copies came off its end.
+    bool listBack = false;
     for (ed::UndoAction action : ed::UndoActionsFor(m_undo.Last())) {
         switch (action) {
             case ed::UndoAction::kClearSelection:
@@ -641,7 +686,9 @@ void CActionTreeCtrl::Undo() {
                 RestoreDeletedItems();
                 break;
             case ed::UndoAction::kRemoveInserted:
-                RemoveNewItems();
+                listBack = backToSynced && RemovePastedCopies();
+                if (!listBack)
+                    RemoveNewItems();
                 break;
             case ed::UndoAction::kRestoreMoved:
                 RestoreMovedItems();
@@ -655,10 +702,12 @@ void CActionTreeCtrl::Undo() {
         }
     }
     m_undo.Reset();
-    // The list's order is still compared when the next sync asks.
-    if (backToSynced && m_synced.valid) {
+    m_pasteOnSynced.copies.clear();
+    m_pasteOnSynced.copies.shrink_to_fit();
+    if (backToSynced && listBack && m_synced.valid && m_synced.list == m_pItemList) {
         m_synced.treeChanges = corvane::win::tree::ChangeCount(GetSafeHwnd());
         m_synced.itemChanges = m_nItemChanges;
+        m_synced.listStamp = m_pItemList->GetChangeStamp();
     }
 }
 

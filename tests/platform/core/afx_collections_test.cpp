@@ -65,6 +65,84 @@ TEST(CList, PointerListsCompareByAddress) {
     EXPECT_EQ(objects.Find(nullptr), nullptr);
 }
 
+// An element that counts the live copies of itself.
+struct Counted {
+    static inline int live = 0;
+    int value = 0;
+    Counted(int v = 0) : value(v) { ++live; }
+    Counted(const Counted& other) : value(other.value) { ++live; }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { --live; }
+    bool operator==(const Counted& other) const { return value == other.value; }
+};
+
+TEST(CList, ReusesRemovedNodesAndDestroysEveryElement) {
+    for (const INT_PTR blockSize : {INT_PTR(0), INT_PTR(1), INT_PTR(3), INT_PTR(10)}) {
+        SCOPED_TRACE(blockSize);
+        {
+            CList<Counted> list(blockSize);
+            for (int i = 0; i < 7; ++i)
+                list.AddTail(Counted(i));
+            EXPECT_EQ(Counted::live, 7);
+            // Removed from the middle and the ends, then put back: the freed nodes serve again.
+            list.RemoveAt(list.FindIndex(3));
+            list.RemoveHead();
+            list.RemoveTail();
+            EXPECT_EQ(Counted::live, 4);
+            list.InsertAfter(list.FindIndex(1), Counted(30));
+            list.AddHead(Counted(-1));
+            list.AddTail(Counted(60));
+            std::vector<int> values;
+            for (POSITION pos = list.GetHeadPosition(); pos;)
+                values.push_back(list.GetNext(pos).value);
+            EXPECT_EQ(values, (std::vector<int>{-1, 1, 2, 30, 4, 5, 60}));
+            EXPECT_EQ(Counted::live, 7);
+            // Emptied (its blocks go) and filled again.
+            list.RemoveAll();
+            EXPECT_EQ(Counted::live, 0);
+            list.AddTail(Counted(8));
+            EXPECT_EQ(list.GetHead().value, 8);
+            EXPECT_EQ(list.GetCount(), 1);
+        }
+        EXPECT_EQ(Counted::live, 0);  // the destructor destroys what is left
+    }
+}
+
+TEST(CList, ChangeStampMovesWithEveryChangeAndDiffersBetweenLists) {
+    CPtrList list;
+    CPtrList other;
+    EXPECT_NE(list.GetChangeStamp(), other.GetChangeStamp());
+    int a = 0;
+    int b = 0;
+    uint64_t stamp = list.GetChangeStamp();
+    const auto changed = [&] {
+        const bool moved = list.GetChangeStamp() != stamp;
+        stamp = list.GetChangeStamp();
+        return moved;
+    };
+    list.AddTail(&a);
+    EXPECT_TRUE(changed());
+    const POSITION pos = list.AddHead(&b);
+    EXPECT_TRUE(changed());
+    // Reading changes nothing.
+    EXPECT_EQ(list.Find(&a), list.GetTailPosition());
+    EXPECT_EQ(list.GetAt(pos), &b);
+    EXPECT_FALSE(changed());
+    list.SetAt(pos, &a);
+    EXPECT_TRUE(changed());
+    list.RemoveAt(pos);
+    EXPECT_TRUE(changed());
+    list.RemoveAll();
+    EXPECT_TRUE(changed());
+    // A list made where an emptied one was still has a stamp of its own.
+    auto* first = new CPtrList;
+    const uint64_t firstStamp = first->GetChangeStamp();
+    delete first;
+    auto* second = new CPtrList;
+    EXPECT_NE(second->GetChangeStamp(), firstStamp);
+    delete second;
+}
+
 TEST(CArray, GrowsInsertsAndRemoves) {
     CStringArray arr;
     EXPECT_EQ(arr.GetUpperBound(), -1);

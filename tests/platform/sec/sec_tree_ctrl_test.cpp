@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QImage>
 #include <QTest>
 #include <QTreeView>
@@ -413,6 +414,39 @@ TEST_F(SECTreeCtrlTest, InsertingABranchAtOnceMatchesInsertingEachItem) {
         corvane::win::tree::InsertBranch(tree.GetSafeHwnd(), TVI_ROOT, TVI_LAST, {item}, {0})
             .empty());
     EXPECT_EQ(tree.GetCount(), count);
+}
+
+// Owners set their column widths again at every resize: the rows stay expanded and scrolled
+// where they were, and a width set goes to the header even after the user dragged it.
+TEST_F(SECTreeCtrlTest, ColumnWidthsLeaveTheRowsWhereTheyAre) {
+    tree.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+    tree.InsertColumn(1, "Value", LVCFMT_LEFT, 80);
+    for (int i = 0; i < 40; ++i)
+        tree.InsertItem("child", items[1]);
+    tree.Expand(items[1], TVE_EXPAND);
+    QCoreApplication::processEvents();
+    HTREEITEM hDeep = tree.GetChildItem(items[1]);
+    for (int i = 0; i < 20; ++i)
+        hDeep = tree.GetNextSiblingItem(hDeep);
+    tree.SelectSetFirstVisible(hDeep);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tree.GetFirstVisibleItem(), hDeep);
+
+    auto* view = parent.GetWidget()->findChild<QTreeView*>();
+    ASSERT_NE(view, nullptr);
+    for (const int width : {80, 95}) {
+        SCOPED_TRACE(width);
+        EXPECT_TRUE(tree.SetColumnWidth(1, width));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree.GetColumnWidth(1), width);
+        EXPECT_EQ(tree.GetFirstVisibleItem(), hDeep);
+        EXPECT_TRUE(tree.GetItemState(items[1], TVIS_EXPANDED) & TVIS_EXPANDED);
+        EXPECT_TRUE(view->isExpanded(view->model()->index(1, 0)));
+    }
+    view->header()->resizeSection(1, 60);
+    EXPECT_EQ(tree.GetColumnWidth(1), 60);
+    EXPECT_TRUE(tree.SetColumnWidth(1, 95));
+    EXPECT_EQ(tree.GetColumnWidth(1), 95);
 }
 
 TEST_F(SECTreeCtrlTest, ColumnsCellTextsAndOwnerDraw) {
