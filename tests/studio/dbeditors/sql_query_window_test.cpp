@@ -247,8 +247,9 @@ TEST_F(SqlQueryWindow, ToolBarControlsDoNotOverlap) {
                     << parts[a].first << " and " << parts[b].first;
             }
         }
-        if (fits)
+        if (fits) {
             EXPECT_TRUE(ScreenRect(bar).PtInRect(ScreenRect(bar.GetMaxMatches()).BottomRight()));
+        }
         for (CStatic* label : {&bar.GetNameLabel(), &bar.GetMaxLabel()}) {
             CClientDC dc(label);
             CFont* old = dc.SelectObject(label->GetFont());

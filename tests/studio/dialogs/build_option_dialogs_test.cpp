@@ -161,7 +161,8 @@ TEST_F(BuildOptionDialogs, BrowsedDirectoriesAreRememberedOnlyOnOk) {
         EXPECT_EQ(ok, c.close == IDOK) << c.value;
         for (const auto& [name, expected] : c.stored)
             EXPECT_EQ(Stored(name), expected) << c.value << " then " << name;
-        if (c.compile)
+        if (c.compile) {
             EXPECT_EQ(Str(config.GetDestinationDirectory()), folder);
+        }
     }
 }

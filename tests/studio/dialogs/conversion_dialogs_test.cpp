@@ -153,8 +153,9 @@ TEST_F(ConversionDialogs, FailedFilesAreListedAndTheButtonStaysCentred) {
             EXPECT_EQ(dialog.m_tree.GetCount(), c.paths.size()) << c.what;
             HTREEITEM first = dialog.m_tree.GetRootItem();
             EXPECT_EQ(dialog.m_tree.GetSelectedItem(), first) << c.what;
-            if (!c.paths.empty())
+            if (!c.paths.empty()) {
                 EXPECT_EQ(std::string(dialog.m_tree.GetItemText(first).GetString()), c.paths[0]);
+            }
             // Made larger, the button stays in the middle below the tree.
             dialog.SetWindowPos(nullptr, 0, 0, 700, 400, SWP_NOZORDER | SWP_NOMOVE);
             CRect client, tree, ok;

@@ -145,8 +145,9 @@ TEST_F(PropertySheetLifetime, ASheetDiesWithThePagesItMade) {
     for (bool window : {false, true}) {
         SCOPED_TRACE(window ? "with a window" : "without a window");
         auto sheet = std::make_unique<CPropertyDlgSheet>("Properties", nullptr, 0);
-        if (window)
+        if (window) {
             ASSERT_TRUE(sheet->Create(nullptr, WS_POPUP));
+        }
         namespace dlg = corvane::dialogs;
         const UINT set[] = {dlg::kPageActionGeneral, dlg::kPageFileGeneral};
         sheet->SetPageSet(set);

@@ -36,10 +36,11 @@ protected:
     static void SetGate(const DWORD* value) {
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kGeneralOptions, &key), ERROR_SUCCESS);
-        if (value != nullptr)
+        if (value != nullptr) {
             ASSERT_EQ(RegSetValueExA(key, "SaveTableSettings", 0, REG_DWORD,
                                      reinterpret_cast<const BYTE*>(value), sizeof *value),
                       ERROR_SUCCESS);
+        }
         RegCloseKey(key);
     }
     static CString Tag(const TInfoBase& page) {
