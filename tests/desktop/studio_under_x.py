@@ -302,6 +302,16 @@ class Session:
         self.x("xwd", "-silent", "-out", path, *(["-id", window] if window else ["-root"]))
         return Image(path)
 
+    def save_and_exit(self, what, shot=None):
+        """Ctrl+S once the window settled (a screenshot first, if named), then File > Exit."""
+        self.settle()
+        if shot:
+            self.screenshot(shot)
+        self.x("xdotool", "key", "ctrl+s")
+        self.expect_running(what + " and saving")
+        self.choose("File", -1)
+        self.wait_exit("File > Exit after " + what)
+
     def click(self, x, y):
         self.x("xdotool", "mousemove", "--sync", str(x), str(y))
         self.x("xdotool", "click", "1")
@@ -749,11 +759,7 @@ def edit_an_action(s):
     s.settle()
     s.screenshot("script-editor")
     s.x("xdotool", "type", "--delay", "20", "var n = 1; ")
-    s.settle()
-    s.x("xdotool", "key", "ctrl+s")
-    s.expect_running("choosing Rollback and saving")
-    s.choose("File", -1)
-    s.wait_exit("File > Exit after saving an edited action")
+    s.save_and_exit("choosing Rollback and typing into a script")
     with open(path, encoding="utf-8") as f:
         saved = f.read()
     expected = original.replace("<EndType>Commit</EndType>", "<EndType>Rollback</EndType>", 1)
@@ -895,12 +901,7 @@ def direct_dbms_editor(s):
     s.screenshot("clicked")
     s.x("xdotool", "key", "ctrl+End")
     s.x("xdotool", "type", "--delay", "40", " where price = 1")
-    s.settle()
-    s.screenshot("typed")
-    s.x("xdotool", "key", "ctrl+s")
-    s.expect_running("saving the edited SQL")
-    s.choose("File", -1)
-    s.wait_exit("File > Exit after editing the Direct DBMS action")
+    s.save_and_exit("editing the Direct DBMS action's SQL", "typed")
     with open(path, encoding="utf-8", errors="replace") as f:
         saved = f.read()
     if "SELECT COUNT(*) AS total FROM products where price = 1" not in saved:
@@ -928,12 +929,7 @@ def edit_a_mail(s):
     s.x("xdotool", "type", "--delay", "40", " today")
     s.x("xdotool", "key", "Tab", "ctrl+End")
     s.x("xdotool", "type", "--delay", "40", " Twice.")
-    s.settle()
-    s.screenshot("mail-typed")
-    s.x("xdotool", "key", "ctrl+s")
-    s.expect_running("typing into the Mail editor and saving")
-    s.choose("File", -1)
-    s.wait_exit("File > Exit after saving an edited mail")
+    s.save_and_exit("typing into the Mail editor", "mail-typed")
     with open(path, encoding="utf-8") as f:
         saved = f.read()
     expected = original.replace("<Subject>Visit report</Subject>",
@@ -1306,12 +1302,7 @@ def edit_a_text_file(s):
     s.x("xdotool", "type", "--delay", "40", "<b>bold</b>")
     s.x("xdotool", "key", "Return")
     s.x("xdotool", "type", "--delay", "40", "<@VAR name>")
-    s.settle()
-    s.screenshot("text-typed")
-    s.x("xdotool", "key", "ctrl+s")
-    s.expect_running("typing into a text file and saving")
-    s.choose("File", -1)
-    s.wait_exit("File > Exit after saving a text file")
+    s.save_and_exit("typing into a text file", "text-typed")
     with open(path, "rb") as f:
         saved = f.read()
     expected = original + b"<b>bold</b>\r\n<@VAR name>"
