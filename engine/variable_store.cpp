@@ -280,10 +280,13 @@ public:
 private:
     // A found key is the entry's own (an entry leaves the cache before it leaves the table), so
     // only a missed key is copied.
+    // The key's hash is kept beside it so that a lookup passes over the other entries without
+    // reading their keys, each in a node of its own elsewhere in memory.
     struct CacheEntry {
         std::string missed;
         Entry* entry = nullptr;
         uint64_t uses = 0;
+        size_t hash = 0;
     };
 
     static std::string_view KeyOf(const CacheEntry& cached) {
@@ -303,9 +306,10 @@ private:
     // The entry that remembers the key, its use counted (*hit); else the least-used one, emptied
     // for the caller to fill with the entry found or the missed key and one use.
     CacheEntry& TakeEntry(std::string_view key, bool* hit) {
+        const size_t hash = CaselessHash()(key);
         CacheEntry* least = &cache_.front();
         for (CacheEntry& cached : cache_) {
-            if (cached.uses > 0 && CaselessEqual()(KeyOf(cached), key)) {
+            if (cached.uses > 0 && cached.hash == hash && CaselessEqual()(KeyOf(cached), key)) {
                 ++cached.uses;
                 *hit = true;
                 return cached;
@@ -316,6 +320,7 @@ private:
         }
         least->entry = nullptr;
         least->uses = 0;
+        least->hash = hash;
         *hit = false;
         return *least;
     }
