@@ -16,6 +16,43 @@
 
 namespace {
 
+// Left to itself, the area restores the maximised window it leaves and maximises the one it
+// shows, each laid out and painted afresh at every switch. The windows stay maximised instead,
+// so that a switch only raises one: a window shown is maximised when it is alone or another is
+// maximised, and restoring the shown window restores the others (KeepOthersRestored), so that
+// the windows share one state as before.
+void MaximiseLikeTheOthers(QMdiArea* area, QMdiSubWindow* sub) {
+    if (area->viewMode() != QMdiArea::TabbedView || sub->isMaximized() || sub->isMinimized())
+        return;
+    bool others = false;
+    for (QMdiSubWindow* other : area->subWindowList()) {
+        if (other == sub || !other->isVisible())
+            continue;
+        if (other->isMaximized()) {
+            sub->showMaximized();
+            return;
+        }
+        others = true;
+    }
+    if (!others)
+        sub->showMaximized();
+}
+
+void KeepOthersRestored(QMdiArea* area, QMdiSubWindow* sub) {
+    QPointer<QMdiArea> watched(area);
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                     [watched, sub](Qt::WindowStates before, Qt::WindowStates now) {
+                         if (!(before & Qt::WindowMaximized) ||
+                             (now & (Qt::WindowMaximized | Qt::WindowMinimized)) || !watched ||
+                             watched->activeSubWindow() != sub)
+                             return;
+                         for (QMdiSubWindow* other : watched->subWindowList()) {
+                             if (other != sub && other->isMaximized())
+                                 other->showNormal();
+                         }
+                     });
+}
+
 // The MDI client window: a tabbed QMdiArea answering the MDI messages.
 class CMDIClientWnd : public CWnd {
 public:
@@ -23,6 +60,8 @@ public:
 
     QWidget* CreateWidget(const CREATESTRUCT&, QWidget* parent) override {
         auto* area = new QMdiArea(parent);
+        // The area maximises the window it shows by itself (MaximiseLikeTheOthers).
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
         area->setViewMode(QMdiArea::TabbedView);
         area->setTabsClosable(true);
         area->setTabsMovable(true);
@@ -30,9 +69,10 @@ public:
         CMDIFrameWnd* frame = frame_;
         const HWND frameHwnd = frame->m_hWnd;
         QObject::connect(area, &QMdiArea::subWindowActivated, area,
-                         [frame, frameHwnd](QMdiSubWindow* sub) {
+                         [area, frame, frameHwnd](QMdiSubWindow* sub) {
                              if (sub == nullptr || !::IsWindow(frameHwnd))
                                  return;
+                             MaximiseLikeTheOthers(area, sub);
                              const HWND child = corvane::win::HandleOfWidget(sub->widget());
                              auto* wnd = DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromHandle(child));
                              if (wnd != nullptr)
@@ -286,6 +326,7 @@ QWidget* CMDIChildWnd::CreateWidget(const CREATESTRUCT& cs, QWidget* parent) {
     QMdiSubWindow* sub = area->addSubWindow(inner);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     KeepFrameOnInnerFocus(area, sub);
+    KeepOthersRestored(area, sub);
     // A frame's PreCreateWindow may choose its place and size (MDI-client coordinates).
     const bool sized = cs.cx != CW_USEDEFAULT && cs.cx > 0 && cs.cy != CW_USEDEFAULT && cs.cy > 0;
     sub->resize(sized ? cs.cx : 400, sized ? cs.cy : 300);

@@ -273,8 +273,7 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
     }
     // Old name to the copy's index, the first copy of a name kept: children follow their
     // parent's copy. The keys are the clones' own names, which stay as they are meanwhile.
-    std::unordered_map<std::string_view, int> copies;
-    copies.reserve(names.size());
+    ed::FirstIndexByName copies(names.size());
     std::vector<CActionItem*> made;
     std::vector<int> parents;
     made.reserve(names.size());
@@ -287,11 +286,12 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
         pCopy->PropagateNameToContainers();
         pCopy->NumberContainers(this);
         MarkInserted(pCopy);
-        const auto parent = copies.find(std::string_view(pClone->GetParentLink().GetString()));
-        parents.push_back(parent != copies.end() ? parent->second : -1);
+        const CString& parentLink = pClone->GetParentLink();
+        parents.push_back(copies.Find({parentLink.GetString(), size_t(parentLink.GetLength())}));
         m_pItemList->AddTail(pCopy);
-        copies.emplace(std::string_view(pClone->GetName().GetString()),
-                       static_cast<int>(made.size()));
+        const CString& cloneName = pClone->GetName();
+        copies.Add({cloneName.GetString(), size_t(cloneName.GetLength())},
+                   static_cast<int>(made.size()));
         made.push_back(pCopy);
     }
     const std::vector<HTREEITEM> entries = InsertEntries(made, parents, hParent, hAfter);
@@ -537,15 +537,17 @@ void CActionTreeCtrl::DestroyInserted(const std::vector<CActionItem*>& inserted)
     // Children before their parents, so no entry goes with an item still alive; a child's entry
     // goes with its parent's when that goes too, and the copies' own entries go a block of
     // siblings at a time.
-    std::unordered_set<HTREEITEM> going;
+    std::vector<HTREEITEM> going;
+    going.reserve(inserted.size());
     for (CActionItem* pItem : inserted)
-        going.insert(EntryOf(pItem));
+        going.push_back(EntryOf(pItem));
+    std::sort(going.begin(), going.end());
     std::vector<HTREEITEM> tops;
     std::vector<CActionItem*> doomed;
     doomed.reserve(inserted.size());
     for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
         HTREEITEM hEntry = EntryOf(*it);
-        if (hEntry != nullptr && going.count(ParentOf(hEntry)) == 0)
+        if (hEntry != nullptr && !std::binary_search(going.begin(), going.end(), ParentOf(hEntry)))
             tops.push_back(hEntry);
         doomed.push_back(*it);
     }

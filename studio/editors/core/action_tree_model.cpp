@@ -299,6 +299,44 @@ CString UniqueNames::MakeUnique(LPCSTR lpszProposed) {
     return CString();
 }
 
+FirstIndexByName::FirstIndexByName(size_t count) {
+    size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    m_slots.resize(slots);
+}
+
+size_t FirstIndexByName::SlotOf(std::string_view name) const {
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = std::hash<std::string_view>()(name) & mask;; at = (at + 1) & mask) {
+        if (m_slots[at].index < 0 || m_slots[at].name == name)
+            return at;
+    }
+}
+
+int FirstIndexByName::Find(std::string_view name) const {
+    return m_slots[SlotOf(name)].index;
+}
+
+void FirstIndexByName::Add(std::string_view name, int index) {
+    if (2 * (m_count + 1) > m_slots.size())
+        Grow();
+    Slot& slot = m_slots[SlotOf(name)];
+    if (slot.index >= 0)
+        return;
+    slot = {name, index};
+    ++m_count;
+}
+
+void FirstIndexByName::Grow() {
+    std::vector<Slot> old(2 * m_slots.size());
+    old.swap(m_slots);
+    for (const Slot& slot : old) {
+        if (slot.index >= 0)
+            m_slots[SlotOf(slot.name)] = slot;
+    }
+}
+
 void SetLink(CString& current, CString& previous, LPCSTR lpszNew) {
     // Compared before any copy: a sync sets every link again and most stay as they are.
     if (current == (lpszNew != nullptr ? lpszNew : ""))

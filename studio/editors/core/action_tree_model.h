@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -117,6 +118,30 @@ private:
     // MakeUnique's proposal (then its stem) and numbered candidates, built in place.
     std::string m_proposal;
     std::string m_candidate;
+};
+
+// The index first given with each name, names matched exactly, while names come in one by one:
+// a paste of thousands of copies finds each one's parent copy without an allocation per name.
+// The texts named stay the caller's and must outlive the index.
+class FirstIndexByName {
+public:
+    // Room for that many names without growing.
+    explicit FirstIndexByName(size_t count);
+    // -1 when the name was never added.
+    int Find(std::string_view name) const;
+    // A name added before keeps its first index.
+    void Add(std::string_view name, int index);
+
+private:
+    struct Slot {
+        std::string_view name;
+        int index = -1;  // -1: free
+    };
+    size_t SlotOf(std::string_view name) const;
+    void Grow();
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
 };
 
 // The new value of a link pair: the current one moves to the previous one only when it changes.

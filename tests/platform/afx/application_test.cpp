@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -391,6 +392,66 @@ TEST_F(ApplicationTest, OpensTwoDocumentsIntoTabbedChildFrames) {
     POSITION pos = app.docTemplate->GetFirstDocPosition();
     app.docTemplate->GetNextDoc(pos);
     EXPECT_EQ(pos, nullptr);  // one document left
+}
+
+// The tabbed children share one state: each shown maximised while the others are, and all
+// restored with the one shown. Going from one maximised child to another neither restores the
+// one left nor lays either out again.
+TEST_F(ApplicationTest, TabbedChildrenStayMaximisedAndAreRestoredTogether) {
+    CDocument* first = OpenWrittenFile("first.tst", "one");
+    CDocument* second = OpenWrittenFile("second.tst", "two");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto frameOf = [](CDocument* doc) {
+        POSITION pos = doc->GetFirstViewPosition();
+        return static_cast<CMDIChildWnd*>(doc->GetNextView(pos)->GetParentFrame());
+    };
+    CMDIChildWnd* one = frameOf(first);
+    CMDIChildWnd* two = frameOf(second);
+    const auto subOf = [](CMDIChildWnd* child) {
+        return qobject_cast<QMdiSubWindow*>(child->GetWidget()->parentWidget());
+    };
+    ASSERT_NE(subOf(one), nullptr);
+    ASSERT_NE(subOf(two), nullptr);
+    EXPECT_EQ(app.frame->MDIGetActive(), two);
+    EXPECT_TRUE(one->IsZoomed());
+    EXPECT_TRUE(two->IsZoomed());
+
+    struct Resizes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Resize)
+                ++count;
+            return false;
+        }
+    } resizes;
+    subOf(one)->installEventFilter(&resizes);
+    subOf(two)->installEventFilter(&resizes);
+    for (CMDIChildWnd* child : {one, two, one}) {
+        app.frame->MDIActivate(child);
+        corvane::win::PumpMessages();
+        EXPECT_EQ(app.frame->MDIGetActive(), child);
+        EXPECT_TRUE(one->IsZoomed());
+        EXPECT_TRUE(two->IsZoomed());
+    }
+    EXPECT_EQ(resizes.count, 0);
+
+    // Restoring the shown child restores the other; the next one shown stays as it is.
+    one->MDIRestore();
+    corvane::win::PumpMessages();
+    EXPECT_FALSE(one->IsZoomed());
+    EXPECT_FALSE(two->IsZoomed());
+    app.frame->MDIActivate(two);
+    corvane::win::PumpMessages();
+    EXPECT_FALSE(two->IsZoomed());
+    // Maximised again, it takes the others with it as they are shown, as does a new child.
+    two->MDIMaximize();
+    app.frame->MDIActivate(one);
+    corvane::win::PumpMessages();
+    EXPECT_TRUE(one->IsZoomed());
+    CDocument* third = OpenWrittenFile("third.tst", "three");
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(frameOf(third)->IsZoomed());
 }
 
 TEST_F(ApplicationTest, MenuCommandRoutesThroughViewDocumentFramesAndApplication) {

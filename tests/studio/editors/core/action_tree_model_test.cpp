@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <set>
 #include <string>
@@ -221,6 +222,29 @@ TEST(UniqueNames, AnIndexNamesABatchAsTheRuleDoesOneAtATime) {
     EXPECT_EQ(index.MakeUnique("Row1"), "Row2");
     EXPECT_EQ(index.MakeUnique("row2"), "row3");
     EXPECT_TRUE(index.IsTaken("ROW3"));
+}
+
+// Checked against a map that keeps each name's first index, past the room asked for, with
+// names that differ only in case or by a character, and the empty name.
+TEST(FirstIndexByName, KeepsEachNamesFirstIndexAndGrows) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back((i % 3 == 0 ? "Row" : i % 3 == 1 ? "row" : "Top") + std::to_string(i % 700));
+    names.push_back("");
+    names.push_back("Row1");
+    FirstIndexByName index(10);
+    std::unordered_map<std::string, int> first;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto expected = first.find(names[i]);
+        EXPECT_EQ(index.Find(names[i]), expected != first.end() ? expected->second : -1)
+            << names[i];
+        index.Add(names[i], static_cast<int>(i));
+        first.emplace(names[i], static_cast<int>(i));
+    }
+    for (const auto& [name, at] : first)
+        EXPECT_EQ(index.Find(name), at) << name;
+    EXPECT_EQ(index.Find("Row7000"), -1);
+    EXPECT_EQ(index.Find("ROW1"), -1);
 }
 
 TEST(Links, AnEqualValueKeepsThePreviousOne) {
