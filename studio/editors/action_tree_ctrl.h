@@ -18,6 +18,7 @@
 #include "platform/afx/image_list.h"
 #include "platform/core/afx_collections.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
+#include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/core/action_undo.h"
 
 class CActionItem;
@@ -47,11 +48,15 @@ public:
     void Initialize(LPCSTR lpszFileName);
     void SetupColumns();
     void ResizeColumns();
-    void SetItemList(CPtrList* pList) { m_pItemList = pList; }
+    void SetItemList(CPtrList* pList) {
+        m_pItemList = pList;
+        m_namesBeforePaste = {};
+    }
     CPtrList* GetItemList() const { return m_pItemList; }
     // A markup pane's tree whose file's actions window goes first lets go of what it shared.
     void DetachFromSource() {
         m_pItemList = nullptr;
+        m_namesBeforePaste = {};
         if (m_bPaneMode)
             m_pFileItem = nullptr;
     }
@@ -319,7 +324,20 @@ protected:
         uint64_t itemChanges = 0;
         uint64_t listStamp = 0;
         std::vector<CActionItem*> copies;
+        // m_namesBeforePaste holds the names the paste began with.
+        bool namesKept = false;
     };
+    // The names of the list as a paste found it, with the list and its change counts then. An
+    // Undo of that paste gives the same list back, so that the next paste starts from these
+    // names instead of indexing every action of the file again.
+    struct NamesBeforePaste {
+        bool valid = false;
+        const CPtrList* list = nullptr;
+        uint64_t listStamp = 0;
+        uint64_t itemChanges = 0;
+        corvane::editors::UniqueNames names;
+    };
+    bool AreNamesBeforePasteCurrent() const;
     // The copies a paste recorded when they are still the list's last items, each flagged
     // inserted, and the list unchanged since: out of the list, then as RemoveNewItems. FALSE,
     // nothing done, otherwise.
@@ -389,6 +407,7 @@ protected:
     uint64_t m_nItemChanges = 0;
     SyncedState m_synced;
     PasteOnSynced m_pasteOnSynced;
+    NamesBeforePaste m_namesBeforePaste;
     // Per message: -1 not yet known, 0 a class maps it, 1 it reaches the control.
     mutable int m_nReadsItem = -1;
     mutable int m_nReadsFamily = -1;

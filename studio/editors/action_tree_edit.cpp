@@ -259,10 +259,18 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
         return FALSE;
     // Every name first, so that a file without free names gets nothing at all. The names are
     // looked up in an index: a paste of thousands of copies of a few names tries many numbers.
-    ed::UniqueNames taken;
-    taken.Reserve(static_cast<size_t>(m_pItemList->GetCount() + set.m_items.GetCount()));
-    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
-        taken.Add(static_cast<CActionItem*>(m_pItemList->GetNext(pos))->GetName());
+    NamesBeforePaste& before = m_namesBeforePaste;
+    if (!AreNamesBeforePasteCurrent()) {
+        before.names = ed::UniqueNames();
+        before.names.Reserve(static_cast<size_t>(m_pItemList->GetCount() + set.m_items.GetCount()));
+        for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr;)
+            before.names.Add(static_cast<CActionItem*>(m_pItemList->GetNext(pos))->GetName());
+        before.valid = true;
+        before.list = m_pItemList;
+        before.listStamp = m_pItemList->GetChangeStamp();
+        before.itemChanges = m_nItemChanges;
+    }
+    ed::UniqueNames taken = before.names;
     std::vector<CString> names;
     for (POSITION pos = set.m_items.GetHeadPosition(); pos != nullptr;) {
         const auto* pClone = static_cast<const CActionItem*>(set.m_items.GetNext(pos));
@@ -306,6 +314,13 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
     return TRUE;
 }
 
+bool CActionTreeCtrl::AreNamesBeforePasteCurrent() const {
+    const NamesBeforePaste& before = m_namesBeforePaste;
+    return before.valid && m_pItemList != nullptr && before.list == m_pItemList &&
+           before.listStamp == m_pItemList->GetChangeStamp() &&
+           before.itemChanges == m_nItemChanges;
+}
+
 void CActionTreeCtrl::Paste() {
     CActionItemSet& clipboard = ed::ActionClipboard();
     if (clipboard.m_items.IsEmpty() || !RequestEdit(FALSE))
@@ -323,8 +338,13 @@ void CActionTreeCtrl::Paste() {
                       (pAnchor != nullptr && ed::IsContainerActionType(pAnchor->GetType()));
     const BOOL bDone = into ? InsertClones(clipboard, hAnchor, TVI_LAST)
                             : InsertClones(clipboard, GetParentItem(hAnchor), hAnchor);
-    m_pasteOnSynced = {
-        synced && bDone, corvane::win::tree::ChangeCount(GetSafeHwnd()), m_nItemChanges, 0, {}};
+    m_pasteOnSynced = {synced && bDone,
+                       corvane::win::tree::ChangeCount(GetSafeHwnd()),
+                       m_nItemChanges,
+                       0,
+                       {},
+                       m_namesBeforePaste.valid && m_namesBeforePaste.list == m_pItemList &&
+                           m_namesBeforePaste.listStamp == stampBefore};
     if (m_pasteOnSynced.valid) {
         // The copies are the list's last items when the list took only them: one change each.
         const auto added = static_cast<size_t>(m_pItemList->GetCount() - countBefore);
@@ -677,6 +697,8 @@ void CActionTreeCtrl::Undo() {
         m_pasteOnSynced.treeChanges == corvane::win::tree::ChangeCount(GetSafeHwnd()) &&
         m_pasteOnSynced.itemChanges == m_nItemChanges;
     m_pasteOnSynced.valid = false;
+    const bool namesKept = m_pasteOnSynced.namesKept;
+    m_pasteOnSynced.namesKept = false;
     // The list is as synced again only when the copies came off its end.
     bool listBack = false;
     for (ed::UndoAction action : ed::UndoActionsFor(m_undo.Last())) {
@@ -710,6 +732,11 @@ void CActionTreeCtrl::Undo() {
         m_synced.treeChanges = corvane::win::tree::ChangeCount(GetSafeHwnd());
         m_synced.itemChanges = m_nItemChanges;
         m_synced.listStamp = m_pItemList->GetChangeStamp();
+    }
+    // The list holds the names the paste began with again.
+    if (backToSynced && listBack && namesKept) {
+        m_namesBeforePaste.listStamp = m_pItemList->GetChangeStamp();
+        m_namesBeforePaste.itemChanges = m_nItemChanges;
     }
 }
 

@@ -123,6 +123,37 @@ TEST_F(ActionClipboard, PasteGivesRenamedCopiesWithTheirChildrenAndUndoTakesThem
     EXPECT_EQ(Saved(), once + " Notify2(SendReport2 WriteLog2)");
 }
 
+// A paste taken back leaves the file's names as the paste found them, and the next paste starts
+// from there; a name that changed or left meanwhile counts as it is now.
+TEST_F(ActionClipboard, PastesAfterAnUndoNameTheCopiesByTheFileAsItIsThen) {
+    Select({"Notify"});
+    Command(kCopy);
+    // As after a save: a paste taken back leaves the tree as synced.
+    ASSERT_TRUE(Tree().SyncItemListWithTree());
+    const auto pasteAfterWelcome = [&] {
+        Select({"Welcome"});
+        Command(kPaste);
+    };
+    for (int i = 0; i < 3; ++i) {
+        pasteAfterWelcome();
+        EXPECT_NE(Item("Notify1"), nullptr) << i;
+        EXPECT_EQ(Item("Notify2"), nullptr) << i;
+        Command(kUndo);
+        EXPECT_EQ(Item("Notify1"), nullptr) << i;
+    }
+
+    // Taken by a rename after the undo: the copy takes the next number.
+    Item("Retry")->SetName("Notify1");
+    pasteAfterWelcome();
+    EXPECT_NE(Item("Notify2"), nullptr);
+    EXPECT_NE(Item("SendReport1"), nullptr);
+    Command(kUndo);
+    // Given back by a rename: the number is free again.
+    Item("Notify1")->SetName("Retry");
+    pasteAfterWelcome();
+    EXPECT_EQ(Saved(), Replace(original, "Welcome ", "Welcome Notify1(SendReport1 WriteLog1) "));
+}
+
 TEST_F(ActionClipboard, UndoOfAPasteClosesTheCopysOpenEditors) {
     Select({"CloseTransaction"});
     Command(kCopy);
