@@ -18,24 +18,18 @@ namespace {
 
 // Left to itself, the area restores the maximised window it leaves and maximises the one it
 // shows, each laid out and painted afresh at every switch. The windows stay maximised instead,
-// so that a switch only raises one: a window shown is maximised when it is alone or another is
-// maximised, and restoring the shown window restores the others (KeepOthersRestored), so that
-// the windows share one state as before.
+// so that a switch only raises one: a window shown is maximised when another is, and restoring
+// the shown window restores the others (KeepOthersRestored), so that the windows share one
+// state as before.
 void MaximiseLikeTheOthers(QMdiArea* area, QMdiSubWindow* sub) {
     if (area->viewMode() != QMdiArea::TabbedView || sub->isMaximized() || sub->isMinimized())
         return;
-    bool others = false;
     for (QMdiSubWindow* other : area->subWindowList()) {
-        if (other == sub || !other->isVisible())
-            continue;
-        if (other->isMaximized()) {
+        if (other != sub && other->isVisible() && other->isMaximized()) {
             sub->showMaximized();
             return;
         }
-        others = true;
     }
-    if (!others)
-        sub->showMaximized();
 }
 
 void KeepOthersRestored(QMdiArea* area, QMdiSubWindow* sub) {

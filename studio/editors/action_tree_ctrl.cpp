@@ -1187,7 +1187,7 @@ void CActionTreeCtrl::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult) {
     // the user opens or closes an entry. The tree opens entries by itself to show one selected
     // from elsewhere (the markup pane, a data source applied), and the markup pane's tree is
     // walked through: neither is a change of the file.
-    const bool byUser = !m_bPaneMode && ::GetFocus() == m_hWnd;
+    const bool byUser = !m_bPaneMode && !m_bOpeningByItself && ::GetFocus() == m_hWnd;
     CActionItem* pItem = byUser ? ItemOf(pTree->itemNew.hItem) : nullptr;
     if (pItem != nullptr)
         pItem->SetExpandedState(pTree->action == TVE_EXPAND ? 1 : 0);
@@ -1199,8 +1199,14 @@ LRESULT CActionTreeCtrl::OnBroadcast(WPARAM wParam, LPARAM lParam) {
         case 0x6007:  // an editor wrote its controls back
             if (!m_bPaneMode && EntryOf(pItem) != nullptr) {
                 HTREEITEM hEntry = EntryOf(pItem);
-                if (HTREEITEM hParent = GetParentItem(hEntry); hParent != nullptr)
+                // Whichever window has the focus as the editor goes, the entry is shown by the
+                // tree, not opened by the user.
+                if (HTREEITEM hParent = GetParentItem(hEntry); hParent != nullptr) {
+                    const bool wasOpening = m_bOpeningByItself;
+                    m_bOpeningByItself = true;
                     Expand(hParent, TVE_EXPAND);
+                    m_bOpeningByItself = wasOpening;
+                }
                 RedrawItem(hEntry);
             }
             break;

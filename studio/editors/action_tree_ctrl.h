@@ -423,6 +423,8 @@ protected:
     HTREEITEM m_hFocusAtPress = nullptr;
     BOOL m_bRenameTimerArmed = FALSE;
     BOOL m_bPaneMode = FALSE;
+    // Set while the tree opens an entry by itself, which is no change of the file's layout.
+    bool m_bOpeningByItself = false;
     int m_nPreviousWidth = 0;
     BOOL m_bBusy = FALSE;
     BOOL m_bClosing = FALSE;
