@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QVariant>
 
 #include "platform/afx/doc_template.h"
 #include "platform/afx/document.h"
@@ -16,14 +17,24 @@
 
 namespace {
 
+// Set on a sub-window added to an empty area: the area maximises it when it is first shown.
+constexpr char kMaximiseWhenShown[] = "corvaneMaximiseWhenShown";
+
 // Left to itself, the area restores the maximised window it leaves and maximises the one it
 // shows, each laid out and painted afresh at every switch. The windows stay maximised instead,
-// so that a switch only raises one: a window shown is maximised when another is, and restoring
-// the shown window restores the others (KeepOthersRestored), so that the windows share one
-// state as before.
+// so that a switch only raises one: a window shown is maximised when it came into an empty area
+// or another is maximised, and restoring the shown window restores the others
+// (KeepOthersRestored), so that the windows share one state as before.
 void MaximiseLikeTheOthers(QMdiArea* area, QMdiSubWindow* sub) {
+    const bool first = sub->property(kMaximiseWhenShown).toBool();
+    if (first)
+        sub->setProperty(kMaximiseWhenShown, QVariant());
     if (area->viewMode() != QMdiArea::TabbedView || sub->isMaximized() || sub->isMinimized())
         return;
+    if (first) {
+        sub->showMaximized();
+        return;
+    }
     for (QMdiSubWindow* other : area->subWindowList()) {
         if (other != sub && other->isVisible() && other->isMaximized()) {
             sub->showMaximized();
@@ -317,7 +328,10 @@ QWidget* CMDIChildWnd::CreateWidget(const CREATESTRUCT& cs, QWidget* parent) {
         return nullptr;
     auto* inner = new QMainWindow;
     inner->setWindowFlags(Qt::Widget);
+    const bool first = area->subWindowList().isEmpty();
     QMdiSubWindow* sub = area->addSubWindow(inner);
+    if (first)
+        sub->setProperty(kMaximiseWhenShown, true);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     KeepFrameOnInnerFocus(area, sub);
     KeepOthersRestored(area, sub);

@@ -414,10 +414,6 @@ TEST_F(ApplicationTest, TabbedChildrenStayMaximisedAndAreRestoredTogether) {
     ASSERT_NE(subOf(one), nullptr);
     ASSERT_NE(subOf(two), nullptr);
     EXPECT_EQ(app.frame->MDIGetActive(), two);
-    EXPECT_FALSE(two->IsZoomed());
-    two->MDIMaximize();
-    app.frame->MDIActivate(one);
-    corvane::win::PumpMessages();
     EXPECT_TRUE(one->IsZoomed());
     EXPECT_TRUE(two->IsZoomed());
 
