@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>

@@ -179,6 +179,14 @@ CString MakeUniqueName(LPCSTR lpszProposed, const std::function<bool(const CStri
 
 namespace {
 
+// The slots of an open-addressed table kept at most half full for that many names.
+size_t SlotsFor(size_t count) {
+    size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    return slots;
+}
+
 // tolower's answers, asked once rather than per character of thousands of names.
 // Fetched once per name by the loops below: a call per character was most of their cost.
 const std::array<char, 256>& FoldedTable() {
@@ -206,9 +214,7 @@ size_t FoldedHash(const char* name, size_t length) {
 }  // namespace
 
 void UniqueNames::Reserve(size_t count) {
-    size_t slots = 16;
-    while (slots < 2 * count)
-        slots *= 2;
+    const size_t slots = SlotsFor(count);
     if (slots > m_slots.size())
         Grow(slots);
     m_text.reserve(count * 12);
@@ -300,10 +306,7 @@ CString UniqueNames::MakeUnique(LPCSTR lpszProposed) {
 }
 
 FirstIndexByName::FirstIndexByName(size_t count) {
-    size_t slots = 16;
-    while (slots < 2 * count)
-        slots *= 2;
-    m_slots.resize(slots);
+    m_slots.resize(SlotsFor(count));
 }
 
 size_t FirstIndexByName::SlotOf(std::string_view name) const {
