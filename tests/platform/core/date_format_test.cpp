@@ -212,17 +212,25 @@ TEST_F(DateFormatTest, InvalidInputFails) {
     EXPECT_EQ(Date(Moment(), nullptr, DATE_LONGDATE | DATE_YEARMONTH), "<failed>");
 }
 
+// The precise real-time clock: time() reads the kernel's coarse copy, which can lag the clock
+// the calls read by a tick and so miss a second turning over in between.
+time_t PreciseNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
 TEST_F(DateFormatTest, NullTimeIsNow) {
     // Compared with the C library's clock; retried when the second turns over in between.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const time_t before = std::time(nullptr);
+        const time_t before = PreciseNow();
         char date[32] = {};
         char time[32] = {};
         GetDateFormat(LOCALE_USER_DEFAULT, 0, nullptr, "yyyy-MM-dd", date, sizeof date);
         GetTimeFormat(LOCALE_USER_DEFAULT, 0, nullptr, "HH:mm:ss", time, sizeof time);
         SYSTEMTIME local{};
         GetLocalTime(&local);
-        if (std::time(nullptr) != before) {
+        if (PreciseNow() != before) {
             continue;
         }
         struct tm tm {};
