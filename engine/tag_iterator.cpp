@@ -74,51 +74,106 @@ inline bool StartsNestedTag(const char* p, const char* end) {
     return p[1] == '@' || (p[1] == '/' && end - p >= 3 && p[2] == '@');
 }
 
-// The first "@" in [p, end), or null. Tags lie close together: the next 16 bytes are looked at
-// at once before the search goes to memchr.
-inline const char* FindAt(const char* p, const char* end) {
-#if defined(__SSE2__)
-    if (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('@')));
-        if (mask != 0) {
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        }
-        p += 16;
+// True when the "@" at `at` makes a tag start: "<@" and "</@" look back no further than `first`,
+// where the search began. *start receives the tag's first character.
+inline bool TagStartsAt(const char* at, const char* first, const char* end, const char** start) {
+    if (at - first >= 2 && at[-2] == '<' && at[-1] == '/') {
+        *start = at - 2;
+        return true;
     }
-#endif
-    return static_cast<const char*>(std::memchr(p, '@', end - p));
+    if (at - first >= 1 && at[-1] == '<') {
+        *start = at - 1;
+        return true;
+    }
+    if (at + 1 < end && at[1] == '@') {
+        *start = at;
+        return true;
+    }
+    return false;
 }
 
-// The first syntax character in [p, end), or end.
-inline const char* SkipPlain(const char* p, const char* end) {
-    while (p < end && !kSyntax.syntax[static_cast<unsigned char>(*p)]) {
-        ++p;
-    }
-    return p;
+#if defined(__SSE2__)
+// A bit for each of the sixteen bytes that is a syntax character (IsSyntaxChar).
+inline unsigned SyntaxMask(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // "<", "=", ">" and the blanks \t to \r are two runs: shifted to the bottom of the signed
+    // range, each is one compare.
+    const __m128i angles = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(char(0x80 - '<'))),
+                                          _mm_set1_epi8(char(0x80 + 3)));
+    const __m128i blanks = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(char(0x80 - '\t'))),
+                                          _mm_set1_epi8(char(0x80 + 5)));
+    __m128i found = _mm_or_si128(angles, blanks);
+    found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+    found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')));
+    found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+    found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('[')));
+    found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(']')));
+    return static_cast<unsigned>(_mm_movemask_epi8(found));
 }
+#endif
+
+// Finds the syntax characters of one tag in order. Runs between them are a few bytes long:
+// sixteen bytes are classified at once and their mask serves every stop among them, so that a
+// run's end costs neither a mispredicted branch nor a byte-by-byte walk.
+class SyntaxStops {
+public:
+    explicit SyntaxStops(const char* end) : end_(end) {}
+
+    // The first syntax character in [p, end), or end. `p` never goes back.
+    const char* Skip(const char* p) {
+#if defined(__SSE2__)
+        for (;;) {
+            if (window_ != nullptr && p - window_ < 16) {
+                const unsigned ahead = mask_ & (~0u << (p - window_));
+                if (ahead != 0) {
+                    return window_ + __builtin_ctz(ahead);
+                }
+                p = window_ + 16;
+            }
+            if (end_ - p < 16) {
+                break;
+            }
+            window_ = p;
+            mask_ = SyntaxMask(p);
+        }
+#endif
+        while (p < end_ && !kSyntax.syntax[static_cast<unsigned char>(*p)]) {
+            ++p;
+        }
+        return p;
+    }
+
+private:
+    const char* end_;
+    const char* window_ = nullptr;  // the sixteen bytes mask_ classifies
+    unsigned mask_ = 0;
+};
 
 // Offset of the first "<@", "</@" or "@@" at or after `from`, or -1. Every start holds an "@"
-// within its first three characters, so the scan jumps from "@" to "@" and looks back.
+// within its first three characters, so the scan jumps from "@" to "@" and looks back. Tags lie
+// close together: sixteen bytes are looked at at once, every "@" among them in turn, which
+// costs less than a memchr call for the few bytes between two tags.
 int64_t FindTagStart(const char* base, uint32_t length, uint32_t from) {
     const char* end = base + length;
-    const char* p = base + from;
-    while (p < end) {
-        const char* at = FindAt(p, end);
-        if (at == nullptr) {
-            return -1;
+    const char* const first = base + from;
+    const char* p = first;
+    const char* start = nullptr;
+#if defined(__SSE2__)
+    const __m128i ats = _mm_set1_epi8('@');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ats)));
+        for (; mask != 0; mask &= mask - 1) {
+            if (TagStartsAt(p + __builtin_ctz(mask), first, end, &start)) {
+                return start - base;
+            }
         }
-        const int64_t j = at - base;
-        if (j >= static_cast<int64_t>(from) + 2 && at[-2] == '<' && at[-1] == '/') {
-            return j - 2;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '@' && TagStartsAt(p, first, end, &start)) {
+            return start - base;
         }
-        if (j >= static_cast<int64_t>(from) + 1 && at[-1] == '<') {
-            return j - 1;
-        }
-        if (at + 1 < end && at[1] == '@') {
-            return j;
-        }
-        p = at + 1;
     }
     return -1;
 }
@@ -175,6 +230,7 @@ bool ParseLongForm(const char* start, const char* end, int32_t tokenLimit, int32
     char quoteKind = 0;
     int32_t brackets = 0;
     int32_t nested = 0;
+    SyntaxStops stops(end);
     for (;;) {
         if (count >= tokenLimit) {
             return false;
@@ -182,7 +238,7 @@ bool ParseLongForm(const char* start, const char* end, int32_t tokenLimit, int32
         const char* tokenStart = p;
         bool named = false;
         for (;;) {
-            p = SkipPlain(p, end);
+            p = stops.Skip(p);
             if (p >= end) {
                 return false;
             }
@@ -323,21 +379,8 @@ void CTagName::Free() {
     Empty();
 }
 
-void CTagName::Set(const char* bytes, uint32_t n) {
-    if (buffer_ != nullptr && n < capacity_) {
-        std::memcpy(buffer_, bytes, n);
-        buffer_[n] = 0;
-        length_ = n + 1;
-        return;
-    }
+void CTagName::SetLong(const char* bytes, uint32_t n) {
     AssignBytes(bytes, n);
-}
-
-void CTagName::Empty() {
-    if (buffer_ != nullptr) {
-        buffer_[0] = 0;
-    }
-    length_ = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -347,11 +390,6 @@ CTagIterator::CTagIterator(CText* text) : text_(text), tagName_(uint32_t{15}) {
 }
 
 CTagIterator::~CTagIterator() = default;
-
-void CTagIterator::Refresh() {
-    data_ = text_ != nullptr ? text_->GetString() : nullptr;
-    limit_ = CharCount();
-}
 
 void CTagIterator::Reset(uint32_t position) {
     // Next takes the text's buffer and length afresh: nothing reads them before it.
@@ -381,21 +419,27 @@ bool CTagIterator::Next() {
     const uint32_t from = position_;
     const int64_t start = FindTagStart(data_, limit_, position_);
     if (start < 0) {
-        StoreInCache(from, CTagScanCache::Found::kNone, 0);
+        if (cache_ != nullptr) {
+            StoreInCache(from, CTagScanCache::Found::kNone, 0);
+        }
         return false;
     }
     char* tag = const_cast<char*>(data_) + start;
     if (!ParseMetaTag(tag, data_ + limit_, kMaxTagTokens, &tokenCount_, tokenStarts_, tokenNamed_,
                       tokenLengths_, &tagLength_, &shortForm_)) {
         tokenCount_ = 0;
-        StoreInCache(from, CTagScanCache::Found::kMalformed, 0);
+        if (cache_ != nullptr) {
+            StoreInCache(from, CTagScanCache::Found::kMalformed, 0);
+        }
         return false;
     }
     tagName_.Set(tokenStarts_[0], tokenLengths_[0]);
     tagStart_ = tag;
     position_ = static_cast<uint32_t>(start);
     fresh_ = false;
-    StoreInCache(from, CTagScanCache::Found::kTag, static_cast<uint32_t>(start));
+    if (cache_ != nullptr) {
+        StoreInCache(from, CTagScanCache::Found::kTag, static_cast<uint32_t>(start));
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 // position afterwards. An iterator and its text belong to one thread.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,25 @@ public:
     bool Reserve(uint32_t n) override;
     void Free() override;
     // Copies the bytes straight into the buffer while they fit, else assigns them.
-    void Set(const char* bytes, uint32_t n);
-    void Empty();
+    void Set(const char* bytes, uint32_t n) {
+        if (buffer_ != nullptr && n < capacity_) {
+            std::memcpy(buffer_, bytes, n);
+            buffer_[n] = 0;
+            length_ = n + 1;
+            return;
+        }
+        SetLong(bytes, n);
+    }
+    void Empty() {
+        if (buffer_ != nullptr) {
+            buffer_[0] = 0;
+        }
+        length_ = 0;
+    }
 
 private:
+    void SetLong(const char* bytes, uint32_t n);
+
     static constexpr uint32_t kInlineRoom = 32;
     bool IsInline() const { return buffer_ == inline_; }
 
@@ -196,7 +212,10 @@ public:
 
 private:
     // Takes the text's current buffer and length.
-    void Refresh();
+    void Refresh() {
+        data_ = text_ != nullptr ? text_->GetString() : nullptr;
+        limit_ = CharCount();
+    }
     uint32_t CharCount() const { return text_ != nullptr ? text_->GetCharCount() : 0; }
     // The token GetAttribute reads and the offset of the value in it; -1 when none matches.
     int32_t FindAttribute(const char* name, uint32_t nameLength, int32_t index,

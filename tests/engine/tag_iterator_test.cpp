@@ -189,6 +189,25 @@ TEST(TagIterator, ResetSearchesFromThePositionItself) {
     EXPECT_FALSE(tags.Next());
 }
 
+TEST(TagIterator, FindsATagStartWhereverItLies) {
+    // Starts on every offset across the scanner's sixteen-byte steps, in texts long enough and
+    // too short for them; a search from one byte in never looks back before where it began.
+    for (const std::string tag : {"</@A>", "<@A>", "@@a "}) {
+        for (size_t at = 0; at < 40; ++at) {
+            for (const size_t tail : {size_t{0}, size_t{24}}) {
+                SCOPED_TRACE(tag + " at " + std::to_string(at) + ", tail " + std::to_string(tail));
+                CText text(Bytes(std::string(at, 'x') + tag + std::string(tail, 'y') + "a@b"));
+                CTagIterator tags(&text);
+                ASSERT_TRUE(tags.Next());
+                EXPECT_EQ(tags.GetPosition(), at);
+                EXPECT_FALSE(tags.Next());
+                tags.Reset(static_cast<uint32_t>(at + 1));
+                EXPECT_FALSE(tags.Next());
+            }
+        }
+    }
+}
+
 TEST(TagIterator, ReadsAttributesByPlaceAndByName) {
     struct Case {
         const char* tag;
@@ -424,6 +443,56 @@ TEST(QuoteTagValue, TheScannerReadsTheValueBack) {
         CText w;
         EXPECT_TRUE(tags.GetAttribute("W", 0, &w, true));
         EXPECT_EQ(Str(w), "1");
+    }
+}
+
+TEST(ParseMetaTag, ReadsEveryByteAlikeWhereverItStands) {
+    // One byte of each value inside a token, on every place of the scanner's sixteen-byte steps,
+    // with the text ending at the tag and running on well past it.
+    const std::string blanks = " \t\n\v\f\r";
+    for (int value = 1; value < 256; ++value) {
+        const char c = static_cast<char>(value);
+        for (size_t lead = 0; lead < 20; ++lead) {
+            const std::string first = std::string(lead, 'x') + "a";
+            const std::string tag = "<@T " + first + c + "b>";
+            std::vector<std::string> tokens;
+            bool named = false;
+            bool parses = true;
+            if (blanks.find(c) != std::string::npos) {
+                tokens = {"@T", first, "b"};
+            } else if (c == '\'' || c == '"' || c == '[') {
+                parses = false;  // the quote or bracket hides the ">"
+            } else if (c == '>') {
+                tokens = {"@T", first};
+            } else {
+                tokens = {"@T", first + c + "b"};
+                named = c == '=';
+            }
+            for (const size_t tail : {size_t{0}, size_t{40}}) {
+                SCOPED_TRACE("byte " + std::to_string(value) + ", lead " + std::to_string(lead) +
+                             ", tail " + std::to_string(tail));
+                const std::string text = tag + std::string(tail, 'p');
+                const char* starts[kMaxTagTokens];
+                bool namedFlags[kMaxTagTokens];
+                uint32_t lengths[kMaxTagTokens];
+                int32_t count = 0;
+                uint32_t length = 0;
+                const bool parsed =
+                    ParseMetaTag(text.data(), text.data() + text.size(), kMaxTagTokens, &count,
+                                 starts, namedFlags, lengths, &length);
+                ASSERT_EQ(parsed, parses);
+                if (!parses) {
+                    continue;
+                }
+                std::vector<std::string> found;
+                for (int32_t k = 0; k < count; ++k) {
+                    found.emplace_back(starts[k], lengths[k]);
+                }
+                EXPECT_EQ(found, tokens);
+                EXPECT_EQ(namedFlags[1], named);
+                EXPECT_EQ(length, c == '>' ? tag.size() - 2 : tag.size());
+            }
+        }
     }
 }
 
