@@ -92,49 +92,52 @@ TEST(ParseWriteTest, WritesTheExactBytesAndRoundTrips) {
 // The writer's escaping, pinned against a byte-at-a-time escaper on short and long texts with a
 // character that needs care at every position, at depths past any fixed run of tabs, and with
 // attribute values that had longer values before.
-TEST(ParseWriteTest, EscapesEveryPositionExactly) {
-    const auto escapeAttribute = [](const std::string& s) {
-        std::string out;
-        for (char c : s) {
-            switch (c) {
-                case '&':
-                    out += "&amp;";
-                    break;
-                case '<':
-                    out += "&lt;";
-                    break;
-                case '"':
-                    out += "&quot;";
-                    break;
-                case '\r':
-                    out += "&#13;";
-                    break;
-                case '\n':
-                    out += "&#10;";
-                    break;
-                case '\t':
-                    out += "&#9;";
-                    break;
-                default:
-                    out += c;
-            }
-        }
-        return out;
-    };
-    const auto escapeText = [](const std::string& s) {
-        std::string out;
-        for (char c : s) {
-            if (c == '&')
+// What the writer's escaping gives, byte by byte.
+std::string escapeAttribute(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&':
                 out += "&amp;";
-            else if (c == '<')
+                break;
+            case '<':
                 out += "&lt;";
-            else if (c == '>' && out.size() >= 2 && out.compare(out.size() - 2, 2, "]]") == 0)
-                out += "&gt;";
-            else
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\t':
+                out += "&#9;";
+                break;
+            default:
                 out += c;
         }
-        return out;
-    };
+    }
+    return out;
+}
+
+std::string escapeText(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>' && out.size() >= 2 && out.compare(out.size() - 2, 2, "]]") == 0)
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+TEST(ParseWriteTest, EscapesEveryPositionExactly) {
     const std::string marks = std::string("&<>\"\r\n\t\x01\x0E\x7F\x80\xFF]") + '\0';
     DocumentPtr doc(DOMImplementation::createDocument());
     Element* root = static_cast<Element*>(doc->appendChild(doc->createElement("r")));
@@ -181,6 +184,37 @@ TEST(ParseWriteTest, EscapesEveryPositionExactly) {
         expected += std::string(depth, '\t') + "</d>\r\n";
     expected += "</r>\r\n";
     // Compared from the first difference on: a failure shows where, not two 1 MiB texts.
+    const std::string written = write(doc.get());
+    const auto [differs, unused] =
+        std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+    const size_t from = static_cast<size_t>(differs - written.begin());
+    EXPECT_EQ(written.substr(from, 80), expected.substr(from, 80))
+        << "after " << written.substr(from > 80 ? from - 80 : 0, std::min<size_t>(from, 80));
+}
+
+// Texts crowded with characters to escape, several in every sixteen bytes and "]]>" across
+// their joins, in every length up to a few such steps.
+TEST(ParseWriteTest, EscapesCrowdedTextsExactly) {
+    const std::string pieces[] = {"a", "b", "]", "]]", ">", "<", "&", "\"", "\r\n", "\t", "\xE9"};
+    DocumentPtr doc(DOMImplementation::createDocument());
+    Element* root = static_cast<Element*>(doc->appendChild(doc->createElement("r")));
+    std::string expected = "<r>\r\n";
+    uint32_t state = 12345;
+    for (size_t length = 1; length <= 100; ++length) {
+        for (int variant = 0; variant < 12; ++variant) {
+            std::string data;
+            while (data.size() < length) {
+                state = state * 1103515245u + 12345u;
+                data += pieces[(state >> 16) % std::size(pieces)];
+            }
+            data.resize(length);
+            Element* e = static_cast<Element*>(root->appendChild(doc->createElement("e")));
+            e->setAttribute("v", data);
+            e->appendChild(doc->createTextNode(data));
+            expected += "\t<e v=\"" + escapeAttribute(data) + "\">" + escapeText(data) + "</e>\r\n";
+        }
+    }
+    expected += "</r>\r\n";
     const std::string written = write(doc.get());
     const auto [differs, unused] =
         std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());

@@ -282,6 +282,22 @@ inline unsigned specialsMask(const char* p) {
     return specialsMask<kind>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
+// Bit i is set when byte i of the text at `p` must be escaped: "&", "<", and a ">" that follows
+// "]]" (a "]" is never escaped and no escape ends in one, so the text's bytes tell what the
+// output holds). Reads the two bytes before `p`, which must be the text's own.
+inline unsigned textEscapesMask(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+    const __m128i twoBefore = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2));
+    const __m128i closes = _mm_and_si128(
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('>')),
+        _mm_and_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8(']')),
+                      _mm_cmpeq_epi8(twoBefore, _mm_set1_epi8(']'))));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
+                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, closes)));
+}
+
 // Copies the `n` (< 16) bytes at `p` to `dest` and returns the end of the copy when none of them
 // needs escaping for `kind`, else null. The check uses the words the copy loaded: reading the
 // copy back would wait for its stores.
@@ -324,6 +340,26 @@ inline char* copyIfPlain(char* dest, const char* p, size_t n) {
 }
 #endif
 
+#if defined(__SSE2__)
+// The bits of the sixteen bytes at p + at (at + 16 <= n): those that may need escaping for `kind`
+// (escapeOne() decides), exactly those that do for a text past its first two bytes.
+template <Escape kind>
+inline unsigned blockMask(const char* p, size_t at) {
+    if (kind == Escape::kText && at >= 2)
+        return textEscapesMask(p + at);
+    return specialsMask<kind>(p + at);
+}
+
+// The bits of the sixteen bytes after the block at p + at (at + 16 <= n), those past n clear.
+template <Escape kind>
+inline uint32_t nextBlockMask(const char* p, size_t n, size_t at) {
+    if (at + 32 <= n)
+        return blockMask<kind>(p, at + 16);
+    // The input's last sixteen bytes, moved to where they stand after the block.
+    return blockMask<kind>(p, n - 16) >> (at + 32 - n);
+}
+#endif
+
 // Escapes `data` into `dest`, which has room for six bytes per input byte.
 template <Escape kind>
 char* escapeInto(const OutBuffer& out, char* dest, const char* p, size_t n) {
@@ -336,8 +372,17 @@ char* escapeInto(const OutBuffer& out, char* dest, const char* p, size_t n) {
     } else {
         // Sixteen bytes at a time while nothing needs escaping. A store of sixteen bytes stays
         // within the room: at least sixteen input bytes remain, each with six bytes of room.
+        // The masks of two blocks are kept as one word, so that the step from one byte to
+        // escape to the next shifts that word instead of loading and classifying the bytes
+        // again.
+        size_t base = 0;  // masks holds the bits of [base, base + 32) that lie before n
+        uint32_t masks = blockMask<kind>(p, 0) | (nextBlockMask<kind>(p, n, 0) << 16);
         while (i + 16 <= n) {
-            const unsigned mask = specialsMask<kind>(p + i);
+            if (i - base >= 16) {
+                base += 16;
+                masks = (masks >> 16) | (nextBlockMask<kind>(p, n, base) << 16);
+            }
+            const unsigned mask = (masks >> (i - base)) & 0xFFFF;
             const size_t plain = mask == 0 ? 16 : static_cast<size_t>(__builtin_ctz(mask));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dest),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
@@ -348,9 +393,22 @@ char* escapeInto(const OutBuffer& out, char* dest, const char* p, size_t n) {
             dest = escapeOne<kind>(out, dest, p[i]);
             ++i;
         }
-        // The last sixteen bytes of the input cover the rest.
-        if (i < n && (specialsMask<kind>(p + n - 16) >> (16 - (n - i))) == 0)
-            return copyBytes(dest, p + i, n - i);
+        // Fewer than sixteen bytes are left, their bits in masks: the plain runs between them
+        // are copied to length.
+        if (i - base >= 16) {
+            base += 16;
+            masks = (masks >> 16) | (nextBlockMask<kind>(p, n, base) << 16);
+        }
+        unsigned mask = (masks >> (i - base)) & ((1u << (n - i)) - 1);
+        while (mask != 0) {
+            const size_t plain = static_cast<size_t>(__builtin_ctz(mask));
+            dest = copyBytes(dest, p + i, plain);
+            i += plain;
+            dest = escapeOne<kind>(out, dest, p[i]);
+            ++i;
+            mask >>= plain + 1;
+        }
+        return copyBytes(dest, p + i, n - i);
     }
 #endif
     for (; i < n; ++i)
@@ -391,6 +449,35 @@ void writeEscaped(OutBuffer& out, std::string_view data) {
 // opened, which a parser joins back into the same text.
 void writeCdataContent(OutBuffer& out, const std::string& data) {
     size_t start = 0;
+#if defined(__SSE2__)
+    // Most sections hold no "]" at all: copied sixteen bytes at a time while none comes, in one
+    // pass instead of a search and a copy.
+    const size_t n = data.size();
+    if (n >= 16 && n <= OutBuffer::kSize) {
+        const char* p = data.data();
+        char* d = out.room(n);
+        const __m128i bracket = _mm_set1_epi8(']');
+        size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, bracket)) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+        }
+        if (i + 16 > n) {
+            // The last sixteen bytes cover the rest.
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, bracket)) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), v);
+                out.commit(d + n);
+                return;
+            }
+        }
+        // No "]" before i, so no "]]>" starts before it.
+        out.commit(d + i);
+        start = i;
+    }
+#endif
     for (;;) {
         const size_t hit = data.find("]]>", start);
         if (hit == std::string::npos)
@@ -518,23 +605,27 @@ struct OpenContainer {
 // Writes what comes before the children of `node`. Returns true when its children follow (and
 // fills `frame`); otherwise the node is complete.
 bool writeOpening(OutBuffer& out, const Node* node, int depth, OpenContainer& frame) {
-    const bool hasChildren = NodeAccess::firstChild(node) != nullptr;
-    switch (NodeAccess::type(node)) {
-        case Node::ELEMENT_NODE: {
-            TagEnd end = TagEnd::kEmpty;
-            if (hasChildren) {
-                const uint16_t first = NodeAccess::type(NodeAccess::firstChild(node));
-                if (first == Node::TEXT_NODE || first == Node::CDATA_SECTION_NODE) {
-                    end = TagEnd::kInline;
-                    frame = {node, depth, 0, false};
-                } else {
-                    end = TagEnd::kLine;
-                    frame = {node, depth, depth + 1, true};
-                }
+    const Node* firstChild = NodeAccess::firstChild(node);
+    const bool hasChildren = firstChild != nullptr;
+    const uint16_t type = NodeAccess::type(node);
+    // Elements are most of a document: decided before the jump table, whose indirect jump the
+    // processor foresees less well than this one branch.
+    if (type == Node::ELEMENT_NODE) {
+        TagEnd end = TagEnd::kEmpty;
+        if (hasChildren) {
+            const uint16_t first = NodeAccess::type(firstChild);
+            if (first == Node::TEXT_NODE || first == Node::CDATA_SECTION_NODE) {
+                end = TagEnd::kInline;
+                frame = {node, depth, 0, false};
+            } else {
+                end = TagEnd::kLine;
+                frame = {node, depth, depth + 1, true};
             }
-            writeStartTag(out, static_cast<const Element*>(node), depth, end);
-            return hasChildren;
         }
+        writeStartTag(out, static_cast<const Element*>(node), depth, end);
+        return hasChildren;
+    }
+    switch (type) {
         case Node::ATTRIBUTE_NODE: {
             const Attr* attr = static_cast<const Attr*>(node);
             writeEscaped<Escape::kAttribute>(out, NodeAccess::attrName(attr));
