@@ -354,7 +354,9 @@ struct VariableHeapStore::User {
 };
 
 struct VariableHeapStore::Users {
-    KeyedTable<User, 1> table{7};
+    // Each user lives outside the index's node: in the node, a user's whole table stood between
+    // the link to the next node and the hash a search compares, two cache lines apart.
+    KeyedTable<std::unique_ptr<User>, 1> table{7};
 };
 
 VariableStore::~VariableStore() = default;
@@ -382,7 +384,7 @@ VariableHeapStore::~VariableHeapStore() {
 uint64_t VariableHeapStore::CountTableSearches() const {
     uint64_t count = users_->table.Searches();
     users_->table.ForEach(
-        [&count](auto& entry) { count += entry.second.value.variables.Searches(); });
+        [&count](auto& entry) { count += entry.second.value->variables.Searches(); });
     return count;
 }
 
@@ -391,7 +393,7 @@ VariableHeapStore::User* VariableHeapStore::FindUser(const char* userKey) {
         return nullptr;
     }
     auto* entry = users_->table.Find(ViewOf(userKey));
-    return entry != nullptr ? &entry->second.value : nullptr;
+    return entry != nullptr ? entry->second.value.get() : nullptr;
 }
 
 VariableHeapStore::User* VariableHeapStore::FindOrCreateUser(const char* userKey) {
@@ -401,11 +403,13 @@ VariableHeapStore::User* VariableHeapStore::FindOrCreateUser(const char* userKey
     if (User* user = FindUser(userKey)) {
         return user;
     }
+    auto fresh = std::make_unique<User>();
     auto* entry = users_->table.Insert(ViewOf(userKey));
     if (entry == nullptr) {
         return nullptr;
     }
-    User* user = &entry->second.value;
+    entry->second.value = std::move(fresh);
+    User* user = entry->second.value.get();
     user->lastAccess = Clock();
     if (newUserCallback_ != nullptr) {
         // The callback may change the store: find the user again afterwards.
@@ -798,7 +802,7 @@ void VariableHeapStore::RemoveUser(const char* userKey) {
         return;
     }
     // Out of the table first: a release callback that calls the store sees the user gone.
-    for (auto* entry : user.mapped().value.variables.Ordered()) {
+    for (auto* entry : user.mapped().value->variables.Ordered()) {
         entry->second.value->RunReleaseCallback(this);
     }
 }
@@ -822,7 +826,7 @@ bool VariableHeapStore::DeleteUser(const char* userKey) {
 bool VariableHeapStore::DeleteByFlags(uint32_t mask) {
     std::vector<std::pair<std::string, std::string>> doomed;
     users_->table.ForEach([&doomed, mask](auto& userEntry) {
-        userEntry.second.value.variables.ForEach([&](auto& entry) {
+        userEntry.second.value->variables.ForEach([&](auto& entry) {
             if ((entry.second.value->GetFlags() & mask) != 0) {
                 doomed.emplace_back(userEntry.first, entry.first);
             }
@@ -838,7 +842,7 @@ bool VariableHeapStore::PurgeExpired() {
     const int64_t now = Clock();
     std::vector<std::string> expired;
     users_->table.ForEach([&](auto& entry) {
-        const User& user = entry.second.value;
+        const User& user = *entry.second.value;
         const uint32_t timeout = user.timeout == kDefaultTimeout ? defaultTimeout_ : user.timeout;
         if (timeout > 0 && now - user.lastAccess >= static_cast<int64_t>(timeout)) {
             expired.push_back(entry.first);
@@ -919,7 +923,7 @@ uint32_t VariableHeapStore::CountUserVariables(const char* userKey) {
 
 uint32_t VariableHeapStore::CountVariables() {
     uint64_t count = 0;
-    users_->table.ForEach([&count](auto& entry) { count += entry.second.value.variables.Size(); });
+    users_->table.ForEach([&count](auto& entry) { count += entry.second.value->variables.Size(); });
     return static_cast<uint32_t>(count);
 }
 
@@ -930,7 +934,7 @@ uint32_t VariableHeapStore::CountUsers() {
 uint64_t VariableHeapStore::TotalDataSize() {
     uint64_t total = 0;
     users_->table.ForEach([&total](auto& userEntry) {
-        userEntry.second.value.variables.ForEach(
+        userEntry.second.value->variables.ForEach(
             [&total](auto& entry) { total += entry.second.value->GetLength(); });
     });
     return total;
