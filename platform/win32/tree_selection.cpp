@@ -34,8 +34,11 @@ bool TreeSelection::SelectInOrder(const std::vector<TreeItem*>& items) {
 }
 
 void TreeSelection::Clear() {
-    if (!selected_.empty())
-        orderDirty_ = true;
+    // Clearing a set wipes its whole bucket array, which a Select All of a large tree left big,
+    // even when the set is empty already.
+    if (selected_.empty())
+        return;
+    orderDirty_ = true;
     selected_.clear();
 }
 
