@@ -137,6 +137,15 @@ std::string escapeText(const std::string& s) {
     return out;
 }
 
+// Compared from the first difference on: a failure shows where, not two 1 MiB texts.
+void expectSameText(const std::string& written, const std::string& expected) {
+    const auto [differs, unused] =
+        std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+    const size_t from = static_cast<size_t>(differs - written.begin());
+    EXPECT_EQ(written.substr(from, 80), expected.substr(from, 80))
+        << "after " << written.substr(from > 80 ? from - 80 : 0, std::min<size_t>(from, 80));
+}
+
 TEST(ParseWriteTest, EscapesEveryPositionExactly) {
     const std::string marks = std::string("&<>\"\r\n\t\x01\x0E\x7F\x80\xFF]") + '\0';
     DocumentPtr doc(DOMImplementation::createDocument());
@@ -183,13 +192,7 @@ TEST(ParseWriteTest, EscapesEveryPositionExactly) {
     for (int depth = 69; depth >= 1; --depth)
         expected += std::string(depth, '\t') + "</d>\r\n";
     expected += "</r>\r\n";
-    // Compared from the first difference on: a failure shows where, not two 1 MiB texts.
-    const std::string written = write(doc.get());
-    const auto [differs, unused] =
-        std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
-    const size_t from = static_cast<size_t>(differs - written.begin());
-    EXPECT_EQ(written.substr(from, 80), expected.substr(from, 80))
-        << "after " << written.substr(from > 80 ? from - 80 : 0, std::min<size_t>(from, 80));
+    expectSameText(write(doc.get()), expected);
 }
 
 // Texts crowded with characters to escape, several in every sixteen bytes and "]]>" across
@@ -215,12 +218,7 @@ TEST(ParseWriteTest, EscapesCrowdedTextsExactly) {
         }
     }
     expected += "</r>\r\n";
-    const std::string written = write(doc.get());
-    const auto [differs, unused] =
-        std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
-    const size_t from = static_cast<size_t>(differs - written.begin());
-    EXPECT_EQ(written.substr(from, 80), expected.substr(from, 80))
-        << "after " << written.substr(from > 80 ? from - 80 : 0, std::min<size_t>(from, 80));
+    expectSameText(write(doc.get()), expected);
 }
 
 // Parsed tag and attribute names of every length across the word and vector sizes that names
