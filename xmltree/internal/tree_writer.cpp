@@ -395,6 +395,8 @@ char* escapeInto(const OutBuffer& out, char* dest, const char* p, size_t n) {
         }
         // Fewer than sixteen bytes are left, their bits in masks: the plain runs between them
         // are copied to length.
+        if (i == n)
+            return dest;
         if (i - base >= 16) {
             base += 16;
             masks = (masks >> 16) | (nextBlockMask<kind>(p, n, base) << 16);
