@@ -100,7 +100,11 @@ int main(int argc, char** argv) {
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("scan", "scan/tag_iterator", "scan/memchr_lt", 3.0);
+    reporter.PrintRatio("scan", "scan/tag_iterator", "scan/memchr_lt",
+                        {.atMost = 3,
+                         .note = "the scan is branchy work and the memchr pass streams memory; "
+                                 "the same build pinned to one processor gives 2.1 in one run "
+                                 "and 3.4 in the next, as the host schedules the machine"});
     benchmark::Shutdown();
     return 0;
 }
