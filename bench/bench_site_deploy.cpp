@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "bench/bench_util.h"
 #include "platform/afx/wnd.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/modal_service.h"
 #include "studio/services/broadcast.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/site_ftp_connection.h"
@@ -32,7 +34,7 @@
 
 namespace {
 
-constexpr int kRepetitions = 9;
+constexpr int kRepetitions = 15;
 constexpr int kFolders = 5;
 constexpr int kFilesPerFolder = 100;
 
@@ -151,6 +153,13 @@ Studio& TheStudio() {
     return *StudioInstance();
 }
 
+// Set when the job asked the user something: a failed upload would otherwise wait for an answer
+// no one gives.
+std::atomic<bool>& JobAsked() {
+    static std::atomic<bool> asked{false};
+    return asked;
+}
+
 bool PrepareStudio() {
     Studio& studio = TheStudio();
     CProjectItemFolder* files =
@@ -202,6 +211,10 @@ void BM_UploadJob(benchmark::State& state) {
         // The last broadcast is the job's last step.
         while (studio.connection->IsTransferRunning())
             std::this_thread::yield();
+        if (JobAsked()) {
+            state.SkipWithError("an upload failed");
+            break;
+        }
     }
     const std::string last = TheServer().root + "/studio/" + FolderName(kFolders - 1) + "/" +
                              FileName(kFolders - 1, kFilesPerFolder - 1);
@@ -228,6 +241,12 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication qt(qtArgc, qtArgv);
 
+    // The server's files and the sources in memory when the machine has it: the disk's write-back
+    // of 500 replaced files swings from one round to the next far more than the two sides
+    // differ, and how a file is replaced (truncation or renaming) is the server's affair.
+    if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm") &&
+        access("/dev/shm", W_OK) == 0)
+        setenv("TMPDIR", "/dev/shm", 1);
     if (std::system("curl --version >/dev/null 2>&1") != 0) {
         std::fprintf(stderr, "bench_site_deploy: the curl program is needed\n");
         return 1;
@@ -239,6 +258,10 @@ int main(int argc, char** argv) {
             .string();
     WriteSources();
     WriteCurlConfig();
+    corvane::modal::EnableScripting([](const std::string& window) {
+        std::fprintf(stderr, "bench_site_deploy: %s\n", window.c_str());
+        JobAsked() = true;
+    });
     StudioInstance() = new Studio;
     if (!PrepareStudio()) {
         std::fprintf(stderr, "bench_site_deploy: the site connection failed\n");

@@ -91,10 +91,19 @@ start_vsftpd() {
   chown ftp "$folder/root/pub"
   mkdir -p "$folder/empty"
   chmod 0755 "$folder/empty"
+  # Ports below the kernel's range for outgoing connections: a run of uploads leaves thousands
+  # of client ports waiting out their close, and one of those on a passive port makes vsftpd's
+  # bind fail; when every try of a PASV meets one, the session dies.
+  local low=20000 span=30000 ephemeral
+  ephemeral=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 0)
+  if [ "${ephemeral:-0}" -gt 12000 ]; then
+    low=10000
+    span=$((ephemeral - 10000 - 60))
+  fi
   for _ in 1 2 3 4 5 6 7 8; do
-    port=$((20000 + RANDOM % 30000))
+    port=$((low + RANDOM % span))
     port_in_use "$port" && continue
-    local pasv_min=$((20000 + RANDOM % 30000))
+    local pasv_min=$((low + RANDOM % span))
     cat >"$folder/vsftpd.conf" <<EOF
 listen=YES
 listen_ipv6=NO
