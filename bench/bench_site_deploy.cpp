@@ -6,6 +6,10 @@
 // repetitions, not on the median alone. Both runs overwrite the files of the round before, so
 // after the first round neither creates folders. The server is started through
 // scripts/test-ftp.sh (as root, as vsftpd needs).
+//
+// The curl program (7.88) loses a second on about every other run of 500 files: after a
+// passive-mode reply its libcurl can end a call with no socket to wait on, and the program's
+// wait sleeps out its whole time-out. The site connection's driver performs again instead.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -279,8 +283,9 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("upload job / curl", "site/upload_job", "curl/upload",
                         {.atMost = 1.2,
                          .onMiddleHalf = true,
-                         .note = "every file waits on the FTP server's process, and curl's on "
-                                 "its own: the ratio follows how the machine schedules them"});
+                         .note = "the curl program sleeps out a second now and then (its "
+                                 "libcurl waits with no socket after a passive reply, which the "
+                                 "job steps around): its times, not the job's, make the spread"});
     benchmark::Shutdown();
 
     TheStudio().connection.reset();

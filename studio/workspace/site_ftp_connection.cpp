@@ -347,6 +347,18 @@ void CSiteFtpConnection::Notify(UINT code, LPARAM data) {
     Deliver(code, data, FALSE);
 }
 
+void CSiteFtpConnection::NotifyFileBegin(const CString& status) {
+    // Each trip wakes the GUI thread and waits for it: two broadcasts of every file share one.
+    corvane::modal::RunOnGuiThread([&] {
+        CBroadcastNotify* broadcast = m_pBroadcast != nullptr ? m_pBroadcast : AfxGetBroadcast();
+        if (broadcast == nullptr)
+            return;
+        broadcast->Broadcast(kBroadcastTransferFileBegin, 0, FALSE);
+        broadcast->Broadcast(kBroadcastTransferStatusText,
+                             reinterpret_cast<LPARAM>(status.GetString()), FALSE);
+    });
+}
+
 BOOL CSiteFtpConnection::NotifySteps(int count) {
     if (count == 0)
         return !IsStopRequested();
@@ -467,8 +479,7 @@ int CSiteFtpConnection::DownloadFile(LPCSTR remoteName, LPCSTR localPath) {
             status.Format(IDS_SITE_DOWNLOADING, remoteName);
         else
             status.Format(IDS_SITE_DOWNLOADING_SIZE, remoteName, SizeArgument(length));
-        Notify(kBroadcastTransferFileBegin);
-        Notify(kBroadcastTransferStatusText, reinterpret_cast<LPARAM>(status.GetString()));
+        NotifyFileBegin(status);
 
         std::vector<char> buffer(block);
         ULONGLONG total = 0;
@@ -548,8 +559,7 @@ int CSiteFtpConnection::UploadFileIn(LPCSTR localPath, LPCSTR remoteName,
             status.Format(IDS_SITE_UPLOADING, shown.GetString());
         else
             status.Format(IDS_SITE_UPLOADING_SIZE, shown.GetString(), SizeArgument(length));
-        Notify(kBroadcastTransferFileBegin);
-        Notify(kBroadcastTransferStatusText, reinterpret_cast<LPARAM>(status.GetString()));
+        NotifyFileBegin(status);
 
         // Small blocks go out gathered: a send per block costs the server a read and a write
         // per block. Each block's step is still reported once its bytes went out.

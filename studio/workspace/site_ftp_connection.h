@@ -125,6 +125,8 @@ private:
     // listens. TRUE when it was sent.
     BOOL Deliver(UINT code, LPARAM data, BOOL onlyToListeners);
     void Notify(UINT code, LPARAM data = 0);
+    // A file's begin and its status text, in one trip to the GUI thread.
+    void NotifyFileBegin(const CString& status);
     // Sends that many transfer steps, one after the other until a stop is requested. FALSE
     // when a stop is requested.
     BOOL NotifySteps(int count);
