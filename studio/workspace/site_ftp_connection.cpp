@@ -331,10 +331,14 @@ BOOL CSiteFtpConnection::ChangeOrCreateDirectory(LPCSTR path) {
 
 // ---- Notifications ----------------------------------------------------------------------------
 
+CBroadcastNotify* CSiteFtpConnection::Broadcaster() const {
+    return m_pBroadcast != nullptr ? m_pBroadcast : AfxGetBroadcast();
+}
+
 BOOL CSiteFtpConnection::Deliver(UINT code, LPARAM data, BOOL onlyToListeners) {
     BOOL delivered = FALSE;
     corvane::modal::RunOnGuiThread([&] {
-        CBroadcastNotify* broadcast = m_pBroadcast != nullptr ? m_pBroadcast : AfxGetBroadcast();
+        CBroadcastNotify* broadcast = Broadcaster();
         if (broadcast == nullptr || (onlyToListeners && broadcast->ListenerCount(code) == 0))
             return;
         delivered = TRUE;
@@ -350,7 +354,7 @@ void CSiteFtpConnection::Notify(UINT code, LPARAM data) {
 void CSiteFtpConnection::NotifyFileBegin(const CString& status) {
     // Each trip wakes the GUI thread and waits for it: two broadcasts of every file share one.
     corvane::modal::RunOnGuiThread([&] {
-        CBroadcastNotify* broadcast = m_pBroadcast != nullptr ? m_pBroadcast : AfxGetBroadcast();
+        CBroadcastNotify* broadcast = Broadcaster();
         if (broadcast == nullptr)
             return;
         broadcast->Broadcast(kBroadcastTransferFileBegin, 0, FALSE);
@@ -366,7 +370,7 @@ BOOL CSiteFtpConnection::NotifySteps(int count) {
     // on a step holds back the steps after it, as it holds back the next block.
     BOOL goOn = TRUE;
     corvane::modal::RunOnGuiThread([&] {
-        CBroadcastNotify* broadcast = m_pBroadcast != nullptr ? m_pBroadcast : AfxGetBroadcast();
+        CBroadcastNotify* broadcast = Broadcaster();
         for (int i = 0; i < count && goOn; ++i) {
             if (broadcast != nullptr)
                 broadcast->Broadcast(kBroadcastTransferStep, 0, FALSE);

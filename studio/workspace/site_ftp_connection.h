@@ -121,6 +121,8 @@ private:
     friend void RunUploadJob(SiteTransferJob& job);
 
     BOOL IsStopRequested() const;
+    // The one set for this connection, else the application's.
+    CBroadcastNotify* Broadcaster() const;
     // Sends the code on the GUI thread; with onlyToListeners nothing is sent when no window
     // listens. TRUE when it was sent.
     BOOL Deliver(UINT code, LPARAM data, BOOL onlyToListeners);
