@@ -176,8 +176,10 @@ struct CaselessEqual {
 // bucket table: keys fall into a fixed number of buckets by a hash of their upper-case bytes, and
 // iteration goes bucket by bucket, ascending within each. A small cache in front remembers the
 // last keys looked up, found or not, and is replaced least-used first. The buckets are not
-// searched: a hash index finds keys (each entry lives in the index's own node, so a lookup
-// touches little memory), and the bucket order is built when it is asked for.
+// searched: a hash index finds keys, and the bucket order is built when it is asked for. Each
+// entry lives in a node of its own; a search goes through a flat table of hashes and nodes,
+// reading one slot and then the node sought (the map's own buckets lead through the node before
+// it, each a miss of its own in a large store).
 template <typename T, size_t kCacheSize>
 class KeyedTable {
 public:
@@ -199,7 +201,7 @@ public:
         if (hit) {
             return cached.entry;
         }
-        Entry* found = Search(key);
+        Entry* found = Search(key, cached.hash);
         if (found == nullptr) {
             cached.missed.assign(key);
         }
@@ -216,12 +218,13 @@ public:
             return nullptr;
         }
         Entry* made = nullptr;
-        Entry* there = Search(key);
+        Entry* there = Search(key, cached.hash);
         if (there == nullptr) {
             const auto it = index_.try_emplace(std::string(key)).first;
             it->second.bucket = BucketOf(key);
             orderValid_ = false;
             made = &*it;
+            AddProbe(made, cached.hash);
         }
         cached.entry = there != nullptr ? there : made;
         if (!hit) {
@@ -242,6 +245,7 @@ public:
         if (it == index_.end()) {
             return {};
         }
+        RemoveProbe(&*it, CaselessHash()(key));
         orderValid_ = false;
         return index_.extract(it);
     }
@@ -325,15 +329,82 @@ private:
         return *least;
     }
 
-    Entry* Search(std::string_view key) {
+    // Linear probing; the table is a power of two in size and never more than 7/8 full, so a
+    // search always meets an empty slot.
+    struct Probe {
+        size_t hash = 0;
+        Entry* entry = nullptr;
+    };
+
+    size_t HomeOf(size_t hash) const {
+        return static_cast<size_t>((uint64_t{hash} * 0x9E3779B97F4A7C15ull) >> probeShift_);
+    }
+
+    Entry* Search(std::string_view key, size_t hash) {
         ++searches_;
-        const auto it = index_.find(key);
-        return it != index_.end() ? &*it : nullptr;
+        if (probes_.empty()) {
+            return nullptr;
+        }
+        const size_t mask = probes_.size() - 1;
+        for (size_t i = HomeOf(hash);; i = (i + 1) & mask) {
+            const Probe& probe = probes_[i];
+            if (probe.entry == nullptr) {
+                return nullptr;
+            }
+            if (probe.hash == hash && CaselessEqual()(probe.entry->first, key)) {
+                return probe.entry;
+            }
+        }
+    }
+
+    void Place(Entry* entry, size_t hash) {
+        const size_t mask = probes_.size() - 1;
+        size_t i = HomeOf(hash);
+        while (probes_[i].entry != nullptr) {
+            i = (i + 1) & mask;
+        }
+        probes_[i] = {hash, entry};
+    }
+
+    // After the entry went into the map.
+    void AddProbe(Entry* entry, size_t hash) {
+        if (index_.size() * 8 > probes_.size() * 7) {
+            const size_t size = std::max<size_t>(8, probes_.size() * 2);
+            std::vector<Probe> old(size);
+            old.swap(probes_);
+            probeShift_ = 64 - static_cast<unsigned>(__builtin_ctzll(size));
+            for (const Probe& probe : old) {
+                if (probe.entry != nullptr) {
+                    Place(probe.entry, probe.hash);
+                }
+            }
+        }
+        Place(entry, hash);
+    }
+
+    // Empties the entry's slot and moves later ones of its run back, so that no search stops
+    // at the hole before reaching them.
+    void RemoveProbe(const Entry* entry, size_t hash) {
+        const size_t mask = probes_.size() - 1;
+        size_t hole = HomeOf(hash);
+        while (probes_[hole].entry != entry) {
+            hole = (hole + 1) & mask;
+        }
+        for (size_t j = (hole + 1) & mask; probes_[j].entry != nullptr; j = (j + 1) & mask) {
+            // The slot at j may fill the hole when the hole lies between its home and j.
+            if (((j - HomeOf(probes_[j].hash)) & mask) >= ((j - hole) & mask)) {
+                probes_[hole] = probes_[j];
+                hole = j;
+            }
+        }
+        probes_[hole] = {};
     }
 
     uint32_t bucketCount_;
     std::array<CacheEntry, kCacheSize> cache_;
     Map index_;
+    std::vector<Probe> probes_;
+    unsigned probeShift_ = 64;
     std::vector<Entry*> order_;
     bool orderValid_ = false;
     uint64_t searches_ = 0;

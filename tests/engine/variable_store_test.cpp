@@ -320,6 +320,46 @@ TEST(VariableHeapStoreCache, ARememberedMissIsAnsweredWithoutASearchAndNeverHide
     EXPECT_EQ(store.GetUserTimeout("U"), 5u);
 }
 
+// Many names per user and many users: the index grows, and removals from long runs of taken
+// slots must leave every other entry reachable.
+TEST(VariableHeapStoreIndex, GrowthAndRemovalKeepEveryEntryFound) {
+    std::mt19937 random(1217);
+    VariableHeapStore store;
+    std::map<std::string, std::map<std::string, std::string>> model;
+    for (int step = 0; step < 60000; ++step) {
+        const std::string key = "U" + std::to_string(random() % 40);
+        const std::string name = "n" + std::to_string(random() % 300);
+        const uint32_t what = random() % 10;
+        if (what < 5) {
+            const std::string value = std::to_string(step);
+            store.SetScalar(nullptr, name.c_str(), key.c_str(), value.data(),
+                            static_cast<uint32_t>(value.size()), 0, nullptr);
+            model[key][name] = value;
+        } else if (what < 9) {
+            const bool known = model.count(key) != 0 && model[key].erase(name) != 0;
+            ASSERT_EQ(store.DeleteVariable(name.c_str(), key.c_str()), known) << step;
+        } else if (model.count(key) != 0) {
+            ASSERT_TRUE(store.DeleteUser(key.c_str())) << step;
+            model.erase(key);
+        }
+        if (step % 5000 == 4999) {
+            for (int k = 0; k < 40; ++k) {
+                const std::string user = "U" + std::to_string(k);
+                const auto found = model.find(user);
+                ASSERT_EQ(store.HasUser(user.c_str()), found != model.end()) << user;
+                for (int n = 0; n < 300; ++n) {
+                    const std::string name = "N" + std::to_string(n);
+                    const std::string lower = "n" + std::to_string(n);
+                    const bool known = found != model.end() && found->second.count(lower) != 0;
+                    ASSERT_EQ(Show(store, name.c_str(), user.c_str()),
+                              known ? found->second.at(lower) : "-")
+                        << user << " " << name << " at " << step;
+                }
+            }
+        }
+    }
+}
+
 // A tick source that tests move by hand.
 uint64_t gTicks = 0;
 uint64_t TestTicks() {
