@@ -370,13 +370,32 @@ char* escapeInto(const OutBuffer& out, char* dest, const char* p, size_t n) {
         if (char* end = copyIfPlain<kind>(dest, p, n))
             return end;
     } else {
-        // Sixteen bytes at a time while nothing needs escaping. A store of sixteen bytes stays
-        // within the room: at least sixteen input bytes remain, each with six bytes of room.
-        // The masks of two blocks are kept as one word, so that the step from one byte to
-        // escape to the next shifts that word instead of loading and classifying the bytes
-        // again.
-        size_t base = 0;  // masks holds the bits of [base, base + 32) that lie before n
-        uint32_t masks = blockMask<kind>(p, 0) | (nextBlockMask<kind>(p, n, 0) << 16);
+        // Sixteen bytes at a time. A block with nothing to escape goes out in one store; in
+        // one with bytes to escape, the plain stretch before each goes out in one sixteen-byte
+        // store and the byte is replaced. Where the stretches lie comes from the block's bits
+        // alone, so the steps through a block do not wait on one another. Each store stays
+        // within the room (at least sixteen input bytes remain, each with six bytes of room)
+        // and reads within the input (sixteen bytes past the block remain).
+        for (; i + 32 <= n; i += 16) {
+            unsigned mask = blockMask<kind>(p, i);
+            size_t from = 0;
+            while (mask != 0) {
+                const size_t at = static_cast<size_t>(__builtin_ctz(mask));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dest),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + from)));
+                dest = escapeOne<kind>(out, dest + (at - from), p[i + at]);
+                from = at + 1;
+                mask &= mask - 1;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + from)));
+            dest += 16 - from;
+        }
+        // The last sixteen to thirty-one bytes. The masks of two blocks are kept as one word,
+        // so that the step from one byte to escape to the next shifts that word instead of
+        // loading and classifying the bytes again.
+        size_t base = i;  // masks holds the bits of [base, base + 32) that lie before n
+        uint32_t masks = blockMask<kind>(p, i) | (nextBlockMask<kind>(p, n, i) << 16);
         while (i + 16 <= n) {
             if (i - base >= 16) {
                 base += 16;
