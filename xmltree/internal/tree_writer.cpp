@@ -527,10 +527,11 @@ inline char* escapeAttributeName(const OutBuffer& out, char* dest, const std::st
     return escapeInto<Escape::kAttribute>(out, dest, name.data(), n);
 }
 
-// Writes an element's indentation, start tag with its attributes, and `end`, each piece
+// Writes an element's indentation, start tag with its attributes, and its end, each piece
 // straight into the buffer after one check for room; the rare piece too large for that goes
-// through the buffer's checked writes.
-void writeStartTag(OutBuffer& out, const Element* element, int depth, TagEnd end) {
+// through the buffer's checked writes. Returns the end written, which the first child decides:
+// it is read last, so that the wait for its node overlaps the writing of the tag.
+TagEnd writeStartTag(OutBuffer& out, const Element* element, int depth, const Node* firstChild) {
     constexpr size_t kLargePiece = OutBuffer::kSize / 2;
     // Room the end of the tag takes, and that a value kept inline may take beyond its size.
     constexpr size_t kEndRoom = 8;
@@ -602,6 +603,12 @@ void writeStartTag(OutBuffer& out, const Element* element, int depth, TagEnd end
         }
         *d++ = '"';
     }
+    TagEnd end = TagEnd::kEmpty;
+    if (firstChild != nullptr) {
+        const uint16_t first = NodeAccess::type(firstChild);
+        end = first == Node::TEXT_NODE || first == Node::CDATA_SECTION_NODE ? TagEnd::kInline
+                                                                            : TagEnd::kLine;
+    }
     switch (end) {
         case TagEnd::kEmpty:
             d = OutBuffer::putLiteral(d, " />\r\n");
@@ -614,6 +621,7 @@ void writeStartTag(OutBuffer& out, const Element* element, int depth, TagEnd end
             break;
     }
     out.commit(d);
+    return end;
 }
 
 struct OpenContainer {
@@ -632,18 +640,16 @@ bool writeOpening(OutBuffer& out, const Node* node, int depth, OpenContainer& fr
     // Elements are most of a document: decided before the jump table, whose indirect jump the
     // processor foresees less well than this one branch.
     if (type == Node::ELEMENT_NODE) {
-        TagEnd end = TagEnd::kEmpty;
-        if (hasChildren) {
-            const uint16_t first = NodeAccess::type(firstChild);
-            if (first == Node::TEXT_NODE || first == Node::CDATA_SECTION_NODE) {
-                end = TagEnd::kInline;
+        switch (writeStartTag(out, static_cast<const Element*>(node), depth, firstChild)) {
+            case TagEnd::kInline:
                 frame = {node, depth, 0, false};
-            } else {
-                end = TagEnd::kLine;
+                break;
+            case TagEnd::kLine:
                 frame = {node, depth, depth + 1, true};
-            }
+                break;
+            case TagEnd::kEmpty:
+                break;
         }
-        writeStartTag(out, static_cast<const Element*>(node), depth, end);
         return hasChildren;
     }
     switch (type) {
