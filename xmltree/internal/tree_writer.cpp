@@ -349,15 +349,6 @@ inline unsigned blockMask(const char* p, size_t at) {
         return textEscapesMask(p + at);
     return specialsMask<kind>(p + at);
 }
-
-// The bits of the sixteen bytes after the block at p + at (at + 16 <= n), those past n clear.
-template <Escape kind>
-inline uint32_t nextBlockMask(const char* p, size_t n, size_t at) {
-    if (at + 32 <= n)
-        return blockMask<kind>(p, at + 16);
-    // The input's last sixteen bytes, moved to where they stand after the block.
-    return blockMask<kind>(p, n - 16) >> (at + 32 - n);
-}
 #endif
 
 // Escapes `data` into `dest`, which has room for six bytes per input byte.
@@ -391,16 +382,14 @@ char* escapeInto(const OutBuffer& out, char* dest, const char* p, size_t n) {
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + from)));
             dest += 16 - from;
         }
-        // The last sixteen to thirty-one bytes. The masks of two blocks are kept as one word,
-        // so that the step from one byte to escape to the next shifts that word instead of
-        // loading and classifying the bytes again.
-        size_t base = i;  // masks holds the bits of [base, base + 32) that lie before n
-        uint32_t masks = blockMask<kind>(p, i) | (nextBlockMask<kind>(p, n, i) << 16);
+        // The last sixteen to thirty-one bytes, whose bits all fit one word: the block's own,
+        // then the input's last sixteen bytes' moved to where they stand after the block (those
+        // it shares with the block shifted out). The step from one byte to escape to the next
+        // shifts that word instead of loading and classifying the bytes again.
+        const size_t base = i;
+        const uint32_t masks =
+            blockMask<kind>(p, i) | (blockMask<kind>(p, n - 16) >> (i + 32 - n) << 16);
         while (i + 16 <= n) {
-            if (i - base >= 16) {
-                base += 16;
-                masks = (masks >> 16) | (nextBlockMask<kind>(p, n, base) << 16);
-            }
             const unsigned mask = (masks >> (i - base)) & 0xFFFF;
             const size_t plain = mask == 0 ? 16 : static_cast<size_t>(__builtin_ctz(mask));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dest),
@@ -416,10 +405,6 @@ char* escapeInto(const OutBuffer& out, char* dest, const char* p, size_t n) {
         // are copied to length.
         if (i == n)
             return dest;
-        if (i - base >= 16) {
-            base += 16;
-            masks = (masks >> 16) | (nextBlockMask<kind>(p, n, base) << 16);
-        }
         unsigned mask = (masks >> (i - base)) & ((1u << (n - i)) - 1);
         while (mask != 0) {
             const size_t plain = static_cast<size_t>(__builtin_ctz(mask));
