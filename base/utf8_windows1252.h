@@ -17,6 +17,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "base/windows1252.h"
 
 // What DecodeUtf8 answers for bytes that are not UTF-8.
@@ -152,6 +156,216 @@ inline size_t AsciiPrefix(const uint8_t* in, size_t length) {
     return codePoint != kInvalidUtf8 ? UnicodeToWindows1252(codePoint) : -1;
 }
 
+#if defined(__x86_64__)
+
+// For each mask of eight lanes, the lanes that are set, in order (a shuffle that packs them),
+// and how many there are.
+struct PackTable {
+    uint8_t lanes[256][8] = {};
+    uint8_t counts[256] = {};
+};
+
+constexpr PackTable MakePackTable() {
+    PackTable table;
+    for (int mask = 0; mask < 256; ++mask) {
+        int count = 0;
+        for (int lane = 0; lane < 8; ++lane) {
+            if ((mask >> lane) & 1) {
+                table.lanes[mask][count++] = static_cast<uint8_t>(lane);
+            }
+        }
+        table.counts[mask] = static_cast<uint8_t>(count);
+    }
+    return table;
+}
+
+inline constexpr PackTable kPackTable = MakePackTable();
+
+// The one character with a byte in a row E2 xx of the three-byte table other than E2 80 (€ in
+// E2 82, ™ in E2 84): its third byte, and its byte.
+struct RowCharacter {
+    uint8_t third = 0;
+    uint8_t byte = 0;
+};
+
+constexpr RowCharacter OnlyCharacterOfRow(uint32_t second) {
+    RowCharacter found;
+    int count = 0;
+    for (uint32_t third = 0; third < 64; ++third) {
+        const uint8_t byte = kWindows1252Tables.threeBytes[((second - 0x80) << 6) | third];
+        if (byte != 0) {
+            found = {static_cast<uint8_t>(0x80 | third), byte};
+            ++count;
+        }
+    }
+    return count == 1 ? found : RowCharacter{};
+}
+
+inline constexpr RowCharacter kRowE282 = OnlyCharacterOfRow(0x82);
+inline constexpr RowCharacter kRowE284 = OnlyCharacterOfRow(0x84);
+constexpr bool FirstQuarterOfRowE280IsEmpty() {
+    for (int third = 0; third < 16; ++third) {
+        if (kWindows1252Tables.threeBytes[third] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(kRowE282.byte != 0 && kRowE284.byte != 0 &&
+                  OnlyCharacterOfRow(0x81).third == 0 && OnlyCharacterOfRow(0x83).third == 0 &&
+                  FirstQuarterOfRowE280IsEmpty(),
+              "the rows E2 80-84 are not as the blocks expect");
+
+// Converts 32 bytes at a time while each block holds only ASCII, C2 A0-BF, C3 xx and the code
+// page's E2 characters, well formed: every lane is classified at once, each character's byte
+// computed in the lane of its first byte (from that byte and the next two, which may lie in the
+// next block: the blocks go 32 bytes at a time whatever they hold, so that no block waits on
+// the one before), and the first lanes packed together. Stops at the first block it cannot
+// take, or with fewer than 34 bytes left; `in` is left at the first character not written, `at`
+// after the last byte written. Writes behind what it has read (a character takes at least its
+// first byte of the block it starts in), and at most 32 bytes past `at`, which the caller's
+// room allows while 34 bytes remain to read.
+[[gnu::target("avx2")]] inline void WriteWindows1252Blocks(const uint8_t*& inOut,
+                                                           const uint8_t* end, char*& atOut) {
+    // Kept in registers: stores through `at` could otherwise be taken to change them.
+    const uint8_t* in = inOut;
+    char* at = atOut;
+    const __m256i belowContinuation = _mm256_set1_epi8(-64);  // 0xC0: signed, 80-BF are below
+    const __m256i none = _mm256_setzero_si256();
+    // The row E2 80 of the three-byte table by quarters of sixteen, each in both halves (a
+    // shuffle looks up within its half), as the differences of each quarter with the one before:
+    // a lane's look-ups in its quarter and those before it then give its entry (see below). The
+    // first quarter is empty. (Written out here and below: a lambda would not take this
+    // function's target.)
+    const __m128i* const row = reinterpret_cast<const __m128i*>(kWindows1252Tables.threeBytes);
+    const __m256i quarter1 = _mm256_broadcastsi128_si256(_mm_loadu_si128(row + 1));
+    const __m256i quarter2 = _mm256_broadcastsi128_si256(_mm_loadu_si128(row + 2));
+    const __m256i quarter3 = _mm256_broadcastsi128_si256(_mm_loadu_si128(row + 3));
+    const __m256i steps[3] = {quarter1, _mm256_xor_si256(quarter1, quarter2),
+                              _mm256_xor_si256(quarter2, quarter3)};
+    // The leads of the block before, whose continuation bytes may open this one.
+    __m256i leadBefore = none;
+    __m256i e2Before = none;
+    unsigned carried = 0;
+    for (; end - in >= 34; in += 32) {
+        const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        if (_mm256_movemask_epi8(cur) == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), cur);
+            at += 32;
+            leadBefore = none;
+            e2Before = none;
+            carried = 0;
+            continue;
+        }
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
+        const __m256i next2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2));
+        const __m256i ascii = _mm256_cmpgt_epi8(cur, _mm256_set1_epi8(-1));
+        const __m256i continuation = _mm256_cmpgt_epi8(belowContinuation, cur);
+        const __m256i c2 = _mm256_cmpeq_epi8(cur, _mm256_set1_epi8(static_cast<char>(0xC2)));
+        const __m256i c3 = _mm256_cmpeq_epi8(cur, _mm256_set1_epi8(static_cast<char>(0xC3)));
+        const __m256i e2 = _mm256_cmpeq_epi8(cur, _mm256_set1_epi8(static_cast<char>(0xE2)));
+        const __m256i lead = _mm256_or_si256(_mm256_or_si256(c2, c3), e2);
+        // A lead without its continuation bytes, a continuation byte no lead claims (one after
+        // C2, C3 or E2, two after E2), a byte of another kind, C2 80-9F.
+        __m256i bad = _mm256_or_si256(
+            _mm256_andnot_si256(_mm256_cmpgt_epi8(belowContinuation, next), lead),
+            _mm256_andnot_si256(_mm256_cmpgt_epi8(belowContinuation, next2), e2));
+        // Each lane's lead one and two lanes back, across the halves and from the block before.
+        const __m256i claimed = _mm256_or_si256(
+            _mm256_alignr_epi8(lead, _mm256_permute2x128_si256(leadBefore, lead, 0x21), 15),
+            _mm256_alignr_epi8(e2, _mm256_permute2x128_si256(e2Before, e2, 0x21), 14));
+        bad = _mm256_or_si256(bad, _mm256_andnot_si256(claimed, continuation));
+        bad = _mm256_or_si256(
+            bad, _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_or_si256(ascii, continuation), lead),
+                                   none));
+        bad = _mm256_or_si256(
+            bad, _mm256_andnot_si256(_mm256_cmpgt_epi8(next, _mm256_set1_epi8(-97)), c2));
+        __m256i out = _mm256_or_si256(_mm256_and_si256(ascii, cur), _mm256_and_si256(c2, next));
+        out = _mm256_or_si256(
+            out, _mm256_and_si256(c3, _mm256_add_epi8(next, _mm256_set1_epi8(0x40))));
+        const unsigned threes = static_cast<unsigned>(_mm256_movemask_epi8(e2));
+        if (threes != 0) {
+            // E2 80 xx by the table's row: each step looks up the third byte less its
+            // quarter's first, which is negative (a shuffle then gives 0) for the quarters
+            // before, so that the steps up to a lane's quarter cancel but for its own entry.
+            // E2 82 and E2 84 by their one character each.
+            const __m256i row80 = _mm256_xor_si256(
+                _mm256_xor_si256(
+                    _mm256_shuffle_epi8(steps[0],
+                                        _mm256_sub_epi8(next2, _mm256_set1_epi8(
+                                                                   static_cast<char>(0x90)))),
+                    _mm256_shuffle_epi8(steps[1],
+                                        _mm256_sub_epi8(next2, _mm256_set1_epi8(
+                                                                   static_cast<char>(0xA0))))),
+                _mm256_shuffle_epi8(
+                    steps[2], _mm256_sub_epi8(next2, _mm256_set1_epi8(static_cast<char>(0xB0)))));
+            const __m256i e282 = _mm256_and_si256(
+                _mm256_and_si256(
+                    _mm256_cmpeq_epi8(next, _mm256_set1_epi8(static_cast<char>(0x82))),
+                    _mm256_cmpeq_epi8(next2,
+                                      _mm256_set1_epi8(static_cast<char>(kRowE282.third)))),
+                _mm256_set1_epi8(static_cast<char>(kRowE282.byte)));
+            const __m256i e284 = _mm256_and_si256(
+                _mm256_and_si256(
+                    _mm256_cmpeq_epi8(next, _mm256_set1_epi8(static_cast<char>(0x84))),
+                    _mm256_cmpeq_epi8(next2,
+                                      _mm256_set1_epi8(static_cast<char>(kRowE284.third)))),
+                _mm256_set1_epi8(static_cast<char>(kRowE284.byte)));
+            __m256i threeByte = _mm256_and_si256(
+                _mm256_cmpeq_epi8(next, _mm256_set1_epi8(static_cast<char>(0x80))), row80);
+            threeByte = _mm256_and_si256(
+                e2, _mm256_or_si256(threeByte, _mm256_or_si256(e282, e284)));
+            bad = _mm256_or_si256(bad,
+                                  _mm256_and_si256(e2, _mm256_cmpeq_epi8(threeByte, none)));
+            out = _mm256_or_si256(out, threeByte);
+        }
+        if (_mm256_movemask_epi8(bad) != 0) {
+            break;
+        }
+        // The first lanes of each eight packed to the front of the eight (the shuffle works
+        // within each half), then the four runs stored one after another.
+        const unsigned starts = ~static_cast<unsigned>(_mm256_movemask_epi8(continuation));
+        const unsigned eight0 = starts & 0xFF;
+        const unsigned eight1 = (starts >> 8) & 0xFF;
+        const unsigned eight2 = (starts >> 16) & 0xFF;
+        const unsigned eight3 = starts >> 24;
+        uint64_t lanes0;
+        uint64_t lanes1;
+        uint64_t lanes2;
+        uint64_t lanes3;
+        std::memcpy(&lanes0, kPackTable.lanes[eight0], 8);
+        std::memcpy(&lanes1, kPackTable.lanes[eight1], 8);
+        std::memcpy(&lanes2, kPackTable.lanes[eight2], 8);
+        std::memcpy(&lanes3, kPackTable.lanes[eight3], 8);
+        constexpr uint64_t kSecondEight = 0x0808080808080808u;
+        const __m256i packed = _mm256_shuffle_epi8(
+            out, _mm256_set_epi64x(static_cast<int64_t>(lanes3 + kSecondEight),
+                                   static_cast<int64_t>(lanes2),
+                                   static_cast<int64_t>(lanes1 + kSecondEight),
+                                   static_cast<int64_t>(lanes0)));
+        const __m128i first = _mm256_castsi256_si128(packed);
+        const __m128i second = _mm256_extracti128_si256(packed, 1);
+        const unsigned count0 = kPackTable.counts[eight0];
+        const unsigned count01 = count0 + kPackTable.counts[eight1];
+        const unsigned count012 = count01 + kPackTable.counts[eight2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at + count0), _mm_srli_si128(first, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + count01), second);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at + count012), _mm_srli_si128(second, 8));
+        at += count012 + kPackTable.counts[eight3];
+        leadBefore = lead;
+        e2Before = e2;
+        // The bytes of the next block that a character of this one takes.
+        const unsigned leads = static_cast<unsigned>(_mm256_movemask_epi8(lead));
+        carried = (leads >> 31) + (threes >> 31) + ((threes >> 30) & 1);
+    }
+    inOut = in + carried;
+    atOut = at;
+}
+
+#endif
+
 }  // namespace utf8_windows1252_detail
 
 // Writes UTF-8 text as Windows-1252 bytes at `out`, which has room for `length` bytes and may be
@@ -177,7 +391,22 @@ inline size_t WriteWindows1252OfUtf8(char* out, const char* bytes, size_t length
     // Up to here every character's first three bytes can be read without a look at the end; the
     // last two bytes are left to the decoder.
     const uint8_t* const quickEnd = end - std::min<size_t>(length, 2);
+#if defined(__x86_64__)
+    // Where the blocks are next tried: after a block they could not take, the characters of its
+    // 32 bytes go one at a time.
+    const bool blocks = __builtin_cpu_supports("avx2");
+    const uint8_t* blocksFrom = in;
+#endif
     while (in < quickEnd) {
+#if defined(__x86_64__)
+        if (blocks && in >= blocksFrom) {
+            utf8_windows1252_detail::WriteWindows1252Blocks(in, end, at);
+            blocksFrom = in + 32;
+            if (in >= quickEnd) {
+                break;
+            }
+        }
+#endif
         // The row A0-FF and most of 80-9F are two-byte characters: one comparison and a look-up.
         const uint32_t pair = (uint32_t{in[0]} << 8) | in[1];
         if (pair - kTwoByteFirstPair < sizeof kWindows1252Tables.twoBytes) {

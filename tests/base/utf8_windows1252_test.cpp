@@ -1,11 +1,12 @@
 // The UTF-8 to Windows-1252 writer against the one decoder: its quick paths (ASCII words, the
-// two- and three-byte tables, the last bytes of a text) must give what decoding each character
+// two- and three-byte tables, the blocks of long texts, the last bytes of a text) must give what decoding each character
 // and looking up its byte gives, at every place in a text, in place and into another buffer.
 
 #include "base/utf8_windows1252.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,43 @@ TEST(Utf8ToWindows1252, BrokenSequencesMatchTheDecoder) {
             ASSERT_EQ(Written(text, &standIns), expected) << testing::PrintToString(text);
             ASSERT_EQ(standIns, expectedStandIns) << testing::PrintToString(text);
         }
+    }
+}
+
+// Long texts the blocks take and give up on: runs of ASCII, of the code page's characters (the
+// two-byte ones the blocks take and those they leave, the E2 ones), of characters without a
+// byte and of broken sequences, mixed at random, so that every kind falls at every place of a
+// block and across the blocks' edges.
+TEST(Utf8ToWindows1252, LongMixedTextsMatchTheDecoder) {
+    std::vector<std::string> characters;
+    for (char32_t codePoint : {0x41, 0x7E, 0x80, 0x81, 0x9D, 0x9F, 0xA0, 0xA9, 0xBF, 0xC0, 0xDF,
+                               0xE9, 0xFF, 0x152, 0x192, 0x2C6, 0x2013, 0x201C, 0x2026, 0x2030,
+                               0x203A, 0x20AC, 0x2122, 0x2000, 0x2100, 0x20AD, 0x3042, 0x1F600}) {
+        characters.push_back(Utf8Of(codePoint));
+    }
+    for (const char* broken : {"\x80", "\xBF", "\xC3", "\xE2\x82", "\xE2", "\xC0\xAF",
+                               "\xED\xA0\x80", "\xF8", "\xC2\xC3\xA9"}) {
+        characters.push_back(broken);
+    }
+    std::mt19937 random(81);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const size_t length = random() % 300;
+        // Most texts keep to a few kinds, as real ones do, so that whole blocks are taken.
+        const size_t kinds = 1 + random() % characters.size();
+        const size_t firstKind = random() % characters.size();
+        while (text.size() < length) {
+            const size_t kind = (firstKind + random() % kinds) % characters.size();
+            const size_t run = random() % 4 == 0 ? 1 + random() % 40 : 1;
+            for (size_t k = 0; k < run; ++k) {
+                text += characters[kind];
+            }
+        }
+        size_t expectedStandIns = 0;
+        const std::string expected = Reference(text, &expectedStandIns);
+        size_t standIns = 0;
+        ASSERT_EQ(Written(text, &standIns), expected) << testing::PrintToString(text);
+        ASSERT_EQ(standIns, expectedStandIns) << testing::PrintToString(text);
     }
 }
 
