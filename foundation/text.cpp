@@ -722,7 +722,22 @@ unsigned long CText::ToULong() const {
 }
 
 CText& CText::AssignText(const CText& other) {
-    if (&other != this && Assign(other) && length_ > 0) {
+    if (&other == this) {
+        return *this;
+    }
+    if (buffer_ == nullptr) {
+        // A text that holds no buffer yet (the fields of a new copy of an object): its first
+        // reservation is exact, so the bytes go straight in, without the second reservation of
+        // the general assignment; an empty source leaves it as it is.
+        const uint32_t n = other.length_;
+        if (n > 0 && Reserve(n)) {
+            std::memcpy(buffer_, other.GetBuffer(), n);
+            buffer_[n - 1] = 0;
+            length_ = n;
+        }
+        return *this;
+    }
+    if (Assign(other) && length_ > 0) {
         buffer_[length_ - 1] = 0;
     }
     return *this;

@@ -311,6 +311,37 @@ TEST(Text, ShortAndLongTextsKeepTheirBytesThroughEveryChange) {
     EXPECT_EQ(Str(t), "fresh");
 }
 
+// A copy into a text with no buffer yet (the fields of a new object) takes the source's bytes
+// with an exact first reservation, whatever the source's kind; a fixed text made without room
+// stays empty, as every assignment leaves it.
+TEST(Text, CopyIntoATextWithoutBufferIsExactForEveryKindOfSource) {
+    const std::string sources[] = {"", "a", std::string(19, 's'), std::string(20, 't'),
+                                   std::string(100, 'l')};
+    for (const std::string& bytes : sources) {
+        const CText plain(bytes.c_str());
+        CTextLocal<255> local(bytes.c_str());
+        CTextFixed fixed(200);
+        fixed.AssignString(bytes.c_str());
+        for (const CText* source : {static_cast<const CText*>(&plain),
+                                    static_cast<const CText*>(&local),
+                                    static_cast<const CText*>(&fixed)}) {
+            CText copy;
+            copy.AssignText(*source);
+            EXPECT_EQ(Str(copy), bytes);
+            EXPECT_EQ(copy.GetLength(), bytes.empty() ? 0u : bytes.size() + 1);
+            EXPECT_EQ(copy.GetCapacity(), bytes.empty() ? 0u : bytes.size() + 1);
+            EXPECT_TRUE(copy.Equals(plain)) << bytes;
+            copy.AppendChar('!');
+            EXPECT_EQ(Str(copy), bytes + "!");
+
+            CTextFixed none(UINT32_MAX);
+            none.AssignText(*source);
+            EXPECT_TRUE(none.IsEmpty());
+            EXPECT_EQ(none.GetBuffer(), nullptr);
+        }
+    }
+}
+
 TEST(Text, AssignBytesAddsTheNulAndAcceptsItsOwnBuffer) {
     CText t;
     ASSERT_TRUE(t.AssignBytes("abcdef", 3, 0));
