@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/win32/window_api.h"
 
@@ -66,7 +67,12 @@ struct ControlClassRegistrar {
 ControlState* ControlStateOf(HWND hwnd);
 template <class T>
 T* StateOf(HWND hwnd) {
-    return dynamic_cast<T*>(ControlStateOf(hwnd));
+    ControlState* state = ControlStateOf(hwnd);
+    // Most asks name the state's own type, which one comparison of its type settles; controls
+    // ask for their state at every call, where a full cast cost more than the call's work.
+    if (state != nullptr && typeid(*state) == typeid(T))
+        return static_cast<T*>(state);
+    return dynamic_cast<T*>(state);
 }
 void SetControlState(WindowRecord* rec, std::unique_ptr<ControlState> state);
 

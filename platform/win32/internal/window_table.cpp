@@ -430,21 +430,23 @@ HWND RegisterWindow(CWnd* wnd, QWidget* widget, QWidget* client) {
 WindowRecord* FindRecord(HWND hWnd) {
     // Messages come in runs to one window: the last answer holds until a window goes (handles
     // are never reused, so a window made meanwhile cannot change it).
-    thread_local HWND t_lastHandle = nullptr;
-    thread_local WindowRecord* t_lastRecord = nullptr;
-    thread_local uint64_t t_lastGeneration = 0;
+    // One thread-local object, so that a look-up finds its thread's copy once.
+    struct LastAnswer {
+        HWND handle = nullptr;
+        WindowRecord* record = nullptr;
+        uint64_t generation = 0;
+    };
+    thread_local LastAnswer t_last;
+    LastAnswer& last = t_last;
     const uint64_t generation = g_forgotten.load(std::memory_order_acquire);
-    if (hWnd != nullptr && hWnd == t_lastHandle && generation == t_lastGeneration)
-        return t_lastRecord;
+    if (hWnd != nullptr && hWnd == last.handle && generation == last.generation)
+        return last.record;
     Table& table = TheTable();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.byHandle.find(reinterpret_cast<uintptr_t>(hWnd));
     WindowRecord* rec = it == table.byHandle.end() ? nullptr : it->second;
-    if (rec != nullptr) {
-        t_lastHandle = hWnd;
-        t_lastRecord = rec;
-        t_lastGeneration = generation;
-    }
+    if (rec != nullptr)
+        last = {hWnd, rec, generation};
     return rec;
 }
 
