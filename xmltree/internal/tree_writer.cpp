@@ -725,12 +725,18 @@ void writeClosing(OutBuffer& out, const OpenContainer& frame) {
 
 }  // namespace
 
+// Nodes lie in their arena in document order, which the walk follows: asking for the memory a
+// few kilobytes ahead keeps the next nodes on their way while the current one is written (the
+// walk itself reads one node's links before it knows the next).
+constexpr size_t kPrefetchAhead = 4096;
+
 void writeTree(std::ostream& stream, const Node* root, int depth) {
     OutBuffer out(stream);
     std::vector<OpenContainer> open;
     const Node* node = root;
     int nodeDepth = depth;
     for (;;) {
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + kPrefetchAhead);
         OpenContainer frame{};
         if (writeOpening(out, node, nodeDepth, frame)) {
             open.push_back(frame);
