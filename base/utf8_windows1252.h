@@ -217,6 +217,17 @@ static_assert(kRowE282.byte != 0 && kRowE284.byte != 0 &&
                   FirstQuarterOfRowE280IsEmpty(),
               "the rows E2 80-84 are not as the blocks expect");
 
+// The byte of `character` in the lanes whose next two bytes are `second` and its third byte,
+// 0 elsewhere.
+[[gnu::target("avx2")]] inline __m256i RowCharacterLanes(__m256i next, __m256i next2,
+                                                         uint8_t second,
+                                                         RowCharacter character) {
+    const __m256i is = _mm256_and_si256(
+        _mm256_cmpeq_epi8(next, _mm256_set1_epi8(static_cast<char>(second))),
+        _mm256_cmpeq_epi8(next2, _mm256_set1_epi8(static_cast<char>(character.third))));
+    return _mm256_and_si256(is, _mm256_set1_epi8(static_cast<char>(character.byte)));
+}
+
 // Converts 32 bytes at a time while each block holds only ASCII, C2 A0-BF, C3 xx and the code
 // page's E2 characters, well formed: every lane is classified at once, each character's byte
 // computed in the lane of its first byte (from that byte and the next two, which may lie in the
@@ -300,18 +311,8 @@ static_assert(kRowE282.byte != 0 && kRowE284.byte != 0 &&
                                                                    static_cast<char>(0xA0))))),
                 _mm256_shuffle_epi8(
                     steps[2], _mm256_sub_epi8(next2, _mm256_set1_epi8(static_cast<char>(0xB0)))));
-            const __m256i e282 = _mm256_and_si256(
-                _mm256_and_si256(
-                    _mm256_cmpeq_epi8(next, _mm256_set1_epi8(static_cast<char>(0x82))),
-                    _mm256_cmpeq_epi8(next2,
-                                      _mm256_set1_epi8(static_cast<char>(kRowE282.third)))),
-                _mm256_set1_epi8(static_cast<char>(kRowE282.byte)));
-            const __m256i e284 = _mm256_and_si256(
-                _mm256_and_si256(
-                    _mm256_cmpeq_epi8(next, _mm256_set1_epi8(static_cast<char>(0x84))),
-                    _mm256_cmpeq_epi8(next2,
-                                      _mm256_set1_epi8(static_cast<char>(kRowE284.third)))),
-                _mm256_set1_epi8(static_cast<char>(kRowE284.byte)));
+            const __m256i e282 = RowCharacterLanes(next, next2, 0x82, kRowE282);
+            const __m256i e284 = RowCharacterLanes(next, next2, 0x84, kRowE284);
             __m256i threeByte = _mm256_and_si256(
                 _mm256_cmpeq_epi8(next, _mm256_set1_epi8(static_cast<char>(0x80))), row80);
             threeByte = _mm256_and_si256(
