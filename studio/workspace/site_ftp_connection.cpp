@@ -566,21 +566,19 @@ int CSiteFtpConnection::UploadFileIn(LPCSTR localPath, LPCSTR remoteName,
         NotifyFileBegin(status);
 
         // Small blocks go out gathered: a send per block costs the server a read and a write
-        // per block. Each block's step is still reported once its bytes went out.
+        // per block. Each block's step is still reported once its bytes went out. The blocks
+        // are read at once too: a read per block is twenty system calls for a small file.
         const auto gather = static_cast<UINT>(
             std::max<ULONGLONG>(block, std::min<ULONGLONG>(kGatherBytes, length + block)));
-        std::vector<char> buffer(gather);
+        const UINT wholeBlocks = gather / block * block;
+        std::vector<char> buffer(wholeBlocks);
         ULONGLONG total = 0;
         bool end = false;
         bool stopped = IsStopRequested() != FALSE;
         while (!end && !stopped) {
-            UINT filled = 0;
-            int steps = 0;
-            while (!end && filled + block <= gather) {
-                const UINT n = ReadBlock(in, buffer.data() + filled, block, &end);
-                filled += n;
-                steps += n == block ? 1 : 0;
-            }
+            // Only the end of the file leaves a block short, and a short block is no step.
+            const UINT filled = ReadBlock(in, buffer.data(), wholeBlocks, &end);
+            const int steps = static_cast<int>(filled / block);
             if (filled > 0)
                 remote->Write(buffer.data(), filled);
             total += filled;
