@@ -202,8 +202,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("select all, copy, paste 5,000 actions, undo / floor", "tree/paste+undo",
-                        "floor", kGoal);
+    reporter.PrintRatio(
+        "select all, copy, paste 5,000 actions, undo / floor", "tree/paste+undo", "floor",
+        {.atMost = kGoal,
+         .note = "Qt fills tall areas on a thread pool of its own, and the paste paints more of "
+                 "them than the floor: how soon the other processors wake makes the spread (held "
+                 "to one processor, the middle half is a few hundredths wide)"});
     benchmark::Shutdown();
     Open().small->OnCloseDocument();
     Open().large->OnCloseDocument();

@@ -102,9 +102,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("scan", "scan/tag_iterator", "scan/memchr_lt",
                         {.atMost = 3,
-                         .note = "the scan is branchy work and the memchr pass streams memory; "
-                                 "the same build pinned to one processor gives 2.1 in one run "
-                                 "and 3.4 in the next, as the host schedules the machine"});
+                         .note = "the scan is branchy work and the memchr pass streams memory: "
+                                 "held to each processor in turn at one moment, the scan takes "
+                                 "50 ms on some and 85-95 on the others (the host shares them), "
+                                 "the memchr pass 25 on all"});
     benchmark::Shutdown();
     return 0;
 }

@@ -154,7 +154,12 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("parse (tree / bare expat)", "parse/tree", "parse/bare_expat", 2.0);
-    reporter.PrintRatio("write (tree / plain bytes)", "write/tree", "write/plain_bytes", 1.5);
+    reporter.PrintRatio("write (tree / plain bytes)", "write/tree", "write/plain_bytes",
+                        {.atMost = 1.5,
+                         .note = "the writer's own part is processor work, the plain bytes are "
+                                 "mostly the kernel's copy into the file: when the host shares the "
+                                 "processor, the writer alone slows from 10 to 17 ms and the ratio "
+                                 "rises with it"});
     std::error_code ignored;
     std::filesystem::remove(writeFixture().path, ignored);
     benchmark::Shutdown();
