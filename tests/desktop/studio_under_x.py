@@ -251,8 +251,10 @@ class Session:
                 self.expect_alive()
                 # On a busy display the window first found may have been a passing one (the
                 # frame shown before its placement); the main window is whichever is largest now.
+                # xwd also fails when one of the window's children goes while it walks the tree
+                # (BadWindow, seen after a dialog closed); the same window is then grabbed again.
                 window = self.main_window()
-                if not window or window == self.window:
+                if not window:
                     raise CaseFailed("the main window is gone")
                 self.window = window
                 seen.clear()
