@@ -110,6 +110,22 @@ inline unsigned SyntaxMask(const char* p) {
     found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(']')));
     return static_cast<unsigned>(_mm_movemask_epi8(found));
 }
+
+// A bit for each of the sixteen bytes that is no reference character (IsReferenceChar).
+inline unsigned NonReferenceMask(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Letters of either case and the digits are runs, each one compare once shifted to the
+    // bottom of the signed range; setting bit 5 folds the capitals onto the small letters.
+    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    const __m128i letters = _mm_cmplt_epi8(_mm_add_epi8(folded, _mm_set1_epi8(char(0x80 - 'a'))),
+                                           _mm_set1_epi8(char(0x80 + 26)));
+    const __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(char(0x80 - '0'))),
+                                          _mm_set1_epi8(char(0x80 + 10)));
+    __m128i found = _mm_or_si128(letters, digits);
+    found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+    found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(found)) & 0xFFFFu;
+}
 #endif
 
 // Finds the syntax characters of one tag in order. Runs between them are a few bytes long:
@@ -178,9 +194,10 @@ int64_t FindTagStart(const char* base, uint32_t length, uint32_t from) {
     return -1;
 }
 
-bool ParseShortForm(const char* start, const char* end, int32_t tokenLimit, int32_t* tokenCount,
-                    const char** tokenStarts, bool* tokenNamed, uint32_t* tokenLengths,
-                    uint32_t* tagLength) {
+[[gnu::always_inline]] inline bool ParseShortForm(const char* start, const char* end,
+                                                  int32_t tokenLimit, int32_t* tokenCount,
+                                                  const char** tokenStarts, bool* tokenNamed,
+                                                  uint32_t* tokenLengths, uint32_t* tagLength) {
     if (tokenLimit < 2) {
         return false;
     }
@@ -192,6 +209,17 @@ bool ParseShortForm(const char* start, const char* end, int32_t tokenLimit, int3
     tokenStarts[1] = p;
     bool named = false;
     int32_t brackets = 0;
+#if defined(__SSE2__)
+    // The reference's characters change nothing of what the loop below keeps (no blank, "[" or
+    // "="): it starts at the first other byte, found sixteen bytes at a time.
+    for (; end - p >= 16; p += 16) {
+        const unsigned others = NonReferenceMask(p);
+        if (others != 0) {
+            p += __builtin_ctz(others);
+            break;
+        }
+    }
+#endif
     for (; p < end; ++p) {
         const char c = *p;
         if (IsSpace(c)) {
@@ -221,9 +249,10 @@ bool ParseShortForm(const char* start, const char* end, int32_t tokenLimit, int3
     return true;
 }
 
-bool ParseLongForm(const char* start, const char* end, int32_t tokenLimit, int32_t* tokenCount,
-                   const char** tokenStarts, bool* tokenNamed, uint32_t* tokenLengths,
-                   uint32_t* tagLength) {
+[[gnu::always_inline]] inline bool ParseLongForm(const char* start, const char* end,
+                                                 int32_t tokenLimit, int32_t* tokenCount,
+                                                 const char** tokenStarts, bool* tokenNamed,
+                                                 uint32_t* tokenLengths, uint32_t* tagLength) {
     const char* p = start + 1;
     int32_t count = 0;
     int32_t quoteDepth = 0;
@@ -307,16 +336,13 @@ bool ParseLongForm(const char* start, const char* end, int32_t tokenLimit, int32
     }
 }
 
-}  // namespace
-
-bool ParseMetaTag(const char* start, const char* end, int32_t tokenLimit, int32_t* tokenCount,
-                  const char** tokenStarts, bool* tokenNamed, uint32_t* tokenLengths,
-                  uint32_t* tagLength, bool* shortForm) {
-    if (start == nullptr || end == nullptr || start >= end || tokenCount == nullptr ||
-        tokenStarts == nullptr || tokenNamed == nullptr || tokenLengths == nullptr ||
-        tagLength == nullptr) {
-        return false;
-    }
+// ParseMetaTag past its checks of the arguments, which the scanner's own calls always pass. The
+// scanner parses a tag every few dozen bytes: the checks, and the calls of a function of nine
+// arguments, cost it a tenth of its instructions, so the parse is built into it.
+[[gnu::always_inline]] inline bool ParseTag(const char* start, const char* end, int32_t tokenLimit,
+                                            int32_t* tokenCount, const char** tokenStarts,
+                                            bool* tokenNamed, uint32_t* tokenLengths,
+                                            uint32_t* tagLength, bool* shortForm) {
     bool parsed = false;
     bool isShort = false;
     if (*start == '<') {
@@ -331,6 +357,20 @@ bool ParseMetaTag(const char* start, const char* end, int32_t tokenLimit, int32_
         *shortForm = isShort;
     }
     return parsed;
+}
+
+}  // namespace
+
+bool ParseMetaTag(const char* start, const char* end, int32_t tokenLimit, int32_t* tokenCount,
+                  const char** tokenStarts, bool* tokenNamed, uint32_t* tokenLengths,
+                  uint32_t* tagLength, bool* shortForm) {
+    if (start == nullptr || end == nullptr || start >= end || tokenCount == nullptr ||
+        tokenStarts == nullptr || tokenNamed == nullptr || tokenLengths == nullptr ||
+        tagLength == nullptr) {
+        return false;
+    }
+    return ParseTag(start, end, tokenLimit, tokenCount, tokenStarts, tokenNamed, tokenLengths,
+                    tagLength, shortForm);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -425,8 +465,8 @@ bool CTagIterator::Next() {
         return false;
     }
     char* tag = const_cast<char*>(data_) + start;
-    if (!ParseMetaTag(tag, data_ + limit_, kMaxTagTokens, &tokenCount_, tokenStarts_, tokenNamed_,
-                      tokenLengths_, &tagLength_, &shortForm_)) {
+    if (!ParseTag(tag, data_ + limit_, kMaxTagTokens, &tokenCount_, tokenStarts_, tokenNamed_,
+                  tokenLengths_, &tagLength_, &shortForm_)) {
         tokenCount_ = 0;
         if (cache_ != nullptr) {
             StoreInCache(from, CTagScanCache::Found::kMalformed, 0);

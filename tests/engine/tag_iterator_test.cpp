@@ -496,6 +496,45 @@ TEST(ParseMetaTag, ReadsEveryByteAlikeWhereverItStands) {
     }
 }
 
+TEST(ParseMetaTag, ReadsEveryByteOfAShortFormAlikeWhereverItStands) {
+    // The same for "@@" references: the reference's characters are passed sixteen at a time.
+    for (int value = 1; value < 256; ++value) {
+        const char c = static_cast<char>(value);
+        const bool referenceChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                   (c >= '0' && c <= '9') || c == '_' || c == '$';
+        for (size_t lead = 0; lead < 20; ++lead) {
+            const std::string first = std::string(lead, 'x');
+            for (const size_t tail : {size_t{0}, size_t{40}}) {
+                SCOPED_TRACE("byte " + std::to_string(value) + ", lead " + std::to_string(lead) +
+                             ", tail " + std::to_string(tail));
+                const std::string after = "b" + std::string(tail, '.');
+                const std::string text = "@@" + first + c + after;
+                std::string reference = first;  // a blank or another mark ends it
+                if (c == '[') {
+                    reference += c + after;  // up to a blank, whatever comes
+                } else if (c == '=') {
+                    reference += "=b";
+                } else if (referenceChar) {
+                    reference += c + std::string("b");
+                }
+                const char* starts[kMaxTagTokens];
+                bool named[kMaxTagTokens];
+                uint32_t lengths[kMaxTagTokens];
+                int32_t count = 0;
+                uint32_t length = 0;
+                bool shortForm = false;
+                ASSERT_TRUE(ParseMetaTag(text.data(), text.data() + text.size(), kMaxTagTokens,
+                                         &count, starts, named, lengths, &length, &shortForm));
+                EXPECT_TRUE(shortForm);
+                ASSERT_EQ(count, 2);
+                EXPECT_EQ(std::string(starts[1], lengths[1]), reference);
+                EXPECT_EQ(named[1], c == '=');
+                EXPECT_EQ(length, reference.size() + 2);
+            }
+        }
+    }
+}
+
 TEST(ParseMetaTag, RefusesTextsThatAreNoTag) {
     const char* starts[kMaxTagTokens];
     bool named[kMaxTagTokens];
