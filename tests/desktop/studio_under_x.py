@@ -301,7 +301,15 @@ class Session:
         """The screen, or one window (a popup: the screen's copy may not show it)."""
         self.shots += 1
         path = os.path.join(self.output, "%02d-%s.xwd" % (self.shots, name))
-        self.x("xwd", "-silent", "-out", path, *(["-id", window] if window else ["-root"]))
+        command = ["xwd", "-silent", "-out", path] + (["-id", window] if window else ["-root"])
+        # xwd walks the grabbed window's tree and fails with BadWindow when a window in it goes
+        # meanwhile (a closing dialog's); the grab is taken again.
+        for _ in range(4):
+            if subprocess.run(command, env=self.env, capture_output=True).returncode == 0:
+                break
+            time.sleep(0.1)
+        else:
+            self.x(*command)
         return Image(path)
 
     def save_and_exit(self, what, shot=None):
