@@ -1341,17 +1341,32 @@ CASES = {
 }
 
 
+def all_cases():
+    """The cases above and those of the cases_*.py modules beside this file (each a CASES table
+    of its own); the modules import this script under its own name and share its objects."""
+    sys.modules.setdefault("studio_under_x", sys.modules[__name__])
+    folder = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, folder)
+    cases = dict(CASES)
+    for name in sorted(os.listdir(folder)):
+        if name.startswith("cases_") and name.endswith(".py"):
+            module = __import__(name[:-3])
+            cases.update(module.CASES)
+    return cases
+
+
 def main():
+    cases = all_cases()
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--examples", required=True)
     parser.add_argument("--output", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
     session = Session(args, args.case)
     try:
         session.start_x()
-        CASES[args.case](session)
+        cases[args.case](session)
     except CaseFailed as failure:
         print("FAILED: %s (screenshots in %s)" % (failure, session.output))
         return 1
