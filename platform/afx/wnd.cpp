@@ -25,6 +25,7 @@
 #include "platform/win32/common_controls.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/modal_windows.h"
 
 using corvane::win::FindRecord;
 using corvane::win::WindowRecord;
@@ -1250,7 +1251,7 @@ namespace corvane::afx {
 
 bool AcceptsInput(HWND hWnd) {
     QWidget* widget = corvane::win::WidgetOf(hWnd);
-    return widget != nullptr && widget->isEnabled();
+    return widget != nullptr && widget->isEnabled() && !corvane::win::IsHeldOffByModal(hWnd);
 }
 
 }  // namespace corvane::afx
