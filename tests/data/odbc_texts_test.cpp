@@ -46,6 +46,7 @@ using corvane::test::Query;
 using corvane::test::Quoted;
 using corvane::test::ReadFile;
 using corvane::test::RunCommand;
+using corvane::test::StandInsWithin;
 using corvane::test::Str;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
@@ -254,8 +255,10 @@ TEST_P(ODBCTextTest, TextsWrittenOutsideArriveInTheStudiosCodePage) {
                     mine.push_back(&w);
                 }
             }
-            const size_t expected = (c.standIns > 0 ? 1 : 0) + (cut ? 1 : 0);
-            ASSERT_EQ(mine.size(), expected) << c.label;
+            // Stand-ins are told of only where the stored part holds them.
+            const size_t standIns = StandInsWithin(c, wanted.size());
+            const size_t expected = (standIns > 0 ? 1 : 0) + (cut ? 1 : 0);
+            ASSERT_EQ(mine.size(), expected) << c.label << (whole ? " whole" : " buffer");
             for (const TErrorRecord* w : mine) {
                 const std::string text = w->message1.GetString();
                 EXPECT_EQ(w->errorClass, kErrorClassDBMS);
@@ -266,6 +269,9 @@ TEST_P(ODBCTextTest, TextsWrittenOutsideArriveInTheStudiosCodePage) {
                         << "the full length: " << text;
                 } else {
                     EXPECT_EQ(w->number1, kFetchWarningStandIn) << text;
+                    EXPECT_NE(text.find(": " + std::to_string(standIns) + " character(s)"),
+                              std::string::npos)
+                        << text;
                 }
             }
         }

@@ -138,6 +138,8 @@ void CheckTextTable(TJDBCDataSource& source, TestRequest& request,
             const std::string got = Cell(*result, static_cast<uint32_t>(i + 1), 2);
             EXPECT_EQ(got.size(), wanted.size()) << c.label;
             EXPECT_TRUE(got == wanted) << c.label << ": " << corvane::test::Hex(got.substr(0, 64));
+            // Stand-ins are told of only where the stored part holds them.
+            const size_t standIns = corvane::test::StandInsWithin(c, wanted.size());
             size_t warnings = 0;
             for (uint32_t e = 0; e < request.GetErrors().GetCount(); ++e) {
                 const TErrorRecord* record = request.GetErrors().ElementAt(e);
@@ -145,16 +147,19 @@ void CheckTextTable(TJDBCDataSource& source, TestRequest& request,
                     continue;
                 }
                 ++warnings;
-                EXPECT_EQ(record->number1, cut ? kFetchWarningValueCut : kFetchWarningStandIn)
-                    << c.label;
-                if (cut) {
-                    EXPECT_NE(std::string(record->message1.GetString())
-                                  .find(std::to_string(c.windows1252.size())),
+                const std::string text = record->message1.GetString();
+                if (record->number1 == kFetchWarningValueCut) {
+                    EXPECT_TRUE(cut) << c.label;
+                    EXPECT_NE(text.find(std::to_string(c.windows1252.size())), std::string::npos)
+                        << text;
+                } else {
+                    EXPECT_EQ(record->number1, kFetchWarningStandIn) << c.label;
+                    EXPECT_NE(text.find(": " + std::to_string(standIns) + " character(s)"),
                               std::string::npos)
-                        << record->message1.GetString();
+                        << text;
                 }
             }
-            EXPECT_EQ(warnings, (c.standIns > 0 ? 1u : 0u) + (cut ? 1u : 0u)) << c.label;
+            EXPECT_EQ(warnings, (standIns > 0 ? 1u : 0u) + (cut ? 1u : 0u)) << c.label;
         }
     }
 
