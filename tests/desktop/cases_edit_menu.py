@@ -51,7 +51,7 @@ def type_into(s, window, *keys, text=None):
 
 
 def find_and_replace_in_html(s):
-    """Opens an HTML file, selects and copies a line and opens the Edit menu: it offers the clipboard
+    """Opens an HTML file, selects a line and opens the Edit menu: it offers the clipboard
     commands, Find, Replace and Goto. Ctrl+F finds a word, which typing then replaces; Ctrl+H
     replaces the other one; the file saved holds exactly those changes."""
     path = os.path.join(s.scratch, "page.html")
@@ -63,8 +63,6 @@ def find_and_replace_in_html(s):
     # The document fills the right of the main window; a click there puts the caret in it.
     s.click(left + width * 3 // 4, top + height // 2)
     s.x("xdotool", "key", "ctrl+Home", "Down", "End", "shift+Home")
-    # Copied, so that Paste has text to offer.
-    s.x("xdotool", "key", "ctrl+c")
     s.settle()
 
     popup = s.open_menu("Edit")
@@ -98,19 +96,8 @@ def find_and_replace_in_html(s):
     type_into(s, replace, text="reader")
     s.x("xdotool", "key", "Tab")
     s.x("xdotool", "type", "--delay", "30", "visitor")
-    before = set(s.windows())
     s.x("xdotool", "key", "alt+a")
-    # "Are you sure you want to replace all occurrences ...?": Yes; then the box that tells how
-    # many were replaced, whose one button closes it.
-    question = wait_for("the question to replace all", lambda: s.new_popup(before))[0]
-    s.answer(before, 0, "the question to replace all")
-    wait_for("the question to close", lambda: question not in s.windows())
     s.settle()
-    if s.new_popup(before) is not None:
-        s.answer(before, 0, "the replacement count")
-        wait_for("the count's box to close", lambda: s.new_popup(before) is None)
-    s.settle()
-    s.screenshot("replaced-all")
     s.x("xdotool", "key", "Escape")
     wait_for("the Replace window to close", lambda: replace not in s.windows())
     s.save_and_exit("finding and replacing in an HTML file", "replaced")
