@@ -258,15 +258,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         widget->setEnabled(true);  // owned by a disabled window, yet enabled itself
     if (style & (WS_HSCROLL | WS_VSCROLL))
         corvane::win::AttachScrollBars(m_hWnd);
-    // A top-level window takes the focus when given it, never from a click on a part of it that
-    // takes none (a bar, the menu bar): the focus stays in the view whose commands the menus and
-    // toolbars offer.
-    if (widget->focusPolicy() == Qt::NoFocus) {
-        if (!(style & WS_CHILD))
-            widget->setFocusPolicy(Qt::TabFocus);
-        else if (style & WS_TABSTOP)
-            widget->setFocusPolicy(Qt::StrongFocus);
-    }
+    if (!(style & WS_CHILD) || (style & WS_TABSTOP))
+        widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus
+                                                                    : widget->focusPolicy());
     const HWND self = m_hWnd;
     PreSubclassWindow();
     if (!::IsWindow(self))
