@@ -119,7 +119,11 @@ protected:
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
+    // Makes this window the properties window's source of selections (the tree's selection
+    // decides what its pages load).
+    void AnnounceFocus();
     void OnSetFocus(CWnd* pOldWnd);
+    void OnTreeSetFocus(NMHDR* pNMHDR, LRESULT* pResult);
     void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnOpenActionEditor(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionModified(WPARAM wParam, LPARAM lParam);
