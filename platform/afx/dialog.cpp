@@ -15,8 +15,8 @@
 #include "platform/core/codepage.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/messages.h"
-#include "platform/win32/modal_windows.h"
 #include "platform/win32/modal_service.h"
+#include "platform/win32/modal_windows.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 

@@ -9,8 +9,8 @@
 #include "platform/afx/win_app.h"
 #include "platform/core/codepage.h"
 #include "platform/win32/keyboard.h"
-#include "platform/win32/modal_windows.h"
 #include "platform/win32/modal_service.h"
+#include "platform/win32/modal_windows.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
 IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)

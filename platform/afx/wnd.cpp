@@ -258,9 +258,12 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         widget->setEnabled(true);  // owned by a disabled window, yet enabled itself
     if (style & (WS_HSCROLL | WS_VSCROLL))
         corvane::win::AttachScrollBars(m_hWnd);
-    if (!(style & WS_CHILD) || (style & WS_TABSTOP))
-        widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus
-                                                                    : widget->focusPolicy());
+    // A top-level window can hold the focus, but a click on its bare parts (a menu title, a
+    // toolbar button, a status bar) leaves the focus where it is, as the system does.
+    if (widget->focusPolicy() == Qt::NoFocus && !(style & WS_CHILD))
+        widget->setFocusPolicy(Qt::TabFocus);
+    else if (widget->focusPolicy() == Qt::NoFocus && (style & WS_TABSTOP))
+        widget->setFocusPolicy(Qt::StrongFocus);
     const HWND self = m_hWnd;
     PreSubclassWindow();
     if (!::IsWindow(self))

@@ -880,8 +880,20 @@ BOOL CActionTreeCtrl::HasSingleActionSelected() const {
 
 // --- Input ----------------------------------------------------------------------------------
 
+void CActionTreeCtrl::OnSetFocus(CWnd* pOldWnd) {
+    m_bFocusJustCame = TRUE;
+    CDragTreeCtrl::OnSetFocus(pOldWnd);
+}
+
 BOOL CActionTreeCtrl::PreTranslateEditInput(MSG* pMsg) {
     const bool editorShown = IsRenameEditorShown() != FALSE;
+    // The press that brings the focus back (after a menu, a dialog or another window) finds the
+    // focus here already: it is no second click on the caret entry, so it starts no rename that
+    // the next keys (Ctrl+V) would fill.
+    const bool focusJustCame = m_bFocusJustCame != FALSE;
+    if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_LBUTTONDOWN ||
+        pMsg->message == WM_RBUTTONDOWN)
+        m_bFocusJustCame = FALSE;
     switch (pMsg->message) {
         case WM_KEYDOWN:
             if (m_bRenameTimerArmed) {
@@ -922,7 +934,7 @@ BOOL CActionTreeCtrl::PreTranslateEditInput(MSG* pMsg) {
             if (editorShown && pMsg->hwnd != m_pRenameEditor->GetSafeHwnd())
                 EndRename(TRUE);
             if (pMsg->hwnd == m_hWnd)
-                m_hFocusAtPress = GetFocusedItem();
+                m_hFocusAtPress = focusJustCame ? nullptr : GetFocusedItem();
             return FALSE;
         case WM_RBUTTONDOWN:
         case WM_VSCROLL:

@@ -65,8 +65,8 @@ const DialogItemTemplate kOddItems[] = {
 };
 const DialogTemplate kOdd = {0, 0, 120, 45, kPopup, 0, "Odd", nullptr, 0, kOddItems};
 const DialogItemTemplate kPageItems[] = {{"EDIT", IDC_TEXT, "", 7, 7, 100, 12, kTab, 0}};
-const DialogTemplate kSheetPage = {0, 0, 150, 60, WS_CHILD | WS_CAPTION, 0, "Limits", nullptr, 0,
-                                   kPageItems};
+const DialogTemplate kSheetPage = {0, 0,        150,     60, WS_CHILD | WS_CAPTION,
+                                   0, "Limits", nullptr, 0,  kPageItems};
 
 const corvane::res::Registrar kRegister([] {
     corvane::res::RegisterMenu(IDR_MODALFRAME, kFrameMenu);
