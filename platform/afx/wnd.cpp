@@ -258,12 +258,15 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         widget->setEnabled(true);  // owned by a disabled window, yet enabled itself
     if (style & (WS_HSCROLL | WS_VSCROLL))
         corvane::win::AttachScrollBars(m_hWnd);
-    // A top-level window can hold the focus, but a click on its bare parts (a menu title, a
-    // toolbar button, a status bar) leaves the focus where it is, as the system does.
-    if (widget->focusPolicy() == Qt::NoFocus && !(style & WS_CHILD))
-        widget->setFocusPolicy(Qt::TabFocus);
-    else if (widget->focusPolicy() == Qt::NoFocus && (style & WS_TABSTOP))
-        widget->setFocusPolicy(Qt::StrongFocus);
+    // A top-level window takes the focus when given it, never from a click on a part of it that
+    // takes none (a bar, the menu bar): the focus stays in the view whose commands the menus and
+    // toolbars offer.
+    if (widget->focusPolicy() == Qt::NoFocus) {
+        if (!(style & WS_CHILD))
+            widget->setFocusPolicy(Qt::TabFocus);
+        else if (style & WS_TABSTOP)
+            widget->setFocusPolicy(Qt::StrongFocus);
+    }
     const HWND self = m_hWnd;
     PreSubclassWindow();
     if (!::IsWindow(self))

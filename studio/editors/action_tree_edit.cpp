@@ -26,6 +26,8 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/services/main_frame_services.h"
+#include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 
 using corvane::editors::UndoRecord;
@@ -1096,6 +1098,27 @@ void CActionsWindow::OnEditCommand(UINT nID) {
 
 void CActionsWindow::OnUpdateEditCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_tree.CanEditCommand(pCmdUI->m_nID));
+}
+
+void CActionsWindow::OnEditFind() {
+    // A name being typed is part of what is searched.
+    m_tree.EndRename(TRUE);
+    if (corvane::shell::CMainFrameServices* pMain = corvane::shell::MainFrameServices())
+        pMain->ShowFindDialog(0, this, 0);
+}
+
+void CActionsWindow::OnEditReplace() {
+    m_tree.EndRename(TRUE);
+    if (corvane::shell::CMainFrameServices* pMain = corvane::shell::MainFrameServices())
+        pMain->ShowReplaceDialog(0, this, 0);
+}
+
+void CActionsWindow::OnUpdateEditFind(CCmdUI* pCmdUI) {
+    // Each opens a dialog of a later library: offered while that dialog is there.
+    const auto& services = corvane::shell::Services();
+    const bool dialog = pCmdUI->m_nID == 57641 ? static_cast<bool>(services.createReplaceDialog)
+                                               : static_cast<bool>(services.createFindDialog);
+    pCmdUI->Enable(dialog && GetActionDocument() != nullptr);
 }
 
 void CActionsWindow::OnSelectAllActions() {

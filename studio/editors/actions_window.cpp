@@ -65,6 +65,10 @@ ON_COMMAND(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION, &CActionsWindow::OnGo
 ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION,
                      &CActionsWindow::OnUpdateGoToDestination)
 ON_COMMAND_RANGE(32945, 32957, &CActionsWindow::OnNewActionCommand)
+ON_COMMAND(57636, &CActionsWindow::OnEditFind)
+ON_UPDATE_COMMAND_UI(57636, &CActionsWindow::OnUpdateEditFind)
+ON_COMMAND(57641, &CActionsWindow::OnEditReplace)
+ON_UPDATE_COMMAND_UI(57641, &CActionsWindow::OnUpdateEditFind)
 ON_COMMAND_RANGE(57632, 57643, &CActionsWindow::OnEditCommand)
 ON_UPDATE_COMMAND_UI_RANGE(57632, 57643, &CActionsWindow::OnUpdateEditCommand)
 ON_COMMAND(24634, &CActionsWindow::OnSelectAllActions)

@@ -148,6 +148,10 @@ protected:
     // The Edit commands, Select All and Rename go to the tree (action_tree_edit.cpp).
     void OnEditCommand(UINT nID);
     void OnUpdateEditCommand(CCmdUI* pCmdUI);
+    // Find and Replace search the window's file; their entries come before the Edit range.
+    void OnEditFind();
+    void OnEditReplace();
+    void OnUpdateEditFind(CCmdUI* pCmdUI);
     void OnSelectAllActions();
     void OnUpdateSelectAllActions(CCmdUI* pCmdUI);
     void OnRenameAction();
