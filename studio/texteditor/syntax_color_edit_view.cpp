@@ -806,8 +806,11 @@ BOOL CSyntaxColorEditView::PreTranslateMessage(MSG* pMsg) {
                 return TRUE;
             break;
         case VK_INSERT:
-            if (!HeldDown(VK_SHIFT) && !HeldDown(VK_CONTROL) && !HeldDown(VK_MENU))
-                cc::GetSmartEditHost().SetInsertMode(!cc::GetSmartEditHost().GetInsertMode());
+            // The key is taken here, before the accelerator that would flip the mode again.
+            if (!HeldDown(VK_SHIFT) && !HeldDown(VK_CONTROL) && !HeldDown(VK_MENU)) {
+                OnInsertToggle();
+                return TRUE;
+            }
             break;
         case VK_DELETE:
             if (HeldDown(VK_SHIFT))
@@ -961,7 +964,10 @@ void CSyntaxColorEditView::OnUpdateEditSelectAll(CCmdUI* pCmdUI) {
     pCmdUI->Enable(GetTextLength() > 0);
 }
 
-void CSyntaxColorEditView::OnInsertToggle() {}
+// Edit > Insert and its toolbar button: the key never gets here (see PreTranslateMessage).
+void CSyntaxColorEditView::OnInsertToggle() {
+    cc::GetSmartEditHost().SetInsertMode(!cc::GetSmartEditHost().GetInsertMode());
+}
 
 // ---- Find, replace, print, goto ----
 
