@@ -2,6 +2,7 @@
 # executable of their own; each test case still runs in a process of its own under ctest.
 file(GLOB JVM_TEST_SRCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 add_executable(jvm_tests ${JVM_TEST_SRCS})
+corvane_test_code(jvm_tests)
 # libjvm is not linked: the host loads it at run time, as the program does.
 target_link_libraries(jvm_tests PRIVATE engine data test_support GTest::gtest GTest::gtest_main
                       ${CMAKE_DL_LIBS})

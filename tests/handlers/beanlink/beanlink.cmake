@@ -60,6 +60,7 @@ add_custom_target(beanlink_test_jars DEPENDS ${BEANLINK_TEST_JARS}/beans.jar)
 
 file(GLOB BEANLINK_TEST_SRCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 add_executable(beanlink_tests ${BEANLINK_TEST_SRCS})
+corvane_test_code(beanlink_tests)
 # libjvm is not linked: the host and the plug-in load it at run time, as the program does.
 target_link_libraries(beanlink_tests PRIVATE beanlink_objects engine data test_support
                       GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})

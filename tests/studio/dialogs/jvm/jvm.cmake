@@ -4,6 +4,7 @@
 file(GLOB DIALOGS_JVM_TEST_SRCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 if(DIALOGS_JVM_TEST_SRCS)
   add_executable(studio_dialogs_jvm_tests ${DIALOGS_JVM_TEST_SRCS})
+  corvane_test_code(studio_dialogs_jvm_tests)
   # libjvm is not linked: the host loads it at run time, as the program does.
   target_link_libraries(studio_dialogs_jvm_tests PRIVATE studio_dialogs studio_shell Qt6::Test
                         test_support GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})

@@ -3,6 +3,7 @@
 # a process of its own under ctest.
 file(GLOB EDITORS_JVM_TEST_SRCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 add_executable(studio_editors_jvm_tests ${EDITORS_JVM_TEST_SRCS})
+corvane_test_code(studio_editors_jvm_tests)
 # libjvm is not linked: the studio's host loads it at run time, as the program does.
 target_link_libraries(studio_editors_jvm_tests PRIVATE studio_editors studio_shell Qt6::Test
                       test_support GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})

@@ -4,6 +4,7 @@
 # ctest.
 file(GLOB SHELL_JVM_TEST_SRCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 add_executable(studio_shell_jvm_tests ${SHELL_JVM_TEST_SRCS})
+corvane_test_code(studio_shell_jvm_tests)
 # libjvm is not linked: the host loads it at run time, as the program does.
 target_link_libraries(studio_shell_jvm_tests PRIVATE studio_shell test_support Qt6::Test
                       GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})

@@ -4,6 +4,7 @@
 file(GLOB WORKSPACE_JVM_TEST_SRCS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 if(WORKSPACE_JVM_TEST_SRCS)
   add_executable(studio_workspace_core_jvm_tests ${WORKSPACE_JVM_TEST_SRCS})
+  corvane_test_code(studio_workspace_core_jvm_tests)
   # libjvm is not linked: the host loads it at run time, as the program does. The data-source
   # dialogs the tests answer are real windows.
   target_link_libraries(studio_workspace_core_jvm_tests PRIVATE studio_workspace_core platform_gui
