@@ -884,6 +884,7 @@ void RunUploadJob(SiteTransferJob& job) {
                     stale.Add(listed.names[i]);
             }
             if (stale.GetSize() == 0 || listed.path.IsEmpty() || connection.IsStopRequested() ||
+                connection.m_pConnection == nullptr ||
                 !connection.m_pConnection->SetCurrentDirectory(listed.path))
                 continue;
             for (INT_PTR i = 0; i < stale.GetSize(); ++i)

@@ -27,8 +27,7 @@ TEST(TestProcessHome, TheDriverManagersFilesAreBelowIt) {
         EXPECT_EQ(Variable(name).rfind(Home() + "/", 0), 0u) << Variable(name);
     }
     // The installed drivers stay; the data sources are the test's own.
-    EXPECT_NE(ReadFile(Variable("ODBCSYSINI") + "/odbcinst.ini").find("Driver"),
-              std::string::npos);
+    EXPECT_NE(ReadFile(Variable("ODBCSYSINI") + "/odbcinst.ini").find("Driver"), std::string::npos);
     EXPECT_EQ(ReadFile(Variable("ODBCSYSINI") + "/odbc.ini"), "");
     EXPECT_EQ(ReadFile(Variable("ODBCINI")), "");
 }

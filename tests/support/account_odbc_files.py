@@ -17,25 +17,19 @@ import sys
 
 def account_files():
     # unixODBC's own answer, with the variables that would point it elsewhere removed.
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("ODBCINI", "ODBCSYSINI", "ODBCINSTINI")}
+    env = {k: v for k, v in os.environ.items() if k not in ("ODBCINI", "ODBCSYSINI", "ODBCINSTINI")}
     env["HOME"] = pwd.getpwuid(os.getuid()).pw_dir
-    labels = {"DRIVERS": None, "SYSTEM DATA SOURCES": None, "USER DATA SOURCES": None}
+    files = {"USER DATA SOURCES": os.path.join(env["HOME"], ".odbc.ini"),
+             "SYSTEM DATA SOURCES": "/etc/odbc.ini", "DRIVERS": "/etc/odbcinst.ini"}
     try:
-        out = subprocess.run(["odbcinst", "-j"], env=env, capture_output=True, text=True,
-                             check=True).stdout
-        for line in out.splitlines():
-            label, _, path = line.partition(":")
-            label = label.rstrip(".").strip()
-            if label in labels and path.strip():
-                labels[label] = path.strip()
-    except (OSError, subprocess.CalledProcessError):
-        pass
-    return [
-        labels["USER DATA SOURCES"] or os.path.join(env["HOME"], ".odbc.ini"),
-        labels["SYSTEM DATA SOURCES"] or "/etc/odbc.ini",
-        labels["DRIVERS"] or "/etc/odbcinst.ini",
-    ]
+        out = subprocess.run(["odbcinst", "-j"], env=env, capture_output=True, text=True).stdout
+    except OSError:
+        out = ""
+    for line in out.splitlines():
+        label, _, path = line.partition(":")
+        if label.rstrip(".") in files and path.strip():
+            files[label.rstrip(".")] = path.strip()
+    return sorted(files.values())
 
 
 def state(path):
@@ -52,28 +46,19 @@ def main():
     if len(sys.argv) != 3 or sys.argv[1] not in ("record", "compare"):
         print(__doc__, file=sys.stderr)
         return 2
-    record = sys.argv[2]
     now = {path: state(path) for path in account_files()}
     if sys.argv[1] == "record":
-        with open(record, "w") as f:
-            for path, digest in now.items():
-                f.write("%s\t%s\n" % (digest, path))
+        with open(sys.argv[2], "w") as f:
+            f.writelines("%s\t%s\n" % (digest, path) for path, digest in now.items())
         return 0
-    before = {}
-    with open(record) as f:
-        for line in f:
-            digest, _, path = line.rstrip("\n").partition("\t")
-            before[path] = digest
-    changed = 0
-    for path, digest in now.items():
-        was = before.get(path)
-        if was is not None and was != digest:
-            changed += 1
-            print("%s changed during the run (%s, now %s)" % (path, was, digest))
-            if len(digest) == 64:
-                with open(path, errors="replace") as f:
-                    print(f.read())
-    if changed == 0:
+    with open(sys.argv[2]) as f:
+        before = {path: digest for digest, _, path in
+                  (line.rstrip("\n").partition("\t") for line in f)}
+    # The contents are not shown: a data source may hold a password.
+    changed = [path for path, digest in now.items() if before.get(path, digest) != digest]
+    for path in changed:
+        print("%s changed during the run (%s, now %s)" % (path, before[path], now[path]))
+    if not changed:
         print("unchanged: " + ", ".join(now))
     return 1 if changed else 0
 

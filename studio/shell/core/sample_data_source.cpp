@@ -206,8 +206,8 @@ bool EnsureSampleDataSource(std::string* problem) {
         return false;
     }
     if (!WriteUserEntry(path, true)) {
-        said = "the data source " + name + " cannot be written to " +
-               IniPath(_odbcinst_UserINI) + ".";
+        said =
+            "the data source " + name + " cannot be written to " + IniPath(_odbcinst_UserINI) + ".";
         return false;
     }
     return true;

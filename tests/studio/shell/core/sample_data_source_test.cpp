@@ -200,9 +200,9 @@ TEST_F(SampleDataSourceTest, AnEntryLeftByAnotherHomeSinceRemovedIsMended) {
         }
         // The user's other entries, one of them naming a missing file too, are not the studio's.
         const std::string other = MakeTempDir("other-home");
-        const std::string users =
-            "[Mine]\nDriver=SQLite3\nDatabase=" + other + "/mine.db\n\n[Server]\nDriver=" +
-            "PostgreSQL Unicode\nServername=db.example\nDatabase=sales\n";
+        const std::string users = "[Mine]\nDriver=SQLite3\nDatabase=" + other +
+                                  "/mine.db\n\n[Server]\nDriver=" +
+                                  "PostgreSQL Unicode\nServername=db.example\nDatabase=sales\n";
         WriteIni(UserIni(), users);
         setenv("CORVANE_HOME", other.c_str(), 1);
         const bool madeThere = EnsureSampleDataSource();
@@ -252,8 +252,8 @@ TEST_F(SampleDataSourceTest, EntriesNotOfTheStudiosKindAreKept) {
 // written, and a user entry stays as it was when no new database can be made.
 TEST_F(SampleDataSourceTest, AnEntryThatCannotBeMendedIsReported) {
     const std::string gone = MakeTempDir("removed") + "/gone/samples.db";
-    const std::string entry = std::string("[") + kSampleDataSourceName +
-                              "]\nDriver=SQLite3\nDatabase=" + gone + "\n";
+    const std::string entry =
+        std::string("[") + kSampleDataSourceName + "]\nDriver=SQLite3\nDatabase=" + gone + "\n";
     const struct {
         bool system;
         const char* file;
@@ -273,8 +273,9 @@ TEST_F(SampleDataSourceTest, AnEntryThatCannotBeMendedIsReported) {
                                c.file + " names the database " + gone + ", which does not exist"),
                   std::string::npos)
             << problem;
-        if (!c.system)
+        if (!c.system) {
             EXPECT_NE(problem.find(SampleDatabasePath()), std::string::npos) << problem;
+        }
         EXPECT_EQ(ReadFile(IniFolder() + c.file), entry);
         EXPECT_EQ(ReadFile(UserIni()), c.system ? "" : entry);
     }
