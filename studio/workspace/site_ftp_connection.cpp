@@ -126,6 +126,19 @@ bool IsTemporaryNameOf(const CString& name, const CString& fileName) {
     return std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Whether name is a temporary file TemporaryPathBeside made for any file, in any process:
+// ".<name>.<digits>.part".
+bool IsTemporaryName(const CString& name) {
+    const std::string& text = name.Str();
+    const std::string suffix = ".part";
+    if (!text.starts_with(".") || !text.ends_with(suffix))
+        return false;
+    const std::string inner = text.substr(1, text.size() - 1 - suffix.size());
+    const size_t dot = inner.rfind('.');
+    return dot != std::string::npos && dot > 0 &&
+           IsTemporaryNameOf(name, CString(inner.substr(0, dot).c_str()));
+}
+
 // What failed uploads left in the current directory: a broken connection or an ended process
 // never got to remove its temporary file. Hidden entries are listed for that alone.
 CStringArray ListTemporaries(CFtpConnection& connection) {
@@ -404,7 +417,7 @@ BOOL CSiteFtpConnection::AskToContinue(UINT messageId, const CString& name) {
         Notify(kBroadcastTransferFileDone);
         return TRUE;
     }
-    Notify(kBroadcastTransferStopped);
+    // The job that asked announces its stop as it ends.
     return FALSE;
 }
 
@@ -808,8 +821,13 @@ void RunUploadJob(SiteTransferJob& job) {
     bool havePrevious = false;
     CProjectItemFolder* previous = nullptr;
     // Each folder is listed once, when the job first enters it, not after every file: the
-    // temporary files of the folder's files still to come are kept here until they are removed.
-    std::map<CProjectItemFolder*, CStringArray> temporaries;
+    // temporary files of the folder's files still to come are kept here until they are removed,
+    // with the folder's path when there are any.
+    struct Listed {
+        CString path;
+        CStringArray names;
+    };
+    std::map<CProjectItemFolder*, Listed> temporaries;
     CStringArray* folderTemporaries = nullptr;
     for (POSITION pos = job.items->GetHeadPosition(); pos != nullptr;) {
         if (connection.IsStopRequested() || !goOn)
@@ -839,14 +857,38 @@ void RunUploadJob(SiteTransferJob& job) {
             }
             if (goOn) {
                 const auto [known, listed] = temporaries.try_emplace(previous);
-                if (listed)
-                    known->second = ListTemporaries(*connection.m_pConnection);
-                folderTemporaries = &known->second;
+                if (listed) {
+                    known->second.names = ListTemporaries(*connection.m_pConnection);
+                    for (INT_PTR i = 0; i < known->second.names.GetSize(); ++i) {
+                        if (IsTemporaryName(known->second.names[i])) {
+                            connection.m_pConnection->GetCurrentDirectory(known->second.path);
+                            break;
+                        }
+                    }
+                }
+                folderTemporaries = &known->second.names;
             }
         }
         if (goOn && !connection.IsStopRequested()) {
             if (connection.UploadFileIn(localPath, item->m_strName, folderTemporaries) == -1)
                 goOn = connection.AskToContinue(IDS_SITE_UPLOAD_FAILED, localPath);
+        }
+    }
+    // A deploy that ended well leaves no temporary file behind in the folders it entered: what
+    // remains listed is what failed uploads of other files, or of files that failed again, left.
+    if (!connection.IsStopRequested() && goOn) {
+        for (const auto& [folder, listed] : temporaries) {
+            CStringArray stale;
+            for (INT_PTR i = 0; i < listed.names.GetSize(); ++i) {
+                if (IsTemporaryName(listed.names[i]))
+                    stale.Add(listed.names[i]);
+            }
+            if (stale.GetSize() == 0 || listed.path.IsEmpty() || connection.IsStopRequested() ||
+                connection.m_pConnection == nullptr ||
+                !connection.m_pConnection->SetCurrentDirectory(listed.path))
+                continue;
+            for (INT_PTR i = 0; i < stale.GetSize(); ++i)
+                connection.m_pConnection->Remove(stale[i]);
         }
     }
     // A stop request ends the job as a refusal does: the progress dialog waits for one of the two.

@@ -17,7 +17,8 @@
 // the announced length arrived, or, when no length was announced, at a clean end. So a failed or
 // stopped transfer leaves both the local and the remote file as they were. A temporary file that
 // a failed upload could not remove (the connection or the process was gone) is removed by the
-// next upload of that file that succeeds.
+// next upload of that file that succeeds, and by a deploy job that ends well in any folder it
+// uploaded into (".<name>.<digits>.part" only).
 //
 // Names: every remote name the jobs build is one plain name below the site's root directory: a
 // listed name or a project folder or file name that is empty, "." or "..", or holds "/" or "\",

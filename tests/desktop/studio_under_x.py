@@ -135,6 +135,14 @@ class Session:
             os.makedirs(d, mode=0o700)
         # No object handlers: the program would otherwise stop at its "no plug-ins" box.
         open(os.path.join(self.home, "handlers.ini"), "w").close()
+        # The driver manager's files are the case's own (the user's file is otherwise the
+        # account's ~/.odbc.ini, whatever HOME says): the installed drivers, no system entries.
+        self.odbc_system = os.path.join(self.home, "odbc-system")
+        os.makedirs(self.odbc_system)
+        drivers = os.path.join(os.environ.get("ODBCSYSINI") or "/etc", "odbcinst.ini")
+        if os.path.exists(drivers):
+            shutil.copyfile(drivers, os.path.join(self.odbc_system, "odbcinst.ini"))
+        open(os.path.join(self.odbc_system, "odbc.ini"), "w").close()
         # No tip of the day at start-up: its modal box would hold every case's first click.
         os.makedirs(os.path.join(self.home, "registry"), mode=0o700)
         with open(self.user_hive(), "w") as f:
@@ -204,7 +212,7 @@ class Session:
 
     def start(self, *files, on_splash=None):
         env = dict(self.env, CORVANE_HOME=self.home, HOME=self.home, TMPDIR=self.tmp,
-                   ODBCINI=os.path.join(self.home, "odbc.ini"),
+                   ODBCINI=os.path.join(self.home, "odbc.ini"), ODBCSYSINI=self.odbc_system,
                    XDG_RUNTIME_DIR=self.runtime, QT_QPA_PLATFORM="xcb")
         self.log = open(os.path.join(self.output, "studio-%d.log" % len(self.children)), "w")
         self.studio = subprocess.Popen([self.args.program] + list(files), env=env,

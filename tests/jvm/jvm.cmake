@@ -16,4 +16,4 @@ target_compile_definitions(jvm_tests PRIVATE
   CORVANE_TEST_POSTGRES_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/test-postgres.sh"
   CORVANE_TEST_POSTGRES_CACHE="${CMAKE_BINARY_DIR}/tests/postgres-template")
 gtest_discover_tests(jvm_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${CORVANE_TEST_FIXTURE})

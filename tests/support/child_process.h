@@ -39,10 +39,12 @@ public:
         return env;
     }
     // What `env -i` leaves: nothing, above all no LD_LIBRARY_PATH. The sanitizers' options are
-    // kept so that a sanitizer build reads its suppressions in the child as well.
+    // kept so that a sanitizer build reads its suppressions in the child as well, and the
+    // driver manager's files of the test, so that a child never writes the account's.
     static Environment Clean() {
         Environment env;
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        for (const char* name :
+             {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "ODBCINI", "ODBCSYSINI"}) {
             if (const char* value = std::getenv(name))
                 env.values_[name] = value;
         }

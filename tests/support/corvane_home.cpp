@@ -17,6 +17,23 @@ std::string& HomeSlot() {
     return home;
 }
 
+// The driver manager's files go below the home too: its user file is otherwise the account's
+// ~/.odbc.ini (whatever CORVANE_HOME and HOME say), and the studio's start writes its sample
+// data source there. The drivers stay the installed ones; there are no data sources until a
+// test writes its own.
+void IsolateOdbcFiles(const std::string& home) {
+    const std::string folder = home + "/odbc";
+    std::filesystem::create_directory(folder);
+    const char* system = std::getenv("ODBCSYSINI");
+    const std::string drivers =
+        std::string(system != nullptr && *system != '\0' ? system : "/etc") + "/odbcinst.ini";
+    WriteFile(folder + "/odbcinst.ini", ReadFile(drivers));
+    WriteFile(folder + "/odbc.ini", "");
+    WriteFile(folder + "/user-odbc.ini", "");
+    setenv("ODBCSYSINI", folder.c_str(), 1);
+    setenv("ODBCINI", (folder + "/user-odbc.ini").c_str(), 1);
+}
+
 // Sets CORVANE_HOME before any test runs, so no test reads or writes the user's own files.
 class HomeEnvironment : public ::testing::Environment {
 public:
@@ -27,6 +44,7 @@ public:
         ASSERT_NE(made, nullptr) << "cannot create a temporary CORVANE_HOME";
         HomeSlot() = made;
         setenv("CORVANE_HOME", made, 1);
+        IsolateOdbcFiles(made);
     }
     void TearDown() override {
         std::error_code ec;

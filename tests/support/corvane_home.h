@@ -7,6 +7,9 @@
 namespace corvane::test {
 
 // The temporary folder this test process uses as CORVANE_HOME; removed when the process ends.
+// The driver manager's files are below it as well (ODBCSYSINI: its "odbc" folder, with the
+// installed drivers' odbcinst.ini and an empty odbc.ini; ODBCINI: an empty file there), set
+// before the first test.
 const std::string& Home();
 
 // A new empty folder under Home(), for tests that need files of their own.

@@ -3,12 +3,20 @@
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/registry/locations.h"
+
+// unixODBC's own answer to where it reads the user's and the system's odbc.ini (the user's is in
+// the account's home, not $HOME's). Exported by libodbcinst; its header declares them only for
+// the library's own sources.
+extern "C" BOOL _odbcinst_UserINI(char* pszFileName, BOOL bVerify);
+extern "C" BOOL _odbcinst_SystemINI(char* pszFileName, BOOL bVerify);
 
 namespace {
 
@@ -32,13 +40,54 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-// Whether a user or system data source of the name has a section with any key in it.
-bool DataSourceSectionExists(const char* name) {
-    SQLSetConfigMode(ODBC_BOTH_DSN);
+// The sample data source as one of the two odbc.ini files holds it.
+struct SampleEntry {
+    bool exists = false;
+    std::string driver;
+    std::string database;
+};
+
+std::string EntryValue(const char* key) {
+    char value[4096] = {};
+    SQLGetPrivateProfileString(kSampleDataSourceName, key, "", value,
+                               static_cast<int>(sizeof value), "odbc.ini");
+    return value;
+}
+
+// The entry in the user's file (ODBC_USER_DSN) or the system's (ODBC_SYSTEM_DSN); a section
+// counts when it has any key.
+SampleEntry ReadEntry(UWORD mode) {
+    SQLSetConfigMode(mode);
+    SampleEntry entry;
     char keys[512] = {};
-    const int length = SQLGetPrivateProfileString(name, nullptr, "", keys,
+    const int length = SQLGetPrivateProfileString(kSampleDataSourceName, nullptr, "", keys,
                                                   static_cast<int>(sizeof keys), "odbc.ini");
-    return length > 0 && keys[0] != '\0';
+    entry.exists = length > 0 && keys[0] != '\0';
+    if (entry.exists) {
+        entry.driver = EntryValue("Driver");
+        entry.database = EntryValue("Database");
+    }
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    return entry;
+}
+
+// Whether the entry is of the kind the studio writes (the sample driver, an absolute path) and
+// its database file is gone. A file behind a folder that cannot be searched is not gone.
+bool NamesMissingDatabase(const SampleEntry& entry) {
+    if (strcasecmp(entry.driver.c_str(), kSampleDriverName) != 0 || entry.database.empty() ||
+        entry.database[0] != '/')
+        return false;
+    struct stat info;
+    return stat(entry.database.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+std::string IniPath(BOOL (*where)(char*, BOOL)) {
+    char path[4096 + 64] = {};
+    return where(path, 0) ? std::string(path) : std::string("odbc.ini");
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
 }
 
 // Builds the database at `path` through the driver itself; a file left by a failed attempt is
@@ -91,34 +140,75 @@ bool CreateSampleDatabase(const std::string& path) {
     return made;
 }
 
+// The sample database at its place, made when missing. False when it cannot be made.
+bool EnsureSampleDatabase(const std::string& path) {
+    if (FileExists(path))
+        return true;
+    if (!corvane::EnsureDirectory(corvane::DataDir()))
+        return false;
+    // Built under another name and moved into place, so that a start interrupted half-way
+    // leaves no file that a later start would take for a finished database.
+    const std::string building = path + ".new";
+    unlink(building.c_str());
+    if (!CreateSampleDatabase(building) || rename(building.c_str(), path.c_str()) != 0) {
+        unlink(building.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Points the user entry at the database (making the entry when there is none); true when the
+// file then says so.
+bool WriteUserEntry(const std::string& path, bool withDriver) {
+    SQLSetConfigMode(ODBC_USER_DSN);
+    const bool written =
+        (!withDriver || SQLWriteDSNToIni(kSampleDataSourceName, kSampleDriverName)) &&
+        SQLWritePrivateProfileString(kSampleDataSourceName, "Database", path.c_str(), "odbc.ini");
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    return written && ReadEntry(ODBC_USER_DSN).database == path;
+}
+
 }  // namespace
 
 std::string SampleDatabasePath() {
     return corvane::DataDir() + "/" + kSampleDatabaseFileName;
 }
 
-bool EnsureSampleDataSource() {
-    if (DataSourceSectionExists(kSampleDataSourceName)) {
-        return true;
-    }
+bool EnsureSampleDataSource(std::string* problem) {
+    std::string unused;
+    std::string& said = problem != nullptr ? *problem : unused;
     const std::string path = SampleDatabasePath();
-    if (!FileExists(path)) {
-        if (!corvane::EnsureDirectory(corvane::DataDir())) {
-            return false;
-        }
-        // Built under another name and moved into place, so that a start interrupted half-way
-        // leaves no file that a later start would take for a finished database.
-        const std::string building = path + ".new";
-        unlink(building.c_str());
-        if (!CreateSampleDatabase(building) || rename(building.c_str(), path.c_str()) != 0) {
-            unlink(building.c_str());
-            return false;
-        }
+    const std::string name = Quoted(kSampleDataSourceName);
+
+    // The user's file comes first: the driver manager reads an entry there before the system's.
+    const SampleEntry user = ReadEntry(ODBC_USER_DSN);
+    if (user.exists) {
+        if (!NamesMissingDatabase(user))
+            return true;
+        if (EnsureSampleDatabase(path) && WriteUserEntry(path, false))
+            return true;
+        said = "the data source " + name + " in " + IniPath(_odbcinst_UserINI) +
+               " names the database " + user.database + ", which does not exist, and no new " +
+               "sample database could be made at " + path + " and named there.";
+        return false;
     }
-    SQLSetConfigMode(ODBC_USER_DSN);
-    const bool written =
-        SQLWriteDSNToIni(kSampleDataSourceName, kSampleDriverName) &&
-        SQLWritePrivateProfileString(kSampleDataSourceName, "Database", path.c_str(), "odbc.ini");
-    SQLSetConfigMode(ODBC_BOTH_DSN);
-    return written && DataSourceSectionExists(kSampleDataSourceName);
+    const SampleEntry system = ReadEntry(ODBC_SYSTEM_DSN);
+    if (system.exists) {
+        if (!NamesMissingDatabase(system))
+            return true;
+        said = "the data source " + name + " in " + IniPath(_odbcinst_SystemINI) +
+               " names the database " + system.database + ", which does not exist.";
+        return false;
+    }
+
+    if (!EnsureSampleDatabase(path)) {
+        said = "the sample database cannot be made at " + path + ".";
+        return false;
+    }
+    if (!WriteUserEntry(path, true)) {
+        said =
+            "the data source " + name + " cannot be written to " + IniPath(_odbcinst_UserINI) + ".";
+        return false;
+    }
+    return true;
 }

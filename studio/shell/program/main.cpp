@@ -141,7 +141,11 @@ int main(int argc, char** argv) {
     // in, and the examples' data source; made on the first start and kept from then on.
     RegisterRegistryStrings();
     EnsureConfigurationDirectory();
-    EnsureSampleDataSource();
+    // The examples would fail on the data source with no more than "Couldn't connect": the
+    // reason is told here, where it is known.
+    std::string sampleProblem;
+    if (!EnsureSampleDataSource(&sampleProblem) && !sampleProblem.empty())
+        std::fprintf(stderr, "corvane-studio: %s\n", sampleProblem.c_str());
     EnsureSourceControlProvider();
 
     // One studio per user: files given to a second start go to the running one.

@@ -78,4 +78,4 @@ target_compile_definitions(beanlink_tests PRIVATE
   BEANLINK_JNI_HEADER="${JAVA_INCLUDE_PATH}/jni.h"
   CORVANE_SQLITE_JDBC_JAR="/usr/share/java/sqlite-jdbc.jar")
 gtest_discover_tests(beanlink_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX "beanlink."
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${CORVANE_TEST_FIXTURE})

@@ -326,6 +326,43 @@ TEST(InstallProgramTest, WithoutADisplayItSaysSoInOneLineAndFails) {
     EXPECT_EQ(outcome.out, "");
 }
 
+// A sample data source left naming a database that is gone (a start with another settings
+// folder, since removed): the start mends the user's entry, and tells of the system's.
+TEST(InstallProgramTest, ASampleEntryWhoseDatabaseIsGoneIsMendedOrTold) {
+    const std::string gone = corvane::test::MakeTempDir("removed") + "/home/samples.db";
+    const std::string entry = "[Corvane Samples]\nDriver=SQLite3\nDatabase=" + gone + "\n";
+    for (const bool system : {false, true}) {
+        SCOPED_TRACE(system ? "a system entry" : "a user entry");
+        const std::string home = NewHome();
+        ASSERT_FALSE(home.empty());
+        const std::string drivers = home + "/odbc-system";
+        fs::create_directory(drivers);
+        corvane::test::WriteFile(
+            drivers + "/odbcinst.ini",
+            "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n");
+        corvane::test::WriteFile(drivers + "/odbc.ini", system ? entry : "");
+        corvane::test::WriteFile(home + "/odbc.ini", system ? "" : entry);
+        const Outcome outcome =
+            RunChild({CORVANE_PROGRAM}, OffscreenStart(home).Set("ODBCSYSINI", drivers));
+        ASSERT_TRUE(outcome.ExitedWith(0)) << outcome;
+        if (system) {
+            EXPECT_NE(outcome.err.find("corvane-studio: the data source \"Corvane Samples\" in " +
+                                       drivers + "/odbc.ini names the database " + gone +
+                                       ", which does not exist.\n"),
+                      std::string::npos)
+                << outcome.err;
+            EXPECT_EQ(ReadFile(drivers + "/odbc.ini"), entry);
+            EXPECT_EQ(ReadFile(home + "/odbc.ini"), "");
+        } else {
+            EXPECT_EQ(outcome.err.find("Corvane Samples"), std::string::npos) << outcome.err;
+            EXPECT_NE(ReadFile(home + "/odbc.ini").find("Database=" + home + "/samples.db\n"),
+                      std::string::npos)
+                << ReadFile(home + "/odbc.ini");
+            EXPECT_TRUE(fs::is_regular_file(home + "/samples.db"));
+        }
+    }
+}
+
 TEST(InstallProgramTest, TheBuiltProgramStartsOffscreenAndEndsWhenAsked) {
     ExpectStartsAndEnds(CORVANE_PROGRAM);
 }

@@ -122,8 +122,10 @@ TEST_P(SiteTransferJobs, AnUploadListsEachFolderOnceAndRemovesWhatFailedUploadsL
         {"A", {"a1.txt", "a2.txt", "a3.txt", "a4.txt"}, {".a1.txt.4242.part", ".a3.txt.7.part"}},
         {"B", {"b1.txt", "b2.txt", "b3.txt"}, {".b3.txt.99.part"}},
     };
-    // Hidden files that are no temporary file of an uploaded file.
-    const char* others[] = {"A/.other.txt.4242.part", "B/.b1.txt.x.part"};
+    // Temporary files of files the job does not upload: removed once the deploy ended well.
+    const char* removed[] = {"A/.other.txt.4242.part", "B/.gone.12.part"};
+    // Hidden files of other forms, and a folder the job never entered, are kept.
+    const char* others[] = {"B/.b1.txt.x.part", "A/.x.part", "D/.d.txt.5.part"};
     std::map<std::string, std::string> expected;
     auto* items = new CProjectItemList;
     size_t files = 0;
@@ -138,6 +140,8 @@ TEST_P(SiteTransferJobs, AnUploadListsEachFolderOnceAndRemovesWhatFailedUploadsL
         for (const char* name : folder.stale)
             WriteAll(Served("deploy/" + std::string(folder.name) + "/" + name), "half");
     }
+    for (const char* name : removed)
+        WriteAll(Served(std::string("deploy/") + name), "half");
     for (const char* name : others) {
         WriteAll(Served(std::string("deploy/") + name), "other");
         expected[name] = "other";
@@ -165,6 +169,18 @@ TEST_P(SiteTransferJobs, AnUploadListsEachFolderOnceAndRemovesWhatFailedUploadsL
     EXPECT_EQ(sent["EPSV"] + sent["PASV"], files + std::size(folders));
     // The transfer type changes only between a folder's listing and its files.
     EXPECT_LE(sent["TYPE"], 2 * std::size(folders));
+}
+
+// A job the user ends at its question announces its stop once: the progress dialog ends on it.
+TEST_P(SiteTransferJobs, ARefusedUploadAnnouncesItsStopOnce) {
+    CProjectItemFolder* up = project.Folder(project.files, "..");
+    CProjectItem* escaping = project.File(up, Local("esc1.txt"), "esc1.txt", "no");
+    CProjectItem* fine = project.File(project.files, Local("ok.txt"), "ok.txt", "ok");
+    corvane::modal::ExpectMessageBox("upload the file \"" + Local("esc1.txt") + "\"", IDNO);
+    ASSERT_TRUE(connection->StartUpload(ListOf({escaping, fine})));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastTransferStopped});
+    EXPECT_TRUE(Tree(serverDir).empty());
 }
 
 TEST_P(SiteTransferJobs, ADownloadGoesDepthFirstAndReportsOnlyTheFolderItself) {
@@ -368,6 +384,7 @@ TEST_P(SiteTransferPeer, NoAfterAFailedFileEndsTheJob) {
     EXPECT_EQ(ReadAll(Local("drop-y.bin")), "old");
     EXPECT_EQ(ReadAll(Local("after.txt")), "old");
     EXPECT_EQ(listener.Codes().back(), kBroadcastTransferStopped);
+    EXPECT_EQ(listener.Count(kBroadcastTransferStopped), 1u);
     EXPECT_EQ(listener.Count(kBroadcastTransferComplete), 0u);
 }
 

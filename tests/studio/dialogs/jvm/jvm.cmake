@@ -17,5 +17,5 @@ if(DIALOGS_JVM_TEST_SRCS)
     CORVANE_POSTGRESQL_JDBC_JAR="/usr/share/java/postgresql.jar"
     CORVANE_SQLITE_JDBC_JAR="/usr/share/java/sqlite-jdbc.jar")
   gtest_discover_tests(studio_dialogs_jvm_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${CORVANE_TEST_FIXTURE})
 endif()

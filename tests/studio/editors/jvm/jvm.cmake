@@ -14,4 +14,4 @@ target_compile_definitions(studio_editors_jvm_tests PRIVATE
   EDITORS_JVM_CALLS_JAR="${BEANLINK_TEST_JARS}/calls.jar"
   EDITORS_JVM_SUPPORT_JAR="${BEANLINK_TEST_SUPPORT_JAR}")
 gtest_discover_tests(studio_editors_jvm_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${CORVANE_TEST_FIXTURE})

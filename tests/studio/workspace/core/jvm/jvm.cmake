@@ -20,5 +20,5 @@ if(WORKSPACE_JVM_TEST_SRCS)
     CORVANE_TEST_POSTGRES_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/test-postgres.sh"
     CORVANE_TEST_POSTGRES_CACHE="${CMAKE_BINARY_DIR}/tests/postgres-template")
   gtest_discover_tests(studio_workspace_core_jvm_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${CORVANE_TEST_FIXTURE})
 endif()
