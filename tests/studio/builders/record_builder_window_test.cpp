@@ -827,7 +827,13 @@ TEST_P(RecordBuilderCatalogue, TheExampleIsWhatTheBuilderMakesOfTheSampleTable) 
     editor = studio.OpenBuilder();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(studio.Rows(*editor).size(), 5u);
+    // Built again after the reload, the group takes the names the file gave it: the file
+    // saves to the same bytes.
+    const std::vector<std::string> names = studio.GroupNames();
+    BuilderStudio::Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    EXPECT_EQ(studio.GroupNames(), names);
     BuilderStudio::Close(editor);
+    EXPECT_EQ(studio.Save(studio.path), saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, RecordBuilderCatalogue,
