@@ -95,7 +95,8 @@ int Deep(int n) {
 }
 
 void NullWrite() {
-    volatile int* nowhere = nullptr;
+    // The pointer itself is volatile: a null the compiler can see is a store it may drop.
+    volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
 }
 

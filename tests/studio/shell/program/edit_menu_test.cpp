@@ -393,10 +393,12 @@ TEST_F(EditMenuScenes, TheMenuOffersWhatTheToolbarOffersAndFindOpensFromItsKey) 
             const UINT id = kEditCommands[i];
             SCOPED_TRACE("command " + std::to_string(id));
             ASSERT_EQ(menu.count(id), 1u);
-            if (scene.expected[i] >= 0)
+            if (scene.expected[i] >= 0) {
                 EXPECT_EQ(menu.at(id), scene.expected[i] != 0);
-            if (toolbar.count(id) != 0)
+            }
+            if (toolbar.count(id) != 0) {
                 EXPECT_EQ(toolbar.at(id), menu.at(id)) << "the toolbar offers otherwise";
+            }
         }
         // The popup took the keyboard for a moment; the editor still has it, and its Ctrl+F
         // opens the Find window.
