@@ -1,7 +1,5 @@
 #include "data/mail_query_generator.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include "engine/server_context.h"
 #include "engine/variable.h"
 #include "foundation/base64.h"
+#include "foundation/random_text.h"
 #include "model/mail_action.h"
 
 namespace {
@@ -133,20 +132,7 @@ std::string Trim(const std::string& text) {
 // A mark of 32 random digits: no encoding a tag's output may have changes digits, and no
 // request can guess them. False when the system gave no random bytes.
 bool MakeLineEndMark(std::string* mark) {
-    unsigned char bytes[32];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n <= 0) {
-            return false;
-        }
-        got += static_cast<size_t>(n);
-    }
-    mark->clear();
-    for (unsigned char byte : bytes) {
-        mark->push_back(static_cast<char>('0' + byte % 10));
-    }
-    return true;
+    return RandomText(mark, 32, "0123456789");
 }
 
 const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -2,8 +2,6 @@
 // tests and transforms, a temporary file name, and read-outs of the request's last statement,
 // affected rows and domain.
 
-#include <sys/random.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -13,6 +11,7 @@
 #include "engine/query_thread.h"
 #include "engine/tag_helpers.h"
 #include "engine/tag_iterator.h"
+#include "foundation/random_text.h"
 
 namespace {
 
@@ -40,22 +39,7 @@ std::string TempFolder() {
 
 // Twelve characters from the kernel's random source: a name nobody can foresee, unlike tmpnam's.
 bool RandomNamePart(std::string* out) {
-    static const char kAlphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char bytes[12];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n <= 0) {
-            return false;
-        }
-        got += static_cast<size_t>(n);
-    }
-    out->clear();
-    for (unsigned char byte : bytes) {
-        out->push_back(kAlphabet[byte % (sizeof kAlphabet - 1)]);
-    }
-    return true;
+    return RandomText(out, 12, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
 }
 
 }  // namespace

@@ -8,10 +8,17 @@
 // Header-only; used from the test's own thread.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "support/test_server_script.h"
 
@@ -111,5 +118,65 @@ bool RegisterServerStop() {
     ::testing::AddGlobalTestEnvironment(new Environment);
     return true;
 }
+
+// A server of a test's own, for a test that takes it away under a connection. It has the user,
+// database and password of the shared server of its kind, so the shared one must have been asked
+// for first; it is removed when the object goes.
+template <typename Kind>
+class PrivateServer {
+public:
+    PrivateServer() = default;
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    bool Start(std::string* why) {
+        std::string output;
+        if (server_script::Run("bash " + server_script::Quote(Kind::Script()) + " start " +
+                                   std::to_string(getpid()) + " 2>&1",
+                               &output) != 0) {
+            *why = std::string("a private ") + Kind::Name() + " server did not start: " + output;
+            return false;
+        }
+        std::map<std::string, std::string> values = server_script::ParseValues(output);
+        folder_ = values["folder"];
+        port_ = values["port"];
+        if (folder_.empty() || port_.empty()) {
+            *why = std::string("a private ") + Kind::Name() + " server gave no address: " + output;
+            return false;
+        }
+        return true;
+    }
+
+    ~PrivateServer() {
+        if (!folder_.empty()) {
+            std::string output;
+            server_script::Run("bash " + server_script::Quote(Kind::Script()) + " stop " +
+                                   server_script::Quote(folder_) + " 2>&1",
+                               &output);
+        }
+    }
+
+    const std::string& Port() const { return port_; }
+
+protected:
+    // Sends the signal to the process whose id the file (below the server's folder) holds, and
+    // waits until it is gone.
+    bool SignalAndWait(const std::string& pidFile, int signal) {
+        std::ifstream file(folder_ + "/" + pidFile);
+        std::stringstream text;
+        text << file.rdbuf();
+        const pid_t pid = static_cast<pid_t>(std::atol(text.str().c_str()));
+        if (pid <= 1 || kill(pid, signal) != 0) {
+            return false;
+        }
+        for (int i = 0; i < 3000 && kill(pid, 0) == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return kill(pid, 0) != 0;
+    }
+
+    std::string folder_;
+    std::string port_;
+};
 
 }  // namespace corvane::test
