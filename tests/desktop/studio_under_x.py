@@ -1054,7 +1054,7 @@ def properties_window(s, what):
 
 
 def hide_properties(s, window):
-    """Escape in a page hides the Properties window (it floats over the menu bar)."""
+    """Escape in a page hides the Properties window."""
     s.x("xdotool", "key", "Escape")
     wait_for("the Properties window to hide", lambda: window not in s.windows())
 
