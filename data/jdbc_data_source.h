@@ -76,6 +76,8 @@ public:
     bool IsFileMakerPro() override;
     // False until connected and once closed (also by a lost connection).
     bool IsConnectionValid() override;
+    // Whether the bridge holds an open connection (the connection status shows it).
+    bool IsConnected() override { return connected_; }
     int16_t ExecuteStatement(CText* statement) override;
     int16_t FetchIntoResult() override;
     void SetMaxRows(CText* startRow, CText* maxRows) override;

@@ -1,5 +1,7 @@
 #include "data/mail_query_generator.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -126,6 +128,25 @@ std::string Trim(const std::string& text) {
         return {};
     }
     return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+// A mark of 32 random digits: no encoding a tag's output may have changes digits, and no
+// request can guess them. False when the system gave no random bytes.
+bool MakeLineEndMark(std::string* mark) {
+    unsigned char bytes[32];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n <= 0) {
+            return false;
+        }
+        got += static_cast<size_t>(n);
+    }
+    mark->clear();
+    for (unsigned char byte : bytes) {
+        mark->push_back(static_cast<char>('0' + byte % 10));
+    }
+    return true;
 }
 
 const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -287,6 +308,43 @@ void TEmailQueryGenerator::Expand(std::string* text, bool encodeHtml, int32_t di
     expanded.AssignBytes(text->data(), static_cast<uint32_t>(text->size()));
     request_->ExpandMetaTags(&expanded, {.encodeHtml = encodeHtml, .displayText = displayText});
     *text = AsString(expanded);
+}
+
+std::string TEmailQueryGenerator::ExpandHeaderLines(std::string text) {
+    LineEndsToCr(&text);
+    // The author's line ends cross the expansion as a mark no output can hold, so that every
+    // line end left after it came from a tag (without a mark, every line end becomes a blank).
+    std::string mark;
+    const bool marked = MakeLineEndMark(&mark);
+    if (marked) {
+        ReplaceAll(&text, "\r", mark);
+    }
+    Expand(&text, false, 1);
+    for (char& c : text) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    if (marked) {
+        ReplaceAll(&text, mark, "\r");
+    }
+    // An empty line would end the headers.
+    std::string lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\r', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            if (!lines.empty()) {
+                lines += '\r';
+            }
+            lines.append(text, start, end - start);
+        }
+        start = end + 1;
+    }
+    return lines;
 }
 
 void TEmailQueryGenerator::FailAttachment(const std::string& detail) {
@@ -495,20 +553,19 @@ void TEmailQueryGenerator::Generate() {
         body_ = AsString(mailSpec_->body);
         Expand(&body_, EqualsNoCase(contentType_, "text/html"), 1);
         const std::string wrap = AsString(mailSpec_->wrap);
-        customHeader_ = AsString(mailSpec_->customHeader);
-        Expand(&customHeader_, false, 1);
-        LineEndsToCr(&customHeader_);
+        customHeader_ = ExpandHeaderLines(AsString(mailSpec_->customHeader));
         if (customHeader_.size() > kCustomHeaderRoom) {
             if (request_ != nullptr) {
                 request_->ReportError(kMailHeaderTooLong);
             }
             customHeader_.resize(kCustomHeaderRoom - 1);
+            if (customHeader_.back() == '\r') {
+                customHeader_.pop_back();  // its line end would leave an empty line
+            }
         }
         ReplaceAll(&customHeader_, "\r", "\r\n");
-        if (!customHeader_.empty() && customHeader_.back() != '\n') {
+        if (!customHeader_.empty()) {
             customHeader_ += "\r\n";
-        } else if (customHeader_.size() >= 3 && customHeader_[customHeader_.size() - 3] == '\n') {
-            customHeader_.resize(customHeader_.size() - 2);
         }
         for (uint32_t i = 0; i < mailSpec_->attachments.GetCount(); ++i) {
             const CText* entry = mailSpec_->attachments.GetTextAt(i);

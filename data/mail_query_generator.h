@@ -4,10 +4,11 @@
 // source (email_data_source.h) sends over SMTP.
 //
 // Texts that reach a header or an SMTP command never carry a line end: an address with CR or
-// LF after expansion is refused and a subject's line ends become blanks, so nothing the request
-// supplies can add a header or a command. Attachments must lie under the allowed root (as the
-// File action's paths) and are read whole while the message is built; a file that cannot be
-// read fails the message instead of leaving an empty part.
+// LF after expansion is refused, and a subject's line ends and those the custom header's tags
+// bring become blanks (the custom header keeps the lines its author typed), so nothing the
+// request supplies can add a header, end the headers or send a command. Attachments must lie
+// under the allowed root (as the File action's paths) and are read whole while the message is
+// built; a file that cannot be read fails the message instead of leaving an empty part.
 //
 // Used by one request's thread.
 
@@ -72,6 +73,9 @@ public:
 
 private:
     void Expand(std::string* text, bool encodeHtml, int32_t displayText);
+    // The custom header's lines, expanded, apart by CR: a line end a tag's output brings becomes
+    // a blank and an empty line goes, so that only the author's own lines start a header.
+    std::string ExpandHeaderLines(std::string text);
     bool CollectAttachment(std::string entry, uint32_t position);
     bool CollectPath(const std::string& path);
     bool AppendAttachmentPart(const std::string& path);

@@ -22,6 +22,15 @@ namespace {
 // SQLDataSources walks a cursor kept in the environment, which all data sources share.
 std::mutex gDataSourceListLock;
 
+// MariaDB Connector/C's natives of a link that broke under the session: the server has gone away
+// (2006), the connection was lost (2013, 2055), a read or write on its socket failed (5013,
+// 5014). The last two come as a general error (S1000): a statement after the server went away
+// fails writing to it.
+bool IsMariaDbBrokenLink(int32_t nativeError) {
+    return nativeError == 2006 || nativeError == 2013 || nativeError == 2055 ||
+           nativeError == 5013 || nativeError == 5014;
+}
+
 }  // namespace
 
 // ---- Connection ----
@@ -415,6 +424,9 @@ bool TODBCDataSource::IsConnectionLoss(const char* sqlState, int32_t nativeError
     if (state == "57P01" || state == "57P02" || state == "57P03") {
         return true;
     }
+    if (mariaDbConnector_ && IsMariaDbBrokenLink(nativeError)) {
+        return true;
+    }
     if (state == "S1010" && !IsSQLServer()) {
         return true;
     }
@@ -436,6 +448,11 @@ bool TODBCDataSource::IsConnectionLoss(const char* sqlState, int32_t nativeError
     return false;
 }
 
+bool TODBCDataSource::IsBrokenLink(const char* sqlState, int32_t nativeError) const {
+    return std::strcmp(sqlState, "08S01") == 0 ||
+           (mariaDbConnector_ && IsMariaDbBrokenLink(nativeError));
+}
+
 int16_t TODBCDataSource::GetLastError(TErrorRecord* out) {
     if (!keptErrors_.empty()) {
         if (out != nullptr) {
@@ -450,7 +467,7 @@ int16_t TODBCDataSource::GetLastError(TErrorRecord* out) {
         return kDataSourceGeneralError;
     }
     const bool lost = IsConnectionLoss(state, record.number1);
-    if (lost && request_ != nullptr && std::strcmp(state, "08S01") == 0) {
+    if (lost && request_ != nullptr && IsBrokenLink(state, record.number1)) {
         GetServerErrorInfo(kODBCConnectionLost, &record);
     }
     if (out != nullptr) {
@@ -467,7 +484,7 @@ void TODBCDataSource::CollectDriverErrors(bool lossTest) {
     char state[6] = {};
     while (ReadDriverError(&record, state)) {
         bool lost = lossTest && IsConnectionLoss(state, record.number1);
-        if (lost && request_ != nullptr && std::strcmp(state, "08S01") == 0) {
+        if (lost && request_ != nullptr && IsBrokenLink(state, record.number1)) {
             GetServerErrorInfo(kODBCConnectionLost, &record);
         }
         if (request_ != nullptr) {

@@ -198,6 +198,9 @@ private:
     void ReportTransactionFailure(int16_t code);
     // Whether the record's SQLSTATE and native error tell of a lost connection.
     bool IsConnectionLoss(const char* sqlState, int32_t nativeError);
+    // Whether the record tells that the link to the server broke (a request is told so with
+    // the lost-connection record instead of the driver's).
+    bool IsBrokenLink(const char* sqlState, int32_t nativeError) const;
     // Closes the connection and retires it from the pool, so that nobody gets it again.
     void DropConnection();
     // The connection was retired by another data source: this one's reference goes and its
@@ -287,6 +290,8 @@ private:
     // The driver's messages are read through SQLErrorW: psqlODBC's Unicode driver gives them
     // correctly only there (its narrow calls turn them into the locale's code page, '?' in C).
     bool wideMessages_ = false;
+    // MariaDB Connector/ODBC, whose natives tell of a broken link (IsBrokenLink).
+    bool mariaDbConnector_ = false;
     // The statement texts as the driver took them (kept for the asynchronous re-issue).
     std::string driverStatement_;
     std::string driverCountStatement_;

@@ -37,6 +37,20 @@ constexpr int16_t kSqlTypeTimestampV3 = 93;
 // The first piece of a character or binary value read by FetchRow.
 constexpr uint32_t kFirstPieceSize = 256;
 
+// How many bytes of the UTF-8 text make its first `characters` characters, as
+// WriteWindows1252OfUtf8 reads them (a sequence that is not UTF-8 is one).
+size_t Utf8BytesOfCharacters(const char* bytes, size_t length, size_t characters) {
+    size_t at = 0;
+    for (size_t counted = 0; at < length && counted < characters; ++counted) {
+        size_t taken = 1;
+        if (static_cast<uint8_t>(bytes[at]) >= 0x80) {
+            DecodeUtf8(bytes + at, length - at, &taken);
+        }
+        at += taken;
+    }
+    return at;
+}
+
 void RaisePeak(std::atomic<uint32_t>& peak, uint32_t value) {
     uint32_t seen = peak.load(std::memory_order_relaxed);
     while (value > seen && !peak.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
@@ -829,10 +843,18 @@ void TODBCDataSource::WarnOfStandIns(SQLUSMALLINT column, size_t standIns) {
 int16_t TODBCDataSource::DeliverText(SQLUSMALLINT column, std::string* value, char* buffer,
                                      uint32_t size, int32_t* length) {
     if (textRoad_ == TODBCTextRoad::kUtf8) {
-        // Converted where it lies (see FetchRow).
+        // Converted where it lies (see FetchRow). Only the characters that are stored count as
+        // stand-ins: a value cut to the buffer keeps its first size - 1 characters.
+        const size_t stored = wholeValues_ || value->size() < size
+                                  ? value->size()
+                                  : Utf8BytesOfCharacters(value->data(), value->size(), size - 1);
         size_t standIns = 0;
-        value->resize(
-            WriteWindows1252OfUtf8(value->data(), value->data(), value->size(), &standIns));
+        const size_t kept = WriteWindows1252OfUtf8(value->data(), value->data(), stored, &standIns);
+        size_t cutAway = 0;
+        const size_t rest = WriteWindows1252OfUtf8(value->data() + stored, value->data() + stored,
+                                                   value->size() - stored, &cutAway);
+        std::memmove(value->data() + kept, value->data() + stored, rest);
+        value->resize(kept + rest);
         WarnOfStandIns(column, standIns);
     }
     const std::string& text = *value;

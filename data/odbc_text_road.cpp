@@ -71,7 +71,8 @@ void TODBCDataSource::ChooseTextRoad() {
     }
     // Their narrow messages lose every non-ASCII character to '?' in the C locale; the wide
     // ones keep them.
-    wideMessages_ = std::strncmp(driver, "psqlodbcw", 9) == 0 || IsMariaDbConnector(driver);
+    mariaDbConnector_ = IsMariaDbConnector(driver);
+    wideMessages_ = std::strncmp(driver, "psqlodbcw", 9) == 0 || mariaDbConnector_;
     const char* why = "the driver is not known to take UTF-8";
     if (DbmsNameStartsWith(dbmsName_, "SQLite", 6)) {
         textRoad_ = TODBCTextRoad::kUtf8;
@@ -169,13 +170,15 @@ void TODBCDataSource::AddFetchWarning(int32_t number, const char* state, const s
 
 int16_t TODBCDataSource::NotConnected() {
     // With a request ExecuteStatement reports the code itself; without one the caller reads
-    // GetLastError, which must have something to say.
+    // GetLastError, which must have something to say, with the SQLSTATE of a connection that
+    // does not exist where a driver's record has its state.
     if (request_ == nullptr) {
         TErrorRecord record;
         GetServerErrorInfo(kODBCNotConnected, &record);
         if (record.message1.IsEmpty()) {
             SetErrorText(record.message1, "The data source is not connected.");
         }
+        SetErrorText(record.message2, "08003");
         keptErrors_.push_back(record);
     }
     return kODBCNotConnected;

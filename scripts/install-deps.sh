@@ -12,6 +12,8 @@ packages=(
   libffi-dev
   # the fixed-pitch faces of the editor font pickers
   libfontconfig-dev
+  # the linker (see CMakeLists.txt)
+  lld
   # the item views' file-type pictures: the MIME type of a file and its theme icon
   shared-mime-info adwaita-icon-theme
 )

@@ -5,6 +5,8 @@
 #   test-mariadb.sh start [OWNER_PID]   start a server; prints KEY=VALUE lines:
 #                                       folder, host, port, user, database
 #   test-mariadb.sh stop FOLDER         stop the server of that folder and remove the folder
+#   test-mariadb.sh restart FOLDER      start the server of that folder again, on its port, after
+#                                       it was killed (a test of a server that goes away)
 #
 # With OWNER_PID a watchdog stops the server as soon as that process is gone, so a test that
 # crashes or is killed leaves no server behind.
@@ -69,6 +71,30 @@ server_pid() {
   cat "$1/server.pid" 2>/dev/null || true
 }
 
+# Launches the server of folder $1 on port $2 in the background; answers 0 once it answers, else
+# stops what it launched.
+launch() {
+  local folder=$1 port=$2
+  "${as_server[@]}" "$server" --no-defaults --datadir="$folder/data" \
+    --socket="$folder/socket" --port="$port" --bind-address=127.0.0.1 \
+    --pid-file="$folder/server.pid" --log-error="$folder/server.log" --skip-name-resolve \
+    --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+    --innodb-flush-log-at-trx-commit=0 --innodb-buffer-pool-size=32M --skip-log-bin \
+    </dev/null >/dev/null 2>&1 &
+  local launched=$!
+  for _ in $(seq 1 300); do
+    if root_sql "$folder" "select 1" >/dev/null 2>&1; then
+      echo "$port" >"$folder/port"
+      return 0
+    fi
+    kill -0 "$launched" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$launched" 2>/dev/null || true
+  wait "$launched" 2>/dev/null || true
+  return 1
+}
+
 start() {
   local owner=${1:-}
   [ -x "$server" ] || die "no MariaDB server program (mariadbd)"
@@ -91,24 +117,10 @@ start() {
     port=$((20000 + RANDOM % 30000))
     port_in_use "$port" && continue
     rm -f "$folder/server.pid"
-    "${as_server[@]}" "$server" --no-defaults --datadir="$folder/data" \
-      --socket="$folder/socket" --port="$port" --bind-address=127.0.0.1 \
-      --pid-file="$folder/server.pid" --log-error="$folder/server.log" --skip-name-resolve \
-      --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-      --innodb-flush-log-at-trx-commit=0 --innodb-buffer-pool-size=32M --skip-log-bin \
-      </dev/null >/dev/null 2>&1 &
-    local launched=$!
-    for _ in $(seq 1 300); do
-      if root_sql "$folder" "select 1" >/dev/null 2>&1; then
-        started=yes
-        break
-      fi
-      kill -0 "$launched" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ "$started" = yes ] && break
-    kill "$launched" 2>/dev/null || true
-    wait "$launched" 2>/dev/null || true
+    if launch "$folder" "$port"; then
+      started=yes
+      break
+    fi
   done
   if [ "$started" != yes ]; then
     tail -n 20 "$folder/server.log" >&2 2>/dev/null || true
@@ -128,7 +140,7 @@ start() {
   fi
 
   if [ -n "$owner" ]; then
-    watch_owner "$owner" "$folder" test -f "$folder/server.pid"
+    watch_owner "$owner" "$folder" test -f "$folder/server.pid" -o -f "$folder/restarting"
   fi
 
   echo "folder=$folder"
@@ -159,4 +171,32 @@ stop() {
   rm -rf "$folder"
 }
 
+restart() {
+  local folder=${1:-}
+  [ -n "$folder" ] || die "restart needs the server's folder"
+  case $(basename "$folder") in
+    corvane-mariadb.*) ;;
+    *) die "$folder is not a folder this script made" ;;
+  esac
+  [ -f "$folder/port" ] || die "$folder holds no server"
+  local pid
+  pid=$(server_pid "$folder")
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    die "the server of $folder still runs"
+  fi
+  # The watchdog takes a missing pid file for a server that ended.
+  touch "$folder/restarting"
+  launch "$folder" "$(cat "$folder/port")" || {
+    rm -f "$folder/restarting"
+    tail -n 20 "$folder/server.log" >&2 2>/dev/null || true
+    die "the server did not start again"
+  }
+  rm -f "$folder/restarting"
+}
+
+if [ "${1:-}" = restart ]; then
+  shift
+  restart "$@"
+  exit 0
+fi
 run_server_command "$@"

@@ -16,6 +16,7 @@
 #include "platform/win32/keyboard.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
+#include "platform/win32/modal_windows.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -288,6 +289,7 @@ INT_PTR CDialog::RunModal() {
         corvane::modal::SetLastResult(-1);
         return -1;
     }
+    const corvane::win::ModalWindowScope modalScope(m_hWnd);
     if (answer) {
         KickIdle(t->style);
         const int chosen = answer->callback ? answer->callback(request) : answer->result;

@@ -10,6 +10,7 @@
 #include "platform/core/codepage.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/modal_service.h"
+#include "platform/win32/modal_windows.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
 IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)
@@ -502,6 +503,7 @@ INT_PTR CPropertySheet::RunModal() {
         corvane::modal::SetLastResult(-1);
         return -1;
     }
+    const corvane::win::ModalWindowScope modalScope(m_hWnd);
     if (answer) {
         const int chosen = answer->callback ? answer->callback(request) : answer->result;
         if (m_nModalResult == -1 && ::IsWindow(m_hWnd)) {

@@ -25,6 +25,7 @@
 #include "platform/win32/common_controls.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/modal_windows.h"
 
 using corvane::win::FindRecord;
 using corvane::win::WindowRecord;
@@ -257,9 +258,15 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         widget->setEnabled(true);  // owned by a disabled window, yet enabled itself
     if (style & (WS_HSCROLL | WS_VSCROLL))
         corvane::win::AttachScrollBars(m_hWnd);
-    if (!(style & WS_CHILD) || (style & WS_TABSTOP))
-        widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus
-                                                                    : widget->focusPolicy());
+    // A top-level window takes the focus when given it, never from a click on a part of it that
+    // takes none (a bar, the menu bar): the focus stays in the view whose commands the menus and
+    // toolbars offer.
+    if (widget->focusPolicy() == Qt::NoFocus) {
+        if (!(style & WS_CHILD))
+            widget->setFocusPolicy(Qt::TabFocus);
+        else if (style & WS_TABSTOP)
+            widget->setFocusPolicy(Qt::StrongFocus);
+    }
     const HWND self = m_hWnd;
     PreSubclassWindow();
     if (!::IsWindow(self))
@@ -1250,7 +1257,7 @@ namespace corvane::afx {
 
 bool AcceptsInput(HWND hWnd) {
     QWidget* widget = corvane::win::WidgetOf(hWnd);
-    return widget != nullptr && widget->isEnabled();
+    return widget != nullptr && widget->isEnabled() && !corvane::win::IsHeldOffByModal(hWnd);
 }
 
 }  // namespace corvane::afx

@@ -488,7 +488,7 @@ struct ControlWrapperRegistrar {
 };
 CWnd* NewControlObject(LPCSTR className);
 
-// Whether user input reaches the window: it and the windows containing it are enabled (a
-// frame under a modal dialog is not; its keys and accelerators must stay quiet).
+// Whether user input reaches the window: it and the windows containing it are enabled and no
+// modal dialog holds it off (a frame under one takes no keys; its accelerators stay quiet).
 bool AcceptsInput(HWND hWnd);
 }  // namespace corvane::afx

@@ -20,6 +20,7 @@
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/internal/restored_place.h"
 #include "platform/win32/internal/window_record.h"
+#include "platform/win32/modal_windows.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/timer_clock.h"
 
@@ -1296,22 +1297,69 @@ QWidget* WidgetOf(HWND hWnd) {
     return Outer(hWnd);
 }
 
-std::vector<HWND> DisableOwnerChain(HWND owner) {
-    std::vector<HWND> disabled;
+namespace {
+
+HWND TopLevelOf(HWND w) {
+    for (HWND parent = nullptr;
+         (GetWindowLong(w, GWL_STYLE) & WS_CHILD) && (parent = GetParent(w)) != nullptr;)
+        w = parent;
+    return w;
+}
+
+// The top-level windows a modal window with this owner holds off, nearest first.
+std::vector<HWND> OwnerChain(HWND owner) {
+    std::vector<HWND> chain;
     // Bounded: an owner chain that loops must not hang the program.
     HWND w = owner;
     for (int step = 0; w != nullptr && step < 64; ++step) {
-        HWND top = w;
-        for (HWND parent = nullptr;
-             (GetWindowLong(top, GWL_STYLE) & WS_CHILD) && (parent = GetParent(top)) != nullptr;)
-            top = parent;
+        const HWND top = TopLevelOf(w);
+        chain.push_back(top);
+        w = GetWindow(top, GW_OWNER);
+    }
+    return chain;
+}
+
+std::vector<HWND>& ModalWindows() {
+    static std::vector<HWND> windows;
+    return windows;
+}
+
+}  // namespace
+
+std::vector<HWND> DisableOwnerChain(HWND owner) {
+    std::vector<HWND> disabled;
+    for (HWND top : OwnerChain(owner)) {
         if (IsWindowEnabled(top)) {
             EnableWindow(top, FALSE);
             disabled.push_back(top);
         }
-        w = GetWindow(top, GW_OWNER);
     }
     return disabled;
+}
+
+ModalWindowScope::ModalWindowScope(HWND hWnd) : hwnd_(hWnd) {
+    ModalWindows().push_back(hWnd);
+}
+
+ModalWindowScope::~ModalWindowScope() {
+    auto& windows = ModalWindows();
+    const auto it = std::find(windows.rbegin(), windows.rend(), hwnd_);
+    if (it != windows.rend())
+        windows.erase(std::next(it).base());
+}
+
+bool IsHeldOffByModal(HWND hWnd) {
+    if (!IsWindow(hWnd))
+        return false;
+    const HWND top = TopLevelOf(hWnd);
+    for (HWND modal : ModalWindows()) {
+        if (!IsWindow(modal))
+            continue;
+        const std::vector<HWND> chain = OwnerChain(GetWindow(TopLevelOf(modal), GW_OWNER));
+        if (std::find(chain.begin(), chain.end(), top) != chain.end())
+            return true;
+    }
+    return false;
 }
 
 void EnableWindows(const std::vector<HWND>& windows) {

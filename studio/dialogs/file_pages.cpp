@@ -189,8 +189,10 @@ BOOL CPropertyFilePageBase::TakeFileItem(CProjectItemList* pItems, BOOL bNeedVis
     ReadFromFile();
     const bool temporary = (pItem->m_dwFlags & kTemporaryItem) != 0;
     m_pItem = temporary ? nullptr : pItem;
-    // A document the temporary item opened for itself goes with the item.
-    if (temporary && pItem->OwnsDocument())
+    // A document the temporary item opened for itself goes with the item. A project item's
+    // document changes under the page (the file opened in an editor lets go of the one the
+    // item read for itself): the page asks the item for it each time.
+    if ((temporary && pItem->OwnsDocument()) || m_pItem != nullptr)
         m_pFile = nullptr;
     m_pView = nullptr;
     m_hView = nullptr;

@@ -2,9 +2,10 @@
 // The application file's pages of the properties window: General (Debug, Title, Author,
 // Version, last modified), Comments, Dependencies and Advanced (the signature). Each keystroke
 // goes straight into the file object of the file's document and is announced (0x7002), which
-// marks the document modified. A file that is read-only on disk disables the pages until a
-// source-control notification names it again. Hosted in an editor's properties pane the pages
-// follow no broadcast: they load at their start and whenever they become active.
+// marks the document modified; a file of the project that no editor has open is written then. A
+// file that is read-only on disk disables the pages until a source-control notification names it
+// again. Hosted in an editor's properties pane the pages follow no broadcast: they load at their
+// start and whenever they become active.
 //
 // GUI thread only.
 

@@ -394,6 +394,7 @@ protected:
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
+    void OnSetFocus(CWnd* pOldWnd);
     void DrawInsertionMark();
     void MoveEntries(const std::vector<HTREEITEM>& entries, HTREEITEM hParent, HTREEITEM hAfter);
     DECLARE_MESSAGE_MAP()
@@ -422,6 +423,9 @@ protected:
     HTREEITEM m_hRenameEntry = nullptr;
     HTREEITEM m_hFocusAtPress = nullptr;
     BOOL m_bRenameTimerArmed = FALSE;
+    // The focus came to the tree and no key or button went down in it since: a click now only
+    // takes the focus back, it is no second click on the caret entry.
+    BOOL m_bFocusJustCame = FALSE;
     BOOL m_bPaneMode = FALSE;
     // Set while the tree opens an entry by itself, which is no change of the file's layout.
     bool m_bOpeningByItself = false;

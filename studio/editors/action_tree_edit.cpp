@@ -26,6 +26,8 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/services/main_frame_services.h"
+#include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 
 using corvane::editors::UndoRecord;
@@ -880,8 +882,20 @@ BOOL CActionTreeCtrl::HasSingleActionSelected() const {
 
 // --- Input ----------------------------------------------------------------------------------
 
+void CActionTreeCtrl::OnSetFocus(CWnd* pOldWnd) {
+    m_bFocusJustCame = TRUE;
+    CDragTreeCtrl::OnSetFocus(pOldWnd);
+}
+
 BOOL CActionTreeCtrl::PreTranslateEditInput(MSG* pMsg) {
     const bool editorShown = IsRenameEditorShown() != FALSE;
+    // The press that brings the focus back (after a menu, a dialog or another window) finds the
+    // focus here already: it is no second click on the caret entry, so it starts no rename that
+    // the next keys (Ctrl+V) would fill.
+    const bool focusJustCame = m_bFocusJustCame != FALSE;
+    if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_LBUTTONDOWN ||
+        pMsg->message == WM_RBUTTONDOWN)
+        m_bFocusJustCame = FALSE;
     switch (pMsg->message) {
         case WM_KEYDOWN:
             if (m_bRenameTimerArmed) {
@@ -922,7 +936,7 @@ BOOL CActionTreeCtrl::PreTranslateEditInput(MSG* pMsg) {
             if (editorShown && pMsg->hwnd != m_pRenameEditor->GetSafeHwnd())
                 EndRename(TRUE);
             if (pMsg->hwnd == m_hWnd)
-                m_hFocusAtPress = GetFocusedItem();
+                m_hFocusAtPress = focusJustCame ? nullptr : GetFocusedItem();
             return FALSE;
         case WM_RBUTTONDOWN:
         case WM_VSCROLL:
@@ -1084,6 +1098,27 @@ void CActionsWindow::OnEditCommand(UINT nID) {
 
 void CActionsWindow::OnUpdateEditCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_tree.CanEditCommand(pCmdUI->m_nID));
+}
+
+void CActionsWindow::OnEditFind() {
+    // A name being typed is part of what is searched.
+    m_tree.EndRename(TRUE);
+    if (corvane::shell::CMainFrameServices* pMain = corvane::shell::MainFrameServices())
+        pMain->ShowFindDialog(0, this, 0);
+}
+
+void CActionsWindow::OnEditReplace() {
+    m_tree.EndRename(TRUE);
+    if (corvane::shell::CMainFrameServices* pMain = corvane::shell::MainFrameServices())
+        pMain->ShowReplaceDialog(0, this, 0);
+}
+
+void CActionsWindow::OnUpdateEditFind(CCmdUI* pCmdUI) {
+    // Each opens a dialog of a later library: offered while that dialog is there.
+    const auto& services = corvane::shell::Services();
+    const bool dialog = pCmdUI->m_nID == 57641 ? static_cast<bool>(services.createReplaceDialog)
+                                               : static_cast<bool>(services.createFindDialog);
+    pCmdUI->Enable(dialog && GetActionDocument() != nullptr);
 }
 
 void CActionsWindow::OnSelectAllActions() {

@@ -24,6 +24,7 @@
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/main_frame_services.h"
+#include "studio/services/shell_services.h"
 #include "studio/services/shell_menus.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/zelta_document.h"
@@ -49,6 +50,8 @@ constexpr UINT kInsertCustomColumnCommand = 33089;
 constexpr UINT kInsertSeparatorCommand = 33090;
 constexpr UINT kSqlQueryCommand = 32883;
 constexpr UINT kPropertiesCommand = 32888;
+constexpr UINT kFindCommand = 57636;
+constexpr UINT kReplaceCommand = 57641;
 constexpr int kAssignType = 16;
 
 // The empty form of an editor that lays out its own controls.
@@ -86,6 +89,10 @@ ON_UPDATE_COMMAND_UI(kInsertSeparatorCommand, &CActionWindow::OnUpdateInsertCrit
 ON_COMMAND(kSqlQueryCommand, &CActionWindow::OnSqlQuery)
 ON_UPDATE_COMMAND_UI(kSqlQueryCommand, &CActionWindow::OnUpdateSqlQuery)
 ON_COMMAND(kPropertiesCommand, &CActionWindow::OnViewProperties)
+ON_COMMAND(kFindCommand, &CActionWindow::OnEditFind)
+ON_UPDATE_COMMAND_UI(kFindCommand, &CActionWindow::OnUpdateEditFind)
+ON_COMMAND(kReplaceCommand, &CActionWindow::OnEditReplace)
+ON_UPDATE_COMMAND_UI(kReplaceCommand, &CActionWindow::OnUpdateEditFind)
 END_MESSAGE_MAP()
 
 CActionWindow::CActionWindow() : CActionWindow(kEmptyFormTemplate) {}
@@ -598,6 +605,41 @@ void CActionWindow::OnUpdateInsertMetaTag(CCmdUI* pCmdUI) {
     else if (dynamic_cast<CSmartEdit*>(pFocus) != nullptr)
         enable = TRUE;
     pCmdUI->Enable(enable);
+}
+
+namespace {
+
+// The smart edit of the editor that has the focus gives its selection as the text to find.
+void TakeFindTextFromFocus(CWnd* pEditor) {
+    auto* pSmart = dynamic_cast<CSmartEdit*>(CWnd::GetFocus());
+    if (pSmart == nullptr || !pEditor->IsChild(pSmart))
+        return;
+    CWnd* pWindow = nullptr;
+    CSmartEdit* pEdit = nullptr;
+    void* context = nullptr;
+    pSmart->GetFindTarget(pWindow, pEdit, context);
+}
+
+}  // namespace
+
+void CActionWindow::OnEditFind() {
+    TakeFindTextFromFocus(this);
+    if (sh::CMainFrameServices* pMain = sh::MainFrameServices())
+        pMain->ShowFindDialog(0, this, 0);
+}
+
+void CActionWindow::OnEditReplace() {
+    TakeFindTextFromFocus(this);
+    if (sh::CMainFrameServices* pMain = sh::MainFrameServices())
+        pMain->ShowReplaceDialog(0, this, 0);
+}
+
+void CActionWindow::OnUpdateEditFind(CCmdUI* pCmdUI) {
+    // Each opens a dialog of a later library: offered while that dialog is there.
+    const auto& services = sh::Services();
+    pCmdUI->Enable(pCmdUI->m_nID == kReplaceCommand
+                       ? static_cast<bool>(services.createReplaceDialog)
+                       : static_cast<bool>(services.createFindDialog));
 }
 
 void CActionWindow::OnInsertCustomColumn() {

@@ -150,6 +150,11 @@ protected:
     void OnSqlQuery();
     void OnUpdateSqlQuery(CCmdUI* pCmdUI);
     void OnViewProperties();
+    // Find and Replace search the action's file from this editor; a smart edit with the focus
+    // gives its selection as the text to find.
+    void OnEditFind();
+    void OnEditReplace();
+    void OnUpdateEditFind(CCmdUI* pCmdUI);
     // Tells the properties window and the workspace that this editor's action is the current
     // one: the editor, then the action as a project item.
     void AnnounceAction();

@@ -42,6 +42,7 @@ ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_SETFOCUS()
 ON_NOTIFY(TVN_SELCHANGED, corvane::editors::IDC_ACTIONS_TREE, &CActionsWindow::OnTreeSelChanged)
+ON_NOTIFY(NM_SETFOCUS, corvane::editors::IDC_ACTIONS_TREE, &CActionsWindow::OnTreeSetFocus)
 ON_MESSAGE(WM_OPENACTIONEDITOR, &CActionsWindow::OnOpenActionEditor)
 ON_MESSAGE(WM_ACTIONMODIFIED, &CActionsWindow::OnActionModified)
 ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CActionsWindow::OnActionEditQuery)
@@ -64,6 +65,10 @@ ON_COMMAND(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION, &CActionsWindow::OnGo
 ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION,
                      &CActionsWindow::OnUpdateGoToDestination)
 ON_COMMAND_RANGE(32945, 32957, &CActionsWindow::OnNewActionCommand)
+ON_COMMAND(57636, &CActionsWindow::OnEditFind)
+ON_UPDATE_COMMAND_UI(57636, &CActionsWindow::OnUpdateEditFind)
+ON_COMMAND(57641, &CActionsWindow::OnEditReplace)
+ON_UPDATE_COMMAND_UI(57641, &CActionsWindow::OnUpdateEditFind)
 ON_COMMAND_RANGE(57632, 57643, &CActionsWindow::OnEditCommand)
 ON_UPDATE_COMMAND_UI_RANGE(57632, 57643, &CActionsWindow::OnUpdateEditCommand)
 ON_COMMAND(24634, &CActionsWindow::OnSelectAllActions)
@@ -627,16 +632,32 @@ void CActionsWindow::OnActivateView(BOOL bActivate, CView* pActivateView, CView*
     }
 }
 
-void CActionsWindow::OnSetFocus(CWnd* pOldWnd) {
-    if (g_bAnnouncingFocus)
-        return;
-    g_bAnnouncingFocus = true;
+void CActionsWindow::AnnounceFocus() {
     CActionItem* pSelected =
         m_tree.GetSafeHwnd() != nullptr ? m_tree.GetSelectedActionItem() : nullptr;
     const bool classFileRoot = IsClassFileView() && pSelected == m_tree.GetFileItem();
     if (pSelected != nullptr && !classFileRoot)
         Broadcast(kBroadcastEditorFocused, reinterpret_cast<LPARAM>(this));
+}
+
+void CActionsWindow::OnSetFocus(CWnd* pOldWnd) {
+    if (g_bAnnouncingFocus)
+        return;
+    g_bAnnouncingFocus = true;
+    AnnounceFocus();
     CFormView::OnSetFocus(pOldWnd);
+    g_bAnnouncingFocus = false;
+}
+
+void CActionsWindow::OnTreeSetFocus(NMHDR*, LRESULT* pResult) {
+    *pResult = 0;
+    if (g_bAnnouncingFocus)
+        return;
+    // A click in the tree reaches the tree, not this window: the properties window would
+    // otherwise keep loading its pages from the workspace view the user left, and a title
+    // typed there would go to another file or to none.
+    g_bAnnouncingFocus = true;
+    AnnounceFocus();
     g_bAnnouncingFocus = false;
 }
 

@@ -119,7 +119,11 @@ protected:
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
+    // Makes this window the properties window's source of selections (the tree's selection
+    // decides what its pages load).
+    void AnnounceFocus();
     void OnSetFocus(CWnd* pOldWnd);
+    void OnTreeSetFocus(NMHDR* pNMHDR, LRESULT* pResult);
     void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnOpenActionEditor(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionModified(WPARAM wParam, LPARAM lParam);
@@ -144,6 +148,10 @@ protected:
     // The Edit commands, Select All and Rename go to the tree (action_tree_edit.cpp).
     void OnEditCommand(UINT nID);
     void OnUpdateEditCommand(CCmdUI* pCmdUI);
+    // Find and Replace search the window's file; their entries come before the Edit range.
+    void OnEditFind();
+    void OnEditReplace();
+    void OnUpdateEditFind(CCmdUI* pCmdUI);
     void OnSelectAllActions();
     void OnUpdateSelectAllActions(CCmdUI* pCmdUI);
     void OnRenameAction();

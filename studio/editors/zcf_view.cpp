@@ -19,6 +19,18 @@
 
 namespace sh = corvane::shell;
 
+namespace {
+
+constexpr UINT kFindCommand = 57636;
+constexpr UINT kReplaceCommand = 57641;
+
+// The Edit popup's commands that the pane with the focus answers: Delete to Redo, Select All.
+bool IsPaneEditCommand(UINT nID) {
+    return (nID >= 57632 && nID <= 57644) || nID == 24634;
+}
+
+}  // namespace
+
 IMPLEMENT_DYNAMIC(CZCFSplitterForm, CFormView)
 IMPLEMENT_DYNCREATE(CZCFView, CZCFSplitterForm)
 IMPLEMENT_DYNCREATE(CZCFMethodVarSplitter, CZCFSplitterForm)
@@ -37,6 +49,10 @@ ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CZCFView::OnActionEditQuery)
 ON_COMMAND(kNewMethodCommand, &CZCFView::OnNewMethod)
 ON_UPDATE_COMMAND_UI(kNewMethodCommand, &CZCFView::OnUpdateNewMethod)
 ON_UPDATE_COMMAND_UI(57632, &CZCFView::OnUpdateDelete)
+ON_COMMAND(kFindCommand, &CZCFView::OnEditFind)
+ON_UPDATE_COMMAND_UI(kFindCommand, &CZCFView::OnUpdateEditFind)
+ON_COMMAND(kReplaceCommand, &CZCFView::OnEditReplace)
+ON_UPDATE_COMMAND_UI(kReplaceCommand, &CZCFView::OnUpdateEditFind)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CZCFPage, CWnd)
@@ -185,6 +201,46 @@ void CZCFView::GetFindContext(CWnd*& pItem, CPtrList*& pList, CZeltaActionDocume
     pItem = nullptr;
     pList = nullptr;
     pDocument = dynamic_cast<CZeltaActionDocument*>(GetDocument());
+}
+
+// The frame keeps this outer view active until a pane is clicked; the focus may be in a pane
+// before that (where the file opened it, or reached from the keyboard): that pane answers the
+// editing commands, as it does once it is the active view.
+BOOL CZCFView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (IsPaneEditCommand(nID) && !FocusInWorkspace()) {
+        CView* pPane = nullptr;
+        for (CWnd* pWnd = CWnd::GetFocus(); pWnd != nullptr && pWnd != this;
+             pWnd = pWnd->GetParent()) {
+            if (auto* pView = dynamic_cast<CView*>(pWnd)) {
+                pPane = IsChild(pView) ? pView : nullptr;
+                break;
+            }
+        }
+        if (pPane != nullptr && pPane->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+    }
+    return CZCFSplitterForm::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CZCFView::OnEditFind() {
+    if (sh::CMainFrameServices* pMain = sh::MainFrameServices())
+        pMain->ShowFindDialog(1, this, 0);
+}
+
+void CZCFView::OnEditReplace() {
+    if (sh::CMainFrameServices* pMain = sh::MainFrameServices())
+        pMain->ShowReplaceDialog(1, this, 0);
+}
+
+void CZCFView::OnUpdateEditFind(CCmdUI* pCmdUI) {
+    // A workspace view with the focus decides; each opens a dialog of a later library, offered
+    // while that dialog is there.
+    if (FocusInWorkspace())
+        return;
+    const auto& services = sh::Services();
+    pCmdUI->Enable(pCmdUI->m_nID == kReplaceCommand
+                       ? static_cast<bool>(services.createReplaceDialog)
+                       : static_cast<bool>(services.createFindDialog));
 }
 
 // A click inside never makes this outer view the frame's active view: its panes are the views

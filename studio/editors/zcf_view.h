@@ -84,8 +84,13 @@ public:
     // The find dialog's scope in a class file: no action item, no item list, the document.
     void GetFindContext(CWnd*& pItem, CPtrList*& pList, CZeltaActionDocument*& pDocument);
 
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
 protected:
     int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    void OnEditFind();
+    void OnEditReplace();
+    void OnUpdateEditFind(CCmdUI* pCmdUI);
     LRESULT OnActionModified(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionsChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnActionEditQuery(WPARAM wParam, LPARAM lParam);

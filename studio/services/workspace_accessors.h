@@ -41,6 +41,7 @@ public:
     // ignored; null when there is none.
     virtual const TTableCatalogRec* FindTable(const CString& name) = 0;
     // The column of that table whose name equals the given one, case ignored; null when none.
+    // Both answers are one record each that the next call refills: copy what is kept.
     virtual const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) = 0;
     // The value kept with the list entry of the same name and kind; 0 when there is none.
     virtual LPARAM GetEntryValue(const TSourceDescriptor& description) = 0;

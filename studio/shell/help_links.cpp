@@ -162,11 +162,6 @@ void ShowLocalHelpPage(UINT topicId) {
     folder.LoadString(IDS_HELP_FOLDER);
     topic.LoadString(topicId);
     const CString page = ProgramFilePath(folder + "\\" + topic + ".htm");
-    // The opener would start a browser on a missing page and show its own error there.
-    if (!::StoredFileExists(page)) {
-        corvane::shell::ReportFailure(IDS_HELP_FAILED, SE_ERR_FNF);
-        return;
-    }
 
     CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
     DWORD showDialog = 1;
@@ -185,6 +180,11 @@ void ShowLocalHelpPage(UINT topicId) {
         profile.SetDword(IDS_GENERAL_OPTIONS, IDS_SHOW_HELP_DIALOG_VALUE, dontShowAgain ? 0 : 1);
     }
 
+    // The opener would start a browser on a missing page and show its own error there.
+    if (!::StoredFileExists(page)) {
+        corvane::shell::ReportFailure(IDS_HELP_FAILED, SE_ERR_FNF);
+        return;
+    }
     if (const DWORD error = corvane::shell::StartOpener(page); error != 0)
         corvane::shell::ReportFailure(IDS_HELP_FAILED, static_cast<int>(error));
 }

@@ -15,7 +15,7 @@ namespace {
 class WorkspaceCatalog : public CCurrentDataSourceCatalog, public builders::CCatalogTableColumns {
 public:
     void ListColumns(const TTableCatalogRec& table,
-                     std::vector<const TColumnCatalogRec*>& columns) override {
+                     std::vector<TColumnCatalogRec>& columns) override {
         CDataSourceViewOps* view = GetDataSourceView();
         const CObList* tables = view != nullptr ? view->GetCatalogTables() : nullptr;
         if (tables == nullptr)
@@ -29,9 +29,10 @@ public:
             const CString qualified = info->GetQualifiedName();
             for (POSITION at = info->m_lstColumns.GetHeadPosition(); at != nullptr;) {
                 const auto* column = static_cast<const CColumnInfo*>(info->m_lstColumns.GetNext(at));
+                // The view answers every column in one record it refills: each is copied.
                 if (const TColumnCatalogRec* record =
                         FindCurrentDataSourceColumn(qualified, column->GetColumnName()))
-                    columns.push_back(record);
+                    columns.push_back(*record);
             }
             return;
         }

@@ -27,8 +27,14 @@ ON_CONTROL_REFLECT_EX(EN_CHANGE, &CHTMLView::OnChangeHtml)
 ON_COMMAND(ID_EDIT_FIND, &CHTMLView::OnEditFind)
 ON_COMMAND(ID_EDIT_REPLACE, &CHTMLView::OnEditReplace)
 ON_COMMAND(CHTMLView::kIdInsertMetaTag, &CHTMLView::OnInsertMetaTag)
+// Only the eleven ids: a range over the ids between them would claim other commands (Debug File)
+// and have them offered over a text where nothing carries them out.
 ON_COMMAND_EX(kIdFormatRemoveTags, &CHTMLView::OnFormatSelection)
-ON_COMMAND_EX_RANGE(kIdFormatLineBreaks, kIdFormatToggleQuotes, &CHTMLView::OnFormatSelection)
+ON_COMMAND_EX(kIdFormatLineBreaks, &CHTMLView::OnFormatSelection)
+ON_COMMAND_EX(kIdFormatCommentOut, &CHTMLView::OnFormatSelection)
+ON_COMMAND_EX_RANGE(kIdFormatOrderedList, kIdFormatRemoveOutmostTag, &CHTMLView::OnFormatSelection)
+ON_COMMAND_EX_RANGE(kIdFormatUpperCase, kIdFormatCapitalize, &CHTMLView::OnFormatSelection)
+ON_COMMAND_EX(kIdFormatToggleQuotes, &CHTMLView::OnFormatSelection)
 END_MESSAGE_MAP()
 
 namespace {

@@ -47,6 +47,7 @@ constexpr UINT kCmdClear = 57632;
 constexpr UINT kCmdSelectAll = 24634;
 constexpr UINT kCmdFind = 57636;
 constexpr UINT kCmdReplace = 57641;
+constexpr UINT kCmdGoto = 887;
 constexpr UINT kCmdPrint = 33234;
 constexpr UINT kCmdPrintAlt = 33235;
 constexpr UINT kCmdInsertToggle = 33064;
@@ -214,7 +215,11 @@ ON_COMMAND(kCmdRedo, &CSyntaxColorEditView::OnEditRedo)
 ON_UPDATE_COMMAND_UI(kCmdUndo, &CSyntaxColorEditView::OnUpdateEditUndo)
 ON_UPDATE_COMMAND_UI(kCmdRedo, &CSyntaxColorEditView::OnUpdateEditRedo)
 ON_COMMAND(kCmdFind, &CSyntaxColorEditView::OnEditFind)
+ON_UPDATE_COMMAND_UI(kCmdFind, &CSyntaxColorEditView::OnUpdateEditFind)
 ON_COMMAND(kCmdReplace, &CSyntaxColorEditView::OnEditReplace)
+ON_UPDATE_COMMAND_UI(kCmdReplace, &CSyntaxColorEditView::OnUpdateEditFind)
+ON_COMMAND(kCmdGoto, &CSyntaxColorEditView::OnEditGoto)
+ON_UPDATE_COMMAND_UI(kCmdGoto, &CSyntaxColorEditView::OnUpdateEditGoto)
 ON_COMMAND(kCmdPrint, &CSyntaxColorEditView::OnFilePrint)
 ON_COMMAND(kCmdPrintAlt, &CSyntaxColorEditView::OnFilePrint)
 ON_COMMAND(kCmdInsertToggle, &CSyntaxColorEditView::OnInsertToggle)
@@ -808,8 +813,11 @@ BOOL CSyntaxColorEditView::PreTranslateMessage(MSG* pMsg) {
                 return TRUE;
             break;
         case VK_INSERT:
-            if (!HeldDown(VK_SHIFT) && !HeldDown(VK_CONTROL) && !HeldDown(VK_MENU))
-                cc::GetSmartEditHost().SetInsertMode(!cc::GetSmartEditHost().GetInsertMode());
+            // The key is taken here, before the accelerator that would flip the mode again.
+            if (!HeldDown(VK_SHIFT) && !HeldDown(VK_CONTROL) && !HeldDown(VK_MENU)) {
+                OnInsertToggle();
+                return TRUE;
+            }
             break;
         case VK_DELETE:
             if (HeldDown(VK_SHIFT))
@@ -963,7 +971,10 @@ void CSyntaxColorEditView::OnUpdateEditSelectAll(CCmdUI* pCmdUI) {
     pCmdUI->Enable(GetTextLength() > 0);
 }
 
-void CSyntaxColorEditView::OnInsertToggle() {}
+// Edit > Insert and its toolbar button: the key never gets here (see PreTranslateMessage).
+void CSyntaxColorEditView::OnInsertToggle() {
+    cc::GetSmartEditHost().SetInsertMode(!cc::GetSmartEditHost().GetInsertMode());
+}
 
 // ---- Find, replace, print, goto ----
 
@@ -1006,6 +1017,22 @@ void CSyntaxColorEditView::OnEditReplace() {
         Invalidate();
     if (sh::CMainFrameServices* pMain = sh::MainFrameServices())
         pMain->ShowReplaceDialog(0, this, 0);
+}
+
+// The view answers these itself: the frame, asked instead, finds no editor of its own. Each
+// only opens a dialog of a later library, so each is offered while that dialog is there.
+void CSyntaxColorEditView::OnUpdateEditFind(CCmdUI* pCmdUI) {
+    const auto& services = sh::Services();
+    pCmdUI->Enable(pCmdUI->m_nID == kCmdReplace ? static_cast<bool>(services.createReplaceDialog)
+                                                : static_cast<bool>(services.createFindDialog));
+}
+
+void CSyntaxColorEditView::OnEditGoto() {
+    OnGotoLine(0, 0);
+}
+
+void CSyntaxColorEditView::OnUpdateEditGoto(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(static_cast<bool>(sh::Services().runGotoLine));
 }
 
 void CSyntaxColorEditView::OnFilePrint() {

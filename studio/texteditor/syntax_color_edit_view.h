@@ -223,6 +223,9 @@ protected:
     void OnUpdateEditRedo(CCmdUI* pCmdUI);
     void OnEditFind();
     void OnEditReplace();
+    void OnUpdateEditFind(CCmdUI* pCmdUI);
+    void OnEditGoto();
+    void OnUpdateEditGoto(CCmdUI* pCmdUI);
     void OnFilePrint();
     void OnInsertToggle();
     DECLARE_MESSAGE_MAP()

@@ -14,8 +14,14 @@ IMPLEMENT_DYNCREATE(CTextEditView, CSyntaxColorEditView)
 BEGIN_MESSAGE_MAP(CTextEditView, CSyntaxColorEditView)
 ON_COMMAND(CTextEditView::kIdInsertMetaTag, &CTextEditView::OnInsertMetaTag)
 ON_COMMAND(CTextEditView::kIdInsertPlaceholder, &CTextEditView::OnInsertPlaceholder)
+// Only the eleven ids: a range over the ids between them would claim other commands (Debug File)
+// and have them offered over a text where nothing carries them out.
 ON_COMMAND_EX(kIdFormatRemoveTags, &CTextEditView::OnFormatSelection)
-ON_COMMAND_EX_RANGE(kIdFormatLineBreaks, kIdFormatToggleQuotes, &CTextEditView::OnFormatSelection)
+ON_COMMAND_EX(kIdFormatLineBreaks, &CTextEditView::OnFormatSelection)
+ON_COMMAND_EX(kIdFormatCommentOut, &CTextEditView::OnFormatSelection)
+ON_COMMAND_EX_RANGE(kIdFormatOrderedList, kIdFormatRemoveOutmostTag, &CTextEditView::OnFormatSelection)
+ON_COMMAND_EX_RANGE(kIdFormatUpperCase, kIdFormatCapitalize, &CTextEditView::OnFormatSelection)
+ON_COMMAND_EX(kIdFormatToggleQuotes, &CTextEditView::OnFormatSelection)
 END_MESSAGE_MAP()
 
 CTextEditView::CTextEditView() = default;

@@ -51,6 +51,16 @@ corvane::shell::CSourceControlClient* SourceControlClient() {
     return frame != nullptr ? frame->GetSourceControl() : nullptr;
 }
 
+// A document an editor shows is the user's, written when the user saves it: the project writes
+// only the documents its items read for themselves.
+bool OwnsItsDocument(const CProjectItem& item) {
+    if (item.IsZAF())
+        return static_cast<const CProjectItemZAF&>(item).OwnsDocument();
+    if (item.IsZCF())
+        return static_cast<const CProjectItemZCF&>(item).OwnsDocument();
+    return false;
+}
+
 std::string NativeOf(const CString& path) {
     return ToNativePath(std::string_view(path.GetString(), size_t(path.GetLength())));
 }
@@ -273,8 +283,10 @@ int CProjectDocument::Save() {
     if (IsReadOnlyFile(path))
         return kProjectNotWritable;
     CProjectItemIterator walk(&m_root, kProjectKindAll);
-    for (CProjectItem* item = walk.First(); item != nullptr; item = walk.Next())
-        item->SaveDocument();
+    for (CProjectItem* item = walk.First(); item != nullptr; item = walk.Next()) {
+        if (OwnsItsDocument(*item))
+            item->SaveDocument();
+    }
     const int result = WriteProjectFileReplacing(*m_pWriter, this, path);
     UpdateFileStamp();
     if (result == kProjectOk)

@@ -861,8 +861,15 @@ LRESULT CProjectView::OnBroadcast(WPARAM wParam, LPARAM lParam) {
                         item = FindItemByPath(access->GetPathName(document));
                 }
             }
-            if (item != nullptr && item->IsZAF())
-                static_cast<CProjectItemZAF*>(item)->SetModified(TRUE);
+            if (item != nullptr && item->IsZAF()) {
+                auto* file = static_cast<CProjectItemZAF*>(item);
+                file->SetModified(TRUE);
+                // No editor shows the file: nobody would ask to save it and Ctrl+S cannot
+                // reach it, so the change is written now rather than by whatever saves the
+                // project next, unasked.
+                if (file->OwnsDocument())
+                    file->SaveDocument();
+            }
             return 0;
         }
         case kBroadcastDocumentSaved: {

@@ -19,7 +19,6 @@ target_compile_definitions(external_library_stand_in_no_error_code PRIVATE
   STAND_IN_WITHOUT_ERROR_CODE)
 target_compile_definitions(external_library_stand_in_no_fetch PRIVATE
   STAND_IN_WITHOUT_FETCH_NEXT_ROW)
-target_compile_definitions(data_tests PRIVATE
-  "EXTERNAL_STAND_IN=\"$<TARGET_FILE:external_library_stand_in>\""
-  "EXTERNAL_STAND_IN_WITHOUT_ERROR_CODE=\"$<TARGET_FILE:external_library_stand_in_no_error_code>\""
-  "EXTERNAL_STAND_IN_WITHOUT_FETCH=\"$<TARGET_FILE:external_library_stand_in_no_fetch>\"")
+corvane_built_paths(data_tests EXTERNAL_STAND_IN $<TARGET_FILE:external_library_stand_in>
+  EXTERNAL_STAND_IN_WITHOUT_ERROR_CODE $<TARGET_FILE:external_library_stand_in_no_error_code>
+  EXTERNAL_STAND_IN_WITHOUT_FETCH $<TARGET_FILE:external_library_stand_in_no_fetch>)

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "built_paths.h"
 #include "data/data_access.h"
 #include "data/external_data_source.h"
 #include "data/external_query_generator.h"

@@ -24,6 +24,7 @@
 #include "engine/query_thread.h"
 #include "engine/server_string_table.h"
 #include "engine/variable.h"
+#include "engine/vocabulary.h"
 #include "foundation/base64.h"
 #include "model/mail_action.h"
 #include "support/array_rows.h"
@@ -367,6 +368,65 @@ TEST_F(MailActionTest, HeaderInjectionNeverReachesTheServer) {
     const std::string headers = Received(1, "headers");
     EXPECT_NE(headers.find("Subject: Hi  Bcc: evil@example.test\n"), std::string::npos) << headers;
     EXPECT_EQ(Received(1, "envelope"), "config@example.test\nto@x.test\n");
+}
+
+// The custom header keeps the lines its author typed; what its tags bring adds no header and
+// never ends the headers, whatever line ends it holds.
+TEST_F(MailActionTest, TagsInTheCustomHeaderAddNoHeaderAndEndNoHeaders) {
+    ServerVocabulary();
+    struct Vocabulary {
+        ~Vocabulary() { FreeServerVocabulary(); }
+    } vocabulary;
+    StartPeer();
+    request_.AddArg(CText("bcc"), CText("1\r\nBcc: someone@example.com"));
+    request_.AddArg(CText("blank"), CText("X-A: 1\r\n\r\ntext"));
+    request_.AddArg(CText("lone"), CText("3\nBcc: lf@example.com\rX-Cr: 4"));
+    request_.AddArg(CText("empty"), CText(""));
+    const struct {
+        const char* name;
+        const char* header;
+        std::vector<std::string> headers;  // lines the recipient's parser reads
+    } cases[] = {
+        {"a header after a line end", "X-A: <@ARG bcc>", {"X-A: 1  Bcc: someone@example.com"}},
+        {"an empty line", "<@ARG blank>", {"X-A: 1    text"}},
+        {"the author's lines around a tag's",
+         "X-One: 1\r\nX-Two: 2\nX-Three: <@ARG lone>\rX-Four: 5",
+         {"X-One: 1", "X-Two: 2", "X-Three: 3 Bcc: lf@example.com X-Cr: 4", "X-Four: 5"}},
+        {"a tag with nothing on a line of its own",
+         "X-A: 1\r\n<@ARG empty>\r\nX-B: 2\r\n",
+         {"X-A: 1", "X-B: 2"}},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        request_.ClearErrors();
+        action_.customHeader.AssignString(c.header);
+        const Outcome outcome = Run();
+        ASSERT_EQ(outcome.executed, 0) << ::testing::PrintToString(outcome.details);
+        ++number;
+        const std::string headers = Received(number, "headers");
+        size_t at = headers.find("X-Mailer: ");
+        ASSERT_NE(at, std::string::npos) << headers;
+        at = headers.find('\n', at) + 1;
+        std::string expected;
+        for (const std::string& line : c.headers) {
+            expected += line + "\n";
+        }
+        EXPECT_EQ(headers.substr(at), expected) << "nothing more: " << headers;
+        EXPECT_EQ(Received(number, "body"), "Hello\r\n");
+        EXPECT_EQ(Received(number, "envelope"), "config@example.test\nto@example.test\n");
+    }
+
+    // A custom header longer than its room is cut; a cut after a line end leaves no empty line.
+    request_.ClearErrors();
+    const std::string longHeader = "X-A: " + std::string(32761, 'a') + "\r\nX-B: 1";
+    action_.customHeader.AssignString(longHeader.c_str());
+    const Outcome cut = Run();
+    EXPECT_EQ(cut.errors, std::vector<int32_t>{kMailHeaderTooLong});
+    const size_t end = cut.message.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(cut.message.substr(end), "\r\n\r\nHello");
+    EXPECT_NE(cut.message.find(std::string(32761, 'a') + "\r\n\r\n"), std::string::npos);
 }
 
 TEST_F(MailActionTest, RefusedRecipientsAndMultiLineReplies) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "data/call_method_generator.h"
 #include "data/create_object_generator.h"
 #include "data/data_access.h"

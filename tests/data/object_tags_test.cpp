@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "data/data_access.h"
 #include "engine/builtin_tags.h"
 #include "engine/class_file_handler.h"

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "built_paths.h"
 #include "data/data_access.h"
 #include "engine/server_context.h"
 #include "oracle_test_support.h"

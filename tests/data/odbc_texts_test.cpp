@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/utf8_windows1252.h"
+#include "data/odbc_connection_pool.h"
 #include "data/odbc_data_source.h"
 #include "engine/server_string_table.h"
 #include "odbc_test_support.h"
@@ -41,11 +42,13 @@ using corvane::test::MariaDbServer;
 using corvane::test::ODBCLogin;
 using corvane::test::ODBCTestConfig;
 using corvane::test::PostgresServer;
+using corvane::test::PrivateMariaDb;
 using corvane::test::PrivatePostgres;
 using corvane::test::Query;
 using corvane::test::Quoted;
 using corvane::test::ReadFile;
 using corvane::test::RunCommand;
+using corvane::test::StandInsWithin;
 using corvane::test::Str;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
@@ -254,8 +257,10 @@ TEST_P(ODBCTextTest, TextsWrittenOutsideArriveInTheStudiosCodePage) {
                     mine.push_back(&w);
                 }
             }
-            const size_t expected = (c.standIns > 0 ? 1 : 0) + (cut ? 1 : 0);
-            ASSERT_EQ(mine.size(), expected) << c.label;
+            // Stand-ins are told of only where the stored part holds them.
+            const size_t standIns = StandInsWithin(c, wanted.size());
+            const size_t expected = (standIns > 0 ? 1 : 0) + (cut ? 1 : 0);
+            ASSERT_EQ(mine.size(), expected) << c.label << (whole ? " whole" : " buffer");
             for (const TErrorRecord* w : mine) {
                 const std::string text = w->message1.GetString();
                 EXPECT_EQ(w->errorClass, kErrorClassDBMS);
@@ -266,6 +271,9 @@ TEST_P(ODBCTextTest, TextsWrittenOutsideArriveInTheStudiosCodePage) {
                         << "the full length: " << text;
                 } else {
                     EXPECT_EQ(w->number1, kFetchWarningStandIn) << text;
+                    EXPECT_NE(text.find(": " + std::to_string(standIns) + " character(s)"),
+                              std::string::npos)
+                        << text;
                 }
             }
         }
@@ -529,6 +537,81 @@ TEST(ODBCLostServerTest, TheFirstStatementAfterTheServerStopsFindsTheConnectionL
             const std::vector<TErrorRecord> second = DrainErrors(*source);
             ASSERT_EQ(second.size(), 1u) << "a call on a closed source says why";
             EXPECT_FALSE(std::string(second[0].message1.GetString()).empty());
+        }
+    }
+}
+
+// A MariaDB server that goes away under an open connection: killed, shut down, or killed and
+// started again. The connector tells of the broken pipe first (S1000, a native of its own), and
+// only the next statement of "Server has gone away" (08S01).
+TEST(ODBCLostServerTest, AMariaDbServerThatGoesAwayIsALostConnectionAtOnce) {
+    InstallServerStringTables();
+    std::string why;
+    const MariaDbServer* shared = ODBCTestConfig::EnsureMariaDb(&why);
+    if (shared == nullptr) {
+        GTEST_SKIP() << why;
+    }
+    TestServerContext context;
+    TestRequest request(&context);
+    const struct {
+        const char* name;
+        int signal;
+        bool restart;
+    } ways[] = {
+        {"killed", SIGKILL, false},
+        {"shut down", SIGTERM, false},
+        {"killed and started again", SIGKILL, true},
+    };
+    int made = 0;
+    for (const auto& way : ways) {
+        for (TestRequest* road : {static_cast<TestRequest*>(nullptr), &request}) {
+            SCOPED_TRACE(std::string(way.name) + (road == nullptr ? ", studio" : ", request"));
+            PrivateMariaDb server;
+            ASSERT_TRUE(server.Start(&why)) << why;
+            MariaDbServer mine = *shared;
+            mine.port = server.Port();
+            const std::string dsn = "corvane_maria_gone" + std::to_string(++made);
+            ODBCTestConfig::AddDataSource(ODBCTestConfig::MariaDbSection(dsn, mine, ""));
+            auto source = MakeSource({dsn, shared->user, shared->password}, road);
+            ASSERT_EQ(source->OpenConnection(0, 0), 0);
+            SQLHDBC handle = source->GetConnectionHandle();
+            EXPECT_EQ(Query(*source, "select 1").rows.size(), 1u);
+            ASSERT_TRUE(server.KillServer(way.signal));
+            if (way.restart) {
+                ASSERT_TRUE(server.Restart(&why)) << why;
+            }
+
+            // The first statement finds the loss and closes the source at once.
+            EXPECT_EQ(Exec(*source, "select 1"), kDataSourceGeneralError);
+            EXPECT_EQ(source->GetConnectionHandle(), nullptr) << "closed by the first statement";
+            EXPECT_FALSE(GetODBCConnectionPool()->IsPooled(handle)) << "nobody gets it again";
+            if (road != nullptr) {
+                bool told = false;
+                for (uint32_t i = 0; i < request.GetErrors().GetCount(); ++i) {
+                    told = told || request.GetErrors().ElementAt(i)->number1 == kODBCConnectionLost;
+                }
+                EXPECT_TRUE(told) << "the request hears of the lost connection";
+                request.ClearErrors();
+            } else {
+                // The driver's own record says what broke.
+                const std::vector<TErrorRecord> first = DrainErrors(*source);
+                ASSERT_FALSE(first.empty());
+                EXPECT_NE(first[0].number1, 0);
+                EXPECT_FALSE(Str(first[0].message1).empty());
+            }
+
+            EXPECT_EQ(Exec(*source, "select 1"), kODBCNotConnected);
+            if (road == nullptr) {
+                const std::vector<TErrorRecord> second = DrainErrors(*source);
+                ASSERT_EQ(second.size(), 1u);
+                EXPECT_EQ(Str(second[0].message2), "08003");
+            }
+            request.ClearErrors();
+            if (way.restart) {
+                ASSERT_EQ(source->OpenConnection(0, 0), 0) << "a new connection can be made";
+                EXPECT_EQ(Query(*source, "select 2").rows,
+                          (std::vector<std::vector<std::string>>{{"2"}}));
+            }
         }
     }
 }

@@ -22,7 +22,6 @@ oracle_stand_in(oracle_stand_in_no_init OCI-without-init)
 target_compile_definitions(oracle_stand_in_no_init PRIVATE STAND_IN_WITHOUT_INIT)
 
 target_link_libraries(data_tests PRIVATE SQLite::SQLite3 ${CMAKE_DL_LIBS})
-target_compile_definitions(data_tests PRIVATE
-  "ORACLE_STAND_IN=\"$<TARGET_FILE:oracle_stand_in>\""
-  "ORACLE_STAND_IN_FALLBACK=\"$<TARGET_FILE:oracle_stand_in_fallback>\""
-  "ORACLE_STAND_IN_WITHOUT_INIT=\"$<TARGET_FILE:oracle_stand_in_no_init>\"")
+corvane_built_paths(data_tests ORACLE_STAND_IN $<TARGET_FILE:oracle_stand_in>
+                    ORACLE_STAND_IN_FALLBACK $<TARGET_FILE:oracle_stand_in_fallback>
+                    ORACLE_STAND_IN_WITHOUT_INIT $<TARGET_FILE:oracle_stand_in_no_init>)

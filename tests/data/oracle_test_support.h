@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "data/oci_data_source.h"
 #include "data/oracle_client.h"
 #include "data_source_test_support.h"

@@ -63,8 +63,25 @@ inline const std::vector<TextCase>& TextCases() {
         // Longer than the fetch buffer in UTF-8, not in the studio's code page.
         {9, "12,000 euro signs", Repeat("\xE2\x82\xAC", 12000), false, std::string(12000, '\x80'),
          0},
+        // Longer than the fetch buffer, with characters outside the code page in the part a
+        // cut keeps and in the part it leaves out.
+        {10, "a stand-in past the fetch buffer", std::string(40000, 'a') + "\xD0\x96", false,
+         std::string(40000, 'a') + "?", 1},
+        {11, "stand-ins on both sides of the cut",
+         "\xD0\x96" + std::string(40000, 'a') + "\xC4\x80", false,
+         "?" + std::string(40000, 'a') + "?", 2},
     };
     return cases;
+}
+
+// The characters without a byte among the first `kept` of the text, which is what a fetch
+// that cuts the value stores (no text of the table holds a '?' of its own).
+inline size_t StandInsWithin(const TextCase& c, size_t kept) {
+    size_t count = 0;
+    for (size_t i = 0; i < c.windows1252.size() && i < kept; ++i) {
+        count += c.windows1252[i] == '?' ? 1 : 0;
+    }
+    return count;
 }
 
 inline std::string Hex(const std::string& bytes) {

@@ -24,6 +24,7 @@
 #include "jvm/jvm_test_environment.h"
 #include "model/transaction_actions.h"
 #include "platform/registry/locations.h"
+#include "support/array_rows.h"
 #include "support/corvane_home.h"
 #include "support/test_postgres.h"
 #include "support/test_server_context.h"
@@ -137,6 +138,8 @@ void CheckTextTable(TJDBCDataSource& source, TestRequest& request,
             const std::string got = Cell(*result, static_cast<uint32_t>(i + 1), 2);
             EXPECT_EQ(got.size(), wanted.size()) << c.label;
             EXPECT_TRUE(got == wanted) << c.label << ": " << corvane::test::Hex(got.substr(0, 64));
+            // Stand-ins are told of only where the stored part holds them.
+            const size_t standIns = corvane::test::StandInsWithin(c, wanted.size());
             size_t warnings = 0;
             for (uint32_t e = 0; e < request.GetErrors().GetCount(); ++e) {
                 const TErrorRecord* record = request.GetErrors().ElementAt(e);
@@ -144,16 +147,19 @@ void CheckTextTable(TJDBCDataSource& source, TestRequest& request,
                     continue;
                 }
                 ++warnings;
-                EXPECT_EQ(record->number1, cut ? kFetchWarningValueCut : kFetchWarningStandIn)
-                    << c.label;
-                if (cut) {
-                    EXPECT_NE(std::string(record->message1.GetString())
-                                  .find(std::to_string(c.windows1252.size())),
+                const std::string text = record->message1.GetString();
+                if (record->number1 == kFetchWarningValueCut) {
+                    EXPECT_TRUE(cut) << c.label;
+                    EXPECT_NE(text.find(std::to_string(c.windows1252.size())), std::string::npos)
+                        << text;
+                } else {
+                    EXPECT_EQ(record->number1, kFetchWarningStandIn) << c.label;
+                    EXPECT_NE(text.find(": " + std::to_string(standIns) + " character(s)"),
                               std::string::npos)
-                        << record->message1.GetString();
+                        << text;
                 }
             }
-            EXPECT_EQ(warnings, (c.standIns > 0 ? 1u : 0u) + (cut ? 1u : 0u)) << c.label;
+            EXPECT_EQ(warnings, (standIns > 0 ? 1u : 0u) + (cut ? 1u : 0u)) << c.label;
         }
     }
 
@@ -222,8 +228,10 @@ TEST_F(JdbcSqliteTest, ConnectsByDefinitionAndKnowsItsDbms) {
     CText name("local");
     TJDBCDataSource local(nullptr, &name, nullptr);
     ASSERT_TRUE(local.HasJavaObject());
+    EXPECT_FALSE(local.IsConnected());
     ASSERT_EQ(local.OpenConnection(0, 0), 0);
     EXPECT_TRUE(local.IsConnectionValid());
+    EXPECT_TRUE(local.IsConnected());
     EXPECT_EQ(Str(local.GetDbmsName()), "SQLite");
     EXPECT_FALSE(local.GetDbmsVersion().IsEmpty());
     CText display;
@@ -236,6 +244,7 @@ TEST_F(JdbcSqliteTest, ConnectsByDefinitionAndKnowsItsDbms) {
     EXPECT_FALSE(local.IsSQLServer());
     EXPECT_FALSE(local.IsOracle());
     EXPECT_EQ(local.CloseConnection(1), 0);
+    EXPECT_FALSE(local.IsConnected());
 
     CText unknown("not-defined");
     TJDBCDataSource missing(nullptr, &unknown, nullptr);
@@ -252,6 +261,35 @@ TEST_F(JdbcSqliteTest, ConnectsByDefinitionAndKnowsItsDbms) {
     ASSERT_TRUE(request.GetErrors().GetAt(0, &record));
     EXPECT_NE(Str(record.message1).find("org.example.NoSuchDriver"), std::string::npos);
     EXPECT_EQ(Str(record.message2), "08001");
+}
+
+TEST_F(JdbcSqliteTest, TheConnectionStatusShowsWhetherTheSourceIsConnected) {
+    InstallServerStringTables();
+    TestServerContext server;
+    TestRequest request(&server);
+    CText name("local");
+    auto* source = new TJDBCDataSource(&request, &name, nullptr);
+    server.AddPooledDataSource(source);  // the pool owns it from here
+    // The NumConnections cell of the source's row.
+    auto connections = [&] {
+        std::unique_ptr<Variable> made(
+            server.BuildConnectionStatusArray(CText("local"), CText("JDBC"), &request));
+        auto* array = dynamic_cast<Array*>(made.get());
+        if (array == nullptr) {
+            return std::string("no array");
+        }
+        const corvane::test::ArrayRowTexts rows = corvane::test::ArrayRows(*array);
+        return rows.size() == 2 && rows[0].size() > 5 && rows[0][5] == "NumConnections"
+                   ? rows[1][5]
+                   : std::string("no row");
+    };
+    EXPECT_EQ(connections(), "0");
+    source->SetInUse(true, &request);
+    ASSERT_EQ(source->OpenConnection(0, 0), 0);
+    EXPECT_EQ(connections(), "1");
+    EXPECT_EQ(source->CloseConnection(1), 0);
+    EXPECT_EQ(connections(), "0");
+    source->SetInUse(false, nullptr);
 }
 
 TEST_F(JdbcSqliteTest, ExecutesWithBoundParametersAndFetchesAWindow) {
@@ -886,6 +924,7 @@ TEST(JdbcLostServerTest, AStoppedServerClosesTheSourceAndSaysSo) {
 
         EXPECT_EQ(Exec(source, "SELECT 1"), kDataSourceGeneralError);
         EXPECT_FALSE(source.IsConnectionValid()) << "closed by the first statement";
+        EXPECT_FALSE(source.IsConnected());
         const std::vector<TErrorRecord> first = TakeRecords(source, road);
         ASSERT_GE(first.size(), 2u);
         // The driver's record: the shutdown (57P01) or the broken connection (class 08).

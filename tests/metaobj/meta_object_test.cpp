@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "built_paths.h"
 #include "metaobj/array_item.h"
 #include "metaobj/handler_loader.h"
 #include "plugins/calculator_handler.h"

@@ -27,8 +27,8 @@ target_compile_definitions(metaobj_test_no_entry PRIVATE TEST_PLUGIN_NO_ENTRY_PO
 # The facade tests register the same calculator as a handler built into the program.
 target_sources(metaobj_tests PRIVATE ${_plugins}/calculator_handler.cpp)
 target_include_directories(metaobj_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_compile_definitions(metaobj_tests PRIVATE
-  "METAOBJ_TEST_GOOD_PLUGIN=\"$<TARGET_FILE:metaobj_test_good>\""
-  "METAOBJ_TEST_WRONG_VERSION_PLUGIN=\"$<TARGET_FILE:metaobj_test_wrong_version>\""
-  "METAOBJ_TEST_MISSING_EXPORTS_PLUGIN=\"$<TARGET_FILE:metaobj_test_missing_exports>\""
-  "METAOBJ_TEST_NO_ENTRY_PLUGIN=\"$<TARGET_FILE:metaobj_test_no_entry>\"")
+corvane_built_paths(metaobj_tests
+                    METAOBJ_TEST_GOOD_PLUGIN $<TARGET_FILE:metaobj_test_good>
+                    METAOBJ_TEST_WRONG_VERSION_PLUGIN $<TARGET_FILE:metaobj_test_wrong_version>
+                    METAOBJ_TEST_MISSING_EXPORTS_PLUGIN $<TARGET_FILE:metaobj_test_missing_exports>
+                    METAOBJ_TEST_NO_ENTRY_PLUGIN $<TARGET_FILE:metaobj_test_no_entry>)

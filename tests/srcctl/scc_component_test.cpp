@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "platform/com/com.h"
 #include "platform/gui_test_env.h"
 #include "platform/registry/registry.h"

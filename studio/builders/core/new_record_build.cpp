@@ -105,18 +105,19 @@ CString CRecordBuilder::GetFormTable() const {
     return static_cast<const CNRFormColumnInfo*>(columns.GetHead())->GetQualifiedTable();
 }
 
-BOOL CRecordBuilder::GetFormTableColumns(std::vector<const TColumnCatalogRec*>& columns) const {
+BOOL CRecordBuilder::GetFormTableColumns(std::vector<TColumnCatalogRec>& columns) const {
     columns.clear();
     const CString name = GetFormTable();
     corvane::shell::CCurrentDataSourceCatalog* catalog =
         corvane::shell::GetCurrentDataSourceCatalog();
     if (name.IsEmpty() || catalog == nullptr)
         return FALSE;
-    const TTableCatalogRec* table = catalog->FindTable(name);
+    const TTableCatalogRec* found = catalog->FindTable(name);
     auto* lister = dynamic_cast<corvane::builders::CCatalogTableColumns*>(catalog);
-    if (table == nullptr || lister == nullptr)
+    if (found == nullptr || lister == nullptr)
         return FALSE;
-    lister->ListColumns(*table, columns);
+    const TTableCatalogRec table = *found;
+    lister->ListColumns(table, columns);
     return !columns.empty();
 }
 
@@ -132,18 +133,18 @@ BOOL CRecordBuilder::IsKeyColumn(const TColumnCatalogRec& column) const {
 }
 
 BOOL CRecordBuilder::ArePrimaryKeyValuesKnown() const {
-    std::vector<const TColumnCatalogRec*> columns;
+    std::vector<TColumnCatalogRec> columns;
     if (!GetFormTableColumns(columns))
         return FALSE;
     BOOL known = FALSE;
-    for (const TColumnCatalogRec* key : columns) {
-        if (!IsKeyColumn(*key))
+    for (const TColumnCatalogRec& key : columns) {
+        if (!IsKeyColumn(key))
             continue;
         known = TRUE;
         BOOL found = FALSE;
         BOOL computed = FALSE;
         ForEachColumn(m_form, [&](const CNRFormColumnInfo& column) {
-            if (!SameName(column.GetColumnName(), key->column))
+            if (!SameName(column.GetColumnName(), key.column))
                 return;
             found = TRUE;
             if (!column.GetUserEntersValue() && column.GetFixedValueKind() == kFixedSqlExpression)
@@ -159,14 +160,14 @@ CString CRecordBuilder::ReferencedColumn(const CText& tagName, const CText& attr
     CString name = FromText(tagName);
     CString value = FromText(attribute);
     if (name.CompareNoCase("@COL") == 0) {
-        std::vector<const TColumnCatalogRec*> columns;
+        std::vector<TColumnCatalogRec> columns;
         if (value.IsEmpty() || value.SpanIncluding("0123456789") != value ||
             !GetFormTableColumns(columns))
             return CString();
         const unsigned long n = strtoul(value, nullptr, 10);
         if (n < 1 || n > columns.size())
             return CString();
-        return CString(columns[n - 1]->column);
+        return CString(columns[n - 1].column);
     }
     if (name.CompareNoCase("@COLUMN") == 0) {
         corvane::shell::StripEnclosingQuotes(value);
@@ -179,7 +180,7 @@ CString CRecordBuilder::ReferencedColumn(const CText& tagName, const CText& attr
 }
 
 BOOL CRecordBuilder::ResponseNeedsSearch() const {
-    std::vector<const TColumnCatalogRec*> catalogue;
+    std::vector<TColumnCatalogRec> catalogue;
     if (!GetFormTableColumns(catalogue) || m_form.GetColumns().IsEmpty())
         return FALSE;
     CText text(static_cast<LPCSTR>(m_form.GetResponseHtml()));
@@ -302,15 +303,15 @@ TInsertSpecification* CRecordBuilder::MakeInsertAction(const CString& name) cons
 }
 
 BOOL CRecordBuilder::AddKeyCriteria(CCriteriaArray& criteria, const CString& table) const {
-    std::vector<const TColumnCatalogRec*> catalogue;
+    std::vector<TColumnCatalogRec> catalogue;
     if (!GetFormTableColumns(catalogue) || m_form.GetColumns().IsEmpty())
         return TRUE;
-    for (const TColumnCatalogRec* key : catalogue) {
-        if (!IsKeyColumn(*key))
+    for (const TColumnCatalogRec& key : catalogue) {
+        if (!IsKeyColumn(key))
             continue;
         CString value;
         ForEachColumn(m_form, [&](const CNRFormColumnInfo& column) {
-            if (!SameName(column.GetColumnName(), key->column))
+            if (!SameName(column.GetColumnName(), key.column))
                 return;
             if (column.GetUserEntersValue() || column.GetFixedValueKind() != kFixedSqlExpression)
                 value = ValueExpression(column);
@@ -318,9 +319,9 @@ BOOL CRecordBuilder::AddKeyCriteria(CCriteriaArray& criteria, const CString& tab
         TCriteriaRec record = EmptyRecord<TCriteriaRec>();
         if (!Store(record.conjunction, "and ") || !Store(record.operatorCode, "iseq") ||
             !Store(record.tableName, Quoted(table)) ||
-            !Store(record.columnName, Quoted(CString(key->column))) ||
+            !Store(record.columnName, Quoted(CString(key.column))) ||
             !Store(record.includeIfEmpty, "false") || !Store(record.value, value) ||
-            !Store(record.quoteValue, QuoteValueFor(key->typeCode)) || criteria.Append(record) < 0)
+            !Store(record.quoteValue, QuoteValueFor(key.typeCode)) || criteria.Append(record) < 0)
             return FALSE;
     }
     return TRUE;
@@ -356,7 +357,7 @@ TQuerySpecification* CRecordBuilder::MakeResponseAction(const CString& name) con
 }
 
 void CRecordBuilder::ReplaceColumnTags(CString& out) const {
-    std::vector<const TColumnCatalogRec*> catalogue;
+    std::vector<TColumnCatalogRec> catalogue;
     if (!GetFormTableColumns(catalogue) || m_form.GetColumns().IsEmpty())
         return;
     CText text(static_cast<LPCSTR>(out));
@@ -516,7 +517,10 @@ CBuiltActionList* CRecordBuilder::BuildActions() {
     const CString insert = UniqueName("Insert");
     add(insert, MakeInsertAction(insert), insertParent, TRUE);
     const CString response = UniqueName("InsertResponse");
-    add(response, MakeResponseAction(response), insertParent, FALSE);
+    TQuerySpecification* responseAction = MakeResponseAction(response);
+    // A response that searches reads the inserted row where the insert wrote it.
+    add(response, responseAction, insertParent,
+        responseAction != nullptr && responseAction->GetKind() == kKindSearch);
     const CString elseError = UniqueName("ElseError");
     add(elseError, NewElseAction(elseError), CString(), FALSE);
     const CString invalid = UniqueName("InvalidFunction");
@@ -546,16 +550,17 @@ BOOL AddTableColumnSelection(CSearchColumnArray& columns, CColumnInfoArray& dict
     auto* lister = dynamic_cast<CCatalogTableColumns*>(catalog);
     if (found == nullptr || lister == nullptr)
         return TRUE;
-    std::vector<const TColumnCatalogRec*> list;
-    lister->ListColumns(*found, list);
+    const TTableCatalogRec tableRecord = *found;
+    std::vector<TColumnCatalogRec> list;
+    lister->ListColumns(tableRecord, list);
     const CString quotedTable = Quoted(table);
-    for (const TColumnCatalogRec* column : list) {
-        const CString name = Quoted(CString(column->column));
+    for (const TColumnCatalogRec& column : list) {
+        const CString name = Quoted(CString(column.column));
         TSearchColumnRec record = EmptyRecord<TSearchColumnRec>();
         if (!Store(record.columnName, name) || !Store(record.tableName, quotedTable) ||
             columns.Append(record) < 0)
             return FALSE;
-        shell::PutColumnReference(dictionary, quotedTable, name, column->typeCode);
+        shell::PutColumnReference(dictionary, quotedTable, name, column.typeCode);
     }
     return TRUE;
 }

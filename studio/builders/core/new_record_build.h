@@ -87,7 +87,7 @@ public:
     CString GetFormTable() const;
     // The catalogue columns of that table in catalogue order; FALSE when it has none or is not
     // in the catalogue.
-    BOOL GetFormTableColumns(std::vector<const TColumnCatalogRec*>& columns) const;
+    BOOL GetFormTableColumns(std::vector<TColumnCatalogRec>& columns) const;
     BOOL IsKeyColumn(const TColumnCatalogRec& column) const;
     BOOL ArePrimaryKeyValuesKnown() const;
     BOOL ResponseNeedsSearch() const;

@@ -31,11 +31,11 @@ BOOL ForEachCatalogueKey(const CString& name, Visit visit) {
     auto* lister = dynamic_cast<CCatalogTableColumns*>(catalog);
     if (lister == nullptr)
         return TRUE;
-    std::vector<const TColumnCatalogRec*> columns;
+    std::vector<TColumnCatalogRec> columns;
     lister->ListColumns(table, columns);
-    for (const TColumnCatalogRec* column : columns) {
-        if (column != nullptr && column->primaryKey)
-            visit(*column, table);
+    for (const TColumnCatalogRec& column : columns) {
+        if (column.primaryKey)
+            visit(column, table);
     }
     return TRUE;
 }

@@ -47,13 +47,13 @@ SnippetTextSource SetSnippetTextSource(SnippetTextSource source);
 // The snippet under the path of that string id; empty without a source or snippet.
 CString GetSnippetText(UINT pathId);
 
-// What a catalogue offers besides finding one table or column: a table's column records in
-// catalogue order.
+// What a catalogue offers besides finding one table or column: copies of a table's column
+// records in catalogue order (a catalogue may answer FindColumn with one record it refills).
 class CCatalogTableColumns {
 public:
     virtual ~CCatalogTableColumns() = default;
     virtual void ListColumns(const TTableCatalogRec& table,
-                             std::vector<const TColumnCatalogRec*>& columns) = 0;
+                             std::vector<TColumnCatalogRec>& columns) = 0;
 };
 
 // Empties the target and appends copies of the source's texts.

@@ -5,6 +5,7 @@
 #include "platform/afx/dc.h"
 #include "platform/core/global_memory.h"
 #include "platform/win32/clipboard.h"
+#include "platform/win32/keyboard.h"
 #include "studio/controls/grids/assign_grid.h"
 #include "studio/controls/grids/hits_editor.h"
 #include "studio/services/dialog_layout.h"
@@ -150,6 +151,14 @@ void CAssignValueEdit::SetInitialText(const CString& text) {
     SetWindowText(text);
     m_bSettingText = FALSE;
     SetSel(0, -1);
+}
+
+BOOL CAssignValueEdit::PreTranslateMessage(MSG* pMsg) {
+    // The smart edit's own Return (overwrite mode's move to the next line, an indent) is for
+    // line breaks only: it would keep the key from the grid.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && ::GetKeyState(VK_SHIFT) >= 0)
+        return CEdit::PreTranslateMessage(pMsg);
+    return CSmartEdit::PreTranslateMessage(pMsg);
 }
 
 void CAssignValueEdit::OnTextChange() {

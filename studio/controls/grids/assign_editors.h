@@ -1,9 +1,10 @@
 #pragma once
 // The in-place editors of the assignment grid: CAssignNameEdit, a one-line edit over a name
 // cell, and CAssignValueEdit, a multi-line edit five rows tall over a value cell, in which
-// Return starts a new line. Both are smart edits (meta tags, text drops, placeholders) that
-// report every change up the window chain and post WM_ASSIGN_EDITDONE when they lose the
-// focus. The grid keeps the objects and makes their windows for each edit.
+// Shift+Return starts a new line (the grid ends the edit on Return). Both are smart edits (meta
+// tags, text drops, placeholders) that report every change up the window chain and post
+// WM_ASSIGN_EDITDONE when they lose the focus. The grid keeps the objects and makes their windows
+// for each edit.
 //
 // GUI thread only.
 
@@ -68,6 +69,8 @@ public:
 
     // The text an edit starts with; showing it is no change of the user's.
     void SetInitialText(const CString& text);
+    // Return without Shift goes on to the grid untouched, which ends the edit with it.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     CFont* m_pFont = nullptr;
 

@@ -202,14 +202,6 @@ CAssignGridListCtrl::CAssignItem* CAssignGridListCtrl::RecordAt(int row) const {
     return dynamic_cast<CAssignItem*>(static_cast<CObject*>(record));
 }
 
-BOOL CAssignGridListCtrl::PreTranslateMessage(MSG* pMsg) {
-    // Return is a line break in the value editor, not the end of the edit.
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && m_nCurrentColumn == 2 &&
-        IsEditing())
-        return CListCtrl::PreTranslateMessage(pMsg);
-    return CGridListCtrl::PreTranslateMessage(pMsg);
-}
-
 BOOL CAssignGridListCtrl::GetRowCells(void* record, CStringArray& cells) {
     if (record == nullptr)
         return FALSE;

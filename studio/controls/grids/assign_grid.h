@@ -1,12 +1,12 @@
 #pragma once
 // CAssignGridListCtrl: the grid of the Assign editor, one row per assignment (scope, name,
 // value). Names and values are typed in editors of their own (assign_editors.h): the value
-// editor is five rows tall and takes Return as a line break, and a value's line breaks show as
-// blanks in the list. Rows come from the owner, from text dropped on the grid (an assignment
-// meta tag), from variables dragged out of a class-file tree and from rows dragged out of
-// another assignment grid. The selected assignment is announced to the properties window
-// (broadcast kBroadcastActionCurrent with a CProjectItemAction), which edits its cookie
-// attributes.
+// editor is five rows tall and takes Shift+Return as a line break (Return ends the edit, as in
+// every cell of the grid), and a value's line breaks show as blanks in the list. Rows come from the
+// owner, from text dropped on the grid (an assignment meta tag), from variables dragged out of a
+// class-file tree and from rows dragged out of another assignment grid. The selected assignment is
+// announced to the properties window (broadcast kBroadcastActionCurrent with a CProjectItemAction),
+// which edits its cookie attributes.
 //
 // The scope table offered in the scope column is one setting for every assignment grid of the
 // program: the class-method table while a class-file method is edited, else the ordinary one.
@@ -110,7 +110,6 @@ public:
     CAssignGridListCtrl();
     ~CAssignGridListCtrl() override;
 
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL GetRowCells(void* record, CStringArray& cells) override;
     void* PrepareDragData(CPoint dropScreenPoint, UINT controlFlag) override;
     void PostDropData(CWnd* target, void* data) override;

@@ -584,6 +584,12 @@ BOOL CGridListCtrl::PreTranslateMessage(MSG* pMsg) {
                 break;
             case VK_RETURN:
                 if (IsEditing()) {
+                    // Return ends the edit in every cell, a multi-line one too: a text never
+                    // keeps the line break of the key that was meant to commit it. Shift+Return
+                    // types a line break where the cell's editor takes several lines.
+                    if (::GetKeyState(VK_SHIFT) < 0 && pMsg->hwnd != nullptr &&
+                        (::GetWindowLong(pMsg->hwnd, GWL_STYLE) & ES_MULTILINE) != 0)
+                        break;
                     EndEdit(TRUE);
                     return TRUE;
                 }

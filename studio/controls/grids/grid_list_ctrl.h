@@ -4,7 +4,7 @@
 // texts shortened with "..." for display only), keeps a current cell and edits it in place
 // with an in-place combo or edit that it owns. A first click selects a row, a second click on
 // a cell of that row edits the cell; Tab and Shift+Tab walk the editable cells, Enter commits
-// or reopens, Escape discards.
+// or reopens (a multi-line cell too, where Shift+Enter types a line break), Escape discards.
 //
 // Rows, the row commands (Insert, Delete, Edit, the special rows), the context menu and the
 // columns dropped from the data-source tree live in grid_list_rows.cpp. Subclasses decide

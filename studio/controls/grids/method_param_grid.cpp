@@ -80,14 +80,6 @@ void CZCFMethodParamListCtrl::SetupImages() {
                           {"In/Out", cc::kMethodParamImageInOut}});
 }
 
-BOOL CZCFMethodParamListCtrl::PreTranslateMessage(MSG* pMsg) {
-    // Enter types a line break into the comments editor rather than ending its edit.
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && m_nCurrentColumn == 3 &&
-        IsEditing())
-        return CListCtrl::PreTranslateMessage(pMsg);
-    return CGridListCtrl::PreTranslateMessage(pMsg);
-}
-
 BOOL CZCFMethodParamListCtrl::GetRowCells(void* record, CStringArray& cells) {
     auto* item = dynamic_cast<CParameterItem*>(static_cast<CObject*>(record));
     if (item == nullptr)

@@ -2,7 +2,8 @@
 // CZCFMethodParamListCtrl: the grid of a class-file method's parameters, one CParameterItem of
 // the owner's row-record list per row: direction (a list-only combo with an image per
 // direction), name (an edit box), type (a list-only combo) and comments (a multi-line editor in
-// which Enter is typed; the stored comments keep to one line). A name another row already has
+// which Shift+Enter types a line break and Enter ends the edit; the stored comments keep to one
+// line). A name another row already has
 // (letter case ignored, as the method finds its parameters) is never stored: Enter keeps the
 // editor open with a beep, leaving the cell by a click puts the previous name back or drops the
 // new, unnamed row. Every change the user makes is announced with WM_ACTIONMODIFIED.
@@ -32,7 +33,6 @@ public:
     CZCFMethodParamListCtrl();
     ~CZCFMethodParamListCtrl() override;
 
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL GetRowCells(void* record, CStringArray& cells) override;
     void* PrepareDragData(CPoint dropScreenPoint, UINT controlFlag) override;
     BOOL IsCellEditable(int column, int row) override;

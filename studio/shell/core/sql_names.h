@@ -35,6 +35,7 @@ public:
     // there is none or no data source is current.
     virtual const TTableCatalogRec* FindTable(const CString& name) = 0;
     // The column of that table whose name equals the given one, case ignored; null when none.
+    // Both answers may be a record the catalogue refills on its next call: copy what is kept.
     virtual const TColumnCatalogRec* FindColumn(const CString& table, const CString& column) = 0;
 };
 

@@ -514,6 +514,16 @@ CString BareTitle(const CString& title) {
     return bare;
 }
 
+// The project keeps its paths with '\' separators and a document has the system's '/': an
+// item that missed its open document would read a second copy of the file, and the two would
+// overwrite each other's changes.
+bool IsSameFile(const CString& documentPath, const CString& itemPath) {
+    if (documentPath == itemPath)
+        return true;
+    const std::string native = ToNativePath(static_cast<const char*>(documentPath));
+    return !native.empty() && native == ToNativePath(static_cast<const char*>(itemPath));
+}
+
 CDocument* FindOpenActionDocument(CProjectDocumentAccess& access, const CString& path,
                                   BOOL classFile) {
     CList<CDocument*, CDocument*> documents;
@@ -523,7 +533,7 @@ CDocument* FindOpenActionDocument(CProjectDocumentAccess& access, const CString&
         if (document == nullptr)
             continue;
         const CString documentPath = access.GetPathName(document);
-        if (documentPath == path)
+        if (IsSameFile(documentPath, path))
             return document;
         if (!classFile && documentPath.IsEmpty() && BareTitle(access.GetTitle(document)) == path)
             return document;

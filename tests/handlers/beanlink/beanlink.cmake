@@ -67,13 +67,14 @@ target_include_directories(beanlink_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${JN
 add_dependencies(beanlink_tests beanlink beanlink_test_jars jdbc_bridge_jar)
 get_target_property(BEANLINK_JDBC_BRIDGE_JAR jdbc_bridge_jar JAR_FILE)
 find_program(BEANLINK_JAVAP javap HINTS ${Java_JAVAC_EXECUTABLE}/.. REQUIRED)
+corvane_built_paths(beanlink_tests
+  BEANLINK_TEST_JARS ${BEANLINK_TEST_JARS}
+  BEANLINK_SUPPORT_JAR ${BEANLINK_TEST_SUPPORT_JAR}
+  BEANLINK_MODULE $<TARGET_FILE:beanlink>
+  CORVANE_JDBC_BRIDGE_JAR ${BEANLINK_JDBC_BRIDGE_JAR})
 target_compile_definitions(beanlink_tests PRIVATE
-  BEANLINK_TEST_JARS="${BEANLINK_TEST_JARS}"
-  BEANLINK_SUPPORT_JAR="${BEANLINK_TEST_SUPPORT_JAR}"
-  BEANLINK_MODULE="$<TARGET_FILE:beanlink>"
   BEANLINK_JAVAP="${BEANLINK_JAVAP}"
   BEANLINK_JNI_HEADER="${JAVA_INCLUDE_PATH}/jni.h"
-  CORVANE_JDBC_BRIDGE_JAR="${BEANLINK_JDBC_BRIDGE_JAR}"
   CORVANE_SQLITE_JDBC_JAR="/usr/share/java/sqlite-jdbc.jar")
 gtest_discover_tests(beanlink_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX "beanlink."
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

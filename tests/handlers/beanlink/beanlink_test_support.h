@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "built_paths.h"
 #include "engine/java_vm_host.h"
 #include "handlers/beanlink/beanlink_module.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "beanlink_test_support.h"
+#include "built_paths.h"
 #include "handlers/beanlink/bean_handler_methods.h"
 #include "handlers/beanlink/bean_registry.h"
 #include "support/corvane_home.h"

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "beanlink_test_support.h"
+#include "built_paths.h"
 #include "engine/java_vm_host.h"
 #include "handlers/beanlink/bean_registry.h"
 #include "handlers/beanlink/beanlink_module.h"

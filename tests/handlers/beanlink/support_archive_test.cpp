@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "built_paths.h"
 #include "handlers/beanlink/beanlink_module.h"
 #include "support/corvane_home.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "comlink_test_support.h"
 #include "handlers/comlink/com_handler.h"
 #include "handlers/comlink/com_unknown_item.h"

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "built_paths.h"
 #include "handlers/comlink/comlink_module.h"
 #include "platform/com/com.h"
 #include "platform/gui_test_env.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "built_paths.h"
 #include "comlink_test_support.h"
 
 namespace comlink_test {

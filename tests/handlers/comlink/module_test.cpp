@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "built_paths.h"
 #include "comlink_test_support.h"
 #include "handlers/comlink/com_handler.h"
 #include "handlers/comlink/com_handler_info.h"

@@ -17,7 +17,6 @@ target_link_libraries(comlink_lifecycle_probe PRIVATE ${CMAKE_DL_LIBS})
 
 add_dependencies(comlink_tests comlink comlink_test_server comlink_lifecycle_probe)
 target_include_directories(comlink_tests PRIVATE ${_comlink_servers})
-target_compile_definitions(comlink_tests PRIVATE
-  "COMLINK_TEST_SERVER=\"$<TARGET_FILE:comlink_test_server>\""
-  "COMLINK_MODULE=\"$<TARGET_FILE:comlink>\""
-  "COMLINK_LIFECYCLE_PROBE=\"$<TARGET_FILE:comlink_lifecycle_probe>\"")
+corvane_built_paths(comlink_tests COMLINK_TEST_SERVER $<TARGET_FILE:comlink_test_server>
+                    COMLINK_MODULE $<TARGET_FILE:comlink>
+                    COMLINK_LIFECYCLE_PROBE $<TARGET_FILE:comlink_lifecycle_probe>)

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "built_paths.h"
 #include "metaobj/handler_loader.h"
 #include "metaobj/security.h"
 #include "platform/registry/registry.h"

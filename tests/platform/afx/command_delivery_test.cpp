@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <functional>
 
+#include "platform/afx/edit_ctrl.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/tool_bar.h"
@@ -148,6 +150,31 @@ TEST_F(CommandDeliveryTest, AFrameClosedByItsOwnCommandGoesAfterTheWidgetDeliver
         EXPECT_FALSE(g_frameAlive);
         frame_ = nullptr;
     }
+}
+
+// As on Windows, a click on a bar of a frame takes no focus: the window that had it keeps it,
+// and the command of the button the click chose reaches the frame's updates and handlers with
+// that window as the focus.
+TEST_F(CommandDeliveryTest, AClickOnTheToolbarLeavesTheFocusWhereItWas) {
+    CClosingFrame* frame = MakeFrame();
+    QWidget* top = frame->GetWidget()->window();
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 40, 120, 60), frame,
+                            7304));
+    edit.SetFocus();
+    corvane::win::PumpMessages();
+    ASSERT_EQ(CWnd::GetFocus(), &edit);
+    QToolButton* button = frame->bar.ButtonWidget(0);
+    ASSERT_NE(button, nullptr);
+    // A click as the window system delivers it (a spontaneous event), which Qt would answer by
+    // focusing the first window up the parents that takes the focus from a click.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    corvane::win::PumpMessages();
+    EXPECT_EQ(CWnd::GetFocus(), &edit);
+    EXPECT_EQ(QApplication::focusWidget(), edit.GetWidget());
+    edit.DestroyWindow();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Modal dialogs as the owner sees them: the owner chain is disabled while a dialog runs (so the
-// frame's accelerators and menus stay quiet), the loop gives the dialog its idle turns, dialog
-// procedures run DialogBoxParam, and template or data-exchange mistakes fail loudly.
+// frame's accelerators and menus stay quiet), a modal property sheet's keys are its own, the loop
+// gives the dialog its idle turns, dialog procedures run DialogBoxParam, and template or
+// data-exchange mistakes fail loudly.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/afx/ddx.h"
 #include "platform/afx/dialog.h"
 #include "platform/afx/frame_wnd.h"
+#include "platform/afx/property_sheet.h"
 #include "platform/afx/win_app.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/keyboard.h"
@@ -34,6 +37,7 @@ constexpr UINT IDD_OUTER = 31702;
 constexpr UINT IDD_INNER = 31703;
 constexpr UINT IDD_ODD_CONTROL = 31704;
 constexpr UINT IDD_PROC = 31705;
+constexpr UINT IDD_SHEET_PAGE = 31706;
 constexpr int IDC_TEXT = 1101;
 constexpr int IDC_MISSING = 1199;
 constexpr DWORD kTab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -43,7 +47,9 @@ const corvane::res::MenuItemTemplate kFrameMenu[] = {
     {0, MF_POPUP, 0, "&File"},
     {1, MF_STRING, ID_FILE_SAVE, "&Save\tCtrl+S"},
 };
-const ACCEL kFrameAccelerators[] = {{FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE}};
+const ACCEL kFrameAccelerators[] = {{FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+                                    {FVIRTKEY | FCONTROL, 'A', ID_EDIT_SELECT_ALL},
+                                    {FVIRTKEY, VK_DELETE, ID_EDIT_CLEAR}};
 
 const DialogItemTemplate kTextItems[] = {
     {"EDIT", IDC_TEXT, "", 7, 7, 100, 12, kTab, 0},
@@ -58,6 +64,9 @@ const DialogItemTemplate kOddItems[] = {
     {"NoSuchControl32", 1102, "", 7, 25, 50, 14, kTab, 0},
 };
 const DialogTemplate kOdd = {0, 0, 120, 45, kPopup, 0, "Odd", nullptr, 0, kOddItems};
+const DialogItemTemplate kPageItems[] = {{"EDIT", IDC_TEXT, "", 7, 7, 100, 12, kTab, 0}};
+const DialogTemplate kSheetPage = {0, 0,        150,     60, WS_CHILD | WS_CAPTION,
+                                   0, "Limits", nullptr, 0,  kPageItems};
 
 const corvane::res::Registrar kRegister([] {
     corvane::res::RegisterMenu(IDR_MODALFRAME, kFrameMenu);
@@ -66,6 +75,7 @@ const corvane::res::Registrar kRegister([] {
     corvane::res::RegisterDialog(IDD_INNER, &kInner);
     corvane::res::RegisterDialog(IDD_ODD_CONTROL, &kOdd);
     corvane::res::RegisterDialog(IDD_PROC, &kProc);
+    corvane::res::RegisterDialog(IDD_SHEET_PAGE, &kSheetPage);
 });
 
 // Real Qt input events delivered to a widget, as the window system would hand them over.
@@ -90,7 +100,11 @@ void MouseClick(QWidget* target) {
 class CSavingFrame : public CFrameWnd {
 public:
     int saves = 0;
+    int selectAlls = 0;
+    int clears = 0;
     void OnFileSave() { ++saves; }
+    void OnEditSelectAll() { ++selectAlls; }
+    void OnEditClear() { ++clears; }
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -98,6 +112,8 @@ protected:
 
 BEGIN_MESSAGE_MAP(CSavingFrame, CFrameWnd)
 ON_COMMAND(ID_FILE_SAVE, &CSavingFrame::OnFileSave)
+ON_COMMAND(ID_EDIT_SELECT_ALL, &CSavingFrame::OnEditSelectAll)
+ON_COMMAND(ID_EDIT_CLEAR, &CSavingFrame::OnEditClear)
 END_MESSAGE_MAP()
 
 // Counts its idle turns; ends itself after a number of them when asked to.
@@ -202,6 +218,65 @@ TEST_F(ModalLoopTest, ModalDialogsDisableTheirOwnerChainAndItsAccelerators) {
     EXPECT_TRUE(frame->GetMainWindow()->menuBar()->isEnabled());
     PressCtrlS(frame->GetWidget());
     EXPECT_EQ(frame->saves, 2);
+}
+
+// A modal property sheet leaves its owner enabled, as Qt runs it; the frame's accelerators for the
+// same keys must not take them from the page's edit (Ctrl+A and Delete emptied the document
+// behind the sheet), whether the sheet is answered by the test or runs its own loop.
+TEST_F(ModalLoopTest, ModalPropertySheetKeepsItsKeysFromTheFrame) {
+    PressCtrlS(frame->GetWidget());
+    KeyClick(frame->GetWidget(), Qt::Key_A, Qt::ControlModifier, QString(QChar(0x01)));
+    KeyClick(frame->GetWidget(), Qt::Key_Delete, Qt::NoModifier, QString());
+    corvane::win::PumpMessages();
+    ASSERT_EQ(frame->saves + frame->selectAlls + frame->clears, 3)
+        << "the frame's accelerators work while no sheet runs";
+
+    for (const bool scripted : {true, false}) {
+        SCOPED_TRACE(scripted ? "answered by the test" : "in its own loop");
+        CPropertyPage page(IDD_SHEET_PAGE);
+        CPropertySheet sheet("Preferences", frame);
+        sheet.AddPage(&page);
+        std::string left = "(the keys were never pressed)";
+        const auto typeIntoPage = [&] {
+            CWnd* edit = page.GetDlgItem(IDC_TEXT);
+            ASSERT_NE(edit, nullptr);
+            edit->SetWindowText("25");
+            edit->SetFocus();
+            QWidget* target = edit->GetWidget();
+            KeyClick(target, Qt::Key_A, Qt::ControlModifier, QString(QChar(0x01)));
+            KeyClick(target, Qt::Key_Delete, Qt::NoModifier, QString());
+            PressCtrlS(target);
+            CString text;
+            edit->GetWindowText(text);
+            left = text.GetString();
+        };
+        if (scripted) {
+            corvane::modal::ExpectDialog(0, [&](const corvane::modal::Request&) {
+                typeIntoPage();
+                return IDCANCEL;
+            });
+            EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+        } else {
+            corvane::modal::DisableScripting();
+            QTimer::singleShot(0, [&] {
+                typeIntoPage();
+                MouseClick(sheet.GetDlgItem(IDCANCEL)->GetWidget());
+            });
+            const INT_PTR result = sheet.DoModal();
+            corvane::modal::EnableScripting(
+                [](const std::string& failure) { ADD_FAILURE() << failure; });
+            EXPECT_EQ(result, IDCANCEL);
+        }
+        EXPECT_EQ(left, "") << "Ctrl+A and Delete did not empty the page's edit";
+        EXPECT_EQ(frame->selectAlls, 1) << "Ctrl+A in the sheet selected in the frame";
+        EXPECT_EQ(frame->clears, 1) << "Delete in the sheet cleared in the frame";
+        EXPECT_EQ(frame->saves, 1) << "Ctrl+S in the sheet saved in the frame";
+    }
+
+    // The sheet gone, the frame has its keys back.
+    KeyClick(frame->GetWidget(), Qt::Key_Delete, Qt::NoModifier, QString());
+    corvane::win::PumpMessages();
+    EXPECT_EQ(frame->clears, 2);
 }
 
 TEST_F(ModalLoopTest, ScriptedDialogGetsItsIdleTurnsBeforeTheAnswer) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "built_paths.h"
 #include "platform/com/com.h"
 #include "platform/com/internal/server_modules.h"
 #include "platform/registry/registry.h"

@@ -11,7 +11,7 @@ foreach(server com_test_activation_server com_test_activation_server_bare)
   add_dependencies(platform_com_tests ${server})
 endforeach()
 target_compile_definitions(com_test_activation_server_bare PRIVATE ACTIVATION_SERVER_NO_CLASS_OBJECT)
-target_compile_definitions(platform_com_tests PRIVATE
-  "ACTIVATION_SERVER=\"$<TARGET_FILE:com_test_activation_server>\""
-  "ACTIVATION_SERVER_BARE=\"$<TARGET_FILE:com_test_activation_server_bare>\"")
+corvane_built_paths(platform_com_tests
+                    ACTIVATION_SERVER $<TARGET_FILE:com_test_activation_server>
+                    ACTIVATION_SERVER_BARE $<TARGET_FILE:com_test_activation_server_bare>)
 target_link_libraries(platform_com_tests PRIVATE ${CMAKE_DL_LIBS})

@@ -5,5 +5,4 @@ set_target_properties(type_lib_server PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET
                                                  VISIBILITY_INLINES_HIDDEN ON)
 target_link_options(type_lib_server PRIVATE -Wl,--no-undefined)
 add_dependencies(platform_com_tests type_lib_server)
-target_compile_definitions(platform_com_tests
-                           PRIVATE "TYPE_LIB_SERVER=\"$<TARGET_FILE:type_lib_server>\"")
+corvane_built_paths(platform_com_tests TYPE_LIB_SERVER $<TARGET_FILE:type_lib_server>)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "platform/com/com.h"
 #include "platform/com/internal/server_modules.h"
 #include "platform/com/type_lib_builder.h"

@@ -10,6 +10,6 @@ set_target_properties(platform_test_dialog_plugin PROPERTIES
   VISIBILITY_INLINES_HIDDEN ON)
 target_link_options(platform_test_dialog_plugin PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 add_dependencies(platform_gui_tests platform_test_dialog_plugin)
-target_compile_definitions(platform_gui_tests PRIVATE
-  "PLATFORM_TEST_DIALOG_PLUGIN=\"$<TARGET_FILE:platform_test_dialog_plugin>\"")
+corvane_built_paths(platform_gui_tests
+                    PLATFORM_TEST_DIALOG_PLUGIN $<TARGET_FILE:platform_test_dialog_plugin>)
 target_link_libraries(platform_gui_tests PRIVATE ${CMAKE_DL_LIBS})

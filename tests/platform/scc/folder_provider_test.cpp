@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "platform/registry/registry.h"
 #include "platform/scc/provider_registration.h"
 #include "platform/scc/scc_api.h"

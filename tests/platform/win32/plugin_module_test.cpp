@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "built_paths.h"
 #include "platform/afx/dialog.h"
 #include "platform/afx/wnd.h"
 #include "platform/gui_test_env.h"

@@ -70,10 +70,10 @@ public:
         return nullptr;
     }
     void ListColumns(const TTableCatalogRec& table,
-                     std::vector<const TColumnCatalogRec*>& columns) override {
+                     std::vector<TColumnCatalogRec>& columns) override {
         if (const Table* found = Find(table.table))
             for (const TColumnCatalogRec& c : found->columns)
-                columns.push_back(&c);
+                columns.push_back(c);
     }
 
     // The tables' columns (all, or those named) on the clipboard, dropped at a screen point.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "platform/com/com.h"
 #include "platform/registry/registry.h"
 #include "platform/scc/provider_registration.h"

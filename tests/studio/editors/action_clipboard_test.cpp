@@ -1,11 +1,16 @@
 // The action tree's Edit commands on examples/every_action.zaf in the assembled studio: copy and
-// paste, delete and its question, the Branch rule, Undo of each step and renaming; every result
-// saved, checked with xmllint and read back with python's xml.etree.
+// paste, delete and its question, the Branch rule, Undo of each step (also from the keyboard
+// after a menu was opened and closed) and renaming; every result saved, checked with xmllint and
+// read back with python's xml.etree.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -315,6 +320,107 @@ TEST_F(ActionClipboard, ASecondClickOnTheFocusedLabelStartsARename) {
     QTest::keyClick(Tree().GetRenameEditor()->GetWidget(), Qt::Key_Escape);
     EXPECT_FALSE(Tree().IsRenameEditorShown());
     EXPECT_NE(Item("Welcome"), nullptr);
+}
+
+// A click that brings the focus back to the tree is no second click on its caret entry: it
+// starts no rename, so Ctrl+V after it pastes actions instead of filling a name. A second click
+// still arms the rename, and a key pressed before it opens drops it.
+TEST_F(ActionClipboard, AClickThatBringsTheFocusBackStartsNoRenameForCtrlVToFill) {
+    Select({"Welcome"});
+    Command(kCopy);
+    QWidget* tree = Tree().GetClientWidget();
+    ASSERT_NE(tree, nullptr);
+    const int wait = static_cast<int>(::GetDoubleClickTime()) + 60;
+    const auto labelOf = [&](const char* name) {
+        CRect label;
+        EXPECT_TRUE(Tree().GetItemRect(Entry(name), TVXIR_LABEL, &label));
+        CPoint centre = label.CenterPoint();
+        Tree().ClientToScreen(&centre);
+        return tree->mapFromGlobal(QPoint(centre.x, centre.y));
+    };
+    struct Case {
+        const char* what;
+        int clicks;                // on the label of the selected entry, the focus elsewhere
+        bool pasteBeforeTheTimer;  // Ctrl+V at once after the clicks, else after the wait
+        const char* pasted;
+    };
+    const Case cases[] = {
+        {"one click taking the focus back", 1, false, "Welcome1"},
+        {"a second click, then Ctrl+V at once", 2, true, "Welcome2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select({"Notify"});
+        // The focus leaves the tree, as for a menu, a dialog or another window.
+        frame->SetFocus();
+        QApplication::processEvents();
+        ASSERT_NE(CWnd::GetFocus(), &Tree());
+        for (int i = 0; i < c.clicks; ++i) {
+            if (i > 0)
+                QTest::qWait(wait);  // slow: no double click
+            QTest::mouseClick(tree, Qt::LeftButton, Qt::NoModifier, labelOf("Notify"));
+        }
+        ASSERT_EQ(CWnd::GetFocus(), &Tree());
+        if (!c.pasteBeforeTheTimer) {
+            QTest::qWait(wait);
+            EXPECT_FALSE(Tree().IsRenameEditorShown()) << "the click started a rename";
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(wait);
+        QApplication::processEvents();
+        EXPECT_FALSE(Tree().IsRenameEditorShown());
+        EXPECT_NE(Item(c.pasted), nullptr) << "Ctrl+V pasted no action";
+        EXPECT_NE(Item("Notify"), nullptr) << "the selected action was renamed";
+    }
+}
+
+// A menu of the frame opened by a click on its title and closed with Escape gives the focus back
+// to the tree, whose keys work on at once: Ctrl+Z undoes the deletion made before.
+TEST_F(ActionClipboard, TheTreeKeepsTheFocusOverAMenuClosedWithEscape) {
+    Select({"Welcome"});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(Item("Welcome"), nullptr);
+
+    QToolButton* title = nullptr;
+    for (QToolButton* button : frame->GetMainWindow()->findChildren<QToolButton*>()) {
+        if (button->isVisible() && button->defaultAction() != nullptr &&
+            button->defaultAction()->menu() != nullptr &&
+            button->defaultAction()->text() == "&Edit")
+            title = button;
+    }
+    ASSERT_NE(title, nullptr) << "no Edit menu title";
+    bool closed = false;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            QTest::keyClick(popup, Qt::Key_Escape);
+            closed = true;
+            escape.stop();
+        }
+    });
+    escape.start(5);
+    QTest::mouseClick(title, Qt::LeftButton);
+    ASSERT_TRUE(corvane::test::WaitFor([&] { return closed; }, 2000)) << "the menu never opened";
+    // The offscreen platform made the menu the active window; the activation goes back to the
+    // main window, as the window system gives it back when a popup closes.
+    QWidget* main = frame->GetMainWindow();
+    ASSERT_TRUE(corvane::test::WaitFor(
+        [&] {
+            if (QApplication::activeWindow() == main)
+                return QApplication::focusWidget() != nullptr;
+            main->activateWindow();
+            return false;
+        },
+        2000));
+
+    EXPECT_EQ(CWnd::GetFocus(), &Tree());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(corvane::win::HandleOfWidget(QApplication::focusWidget()), Tree().m_hWnd);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_NE(Item("Welcome"), nullptr) << "Ctrl+Z did not undo the deletion";
+    EXPECT_EQ(Saved(), original);
 }
 
 TEST_F(ActionClipboard, ARenameFromOutsideSaysWhatIsWrong) {

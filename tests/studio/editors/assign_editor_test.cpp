@@ -2,7 +2,8 @@
 // action and the tree's Details column at once, the document-variable menu, the scopes of an
 // application and of a class file, a text too long for the action refused with the row named
 // rather than cut, a released pane editor bound to another Assign action, and the saved file:
-// well-formed, read back equal, byte for byte when the editors close unchanged.
+// well-formed, read back equal, byte for byte when the editors close unchanged, a value
+// committed with Return saved as typed.
 
 #include "studio/editors/assign_editor.h"
 
@@ -335,6 +336,36 @@ TEST_F(AssignEditor, ValuesSaveWellFormedAndReadBackEqual) {
     // Shown again as it was typed.
     EXPECT_EQ(std::string(corvane::editors::AssignRowOf(*read->AssignItems()->GetItem(0)).value),
               stored);
+    Close(editor);
+}
+
+TEST_F(AssignEditor, AValueCommittedWithReturnIsSavedWithoutIt) {
+    Editor* editor = OpenAs<Editor>(item);
+    ASSERT_NE(editor, nullptr);
+    CAssignGridListCtrl& grid = editor->GetGrid();
+    // The cell's text is selected when its edit begins: "30" replaces "20".
+    TypeInCell(*editor, 0, 2, "30");
+    QTest::keyClick(grid.m_valueEdit.GetWidget(), Qt::Key_Return);
+    corvane::win::PumpMessages();
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(Stored(), std::vector<std::string>{"user$pageSize=30"});
+    EXPECT_TRUE(document->IsModified());
+    const std::string expected = [&] {
+        std::string text = original;
+        const size_t at = text.find("<Value>20</Value>");
+        EXPECT_NE(at, std::string::npos);
+        return at == std::string::npos ? text : text.replace(at, 17, "<Value>30</Value>");
+    }();
+    EXPECT_EQ(Save(path), expected);
+
+    // A line break is Shift+Return, and the value keeps it.
+    TypeInCell(*editor, 0, 2, "3");
+    QTest::keyClick(grid.m_valueEdit.GetWidget(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(grid.m_valueEdit.GetWidget(), "0");
+    QTest::keyClick(grid.m_valueEdit.GetWidget(), Qt::Key_Return);
+    corvane::win::PumpMessages();
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(Stored(), std::vector<std::string>{"user$pageSize=3\r0"});
     Close(editor);
 }
 

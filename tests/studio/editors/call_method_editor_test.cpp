@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "metaobj/handler.h"
 #include "model/action_harness.h"
 #include "model/object_actions.h"

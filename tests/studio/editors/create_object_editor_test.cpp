@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "engine/class_file_handler.h"
 #include "metaobj/handler_loader.h"
 #include "model/object_actions.h"

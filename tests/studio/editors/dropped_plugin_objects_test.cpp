@@ -8,6 +8,7 @@
 
 #include "model/query_specification.h"
 // (the fixture reads specifications)
+#include "built_paths.h"
 #include "editors_fixture.h"
 #include "metaobj/handler.h"
 #include "model/object_actions.h"

@@ -216,7 +216,7 @@ TEST_F(MethodParamsView, EachChangeReachesTheMethodAndTheSavedFile) {
     grid.EndEdit(TRUE);
     ASSERT_TRUE(grid.BeginEdit(2, 3));
     QTest::keyClicks(grid.m_commentsEdit.GetWidget(), "a page");
-    QTest::keyClick(grid.m_commentsEdit.GetWidget(), Qt::Key_Return);
+    QTest::keyClick(grid.m_commentsEdit.GetWidget(), Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(grid.m_commentsEdit.GetWidget(), "to fill");
     grid.EndEdit(TRUE);
     EXPECT_EQ(Row(grid, 2), (std::vector<std::string>{"In/Out", "doc", "DOM", "a page  to fill"}));

@@ -151,6 +151,18 @@ TEST_F(ShellMenusTest, FormatSelectionSubmenu) {
         {33120, "R&emove Outmost Tag"},  {33241, "To &Upper Case"},     {33242, "To &Lower Case"},
         {33243, "C&apitalize"},          {33245, "&Toggle Quotes"}};
     EXPECT_EQ(CommandsOf(format), expected);
+    // Six groups between separators: lists, table, breaks and comment, tag removal, case, quotes.
+    std::vector<std::vector<UINT>> groups(1);
+    for (UINT i = 0; i < format->GetMenuItemCount(); ++i) {
+        const UINT id = format->GetMenuItemID(static_cast<int>(i));
+        if (id == 0)
+            groups.emplace_back();
+        else
+            groups.back().push_back(id);
+    }
+    const std::vector<std::vector<UINT>> expectedGroups = {
+        {33117, 33118}, {33119}, {33084, 33086}, {885, 33120}, {33241, 33242, 33243}, {33245}};
+    EXPECT_EQ(groups, expectedGroups);
 }
 
 TEST_F(ShellMenusTest, BadKindsAndMenusGiveNothing) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "built_paths.h"
 #include "support/child_process.h"
 #include "support/corvane_home.h"
 

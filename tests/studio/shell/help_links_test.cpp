@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "studio/shell/program_version.h"
 #include "studio/shell/shell_resources.h"
 #include "support/corvane_home.h"
+#include "support/source_folder.h"
 
 namespace {
 
@@ -164,7 +166,8 @@ TEST_F(HelpLinks, APageReachesTheOpenerAsOneArgument) {
     }
 }
 
-TEST_F(HelpLinks, AMissingPageIsReportedAndNothingStarts) {
+// The information dialog comes first, as for a page that exists; only then is the page missed.
+TEST_F(HelpLinks, AMissingPageIsReportedAfterTheDialogAndNothingStarts) {
     bool asked = false;
     corvane::shell::Services().runHelpInfo = [&](LPCSTR, CWnd*, BOOL*) {
         asked = true;
@@ -178,7 +181,7 @@ TEST_F(HelpLinks, AMissingPageIsReportedAndNothingStarts) {
     const std::vector<corvane::modal::Record> records = corvane::modal::Records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].flags & MB_ICONMASK, MB_ICONINFORMATION);
-    EXPECT_FALSE(asked);
+    EXPECT_TRUE(asked);
     // A page that exists afterwards is the opener's first start.
     const std::string page = MakePage("index");
     ShowLocalHelpPage(kTestTopic);
@@ -296,6 +299,31 @@ TEST(ProductVersion, IsTheBuildsVersionReadOnce) {
     corvane::win::RegisterProgramVersion(&other);
     EXPECT_EQ(GetProductVersion(), CORVANE_STUDIO_VERSION);
     RegisterStudioVersion();
+}
+
+// The pages the Help menu and the tip of the day open ship with the studio, and every page they
+// link to ships beside them.
+TEST(ShippedHelpPages, EveryTopicHasItsPageAndNoLinkIsBroken) {
+    RegisterShellResources();
+    const fs::path help = fs::path(corvane::test::RepositoryFolder()) /
+                          "studio/shell/share/corvane-studio/help";
+    std::vector<fs::path> pages;
+    for (UINT topic : {IDS_HELP_TOPIC_INDEX, IDS_HELP_TOPIC_PROGRAMMER, IDS_HELP_TOPIC_STUDIO,
+                       IDS_HELP_TOPIC_JAVASCRIPT}) {
+        CString name;
+        name.LoadString(topic);
+        const fs::path page = help / (std::string(static_cast<LPCSTR>(name)) + ".htm");
+        EXPECT_TRUE(fs::is_regular_file(page)) << page;
+        pages.push_back(page);
+    }
+    const std::regex link(R"re((?:href|src)="([^"#:]+)(?:#[^"]*)?")re");
+    for (const fs::path& page : pages) {
+        const std::string text = corvane::test::ReadFile(page.string());
+        for (std::sregex_iterator at(text.begin(), text.end(), link), end; at != end; ++at) {
+            const fs::path target = page.parent_path() / (*at)[1].str();
+            EXPECT_TRUE(fs::is_regular_file(target)) << page << " links to " << (*at)[1];
+        }
+    }
 }
 
 // What the opener is started with must come back whole from the runtime's splitting.

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "support/child_process.h"
 #include "support/corvane_home.h"
 #include "support/source_folder.h"

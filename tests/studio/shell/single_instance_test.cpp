@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/paths.h"
+#include "built_paths.h"
 #include "platform/dde/instance_channel.h"
 #include "platform/registry/locations.h"
 #include "studio/shell/shell_fixture.h"

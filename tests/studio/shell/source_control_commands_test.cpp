@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "platform/afx/dialog.h"
 #include "platform/afx/doc_template.h"
 #include "platform/afx/list_box.h"

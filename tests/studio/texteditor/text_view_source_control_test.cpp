@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "platform/afx/doc_template.h"
 #include "platform/com/com.h"
 #include "platform/registry/registry.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "platform/afx/menu.h"
 #include "platform/com/com.h"
 #include "platform/registry/registry.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "platform/afx/dialog.h"
 #include "platform/afx/edit_ctrl.h"
 #include "platform/afx/list_box.h"

@@ -37,10 +37,10 @@ public:
     }
 
     void ListColumns(const TTableCatalogRec& table,
-                     std::vector<const TColumnCatalogRec*>& columns) override {
+                     std::vector<TColumnCatalogRec>& columns) override {
         for (const TColumnCatalogRec& c : columns_) {
             if (CString(c.table).CompareNoCase(table.table) == 0)
-                columns.push_back(&c);
+                columns.push_back(c);
         }
     }
 };

@@ -216,14 +216,17 @@ TEST_F(AssignEditorsTest, ValueEditorTakesLineBreaksAndStaysInsideTheGrid) {
     EXPECT_EQ(place.left, cell.left - 1);
     EXPECT_EQ(place.right, cell.right + 1);
 
+    // Shift+Return types the line break; Return ends the edit and leaves no line break of its
+    // own in the value.
     QWidget* w = grid.m_valueEdit.GetWidget();
     grid.m_valueEdit.SetSel(1, 1);
-    QTest::keyClick(w, Qt::Key_Return);
+    QTest::keyClick(w, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClick(w, Qt::Key_W);
     EXPECT_TRUE(grid.IsEditing());
     EXPECT_GE(owner.modified, 2);
     EXPECT_EQ(TextOf(grid.m_valueEdit), "v\r\nw");
-    grid.EndEdit(TRUE);
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_FALSE(grid.IsEditing());
     EXPECT_FALSE(::IsWindow(grid.m_valueEdit.GetSafeHwnd()));
     EXPECT_EQ(std::string(Record(1)->m_strValue), "v\r\nw");
     EXPECT_EQ(std::string(grid.GetItemText(1, 2)), "v  w");
@@ -240,6 +243,27 @@ TEST_F(AssignEditorsTest, ValueEditorTakesLineBreaksAndStaysInsideTheGrid) {
     EXPECT_GE(place.top, client.top);
     ASSERT_TRUE(grid.GetCellRect(&cell, 1, 2));
     EXPECT_LT(place.top, cell.top);
+}
+
+// Overwrite mode moves the caret to the next line on Return where a line follows: in a cell
+// that would keep the key from the grid.
+class OverwriteHost : public corvane::test::QuietSmartEditHost {
+public:
+    BOOL GetInsertMode() override { return FALSE; }
+};
+
+TEST_F(AssignEditorsTest, ReturnEndsTheValueEditInOverwriteModeToo) {
+    OverwriteHost overwrite;
+    cc::SetSmartEditHost(&overwrite);
+    Record(0)->m_strValue = "a\r\nb";
+    ASSERT_TRUE(grid.BeginEdit(0, 2));
+    QWidget* w = grid.m_valueEdit.GetWidget();
+    grid.m_valueEdit.SetSel(0, 0);
+    QTest::keyClick(w, Qt::Key_X);
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(std::string(Record(0)->m_strValue), "x\r\nb");
+    cc::SetSmartEditHost(&host);
 }
 
 }  // namespace

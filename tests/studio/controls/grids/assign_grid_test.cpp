@@ -266,7 +266,7 @@ TEST_F(AssignGridTest, RowsShowScopeNameAndOneLineValue) {
     EXPECT_EQ(grid.GetItemCount(), 3);
 }
 
-TEST_F(AssignGridTest, EditsKeepTheOldTextWhenEmptiedAndReturnEndsOnlyTheName) {
+TEST_F(AssignGridTest, EditsKeepTheOldTextWhenEmptiedAndReturnEndsThem) {
     Load({MakeItem("Request", "total", "1")});
     struct Case {
         int column;
@@ -289,19 +289,26 @@ TEST_F(AssignGridTest, EditsKeepTheOldTextWhenEmptiedAndReturnEndsOnlyTheName) {
             << c.column << " " << c.typed;
     }
 
-    // Return in the name editor ends the edit; in the value editor it is a line break.
+    // Return ends the edit of a name and of a value alike; in the value editor Shift+Return is
+    // the line break.
     ASSERT_TRUE(grid.BeginEdit(0, 1));
     QTest::keyClick(grid.m_nameEdit.GetWidget(), Qt::Key_Return);
     EXPECT_FALSE(grid.IsEditing());
     EXPECT_FALSE(::IsWindow(grid.m_nameEdit.GetSafeHwnd()));
     ASSERT_TRUE(grid.BeginEdit(0, 2));
     grid.m_valueEdit.SetSel(0, 0);
-    QTest::keyClick(grid.m_valueEdit.GetWidget(), Qt::Key_Return);
+    QTest::keyClick(grid.m_valueEdit.GetWidget(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_TRUE(grid.IsEditing());
     // Escape leaves the value as it was.
     QTest::keyClick(grid.m_valueEdit.GetWidget(), Qt::Key_Escape);
     EXPECT_FALSE(grid.IsEditing());
     EXPECT_EQ(std::string(grid.RecordAt(0)->m_strValue), "a\r\nb");
+    ASSERT_TRUE(grid.BeginEdit(0, 2));
+    QTest::keyClicks(grid.m_valueEdit.GetWidget(), "30");
+    QTest::keyClick(grid.m_valueEdit.GetWidget(), Qt::Key_Return);
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(std::string(grid.RecordAt(0)->m_strValue), "30");
+    EXPECT_EQ(std::string(grid.GetItemText(0, 2)), "30");
 }
 
 TEST_F(AssignGridTest, ScopeComboOffersTheCurrentTableOfEveryGrid) {

@@ -186,12 +186,12 @@ TEST_F(MethodParamGridTest, CommentsTakeLineBreaksAndKeepOneLine) {
     ASSERT_TRUE(grid.IsEditing());
     grid.m_commentsEdit.SetSel(0, -1);
     QTest::keyClicks(grid.m_commentsEdit.GetWidget(), "first");
-    // Enter is a line break in the comments, not the end of the edit.
-    QTest::keyClick(grid.m_commentsEdit.GetWidget(), Qt::Key_Return);
+    // Shift+Enter is a line break in the comments; Enter ends the edit, adding nothing.
+    QTest::keyClick(grid.m_commentsEdit.GetWidget(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_TRUE(grid.IsEditing());
     QTest::keyClicks(grid.m_commentsEdit.GetWidget(), "second");
     owner.modified = 0;
-    grid.EndEdit(TRUE);
+    QTest::keyClick(grid.m_commentsEdit.GetWidget(), Qt::Key_Return);
     EXPECT_FALSE(grid.IsEditing());
     EXPECT_EQ(Item(0)->m_strComments, "first  second");
     EXPECT_EQ(Row(0)[3], "first  second");

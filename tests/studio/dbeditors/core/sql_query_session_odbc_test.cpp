@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "data/data_access.h"
 #include "model/direct_dbms_action.h"
 #include "studio/dbeditors/core/rules_catalogue.h"

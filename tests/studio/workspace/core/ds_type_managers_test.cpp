@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "built_paths.h"
 #include "data/data_source.h"
 #include "data/oracle_client.h"
 #include "platform/registry/registry.h"
