@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "base/paths.h"
 #include "model/block_actions.h"
 #include "model/jump_actions.h"
 #include "model/property_search.h"
@@ -198,8 +199,8 @@ void CBranchActionWindow::LoadTarget() {
     const CString source = SourcePath();
     // The file keeps the target relative to itself; the editor works with the whole path.
     const CString fullName = ToCString(pBranch->GetFullName());
-    m_strTargetPath = fullName.IsEmpty() ? ReferencedTarget()
-                                         : ed::CompleteBranchTarget(fullName, "", source);
+    m_strTargetPath =
+        fullName.IsEmpty() ? ReferencedTarget() : ed::CompleteBranchTarget(fullName, "", source);
     const CString prefix =
         ed::ReadBranchPrefix(ToCString(pBranch->GetDocumentName()), m_strTargetPath, source);
     m_strDestination = ToCString(pBranch->GetActionName());
@@ -423,8 +424,12 @@ std::unique_ptr<TZeltaFile> CBranchActionWindow::LoadTargetFile(CString& path,
                                                                 BOOL bAllowQuestion) {
     TDataFile in;
     for (;;) {
+        // The editor's paths are stored ones (the documents' and the file dialog's); the file
+        // system is given its own form.
         const CText name(path.GetString());
-        if (in.Open(&name, TDiskFile::kModeReadAll) == 0) {
+        const CText native(
+            ToNativePath(std::string_view(path.GetString(), path.GetLength())).c_str());
+        if (in.Open(&native, TDiskFile::kModeReadAll) == 0) {
             in.SetName(name);
             break;
         }
