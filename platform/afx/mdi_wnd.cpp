@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTabBar>
 #include <QVariant>
 
 #include "platform/afx/doc_template.h"
@@ -12,6 +13,7 @@
 #include "platform/afx/menu.h"
 #include "platform/afx/menu_keys.h"
 #include "platform/afx/win_app.h"
+#include "platform/win32/internal/restored_place.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/resources.h"
 
@@ -160,6 +162,29 @@ void KeepFrameOnInnerFocus(QMdiArea* area, QMdiSubWindow* sub) {
 QMdiSubWindow* SubWindowOf(const CWnd* child) {
     QWidget* w = child ? child->GetWidget() : nullptr;
     return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+}
+
+// A document frame's title begins with its file's path (shortened for display) and goes on with
+// " : " and the part shown. The tab names the file by its name; its tool tip gives the whole path.
+constexpr char kTitleSeparator[] = " : ";
+
+void SetTabTexts(QMdiArea* area, QMdiSubWindow* sub, const QString& title, const QString& path) {
+    auto* tabs = area != nullptr ? area->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)
+                                 : nullptr;
+    if (tabs == nullptr)
+        return;
+    // The area keeps its tabs in the order of its windows (a moved tab moves its window).
+    const int index = area->subWindowList(QMdiArea::CreationOrder).indexOf(sub);
+    if (index < 0 || index >= tabs->count())
+        return;
+    const qsizetype cut = title.indexOf(QLatin1String(kTitleSeparator));
+    const QString head = cut < 0 ? title : title.left(cut);
+    const QString rest = cut < 0 ? QString() : title.mid(cut);
+    const qsizetype slash = std::max(head.lastIndexOf('/'), head.lastIndexOf('\\'));
+    if (slash < 0 && path.isEmpty())
+        return;
+    tabs->setTabText(index, head.mid(slash + 1) + rest);
+    tabs->setTabToolTip(index, (path.isEmpty() ? head : path) + rest);
 }
 
 }  // namespace
@@ -335,6 +360,16 @@ QWidget* CMDIChildWnd::CreateWidget(const CREATESTRUCT& cs, QWidget* parent) {
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     KeepFrameOnInnerFocus(area, sub);
     KeepOthersRestored(area, sub);
+    corvane::win::KeepRestoredPlace(sub);
+    // Told after the area has titled the tab with the whole title.
+    QPointer<QMdiArea> watched(area);
+    QObject::connect(sub, &QWidget::windowTitleChanged, sub,
+                     [watched, sub](const QString& title) {
+                         const HWND self = corvane::win::HandleOfWidget(sub->widget());
+                         auto* frame = DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromHandle(self));
+                         if (watched && frame != nullptr)
+                             SetTabTexts(watched, sub, title, frame->GetTitlePath().ToQString());
+                     });
     // A frame's PreCreateWindow may choose its place and size (MDI-client coordinates).
     const bool sized = cs.cx != CW_USEDEFAULT && cs.cx > 0 && cs.cy != CW_USEDEFAULT && cs.cy > 0;
     sub->resize(sized ? cs.cx : 400, sized ? cs.cy : 300);
@@ -486,13 +521,20 @@ void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd*, CWnd*) {
     }
 }
 
+CString CMDIChildWnd::GetTitlePath() {
+    CDocument* doc = GetActiveDocument();
+    return doc != nullptr ? doc->GetPathName() : CString();
+}
+
 void CMDIChildWnd::SetMinTrackSize(SIZE size) {
     if (QMdiSubWindow* sub = SubWindowOf(this))
-        sub->setMinimumSize(size.cx, size.cy);
+        corvane::win::SetRestoredSizeLimits(sub, QSize(size.cx, size.cy),
+                                            corvane::win::RestoredMaximumSize(sub));
 }
 
 void CMDIChildWnd::SetMaxTrackSize(SIZE size) {
     if (QMdiSubWindow* sub = SubWindowOf(this))
-        sub->setMaximumSize(size.cx > 0 ? size.cx : QWIDGETSIZE_MAX,
-                            size.cy > 0 ? size.cy : QWIDGETSIZE_MAX);
+        corvane::win::SetRestoredSizeLimits(
+            sub, corvane::win::RestoredMinimumSize(sub),
+            QSize(size.cx > 0 ? size.cx : QWIDGETSIZE_MAX, size.cy > 0 ? size.cy : QWIDGETSIZE_MAX));
 }

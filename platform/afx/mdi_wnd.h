@@ -81,6 +81,11 @@ public:
     void SetMinTrackSize(SIZE size);
     void SetMaxTrackSize(SIZE size);
 
+    // The path of the file whose title begins the frame's title: the active document's path; a
+    // frame that shows a part of another document names that document's. The frame's tab shows
+    // the title with that leading path cut to its file name, and the whole path as its tool tip.
+    virtual CString GetTitlePath();
+
 protected:
     void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
     DECLARE_MESSAGE_MAP()

@@ -18,6 +18,7 @@
 #include "platform/core/codepage.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_overlay.h"
+#include "platform/win32/internal/restored_place.h"
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/modal_windows.h"
 #include "platform/win32/resources.h"
@@ -706,6 +707,20 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (rec == nullptr || rec->widget.isNull())
         return FALSE;
     QWidget* w = Placed(rec->widget);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w);
+    if (sub != nullptr && sub->isMaximized() &&
+        (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        // It fills its area: the place is its restored window's.
+        QRect restored = corvane::win::RestoredGeometry(sub);
+        if (!(flags & SWP_NOMOVE))
+            restored.moveTo(x, y);
+        if (!(flags & SWP_NOSIZE)) {
+            corvane::win::ApplyMinMaxInfo(hWnd);
+            restored.setSize(QSize(std::max(0, cx), std::max(0, cy)));
+        }
+        corvane::win::SetRestoredGeometry(sub, restored);
+        flags |= SWP_NOMOVE | SWP_NOSIZE;
+    }
     if (!(flags & SWP_NOMOVE)) {
         QPoint pos(x, y);
         if (!w->isWindow() && w->parentWidget() != nullptr) {
@@ -1555,26 +1570,39 @@ void ApplyMinMaxInfo(HWND hwnd) {
     QWidget* placed = Placed(rec->widget.data());
     if (!placed->isWindow() && placed == rec->widget.data())
         return;
+    // An MDI child's limits are its restored window's: a maximised one fills its area.
+    auto* sub = qobject_cast<QMdiSubWindow*>(placed);
+    const QSize minimum = sub != nullptr ? RestoredMinimumSize(sub) : placed->minimumSize();
+    const QSize maximum = sub != nullptr ? RestoredMaximumSize(sub) : placed->maximumSize();
     const QScreen* screen = placed->screen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     MINMAXINFO info{};
     info.ptMaxSize = POINT{area.width(), area.height()};
     info.ptMaxPosition = POINT{area.left(), area.top()};
-    info.ptMinTrackSize = POINT{placed->minimumWidth(), placed->minimumHeight()};
-    info.ptMaxTrackSize = POINT{placed->maximumWidth(), placed->maximumHeight()};
+    info.ptMinTrackSize = POINT{minimum.width(), minimum.height()};
+    info.ptMaxTrackSize = POINT{maximum.width(), maximum.height()};
     const MINMAXINFO asked = info;
     SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     if (!IsWindow(hwnd))
         return;
+    QSize newMinimum = minimum;
+    QSize newMaximum = maximum;
     if (info.ptMinTrackSize.x != asked.ptMinTrackSize.x ||
         info.ptMinTrackSize.y != asked.ptMinTrackSize.y)
-        placed->setMinimumSize(std::max(0, static_cast<int>(info.ptMinTrackSize.x)),
-                               std::max(0, static_cast<int>(info.ptMinTrackSize.y)));
+        newMinimum = QSize(std::max(0, static_cast<int>(info.ptMinTrackSize.x)),
+                           std::max(0, static_cast<int>(info.ptMinTrackSize.y)));
     if (info.ptMaxTrackSize.x != asked.ptMaxTrackSize.x ||
         info.ptMaxTrackSize.y != asked.ptMaxTrackSize.y)
-        placed->setMaximumSize(
-            std::clamp(static_cast<int>(info.ptMaxTrackSize.x), 0, QWIDGETSIZE_MAX),
-            std::clamp(static_cast<int>(info.ptMaxTrackSize.y), 0, QWIDGETSIZE_MAX));
+        newMaximum = QSize(std::clamp(static_cast<int>(info.ptMaxTrackSize.x), 0, QWIDGETSIZE_MAX),
+                           std::clamp(static_cast<int>(info.ptMaxTrackSize.y), 0, QWIDGETSIZE_MAX));
+    if (newMinimum == minimum && newMaximum == maximum)
+        return;
+    if (sub != nullptr) {
+        SetRestoredSizeLimits(sub, newMinimum, newMaximum);
+        return;
+    }
+    placed->setMinimumSize(newMinimum);
+    placed->setMaximumSize(newMaximum);
 }
 
 }  // namespace corvane::win

@@ -147,6 +147,15 @@ void CSQLQueryDocument::OnExecute() {
     CSQLQueryWindow* pFrame = GetFrame();
     if (pFrame == nullptr)
         return;
+    // A query without a data source is not ignored: the user is told and may choose one.
+    if (m_session.GetDefinition().IsUndefined()) {
+        if (AfxMessageBox(db::SqlQueryText(db::IDS_SQL_NO_DATA_SOURCE),
+                          MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        OnSetDataSource();
+        if (m_session.GetDefinition().IsUndefined())
+            return;
+    }
     CString sql;
     CString maxMatches("0");
     pFrame->GetQueryText(sql);
@@ -194,8 +203,8 @@ void CSQLQueryDocument::OnUpdateCommit(CCmdUI* pCmdUI) {
 
 void CSQLQueryDocument::OnUpdateExecute(CCmdUI* pCmdUI) {
     CSQLQueryWindow* pFrame = GetFrame();
-    pCmdUI->Enable(pFrame != nullptr && !m_session.GetDefinition().IsUndefined() &&
-                   !pFrame->IsQueryEmpty());
+    // Offered without a data source too: it then asks for one.
+    pCmdUI->Enable(pFrame != nullptr && !pFrame->IsQueryEmpty());
 }
 
 void CSQLQueryDocument::OnUpdateFind(CCmdUI* pCmdUI) {

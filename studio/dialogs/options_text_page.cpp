@@ -197,13 +197,28 @@ BOOL COptionsTextPage::OnInitDialog() {
     return TRUE;
 }
 
+namespace {
+
+std::vector<CString> FaceEntries() {
+    std::vector<CString> faces;
+    for (const std::string& face : COptionsTextPage::FixedPitchFaces())
+        faces.emplace_back(face.c_str());
+    return faces;
+}
+
+}  // namespace
+
+CString COptionsTextPage::ShownFace(const CString& fontName) {
+    const std::vector<CString> faces = FaceEntries();
+    const int entry = dlg::ChooseFaceEntry(faces, fontName);
+    return entry >= 0 ? faces[static_cast<size_t>(entry)] : CString();
+}
+
 void COptionsTextPage::FillFontList() {
     m_fontList.ResetContent();
-    std::vector<CString> faces;
-    for (const std::string& face : FixedPitchFaces()) {
-        m_fontList.AddString(face.c_str());
-        faces.emplace_back(face.c_str());
-    }
+    const std::vector<CString> faces = FaceEntries();
+    for (const CString& face : faces)
+        m_fontList.AddString(face);
     m_fontList.SetCurSel(dlg::ChooseFaceEntry(faces, m_strFontName));
 }
 

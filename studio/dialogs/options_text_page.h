@@ -65,6 +65,12 @@ public:
 
     // The process's usable fixed-pitch faces, enumerated once.
     static const std::vector<std::string>& FixedPitchFaces();
+    // The name the page holds until the registry names a face.
+    static constexpr char kDefaultFontName[] = "Courier New";
+    // The face the page shows selected for a font name: the listed face of that name, else the
+    // entry the page selects in its stead; empty when it selects none. The text editors write
+    // in it, so that they show the face the page names.
+    static CString ShownFace(const CString& fontName);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -88,7 +94,7 @@ private:
     CColorSelCombo m_classColorList;
     CBrush m_previewBrush;
     BOOL m_bModified = FALSE;
-    CString m_strFontName = "Courier New";
+    CString m_strFontName = kDefaultFontName;
     int m_nFontSize = 12;
     int m_nTabSize = 3;
     int m_bAutoIndent = 1;

@@ -34,6 +34,10 @@ void CActionWindowDoc::SetActionType(int actionType) {
     m_flags = LookupActionCommandFlags(actionType);
 }
 
+CDocument* CActionWindowDoc::GetOwnerFile() const {
+    return m_pOwner;
+}
+
 void CActionWindowDoc::SetActionItem(CActionItem* pItem, void* pItemList) {
     m_pActionItem = pItem;
     m_pItemList = static_cast<CPtrList*>(pItemList);

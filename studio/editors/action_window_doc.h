@@ -33,6 +33,7 @@ public:
     void SetItem(CActionItem* pItem, void* pItemList) override { SetActionItem(pItem, pItemList); }
     // Clears the four command flags, then sets those the type allows.
     void SetActionType(int actionType) override;
+    CDocument* GetOwnerFile() const override;
 
     void SetActionItem(CActionItem* pItem, void* pItemList);
     CActionItem* GetActionItem() const { return m_pActionItem; }

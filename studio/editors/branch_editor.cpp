@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "base/paths.h"
 #include "model/block_actions.h"
 #include "model/jump_actions.h"
 #include "model/property_search.h"
@@ -32,6 +33,7 @@
 #include "studio/services/shell_menus.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/program_paths.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/project_item.h"
@@ -196,7 +198,9 @@ void CBranchActionWindow::LoadTarget() {
     m_extraFiles.clear();
     const CString source = SourcePath();
     // The file keeps the target relative to itself; the editor works with the whole path.
-    m_strTargetPath = ed::CompleteBranchTarget(ToCString(pBranch->GetFullName()), "", source);
+    const CString fullName = ToCString(pBranch->GetFullName());
+    m_strTargetPath =
+        fullName.IsEmpty() ? ReferencedTarget() : ed::CompleteBranchTarget(fullName, "", source);
     const CString prefix =
         ed::ReadBranchPrefix(ToCString(pBranch->GetDocumentName()), m_strTargetPath, source);
     m_strDestination = ToCString(pBranch->GetActionName());
@@ -323,6 +327,30 @@ void CBranchActionWindow::UpdateBranchImage() {
 
 // --- Files -------------------------------------------------------------------------------------
 
+CString CBranchActionWindow::ReferencedTarget() const {
+    TBranchSpecification* pBranch = Specification();
+    const CString source = SourcePath();
+    if (pBranch == nullptr || source.IsEmpty())
+        return CString();
+    const CString named =
+        ed::CompleteBranchTarget("", ToCString(pBranch->GetDocumentName()), source);
+    if (named.IsEmpty())
+        return CString();
+    if (StoredFileExists(named))
+        return named;
+    // The reference's folder is the server's: the file is sought beside the source, then in the
+    // project. One the studio cannot find leaves the action on this file, unasked.
+    const CString name = ed::LastPathPart(named);
+    const CString beside = ed::CompleteBranchTarget(name, "", source);
+    if (StoredFileExists(beside))
+        return beside;
+    for (const CString& path : ProjectFiles()) {
+        if (ed::LastPathPart(path) == name && StoredFileExists(path))
+            return path;
+    }
+    return CString();
+}
+
 CString CBranchActionWindow::SourcePath() const {
     CDocument* pOwner = GetOwnerDocument();
     return pOwner != nullptr ? pOwner->GetPathName() : CString();
@@ -396,8 +424,12 @@ std::unique_ptr<TZeltaFile> CBranchActionWindow::LoadTargetFile(CString& path,
                                                                 BOOL bAllowQuestion) {
     TDataFile in;
     for (;;) {
+        // The editor's paths are stored ones (the documents' and the file dialog's); the file
+        // system is given its own form.
         const CText name(path.GetString());
-        if (in.Open(&name, TDiskFile::kModeReadAll) == 0) {
+        const CText native(
+            ToNativePath(std::string_view(path.GetString(), path.GetLength())).c_str());
+        if (in.Open(&native, TDiskFile::kModeReadAll) == 0) {
             in.SetName(name);
             break;
         }

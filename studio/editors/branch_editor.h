@@ -101,6 +101,10 @@ protected:
 
     TBranchSpecification* Specification() const;
     CString SourcePath() const;
+    // The file an action that keeps no full path names by its server reference alone (written
+    // by hand or by another tool): as named, else by its name beside the source or in the
+    // project; empty when the reference names none the studio finds.
+    CString ReferencedTarget() const;
     // The application files of the open project, in project order.
     std::vector<CString> ProjectFiles() const;
     bool IsProjectFile(const CString& path) const;

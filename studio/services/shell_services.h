@@ -328,6 +328,8 @@ public:
     virtual void SetItem(CActionItem* pItem, void* pItemList) = 0;
     // Sets the command-enable flags of the editor's window from the action type.
     virtual void SetActionType(int actionType) { (void)actionType; }
+    // The document of the file that holds the edited action; null before it is bound.
+    virtual CDocument* GetOwnerFile() const { return nullptr; }
 };
 
 // The view of one HTML text of an action (Results, No Results, Error, the builders' header,

@@ -60,6 +60,12 @@ BOOL CMDIChildActionWnd::PreCreateWindow(CREATESTRUCT& cs) {
     return SECMDIChildWnd::PreCreateWindow(cs);
 }
 
+CString CMDIChildActionWnd::GetTitlePath() {
+    auto* pEditorDoc = dynamic_cast<corvane::shell::CActionEditorDocument*>(GetActiveDocument());
+    CDocument* pOwner = pEditorDoc != nullptr ? pEditorDoc->GetOwnerFile() : nullptr;
+    return pOwner != nullptr ? pOwner->GetPathName() : SECMDIChildWnd::GetTitlePath();
+}
+
 void CMDIChildActionWnd::SetDefaultSize(CREATESTRUCT& cs) {
     const bool large = IsLargeDialogFont() != FALSE;
     cs.cx = large ? 525 : 420;

@@ -25,6 +25,8 @@ public:
     BOOL UsesInitialSize() const override { return m_bUseDefaultSize; }
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The path of the file that holds the edited action (the title begins with its title).
+    CString GetTitlePath() override;
     // 420 x 410, or 525 x 512 with large dialog fonts; the position is left to the default.
     virtual void SetDefaultSize(CREATESTRUCT& cs);
 

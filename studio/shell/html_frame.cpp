@@ -502,6 +502,10 @@ void CMDIChildHTMLWnd::ApplyTextOptions() {
     ForEachPageView([](CHtmlPageView* pPage) { pPage->ApplyTextOptions(0); });
 }
 
+CString CMDIChildHTMLWnd::GetTitlePath() {
+    return m_pDocument != nullptr ? m_pDocument->GetPathName() : CMDIChildWnd::GetTitlePath();
+}
+
 void CMDIChildHTMLWnd::UpdateTitle() {
     if (m_pDocument == nullptr || m_pItem == nullptr)
         return;

@@ -109,6 +109,8 @@ public:
     void StoreAllPages() override;
     void ApplyTextOptions();
     void UpdateTitle() override;
+    // The path of the file that holds the action (the title begins with its title).
+    CString GetTitlePath() override;
     void ForgetAction() override;
     void AddDeleteResponsePage(CActionItem* pItem, CZeltaActionDocument* pDocument, BOOL bSelect);
     void RemoveDeleteResponsePage();

@@ -1,6 +1,8 @@
 #include "studio/shell/main_frame.h"
 
 #include <QDockWidget>
+#include <QLayout>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <string>
@@ -19,6 +21,7 @@
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/window_places.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/toolbar_manager.h"
@@ -34,7 +37,8 @@ SECWorkspaceManager& WorkspaceManager() {
 
 namespace {
 
-// The property window floats at a fixed place the first time it is shown in a run.
+// The property window is placed beside the workspace's tree the first time it is shown in a
+// run; afterwards it stays where the user leaves it.
 bool g_propertyWindowFirstShow = true;
 
 constexpr UINT_PTR kDdeTimerId = 676;
@@ -53,6 +57,54 @@ bool IsBarShown(CFrameWnd* pFrame, CControlBar* pBar) {
     if (widget == nullptr)
         widget = pBar->GetWidget();
     return widget != nullptr && !widget->isHidden();
+}
+
+CRect ScreenRectOf(const QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    return CRect(at.x(), at.y(), at.x() + widget->width(), at.y() + widget->height());
+}
+
+// Puts the floating properties window at its first place: from the main window as it is laid
+// out now and from the window's own size, which its page sets once it is shown.
+void PlacePropertyWindow(CMainFrame* pFrame, CControlBar* pProperties) {
+    namespace sh = corvane::shell;
+    QDockWidget* dock = pFrame->GetDockWidget(pProperties);
+    QWidget* documents = corvane::win::WidgetOf(pFrame->m_hWndMDIClient);
+    if (dock == nullptr || !dock->isFloating() || documents == nullptr)
+        return;
+    CRect tree;
+    sh::DockedSide side = sh::DockedSide::kNone;
+    CControlBar* pWorkspace = pFrame->GetWorkspaceWindow();
+    QDockWidget* workspace = pWorkspace != nullptr ? pFrame->GetDockWidget(pWorkspace) : nullptr;
+    if (workspace != nullptr && !workspace->isFloating() && workspace->isVisible()) {
+        tree = ScreenRectOf(workspace);
+        switch (pFrame->GetBarDockSide(pWorkspace)) {
+            case AFX_IDW_DOCKBAR_LEFT:
+                side = sh::DockedSide::kLeft;
+                break;
+            case AFX_IDW_DOCKBAR_RIGHT:
+                side = sh::DockedSide::kRight;
+                break;
+            case AFX_IDW_DOCKBAR_TOP:
+                side = sh::DockedSide::kTop;
+                break;
+            case AFX_IDW_DOCKBAR_BOTTOM:
+                side = sh::DockedSide::kBottom;
+                break;
+            default:
+                break;
+        }
+    }
+    // The size the page asked for is taken now, not at the next layout pass.
+    if (QLayout* layout = dock->layout())
+        layout->activate();
+    const QRect outer = dock->frameGeometry();
+    const QScreen* screen = dock->screen() != nullptr ? dock->screen() : documents->screen();
+    const QRect work = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const CPoint at = sh::PropertyWindowPlace(
+        ScreenRectOf(documents), tree, side, CSize(outer.width(), outer.height()),
+        CRect(work.left(), work.top(), work.left() + work.width(), work.top() + work.height()));
+    dock->move(at.x, at.y);
 }
 
 bool IsFileDocument(const CObject* pDoc) {
@@ -304,11 +356,16 @@ void CMainFrame::ShowDockingWindow(CControlBar* pBar, BOOL bShow) {
 void CMainFrame::ShowPropertyWindow(BOOL bShow) {
     if (m_pProperties == nullptr)
         return;
-    if (bShow && g_propertyWindowFirstShow && m_pProperties->m_hWnd != nullptr) {
+    const bool first = bShow && g_propertyWindowFirstShow && m_pProperties->m_hWnd != nullptr;
+    if (first) {
         FloatControlBar(m_pProperties.get(), CPoint(100, 100), CBRS_ALIGN_TOP);
         g_propertyWindowFirstShow = false;
+        PlacePropertyWindow(this, m_pProperties.get());
     }
     ShowDockingWindow(m_pProperties.get(), bShow);
+    // Placed again with the size its page gave it on showing.
+    if (first)
+        PlacePropertyWindow(this, m_pProperties.get());
 }
 
 void CMainFrame::ShowPropertyMatch(const CActionMatch& match) {

@@ -19,6 +19,7 @@
 #include "platform/win32/rich_edit_control.h"
 #include "studio/controls/edits/line_info.h"
 #include "studio/controls/edits/smart_edit.h"
+#include "studio/dialogs/options_text_page.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/main_frame_services.h"
@@ -341,8 +342,13 @@ void CSyntaxColorEditView::LoadTextOptions(BOOL recolor) {
         if (profile.GetDword(kTextOptions, kBoldNames[k], 0, &value))
             m_colors[k].bold = value != 0;
     }
-    CString face;
-    profile.GetString(kTextOptions, "FontName", "", face);
+    CString stored;
+    profile.GetString(kTextOptions, "FontName", COptionsTextPage::kDefaultFontName, stored);
+    // The face the Text options show for the name: a Windows face the desktop lacks would become
+    // another one, and the control's own face is proportional.
+    CString face = COptionsTextPage::ShownFace(stored);
+    if (face.IsEmpty())
+        face = stored;
     LONG size = 0;
     if (profile.GetDword(kTextOptions, "FontSize", 10, &value))
         size = static_cast<LONG>(value);
@@ -370,6 +376,7 @@ void CSyntaxColorEditView::LoadTextOptions(BOOL recolor) {
     cf.dwMask = CFM_BOLD | CFM_FACE | CFM_SIZE | CFM_CHARSET;
     cf.yHeight = size <= -40 ? -size : size * 20;
     cf.bCharSet = static_cast<BYTE>(dc.GetTextCharset());
+    cf.bPitchAndFamily = FIXED_PITCH | FF_MODERN;
     std::strncpy(cf.szFaceName, face.GetString(), sizeof cf.szFaceName - 1);
     // Typed text and the text there is both take the face and size.
     GetRichEditCtrl().SetDefaultCharFormat(cf);

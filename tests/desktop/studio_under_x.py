@@ -515,9 +515,11 @@ class Session:
             xs = [c[0] for c in cluster]
             ys = [c[1] for c in cluster]
             w, h = max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+            middle = ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+            # The cross is white: a red middle is a red cross, as the tool bar's Delete picture.
             if 8 <= w <= 20 and 8 <= h <= 20 and abs(w - h) <= 3 and \
-                    w * h * 0.15 < len(cluster) < w * h * 0.75:
-                marks.append(((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2))
+                    w * h * 0.15 < len(cluster) < w * h * 0.75 and middle not in cluster:
+                marks.append(middle)
         # The tab strip lies above every document's content, whose pictures may be red rounded
         # marks too (the action tree's output marks): only the topmost row counts.
         if marks:
@@ -1062,7 +1064,7 @@ def properties_window(s, what):
 
 
 def hide_properties(s, window):
-    """Escape in a page hides the Properties window (it floats over the menu bar)."""
+    """Escape in a page hides the Properties window."""
     s.x("xdotool", "key", "Escape")
     wait_for("the Properties window to hide", lambda: window not in s.windows())
 

@@ -61,6 +61,9 @@ const StringEntry kSqlQueryStrings[] = {
      "The SQL query window has changes that are not committed.\n\nDo you want to commit them? "
      "Choose No to roll them back."},
     {IDS_SQL_CONNECTION_LOST, "The connection to the data source was lost."},
+    {IDS_SQL_NO_DATA_SOURCE,
+     "No data source is chosen for the SQL query, so it cannot run.\n\nDo you want to choose "
+     "a data source now?"},
 };
 const corvane::res::Registrar kStringsRegistrar([] {
     corvane::res::RegisterStrings(kSqlQueryStrings);

@@ -41,6 +41,7 @@ constexpr UINT IDS_SQL_SUCCESS = 64021;
 constexpr UINT IDS_SQL_WARNING_PREFIX = 64022;
 constexpr UINT IDS_SQL_END_TRANSACTION = 64023;
 constexpr UINT IDS_SQL_CONNECTION_LOST = 64024;
+constexpr UINT IDS_SQL_NO_DATA_SOURCE = 64025;
 
 // A string-table text; empty when the id has none.
 CString SqlQueryText(UINT id);

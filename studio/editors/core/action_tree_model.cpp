@@ -355,10 +355,26 @@ CString LastPathPart(LPCSTR lpszPath) {
     return slash < 0 ? path : path.Mid(slash + 1);
 }
 
+namespace {
+
+// The file part of a server reference: what follows its meta tags (the server's own folders,
+// "<@CGIPATH><@APPFILEPATH>" the holder's among them) is taken against the holder's folder.
+std::string ServerReferenceFile(const char* reference) {
+    std::string text = reference != nullptr ? reference : "";
+    if (text.find("<@") == std::string::npos)
+        return text;
+    const size_t tagsEnd = text.rfind('>');
+    text = tagsEnd == std::string::npos ? std::string() : text.substr(tagsEnd + 1);
+    const size_t start = text.find_first_not_of("\\/");
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+}  // namespace
+
 CString CompleteBranchTarget(LPCSTR lpszFullName, LPCSTR lpszDocumentName, LPCSTR lpszOwnPath) {
-    const std::string target = lpszFullName != nullptr && *lpszFullName != '\0' ? lpszFullName
-                               : lpszDocumentName != nullptr                    ? lpszDocumentName
-                                                                                : "";
+    const std::string target = lpszFullName != nullptr && *lpszFullName != '\0'
+                                   ? lpszFullName
+                                   : ServerReferenceFile(lpszDocumentName);
     const std::string own = lpszOwnPath != nullptr ? lpszOwnPath : "";
     const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
     const bool drive = target.size() >= 2 && std::isalpha(static_cast<unsigned char>(target[0])) &&

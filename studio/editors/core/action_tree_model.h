@@ -149,9 +149,10 @@ void SetLink(CString& current, CString& previous, LPCSTR lpszNew);
 
 // The part of a path after its last backslash or slash (the whole text without one).
 CString LastPathPart(LPCSTR lpszPath);
-// A Branch action's target file as a full path: its full name, else its document name, taken
-// against the folder of the file that holds it unless already absolute ("..\\" steps resolved,
-// the holder's separator used); empty for a target in the same file.
+// A Branch action's target file as a full path: its full name, else the file its document name
+// (the server's reference) names after any meta tags, taken against the folder of the file that
+// holds it unless already absolute ("..\\" steps resolved, the holder's separator used); empty
+// for a target in the same file.
 CString CompleteBranchTarget(LPCSTR lpszFullName, LPCSTR lpszDocumentName, LPCSTR lpszOwnPath);
 
 // The summary on one line: every "\r\n" and every "\t" becomes a blank.

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTabBar>
 #include <string>
 #include <vector>
 
@@ -452,6 +453,63 @@ TEST_F(ApplicationTest, TabbedChildrenStayMaximisedAndAreRestoredTogether) {
     CDocument* third = OpenWrittenFile("third.tst", "three");
     ASSERT_NE(third, nullptr);
     EXPECT_TRUE(frameOf(third)->IsZoomed());
+}
+
+// A maximised child fills its tab whatever place and largest size it is given meanwhile (a
+// frame sizing itself for its form after it was shown); restored, it takes them.
+TEST_F(ApplicationTest, AMaximisedChildKeepsItsRestoredPlaceAside) {
+    ASSERT_NE(OpenWrittenFile("first.tst", "one"), nullptr);
+    CDocument* second = OpenWrittenFile("second.tst", "two");
+    ASSERT_NE(second, nullptr);
+    POSITION pos = second->GetFirstViewPosition();
+    auto* child = static_cast<CMDIChildWnd*>(second->GetNextView(pos)->GetParentFrame());
+    auto* sub = qobject_cast<QMdiSubWindow*>(child->GetWidget()->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(child->IsZoomed());
+    const QRect tab = sub->parentWidget()->contentsRect();
+    EXPECT_EQ(sub->geometry(), tab);
+
+    child->MoveWindow(5, 6, 150, 100);
+    child->SetMaxTrackSize(CSize(300, 120));
+    child->SetMinTrackSize(CSize(100, 90));
+    corvane::win::PumpMessages();
+    EXPECT_TRUE(child->IsZoomed());
+    EXPECT_EQ(sub->geometry(), tab);
+    // The area grows: the child with it.
+    app.frame->GetMainWindow()->resize(app.frame->GetMainWindow()->size() + QSize(80, 60));
+    corvane::win::PumpMessages();
+    EXPECT_EQ(sub->geometry(), sub->parentWidget()->contentsRect());
+
+    child->MDIRestore();
+    corvane::win::PumpMessages();
+    ASSERT_FALSE(child->IsZoomed());
+    EXPECT_EQ(sub->geometry(), QRect(5, 6, 150, 100));
+    EXPECT_EQ(sub->maximumSize(), QSize(300, 120));
+    EXPECT_EQ(sub->minimumSize(), QSize(100, 90));
+    child->MDIMaximize();
+    corvane::win::PumpMessages();
+    EXPECT_EQ(sub->geometry(), sub->parentWidget()->contentsRect());
+}
+
+// A document's tab names its file; its tool tip gives the file's path.
+TEST_F(ApplicationTest, ATabNamesItsFileAndTipsItsPath) {
+    CDocument* doc = OpenWrittenFile("named.tst", "text");
+    ASSERT_NE(doc, nullptr);
+    POSITION pos = doc->GetFirstViewPosition();
+    CFrameWnd* child = doc->GetNextView(pos)->GetParentFrame();
+    auto* sub = qobject_cast<QMdiSubWindow*>(child->GetWidget()->parentWidget());
+    QMdiArea* area = app.frame->GetMdiArea();
+    auto* tabs = area->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    const int index = static_cast<int>(area->subWindowList().indexOf(sub));
+    ASSERT_GE(index, 0);
+    // A title that is a path (as the studio's documents show theirs) is cut to its file name.
+    doc->SetTitle("/some/folder/named.tst");
+    EXPECT_EQ(tabs->tabText(index).toStdString(), "named.tst");
+    EXPECT_EQ(tabs->tabToolTip(index), doc->GetPathName().ToQString());
+    doc->SetTitle("named.tst");
+    EXPECT_EQ(tabs->tabText(index).toStdString(), "named.tst");
+    EXPECT_EQ(tabs->tabToolTip(index), doc->GetPathName().ToQString());
 }
 
 TEST_F(ApplicationTest, MenuCommandRoutesThroughViewDocumentFramesAndApplication) {

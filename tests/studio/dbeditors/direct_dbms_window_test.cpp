@@ -100,8 +100,7 @@ TEST_F(DirectDbmsEditor, OpensOnItsThreeTabsAndACancelledDataSourceLeavesItLoade
     EXPECT_TRUE(item->IsDataSourceUnset());
     CCustomSQLActionSheet& sheet = editor->GetSheet();
     ASSERT_EQ(sheet.GetPageCount(), 3);
-    CRect frameRect;
-    editor->GetParentFrame()->GetWindowRect(&frameRect);
+    const CRect frameRect = RestoredFrameRect(editor);
     const int scale = IsLargeDialogFont() ? 10 : 8;
     EXPECT_EQ(frameRect.Width(), 360 * scale / 8);
     EXPECT_EQ(frameRect.Height(), 220 * scale / 8);

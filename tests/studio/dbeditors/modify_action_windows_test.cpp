@@ -202,8 +202,7 @@ TEST_F(TableEditors, EachOpensSizedWithItsLabelsAndHeadingsAndDrawsItself) {
         SCOPED_TRACE(c.action);
         auto* editor = OpenEditorOf<CTableActionWindow>(c.action);
         ASSERT_NE(editor, nullptr);
-        CRect frameRect;
-        editor->GetParentFrame()->GetWindowRect(&frameRect);
+        const CRect frameRect = RestoredFrameRect(editor);
         EXPECT_EQ(frameRect.Width(), large ? c.size.cx * 10 / 8 : c.size.cx);
         EXPECT_EQ(frameRect.Height(), large ? c.size.cy * 10 / 8 : c.size.cy);
         for (const auto& [id, text] : c.labels) {

@@ -168,8 +168,7 @@ TEST_F(SearchEditor, OpensOnItsTabsSizedAndLaidOutBelowTheTabRow) {
     EXPECT_EQ(WindowText(sheet.GetResultsPage()->GetLimitEdit()), "20");
     EXPECT_EQ(WindowText(sheet.GetOutputPage()->GetNameEdit()), "products");
 
-    CRect frameRect;
-    editor->GetParentFrame()->GetWindowRect(&frameRect);
+    const CRect frameRect = RestoredFrameRect(editor);
     const bool large = IsLargeDialogFont() != FALSE;
     const auto sizes = corvane::dbeditors::SearchEditorFrameSizes(large);
     const int groupCriteria = corvane::dbeditors::GroupCriteriaHeight(large);
@@ -471,8 +470,7 @@ TEST_F(SearchEditor, ResultsOptionsFollowTheSelectType) {
 
     // The Select page's button grows the frame by the group criteria's band, and only once.
     select->ChooseSelectType(db::SelectType::kGroupSummaries);
-    CRect before;
-    editor->GetParentFrame()->GetWindowRect(&before);
+    const CRect before = RestoredFrameRect(editor);
     select->ToggleGroupCriteria();
     corvane::win::PumpMessages();
     CRect after;

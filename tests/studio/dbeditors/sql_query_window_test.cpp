@@ -192,9 +192,9 @@ TEST_F(SqlQueryWindow, TextAboveAndResultsBelowShowAtEverySize) {
     const CRect opened = lastResults;
     const CRect openedGrid = lastGrid;
 
-    CRect window;
-    tool->GetWindowRect(&window);
-    tool->MoveWindow(0, 0, window.Width() + 90, window.Height() + 120);
+    // The window fills its tab: it grows with the main window.
+    QWidget* main = frame->GetWidget()->window();
+    main->resize(main->size() + QSize(90, 120));
     expectPanes("made larger");
     EXPECT_EQ(lastResults.Height(), opened.Height() + 120);
     EXPECT_EQ(lastResults.Width(), opened.Width() + 90);
@@ -260,6 +260,34 @@ TEST_F(SqlQueryWindow, ToolBarControlsDoNotOverlap) {
             dc.SelectObject(old);
         }
     }
+}
+
+// Ctrl+E on a query without a data source says so and offers the chooser: No leaves the query
+// as it is, a data source chosen runs it.
+TEST_F(SqlQueryWindow, CtrlEWithoutADataSourceAsksForOne) {
+    Type("SELECT name FROM customers ORDER BY id");
+    EXPECT_EQ(UpdatedState(doc, CSQLQueryDocument::ID_SQL_EXECUTE), 1);
+    const std::string question = "No data source is chosen for the SQL query, so it cannot run.";
+    corvane::modal::ExpectMessageBox(question, IDNO);
+    CtrlE();
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(Text(tool->GetToolBar().GetNameLabel()), "None");
+    EXPECT_EQ(sheet->GetResultsPage().GetGrid().GetItemCount(), 0);
+    EXPECT_FALSE(doc->GetSession().IsConnected());
+
+    // The chooser cancelled: still nothing runs.
+    corvane::modal::ExpectMessageBox(question, IDYES);
+    AnswerChooser(kSqliteDsn, IDCANCEL);
+    CtrlE();
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_FALSE(doc->GetSession().IsConnected());
+
+    corvane::modal::ExpectMessageBox(question, IDYES);
+    AnswerChooser(kSqliteDsn, IDOK);
+    CtrlE();
+    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(Text(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
+    EXPECT_EQ(GridRows(), "ann\nbob\ncy\n") << Log();
 }
 
 TEST_F(SqlQueryWindow, TypedSqlRunsWithCtrlEIntoTheGrid) {
@@ -482,7 +510,9 @@ TEST_F(SqlQueryWindow, WorkIsSettledBeforeTheWindowOrItsDataSourceGoes) {
     tool->SendMessage(WM_DRAGDROP_DATA, 0, reinterpret_cast<LPARAM>(&clipboard));
     EXPECT_EQ(Text(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
     EXPECT_TRUE(doc->GetSession().IsConnected());
-    // Closing: cancelled first, then committed.
+    // Closing: cancelled first, then committed. Out of its tab, the window has a size of its own.
+    tool->MDIRestore();
+    QApplication::processEvents();
     tool->MoveWindow(0, 0, 520, 410);
     corvane::modal::ExpectMessageBox("not committed", IDCANCEL);
     tool->SendMessage(WM_CLOSE);

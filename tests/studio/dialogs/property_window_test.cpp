@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDockWidget>
 #include <QImage>
+#include <QScreen>
 #include <QSet>
 #include <QWidget>
 
@@ -153,4 +155,46 @@ TEST_F(PropertySheetLifetime, ASheetDiesWithThePagesItMade) {
         sheet->SetPageSet(set);
         sheet.reset();
     }
+}
+
+// Alt+Enter on an action picked while the window is hidden: the window comes up with the
+// action's page filled, at the top of the documents' area against the workspace's tree, inside
+// the screen and clear of the menu bar and tool bars.
+TEST_F(PropertyWindow, OpensFilledForTheSelectedActionBesideTheTree) {
+    path = CopyExample("properties.zaf", "properties.zaf");
+    Open(path);
+    ASSERT_FALSE(frame->IsPropertyWindowVisible());
+    Select("FindOrders");
+    QTest::keyClick(Tree().GetWidget(), Qt::Key_Return, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->IsPropertyWindowVisible());
+
+    CPropertyPage* page = Sheet().GetActivePage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(Text(*page, CPropertyActionGeneralPage::IDC_NAME), "FindOrders");
+    QWidget* pageWidget = page->GetWidget();
+    EXPECT_TRUE(pageWidget->isVisible());
+    const QRect sheetArea = Sheet().GetWidget()->rect();
+    EXPECT_FALSE(pageWidget->geometry().isEmpty());
+    EXPECT_TRUE(sheetArea.contains(pageWidget->geometry())) << pageWidget->geometry().x();
+    EXPECT_EQ(Sheet().GetWidget()->size(), properties->GetWidget()->size());
+
+    QDockWidget* floating = frame->GetDockWidget(properties);
+    ASSERT_NE(floating, nullptr);
+    ASSERT_TRUE(floating->isFloating());
+    const QRect place = floating->frameGeometry();
+    EXPECT_TRUE(floating->screen()->availableGeometry().contains(place));
+    QWidget* documents = CWnd::FromHandle(frame->m_hWndMDIClient)->GetWidget();
+    const QPoint documentsTop = documents->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(place.top(), documentsTop.y());
+    QDockWidget* workspace =
+        frame->GetDockWidget(frame->GetWorkspaceWindow());
+    ASSERT_NE(workspace, nullptr);
+    ASSERT_FALSE(workspace->isFloating());
+    const QRect tree(workspace->mapToGlobal(QPoint(0, 0)), workspace->size());
+    if (tree.left() >= documentsTop.x())
+        EXPECT_EQ(place.right() + 1, tree.left());
+    else
+        EXPECT_EQ(place.left(), tree.right() + 1);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -545,6 +546,11 @@ TEST_F(EditorInStudio, TheEditorSizesItsFramePlacesControlsAndOffersItsMenu) {
     EXPECT_EQ(child->m_nMinTrackHeight, large ? 125 : 100);
     EXPECT_EQ(child->m_nMaxTrackWidth, 0);  // -1 kept the frame's own
     EXPECT_EQ(child->m_nMaxTrackHeight, large ? 750 : 600);
+    // The frame fills its tab; out of it, it has the size it chose.
+    EXPECT_TRUE(child->IsZoomed());
+    child->MDIRestore();
+    corvane::win::PumpMessages();
+    QApplication::processEvents();
     CRect rect;
     child->GetWindowRect(&rect);
     EXPECT_EQ(rect.Width(), large ? 525 : 420);

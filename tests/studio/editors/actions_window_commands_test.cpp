@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/query_specification.h"
+#include "platform/afx/mdi_wnd.h"
 #include "platform/afx/menu.h"
 #include "platform/afx/ole_data.h"
 #include "platform/core/global_memory.h"
@@ -247,8 +248,13 @@ TEST_F(ActionsWindowCommands, GoToDestinationWithinTheFile) {
     EXPECT_FALSE(menu[ed::ID_ACTIONS_GO_TO_DESTINATION].enabled);
 
     OpenWithBranchTarget("Done", "");
-    // A frame too low for the whole tree: the target starts out of sight.
-    frame->MDIGetActive()->MoveWindow(0, 0, 500, 200);
+    // The file's frame too low for the whole tree (out of its tab): the target starts out of
+    // sight.
+    auto* child = dynamic_cast<CMDIChildWnd*>(Tree().GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    child->MDIRestore();
+    ProcessPosted();
+    child->MoveWindow(0, 0, 500, 200);
     ProcessPosted();
     SelectOnly(Entry("GoBack"));
     Tree().SelectSetFirstVisible(Tree().GetFileEntry());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "model/jump_actions.h"
 #include "platform/win32/messages.h"
 #include "storage/atomic_save.h"
@@ -162,6 +163,8 @@ protected:
 };
 
 TEST_F(BranchEditor, AnotherProjectFileIsChosenWrittenAndShownAgainFromTheSavedFile) {
+    // A Branch within its own file.
+    SetTarget("", "", "");
     Editor* editor = OpenBranch();
     ASSERT_NE(editor, nullptr);
     // This file, then the project's application files by name, the source left out.
@@ -272,6 +275,54 @@ TEST_F(BranchEditor, StoredValuesTheEditorCannotShowAreKept) {
     ChooseDestination(*editor, "Done");
     Close(editor);
     EXPECT_EQ(Text(branch->GetActionName()), "Done");
+}
+
+// An action that keeps only the server's reference to its target (as the example's does:
+// "catalogue.zaf") lists the actions of the file the reference names, found as named, beside the
+// source or in the project; opened and closed, it keeps its texts. A reference the studio finds
+// no file for leaves the action on this file, unasked. The program keeps the source's path in
+// its stored form (backslashes), the tests in the native one: both find the file.
+TEST_F(BranchEditor, AReferenceAloneNamesTheFileWhoseActionsAreListed) {
+    struct Case {
+        const char* documentName;
+        const char* listed;  // the file selected and shown in the tree; "" this file
+        const char* firstAction;
+    };
+    const Case cases[] = {
+        {"catalogue.zaf", "catalogue.zaf", "ListProducts"},
+        {"<@CGIPATH><@APPFILEPATH>catalogue.zaf", "catalogue.zaf", "ListProducts"},
+        {"<@VAR appFolder>/catalogue.zaf", "catalogue.zaf", "ListProducts"},
+        {"apps/Other.zaf", "Other.zaf", "Welcome"},
+        {"/www/moved.zaf", "moved.zaf", "Welcome"},
+        {"nowhere.zaf", "", "Welcome"},
+        {"<@VAR nextPage>", "", "Welcome"},
+    };
+    for (const std::string& source : {path, ToStoredPath(path)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.documentName);
+            SCOPED_TRACE(source);
+            document->SetPathName(source.c_str(), FALSE);
+            SetTarget("", c.documentName, "");
+            Editor* editor = OpenBranch();
+            ASSERT_NE(editor, nullptr);
+            EXPECT_TRUE(corvane::modal::VerifyAndClear());
+            const std::vector<std::string> entries = Entries(*editor);
+            ASSERT_GE(Selected(*editor), 0);
+            const std::string selected = entries[static_cast<size_t>(Selected(*editor))];
+            CDestinationTreeCtrl& tree = editor->GetDestinationTree();
+            if (*c.listed == '\0') {
+                EXPECT_EQ(Selected(*editor), 0);
+            } else {
+                EXPECT_EQ(selected, c.listed);
+                EXPECT_EQ(std::string(tree.GetItemText(tree.m_hRoot)), c.listed);
+            }
+            EXPECT_EQ(TreeNames(*editor).front(), c.firstAction);
+            Close(editor);
+            EXPECT_EQ(Text(branch->GetDocumentName()), c.documentName);
+            EXPECT_EQ(Text(branch->GetFullName()), "");
+            EXPECT_FALSE(document->IsModified());
+        }
+    }
 }
 
 TEST_F(BranchEditor, TheExampleBranchOpenedAndClosedLeavesTheFileByteForByte) {

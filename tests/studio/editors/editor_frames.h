@@ -4,9 +4,12 @@
 // an editor document, bound as the action's frame editor or as the editor beside the markup
 // pane's tree.
 
+#include <QApplication>
 #include <string>
 
 #include "platform/afx/frame_wnd.h"
+#include "platform/afx/mdi_wnd.h"
+#include "platform/win32/messages.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/action_window_doc.h"
 #include "studio/editors/core/editor_table.h"
@@ -53,6 +56,22 @@ protected:
     static void Close(CActionWindow* editor) {
         if (CFrameWnd* child = editor != nullptr ? editor->GetParentFrame() : nullptr)
             child->DestroyWindow();
+    }
+
+    // The editor's frame out of its tab, at the place and size it chose for itself (a maximised
+    // frame keeps them aside for when it is restored).
+    static CRect RestoredFrameRect(CActionWindow* editor) {
+        CRect rect;
+        auto* child = dynamic_cast<CMDIChildWnd*>(editor->GetParentFrame());
+        if (child == nullptr)
+            return rect;
+        if (child->IsZoomed()) {
+            child->MDIRestore();
+            corvane::win::PumpMessages();
+            QApplication::processEvents();
+        }
+        child->GetWindowRect(&rect);
+        return rect;
     }
 
     // Saves the document into its file and answers the file's text.

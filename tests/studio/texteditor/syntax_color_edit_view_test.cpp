@@ -17,7 +17,10 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QTest>
+#include <QTextCursor>
+#include <QPlainTextEdit>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -34,8 +37,12 @@
 #include "platform/win32/window_api.h"
 #include "studio/assembled_studio.h"
 #include "studio/controls/edits/smart_edit.h"
+#include "studio/dialogs/dialogs_registration.h"
+#include "studio/dialogs/options_text_page.h"
 #include "studio/services/broadcast.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/registry_profile.h"
+#include "studio/shell/core/registry_strings.h"
 
 namespace {
 
@@ -557,6 +564,67 @@ TEST_F(SyntaxColorEditView, PositionWordsWrapAndFind) {
     EXPECT_EQ(mode, 0);
     EXPECT_EQ(target, view);
     EXPECT_EQ(document, nullptr);
+}
+
+// The editor writes in the face the Text options show: the face stored, or, for a name the
+// desktop lacks (the default "Courier New" among them) and when none is stored, the face the
+// page selects in its stead; monospaced in every case, never the desktop's proportional face.
+class EditorFace : public SyntaxColorEditView {
+protected:
+    void BeforeStart() override { corvane::dialogs::RegisterDialogs(); }
+
+    // The face the Text page of the Preferences shows selected.
+    static std::string ShownInTheOptions() {
+        std::string shown = "-";
+        corvane::modal::Expectation expectation;
+        expectation.kind = corvane::modal::Kind::kDialog;
+        expectation.pattern = "Preferences";
+        expectation.answer.callback = [&shown](const corvane::modal::Request& request) {
+            auto& sheet = *static_cast<CPropertySheet*>(request.object);
+            EXPECT_TRUE(sheet.SetActivePage(1));
+            QApplication::processEvents();
+            CWnd* fonts = sheet.GetPage(1)->GetDlgItem(COptionsTextPage::IDC_FONT);
+            CString text;
+            fonts->GetWindowText(text);
+            shown = text.GetString();
+            return IDCANCEL;
+        };
+        corvane::modal::Expect(expectation);
+        corvane::shell::Services().runOptions(nullptr);
+        return shown;
+    }
+};
+
+TEST_F(EditorFace, TheEditorWritesInTheFaceTheTextOptionsShow) {
+    const std::vector<std::string>& faces = COptionsTextPage::FixedPitchFaces();
+    ASSERT_GE(faces.size(), 3u) << "fonts-freefont-ttf gives the third monospaced face";
+    std::string lower = faces[0];
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    const char* names[] = {nullptr, "Courier New", faces[0].c_str(), lower.c_str()};
+    CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
+    for (const char* name : names) {
+        SCOPED_TRACE(name != nullptr ? name : "(none stored)");
+        if (name != nullptr)
+            ASSERT_TRUE(profile.SetString("TextOptions", "FontName", name));
+        else
+            profile.DeleteValue("TextOptions", "FontName");
+        const std::string shown = ShownInTheOptions();
+        EXPECT_TRUE(corvane::modal::VerifyAndClear());
+        view->LoadTextOptions(TRUE);
+        Load("<p class=\"a\">text</p>");
+        QApplication::processEvents();
+        const QFontInfo face(Widget()->font());
+        EXPECT_EQ(face.family().toStdString(), shown);
+        EXPECT_TRUE(face.fixedPitch());
+        // The text written, too.
+        auto* edit = qobject_cast<QPlainTextEdit*>(Widget());
+        if (edit == nullptr)
+            edit = Widget()->findChild<QPlainTextEdit*>();
+        ASSERT_NE(edit, nullptr);
+        QTextCursor at(edit->document());
+        at.setPosition(4);
+        EXPECT_EQ(QFontInfo(at.charFormat().font()).family().toStdString(), shown);
+    }
 }
 
 }  // namespace

@@ -285,6 +285,11 @@ TEST(Texts, BranchTargetsAreCompletedAgainstTheHoldersFolder) {
         {"other.zaf", "", "", "other.zaf"},
         {"other.zaf", "", "shop.zaf", "other.zaf"},
         {"", "", "/srv/apps/shop.zaf", ""},
+        // A server reference names its file after its meta tags, beside the holder.
+        {"", "<@CGIPATH><@APPFILEPATH>other.zaf", "/srv/apps/shop.zaf", "/srv/apps/other.zaf"},
+        {"", "<@VAR dir>/sub/other.zaf", "/srv/apps/shop.zaf", "/srv/apps/sub/other.zaf"},
+        {"", "<@VAR next>", "/srv/apps/shop.zaf", ""},
+        {"kept.zaf", "<@VAR dir>/other.zaf", "/srv/apps/shop.zaf", "/srv/apps/kept.zaf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompleteBranchTarget(c.fullName, c.documentName, c.own), c.expected)
