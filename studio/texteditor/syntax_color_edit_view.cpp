@@ -233,6 +233,10 @@ CSyntaxColorEditView::CSyntaxColorEditView() {
     m_colorizer->SetSource(m_bridge.get());
     m_colorizer->SetSink(m_bridge.get());
     m_history = std::make_unique<CUndoHistory>(*m_bridge, m_colorizer.get());
+    RegisterEditViewResources();
+    CBitmap pattern;
+    if (pattern.LoadBitmap(IDB_MARGIN_PATTERN))
+        m_marginBrush.CreatePatternBrush(&pattern);
 }
 
 CSyntaxColorEditView::~CSyntaxColorEditView() {
@@ -386,6 +390,7 @@ void CSyntaxColorEditView::LoadTextOptions(BOOL recolor) {
     }
     dc.SelectObject(old);
     SetLeftMargin(6);
+    KeepTextRightOfMargin();
     GetRichEditCtrl().SetBackgroundColor(m_crBackground == kAutomaticColor, m_crBackground);
     GetRichEditCtrl().SetSel(start, end);
     Invalidate();
@@ -409,10 +414,38 @@ void CSyntaxColorEditView::SetTabStops(int tabSize) {
 void CSyntaxColorEditView::OnSize(UINT nType, int cx, int cy) {
     CRichEditView::OnSize(nType, cx, cy);
     m_bWasVisible = IsWindowVisible();
+    KeepTextRightOfMargin();
+}
+
+void CSyntaxColorEditView::KeepTextRightOfMargin() {
+    if (GetSafeHwnd() == nullptr || m_nLeftMargin < 0)
+        return;
+    // A gap of two pixels keeps the first character off the strip.
+    constexpr int kGap = 2;
+    CRect format;
+    GetRichEditCtrl().GetRect(&format);
+    if (format.left >= m_nLeftMargin + kGap)
+        return;
+    format.left = m_nLeftMargin + kGap;
+    GetRichEditCtrl().SetRect(&format);
 }
 
 void CSyntaxColorEditView::OnPaint() {
+    if (m_bPassingKey) {
+        Default();
+        return;
+    }
+    // The control paints first; the strip then goes over its left edge in the same paint.
     Default();
+    if (m_nLeftMargin <= 0 || m_marginBrush.GetSafeHandle() == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const CRect strip(0, 0, m_nLeftMargin, client.bottom + 2);
+    CPaintDC dc(this);
+    const COLORREF oldText = dc.SetTextColor(::GetSysColor(COLOR_SCROLLBAR));
+    dc.FillRect(&strip, &m_marginBrush);
+    dc.SetTextColor(oldText);
 }
 
 LRESULT CSyntaxColorEditView::OnBroadcast(WPARAM wParam, LPARAM lParam) {

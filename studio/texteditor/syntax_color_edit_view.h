@@ -32,6 +32,9 @@ class SnippetRecord;
 // The message the main frame's Edit > Goto sends to the focused editor view.
 constexpr UINT kGotoLineMessage = 0x17B5;
 
+// Registers the view's pictures once; the view's constructor does it.
+void RegisterEditViewResources();
+
 // Colour and weight of one colour class.
 struct SyntaxClassColor {
     COLORREF color = 0;
@@ -60,6 +63,8 @@ public:
     static constexpr int kColorClassCount = 8;
     // The placeholder byte of templates and snippets.
     static constexpr char kPlaceholder = '\xB4';
+    // The one-bit checkerboard of the left strip.
+    static constexpr UINT IDB_MARGIN_PATTERN = 773;
 
     CSyntaxColorEditView();
     ~CSyntaxColorEditView() override;
@@ -182,6 +187,8 @@ protected:
     BOOL HandleEnterKey(BOOL autoIndent);
     BOOL IndentSelectedLines(BOOL outdent);
     void ShowContextMenu(CPoint screenPoint);
+    // Moves the text right of the left strip when the control's own inset is narrower.
+    void KeepTextRightOfMargin();
 
 public:
     // Loads the "HTMLEdit" popup into menu with its items enabled for the view's state; the
