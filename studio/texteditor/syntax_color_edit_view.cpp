@@ -87,19 +87,12 @@ CString AfxText(const std::string& text) {
     return CString(text.data(), static_cast<int>(text.size()));
 }
 
-// The clipboard's text without changing the clipboard; false when it has none.
+// The clipboard's text as UTF-8, every character kept, without changing the clipboard; false
+// when it has none.
 bool ReadClipboardText(CWnd* owner, std::string* text) {
     if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(owner->GetSafeHwnd()))
         return false;
-    bool read = false;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) {
-            const SIZE_T size = GlobalSize(data);
-            *text = std::string(bytes, strnlen(bytes, size));
-            GlobalUnlock(data);
-            read = true;
-        }
-    }
+    const bool read = GetClipboardTextUtf8(text);
     CloseClipboard();
     return read;
 }
@@ -574,6 +567,28 @@ void CSyntaxColorEditView::InsertText(const CString& text, BOOL record) {
     m_history->InsertText(StdString(text), record != FALSE);
 }
 
+void CSyntaxColorEditView::InsertTextUtf8(const std::string& utf8) {
+    const std::string shown = corvane::win::RichEditBytesOfUtf8(utf8);
+    if (shown.find(corvane::win::kRichEditStandIn) == std::string::npos) {
+        InsertText(AfxText(shown), TRUE);
+        return;
+    }
+    // The text shows stand-ins; the record keeps the characters.
+    long start = 0;
+    long end = 0;
+    GetRichEditCtrl().GetSel(start, end);
+    m_history->BeginGroup();
+    if (start != end)
+        m_history->DeleteSelection(true);
+    m_history->PushUndoRecord(kUndoInserted, static_cast<int32_t>(start),
+                              static_cast<int32_t>(start + static_cast<long>(shown.size())), 0,
+                              shown);
+    m_history->SetLastRecordExact(utf8);
+    corvane::win::ReplaceRichEditSelUtf8(GetSafeHwnd(), utf8);
+    RecolorAfterEdit(-1);
+    m_history->EndGroup();
+}
+
 BOOL CSyntaxColorEditView::Undo() {
     const BOOL suppress = m_bSuppressChange;
     m_bSuppressChange = TRUE;
@@ -742,7 +757,7 @@ LRESULT CSyntaxColorEditView::OnUniChar(WPARAM wParam, LPARAM lParam) {
     const auto cp = static_cast<char32_t>(wParam);
     if (cp < 0x20)
         return TRUE;
-    // The character has no byte: the text shows a stand-in, the record keeps the character.
+    // The character has no byte: the text shows stand-ins, the record keeps the character.
     std::string utf8;
     if (cp < 0x800) {
         utf8 += static_cast<char>(0xC0 | (cp >> 6));
@@ -765,17 +780,7 @@ LRESULT CSyntaxColorEditView::OnUniChar(WPARAM wParam, LPARAM lParam) {
                              static_cast<uint32_t>(cp), static_cast<int32_t>(end), line.start,
                              line.length))
         GetRichEditCtrl().SetSel(end, end + 1);
-    GetRichEditCtrl().GetSel(start, end);
-    m_history->BeginGroup();
-    if (start != end)
-        m_history->DeleteSelection(true);
-    const std::string shown(1, corvane::win::kRichEditStandIn);
-    m_history->PushUndoRecord(kUndoInserted, static_cast<int32_t>(start),
-                              static_cast<int32_t>(start) + 1, 0, shown);
-    m_history->SetLastRecordExact(utf8);
-    corvane::win::ReplaceRichEditSelUtf8(GetSafeHwnd(), utf8);
-    RecolorAfterEdit(-1);
-    m_history->EndGroup();
+    InsertTextUtf8(utf8);
     return TRUE;
 }
 
@@ -950,7 +955,7 @@ void CSyntaxColorEditView::OnEditPaste() {
     // The clipboard is only read: whatever formats it holds stay.
     if (!ReadClipboardText(this, &text))
         return;
-    InsertText(AfxText(text), TRUE);
+    InsertTextUtf8(text);
 }
 
 void CSyntaxColorEditView::OnUpdateEditPaste(CCmdUI* pCmdUI) {
@@ -1376,17 +1381,11 @@ BOOL CSyntaxColorEditViewDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObj
         return FALSE;
     if (dropEffect != DROPEFFECT_COPY && dropEffect != DROPEFFECT_MOVE)
         return TRUE;
+    // As UTF-8: characters without a Windows-1252 byte go in as typed ones do.
     std::string text;
-    if (pDataObject->IsDataAvailable(CF_TEXT)) {
-        if (CFile* file = pDataObject->GetFileData(CF_TEXT)) {
-            char buffer[4096];
-            UINT read = 0;
-            while ((read = file->Read(buffer, sizeof buffer)) > 0)
-                text.append(buffer, read);
-            delete file;
-            text = text.substr(0, strnlen(text.c_str(), text.size()));
-        }
-    }
+    if (!pDataObject->GetTextUtf8(&text))
+        text.clear();
+    text = text.substr(0, strnlen(text.c_str(), text.size()));
     if (CFrameWnd* frame = view.GetParentFrame())
         frame->BringWindowToTop();
     POINT at = point;
@@ -1411,10 +1410,22 @@ BOOL CSyntaxColorEditViewDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObj
         view.SetSel(pos, pos);
     }
     if (!text.empty()) {
-        CString dropped = AfxText(text);
+        // The caret comes of the text as the view shows it, the placeholder's value of the
+        // characters themselves.
+        CString shown = AfxText(corvane::win::RichEditBytesOfUtf8(text));
         int caret = 0;
-        view.PrepareTemplate(dropped, value, &caret);
-        view.ReplaceSelectionText(dropped, TRUE);
+        CString shownValue = value;
+        view.PrepareTemplate(shown, shownValue, &caret);
+        long selStart = 0;
+        long selEnd = 0;
+        view.GetSel(selStart, selEnd);
+        std::string exactValue =
+            corvane::win::RichEditUtf8Range(view.GetSafeHwnd(), selStart, selEnd);
+        if (value.IsEmpty())
+            exactValue.clear();
+        std::string dropped = te::WithSingleLineBreaks(text);
+        te::SubstituteMarkerUtf8(dropped, exactValue);
+        view.InsertTextUtf8(dropped);
         view.SetSel(static_cast<long>(caret), static_cast<long>(caret));
     }
     if (CWnd::GetFocus() != &view)

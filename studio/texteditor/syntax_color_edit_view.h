@@ -119,6 +119,10 @@ public:
     // Checks no edit permission: the callers do.
     void ReplaceSelectionText(const char* text, BOOL recordUndo);
     void InsertText(const CString& text, BOOL record);
+    // Replaces the selection by a UTF-8 text as one undoable edit, the way a typed character
+    // without a Windows-1252 byte goes in: such characters stay themselves, never stand-ins.
+    // Checks no edit permission.
+    void InsertTextUtf8(const std::string& utf8);
     // Inserts a template at the selection, its placeholder taking the selected text.
     void InsertTemplate(CString& text);
     BOOL Undo();
