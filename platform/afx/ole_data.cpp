@@ -314,8 +314,10 @@ void COleDataObject::AttachMimeData(const QMimeData* data) {
                 files_.push_back(std::move(*stored));
         }
     }
-    if (data->hasText())
+    if (data->hasText()) {
         formats_[CF_TEXT] = WithCrLf(Cp1252FromQString(data->text())) + '\0';
+        textUtf8_ = WithCrLf(data->text().toStdString());
+    }
 }
 
 void COleDataObject::AttachSource(const COleDataSource* source) {
@@ -333,6 +335,7 @@ void COleDataObject::Release() {
     attached_ = false;
     formats_.clear();
     files_.clear();
+    textUtf8_.clear();
 }
 
 BOOL COleDataObject::IsDataAvailable(CLIPFORMAT format, LPFORMATETC) const {
@@ -350,6 +353,15 @@ HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT format, LPFORMATETC) const {
         format = CF_TEXT;
     auto it = formats_.find(format);
     return it == formats_.end() ? nullptr : BlockOf(it->second);
+}
+
+BOOL COleDataObject::GetTextUtf8(std::string* text) const {
+    auto it = formats_.find(CF_TEXT);
+    if (text == nullptr || it == formats_.end())
+        return FALSE;
+    *text = !textUtf8_.empty() ? textUtf8_
+                               : QStringFromCp1252(TextOf(it->second)).toStdString();
+    return TRUE;
 }
 
 CFile* COleDataObject::GetFileData(CLIPFORMAT format, LPFORMATETC) const {

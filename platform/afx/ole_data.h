@@ -146,6 +146,9 @@ public:
     HGLOBAL GetGlobalData(CLIPFORMAT format, LPFORMATETC formatEtc = nullptr) const;
     // The data as a new memory file (a CSharedFile the caller deletes); null when not offered.
     CFile* GetFileData(CLIPFORMAT format, LPFORMATETC formatEtc = nullptr) const;
+    // The text as UTF-8 with CR LF per break, every character of another program's text kept
+    // (CF_TEXT shows '?' for one without a 1252 byte); FALSE when no text is offered.
+    BOOL GetTextUtf8(std::string* text) const;
 
     // The dropped files (Windows-1252 paths).
     const std::vector<std::string>& Files() const { return files_; }
@@ -154,6 +157,7 @@ private:
     bool attached_ = false;
     std::map<CLIPFORMAT, std::string> formats_;  // bytes as a block holds them
     std::vector<std::string> files_;
+    std::string textUtf8_;  // of a Qt drop; empty: taken from CF_TEXT
 };
 
 // Makes a window a drop target. The virtuals get the window, the offered data, the key state

@@ -146,6 +146,23 @@ BOOL IsClipboardFormatAvailable(UINT format) {
     return (IsText(format) || format == CF_UNICODETEXT) && text ? TRUE : FALSE;
 }
 
+bool GetClipboardTextUtf8(std::string* text) {
+    const ClipboardState& state = State();
+    QClipboard* clipboard = DesktopClipboard();
+    if (!state.open || clipboard == nullptr || text == nullptr ||
+        !IsClipboardFormatAvailable(CF_TEXT))
+        return false;
+    const std::string lines = clipboard->text().toStdString();
+    text->clear();
+    text->reserve(lines.size() + lines.size() / 16);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == '\n' && (i == 0 || lines[i - 1] != '\r'))
+            *text += '\r';
+        *text += lines[i];
+    }
+    return true;
+}
+
 HWND GetOpenClipboardWindow() {
     const ClipboardState& state = State();
     return state.open ? state.openedBy : nullptr;

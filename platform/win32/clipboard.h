@@ -13,6 +13,8 @@
 //
 // GUI thread only (the Qt clipboard).
 
+#include <string>
+
 #include "platform/win32/win_defs.h"
 
 constexpr UINT CF_TEXT = 1;
@@ -34,3 +36,8 @@ HANDLE SetClipboardData(UINT format, HANDLE data);
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 HWND GetOpenClipboardWindow();
+
+// The clipboard's text as UTF-8 with CR LF per break, every character kept (GetClipboardData's
+// CF_TEXT shows '?' for one without a 1252 byte): the text editors' paste. Needs the clipboard
+// open, as GetClipboardData does; false when it is not or holds no text.
+bool GetClipboardTextUtf8(std::string* text);

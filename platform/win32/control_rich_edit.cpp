@@ -1395,6 +1395,10 @@ long RichEditParagraphCount(HWND hwnd) {
     return s == nullptr || !s->edit ? 0 : Doc(s)->blockCount();
 }
 
+std::string RichEditBytesOfUtf8(std::string_view utf8) {
+    return RichEditText::ToWindows(RichEditText::FromUtf8(utf8));
+}
+
 bool ReplaceRichEditSelUtf8(HWND hwnd, std::string_view utf8) {
     RichEditState* s = StateOf<RichEditState>(hwnd);
     if (s == nullptr || !s->edit)

@@ -241,12 +241,24 @@ QPen PenOf(const DeviceContext& dc) {
     return q;
 }
 
-QBrush BrushOf(const GdiObject* brush, COLORREF bkColor) {
+QBrush BrushOf(const GdiObject* brush, COLORREF textColor, COLORREF bkColor) {
     if (!brush || brush->brush.lbStyle == BS_NULL) {
         return QBrush(Qt::NoBrush);
     }
     if (brush->brush.lbStyle == BS_PATTERN && !brush->pattern.isNull()) {
-        return QBrush(brush->pattern);
+        if (!brush->monochrome) {
+            return QBrush(brush->pattern);
+        }
+        QImage colored = brush->pattern.convertToFormat(QImage::Format_RGB32);
+        const QRgb text = corvane::gdi::ColorOf(textColor).rgb();
+        const QRgb back = corvane::gdi::ColorOf(bkColor).rgb();
+        for (int y = 0; y < colored.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(colored.scanLine(y));
+            for (int x = 0; x < colored.width(); ++x) {
+                line[x] = qGray(line[x]) >= 128 ? back : text;
+            }
+        }
+        return QBrush(colored);
     }
     if (brush->brush.lbStyle == BS_HATCHED) {
         static const Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,
@@ -260,7 +272,7 @@ QBrush BrushOf(const GdiObject* brush, COLORREF bkColor) {
 }
 
 QBrush BrushOf(const DeviceContext& dc) {
-    return BrushOf(FindOf(dc.state.brush, ObjType::kBrush), dc.state.bkColor);
+    return BrushOf(FindOf(dc.state.brush, ObjType::kBrush), dc.state.textColor, dc.state.bkColor);
 }
 
 QFont FontOfDc(const DeviceContext& dc) {

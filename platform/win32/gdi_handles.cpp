@@ -327,6 +327,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
             return nullptr;
         }
         o->pattern = bitmap->image;
+        o->monochrome = bitmap->monochrome;
     }
     return static_cast<HBRUSH>(Add(std::move(o)));
 }
@@ -462,7 +463,14 @@ HBITMAP LoadBitmap(HINSTANCE module, LPCSTR name) {
     if (!image.loadFromData(data.encoded.data(), static_cast<int>(data.encoded.size()))) {
         return nullptr;
     }
-    return corvane::gdi::BitmapFromImage(image);
+    const bool mono =
+        image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
+    HBITMAP bitmap = corvane::gdi::BitmapFromImage(image);
+    // A one-bit picture loads as a monochrome bitmap, whose colours the DC chooses.
+    if (GdiObject* o = FindOf(bitmap, ObjType::kBitmap)) {
+        o->monochrome = mono;
+    }
+    return bitmap;
 }
 
 // =============================================================================================

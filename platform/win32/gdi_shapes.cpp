@@ -165,7 +165,7 @@ int BrushRect(HDC dc, const RECT* rect, HBRUSH brush, ShapeKind kind) {
     Shape s;
     s.kind = kind;
     s.rect = ToDevice(d->state, *rect);
-    s.brush = BrushOf(b, d->state.bkColor);
+    s.brush = BrushOf(b, d->state.textColor, d->state.bkColor);
     if (s.rect.isEmpty()) {
         return TRUE;
     }

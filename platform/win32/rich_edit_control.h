@@ -262,6 +262,9 @@ std::string RichEditUtf8Text(HWND hwnd);
 // text as EM_REPLACESEL without undo does: the editor's way to put back a character it removed.
 std::string RichEditUtf8Range(HWND hwnd, long from, long to);
 bool ReplaceRichEditSelUtf8(HWND hwnd, std::string_view utf8);
+// What the 1252 interfaces show of a UTF-8 text once it is in a rich edit: one CR per break
+// and kRichEditStandIn per UTF-16 unit without a 1252 byte, one byte per position.
+std::string RichEditBytesOfUtf8(std::string_view utf8);
 // Paragraphs: the lines between line breaks, whether or not the control wraps them. The
 // paragraph of a position, the position where a paragraph starts (-1 past the last), and
 // how many there are (an empty text has one).

@@ -24,7 +24,7 @@ const res::DialogItemTemplate kFailedItems[] = {
      "One or more files could not be opened.  The file(s) may be run-only, locked or may have "
      "been deleted or moved.",
      7, 7, 298, 16, kChild, 0},
-    {"SysTreeView32", CConversionFailedDlg::IDC_TREE, "", 7, 25, 298, 62,
+    {"SECTreeCtrl", CConversionFailedDlg::IDC_TREE, "", 7, 25, 298, 62,
      kTab | WS_BORDER | TVS_SHOWSELALWAYS, 0},
 };
 const res::DialogTemplate kFailedTemplate = {
@@ -111,6 +111,13 @@ void CConversionFailedDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CConversionFailedDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Several paths may be selected (and copied); the column needs no heading.
+    m_tree.ModifyTreeCtrlStyle(TVXS_COLUMNHEADER, TVXS_MULTISEL, FALSE);
+    CRect client;
+    GetClientRect(&client);
+    if (m_tree.GetColumnCount() == 0)
+        m_tree.InsertColumn(0, "", LVCFMT_LEFT, client.Width());
+    m_tree.SetColumnWidth(0, client.Width());
     if (m_pFiles != nullptr) {
         for (POSITION pos = m_pFiles->GetHeadPosition(); pos != nullptr;)
             m_tree.InsertItem(m_pFiles->GetNext(pos), TVI_ROOT, TVI_LAST);
@@ -121,8 +128,6 @@ BOOL CConversionFailedDlg::OnInitDialog() {
         SetDlgItemText(IDC_MESSAGE, m_strMessage);
     if (!m_strCaption.IsEmpty())
         SetWindowText(m_strCaption);
-    CRect client;
-    GetClientRect(&client);
     OnSize(SIZE_RESTORED, client.Width(), client.Height());
     m_tree.Invalidate();
     return TRUE;
@@ -146,6 +151,8 @@ void CConversionFailedDlg::OnSize(UINT nType, int cx, int cy) {
                           layout.message.Width(), layout.message.Height(), kFlags);
     m_tree.SetWindowPos(nullptr, layout.tree.left, layout.tree.top, layout.tree.Width(),
                         layout.tree.Height(), kFlags);
+    if (m_tree.GetColumnCount() > 0)
+        m_tree.SetColumnWidth(0, layout.tree.Width());
     ok->SetWindowPos(nullptr, layout.button.x, layout.button.y, 0, 0, kFlags | SWP_NOSIZE);
 }
 

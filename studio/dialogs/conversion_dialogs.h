@@ -7,9 +7,9 @@
 // GUI thread only; each is modal, on its caller's stack.
 
 #include "platform/afx/dialog.h"
-#include "platform/afx/tree_ctrl.h"
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
+#include "studio/controls/trees/drag_tree_ctrl.h"
 
 class CConversionFailedDlg : public CDialog {
 public:
@@ -27,7 +27,8 @@ public:
 
     BOOL OnInitDialog() override;
 
-    CTreeCtrl m_tree;
+    // The paths, one root item each, in the tree's one column.
+    CDragTreeCtrl m_tree;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -247,7 +247,7 @@ void CFindDialog::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
 
 void CFindDialog::RefreshTarget() {
     CActionWindow* pEditor = nullptr;
-    CView* pTextView = nullptr;
+    CWnd* pTextView = nullptr;
     CZeltaActionDocument* pDocument = nullptr;
     CFrameWnd* pMain = MainFrame();
     CFrameWnd* pFrame = pMain != nullptr ? pMain->GetActiveFrame() : nullptr;
@@ -257,9 +257,9 @@ void CFindDialog::RefreshTarget() {
         if (!selected.IsEmpty() && pServices != nullptr)
             pServices->SetFindString(selected);
     };
+    CWnd* pFocus = CWnd::GetFocus();
+    auto* pSmart = dynamic_cast<CSmartEdit*>(pFocus);
     if (pView != nullptr) {
-        CWnd* pFocus = CWnd::GetFocus();
-        auto* pSmart = dynamic_cast<CSmartEdit*>(pFocus);
         if (auto* pActionEditor = EnclosingEditor(pView)) {
             // A smart edit with the focus inside the editor answers for it.
             if (pSmart != nullptr && EnclosingEditor(pSmart) == pActionEditor) {
@@ -287,6 +287,23 @@ void CFindDialog::RefreshTarget() {
             pTextView = pEdit;
         } else if (auto* pClassView = dynamic_cast<CZeltaActionDocument*>(pView->GetDocument())) {
             pDocument = pClassView;
+        }
+    }
+    if (pEditor == nullptr && pTextView == nullptr) {
+        // No view has a text: a smart edit outside any action editor is searched itself.
+        CWnd* pFound = nullptr;
+        CSmartEdit* pAlone = nullptr;
+        void* context = nullptr;
+        if (pSmart != nullptr)
+            pSmart->GetFindTarget(pFound, pAlone, context);
+        if (pAlone != nullptr) {
+            pTextView = pAlone;
+        } else if ((pFocus == nullptr || pFocus == this || IsChild(pFocus)) &&
+                   dynamic_cast<CEdit*>(m_pTargetTextView) != nullptr &&
+                   IsLive(m_pTargetTextView, m_hTargetTextView)) {
+            // The focus came here (a click on the dialog, the end of a search): the edit the
+            // user came from stays the target.
+            pTextView = m_pTargetTextView;
         }
     }
     m_pTargetEditor = pEditor;

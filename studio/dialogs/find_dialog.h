@@ -145,7 +145,8 @@ protected:
     CZeltaActionDocument* m_pTargetDocument = nullptr;
     CActionWindow* m_pTargetEditor = nullptr;
     HWND m_hTargetEditor = nullptr;
-    CView* m_pTargetTextView = nullptr;
+    // A view, or an edit control that takes the place of one when no view has a text.
+    CWnd* m_pTargetTextView = nullptr;
     HWND m_hTargetTextView = nullptr;
     CActionItem* m_pCurrentItem = nullptr;
     CActionItem* m_pLastMatchedItem = nullptr;

@@ -14,7 +14,8 @@ class CWnd;
 
 namespace corvane::dialogs {
 
-// The end of the window's selection; 0 for a window of another kind.
+// The start and the end of the window's selection; 0 for a window of another kind.
+long SelectionStart(CWnd* pView);
 long SelectionEnd(CWnd* pView);
 void SelectInView(CWnd* pView, long start, long end);
 // The text whose positions the selection uses.

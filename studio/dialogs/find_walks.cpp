@@ -2,6 +2,8 @@
 // a class file and every file of the project, and how each match is shown.
 #include "studio/dialogs/find_dialog.h"
 
+#include <utility>
+
 #include "model/query_specification.h"
 #include "platform/afx/edit_view.h"
 #include "platform/afx/frame_wnd.h"
@@ -80,28 +82,44 @@ void SelectRoot(CActionsWindow* pWindow) {
 
 namespace corvane::dialogs {
 
-long SelectionEnd(CWnd* pView) {
+// The window's selection as start and end; {0, 0} for a window of another kind.
+static std::pair<long, long> SelectionOf(CWnd* pView) {
     if (auto* pRich = dynamic_cast<CRichEditView*>(pView)) {
         long start = 0;
         long end = 0;
         pRich->GetRichEditCtrl().GetSel(start, end);
-        return end;
+        return {start, end};
     }
-    if (auto* pEdit = dynamic_cast<CEditView*>(pView)) {
-        int start = 0;
-        int end = 0;
-        pEdit->GetEditCtrl().GetSel(start, end);
-        return end;
-    }
-    return 0;
+    CEdit* pEdit = nullptr;
+    if (auto* pEditView = dynamic_cast<CEditView*>(pView))
+        pEdit = &pEditView->GetEditCtrl();
+    else
+        pEdit = dynamic_cast<CEdit*>(pView);
+    if (pEdit == nullptr)
+        return {0, 0};
+    int start = 0;
+    int end = 0;
+    pEdit->GetSel(start, end);
+    return {start, end};
 }
+
+long SelectionStart(CWnd* pView) { return SelectionOf(pView).first; }
+
+long SelectionEnd(CWnd* pView) { return SelectionOf(pView).second; }
 
 void SelectInView(CWnd* pView, long start, long end) {
     if (auto* pRich = dynamic_cast<CRichEditView*>(pView)) {
         pRich->GetRichEditCtrl().SetSel(start, end);
-    } else if (auto* pEdit = dynamic_cast<CEditView*>(pView)) {
-        pEdit->GetEditCtrl().SetSel(static_cast<int>(start), static_cast<int>(end));
-        pEdit->GetEditCtrl().SendMessage(EM_SCROLLCARET);
+        return;
+    }
+    CEdit* pEdit = nullptr;
+    if (auto* pEditView = dynamic_cast<CEditView*>(pView))
+        pEdit = &pEditView->GetEditCtrl();
+    else
+        pEdit = dynamic_cast<CEdit*>(pView);
+    if (pEdit != nullptr) {
+        pEdit->SetSel(static_cast<int>(start), static_cast<int>(end));
+        pEdit->SendMessage(EM_SCROLLCARET);
     }
 }
 

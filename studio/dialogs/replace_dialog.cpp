@@ -5,6 +5,7 @@
 #include "model/query_specification.h"
 #include "platform/afx/combo_box.h"
 #include "platform/afx/ddx.h"
+#include "platform/afx/edit_ctrl.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/core/resources.h"
 #include "platform/win32/message_box.h"
@@ -174,7 +175,9 @@ void CReplaceDialog::OnFindNext() {
 
 CZeltaDocument* CReplaceDialog::MatchDocument() const {
     if (m_nScope == dlg::kScopeWindow && IsLive(m_pTargetTextView, m_hTargetTextView)) {
-        if (auto* pDocument = dynamic_cast<CZeltaDocument*>(m_pTargetTextView->GetDocument()))
+        auto* pView = dynamic_cast<CView*>(m_pTargetTextView);
+        if (auto* pDocument =
+                dynamic_cast<CZeltaDocument*>(pView != nullptr ? pView->GetDocument() : nullptr))
             return pDocument;
     }
     if (m_nScope == dlg::kScopeProject && IsLive(m_pTextWindow, m_hTextWindow))
@@ -418,10 +421,17 @@ BOOL CReplaceDialog::ReplaceAllInCurrentWindow() {
     const int startAtTop = m_nStartAtTop;
     BOOL replaced = FALSE;
     if (m_pTargetEditor == nullptr && IsLive(m_pTargetTextView, m_hTargetTextView)) {
-        CView* pView = m_pTargetTextView;
-        const long start = startAtTop != 0 ? 0 : dlg::SelectionEnd(pView);
-        // An action's HTML page asks the file the action belongs to.
-        CZeltaDocument* pDocument = dynamic_cast<CZeltaDocument*>(pView->GetDocument());
+        CWnd* pView = m_pTargetTextView;
+        // A match selected in a view was found by the last press and is passed over; an edit
+        // control's own selection is searched as well.
+        const bool edit = dynamic_cast<CEdit*>(pView) != nullptr;
+        const long start = startAtTop != 0 ? 0
+                           : edit          ? dlg::SelectionStart(pView)
+                                           : dlg::SelectionEnd(pView);
+        // An action's HTML page asks the file the action belongs to; an edit control has none.
+        auto* pTextView = dynamic_cast<CView*>(pView);
+        CZeltaDocument* pDocument =
+            pTextView != nullptr ? dynamic_cast<CZeltaDocument*>(pTextView->GetDocument()) : nullptr;
         if (pDocument == nullptr)
             pDocument = m_pTargetDocument;
         replaced = ReplaceAllInView(pView, start, pDocument);

@@ -88,19 +88,12 @@ CString AfxText(const std::string& text) {
     return CString(text.data(), static_cast<int>(text.size()));
 }
 
-// The clipboard's text without changing the clipboard; false when it has none.
+// The clipboard's text as UTF-8, every character kept, without changing the clipboard; false
+// when it has none.
 bool ReadClipboardText(CWnd* owner, std::string* text) {
     if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(owner->GetSafeHwnd()))
         return false;
-    bool read = false;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) {
-            const SIZE_T size = GlobalSize(data);
-            *text = std::string(bytes, strnlen(bytes, size));
-            GlobalUnlock(data);
-            read = true;
-        }
-    }
+    const bool read = GetClipboardTextUtf8(text);
     CloseClipboard();
     return read;
 }
@@ -234,6 +227,10 @@ CSyntaxColorEditView::CSyntaxColorEditView() {
     m_colorizer->SetSource(m_bridge.get());
     m_colorizer->SetSink(m_bridge.get());
     m_history = std::make_unique<CUndoHistory>(*m_bridge, m_colorizer.get());
+    RegisterEditViewResources();
+    CBitmap pattern;
+    if (pattern.LoadBitmap(IDB_MARGIN_PATTERN))
+        m_marginBrush.CreatePatternBrush(&pattern);
 }
 
 CSyntaxColorEditView::~CSyntaxColorEditView() {
@@ -393,6 +390,7 @@ void CSyntaxColorEditView::LoadTextOptions(BOOL recolor) {
     }
     dc.SelectObject(old);
     SetLeftMargin(6);
+    KeepTextRightOfMargin();
     GetRichEditCtrl().SetBackgroundColor(m_crBackground == kAutomaticColor, m_crBackground);
     GetRichEditCtrl().SetSel(start, end);
     Invalidate();
@@ -416,10 +414,38 @@ void CSyntaxColorEditView::SetTabStops(int tabSize) {
 void CSyntaxColorEditView::OnSize(UINT nType, int cx, int cy) {
     CRichEditView::OnSize(nType, cx, cy);
     m_bWasVisible = IsWindowVisible();
+    KeepTextRightOfMargin();
+}
+
+void CSyntaxColorEditView::KeepTextRightOfMargin() {
+    if (GetSafeHwnd() == nullptr || m_nLeftMargin < 0)
+        return;
+    // A gap of two pixels keeps the first character off the strip.
+    constexpr int kGap = 2;
+    CRect format;
+    GetRichEditCtrl().GetRect(&format);
+    if (format.left >= m_nLeftMargin + kGap)
+        return;
+    format.left = m_nLeftMargin + kGap;
+    GetRichEditCtrl().SetRect(&format);
 }
 
 void CSyntaxColorEditView::OnPaint() {
+    if (m_bPassingKey) {
+        Default();
+        return;
+    }
+    // The control paints first; the strip then goes over its left edge in the same paint.
     Default();
+    if (m_nLeftMargin <= 0 || m_marginBrush.GetSafeHandle() == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const CRect strip(0, 0, m_nLeftMargin, client.bottom + 2);
+    CPaintDC dc(this);
+    const COLORREF oldText = dc.SetTextColor(::GetSysColor(COLOR_SCROLLBAR));
+    dc.FillRect(&strip, &m_marginBrush);
+    dc.SetTextColor(oldText);
 }
 
 LRESULT CSyntaxColorEditView::OnBroadcast(WPARAM wParam, LPARAM lParam) {
@@ -546,6 +572,28 @@ void CSyntaxColorEditView::ReplaceSelectionText(const char* text, BOOL recordUnd
 
 void CSyntaxColorEditView::InsertText(const CString& text, BOOL record) {
     m_history->InsertText(StdString(text), record != FALSE);
+}
+
+void CSyntaxColorEditView::InsertTextUtf8(const std::string& utf8) {
+    const std::string shown = corvane::win::RichEditBytesOfUtf8(utf8);
+    if (shown.find(corvane::win::kRichEditStandIn) == std::string::npos) {
+        InsertText(AfxText(shown), TRUE);
+        return;
+    }
+    // The text shows stand-ins; the record keeps the characters.
+    long start = 0;
+    long end = 0;
+    GetRichEditCtrl().GetSel(start, end);
+    m_history->BeginGroup();
+    if (start != end)
+        m_history->DeleteSelection(true);
+    m_history->PushUndoRecord(kUndoInserted, static_cast<int32_t>(start),
+                              static_cast<int32_t>(start + static_cast<long>(shown.size())), 0,
+                              shown);
+    m_history->SetLastRecordExact(utf8);
+    corvane::win::ReplaceRichEditSelUtf8(GetSafeHwnd(), utf8);
+    RecolorAfterEdit(-1);
+    m_history->EndGroup();
 }
 
 BOOL CSyntaxColorEditView::Undo() {
@@ -716,7 +764,7 @@ LRESULT CSyntaxColorEditView::OnUniChar(WPARAM wParam, LPARAM lParam) {
     const auto cp = static_cast<char32_t>(wParam);
     if (cp < 0x20)
         return TRUE;
-    // The character has no byte: the text shows a stand-in, the record keeps the character.
+    // The character has no byte: the text shows stand-ins, the record keeps the character.
     std::string utf8;
     if (cp < 0x800) {
         utf8 += static_cast<char>(0xC0 | (cp >> 6));
@@ -739,17 +787,7 @@ LRESULT CSyntaxColorEditView::OnUniChar(WPARAM wParam, LPARAM lParam) {
                              static_cast<uint32_t>(cp), static_cast<int32_t>(end), line.start,
                              line.length))
         GetRichEditCtrl().SetSel(end, end + 1);
-    GetRichEditCtrl().GetSel(start, end);
-    m_history->BeginGroup();
-    if (start != end)
-        m_history->DeleteSelection(true);
-    const std::string shown(1, corvane::win::kRichEditStandIn);
-    m_history->PushUndoRecord(kUndoInserted, static_cast<int32_t>(start),
-                              static_cast<int32_t>(start) + 1, 0, shown);
-    m_history->SetLastRecordExact(utf8);
-    corvane::win::ReplaceRichEditSelUtf8(GetSafeHwnd(), utf8);
-    RecolorAfterEdit(-1);
-    m_history->EndGroup();
+    InsertTextUtf8(utf8);
     return TRUE;
 }
 
@@ -924,7 +962,7 @@ void CSyntaxColorEditView::OnEditPaste() {
     // The clipboard is only read: whatever formats it holds stay.
     if (!ReadClipboardText(this, &text))
         return;
-    InsertText(AfxText(text), TRUE);
+    InsertTextUtf8(text);
 }
 
 void CSyntaxColorEditView::OnUpdateEditPaste(CCmdUI* pCmdUI) {
@@ -1350,17 +1388,11 @@ BOOL CSyntaxColorEditViewDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObj
         return FALSE;
     if (dropEffect != DROPEFFECT_COPY && dropEffect != DROPEFFECT_MOVE)
         return TRUE;
+    // As UTF-8: characters without a Windows-1252 byte go in as typed ones do.
     std::string text;
-    if (pDataObject->IsDataAvailable(CF_TEXT)) {
-        if (CFile* file = pDataObject->GetFileData(CF_TEXT)) {
-            char buffer[4096];
-            UINT read = 0;
-            while ((read = file->Read(buffer, sizeof buffer)) > 0)
-                text.append(buffer, read);
-            delete file;
-            text = text.substr(0, strnlen(text.c_str(), text.size()));
-        }
-    }
+    if (!pDataObject->GetTextUtf8(&text))
+        text.clear();
+    text = text.substr(0, strnlen(text.c_str(), text.size()));
     if (CFrameWnd* frame = view.GetParentFrame())
         frame->BringWindowToTop();
     POINT at = point;
@@ -1385,10 +1417,22 @@ BOOL CSyntaxColorEditViewDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObj
         view.SetSel(pos, pos);
     }
     if (!text.empty()) {
-        CString dropped = AfxText(text);
+        // The caret comes of the text as the view shows it, the placeholder's value of the
+        // characters themselves.
+        CString shown = AfxText(corvane::win::RichEditBytesOfUtf8(text));
         int caret = 0;
-        view.PrepareTemplate(dropped, value, &caret);
-        view.ReplaceSelectionText(dropped, TRUE);
+        CString shownValue = value;
+        view.PrepareTemplate(shown, shownValue, &caret);
+        long selStart = 0;
+        long selEnd = 0;
+        view.GetSel(selStart, selEnd);
+        std::string exactValue =
+            corvane::win::RichEditUtf8Range(view.GetSafeHwnd(), selStart, selEnd);
+        if (value.IsEmpty())
+            exactValue.clear();
+        std::string dropped = te::WithSingleLineBreaks(text);
+        te::SubstituteMarkerUtf8(dropped, exactValue);
+        view.InsertTextUtf8(dropped);
         view.SetSel(static_cast<long>(caret), static_cast<long>(caret));
     }
     if (CWnd::GetFocus() != &view)

@@ -32,6 +32,9 @@ class SnippetRecord;
 // The message the main frame's Edit > Goto sends to the focused editor view.
 constexpr UINT kGotoLineMessage = 0x17B5;
 
+// Registers the view's pictures once; the view's constructor does it.
+void RegisterEditViewResources();
+
 // Colour and weight of one colour class.
 struct SyntaxClassColor {
     COLORREF color = 0;
@@ -60,6 +63,8 @@ public:
     static constexpr int kColorClassCount = 8;
     // The placeholder byte of templates and snippets.
     static constexpr char kPlaceholder = '\xB4';
+    // The one-bit checkerboard of the left strip.
+    static constexpr UINT IDB_MARGIN_PATTERN = 773;
 
     CSyntaxColorEditView();
     ~CSyntaxColorEditView() override;
@@ -114,6 +119,10 @@ public:
     // Checks no edit permission: the callers do.
     void ReplaceSelectionText(const char* text, BOOL recordUndo);
     void InsertText(const CString& text, BOOL record);
+    // Replaces the selection by a UTF-8 text as one undoable edit, the way a typed character
+    // without a Windows-1252 byte goes in: such characters stay themselves, never stand-ins.
+    // Checks no edit permission.
+    void InsertTextUtf8(const std::string& utf8);
     // Inserts a template at the selection, its placeholder taking the selected text.
     void InsertTemplate(CString& text);
     BOOL Undo();
@@ -182,6 +191,8 @@ protected:
     BOOL HandleEnterKey(BOOL autoIndent);
     BOOL IndentSelectedLines(BOOL outdent);
     void ShowContextMenu(CPoint screenPoint);
+    // Moves the text right of the left strip when the control's own inset is narrower.
+    void KeepTextRightOfMargin();
 
 public:
     // Loads the "HTMLEdit" popup into menu with its items enabled for the view's state; the

@@ -237,6 +237,8 @@ protected:
     BOOL OnToolTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
     LRESULT OnCanDrag(WPARAM wParam, LPARAM lParam);
+    // WM_DRAGDROP_GETDATA: the tree's drag carries data-source items (kDragDataDataSource).
+    LRESULT OnDragDataQuery(WPARAM wParam, LPARAM lParam);
     LRESULT OnTreeDrop(WPARAM wParam, LPARAM lParam);
     void OnEditDelete();
     DECLARE_MESSAGE_MAP()

@@ -443,6 +443,12 @@ LRESULT CDataSourceView::OnCanDrag(WPARAM, LPARAM) {
     return draggable;
 }
 
+LRESULT CDataSourceView::OnDragDataQuery(WPARAM, LPARAM) {
+    // Only tables and columns start a drag (OnCanDrag); the windows that take them accept
+    // this word, and show where the drop would go meanwhile.
+    return static_cast<LRESULT>(kDragDataDataSource);
+}
+
 TDSInfoClipboard* CDataSourceView::FillClipboardFromSelection(const POINT& point) {
     TDSInfoClipboard& clipboard = GetDSInfoClipboard();
     clipboard.Clear();

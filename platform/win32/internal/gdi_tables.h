@@ -36,7 +36,7 @@ struct GdiObject {
     int selected = 0;  // device contexts holding it
     LOGPEN pen{};
     LOGBRUSH brush{};
-    QImage pattern;  // pattern brushes
+    QImage pattern;  // pattern brushes (monochrome: of a monochrome bitmap)
     LOGFONT font{};
     QFont qfont;
     QImage image;  // bitmaps
@@ -110,7 +110,9 @@ double ScaleOf(const DcState& s);
 // Pens, brushes, fonts as Qt objects
 
 QPen PenOf(const DeviceContext& dc);
-QBrush BrushOf(const GdiObject* brush, COLORREF bkColor);
+// A pattern of a monochrome bitmap paints its clear bits in the text colour and its set bits in
+// the background colour, as the DC has them at the time of drawing.
+QBrush BrushOf(const GdiObject* brush, COLORREF textColor, COLORREF bkColor);
 QBrush BrushOf(const DeviceContext& dc);
 QFont FontOfDc(const DeviceContext& dc);
 

@@ -92,7 +92,8 @@ ScopeChoice ChooseScope(const ScopeFacts& facts) {
     }
     choice.enabled[kScopeFile] = false;
     choice.enabled[kScopeMethod] = false;
-    if (facts.openDocuments == 0 && !facts.inWorkspace) {
+    // An edit control searched on its own needs no open document.
+    if (facts.openDocuments == 0 && !facts.inWorkspace && !facts.textViewTarget) {
         choice.focusWorkspace = true;
         choice.enabled[kScopeWindow] = false;
         pick(kScopeProject);

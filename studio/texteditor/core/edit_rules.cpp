@@ -136,6 +136,28 @@ bool SubstituteMarker(std::string& text, std::string& selection) {
     return true;
 }
 
+bool SubstituteMarkerUtf8(std::string& text, std::string& selection) {
+    static const std::string kMarker = "\xC2\xB4";
+    const auto without = [](std::string& s, const std::string& by) {
+        std::string out;
+        out.reserve(s.size() + by.size());
+        bool found = false;
+        for (size_t at = 0; at < s.size();) {
+            if (s.compare(at, kMarker.size(), kMarker) == 0) {
+                out += by;
+                at += kMarker.size();
+                found = true;
+            } else {
+                out += s[at++];
+            }
+        }
+        s = std::move(out);
+        return found;
+    };
+    without(selection, std::string());
+    return without(text, selection);
+}
+
 bool PrepareTemplate(std::string& text, std::string& selection, int32_t selStart, bool selEmpty,
                      int32_t* caret) {
     text = WithSingleLineBreaks(text);

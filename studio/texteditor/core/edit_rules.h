@@ -38,6 +38,8 @@ int32_t FindEnclosingTagStart(const std::string& text, int32_t caret);
 // Removes the placeholders from selection, then replaces each of text's by it; true when one
 // was replaced.
 bool SubstituteMarker(std::string& text, std::string& selection);
+// The same over UTF-8 texts, where the placeholder is U+00B4.
+bool SubstituteMarkerUtf8(std::string& text, std::string& selection);
 // Reduces CR LF to CR in text and fills its placeholder with selection. The caret: where the
 // first placeholder was (counted from selStart) when one was filled or when nothing is selected
 // and selection is empty; else after the text. True when a placeholder was replaced.

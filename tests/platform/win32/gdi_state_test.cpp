@@ -13,6 +13,8 @@
 #include "platform/afx/dc.h"
 #include "platform/afx/wnd.h"
 #include "platform/gui_test_env.h"
+#include "platform/core/resources.h"
+#include "platform/win32/encoded_image.h"
 #include "platform/win32/resources.h"
 
 namespace {
@@ -142,6 +144,53 @@ TEST_F(GdiStateTest, MaskedPatternPaintsTheBrushWhereTheKeyColourWas) {
     SelectObject(maskDc, oldMask);
     DeleteObject(mask);
     DeleteDC(maskDc);
+}
+
+// A monochrome pattern takes the DC's colours when it is drawn: clear bits the text colour,
+// set bits the background colour; a colour pattern keeps its own. The monochrome pattern is
+// made from bits and from a one-bit picture resource alike.
+TEST_F(GdiStateTest, MonochromePatternsTakeTheColoursOfTheDc) {
+    const WORD rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+    HBITMAP fromBits = CreateBitmap(8, 8, 1, 1, rows);
+    QImage picture(8, 8, QImage::Format_Mono);
+    picture.setColor(0, qRgb(0, 0, 0));
+    picture.setColor(1, qRgb(255, 255, 255));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, (x + y) % 2 == 0 ? 1 : 0);
+    static const QByteArray encoded = corvane::res::EncodePng(picture);
+    constexpr UINT kPictureId = 29771;
+    corvane::res::RegisterImage(corvane::res::ImageKind::kBitmap, kPictureId,
+                                corvane::res::BytesOf(encoded));
+    HBITMAP fromResource = LoadBitmap(nullptr, MAKEINTRESOURCE(kPictureId));
+    ASSERT_NE(fromResource, nullptr);
+    const COLORREF ink = RGB(192, 192, 192);
+    const COLORREF paper = RGB(0, 0, 160);
+    for (HBITMAP bitmap : {fromBits, fromResource}) {
+        HBRUSH brush = CreatePatternBrush(bitmap);
+        Canvas target(8, 8, RGB(0, 255, 0));
+        SetTextColor(target.dc(), ink);
+        SetBkColor(target.dc(), paper);
+        const RECT all{0, 0, 8, 8};
+        FillRect(target.dc(), &all, brush);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(target.Pixel(x, y), (x + y) % 2 == 0 ? paper : ink) << x << "," << y;
+        DeleteObject(brush);
+    }
+    Canvas colours(2, 1, RGB(255, 255, 255));
+    SetPixel(colours.dc(), 1, 0, RGB(10, 20, 30));
+    HBRUSH own = CreatePatternBrush(colours.bitmap());
+    Canvas target(2, 1, RGB(0, 255, 0));
+    SetTextColor(target.dc(), ink);
+    SetBkColor(target.dc(), paper);
+    const RECT row{0, 0, 2, 1};
+    FillRect(target.dc(), &row, own);
+    EXPECT_EQ(target.Pixel(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(target.Pixel(1, 0), RGB(10, 20, 30));
+    DeleteObject(own);
+    DeleteObject(fromBits);
+    DeleteObject(fromResource);
 }
 
 // Paints its client area in one colour, then runs a blit from a bitmap.

@@ -151,6 +151,13 @@ TEST_F(ConversionDialogs, FailedFilesAreListedAndTheButtonStaysCentred) {
             auto& dialog = *static_cast<CConversionFailedDlg*>(request.object);
             EXPECT_EQ(Text(dialog), c.shownCaption) << c.what;
             EXPECT_EQ(dialog.m_tree.GetCount(), c.paths.size()) << c.what;
+            // The studio's drag tree on the kit's tree list, with one column and no heading.
+            char className[64] = {};
+            ::GetClassName(dialog.m_tree.m_hWnd, className, sizeof className);
+            EXPECT_STREQ(className, "SECTreeCtrl");
+            EXPECT_EQ(dialog.m_tree.GetColumnCount(), 1) << c.what;
+            EXPECT_NE(dialog.m_tree.GetTreeCtrlStyle() & TVXS_MULTISEL, 0u) << c.what;
+            EXPECT_EQ(dialog.m_tree.GetTreeCtrlStyle() & TVXS_COLUMNHEADER, 0u) << c.what;
             HTREEITEM first = dialog.m_tree.GetRootItem();
             EXPECT_EQ(dialog.m_tree.GetSelectedItem(), first) << c.what;
             if (!c.paths.empty()) {
@@ -166,6 +173,8 @@ TEST_F(ConversionDialogs, FailedFilesAreListedAndTheButtonStaysCentred) {
             dialog.ScreenToClient(&ok);
             EXPECT_LE(std::abs((ok.left + ok.right) / 2 - client.Width() / 2), 1) << c.what;
             EXPECT_GT(ok.top, tree.bottom) << c.what;
+            // The column follows the tree's width.
+            EXPECT_EQ(dialog.m_tree.GetColumnWidth(0), tree.Width()) << c.what;
             MINMAXINFO info{};
             dialog.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
             EXPECT_EQ(info.ptMinTrackSize.x, dlg::kFailedFilesMinWidth);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "studio/controls/edits/smart_edit.h"
 #include "studio/dialogs/core/find_rules.h"
 #include "studio/dialogs/core/replace_rules.h"
 #include "studio/dialogs/replace_fixture.h"
@@ -363,4 +364,85 @@ TEST_F(ReplaceDialogStudio, ReplaceAllReachesAnActionsPages) {
     const std::string saved = Save(path);
     EXPECT_NE(saved.find("<![CDATA[<h1>Products</h1><@VAR goods>]]>"), std::string::npos);
     EXPECT_EQ(Count(saved, "VAR products"), 0);
+}
+
+TEST_F(ReplaceDialogStudio, ASmartEditOutsideAnyEditorIsTheTextSearchedAndChanged) {
+    // A smart edit in a window of its own, nothing open in the studio: the edit itself is the
+    // current window, also after a click on the dialog and after the end of a search.
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 420,
+                               300, nullptr, nullptr));
+    CSmartEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_WANTRETURN,
+                            CRect(10, 10, 400, 200), &owner, 2001));
+    edit.SetWindowText("one fish two fish\r\nred fish");
+    const auto text = [&edit] {
+        CString now;
+        edit.GetWindowText(now);
+        return std::string(now.GetString());
+    };
+    const auto selected = [&edit, &text] {
+        int start = 0;
+        int end = 0;
+        edit.GetSel(start, end);
+        return text().substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+    };
+    // Open before the edit has the focus: nothing to search but the project.
+    OpenDialog();
+    EXPECT_EQ(dialog->GetScope(), dlg::kScopeProject);
+    EXPECT_FALSE(dialog->GetDlgItem(R::IDC_CURRENT_WINDOW)->IsWindowEnabled());
+    // The Replace command again from the edit with a selection.
+    owner.GetWidget()->activateWindow();
+    edit.SetFocus();
+    edit.SetSel(4, 8);
+    QApplication::processEvents();
+    OpenDialog();
+    // The selection became the text to find.
+    EXPECT_EQ(WindowText(R::IDC_FIND_TEXT), "fish");
+    EXPECT_EQ(dialog->GetScope(), dlg::kScopeWindow);
+    EXPECT_TRUE(dialog->GetDlgItem(R::IDC_CURRENT_WINDOW)->IsWindowEnabled());
+    EXPECT_TRUE(dialog->GetDlgItem(R::IDC_FIND_NEXT)->IsWindowEnabled());
+
+    Type(R::IDC_REPLACE_TEXT, "cat");
+    // Find Next from the top selects the first match; Replace changes it and selects the next.
+    EXPECT_TRUE(Click(R::IDC_FIND_NEXT).empty());
+    int start = 0;
+    int end = 0;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 8);
+    EXPECT_TRUE(Click(R::IDC_REPLACE).empty());
+    EXPECT_EQ(text(), "one cat two fish\r\nred fish");
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 12);
+    EXPECT_EQ(selected(), "fish");
+    EXPECT_TRUE(edit.CanUndo());
+    // A click on the dialog takes the target anew: the focus is there now, the edit stays.
+    EXPECT_TRUE(dialog->IsChild(CWnd::GetFocus()));
+    dialog->SendMessage(WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->GetScope(), dlg::kScopeWindow);
+    EXPECT_TRUE(Click(R::IDC_REPLACE).empty());
+    EXPECT_EQ(text(), "one cat two cat\r\nred fish");
+    // The match on the next line, then the end of the search; the edit is still the target.
+    EXPECT_EQ(selected(), "fish");
+    modal::ExpectMessageBox("Finished searching", IDOK);
+    EXPECT_EQ(Click(R::IDC_REPLACE).size(), 1u);
+    EXPECT_TRUE(modal::VerifyAndClear());
+    EXPECT_EQ(text(), "one cat two cat\r\nred cat");
+    EXPECT_EQ(dialog->GetScope(), dlg::kScopeWindow);
+
+    // Replace All from the selection's start: a selected match is replaced as well.
+    Type(R::IDC_FIND_TEXT, "cat");
+    Type(R::IDC_REPLACE_TEXT, "dog");
+    Choose(R::IDC_START_AT_TOP, false);
+    edit.SetSel(12, 15);
+    EXPECT_EQ(ReplaceAll(), "2 occurrences have been replaced.");
+    EXPECT_EQ(text(), "one cat two dog\r\nred dog");
+    EXPECT_EQ(ReplaceAll(), "The text was not found.");
+    Choose(R::IDC_START_AT_TOP, true);
+    EXPECT_EQ(ReplaceAll(), "1 occurrences have been replaced.");
+    EXPECT_EQ(text(), "one dog two dog\r\nred dog");
+    CloseDialog();
+    owner.DestroyWindow();
 }

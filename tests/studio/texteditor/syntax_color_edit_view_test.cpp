@@ -31,6 +31,7 @@
 #include "platform/afx/menu.h"
 #include "platform/afx/ole_data.h"
 #include "platform/core/global_memory.h"
+#include "platform/win32/gdi_overlay.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
@@ -625,6 +626,42 @@ TEST_F(EditorFace, TheEditorWritesInTheFaceTheTextOptionsShow) {
         at.setPosition(4);
         EXPECT_EQ(QFontInfo(at.charFormat().font()).family().toStdString(), shown);
     }
+
+TEST_F(SyntaxColorEditView, TheLeftStripIsACheckerboardAndTheTextStartsRightOfIt) {
+    Load("Hello\rworld");
+    view->SetSel(0L, 0L);
+    // The view's own strip, then a wider one after a resize.
+    for (const int width : {6, 14}) {
+        SCOPED_TRACE(width);
+        if (width != view->m_nLeftMargin) {
+            view->SetLeftMargin(width);
+            CRect frameRect;
+            child->GetWindowRect(&frameRect);
+            child->SetWindowPos(nullptr, 0, 0, frameRect.Width() - 10, frameRect.Height(),
+                                SWP_NOMOVE | SWP_NOZORDER);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(view->m_nLeftMargin, width);
+        auto* area = static_cast<QAbstractScrollArea*>(Widget());
+        const QImage image = area->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_GT(image.height(), 20);
+        // Set bits of the pattern (x + y even) in the background colour, clear ones in the
+        // scroll-bar colour; right of the strip the editor's white.
+        const QRgb grey = qRgb(192, 192, 192);
+        const QRgb white = qRgb(255, 255, 255);
+        int wrong = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < width; ++x)
+                wrong += image.pixel(x, y) != ((x + y) % 2 == 0 ? white : grey);
+        EXPECT_EQ(wrong, 0);
+        for (int y = 0; y < image.height(); ++y)
+            EXPECT_NE(image.pixel(width, y), grey) << y;
+        // The first character is right of the strip, and nothing of the text is under it.
+        const CPoint first = view->GetRichEditCtrl().PosFromChar(0);
+        EXPECT_GE(first.x, width);
+    }
+    // Nothing of the strip is left in the overlay: it is painted with the control.
+    EXPECT_TRUE(corvane::gdi::OverlayShapes(view->GetSafeHwnd()).empty());
 }
 
 }  // namespace

@@ -9,7 +9,13 @@
 
 #include <sys/stat.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
@@ -22,6 +28,7 @@
 #include "platform/core/user_prompt.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
+#include "platform/win32/window_api.h"
 #include "studio/editors/action_window_doc.h"
 #include "studio/editors/editors_fixture.h"
 #include "studio/shell/text_document.h"
@@ -302,6 +309,83 @@ TEST_F(TextViews, EveryActionTextBoundAndClosedLeavesTheFileAsItWas) {
     ASSERT_TRUE(document->DoSave((folder + "/bound.zaf").c_str(), FALSE));
     EXPECT_EQ(corvane::test::ReadFile(folder + "/bound.zaf"),
               corvane::test::ReadFile(folder + "/plain.zaf"));
+}
+
+TEST_F(TextViews, ACharacterWithoutAByteIsKeptWhetherTypedPastedOrDropped) {
+    // U+4E2D, then a text with it, a line break and an e with acute (a 1252 byte).
+    const QString han = QString::fromUtf8("\xE4\xB8\xAD");
+    const QString mixed = QString::fromUtf8("\xE4\xB8\xAD\r\n\xC3\xA9");
+    struct Case {
+        const char* how;
+        QString text;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"typed", han, "<p>a\xE4\xB8\xAD" "b</p>\r\n"},
+        // Outside the basic plane: two positions in the text, one character in the file.
+        {"typed", QString::fromUtf8("\xF0\x9F\x98\x80"), "<p>a\xF0\x9F\x98\x80" "b</p>\r\n"},
+        {"pasted", QString::fromUtf8("\xF0\x9F\x98\x80"), "<p>a\xF0\x9F\x98\x80" "b</p>\r\n"},
+        {"pasted", han, "<p>a\xE4\xB8\xAD" "b</p>\r\n"},
+        {"dropped", han, "<p>a\xE4\xB8\xAD" "b</p>\r\n"},
+        {"pasted", mixed, "<p>a\xE4\xB8\xAD\r\n\xC3\xA9" "b</p>\r\n"},
+        {"dropped", mixed, "<p>a\xE4\xB8\xAD\r\n\xC3\xA9" "b</p>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.text.toStdString());
+        const std::string path = folder + "/han.html";
+        const std::string original = "<p>ab</p>\r\n";
+        corvane::test::WriteFile(path, original);
+        CTextEditDocument* doc = OpenText(path);
+        ASSERT_NE(doc, nullptr);
+        CTextEditView* view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        view->SetSel(4, 4);
+        view->SetFocus();
+        QApplication::processEvents();
+        if (std::string(c.how) == "typed") {
+            for (const char32_t cp : c.text.toUcs4()) {
+                const QString ch = QString::fromUcs4(&cp, 1);
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+                QApplication::sendEvent(QApplication::focusWidget(), &press);
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
+                QApplication::sendEvent(QApplication::focusWidget(), &release);
+            }
+        } else if (std::string(c.how) == "pasted") {
+            QApplication::clipboard()->setText(c.text);
+            view->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+        } else {
+            auto* area = static_cast<QAbstractScrollArea*>(corvane::win::WidgetOf(view->m_hWnd));
+            QWidget* surface = area->viewport();
+            const CPoint point = view->GetRichEditCtrl().PosFromChar(4);
+            const QPoint at(point.x + 1, point.y + 2);
+            // Another program's text, which may be copied or moved.
+            const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+            QMimeData data;
+            data.setText(c.text);
+            QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &enter);
+            QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &move);
+            QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &drop);
+        }
+        QApplication::processEvents();
+        // One step: undone and redone whole, the character itself each time.
+        ASSERT_TRUE(view->CanUndo());
+        ASSERT_TRUE(view->Undo());
+        EXPECT_EQ(doc->GetText(), "<p>ab</p>\n");
+        ASSERT_TRUE(view->Redo());
+        EXPECT_FALSE(view->CanRedo());
+        // The caret follows the text, one position per UTF-16 unit and line break.
+        long start = 0;
+        long end = 0;
+        view->GetSel(start, end);
+        EXPECT_EQ(start, 4 + QString(c.text).replace("\r\n", "\n").size());
+        ASSERT_TRUE(doc->DoFileSave());
+        EXPECT_EQ(corvane::test::ReadFile(path), c.saved);
+        doc->OnCloseDocument();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(TextViews, OneEditReachesTheFile) {

@@ -24,6 +24,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/resources.h"
+#include "studio/controls/grids/criteria_grid.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/shell_menus.h"
 #include "studio/shell/admin_app.h"
@@ -846,6 +847,50 @@ TEST_F(DataSourceViewDrag, TablesAndColumnsTravelAsCopiesToTheWindowUnderTheDrop
     EXPECT_EQ(clipboard.m_nDropY, drop.y);
     // Copies: the tree's records are not the clipboard's.
     EXPECT_NE(clipboard.GetAt(0), reinterpret_cast<CTableInfo*>(Tree().GetItemData(customers)));
+}
+
+TEST_F(DataSourceViewDrag, AGridThatTakesColumnsShowsWhereTheDraggedOneWouldGo) {
+    // A search builder's criteria grid beside the tree: it takes data-source items only.
+    CCriteriaGridListCtrl grid;
+    ASSERT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(310, 120, 600, 300), &host,
+                            1601));
+    const HTREEITEM orders = Child(lite, "orders");
+    Tree().Expand(orders, TVE_EXPAND);
+    const HTREEITEM qty = Child(orders, "qty");
+    Tree().EnsureVisible(qty);
+    QTest::qWait(1);
+    Select({qty});
+    corvane::win::MessageSpy onGrid(grid.GetSafeHwnd());
+    CRect label;
+    ASSERT_TRUE(Tree().GetItemRect(qty, TVXIR_LABEL, &label));
+    const CPoint start(label.left + 4, label.CenterPoint().y);
+    const auto overGrid = [&](int y) {
+        CPoint point(40, y);
+        grid.ClientToScreen(&point);
+        Tree().ScreenToClient(&point);
+        return point;
+    };
+    Mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, CPoint(start.x + 8, start.y), Qt::LeftButton);
+    Mouse(QEvent::MouseMove, overGrid(60), Qt::LeftButton);
+    Mouse(QEvent::MouseMove, overGrid(80), Qt::LeftButton);
+    // The drag said what it carries, the grid took it and is told where the pointer goes.
+    WPARAM word = 0xFFFF;
+    for (const MSG& message : onGrid.Messages())
+        if (message.message == WM_DRAGDROP_ENTER)
+            word = message.wParam;
+    EXPECT_EQ(word, kDragDataDataSource);
+    EXPECT_EQ(view->SendMessage(WM_DRAGDROP_GETDATA, 0, 0),
+              static_cast<LRESULT>(kDragDataDataSource));
+    EXPECT_GE(onGrid.Count(WM_DRAGDROP_OVER), 1);
+    // The pointer is the plain arrow over it, not the no-drop sign.
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));
+    // Let go: the drag leaves the grid and the grid has the column.
+    Mouse(QEvent::MouseButtonRelease, overGrid(80), Qt::NoButton);
+    QTest::qWait(5);
+    EXPECT_GE(onGrid.Count(WM_DRAGDROP_LEAVE), 1);
+    EXPECT_EQ(onGrid.Count(WM_DRAGDROP_DATA), 1);
+    grid.DestroyWindow();
 }
 
 TEST_F(DataSourceViewDrag, MixedDataSourcesDeliverNullAndDataSourcesDoNotDrag) {

@@ -155,6 +155,8 @@ TEST(FindScope, ATargetGivesItsScopeAndTheButtonsThatApply) {
     workspaceEditor.editorTarget = true;
     F sqlText;
     sqlText.textViewTarget = true, sqlText.openDocuments = 1;
+    F lonelyEdit;
+    lonelyEdit.textViewTarget = true, lonelyEdit.projectAvailable = true;
     F workspaceNoProject = workspace;
     workspaceNoProject.projectAvailable = false, workspaceNoProject.previousScope = dlg::kScopeWindow;
     const Case cases[] = {
@@ -168,6 +170,8 @@ TEST(FindScope, ATargetGivesItsScopeAndTheButtonsThatApply) {
         {"the workspace with an editor target", workspaceEditor, 4, 4, {true, false, false, true},
          false},
         {"the SQL text outside any file", sqlText, 1, 1, {true, false, false, false}, false},
+        {"an edit control with nothing open", lonelyEdit, 1, 1, {true, false, false, true},
+         false},
         {"the workspace without a project keeps the scope", workspaceNoProject, 1, 0,
          {true, false, false, false}, false},
     };

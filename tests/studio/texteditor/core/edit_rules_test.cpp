@@ -91,6 +91,25 @@ TEST(EditRules, TemplatesTakeTheSelectionAtTheirPlaceholder) {
     EXPECT_EQ(text, "[sel]");
     text = "none";
     EXPECT_FALSE(te::SubstituteMarker(text, selection));
+    // UTF-8: the placeholder is two bytes; those in the selection go, and a lone 0xB4 byte of
+    // another character (U+4E34 ends in it) is no placeholder.
+    struct Utf8Case {
+        const char* text;
+        const char* selection;
+        bool replaced;
+        const char* result;
+    };
+    const Utf8Case utf8Cases[] = {
+        {"<b>\xC2\xB4</b>", "\xE4\xB8\xAD", true, "<b>\xE4\xB8\xAD</b>"},
+        {"\xC2\xB4-\xC2\xB4", "a\xC2\xB4" "b", true, "ab-ab"},
+        {"\xE4\xB8\xB4", "x", false, "\xE4\xB8\xB4"},
+    };
+    for (const Utf8Case& c : utf8Cases) {
+        std::string t = c.text;
+        std::string sel = c.selection;
+        EXPECT_EQ(te::SubstituteMarkerUtf8(t, sel), c.replaced) << c.result;
+        EXPECT_EQ(t, c.result);
+    }
 }
 
 TEST(EditRules, TypingOverwritesOnlyACharacterOfTheSameLine) {
