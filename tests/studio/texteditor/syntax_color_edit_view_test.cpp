@@ -626,6 +626,7 @@ TEST_F(EditorFace, TheEditorWritesInTheFaceTheTextOptionsShow) {
         at.setPosition(4);
         EXPECT_EQ(QFontInfo(at.charFormat().font()).family().toStdString(), shown);
     }
+}
 
 TEST_F(SyntaxColorEditView, TheLeftStripIsACheckerboardAndTheTextStartsRightOfIt) {
     Load("Hello\rworld");
