@@ -777,6 +777,29 @@ TEST_P(SearchBuilderCatalogue, TheExampleIsWhatTheBuilderMakesOfTheSampleTable) 
     corvane::win::PumpMessages();
     SearchBuilder::Command(*view, kBuildActions);
     ASSERT_NE(studio.Item("RecordList"), nullptr);
+    // The pages a browser shows: the library's header and footer around the builder's own
+    // tables and forms (action prefixes); the search page's only form posts to the application.
+    const struct {
+        const char* action;
+        const char* title;
+        std::vector<std::string> forms;
+    } kPages[] = {
+        {"Form", "Search", {"<@cgi><@appfile>?_function=list&<@UserReferenceArgument>&_start=1"}},
+        {"RecordList", "Search Results", {}},
+        // The update form's action quotes a column name, read as HTML only once expanded.
+        {"RecordDetail", "Record Detail", {"<@CGI><@APPFILE>?_function=update&", "<@cgi><@appfile>"}},
+    };
+    for (const auto& page : kPages) {
+        SCOPED_TRACE(page.action);
+        CText html;
+        studio.Item(page.action)->GetSpecification()->GetResultsOutput(html);
+        const corvane::test::PageShape shape = corvane::test::ShapeOf(Text(html));
+        EXPECT_EQ(shape.faults, std::vector<std::string>()) << Text(html);
+        EXPECT_EQ(shape.title, page.title);
+        ASSERT_EQ(shape.forms.size(), page.forms.size());
+        for (size_t i = 0; i < page.forms.size(); ++i)
+            EXPECT_EQ(shape.forms[i].rfind(page.forms[i], 0), 0u) << shape.forms[i];
+    }
     SearchBuilder::Close(view);
     const std::string saved = studio.Save(studio.path);
     EXPECT_EQ(modeltest::RunXmllint(saved), 0);
