@@ -105,14 +105,14 @@ const res::DialogItemTemplate kRecordsItems[] = {
     {"COMBOBOX", TRecordsPropPage::IDC_FORMAT, "", 135, 66, 92, 120, kDropList, 0},
     {"STATIC", 1634, "Deci&mals:", 88, 84, 45, 8, kChild, 0},
     {"EDIT", TRecordsPropPage::IDC_DECIMALS, "", 135, 82, 30, 12, kEdit, 0},
-    {"BUTTON", TRecordsPropPage::IDC_LINE_BREAKS, "Add HTML line brea&ks", 170, 84, 60, 10,
+    {"BUTTON", TRecordsPropPage::IDC_LINE_BREAKS, "Add HTML line brea&ks", 88, 100, 100, 10,
      kTab | BS_AUTOCHECKBOX, 0},
     {"BUTTON", TRecordsPropPage::IDC_LIMIT_GROUP, "Maximum Matches", 82, 108, 152, 42,
      kChild | BS_GROUPBOX, 0},
     {"BUTTON", TRecordsPropPage::IDC_LIMIT_TO, "&Limit to:", 88, 120, 40, 10,
      kTab | WS_GROUP | BS_RADIOBUTTON, 0},
     {"EDIT", TRecordsPropPage::IDC_LIMIT, "", 130, 119, 30, 12, kEdit | ES_NUMBER, 0},
-    {"BUTTON", TRecordsPropPage::IDC_NO_MAXIMUM, "&No Maximum", 166, 120, 60, 10,
+    {"BUTTON", TRecordsPropPage::IDC_NO_MAXIMUM, "&No Maximum", 166, 120, 52, 10,
      kTab | BS_RADIOBUTTON, 0},
     {"BUTTON", TRecordsPropPage::IDC_PAGES, "&Show Multiple Pages If Limit Exceeded", 88, 134,
      140, 10, kTab | BS_AUTOCHECKBOX, 0},
@@ -141,7 +141,7 @@ const res::DialogItemTemplate kDetailsItems[] = {
     {"COMBOBOX", TDetailsPropPage::IDC_FORMAT, "", 135, 81, 92, 120, kDropList, 0},
     {"STATIC", 1634, "Deci&mals:", 88, 96, 45, 8, kChild, 0},
     {"EDIT", TDetailsPropPage::IDC_DECIMALS, "", 135, 94, 30, 12, kEdit, 0},
-    {"BUTTON", TDetailsPropPage::IDC_LINE_BREAKS, "Add HTML line brea&ks", 170, 96, 60, 10,
+    {"BUTTON", TDetailsPropPage::IDC_LINE_BREAKS, "Add HTML line brea&ks", 88, 109, 100, 10,
      kTab | BS_AUTOCHECKBOX, 0},
     {"BUTTON", TDetailsPropPage::IDC_RECORD_GROUP, "Record Options ", 82, 114, 152, 36,
      kChild | BS_GROUPBOX, 0},
@@ -243,6 +243,60 @@ void Place(CWnd* page, UINT id, int x, int y, int width, int height) {
     CRect rect;
     control->GetWindowRect(&rect);
     control->MoveWindow(x, y, width > 0 ? width : rect.Width(), height > 0 ? height : rect.Height());
+}
+
+// The pages' spacings: margin, gap and the height of a row of label and field.
+struct PageSpacing {
+    int m;
+    int g;
+    int h;
+};
+
+PageSpacing Spacing() {
+    const bool large = IsLargeDialogFont() != FALSE;
+    return large ? PageSpacing{11, 6, 26} : PageSpacing{9, 5, 21};
+}
+
+// The control's rectangle in the page's client coordinates; empty when it is missing.
+CRect PlaceOf(CWnd* page, UINT id) {
+    CRect rect;
+    if (CWnd* control = page->GetDlgItem(id)) {
+        control->GetWindowRect(&rect);
+        page->ScreenToClient(&rect);
+    }
+    return rect;
+}
+
+// A drop-down list's row height and the height of its open list, as its placement asks.
+int RowAndListHeight(CWnd* page, UINT id, int row) {
+    RECT dropped{};
+    if (CWnd* combo = page->GetDlgItem(id))
+        combo->SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    return row + std::max(0, static_cast<int>(dropped.bottom - dropped.top));
+}
+
+using PlaceRule = RECT (*)(const PlacementGeometry&, BYTE, int, int, const DialogSpacings&);
+
+// Places a control by one of the studio's placement rules, as if the page's client area were
+// the given one.
+void PlaceWithin(CWnd* page, const CRect& area, PlaceRule rule, UINT anchor, UINT id, BYTE flags,
+                 int height, int width) {
+    CWnd* control = page->GetDlgItem(id);
+    if (control == nullptr || page->GetDlgItem(anchor) == nullptr)
+        return;
+    PlacementGeometry geometry{};
+    geometry.anchor = PlaceOf(page, anchor);
+    geometry.control = PlaceOf(page, id);
+    geometry.client = area;
+    const RECT place = rule(geometry, flags, height, width, DialogSpacingsFor(IsLargeDialogFont()));
+    control->MoveWindow(place.left, place.top, place.right - place.left, place.bottom - place.top);
+}
+
+// A label with its field to the right, by default stretched to twice the margin from the
+// page's right.
+void PlaceRow(CWnd* page, UINT label, UINT field, int fieldHeight,
+              BYTE fieldFlags = kPlaceStretchRight | kPlaceDoubleMargin) {
+    PlaceControlRightOfById(page, label, field, 0, fieldFlags, fieldHeight, 0);
 }
 
 }  // namespace
@@ -676,21 +730,15 @@ void TSizablePropPage::FillText(UINT id, const CString& text) {
     m_bFilling = filling;
 }
 
-void TSizablePropPage::PlaceListAndGroup(UINT label, UINT list, UINT group, int listHeightPercent) {
-    CRect client;
-    GetClientRect(&client);
-    const bool large = IsLargeDialogFont() != FALSE;
-    const int m = large ? 11 : 9;
-    const int g = large ? 6 : 5;
-    const int w = (client.Width() - 2 * m) * 35 / 100;
-    CRect labelRect;
-    GetDlgItem(label)->GetWindowRect(&labelRect);
-    Place(this, label, m, m, w, 0);
-    const int listTop = m + labelRect.Height() + 2;
-    const int listBottom = m + (client.Height() - 2 * m) * listHeightPercent / 100;
-    Place(this, list, m, listTop, w, std::max(20, listBottom - listTop));
-    if (group != 0)
-        Place(this, group, m + w + g, m, client.Width() - 2 * m - w - g, 0);
+BOOL TSizablePropPage::PlaceListLabel(UINT label, int width) {
+    CWnd* control = GetDlgItem(label);
+    if (control == nullptr || GetSafeHwnd() == nullptr || width <= 0)
+        return FALSE;
+    const int m = Spacing().m;
+    CRect rect;
+    control->GetWindowRect(&rect);
+    control->MoveWindow(m, m, width, rect.Height());
+    return TRUE;
 }
 
 void TSizablePropPage::OnSize(UINT nType, int cx, int cy) {
@@ -735,9 +783,30 @@ BOOL TSearchPropPage::OnInitDialog() {
 }
 
 void TSearchPropPage::LayoutControls() {
-    if (GetDlgItem(IDC_LABEL) == nullptr)
+    CRect client;
+    GetClientRect(&client);
+    const PageSpacing s = Spacing();
+    if (!PlaceListLabel(IDC_LABEL, (client.Width() - 2 * s.m) * 35 / 100))
         return;
-    PlaceListAndGroup(IDC_LABEL, IDC_COLUMNS, IDC_GROUP, 100);
+    PlaceControlBelowById(this, IDC_LABEL, IDC_COLUMNS, 0, kPlaceStretchBottom, 0,
+                          PlaceOf(this, IDC_LABEL).Width());
+    PlaceControlRightOfById(this, IDC_LABEL, IDC_GROUP, 0, kPlaceStretchRight | kPlaceStretchBottom,
+                            0, 0);
+    // The options, row by row inside the group; the fixed value fills what the rows leave.
+    PlaceControlInGroupById(this, IDC_GROUP, 1013, 0, 0, s.h, 0);
+    PlaceRow(this, 1013, IDC_TITLE, s.h);
+    PlaceControlBelowById(this, 1013, 1021, 0, 0, s.h, 0);
+    PlaceRow(this, 1021, IDC_OPERATOR, s.h);
+    PlaceControlBelowById(this, 1021, IDC_USER_ENTERS, 0, kPlaceExtraTop, 0, 0);
+    PlaceControlRightOfById(this, IDC_USER_ENTERS, IDC_FIXED, 0, 0, 0, 0);
+    PlaceControlBelowById(this, IDC_USER_ENTERS, IDC_KIND_LABEL, 0, 0, s.h, 0);
+    PlaceRow(this, IDC_KIND_LABEL, IDC_KIND, RowAndListHeight(this, IDC_KIND, s.h));
+    const int valueHeight = PlaceOf(this, IDC_GROUP).bottom - PlaceOf(this, IDC_KIND).bottom - s.m -
+                            2 * s.g - PlaceOf(this, IDC_INCLUDE).Height();
+    PlaceControlBelowById(this, IDC_KIND_LABEL, IDC_VALUE, 0,
+                          kPlaceStretchRight | kPlaceDoubleMargin, std::max(1, valueHeight), 0);
+    PlaceControlBelowById(this, IDC_VALUE, IDC_INCLUDE, 0, 0, 0, 0);
+    Invalidate();
 }
 
 void TSearchPropPage::UpdateControls() {
@@ -1018,27 +1087,47 @@ BOOL TRecordsPropPage::OnInitDialog() {
 }
 
 void TRecordsPropPage::LayoutControls() {
-    if (GetDlgItem(IDC_LIST_LABEL) == nullptr)
-        return;
-    PlaceListAndGroup(IDC_LIST_LABEL, IDC_LIST, IDC_GROUP, 65);
-    // The Order By list takes the room the display list leaves below it; left where the
-    // template put them, both would lie over the stretched display list.
-    CWnd* orderLabel = GetDlgItem(IDC_ORDER_LABEL);
-    if (orderLabel == nullptr || GetDlgItem(IDC_ORDER) == nullptr)
-        return;
-    const bool large = IsLargeDialogFont() != FALSE;
-    const int m = large ? 11 : 9;
-    const int g = large ? 6 : 5;
-    CRect client, list, label;
+    // Below its smallest size the page is laid out at that size and the window cuts it off.
+    CRect client;
     GetClientRect(&client);
-    GetDlgItem(IDC_LIST)->GetWindowRect(&list);
-    ScreenToClient(&list);
-    orderLabel->GetWindowRect(&label);
-    const int labelTop = list.bottom + g;
-    Place(this, IDC_ORDER_LABEL, list.left, labelTop, 0, 0);
-    const int orderTop = labelTop + label.Height() + 2;
-    Place(this, IDC_ORDER, list.left, orderTop, list.Width(),
-          std::max(20, static_cast<int>(client.bottom) - m - orderTop));
+    const PageSpacing s = Spacing();
+    const CRect area(0, 0, std::max(454, client.Width()), std::max(301, client.Height()));
+    const int w = (area.Width() - 2 * s.m) * 35 / 100;
+    const int v = (area.Height() - 2 * s.m) * 65 / 100;
+    if (!PlaceListLabel(IDC_LIST_LABEL, w))
+        return;
+    const auto below = [&](UINT anchor, UINT id, BYTE flags, int height, int width) {
+        PlaceWithin(this, area, &ComputePlaceBelow, anchor, id, flags, height, width);
+    };
+    const auto right = [&](UINT anchor, UINT id, BYTE flags, int height) {
+        PlaceWithin(this, area, &ComputePlaceRightOf, anchor, id, flags, height, 0);
+    };
+    const auto inGroup = [&](UINT group, UINT id, int height) {
+        PlaceWithin(this, area, &ComputePlaceInGroup, group, id, 0, height, 0);
+    };
+    constexpr BYTE kField = kPlaceStretchRight | kPlaceDoubleMargin;
+    below(IDC_LIST_LABEL, IDC_LIST, 0,
+          std::max(1, v - s.g - PlaceOf(this, IDC_LIST_LABEL).Height()), w);
+    below(IDC_LIST, IDC_ORDER_LABEL, 0, 0, 0);
+    below(IDC_ORDER_LABEL, IDC_ORDER, kPlaceStretchBottom, 0, w);
+    right(IDC_LIST_LABEL, IDC_GROUP, kPlaceStretchRight, v);
+    inGroup(IDC_GROUP, 1013, s.h);
+    right(1013, IDC_TITLE, kField, s.h);
+    below(1013, 1628, 0, s.h, 0);
+    right(1628, IDC_DISPLAY, kField, RowAndListHeight(this, IDC_DISPLAY, s.h));
+    below(1628, 1630, 0, s.h, 0);
+    right(1630, IDC_IMAGE, kField, s.h);
+    below(1630, 1632, 0, s.h, 0);
+    right(1632, IDC_FORMAT, kField, RowAndListHeight(this, IDC_FORMAT, s.h));
+    below(1632, 1634, 0, s.h, 0);
+    right(1634, IDC_DECIMALS, 0, s.h);
+    below(1634, IDC_LINE_BREAKS, 0, 0, 0);
+    below(IDC_GROUP, IDC_LIMIT_GROUP, kPlaceStretchRight | kPlaceStretchBottom, 0, 0);
+    inGroup(IDC_LIMIT_GROUP, IDC_LIMIT_TO, 0);
+    right(IDC_LIMIT_TO, IDC_LIMIT, 0, 0);
+    right(IDC_LIMIT, IDC_NO_MAXIMUM, 0, 0);
+    below(IDC_LIMIT_TO, IDC_PAGES, 0, 0, 0);
+    UpdateWindow();
 }
 
 void TRecordsPropPage::LoadControls() {
@@ -1384,9 +1473,40 @@ BOOL TDetailsPropPage::OnInitDialog() {
 }
 
 void TDetailsPropPage::LayoutControls() {
-    if (GetDlgItem(IDC_LIST_LABEL) == nullptr)
+    CRect client;
+    GetClientRect(&client);
+    const PageSpacing s = Spacing();
+    if (!PlaceListLabel(IDC_LIST_LABEL, (client.Width() - 2 * s.m) * 35 / 100))
         return;
-    PlaceListAndGroup(IDC_LIST_LABEL, IDC_LIST, IDC_GROUP, 100);
+    PlaceControlBelowById(this, IDC_LIST_LABEL, IDC_LIST, 0, kPlaceStretchBottom, 0,
+                          PlaceOf(this, IDC_LIST_LABEL).Width());
+    PlaceControlRightOfById(this, IDC_LIST_LABEL, IDC_GROUP, 0, kPlaceStretchRight,
+                            (client.Height() - 2 * s.m) * 3 / 4, 0);
+    PlaceControlInGroupById(this, IDC_GROUP, 1013, 0, 0, s.h, 0);
+    PlaceRow(this, 1013, IDC_TITLE, s.h);
+    // The check boxes start at the labels' left: below the title's edit there is no room for
+    // both at the frame's smallest width.
+    const CRect title = PlaceOf(this, 1013);
+    Place(this, IDC_UPDATE, title.left, PlaceOf(this, IDC_TITLE).bottom + s.g, 0, 0);
+    PlaceControlRightOfById(this, IDC_UPDATE, IDC_REQUIRED, 0, 0, 0, 0);
+    Place(this, 1051, title.left, PlaceOf(this, IDC_UPDATE).bottom + s.g, 0, s.h);
+    PlaceRow(this, 1051, IDC_TYPE, RowAndListHeight(this, IDC_TYPE, s.h));
+    PlaceControlBelowById(this, 1051, 1628, 0, 0, s.h, 0);
+    PlaceRow(this, 1628, IDC_DISPLAY, RowAndListHeight(this, IDC_DISPLAY, s.h));
+    PlaceControlBelowById(this, 1628, 1630, 0, 0, s.h, 0);
+    PlaceRow(this, 1630, IDC_IMAGE, s.h);
+    PlaceControlBelowById(this, 1630, 1632, 0, 0, s.h, 0);
+    PlaceRow(this, 1632, IDC_FORMAT, RowAndListHeight(this, IDC_FORMAT, s.h));
+    PlaceControlBelowById(this, 1632, 1634, 0, 0, s.h, 0);
+    PlaceRow(this, 1634, IDC_DECIMALS, s.h, 0);
+    PlaceControlBelowById(this, 1634, IDC_LINE_BREAKS, 0, 0, 0, 0);
+    PlaceControlBelowById(this, IDC_GROUP, IDC_RECORD_GROUP, 0,
+                          kPlaceStretchRight | kPlaceStretchBottom, 0, 0);
+    PlaceControlInGroupById(this, IDC_RECORD_GROUP, IDC_DELETE, 0, 0, 0, 0);
+    PlaceControlBelowById(this, IDC_DELETE, IDC_DELETE_TABLE, 0,
+                          kPlaceStretchRight | kPlaceDoubleMargin,
+                          RowAndListHeight(this, IDC_DELETE_TABLE, s.h), 0);
+    UpdateWindow();
 }
 
 void TDetailsPropPage::FillDeleteTables() {

@@ -133,7 +133,9 @@ protected:
     BOOL IsUserEdit(UINT id) const;
     // Sets a control's text as a program fill: its change handler sees no edit.
     void FillText(UINT id, const CString& text);
-    void PlaceListAndGroup(UINT label, UINT list, UINT group, int listHeightPercent);
+    // The column list's label at the top left, a little over a third of the width wide;
+    // FALSE when the page has no label to place.
+    BOOL PlaceListLabel(UINT label, int width);
 
     LRESULT OnDropData(WPARAM wParam, LPARAM lParam);
     LRESULT OnDeleteKey(WPARAM wParam, LPARAM lParam);

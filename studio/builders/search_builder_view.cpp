@@ -301,6 +301,8 @@ void CSearchBuilderView::OnInitialUpdate() {
     if (m_pTabs[0] != nullptr)
         return;
     SizeParentFrame(CPoint(420, 410), CPoint(-1, -1), CPoint(475, 410));
+    // The tabs fill the client area at every size: the form itself never scrolls.
+    SetScrollSizes(MM_TEXT, CSize(0, 0));
     if (!m_tabs.Create(this, WS_CHILD | WS_VISIBLE | 0x20, IDC_TABS))
         return;
     for (int i = 0; i < 3; ++i) {

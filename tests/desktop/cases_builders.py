@@ -5,7 +5,7 @@ import os
 import xml.etree.ElementTree as ET
 
 from studio_under_x import (CaseFailed, changed_region, example, expect_same_file, runs,
-                            sample_query, wait_for)
+                            sample_query, sheet_tabs, wait_for)
 
 
 def build_actions_button(image, region):
@@ -28,9 +28,29 @@ def build_actions_button(image, region):
     return None
 
 
+def show_builder_pages(s, shown, region):
+    """Clicks the Search Builder's Record List, Record Detail and Search tabs in turn, each
+    page's picture kept: the pages lay their column options inside their frames. Each tab shows
+    a page of its own below the tab row."""
+    tabs = sheet_tabs(shown, region, 3)
+    if not tabs:
+        raise CaseFailed("no row of the builder's three tabs at %s" % (region,))
+    below = (region[0], tabs[0][2] + 40, region[2], region[3])
+    pages = []
+    for number, name in ((1, "record-list-page"), (2, "record-detail-page"), (0, "search-page")):
+        a, b, y = tabs[number]
+        s.click((a + b) // 2, y)
+        s.settle()
+        image = s.screenshot(name)
+        pages.append(tuple(tuple(row) for row in image.greys(*below)))
+    if len(set(pages)) != 3:
+        raise CaseFailed("the builder's three tabs showed %d different pages" % len(set(pages)))
+
+
 def search_builder_on_samples(s):
     """Opens the example's Search Builder on the sample data source's products table, whose key
-    is its first column, from the actions tree; clicks Build Actions, saves and leaves. The copy
+    is its first column, from the actions tree; shows its three pages, clicks Build Actions,
+    saves and leaves. The copy
     began with the Record Detail's criterion changed by hand: built again, the detail finds a
     product by its id once, the list's link passes the id once, and the file is the example."""
     with open(example(s.args, "search_builder.zaf"), encoding="latin-1", newline="") as f:
@@ -58,6 +78,7 @@ def search_builder_on_samples(s):
     button = build_actions_button(after, region)
     if button is None:
         raise CaseFailed("no Build Actions button in the editor at %s" % (region,))
+    show_builder_pages(s, after, (region[0], button[1] + 12, region[2], region[3]))
     s.click(*button)
     s.settle()
     s.screenshot("built")

@@ -802,9 +802,9 @@ def start_at_action(s, name, copy, action):
     return path
 
 
-def sheet_tabs(image, region):
-    """The first line of dark text inside the region (left, top, right, bottom) that holds five
-    words side by side, apart from what else the line holds: a five-tab sheet's tab row, as
+def sheet_tabs(image, region, count=5):
+    """The first line of dark text inside the region (left, top, right, bottom) that holds
+    `count` words side by side, apart from what else the line holds: a sheet's tab row, as
     (left, right, middle y) of each tab's caption. Only text counts as ink (the tabs' frames and
     the toolbar's small pictures do not)."""
     left, top, right, bottom = region
@@ -824,7 +824,7 @@ def sheet_tabs(image, region):
             else:
                 groups.append([word])
         for group in groups:
-            if len(group) == 5:
+            if len(group) == count:
                 return group
     return []
 

@@ -10,6 +10,7 @@
 
 #include "platform/afx/doc_template.h"
 #include "platform/afx/document.h"
+#include "platform/core/crash_handler.h"
 #include "platform/core/user_prompt.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/modal_service.h"
@@ -40,6 +41,9 @@ protected:
         if (!pluginsInstalled)
             corvane::modal::ExpectMessageBox("No external object plugins", IDOK);
         ASSERT_TRUE(app->InitInstance());
+        // The studio's crash filter runs this program again as its reporter, which for a test
+        // program is every test again, crashing again; a crash here ends the test program.
+        SetUnhandledExceptionFilter(nullptr);
         frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
         ASSERT_NE(frame, nullptr);
         folder = corvane::test::MakeTempDir(folderStem_);

@@ -127,18 +127,20 @@ std::vector<RequestArgs> DetailLinks(const std::string& page) {
     return links;
 }
 
-// The which-th of the page's forms that post to the application file, posted as a browser posts
-// it. The library's page headers hold a form of their own, which is passed over.
-RequestArgs PostBuiltForm(const std::string& page, const RequestArgs& values, int which = 0) {
-    const std::regex form("<form[^>]*>", std::regex::icase);
-    int index = 0;
-    for (auto at = std::sregex_iterator(page.begin(), page.end(), form);
-         at != std::sregex_iterator(); ++at, ++index) {
-        if (std::regex_search(at->str(), std::regex("action=\"[^\"]*\\.zaf")) && which-- == 0)
-            return corvane::test::PostForm(page, values, index);
+// A page as a browser builds it: one document, titled, whose forms each post to the
+// application file with the function (none: the form's fields name it), none inside another.
+void ExpectPage(const std::string& page, const char* title,
+                const std::vector<std::string>& functions) {
+    const corvane::test::PageShape shape = corvane::test::ShapeOf(page);
+    EXPECT_EQ(shape.faults, std::vector<std::string>()) << page;
+    EXPECT_EQ(shape.title, title) << page;
+    ASSERT_EQ(shape.forms.size(), functions.size()) << page;
+    for (size_t i = 0; i < functions.size(); ++i) {
+        const std::string query =
+            functions[i].empty() ? "$" : "\\?_function=" + functions[i] + "(&|$)";
+        EXPECT_TRUE(std::regex_search(shape.forms[i], std::regex("^[^?]*\\.zaf" + query)))
+            << shape.forms[i] << " for " << functions[i];
     }
-    ADD_FAILURE() << "no form posts to the application in " << page;
-    return {};
 }
 
 // The names of the columns of a generated action's criteria, in order.
@@ -401,7 +403,9 @@ TEST_P(BuildersOnDataSources, TheSearchBuilderFindsEachRowByItsWholeKey) {
         // The search form posted empty lists every row, each with one link to its detail page.
         const ServedRequest form = serve({});
         EXPECT_EQ(form.actions, (std::vector<std::string>{"Form"}));
-        const ServedRequest list = serve(PostBuiltForm(form.page, {}));
+        ExpectPage(form.page, "Search", {"list"});
+        const ServedRequest list = serve(corvane::test::PostForm(form.page, {}));
+        ExpectPage(list.page, "Search Results", {});
         EXPECT_NE(std::find(list.actions.begin(), list.actions.end(), "RecordList"),
                   list.actions.end());
         const std::vector<RequestArgs> links = DetailLinks(list.page);
@@ -428,10 +432,11 @@ TEST_P(BuildersOnDataSources, TheSearchBuilderFindsEachRowByItsWholeKey) {
 
         // Black's update form with a new price, White's delete form as it stands.
         const std::string black = serve(detailOf["Black"]).page;
-        serve(PostBuiltForm(black, {{"price", "8"}}));
+        ExpectPage(black, "Record Detail", {"update", ""});
+        serve(corvane::test::PostForm(black, {{"price", "8"}}));
         EXPECT_EQ(Rows(c, "name, price"), "Black|8\nGreen|3\nWhite|5\n");
         const std::string white = serve(detailOf["White"]).page;
-        const RequestArgs remove = PostBuiltForm(white, {}, 1);
+        const RequestArgs remove = corvane::test::PostForm(white, {}, 1);
         EXPECT_NE(std::find(remove.begin(), remove.end(),
                             std::pair<std::string, std::string>("_function", "delete")),
                   remove.end())
@@ -469,11 +474,13 @@ TEST_P(BuildersOnDataSources, TheNewRecordBuilderAnswersWithTheRowItInserted) {
         const auto insert = [&](const RequestArgs& keys, const char* name, const char* price) {
             const ServedRequest form = ServeApplication(studio.path, {});
             EXPECT_EQ(form.actions, (std::vector<std::string>{"Form"}));
+            ExpectPage(form.page, "New Record", {"insert"});
             RequestArgs values = keys;
             values.emplace_back("name", name);
             values.emplace_back("price", price);
-            const RequestArgs posted = PostBuiltForm(form.page, values);
-            EXPECT_EQ(posted.front(), (std::pair<std::string, std::string>("_function", "insert")));
+            const RequestArgs posted = corvane::test::PostForm(form.page, values);
+            EXPECT_EQ((posted.empty() ? std::pair<std::string, std::string>() : posted.front()),
+                      (std::pair<std::string, std::string>("_function", "insert")));
             return ServeApplication(studio.path, posted);
         };
         const ServedRequest first = insert(c.firstInsert, "Tea", "9");
@@ -481,6 +488,7 @@ TEST_P(BuildersOnDataSources, TheNewRecordBuilderAnswersWithTheRowItInserted) {
                   first.actions.end())
             << Joined(first.actions, " ");
         EXPECT_NE(first.page.find("The record was added."), std::string::npos) << first.page;
+        ExpectPage(first.page, "Record Added", {});
 
         // The price computed by the database: only a search by the key can show it.
         auto* action = dynamic_cast<TInsertGroupSpecification*>(studio.item->GetSpecification());

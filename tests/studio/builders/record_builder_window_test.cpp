@@ -814,6 +814,15 @@ TEST_P(RecordBuilderCatalogue, TheExampleIsWhatTheBuilderMakesOfTheSampleTable) 
     sold->SetFixedValue("1");
     BuilderStudio::Command(*editor, nb::ID_RB_BUILD_ACTIONS);
     ASSERT_NE(studio.Item("Insert"), nullptr);
+    // The page a browser shows: the library's header and footer around the builder's form,
+    // the only one, which posts to the application.
+    CText formHtml;
+    studio.Item("Form")->GetSpecification()->GetResultsOutput(formHtml);
+    const corvane::test::PageShape shape = corvane::test::ShapeOf(Text(formHtml));
+    EXPECT_EQ(shape.faults, std::vector<std::string>()) << Text(formHtml);
+    EXPECT_EQ(shape.title, "New Record");
+    EXPECT_EQ(shape.forms, std::vector<std::string>{
+                               "<@cgi><@appfile>?_function=insert&<@UserReferenceArgument>"});
     BuilderStudio::Close(editor);
     const std::string saved = studio.Save(studio.path);
     EXPECT_EQ(modeltest::RunXmllint(saved), 0);

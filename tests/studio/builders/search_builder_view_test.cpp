@@ -8,6 +8,9 @@
 #include "search_builder_studio.h"
 #include "studio/builders/tool_bar_check.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <map>
 #include <set>
 
 namespace {
@@ -109,6 +112,94 @@ TEST_F(SearchBuilder, OpensInItsFrameWithToolBarTabsAndPages) {
         EXPECT_EQ(outer.GetWidget()->isVisibleTo(shown), tab == 1) << tab;
         EXPECT_TRUE(outer.GetOwnPage()->GetWidget()->isVisibleTo(outer.GetWidget())) << tab;
         EXPECT_FALSE(outer.GetJoinsPage()->GetWidget()->isVisibleTo(outer.GetWidget())) << tab;
+    }
+    Close(view);
+}
+
+// Each page's controls by the group box that frames them (0: none), in the page's order.
+struct PageLayout {
+    int tab;
+    std::vector<std::pair<UINT, std::vector<UINT>>> groups;
+};
+
+const PageLayout kPageLayouts[] = {
+    {0, {{0, {1004, 1017}}, {1002, {1013, 1015, 1021, 1020, 1046, 1047, 1028, 1022, 1026, 1048}}}},
+    {1,
+     {{0, {1035, 1019, 1050, 1041}},
+      {1036, {1013, 1015, 1628, 1629, 1630, 1631, 1632, 1633, 1634, 1635, 1032}},
+      {1038, {1053, 1033, 1054, 1057}}}},
+    {2,
+     {{0, {1035, 1019}},
+      {1040,
+       {1013, 1015, 1031, 1716, 1051, 1049, 1628, 1629, 1630, 1631, 1632, 1633, 1634, 1635, 1032}},
+      {1044, {1042, 1043}}}},
+};
+
+// The pages laid out at the frame's smallest size, at the size it opens with and at a large
+// one: no two controls overlap (a group box only holds its own), each lies inside its group
+// box and the page, and the view needs no scroll bar.
+TEST_F(SearchBuilder, ThePagesLayOutInsideTheirGroupsAtEverySize) {
+    OpenFile();
+    View* view = OpenBuilder();
+    ASSERT_NE(view, nullptr);
+    CFrameWnd* frame = view->GetParentFrame();
+    const bool large = IsLargeDialogFont() != FALSE;
+    const CSize sizes[] = {large ? CSize(525, 512) : CSize(420, 410),
+                           large ? CSize(593, 512) : CSize(475, 410), CSize(980, 720)};
+    for (const CSize size : sizes) {
+        frame->MoveWindow(0, 0, size.cx, size.cy);
+        corvane::win::PumpMessages();
+        for (const PageLayout& layout : kPageLayouts) {
+            SCOPED_TRACE(::testing::Message()
+                         << size.cx << " x " << size.cy << ", tab " << layout.tab);
+            ShowTab(*view, layout.tab);
+            TSizablePropPage& page = Page(*view, layout.tab);
+            // The Record List page is laid out at its smallest size when the window is smaller.
+            CRect client;
+            page.GetClientRect(&client);
+            if (layout.tab == 1) {
+                client.right = std::max<LONG>(client.right, 454);
+                client.bottom = std::max<LONG>(client.bottom, 301);
+            }
+            std::map<UINT, CRect> at;
+            std::map<UINT, UINT> groupOf;
+            for (const auto& [group, ids] : layout.groups) {
+                for (UINT id : ids)
+                    groupOf[id] = group;
+                if (group != 0)
+                    groupOf[group] = 0;
+            }
+            for (const auto& [id, group] : groupOf) {
+                CWnd* control = page.GetDlgItem(static_cast<int>(id));
+                ASSERT_NE(control, nullptr) << id;
+                CRect rect;
+                control->GetWindowRect(&rect);
+                page.ScreenToClient(&rect);
+                at[id] = rect;
+                EXPECT_FALSE(rect.IsRectEmpty()) << id;
+            }
+            for (const auto& [id, group] : groupOf) {
+                const CRect& rect = at[id];
+                CRect inside;
+                EXPECT_TRUE(inside.IntersectRect(rect, client) && inside == rect)
+                    << id << " leaves the page";
+                if (group != 0) {
+                    EXPECT_TRUE(inside.IntersectRect(rect, at[group]) && inside == rect)
+                        << id << " leaves its group " << group;
+                }
+                for (const auto& [other, otherGroup] : groupOf) {
+                    if (other <= id || group == other || otherGroup == id)
+                        continue;
+                    CRect both;
+                    EXPECT_FALSE(both.IntersectRect(rect, at[other]))
+                        << id << " overlaps " << other;
+                }
+            }
+        }
+        auto* area = qobject_cast<QAbstractScrollArea*>(view->GetWidget());
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
     }
     Close(view);
 }
@@ -777,6 +868,29 @@ TEST_P(SearchBuilderCatalogue, TheExampleIsWhatTheBuilderMakesOfTheSampleTable) 
     corvane::win::PumpMessages();
     SearchBuilder::Command(*view, kBuildActions);
     ASSERT_NE(studio.Item("RecordList"), nullptr);
+    // The pages a browser shows: the library's header and footer around the builder's own
+    // tables and forms (action prefixes); the search page's only form posts to the application.
+    const struct {
+        const char* action;
+        const char* title;
+        std::vector<std::string> forms;
+    } kPages[] = {
+        {"Form", "Search", {"<@cgi><@appfile>?_function=list&<@UserReferenceArgument>&_start=1"}},
+        {"RecordList", "Search Results", {}},
+        // The update form's action quotes a column name, read as HTML only once expanded.
+        {"RecordDetail", "Record Detail", {"<@CGI><@APPFILE>?_function=update&", "<@cgi><@appfile>"}},
+    };
+    for (const auto& page : kPages) {
+        SCOPED_TRACE(page.action);
+        CText html;
+        studio.Item(page.action)->GetSpecification()->GetResultsOutput(html);
+        const corvane::test::PageShape shape = corvane::test::ShapeOf(Text(html));
+        EXPECT_EQ(shape.faults, std::vector<std::string>()) << Text(html);
+        EXPECT_EQ(shape.title, page.title);
+        ASSERT_EQ(shape.forms.size(), page.forms.size());
+        for (size_t i = 0; i < page.forms.size(); ++i)
+            EXPECT_EQ(shape.forms[i].rfind(page.forms[i], 0), 0u) << shape.forms[i];
+    }
     SearchBuilder::Close(view);
     const std::string saved = studio.Save(studio.path);
     EXPECT_EQ(modeltest::RunXmllint(saved), 0);
