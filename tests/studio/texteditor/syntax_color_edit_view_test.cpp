@@ -636,10 +636,11 @@ TEST_F(SyntaxColorEditView, TheLeftStripIsACheckerboardAndTheTextStartsRightOfIt
         SCOPED_TRACE(width);
         if (width != view->m_nLeftMargin) {
             view->SetLeftMargin(width);
-            CRect frameRect;
-            child->GetWindowRect(&frameRect);
-            child->SetWindowPos(nullptr, 0, 0, frameRect.Width() - 10, frameRect.Height(),
-                                SWP_NOMOVE | SWP_NOZORDER);
+            // The view itself: its frame fills the tab and keeps its size.
+            CRect viewRect;
+            view->GetWindowRect(&viewRect);
+            view->SetWindowPos(nullptr, 0, 0, viewRect.Width() - 10, viewRect.Height(),
+                               SWP_NOMOVE | SWP_NOZORDER);
         }
         QApplication::processEvents();
         ASSERT_EQ(view->m_nLeftMargin, width);
