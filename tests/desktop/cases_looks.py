@@ -212,7 +212,8 @@ def text_is_monospaced(s):
         columns = [any(after.grey(x, y) < INK for y in range(a, b))
                    for x in range(region[0], region[2])]
         ink = runs(columns, 1)
-        if ink:
+        # The caret, blinking on the empty line after the last Return, is no line of text.
+        if ink and ink[-1][1] - ink[0][0] > 3:
             ends.append((region[0] + ink[0][0], region[0] + ink[-1][1]))
     if len(ends) != 2:
         raise CaseFailed("found %d lines typed, not 2: %s" % (len(ends), ends))
