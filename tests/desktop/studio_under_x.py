@@ -222,6 +222,11 @@ class Session:
         self.window = wait_for("the main window", self.main_window)
         if on_splash is not None:
             on_splash(wait_for("the splash window", self.splash))
+        elif self.splash() is not None:
+            # A key closes the splash at once, as it would for a user; a key that arrives after
+            # it went (or with no window of the program focused) does nothing, and the splash
+            # then goes by itself.
+            self.x("xdotool", "key", "shift")
         # The splash stays three seconds over the main window, then goes by itself.
         wait_for("the splash to close", lambda: self.splash() is None)
         # The window shows before its first paint; wait until the menu bar has text.
@@ -272,7 +277,18 @@ class Session:
             return len(seen) > 2 and same(seen[-1], seen[-2]) and same(seen[-2], seen[-3])
 
         def same(a, b):
-            return len(a) == len(b) and (a == b or sum(x != y for x, y in zip(a, b)) < 200)
+            if len(a) != len(b):
+                return False
+            # Compared a block at a time: only the few blocks a caret touches are counted byte by
+            # byte (a byte loop over the whole window costs more than the grab).
+            differing = 0
+            for at in range(0, len(a), 4096):
+                x, y = a[at:at + 4096], b[at:at + 4096]
+                if x != y:
+                    differing += sum(p != q for p, q in zip(x, y))
+                    if differing >= 200:
+                        return False
+            return True
 
         wait_for("the main window to settle", still, step=0.3)
 
