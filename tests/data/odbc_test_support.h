@@ -37,11 +37,16 @@ constexpr const char* kSqliteDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/libsql
 constexpr const char* kPostgresDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
 constexpr const char* kPostgresAnsiDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so";
 
-// MariaDB Connector/ODBC where its package put it: the package's files, else the driver the
-// system's odbcinst.ini names, else its usual place.
+// MariaDB Connector/ODBC: its usual place, else where its package put it, else the driver the
+// system's odbcinst.ini names. The usual place is looked at first: every test process of the
+// programs that use these data sources asks, and asking the package database costs more than
+// many a test.
 inline const std::string& MariaDbDriverPath() {
     static const std::string path = [] {
         const std::string library = "/libmaodbc.so";
+        const std::string usual = std::string("/usr/lib/x86_64-linux-gnu/odbc") + library;
+        if (access(usual.c_str(), R_OK) == 0)
+            return usual;
         std::string files;
         if (RunCommand("dpkg-query -L odbc-mariadb 2>/dev/null", &files) == 0) {
             size_t start = 0;
@@ -72,7 +77,7 @@ inline const std::string& MariaDbDriverPath() {
                     return driver;
             }
         }
-        return std::string("/usr/lib/x86_64-linux-gnu/odbc") + library;
+        return usual;
     }();
     return path;
 }
