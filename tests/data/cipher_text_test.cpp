@@ -14,6 +14,7 @@
 #include "support/text_string.h"
 #include "text_cases.h"
 
+namespace cipher_text_test {
 namespace {
 
 using corvane::test::Environment;
@@ -364,3 +365,4 @@ TEST(CipherMethods, ReversibleMethodsRoundTripAtEveryLength) {
 }
 
 }  // namespace
+}  // namespace cipher_text_test

@@ -12,6 +12,7 @@
 #include "search_action_builder.h"
 #include "support/test_server_context.h"
 
+namespace dbms_select_generators_test {
 namespace {
 
 using corvane::test::DbmsDataSource;
@@ -301,3 +302,4 @@ TEST_F(DbmsSelectGeneratorsRequestTest, NestedJoinWarningsFollowTheLoggingLevel)
 }
 
 }  // namespace
+}  // namespace dbms_select_generators_test

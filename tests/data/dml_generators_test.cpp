@@ -22,6 +22,7 @@
 #include "support/test_server_context.h"
 #include "text_cases.h"
 
+namespace dml_generators_test {
 namespace {
 
 using corvane::test::CriterionText;
@@ -768,3 +769,4 @@ TEST(RequoteNameTest, OnlyNamesTakeTheDriversQuote) {
 }
 
 }  // namespace
+}  // namespace dml_generators_test

@@ -319,6 +319,8 @@ TEST_F(FileActionTest, ACaptureThatCannotBeHeldIsAnError) {
 #endif
 }
 
+#undef CORVANE_UNDER_ASAN
+
 TEST_F(FileActionTest, TheFileNameVariableAndTheTraceText) {
     std::unique_ptr<TQueryGenerator> generator = Make('r', "missing.txt", "%0.$", {"v"});
     action_->SetFilenameVariable(CText("where"));

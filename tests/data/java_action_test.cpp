@@ -29,7 +29,9 @@
 #include "support/test_server_context.h"
 #include "support/text_string.h"
 #include "test_data_source.h"
+#include "closed_port.h"
 
+namespace java_action_test {
 namespace {
 
 using corvane::test::ArrayRows;
@@ -45,18 +47,7 @@ std::string Int(uint32_t value) {
                        static_cast<char>((value >> 24) & 0xff)};
 }
 
-// A port nobody listens on: bound and closed again.
-int ClosedPort() {
-    const int handle = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t size = sizeof(address);
-    getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size);
-    close(handle);
-    return ntohs(address.sin_port);
-}
+using corvane::test::ClosedPort;
 
 struct Outcome {
     int16_t executed = 0;
@@ -403,3 +394,4 @@ TEST(JavaDataSourceTest, WithoutARequestSentThereIsNoRecordAndNoRow) {
 }
 
 }  // namespace
+}  // namespace java_action_test

@@ -29,6 +29,7 @@
 #include "support/text_string.h"
 #include "test_data_source.h"
 
+namespace library_action_test {
 namespace {
 
 using corvane::test::ArrayRows;
@@ -463,3 +464,4 @@ TEST(ExtEventExecutorTest, AWorkerInsideACallIsLeftToFinish) {
 }
 
 }  // namespace
+}  // namespace library_action_test

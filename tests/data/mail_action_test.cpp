@@ -34,7 +34,9 @@
 #include "support/test_peers.h"
 #include "support/test_server_context.h"
 #include "support/text_string.h"
+#include "closed_port.h"
 
+namespace mail_action_test {
 namespace {
 
 using corvane::test::ArrayRows;
@@ -59,17 +61,7 @@ std::string Python(const std::string& program, const std::vector<std::string>& a
     return output;
 }
 
-int ClosedPort() {
-    const int handle = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t size = sizeof(address);
-    getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size);
-    close(handle);
-    return ntohs(address.sin_port);
-}
+using corvane::test::ClosedPort;
 
 TEST(MailMessageTest, AddressListsKeepOnlyAddresses) {
     const struct {
@@ -584,3 +576,4 @@ TEST_F(MailActionTest, GenerationFailures) {
 }
 
 }  // namespace
+}  // namespace mail_action_test

@@ -33,6 +33,7 @@
 #include "storage/class_definitions.h"
 #include "storage/zelta_file.h"
 #include "support/corvane_home.h"
+#include "support/handler_config.h"
 #include "support/outside_tools.h"
 #include "support/source_folder.h"
 #include "support/test_peers.h"
@@ -41,6 +42,7 @@
 #include "xmltree/document.h"
 #include "xmltree/element.h"
 
+namespace object_generators_test {
 namespace {
 
 using corvane::test::Str;
@@ -64,20 +66,6 @@ TestPluginState* PluginState() {
     auto get = reinterpret_cast<GetTestPluginStateExport>(dlsym(library, "GetTestPluginState"));
     dlclose(library);
     return get != nullptr ? get() : nullptr;
-}
-
-bool SetHandlersFolder(const std::string& folder) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE,
-                        "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration", 0, nullptr, 0,
-                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    const LONG result =
-        RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                       static_cast<DWORD>(folder.size() + 1));
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS;
 }
 
 CMetaObjectItem* NewItem(uint32_t kind, const char* name, const char* expression,
@@ -134,7 +122,7 @@ protected:
         ASSERT_TRUE(corvane::test::WriteFile(
             folder + "/handlers.ini",
             "[Handlers]\nGOOD=\n\n[GOOD]\nServerPath=" + CalculatorPlugin() + "\n"));
-        ASSERT_TRUE(SetHandlersFolder(folder));
+        ASSERT_TRUE(corvane::test::SetHandlerConfigFolder(folder));
         previous_ = SetServerContext(&server_);
         RegisterCurrentThread(&request_);
     }
@@ -809,3 +797,4 @@ TEST_F(ObjectGenTest, ClassFileObjectsNeedTheServersRunTime) {
 }
 
 }  // namespace
+}  // namespace object_generators_test

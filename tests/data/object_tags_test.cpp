@@ -27,11 +27,13 @@
 #include "platform/registry/registry.h"
 #include "storage/class_definitions.h"
 #include "support/corvane_home.h"
+#include "support/handler_config.h"
 #include "support/page_harness.h"
 #include "support/source_folder.h"
 #include "support/test_server_context.h"
 #include "support/text_string.h"
 
+namespace object_tags_test {
 namespace {
 
 using corvane::test::ErrorList;
@@ -259,20 +261,6 @@ std::string CalculatorPlugin() {
     return DATA_TEST_CALCULATOR_PLUGIN;
 }
 
-bool SetHandlersFolder(const std::string& folder) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE,
-                        "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration", 0, nullptr, 0,
-                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    const LONG result =
-        RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                       static_cast<DWORD>(folder.size() + 1));
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS;
-}
-
 class ObjectTagsPage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -285,7 +273,7 @@ protected:
         ASSERT_TRUE(corvane::test::WriteFile(
             folder + "/handlers.ini",
             "[Handlers]\nGOOD=\n\n[GOOD]\nServerPath=" + CalculatorPlugin() + "\n"));
-        ASSERT_TRUE(SetHandlersFolder(folder));
+        ASSERT_TRUE(corvane::test::SetHandlerConfigFolder(folder));
         previous_ = SetServerContext(&server_);
         request_.SetUserKeyExpressions(CText("u"), CText(""));
         RegisterCurrentThread(&request_);
@@ -493,3 +481,4 @@ TEST_F(CollectionTags, ReplacingTheObjectInItsOwnLoopKeepsTheLoopsHandler) {
 }
 
 }  // namespace
+}  // namespace object_tags_test

@@ -28,6 +28,7 @@
 #include "support/test_server_context.h"
 #include "text_cases.h"
 
+namespace odbc_texts_test {
 namespace {
 
 using corvane::test::DrainErrors;
@@ -617,3 +618,4 @@ TEST(ODBCLostServerTest, AMariaDbServerThatGoesAwayIsALostConnectionAtOnce) {
 }
 
 }  // namespace
+}  // namespace odbc_texts_test

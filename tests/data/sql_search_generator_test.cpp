@@ -12,6 +12,7 @@
 #include "search_action_builder.h"
 #include "support/test_server_context.h"
 
+namespace sql_search_generator_test {
 namespace {
 
 using corvane::test::CriterionText;
@@ -579,3 +580,4 @@ TEST_F(SqlSearchGeneratorRequestTest, RowLimitsExpandTheirTags) {
 }
 
 }  // namespace
+}  // namespace sql_search_generator_test

@@ -11,23 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/md5.h"
+#include "md5_hex.h"
 
+namespace calc_evaluator_test {
 namespace {
 
-std::string Md5Hex(const std::string& bytes) {
-    MD5Context context;
-    MD5Init(&context);
-    MD5Update(&context, bytes.data(), bytes.size());
-    MD5Final(&context);
-    std::string hex;
-    char pair[3];
-    for (uint8_t b : context.digest) {
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        hex += pair;
-    }
-    return hex;
-}
+using corvane::test::Md5Hex;
 
 // An array variable as the request hands it out; cells without a value have no data.
 class TestArray : public CalcVariable {
@@ -613,3 +602,4 @@ TEST(CalcEvaluatorTest, FunctionAndErrorTablesAreTranscribedByteForByte) {
 }
 
 }  // namespace
+}  // namespace calc_evaluator_test

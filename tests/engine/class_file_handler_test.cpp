@@ -20,6 +20,7 @@
 #include "storage/storage_test_support.h"
 #include "support/corvane_home.h"
 
+namespace class_file_handler_test {
 namespace {
 
 using namespace MetaObj;
@@ -480,3 +481,4 @@ TEST(ClassFileHandler, ScansFoldersForClassFiles) {
 }
 
 }  // namespace
+}  // namespace class_file_handler_test

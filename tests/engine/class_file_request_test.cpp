@@ -20,6 +20,7 @@
 #include "support/test_server_context.h"
 #include "support/text_string.h"
 
+namespace class_file_request_test {
 namespace {
 
 using corvane::test::Str;
@@ -275,3 +276,4 @@ TEST_F(ClassFileRequestTest, OutsideARequestNothingRuns) {
 }
 
 }  // namespace
+}  // namespace class_file_request_test

@@ -31,6 +31,7 @@
 #include "support/test_server_context.h"
 #include "support/text_string.h"
 
+namespace cron_schedule_test {
 namespace {
 
 using corvane::test::MakeTempDir;
@@ -616,3 +617,4 @@ TEST_F(CronScheduleTest, ReloadingTheConfigurationLoadsTheSchedule) {
 }
 
 }  // namespace
+}  // namespace cron_schedule_test

@@ -12,6 +12,7 @@
 #include "support/page_harness.h"
 #include "support/text_string.h"
 
+namespace custom_tag_registry_test {
 namespace {
 
 using corvane::test::CapturedLog;
@@ -362,3 +363,4 @@ TEST_F(CustomTagPackages, WarningsNameTheirOwnLoad) {
 }
 
 }  // namespace
+}  // namespace custom_tag_registry_test

@@ -26,6 +26,7 @@
 #include "support/test_server_context.h"
 #include "support/text_string.h"
 
+namespace custom_tags_test {
 namespace {
 
 using corvane::test::CapturedLog;
@@ -354,3 +355,4 @@ TEST_F(CustomTags, EarlyPassesAndMissingServersLeaveTheTag) {
 }
 
 }  // namespace
+}  // namespace custom_tags_test

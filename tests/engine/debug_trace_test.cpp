@@ -23,6 +23,7 @@
 #include "support/test_server_context.h"
 #include "xmltree/dom.h"
 
+namespace debug_trace_test {
 namespace {
 
 using corvane::test::Str;
@@ -534,3 +535,4 @@ TEST_F(TraceTest, NavigationFormPostsBackToTheRunningFile) {
 }
 
 }  // namespace
+}  // namespace debug_trace_test

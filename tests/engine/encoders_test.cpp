@@ -11,6 +11,7 @@
 #include "support/outside_tools.h"
 #include "support/text_string.h"
 
+namespace encoders_test {
 namespace {
 
 using corvane::test::HavePython;
@@ -394,3 +395,4 @@ TEST(IndependentDecoders, SqliteReadsOurSqlLiteralsBack) {
 }
 
 }  // namespace
+}  // namespace encoders_test

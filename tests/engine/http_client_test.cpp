@@ -29,6 +29,7 @@
 
 extern char** environ;
 
+namespace http_client_test {
 namespace {
 
 using corvane::test::kPython;
@@ -598,3 +599,4 @@ TEST(HttpClientServer, FetchesFilesFromPythonHttpServer) {
 }
 
 }  // namespace
+}  // namespace http_client_test

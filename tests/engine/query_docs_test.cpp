@@ -320,3 +320,5 @@ TEST(DocsTag, TheSwitchDecides) {
 }
 
 }  // namespace
+
+#undef EXPECT_HAS

@@ -8,6 +8,7 @@
 #include "engine/monotonic_clock.h"
 #include "support/page_harness.h"
 
+namespace sequence_tags_test {
 namespace {
 
 using corvane::test::CheckPage;
@@ -150,3 +151,4 @@ TEST_F(SequenceTagsTimer, SetAndReadInMilliseconds) {
 }
 
 }  // namespace
+}  // namespace sequence_tags_test

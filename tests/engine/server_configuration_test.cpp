@@ -23,6 +23,7 @@
 #include "support/test_server_context.h"
 #include "support/text_string.h"
 
+namespace server_configuration_test {
 namespace {
 
 using corvane::test::MakeTempDir;
@@ -506,3 +507,4 @@ TEST_F(ServerConfigurationTest, TheServersTagPackagesLoadWithTheSettings) {
 }
 
 }  // namespace
+}  // namespace server_configuration_test

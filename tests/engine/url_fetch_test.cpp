@@ -17,6 +17,7 @@
 #include "support/test_server_context.h"
 #include "support/text_string.h"
 
+namespace url_fetch_test {
 namespace {
 
 using corvane::test::kPython;
@@ -247,3 +248,4 @@ TEST_F(UrlFetchTest, HttpsVerifiesTheCertificateAndReadsThroughThePlatform) {
 }
 
 }  // namespace
+}  // namespace url_fetch_test

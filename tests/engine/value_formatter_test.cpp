@@ -7,23 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/md5.h"
+#include "md5_hex.h"
 
 namespace {
 
-std::string Md5Hex(const std::string& bytes) {
-    MD5Context context;
-    MD5Init(&context);
-    MD5Update(&context, bytes.data(), bytes.size());
-    MD5Final(&context);
-    std::string hex;
-    char pair[3];
-    for (uint8_t b : context.digest) {
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        hex += pair;
-    }
-    return hex;
-}
+using corvane::test::Md5Hex;
 
 struct FormatCase {
     const char* format;

@@ -20,6 +20,7 @@
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
 
+namespace variable_dump_test {
 namespace {
 
 using corvane::test::MakeTempDir;
@@ -522,3 +523,4 @@ TEST_F(VariableDumpTest, ADamagedEncipheredRecordFails) {
 }
 
 }  // namespace
+}  // namespace variable_dump_test

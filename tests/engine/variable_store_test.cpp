@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/monotonic_clock.h"
+#include "release_log.h"
 
+namespace variable_store_test {
 namespace {
 
 using Owned = std::unique_ptr<Variable>;
@@ -443,13 +445,8 @@ TEST_F(ManualClock, LookupsKeepAUserAliveAndLastAccessCanBeSetBack) {
     EXPECT_FALSE(store.HasUser("K")) << "a restored idle time counts";
 }
 
-struct Released {
-    std::vector<std::string> names;
-};
-
-void NoteRelease(uintptr_t context, Variable* variable, VariableStore*) {
-    reinterpret_cast<Released*>(context)->names.push_back(variable->Name().GetString());
-}
+using corvane::test::NoteRelease;
+using corvane::test::Released;
 
 void FileWithCallback(VariableStore& store, const char* name, const char* key, Released* log,
                       uint32_t extraFlags = 0) {
@@ -806,3 +803,4 @@ TEST(VariableHeapStoreModel, RandomOperationsAgreeWithAPlainMap) {
 }
 
 }  // namespace
+}  // namespace variable_store_test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/variable_store.h"
+#include "release_log.h"
 
 namespace {
 
@@ -421,14 +422,8 @@ TEST(Variable, DumpToTextListsTheValue) {
                                   rule);
 }
 
-struct Released {
-    std::vector<std::string> names;
-};
-
-void NoteRelease(uintptr_t context, Variable* variable, VariableStore*) {
-    reinterpret_cast<Released*>(context)->names.push_back(
-        std::string(variable->Name().GetString()));
-}
+using corvane::test::NoteRelease;
+using corvane::test::Released;
 
 TEST(VariableHeapStore, HandsOutCopiesAndChangesByName) {
     VariableHeapStore store;

@@ -40,7 +40,7 @@ struct Stream {
     }
 };
 
-std::string Pattern(size_t length) {
+std::string BlockFilePattern(size_t length) {
     std::string bytes(length, '\0');
     for (size_t i = 0; i < length; ++i)
         bytes[i] = char(i * 131 + 7);
@@ -76,7 +76,7 @@ TEST_F(CipherBlockFileTest, WholeRecordsAreWrittenAndTheTailWaitsForFlushBlock) 
         const std::string path = Path(c.enciphered ? "e.dump" : "p.dump");
         Stream out(path, "wb");
         CipherBlockFile file(out.file, c.enciphered);
-        ASSERT_TRUE(file.WriteBytes(Pattern(4500).data(), 4500));
+        ASSERT_TRUE(file.WriteBytes(BlockFilePattern(4500).data(), 4500));
         std::fflush(out.file);
         EXPECT_EQ(ReadFile(path).size(), 2 * c.record);
         ASSERT_TRUE(file.FlushBlock());
@@ -84,7 +84,7 @@ TEST_F(CipherBlockFileTest, WholeRecordsAreWrittenAndTheTailWaitsForFlushBlock) 
         const std::string bytes = ReadFile(path);
         ASSERT_EQ(bytes.size(), 3 * c.record);
         if (!c.enciphered) {
-            EXPECT_EQ(bytes.substr(0, 4500), Pattern(4500));
+            EXPECT_EQ(bytes.substr(0, 4500), BlockFilePattern(4500));
             EXPECT_EQ(bytes.substr(4500), std::string(1500, ' '));
         }
     }
@@ -139,7 +139,7 @@ TEST_F(CipherBlockFileTest, WritingTimeChangesTheCipherTextButNotWhatIsRead) {
 // Fields of every kind, with texts and raw bytes lying across block edges, read back whole.
 TEST_F(CipherBlockFileTest, FieldsRoundTripAcrossBlockEdges) {
     const std::string longText(1990, 'x');
-    const std::string raw = Pattern(5000);  // holds line feeds, so only ReadBytes may take it
+    const std::string raw = BlockFilePattern(5000);  // holds line feeds, so only ReadBytes may take it
     for (bool enciphered : {false, true}) {
         const std::string path = Write("fields.dump", enciphered, [&](CipherBlockFile& f) {
             f.WriteBytes("Zelta2000 Variable Dump 1.0\n", 28);
@@ -261,7 +261,7 @@ TEST_F(CipherBlockFileTest, NumbersThatDoNotParseOrFitFail) {
 }
 
 TEST_F(CipherBlockFileTest, ChangedByteMakesTheRecordFailAndTheReaderStop) {
-    const std::string content = Pattern(5000);
+    const std::string content = BlockFilePattern(5000);
     const std::string path = Write("sound.dump", true, [&](CipherBlockFile& f) {
         f.WriteBytes(content.data(), content.size());
     });
@@ -300,7 +300,7 @@ TEST_F(CipherBlockFileTest, ChangedByteMakesTheRecordFailAndTheReaderStop) {
 // it), which is all a file without a length can say. Every byte near the record edges (inside
 // the vector and digest too) is a cut point, and a spread of points in between.
 TEST_F(CipherBlockFileTest, FileCutAtAnyByteFailsCleanlyOrReadsAsShorter) {
-    const std::string content = Pattern(3000);
+    const std::string content = BlockFilePattern(3000);
     for (bool enciphered : {false, true}) {
         const size_t record = enciphered ? 2024 : 2000;
         const std::string path = Write("whole.dump", enciphered, [&](CipherBlockFile& f) {

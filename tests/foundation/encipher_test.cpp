@@ -19,7 +19,7 @@ using corvane::test::FromHex;
 const char kPhrase[] = "MY ScrambledDOCKS go U wiser but MERRIly store";
 const BYTE kVector[8] = {'1', '2', '3', '4', '5', '6', '7', '8'};
 
-std::vector<BYTE> Pattern(size_t length) {
+std::vector<BYTE> PlainPattern(size_t length) {
     std::vector<BYTE> bytes(length);
     for (size_t i = 0; i < length; ++i)
         bytes[i] = BYTE(i * 131 + 7);
@@ -47,7 +47,7 @@ TEST(EncipherTest, MatchesKnownCipherTextsForBothKeyLengths) {
 }
 
 TEST(EncipherTest, RoundTripKeepsTheCallersVectorAndDependsOnTheKeyFlag) {
-    const auto plain = Pattern(2000);
+    const auto plain = PlainPattern(2000);
     for (BOOL shortKey : {FALSE, TRUE}) {
         BYTE vector[8];
         std::memcpy(vector, kVector, 8);
@@ -75,7 +75,7 @@ TEST(EncipherTest, KeyIsTheDigestOfThePhrase) {
     for (BOOL shortKey : {FALSE, TRUE}) {
         BlowfishSchedule schedule;
         ASSERT_TRUE(Blowfish::SetKey(schedule, shortKey ? 5 : 16, digest.digest));
-        const auto plain = Pattern(64);
+        const auto plain = PlainPattern(64);
         auto expected = plain;
         BYTE chain[8];
         std::memcpy(chain, kVector, 8);
@@ -88,7 +88,7 @@ TEST(EncipherTest, KeyIsTheDigestOfThePhrase) {
 }
 
 TEST(EncipherTest, RefusesPartialBlocksAndMissingPhrase) {
-    const auto plain = Pattern(24);
+    const auto plain = PlainPattern(24);
     for (size_t length : {1u, 7u, 15u, 23u}) {
         auto buffer = plain;
         EXPECT_FALSE(EncipherBuffer(buffer.data(), length, kVector, kPhrase, FALSE)) << length;

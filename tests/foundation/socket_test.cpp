@@ -139,7 +139,7 @@ std::string ReadToEnd(int fd) {
     return all;
 }
 
-std::string Pattern(size_t size) {
+std::string PayloadPattern(size_t size) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
@@ -291,7 +291,7 @@ TEST(SocketOpenTest, ConnectTimeOutClosesTheSocket) {
 }
 
 TEST(SocketTransferTest, SendAllDeliversEveryByte) {
-    const std::string payload = Pattern(3 * 1024 * 1024 + 17);
+    const std::string payload = PayloadPattern(3 * 1024 * 1024 + 17);
     std::string received;
     Peer peer([&received](int fd, const auto&) { received = ReadToEnd(fd); });
     SocClient client;
@@ -305,7 +305,7 @@ TEST(SocketTransferTest, SendAllDeliversEveryByte) {
 }
 
 TEST(SocketTransferTest, ReceiveExactlyWholeReplyAndEarlyClose) {
-    const std::string reply = Pattern(300000);
+    const std::string reply = PayloadPattern(300000);
     Peer peer([&reply](int fd, const auto&) { SendText(fd, reply + "tail"); });
     SocClient client;
     ASSERT_EQ(client.Open(AF_INET, "127.0.0.1", peer.PortText().c_str(), 0), 0);

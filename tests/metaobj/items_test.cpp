@@ -11,14 +11,13 @@
 #include "metaobj/array_item.h"
 #include "metaobj/meta_object.h"
 #include "support/corvane_home.h"
+#include "wide_text.h"
 
 namespace {
 
 using namespace MetaObj;
 
-std::u16string U(const CWideString& s) {
-    return s.GetStringOrEmpty();
-}
+using corvane::test::U;
 
 std::u16string ValueText(const CMetaObjectItem& item) {
     CWideString text;

@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "wide_text.h"
+
 namespace {
 
 using namespace MetaObj;
 
-std::u16string U(const CWideString& s) {
-    return s.GetStringOrEmpty();
-}
+using corvane::test::U;
 
 std::u16string TextOf(const CTypeDesc& type) {
     CWideString text;

@@ -5,11 +5,11 @@
 #include <climits>
 #include <string>
 
+#include "wide_text.h"
+
 namespace {
 
-std::u16string U(const CWideString& s) {
-    return s.GetStringOrEmpty();
-}
+using corvane::test::U;
 
 TEST(WideString, EmptyTextIsHeldAsNull) {
     CWideString s(u"");

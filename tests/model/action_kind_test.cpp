@@ -10,6 +10,7 @@
 #include "model/action_xml.h"
 #include "model/query_specification.h"
 
+namespace action_kind_test {
 namespace {
 
 TEST(ActionKind, CodesAreBigEndianCharacters) {
@@ -177,3 +178,4 @@ TEST(ActionKind, OperatorCodesAndSymbols) {
 }
 
 }  // namespace
+}  // namespace action_kind_test

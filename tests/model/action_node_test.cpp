@@ -8,6 +8,7 @@
 
 #include "model/query_specification.h"
 
+namespace action_node_test {
 namespace {
 
 // A tree of named actions: root { a { a1 a2 } b { b1 } c }.
@@ -108,3 +109,4 @@ TEST(ActionNode, DeepTreesAreFreedWithoutRecursion) {
 }
 
 }  // namespace
+}  // namespace action_node_test

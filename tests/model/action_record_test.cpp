@@ -11,6 +11,7 @@
 #include "model/query_specification.h"
 #include "tests/model/action_harness.h"
 
+namespace action_record_test {
 namespace {
 
 using modeltest::MemoryChunkFile;
@@ -362,3 +363,4 @@ TEST(ChunkHelpers, WriterSkipsEmptyTextsAndStopsAtTheFirstFailure) {
 }
 
 }  // namespace
+}  // namespace action_record_test

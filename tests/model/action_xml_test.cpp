@@ -11,6 +11,7 @@
 #include "tests/model/action_harness.h"
 #include "xmltree/dom.h"
 
+namespace action_xml_test {
 namespace {
 
 using modeltest::Str;
@@ -331,3 +332,4 @@ TEST(ActionXml, XmllintFindsTheFileWellFormedAndItReadsBackEqual) {
 }
 
 }  // namespace
+}  // namespace action_xml_test

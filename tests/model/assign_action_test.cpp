@@ -9,6 +9,7 @@
 
 #include "tests/model/control_flow_support.h"
 
+namespace assign_action_test {
 namespace {
 
 using namespace controlflowtest;
@@ -345,3 +346,4 @@ TEST(AssignAction, SummaryCloneAndCompare) {
 }
 
 }  // namespace
+}  // namespace assign_action_test

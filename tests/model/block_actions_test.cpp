@@ -10,6 +10,7 @@
 
 #include "tests/model/control_flow_support.h"
 
+namespace block_actions_test {
 namespace {
 
 using namespace controlflowtest;
@@ -599,3 +600,4 @@ TEST(IfAction, CloneAndCompare) {
 }
 
 }  // namespace
+}  // namespace block_actions_test

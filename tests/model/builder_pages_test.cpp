@@ -14,6 +14,7 @@
 #include "tests/model/action_harness.h"
 #include "xmltree/dom.h"
 
+namespace builder_pages_test {
 namespace {
 
 using modeltest::Str;
@@ -387,3 +388,4 @@ TEST(BuilderPages, SummaryAndGroupStep) {
 }
 
 }  // namespace
+}  // namespace builder_pages_test

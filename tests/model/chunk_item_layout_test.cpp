@@ -17,6 +17,7 @@
 #include "model/search_builder_action.h"
 #include "tests/model/database_action_support.h"
 
+namespace chunk_item_layout_test {
 namespace {
 
 using dbtest::Bytes;
@@ -216,3 +217,4 @@ TEST(ChunkItemLayout, BuilderItemsKeepEveryFieldInItsByteOrder) {
 }
 
 }  // namespace
+}  // namespace chunk_item_layout_test

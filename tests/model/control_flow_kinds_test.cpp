@@ -9,6 +9,7 @@
 
 #include "tests/model/control_flow_support.h"
 
+namespace control_flow_kinds_test {
 namespace {
 
 using namespace controlflowtest;
@@ -118,3 +119,4 @@ TEST(ControlFlowKinds, SummariesOfNewActions) {
 }
 
 }  // namespace
+}  // namespace control_flow_kinds_test

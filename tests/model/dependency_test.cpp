@@ -7,6 +7,7 @@
 
 #include "model/source_specification.h"
 
+namespace dependency_test {
 namespace {
 
 TEST(Dependency, KindsAndEquality) {
@@ -87,3 +88,4 @@ TEST(DependencyRef, CountsReferencesAndOrdersDataSourcesFirst) {
 }
 
 }  // namespace
+}  // namespace dependency_test

@@ -10,6 +10,7 @@
 #include "model/action_status.h"
 #include "tests/model/database_action_support.h"
 
+namespace direct_dbms_action_test {
 namespace {
 
 using namespace dbtest;
@@ -156,3 +157,4 @@ TEST(DirectDbmsAction, PropertiesAndGenerator) {
 }
 
 }  // namespace
+}  // namespace direct_dbms_action_test

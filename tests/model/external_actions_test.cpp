@@ -11,6 +11,7 @@
 #include "model/java_action.h"
 #include "tests/model/action_harness.h"
 
+namespace external_actions_test {
 namespace {
 
 using modeltest::Str;
@@ -551,3 +552,4 @@ TEST(JavaAction, PropertyWalkAndDataSource) {
 }
 
 }  // namespace
+}  // namespace external_actions_test

@@ -7,6 +7,7 @@
 
 #include "tests/model/control_flow_support.h"
 
+namespace file_action_test {
 namespace {
 
 using namespace controlflowtest;
@@ -331,3 +332,4 @@ TEST(FileAction, RunsWithoutADataSource) {
 }
 
 }  // namespace
+}  // namespace file_action_test

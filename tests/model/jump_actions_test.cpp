@@ -10,6 +10,7 @@
 
 #include "tests/model/control_flow_support.h"
 
+namespace jump_actions_test {
 namespace {
 
 using namespace controlflowtest;
@@ -487,3 +488,4 @@ TEST(LegacyBranch, CloneKeepsClassConditionAndTarget) {
 }
 
 }  // namespace
+}  // namespace jump_actions_test

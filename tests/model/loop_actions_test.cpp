@@ -10,6 +10,7 @@
 
 #include "tests/model/control_flow_support.h"
 
+namespace loop_actions_test {
 namespace {
 
 using namespace controlflowtest;
@@ -650,3 +651,4 @@ TEST(LoopSummaries, DescribeTheLoop) {
 }
 
 }  // namespace
+}  // namespace loop_actions_test

@@ -7,6 +7,7 @@
 
 #include "tests/model/control_flow_support.h"
 
+namespace mail_action_test {
 namespace {
 
 using namespace controlflowtest;
@@ -235,3 +236,4 @@ TEST(MailAction, RunsThroughTheMailDataSource) {
 }
 
 }  // namespace
+}  // namespace mail_action_test

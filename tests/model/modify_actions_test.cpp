@@ -11,6 +11,7 @@
 #include "model/action_status.h"
 #include "tests/model/database_action_support.h"
 
+namespace modify_actions_test {
 namespace {
 
 using namespace dbtest;
@@ -296,3 +297,4 @@ TEST(ModifyActions, IsEqualComparesValuesAndAutoCommit) {
 }
 
 }  // namespace
+}  // namespace modify_actions_test

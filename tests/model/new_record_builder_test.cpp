@@ -12,6 +12,7 @@
 #include "model/search_builder_action.h"
 #include "tests/model/action_harness.h"
 
+namespace new_record_builder_test {
 namespace {
 
 using modeltest::Str;
@@ -278,3 +279,4 @@ TEST(NewRecordBuilderAction, SummaryWalkAndComparison) {
 }
 
 }  // namespace
+}  // namespace new_record_builder_test

@@ -17,6 +17,7 @@
 #include "platform/registry/registry.h"
 #include "tests/model/action_harness.h"
 
+namespace object_actions_test {
 namespace {
 
 using MetaObj::CMetaObjectItem;
@@ -789,3 +790,4 @@ TEST(CreateObjectAction, StoredSecretsAreBlowfishCbcOfTheSettingsKeyPair) {
 }
 
 }  // namespace
+}  // namespace object_actions_test

@@ -6,6 +6,7 @@
 
 #include "tests/model/control_flow_support.h"
 
+namespace presentation_action_test {
 namespace {
 
 using namespace controlflowtest;
@@ -140,3 +141,4 @@ TEST(PresentationAction, PropertiesSummaryAndTraceLabel) {
 }
 
 }  // namespace
+}  // namespace presentation_action_test

@@ -9,6 +9,7 @@
 #include "model/action_factory.h"
 #include "tests/model/action_harness.h"
 
+namespace query_specification_test {
 namespace {
 
 using modeltest::Str;
@@ -371,3 +372,4 @@ TEST(ActionFactory, ElementsChooseBySigThenName) {
 }
 
 }  // namespace
+}  // namespace query_specification_test

@@ -9,6 +9,7 @@
 #include "model/action_status.h"
 #include "tests/model/action_harness.h"
 
+namespace script_action_test {
 namespace {
 
 using modeltest::Str;
@@ -240,3 +241,4 @@ TEST(ScriptRun, GeneratesChecksTheSwitchAndEvaluates) {
 }
 
 }  // namespace
+}  // namespace script_action_test

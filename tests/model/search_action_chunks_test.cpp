@@ -8,6 +8,7 @@
 #include "model/action_status.h"
 #include "tests/model/database_action_support.h"
 
+namespace search_action_chunks_test {
 namespace {
 
 using namespace dbtest;
@@ -339,3 +340,4 @@ TEST(SearchActionChunks, FailedWritesAreReported) {
 }
 
 }  // namespace
+}  // namespace search_action_chunks_test

@@ -8,6 +8,7 @@
 
 #include "tests/model/database_action_support.h"
 
+namespace search_action_properties_test {
 namespace {
 
 using namespace dbtest;
@@ -326,3 +327,4 @@ TEST(SearchActionProperties, ReplaceReachesCustomColumns) {
 }
 
 }  // namespace
+}  // namespace search_action_properties_test

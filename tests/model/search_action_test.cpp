@@ -8,6 +8,7 @@
 
 #include "tests/model/database_action_support.h"
 
+namespace search_action_test {
 namespace {
 
 using namespace dbtest;
@@ -271,3 +272,4 @@ TEST(SearchAction, NoGeneratorWithoutDataAccess) {
 }
 
 }  // namespace
+}  // namespace search_action_test

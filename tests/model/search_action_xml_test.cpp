@@ -9,6 +9,7 @@
 #include "tests/model/database_action_support.h"
 #include "xmltree/dom.h"
 
+namespace search_action_xml_test {
 namespace {
 
 using namespace dbtest;
@@ -321,3 +322,4 @@ TEST(SearchActionXml, NoElementWithoutADocument) {
 }
 
 }  // namespace
+}  // namespace search_action_xml_test

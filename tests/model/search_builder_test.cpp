@@ -13,6 +13,7 @@
 #include "model/action_status.h"
 #include "tests/model/action_harness.h"
 
+namespace search_builder_test {
 namespace {
 
 using modeltest::Str;
@@ -721,3 +722,4 @@ TEST(SearchBuilderAction, GroupInTheActionTree) {
 }
 
 }  // namespace
+}  // namespace search_builder_test

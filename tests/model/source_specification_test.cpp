@@ -14,6 +14,7 @@
 #include "platform/registry/registry.h"
 #include "tests/model/action_harness.h"
 
+namespace source_specification_test {
 namespace {
 
 using modeltest::Str;
@@ -954,3 +955,4 @@ TEST(SourceSpecificationEngine, PrepareDataSourceReportsTheDatabaseStatus) {
 }
 
 }  // namespace
+}  // namespace source_specification_test

@@ -9,6 +9,7 @@
 #include "model/action_status.h"
 #include "tests/model/database_action_support.h"
 
+namespace transaction_actions_test {
 namespace {
 
 using namespace dbtest;
@@ -288,3 +289,4 @@ TEST(TransactionActions, BeginStartsTheTransactionOnItsDataSource) {
 }
 
 }  // namespace
+}  // namespace transaction_actions_test

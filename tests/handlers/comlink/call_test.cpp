@@ -82,15 +82,6 @@ ItemPtr Texted(const char* text, const char16_t* typeName, bool byReference = fa
     return Arg(item, typeName, byReference, direction);
 }
 
-std::string ValueText(const CMetaObjectItem* item) {
-    if (item == nullptr) {
-        return "<none>";
-    }
-    CWideString text;
-    item->GetValueText(text);
-    return Narrow(text);
-}
-
 // A handler of some other plug-in: its native object is no COM interface.
 class ForeignHandler : public MetaObj::CMetaObjectHandler {
 public:

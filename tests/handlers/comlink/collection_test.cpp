@@ -16,12 +16,6 @@ namespace {
 
 using MetaObj::CMetaObjectItem;
 
-std::string ValueText(const CMetaObjectItem* item) {
-    CWideString text;
-    item->GetValueText(text);
-    return Narrow(text);
-}
-
 class CollectionTest : public ComlinkTest {
 protected:
     void SetUp() override {

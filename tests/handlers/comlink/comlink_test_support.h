@@ -10,6 +10,7 @@
 
 #include "built_paths.h"
 #include "handlers/comlink/comlink_module.h"
+#include "metaobj/items.h"
 #include "platform/com/com.h"
 #include "platform/gui_test_env.h"
 #include "platform/registry/registry.h"
@@ -55,6 +56,16 @@ inline std::string GuidString(const GUID& guid) {
 
 inline std::string Narrow(const CWideString& text) {
     return text.IsEmpty() ? std::string() : corvane::com::NarrowFromWide(text.GetString());
+}
+
+// An item's value as text; "<none>" for no item.
+inline std::string ValueText(const MetaObj::CMetaObjectItem* item) {
+    if (item == nullptr) {
+        return "<none>";
+    }
+    CWideString text;
+    item->GetValueText(text);
+    return Narrow(text);
 }
 
 // The live objects of the test server; -1 when it is not loaded.

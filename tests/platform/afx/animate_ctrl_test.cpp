@@ -13,6 +13,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 
+namespace animate_ctrl_test {
 namespace {
 
 constexpr UINT kDialogId = 9701;
@@ -90,3 +91,4 @@ TEST_F(AnimateCtrlTest, TemplateControlOpensPlaysShowsAndHides) {
 }
 
 }  // namespace
+}  // namespace animate_ctrl_test

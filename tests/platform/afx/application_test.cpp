@@ -40,6 +40,7 @@
 #include "platform/win32/resources.h"
 #include "support/corvane_home.h"
 
+namespace application_test {
 namespace {
 
 using corvane::test::GuiTest;
@@ -871,3 +872,4 @@ TEST_F(ApplicationTest, SplitterPanesCanBeSwapped) {
 }
 
 }  // namespace
+}  // namespace application_test

@@ -23,6 +23,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/resources.h"
 
+namespace button_ctrl_test {
 namespace {
 
 using corvane::test::ClickAt;
@@ -339,3 +340,4 @@ TEST_F(ButtonCtrlTest, StaticImagesAnswerThePreviousOne) {
 }
 
 }  // namespace
+}  // namespace button_ctrl_test

@@ -20,6 +20,7 @@
 #include "platform/win32/edit_control.h"
 #include "support/clipboard_text.h"
 
+namespace combo_box_test {
 namespace {
 
 using corvane::test::ClickAt;
@@ -286,3 +287,4 @@ TEST_F(ComboBoxTest, OwnerDrawnSelectionFieldIsItemMinusOne) {
 }
 
 }  // namespace
+}  // namespace combo_box_test

@@ -21,6 +21,7 @@
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
 
+namespace command_delivery_test {
 namespace {
 
 using corvane::test::ClickAt;
@@ -178,3 +179,4 @@ TEST_F(CommandDeliveryTest, AClickOnTheToolbarLeavesTheFocusWhereItWas) {
 }
 
 }  // namespace
+}  // namespace command_delivery_test

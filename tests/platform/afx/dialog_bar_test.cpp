@@ -17,6 +17,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 
+namespace dialog_bar_test {
 namespace {
 
 constexpr UINT kTemplate = 9601;
@@ -202,3 +203,4 @@ TEST_F(DialogBarTest, KitDialogBarKeepsItsFixedSizeDockedAndFloating) {
 }
 
 }  // namespace
+}  // namespace dialog_bar_test

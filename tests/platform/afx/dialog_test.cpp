@@ -18,6 +18,7 @@
 #include "platform/win32/edit_control.h"
 #include "platform/win32/modal_service.h"
 
+namespace dialog_test {
 namespace {
 
 using corvane::res::DialogItemTemplate;
@@ -419,3 +420,4 @@ TEST_F(DialogTest, APageMadeOutOfSightLeavesTheFocusWhereItWas) {
     EXPECT_EQ(::GetFocus(), typing.m_hWnd);
     frame.DestroyWindow();
 }
+}  // namespace dialog_test

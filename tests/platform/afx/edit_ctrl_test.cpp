@@ -31,7 +31,9 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "support/clipboard_text.h"
+#include "window_checks.h"
 
+namespace edit_ctrl_test {
 namespace {
 
 using corvane::test::ClipboardText;
@@ -61,11 +63,7 @@ protected:
     }
 };
 
-std::string TextOf(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return text.GetString();
-}
+using corvane::test::TextOf;
 
 // A key press with a text, as the platform delivers it (also for characters QTest cannot type).
 void TypeText(QWidget* target, const QString& text) {
@@ -634,3 +632,4 @@ TEST_F(EditCtrlTest, ThePaintedBackgroundIsTheOneTheParentChooses) {
 }
 
 }  // namespace
+}  // namespace edit_ctrl_test

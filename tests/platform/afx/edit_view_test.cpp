@@ -13,8 +13,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,7 +28,9 @@
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/resources.h"
 #include "support/corvane_home.h"
+#include "window_checks.h"
 
+namespace edit_view_test {
 namespace {
 
 using corvane::afx::FindTextFrom;
@@ -135,33 +135,10 @@ BEGIN_MESSAGE_MAP(CSpyEditView, CEditView)
 ON_WM_CHAR()
 END_MESSAGE_MAP()
 
-std::string TextOf(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return text.GetString();
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-// Records what the update of one command says.
-struct RecordingCmdUI : CCmdUI {
-    int enabled = -1;
-    void Enable(BOOL bOn) override {
-        enabled = bOn ? 1 : 0;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int) override {}
-    void SetRadio(BOOL) override {}
-    void SetText(LPCSTR) override {}
-};
+using corvane::test::ReadFile;
+using corvane::test::RecordingCmdUI;
+using corvane::test::TextOf;
+using corvane::test::WriteFile;
 
 class EditViewTest : public GuiTest {
 protected:
@@ -264,7 +241,7 @@ TEST_F(EditViewTest, TypedTextIsSavedAsCrLfBytesAndReadBack) {
 
     const std::string path = dir + "/typed.txt";
     ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
-    EXPECT_EQ(FileBytes(path), "one\r\ntw\xF6");
+    EXPECT_EQ(ReadFile(path), "one\r\ntw\xF6");
     EXPECT_FALSE(doc->IsModified());
 
     CTextDoc* again = Open(path.c_str());
@@ -472,3 +449,4 @@ TEST_F(EditViewTest, DeleteContentsEmptiesTextAndUndo) {
 }
 
 }  // namespace
+}  // namespace edit_view_test

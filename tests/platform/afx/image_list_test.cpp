@@ -20,6 +20,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 
+namespace image_list_test {
 namespace {
 
 constexpr COLORREF kKey = RGB(255, 0, 255);
@@ -278,3 +279,4 @@ TEST_F(ImageListTest, DragCursorImageJoinsTheDragImage) {
 }
 
 }  // namespace
+}  // namespace image_list_test

@@ -19,6 +19,7 @@
 #include "platform/afx/dc.h"
 #include "platform/gui_test_env.h"
 
+namespace list_box_test {
 namespace {
 
 using corvane::test::ClickAt;
@@ -426,3 +427,4 @@ TEST_F(ListBoxTest, CheckListBoxTogglesByItsStyleAndNotifies) {
 }
 
 }  // namespace
+}  // namespace list_box_test

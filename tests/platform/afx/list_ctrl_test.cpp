@@ -22,6 +22,7 @@
 #include "platform/win32/resources.h"
 #include "platform/win32/system_metrics.h"
 
+namespace list_ctrl_test {
 namespace {
 
 using corvane::test::GuiTest;
@@ -468,3 +469,4 @@ TEST_F(ListCtrlTest, DialogItemThroughGetDlgItem) {
 }
 
 }  // namespace
+}  // namespace list_ctrl_test

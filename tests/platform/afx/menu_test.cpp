@@ -11,6 +11,7 @@
 #include "platform/win32/modal_service.h"
 #include "platform/win32/resources.h"
 
+namespace menu_test {
 namespace {
 
 constexpr UINT IDR_CONTEXT = 388;
@@ -122,3 +123,4 @@ TEST_F(MenuTest, PopupMenusAreAnsweredByTheScript) {
 }
 
 }  // namespace
+}  // namespace menu_test

@@ -26,6 +26,7 @@
 #include "platform/win32/modal_service.h"
 #include "platform/win32/resources.h"
 
+namespace modal_loop_test {
 namespace {
 
 using corvane::res::DialogItemTemplate;
@@ -393,3 +394,4 @@ TEST_F(ModalLoopTest, TemplateAndExchangeMistakesFailLoudly) {
 }
 
 }  // namespace
+}  // namespace modal_loop_test

@@ -11,6 +11,7 @@
 #include "platform/gui_test_env.h"
 #include "platform/win32/resources.h"
 
+namespace progress_ctrl_test {
 namespace {
 
 using corvane::win::ProgressRange;
@@ -130,3 +131,4 @@ TEST_F(ProgressCtrlTest, TemplateBarThroughACastWrapper) {
 }
 
 }  // namespace
+}  // namespace progress_ctrl_test

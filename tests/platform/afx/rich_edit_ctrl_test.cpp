@@ -23,7 +23,9 @@
 
 #include "platform/afx/dialog.h"
 #include "platform/gui_test_env.h"
+#include "window_checks.h"
 
+namespace rich_edit_ctrl_test {
 namespace {
 
 using corvane::test::GuiTest;
@@ -86,11 +88,7 @@ BEGIN_MESSAGE_MAP(CMyRich, CRichEditCtrl)
 ON_WM_CHAR()
 END_MESSAGE_MAP()
 
-std::string TextOf(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return text.GetString();
-}
+using corvane::test::TextOf;
 
 std::string Range(const CRichEditCtrl& rich, int first, int last) {
     CString text;
@@ -725,3 +723,4 @@ TEST_F(RichEditCtrlTest, TemplateControlsGetTheWrapper) {
 }
 
 }  // namespace
+}  // namespace rich_edit_ctrl_test

@@ -9,8 +9,6 @@
 
 #include <QPlainTextEdit>
 #include <QTest>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,7 +20,9 @@
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/resources.h"
 #include "support/corvane_home.h"
+#include "window_checks.h"
 
+namespace rich_edit_view_test {
 namespace {
 
 using corvane::test::GuiTest;
@@ -46,32 +46,10 @@ public:
 };
 IMPLEMENT_DYNCREATE(CSpyRichView, CRichEditView)
 
-std::string TextOf(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return text.GetString();
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-struct RecordingCmdUI : CCmdUI {
-    int enabled = -1;
-    void Enable(BOOL bOn) override {
-        enabled = bOn ? 1 : 0;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int) override {}
-    void SetRadio(BOOL) override {}
-    void SetText(LPCSTR) override {}
-};
+using corvane::test::ReadFile;
+using corvane::test::RecordingCmdUI;
+using corvane::test::TextOf;
+using corvane::test::WriteFile;
 
 class RichEditViewTest : public GuiTest {
 protected:
@@ -153,7 +131,7 @@ TEST_F(RichEditViewTest, PlainTextFilesRoundTripWithCrLf) {
 
     const std::string saved = dir + "/saved.txt";
     ASSERT_TRUE(doc->OnSaveDocument(saved.c_str()));
-    EXPECT_EQ(FileBytes(saved), "one!\r\ntwo\r\nthree\r\nf\xF6ur");
+    EXPECT_EQ(ReadFile(saved), "one!\r\ntwo\r\nthree\r\nf\xF6ur");
     EXPECT_FALSE(doc->IsModified());
 
     CPlainDoc* again = Open(saved.c_str());
@@ -170,7 +148,7 @@ TEST_F(RichEditViewTest, PlainTextFilesRoundTripWithCrLf) {
     ASSERT_NE(ViewOf(ends), nullptr);
     EXPECT_EQ(TextOf(*ViewOf(ends)), "last\r");
     ASSERT_TRUE(ends->OnSaveDocument(trailing.c_str()));
-    EXPECT_EQ(FileBytes(trailing), "last\r\n");
+    EXPECT_EQ(ReadFile(trailing), "last\r\n");
 }
 
 TEST_F(RichEditViewTest, WordWrapFollowsTheSetting) {
@@ -283,3 +261,4 @@ TEST_F(RichEditViewTest, EditCommandsRunThroughTheFrame) {
 }
 
 }  // namespace
+}  // namespace rich_edit_view_test

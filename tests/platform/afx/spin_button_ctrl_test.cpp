@@ -13,6 +13,7 @@
 #include "platform/gui_test_env.h"
 #include "platform/win32/resources.h"
 
+namespace spin_button_ctrl_test {
 namespace {
 
 using corvane::test::ClickAt;
@@ -295,3 +296,4 @@ TEST_F(SpinButtonCtrlTest, DefaultRangeAndWrapWithoutABuddy) {
 }
 
 }  // namespace
+}  // namespace spin_button_ctrl_test

@@ -26,6 +26,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 
+namespace tool_bar_test {
 namespace {
 
 using corvane::test::ClickAt;
@@ -496,3 +497,4 @@ TEST_F(ToolBarTest, ToolBarControlAsksItsParentForTips) {
 }
 
 }  // namespace
+}  // namespace tool_bar_test

@@ -18,6 +18,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 
+namespace tool_tip_ctrl_test {
 namespace {
 
 constexpr UINT kTipString = 9501;
@@ -400,3 +401,4 @@ TEST_F(ToolTipCtrlTest, CallbackTextsAskTheWideFormAndThenTheParent) {
 }
 
 }  // namespace
+}  // namespace tool_tip_ctrl_test

@@ -14,6 +14,7 @@
 #include "platform/afx/tree_ctrl.h"
 #include "platform/gui_test_env.h"
 
+namespace tree_ctrl_layout_test {
 namespace {
 
 using corvane::test::GuiTest;
@@ -162,3 +163,4 @@ TEST_F(TreeCtrlLayoutTest, ItemInsertedExpandedShowsItsChildren) {
 }
 
 }  // namespace
+}  // namespace tree_ctrl_layout_test

@@ -9,6 +9,7 @@
 #include "platform/com/com.h"
 #include "platform/com/internal/server_modules.h"
 #include "platform/registry/registry.h"
+#include "com_test_support.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ constexpr CLSID kOldClass = {
     0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
 const std::string kOldClassKey = "CLSID\\{11111111-2222-3333-4444-555555555555}";
 
-bool ModuleMapped(const char* path) {
-    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr) {
-        dlclose(handle);
-    }
-    return handle != nullptr;
-}
+using corvane::test::ModuleMapped;
 
 HRESULT CallServerExport(const char* path, const char* name) {
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);

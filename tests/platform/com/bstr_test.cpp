@@ -5,12 +5,11 @@
 #include <string>
 
 #include "platform/com/com.h"
+#include "com_test_support.h"
 
 namespace {
 
-std::u16string Text(BSTR string) {
-    return std::u16string(string, SysStringLen(string));
-}
+using corvane::test::Text;
 
 uint32_t Prefix(BSTR string) {
     uint32_t bytes = 0;

@@ -13,12 +13,12 @@
 #include "platform/com/com.h"
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
+#include "com_test_support.h"
 
+namespace conversions_test {
 namespace {
 
-std::u16string Wide(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
+using corvane::test::Wide;
 
 // The text of a result, freed; "" when there is none.
 std::string Take(BSTR string) {
@@ -419,3 +419,4 @@ TEST(NumberText, RoundTripsIgnoreTheProcessLocale) {
 }
 
 }  // namespace
+}  // namespace conversions_test

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "platform/com/com.h"
+#include "com_test_support.h"
 
+namespace safe_array_test {
 namespace {
 
 // An object that only counts its references; the test owns its memory.
@@ -24,9 +26,7 @@ public:
     ULONG references = 1;
 };
 
-std::u16string Text(BSTR string) {
-    return std::u16string(string, SysStringLen(string));
-}
+using corvane::test::Text;
 
 TEST(SafeArray, StoresBoundsReversedAndDataColumnMajor) {
     SAFEARRAYBOUND bounds[] = {{3, 1}, {2, 10}};
@@ -230,3 +230,4 @@ TEST(SafeArray, LockedArrayIsNotDestroyed) {
 }
 
 }  // namespace
+}  // namespace safe_array_test

@@ -11,7 +11,9 @@
 #include "platform/com/internal/server_modules.h"
 #include "platform/com/type_lib_builder.h"
 #include "platform/registry/registry.h"
+#include "com_test_support.h"
 
+namespace type_lib_test {
 namespace {
 
 using corvane::com::TypeLibBuilder;
@@ -28,9 +30,7 @@ const char kSecondLibraryKey[] = "TypeLib\\{5A1C0010-7E2B-4C11-9A00-000000000010
 
 enum TypeIndex : UINT { kWidget, kIWidget, kEvents, kPoint, kShape, kPointList };
 
-std::u16string Wide(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
+using corvane::test::Wide;
 
 // Takes a BSTR and frees it.
 std::string Take(BSTR text) {
@@ -80,13 +80,7 @@ std::string Vt(VARTYPE vt) {
     return "vt" + std::to_string(vt);
 }
 
-bool ModuleMapped(const char* path) {
-    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr) {
-        dlclose(handle);
-    }
-    return handle != nullptr;
-}
+using corvane::test::ModuleMapped;
 
 void SetDefault(const std::string& key, const std::string& value) {
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, value.c_str(),
@@ -720,3 +714,4 @@ TEST(TypeLibModule, StaysLoadedWhileTypeInformationLives) {
 }
 
 }  // namespace
+}  // namespace type_lib_test

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "platform/com/com.h"
+#include "com_test_support.h"
 
+namespace variant_test {
 namespace {
 
 // A dispatch object that only counts its references; the test owns its memory. Without
@@ -38,9 +40,7 @@ private:
     bool dispatch_;
 };
 
-std::u16string Wide(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
+using corvane::test::Wide;
 
 std::string Narrow(BSTR string) {
     std::string text;
@@ -481,3 +481,4 @@ TEST(Variant, CopyIndReadsThroughOneReference) {
 }
 
 }  // namespace
+}  // namespace variant_test

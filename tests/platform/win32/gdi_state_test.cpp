@@ -17,6 +17,7 @@
 #include "platform/win32/encoded_image.h"
 #include "platform/win32/resources.h"
 
+namespace gdi_state_test {
 namespace {
 
 using corvane::test::GuiTest;
@@ -584,3 +585,4 @@ TEST_F(GuiTest, SetDIBitsToDeviceCopiesEightBitRowsThroughTheColourTable) {
 }
 
 }  // namespace
+}  // namespace gdi_state_test

@@ -14,6 +14,7 @@
 
 #include "platform/gui_test_env.h"
 
+namespace gdi_test {
 namespace {
 
 using corvane::test::GuiTest;
@@ -422,3 +423,4 @@ TEST_F(GdiTest, TextMeasuresAreLogicalUnitsInEveryMappingMode) {
 }
 
 }  // namespace
+}  // namespace gdi_test

@@ -9,6 +9,7 @@
 #include "platform/gui_test_env.h"
 #include "platform/win32/gdi.h"
 
+namespace image_lists_test {
 namespace {
 
 const QRgb kRed = qRgb(200, 0, 0);
@@ -54,3 +55,4 @@ TEST_F(ImageListsTest, HandlesLiveUntilDestroyedAndTheDragImageIsACopy) {
 }
 
 }  // namespace
+}  // namespace image_lists_test

@@ -15,6 +15,7 @@
 #include "platform/win32/resources.h"
 #include "support/kept_png.h"
 
+namespace images_test {
 namespace {
 
 constexpr UINT kStrip = 31001;
@@ -151,3 +152,4 @@ TEST_F(ImagesTest, CopiesAreIndependentAndMayReplaceTheOriginal) {
 }
 
 }  // namespace
+}  // namespace images_test

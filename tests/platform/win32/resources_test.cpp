@@ -10,6 +10,7 @@
 #include "platform/win32/keyboard.h"
 #include "platform/win32/resources.h"
 
+namespace resources_test {
 namespace {
 
 const corvane::res::StringEntry kStrings[] = {
@@ -125,3 +126,4 @@ TEST_F(AcceleratorTest, TablesTranslateKeysWithTheirModifiers) {
 }
 
 }  // namespace
+}  // namespace resources_test
