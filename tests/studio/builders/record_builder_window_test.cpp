@@ -766,7 +766,7 @@ TEST_P(RecordBuilderCatalogue, DroppedColumnsSelectionsDeletionAndTheBuiltGroup)
 }
 
 // The example's start: one New Record Builder action, nothing built yet.
-constexpr const char* kExampleSeed =
+constexpr const char* kNewRecordSeed =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
     "<!DOCTYPE ZAF SYSTEM \"zelta.dtd\" >\n"
     "<ZAF Version=\"0x02000002\" Title=\"New Record\" Author=\"Corvane Studio\" Revision=\"1\">\n"
@@ -800,7 +800,7 @@ TEST_P(RecordBuilderCatalogue, TheExampleIsWhatTheBuilderMakesOfTheSampleTable) 
     corvane::test::ShippedBuilderSnippets snippets;
     source.m_strName = source.m_strHost = "Corvane Samples";
     studio.path = studio.FolderPath("new_record.zaf");
-    ASSERT_TRUE(corvane::test::WriteFile(studio.path, kExampleSeed));
+    ASSERT_TRUE(corvane::test::WriteFile(studio.path, kNewRecordSeed));
     ASSERT_NO_FATAL_FAILURE(studio.OpenFile("AddProduct"));
     studio.item->SetNewItem(TRUE);
     Editor* editor = studio.OpenBuilder();

@@ -800,7 +800,7 @@ TEST_P(SearchBuilderCatalogue, TheBuiltGroupFindsWhatItsSearchFormAsks) {
 }
 
 // The example's start: one Search Builder action, nothing built yet.
-constexpr const char* kExampleSeed =
+constexpr const char* kSearchBuilderSeed =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
     "<!DOCTYPE ZAF SYSTEM \"zelta.dtd\" >\n"
     "<ZAF Version=\"0x02000002\" Title=\"Search Builder\" Author=\"Corvane Studio\" "
@@ -852,7 +852,7 @@ TEST_P(SearchBuilderCatalogue, TheExampleIsWhatTheBuilderMakesOfTheSampleTable) 
     corvane::test::ShippedBuilderSnippets snippets;
     source.m_strName = source.m_strHost = "Corvane Samples";
     studio.path = studio.FolderPath("search_builder.zaf");
-    ASSERT_TRUE(corvane::test::WriteFile(studio.path, kExampleSeed));
+    ASSERT_TRUE(corvane::test::WriteFile(studio.path, kSearchBuilderSeed));
     ASSERT_NO_FATAL_FAILURE(studio.OpenFile());
     studio.item->SetNewItem(TRUE);
     View* view = studio.OpenBuilder();

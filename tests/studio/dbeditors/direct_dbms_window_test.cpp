@@ -24,10 +24,12 @@
 #include "studio/dbeditors/database_editors.h"
 #include "studio/dbeditors/direct_dbms_pages.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/window_probes.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/data_source_view.h"
+#include "support/text_string.h"
 
 // Last: the driver manager's headers name some types as the window layer does.
 // clang-format off
@@ -37,18 +39,10 @@
 
 namespace {
 
-using Editor = CCustomSQLActionWindow;
+using DbmsEditor = CCustomSQLActionWindow;
 using corvane::test::AnswerChooser;
 using corvane::test::kSqliteDsn;
-
-std::string Text(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString());
-}
-std::string WindowText(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return std::string(text);
-}
+using corvane::test::Str;
 
 class DirectDbmsEditor : public EditorFramesStudio {
 protected:
@@ -61,7 +55,7 @@ protected:
     }
     // Opens the file and the editor of its Direct DBMS action, which has no data source: the
     // chooser is answered with the data source, or cancelled for an empty name.
-    Editor* OpenCountRows(const std::string& dataSource = std::string()) {
+    DbmsEditor* OpenCountRows(const std::string& dataSource = std::string()) {
         Open(path);
         item = window != nullptr ? Item("CountRows") : nullptr;
         if (item == nullptr)
@@ -71,21 +65,21 @@ protected:
         window->OpenItemEditor(item);
         corvane::win::PumpMessages();
         EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
-        return dynamic_cast<Editor*>(item->GetFrameEditor());
+        return dynamic_cast<DbmsEditor*>(item->GetFrameEditor());
     }
-    static void Show(Editor* editor, CPropertyPage* page) {
+    static void Show(DbmsEditor* editor, CPropertyPage* page) {
         ASSERT_TRUE(editor->GetSheet().SetActivePage(page));
         corvane::win::PumpMessages();
     }
     std::string Sql() {
         CText text;
         custom->GetCustomSQL(text);
-        return Text(text);
+        return Str(text);
     }
     std::string Field(void (TCustomSpecification::*get)(CText&) const) {
         CText text;
         (custom->*get)(text);
-        return Text(text);
+        return Str(text);
     }
 
     std::string path;
@@ -94,7 +88,7 @@ protected:
 };
 
 TEST_F(DirectDbmsEditor, OpensOnItsThreeTabsAndACancelledDataSourceLeavesItLoaded) {
-    Editor* editor = OpenCountRows();
+    DbmsEditor* editor = OpenCountRows();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->IsLoaded());
     EXPECT_TRUE(item->IsDataSourceUnset());
@@ -152,7 +146,7 @@ TEST_F(DirectDbmsEditor, TypedSqlKeepsItsTabsAndStoresItsLineEndsAsCr) {
     AnswerChooser("", IDCANCEL);
     window->OpenItemEditor(item);
     corvane::win::PumpMessages();
-    auto* editor = dynamic_cast<Editor*>(item->GetFrameEditor());
+    auto* editor = dynamic_cast<DbmsEditor*>(item->GetFrameEditor());
     ASSERT_NE(editor, nullptr);
     CSQLEdit& edit = editor->GetSQLTextPage()->GetEdit();
     EXPECT_EQ(edit.GetLineCount(), 2);
@@ -177,7 +171,7 @@ TEST_F(DirectDbmsEditor, TypedSqlKeepsItsTabsAndStoresItsLineEndsAsCr) {
 }
 
 TEST_F(DirectDbmsEditor, ResultsAndOutputPagesSaveAndAReloadReplacesTheLimit) {
-    Editor* editor = OpenCountRows();
+    DbmsEditor* editor = OpenCountRows();
     ASSERT_NE(editor, nullptr);
     CSQLActionResultsPage& results = *editor->GetResultsPage();
     Show(editor, &results);
@@ -234,7 +228,7 @@ TEST_F(DirectDbmsEditor, AReadOnlyFileShowsPlaceholdersWritesNothingAndRefusesDr
     window->OpenItemEditor(item);
     corvane::win::PumpMessages();
     EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
-    auto* editor = dynamic_cast<Editor*>(item->GetFrameEditor());
+    auto* editor = dynamic_cast<DbmsEditor*>(item->GetFrameEditor());
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(editor->IsEditable());
     corvane::modal::ClearRecords();
@@ -273,7 +267,7 @@ TEST_F(DirectDbmsEditor, CatalogueItemsDroppedOnTheSqlGoInWhereTheyWereDropped) 
                                  "DROP TABLE IF EXISTS customers;\n"
                                  "CREATE TABLE customers (id integer, name varchar(20), city "
                                  "varchar(20));\n");
-    Editor* editor = OpenCountRows();
+    DbmsEditor* editor = OpenCountRows();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(item->IsDataSourceUnset());
     auto* view = dynamic_cast<CDataSourceView*>(
@@ -404,7 +398,7 @@ TEST_F(DirectDbmsEditor, CatalogueItemsDroppedOnTheSqlGoInWhereTheyWereDropped) 
 }
 
 TEST_F(DirectDbmsEditor, FindAndReplaceWorkOnThePageOfThePropertyWhileItIsActive) {
-    Editor* editor = OpenCountRows();
+    DbmsEditor* editor = OpenCountRows();
     ASSERT_NE(editor, nullptr);
     CCustomSQLActionSheet& sheet = editor->GetSheet();
     const struct {
@@ -461,7 +455,7 @@ TEST_F(DirectDbmsEditor, AnEditedActionRunsOnSqliteAndPostgres) {
     } drivers[] = {
         {"SQLite", nullptr, {kSqliteDsn, "", ""}},
         {"PostgreSQL", server, {corvane::test::kPostgresDsn, server->user, server->password}}};
-    Editor* editor = OpenCountRows();
+    DbmsEditor* editor = OpenCountRows();
     ASSERT_NE(editor, nullptr);
     // Typed as the user types it: two lines, a quoted column name with a blank.
     CSQLEdit& edit = editor->GetSQLTextPage()->GetEdit();
@@ -514,7 +508,7 @@ TEST_F(DirectDbmsEditor, ExampleActionsOpenedAndSavedWithoutEditsKeepTheirFields
             AnswerChooser("", IDCANCEL);
         window->OpenItemEditor(pItem);
         corvane::win::PumpMessages();
-        auto* editor = dynamic_cast<Editor*>(pItem->GetFrameEditor());
+        auto* editor = dynamic_cast<DbmsEditor*>(pItem->GetFrameEditor());
         ASSERT_NE(editor, nullptr);
         for (int tab : {1, 2, 0})
             Show(editor, editor->GetSheet().GetPage(tab));

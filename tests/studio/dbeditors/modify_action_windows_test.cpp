@@ -29,6 +29,7 @@
 #include "studio/dbeditors/core/modify_rules.h"
 #include "studio/dbeditors/database_editors.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/window_probes.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/shell/core/sql_names.h"
@@ -46,13 +47,6 @@
 namespace {
 
 using corvane::test::kSqliteDsn;
-constexpr UINT kValidateQuery = 0x18B4;
-
-std::string WindowText(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return std::string(text);
-}
 
 std::string Sqlite(const std::string& sql) {
     return corvane::test::RunSqlOutside(nullptr, sql);

@@ -30,27 +30,20 @@
 #include "studio/dbeditors/database_editors.h"
 #include "studio/editors/data_source_chooser.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/window_probes.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_clipboard.h"
+#include "support/text_string.h"
 
 // Last: the driver manager's headers name some types as the window layer does.
 #include "studio/dbeditors/core/rules_catalogue.h"
 
 namespace {
 
-using Editor = CSearchActionWindow;
-using Sheet = CSearchActionSheet;
-constexpr UINT kValidateQuery = 0x18B4;
-
-std::string Text(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString());
-}
-std::string WindowText(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return std::string(text);
-}
+using SearchWindow = CSearchActionWindow;
+using SearchSheet = CSearchActionSheet;
+using corvane::test::Str;
 
 TCriteriaRec Criterion(const char* conjunction, const char* table, const char* column,
                        const char* value) {
@@ -89,12 +82,12 @@ protected:
         search->SetCriteria(&criteria);
     }
     // The editor as the actions window opens it.
-    Editor* OpenSearch() {
+    SearchWindow* OpenSearch() {
         window->OpenItemEditor(item);
         corvane::win::PumpMessages();
-        return dynamic_cast<Editor*>(item->GetFrameEditor());
+        return dynamic_cast<SearchWindow*>(item->GetFrameEditor());
     }
-    static void Show(Sheet& sheet, CPropertyPage* page) {
+    static void Show(SearchSheet& sheet, CPropertyPage* page) {
         ASSERT_TRUE(sheet.SetActivePage(page));
         corvane::win::PumpMessages();
     }
@@ -106,17 +99,17 @@ protected:
     std::string StartRow() {
         CText text;
         search->GetStartRow(text);
-        return Text(text);
+        return Str(text);
     }
     std::string MaxRows() {
         CText text;
         search->GetMaxRows(text);
-        return Text(text);
+        return Str(text);
     }
     std::string ResultSetName() {
         CText text;
         search->GetResultSetName(text);
-        return Text(text);
+        return Str(text);
     }
 
     std::string path;
@@ -127,13 +120,13 @@ protected:
 TEST_F(SearchEditor, OpensOnItsTabsSizedAndLaidOutBelowTheTabRow) {
     OpenFile();
     SetCriteria({Criterion("", "products", "category", "Tea")});
-    Editor* editor = OpenSearch();
+    SearchWindow* editor = OpenSearch();
     ASSERT_NE(editor, nullptr);
-    Sheet& sheet = editor->GetSheet();
+    SearchSheet& sheet = editor->GetSheet();
     const char* const captions[] = {"Select", "Criteria", "Results", "Joins", "Output"};
     const char* const classes[] = {"CSelectionPage", nullptr, nullptr, "CSearchJoinsPage", nullptr};
     int tabs = 0;
-    for (int tab = 0; tab < Sheet::kTabCount; ++tab) {
+    for (int tab = 0; tab < SearchSheet::kTabCount; ++tab) {
         SCOPED_TRACE(captions[tab]);
         const bool present =
             classes[tab] == nullptr || CRuntimeClass::FromName(classes[tab]) != nullptr;
@@ -177,7 +170,7 @@ TEST_F(SearchEditor, OpensOnItsTabsSizedAndLaidOutBelowTheTabRow) {
     // The group criteria grow the frame and give the height back, twice over.
     int heights[4] = {};
     for (int step = 0; step < 4; ++step) {
-        editor->SendMessage(Editor::WM_SHOWGROUPCRITERIA, step % 2 == 0 ? 1 : 0, 0);
+        editor->SendMessage(SearchWindow::WM_SHOWGROUPCRITERIA, step % 2 == 0 ? 1 : 0, 0);
         CRect now;
         editor->GetParentFrame()->GetWindowRect(&now);
         heights[step] = now.Height();
@@ -206,12 +199,12 @@ TEST_F(SearchEditor, AReadOnlyFileDisablesEveryPageAndKeepsItsStoredValues) {
     search->SetStartRow(CText("5"));
     // Opening re-applies the action's data source, which tells of the read-only file.
     corvane::modal::ExpectMessageBox("read-only attributes", IDOK);
-    Editor* editor = OpenSearch();
+    SearchWindow* editor = OpenSearch();
     EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(editor->IsEditable());
-    Sheet& sheet = editor->GetSheet();
-    for (int tab = 0; tab < Sheet::kTabCount; ++tab) {
+    SearchSheet& sheet = editor->GetSheet();
+    for (int tab = 0; tab < SearchSheet::kTabCount; ++tab) {
         if (CSearchActionPage* page = sheet.GetTabPage(tab)) {
             Show(sheet, page);
             EXPECT_FALSE(page->IsEditable()) << tab;
@@ -255,9 +248,9 @@ TEST_F(SearchEditor, EditedCriteriaAndRowsReachTheFileAndAReloadReplacesThePages
         StoreFieldText(known.columnName, name);
         search->DataDictionaryArray()->Append(known);
     }
-    Editor* editor = OpenSearch();
+    SearchWindow* editor = OpenSearch();
     ASSERT_NE(editor, nullptr);
-    Sheet& sheet = editor->GetSheet();
+    SearchSheet& sheet = editor->GetSheet();
     CCriteriaPage& criteria = *sheet.GetCriteriaPage();
     Show(sheet, &criteria);
     CActionMatch match;
@@ -304,13 +297,13 @@ TEST_F(SearchEditor, EditedCriteriaAndRowsReachTheFileAndAReloadReplacesThePages
     EXPECT_STREQ(where.At(1).value, "12");
     CText text;
     stored->GetMaxRows(text);
-    EXPECT_EQ(Text(text), "50");
+    EXPECT_EQ(Str(text), "50");
     stored->GetStartRow(text);
-    EXPECT_EQ(Text(text), "3");
+    EXPECT_EQ(Str(text), "3");
     CTextArray tables;
     stored->GetTables(tables);
     const size_t count = tables.GetCount();
-    const std::string first = count > 0 ? Text(*tables.GetTextAt(0)) : std::string();
+    const std::string first = count > 0 ? Str(*tables.GetTextAt(0)) : std::string();
     // The array hands its texts to the caller.
     tables.DeleteAll();
     EXPECT_EQ(count, 1u);
@@ -320,9 +313,9 @@ TEST_F(SearchEditor, EditedCriteriaAndRowsReachTheFileAndAReloadReplacesThePages
 TEST_F(SearchEditor, ATextTooLongForItsFieldHoldsTheEditorOpenNamingTheColumn) {
     OpenFile();
     SetCriteria({Criterion("", "products", "category", "Tea")});
-    Editor* editor = OpenSearch();
+    SearchWindow* editor = OpenSearch();
     ASSERT_NE(editor, nullptr);
-    Sheet& sheet = editor->GetSheet();
+    SearchSheet& sheet = editor->GetSheet();
     CCriteriaPage& criteria = *sheet.GetCriteriaPage();
     Show(sheet, &criteria);
     const std::string tooLong(140, 'x');
@@ -355,7 +348,7 @@ TEST_F(SearchEditor, ClosingNamesTheUnknownColumnReferencesOfTheResultsHtmlInOne
     search->SetSearchColumns(&columns);
     const CText html("<p><@COLUMN 'Products.Name'> <@COLUMN 'zip'> <@COLUMN NAME='price'></p>");
     search->SetResultsOutput(&html);
-    Editor* editor = OpenSearch();
+    SearchWindow* editor = OpenSearch();
     ASSERT_NE(editor, nullptr);
     // While the editor is open nothing is said.
     editor->SaveAction();
@@ -369,14 +362,15 @@ TEST_F(SearchEditor, ClosingNamesTheUnknownColumnReferencesOfTheResultsHtmlInOne
 TEST_F(SearchEditor, FindAndReplaceGoToThePageOfTheProperty) {
     OpenFile();
     SetCriteria({Criterion("", "products", "category", "Tea")});
-    Editor* editor = OpenSearch();
+    SearchWindow* editor = OpenSearch();
     ASSERT_NE(editor, nullptr);
-    Sheet& sheet = editor->GetSheet();
+    SearchSheet& sheet = editor->GetSheet();
     const struct {
         int propertyId;
         int tab;
-    } cases[] = {{161, Sheet::kResultsTab}, {55, Sheet::kCriteriaTab}, {162, Sheet::kOutputTab},
-                 {160, Sheet::kResultsTab}, {50, Sheet::kCriteriaTab}, {56, Sheet::kSelectTab}};
+    } cases[] = {{161, SearchSheet::kResultsTab}, {55, SearchSheet::kCriteriaTab},
+                 {162, SearchSheet::kOutputTab},  {160, SearchSheet::kResultsTab},
+                 {50, SearchSheet::kCriteriaTab}, {56, SearchSheet::kSelectTab}};
     for (const auto& c : cases) {
         CActionMatch match;
         match.SetLocation(c.propertyId, 0);
@@ -405,7 +399,7 @@ TEST_F(SearchEditor, FindAndReplaceGoToThePageOfTheProperty) {
 
 TEST_F(SearchEditor, ADataSourceDroppedWithoutTablesOnAPageWithoutGridBecomesTheActions) {
     OpenFile();
-    Editor* editor = OpenSearch();
+    SearchWindow* editor = OpenSearch();
     ASSERT_NE(editor, nullptr);
     Show(editor->GetSheet(), editor->GetSheet().GetOutputPage());
     CDSPref lite;
@@ -435,9 +429,9 @@ TEST_F(SearchEditor, ResultsOptionsFollowTheSelectType) {
     StoreFieldText(column.columnName, "name");
     columns.Append(column);
     search->SetSearchColumns(&columns);
-    Editor* editor = OpenSearch();
+    SearchWindow* editor = OpenSearch();
     ASSERT_NE(editor, nullptr);
-    Sheet& sheet = editor->GetSheet();
+    SearchSheet& sheet = editor->GetSheet();
     CSelectionPage* select = sheet.GetSelectionPage();
     if (select == nullptr) {
         Close(editor);
@@ -483,9 +477,9 @@ TEST_F(SearchEditor, ResultsOptionsFollowTheSelectType) {
 // The grids' headings as the string table gives them.
 TEST_F(SearchEditor, GridHeadingsComeFromTheStringTable) {
     OpenFile();
-    Editor* editor = OpenSearch();
+    SearchWindow* editor = OpenSearch();
     ASSERT_NE(editor, nullptr);
-    Sheet& sheet = editor->GetSheet();
+    SearchSheet& sheet = editor->GetSheet();
     using Texts = std::vector<std::string>;
     const Texts criteria = {" ", "Column", "Oper.", "Value", "Incl. Empty", "Quote Value"};
     Texts group = criteria;
@@ -518,9 +512,9 @@ TEST_F(SearchEditor, GridHeadingsComeFromTheStringTable) {
 // while the frame waits for a help click the sheet leaves every key alone.
 TEST_F(SearchEditor, KeysReachTheFramesFirstAndStepThroughTheTabs) {
     OpenFile();
-    Editor* editor = OpenSearch();
+    SearchWindow* editor = OpenSearch();
     ASSERT_NE(editor, nullptr);
-    Sheet& sheet = editor->GetSheet();
+    SearchSheet& sheet = editor->GetSheet();
     CResultsPage& results = *sheet.GetResultsPage();
     Show(sheet, &results);
     CEdit& startRow = results.GetStartRowEdit();
@@ -574,22 +568,22 @@ TEST_F(SearchEditor, KeysReachTheFramesFirstAndStepThroughTheTabs) {
 
 TEST_F(SearchEditor, GridColumnWidthsOutliveTheEditorOfTheAction) {
     OpenFile();
-    Editor* editor = OpenSearch();
+    SearchWindow* editor = OpenSearch();
     ASSERT_NE(editor, nullptr);
     // The grids whose widths the action keeps: the criteria and, where the program has it, the
     // joins.
     struct Grid {
-        CSearchActionPage* (*page)(Sheet&);
+        CSearchActionPage* (*page)(SearchSheet&);
         CListCtrl& (*grid)(CSearchActionPage&);
         std::vector<int> widths;
     };
     const Grid grids[] = {
-        {[](Sheet& s) -> CSearchActionPage* { return s.GetCriteriaPage(); },
+        {[](SearchSheet& s) -> CSearchActionPage* { return s.GetCriteriaPage(); },
          [](CSearchActionPage& p) -> CListCtrl& {
              return static_cast<CCriteriaPage&>(p).GetGrid();
          },
          {31, 42, 53, 64, 75, 86}},
-        {[](Sheet& s) -> CSearchActionPage* { return s.GetJoinsPage(); },
+        {[](SearchSheet& s) -> CSearchActionPage* { return s.GetJoinsPage(); },
          [](CSearchActionPage& p) -> CListCtrl& {
              return static_cast<CSearchJoinsPage&>(p).GetGrid();
          },
@@ -694,7 +688,7 @@ protected:
         Drop({{table, {}}}, under, client);
     }
     // The editor on the action made to name no table at all.
-    Editor* OpenEmptySearch() {
+    SearchWindow* OpenEmptySearch() {
         studio.OpenFile();
         if (HasFatalFailure())
             return nullptr;
@@ -739,9 +733,9 @@ TEST_P(SearchEditorCatalogue, ASecondTableDroppedIsProposedForAJoinOrNamedOnClos
         asked.clear();
         warnings.clear();
         // Each case starts from an action that names no table.
-        Editor* editor = OpenEmptySearch();
+        SearchWindow* editor = OpenEmptySearch();
         ASSERT_NE(editor, nullptr);
-        Sheet& sheet = editor->GetSheet();
+        SearchSheet& sheet = editor->GetSheet();
         CSelectionPage* select = sheet.GetSelectionPage();
         CSearchJoinsPage* joins = sheet.GetJoinsPage();
         if (select == nullptr || joins == nullptr) {
@@ -776,9 +770,9 @@ TEST_P(SearchEditorCatalogue, ASecondTableDroppedIsProposedForAJoinOrNamedOnClos
 TEST_P(SearchEditorCatalogue, ColumnsDroppedBesideTheJoinGridBecomeAJoinRow) {
     if (IsSkipped())
         return;
-    Editor* editor = OpenEmptySearch();
+    SearchWindow* editor = OpenEmptySearch();
     ASSERT_NE(editor, nullptr);
-    Sheet& sheet = editor->GetSheet();
+    SearchSheet& sheet = editor->GetSheet();
     CSearchJoinsPage* joins = sheet.GetJoinsPage();
     CSelectionPage* select = sheet.GetSelectionPage();
     if (joins == nullptr || select == nullptr) {
@@ -821,9 +815,9 @@ TEST_P(SearchEditorCatalogue, ColumnsDroppedBesideTheJoinGridBecomeAJoinRow) {
 TEST_P(SearchEditorCatalogue, EmptiedListsLetGoOfTheDroppedDataSource) {
     if (IsSkipped())
         return;
-    Editor* editor = OpenEmptySearch();
+    SearchWindow* editor = OpenEmptySearch();
     ASSERT_NE(editor, nullptr);
-    Sheet& sheet = editor->GetSheet();
+    SearchSheet& sheet = editor->GetSheet();
     CSelectionPage* select = sheet.GetSelectionPage();
     if (select == nullptr) {
         EditorStudio::Close(editor);

@@ -66,7 +66,7 @@ public:
     void RefreshJoinsPage() override {}
 };
 
-std::string F(const char* field) {
+std::string FieldText(const char* field) {
     return corvane::shell::FieldString(field).GetString();
 }
 
@@ -136,16 +136,18 @@ protected:
         CSearchColumnArray c;
         spec.GetSearchColumns(c);
         for (uint32_t i = 0; i < c.GetCount(); ++i)
-            rows.push_back("S " + F(c.At(i).columnName) + "|" + F(c.At(i).tableName));
+            rows.push_back("S " + FieldText(c.At(i).columnName) + "|" +
+                           FieldText(c.At(i).tableName));
         COrderInfoArray o;
         spec.GetOrderColumns(o);
         for (uint32_t i = 0; i < o.GetCount(); ++i)
-            rows.push_back("O " + F(o.At(i).columnName) + "|" + F(o.At(i).tableName) + "|" +
-                           F(o.At(i).ascending));
+            rows.push_back("O " + FieldText(o.At(i).columnName) + "|" +
+                           FieldText(o.At(i).tableName) + "|" + FieldText(o.At(i).ascending));
         CColumnReferenceArray g;
         spec.GetGroupColumns(g);
         for (uint32_t i = 0; i < g.GetCount(); ++i)
-            rows.push_back("G " + F(g.At(i).columnName) + "|" + F(g.At(i).tableName));
+            rows.push_back("G " + FieldText(g.At(i).columnName) + "|" +
+                           FieldText(g.At(i).tableName));
         return rows;
     }
     // The selected columns as "function table.column".
@@ -457,8 +459,8 @@ TEST_P(SelectionPageTest, GroupCriteriaGrowTheFrameAndShrinkItBack) {
     ASSERT_TRUE(page.SaveToSpecification());
     spec.GetHavingCriteria(having);
     ASSERT_EQ(having.GetCount(), 1u);
-    EXPECT_EQ(F(having.At(0).value), "5");
-    EXPECT_EQ(F(having.At(0).columnName), "COUNT(*)");
+    EXPECT_EQ(FieldText(having.At(0).value), "5");
+    EXPECT_EQ(FieldText(having.At(0).columnName), "COUNT(*)");
 
     // Normal closes them again.
     page.ChooseSelectType(db::SelectType::kNormal);

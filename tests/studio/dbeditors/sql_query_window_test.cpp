@@ -25,6 +25,7 @@
 #include "studio/dbeditors/sql_query_results.h"
 #include "studio/dbeditors/sql_query_text_view.h"
 #include "studio/editors/editors_fixture.h"
+#include "studio/editors/window_probes.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/workspace/core/ds_clipboard.h"
@@ -40,12 +41,6 @@ namespace db = corvane::dbeditors;
 using corvane::test::AnswerChooser;
 using corvane::test::kSqliteDsn;
 
-std::string Text(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return std::string(text);
-}
-
 // A window's place on the screen, as a user sees it.
 CRect ScreenRect(const CWnd& wnd) {
     CRect rect;
@@ -53,7 +48,7 @@ CRect ScreenRect(const CWnd& wnd) {
     return rect;
 }
 
-std::string Sqlite(const std::string& sql) {
+std::string RunSqlite(const std::string& sql) {
     return corvane::test::RunSqlOutside(nullptr, sql);
 }
 
@@ -63,7 +58,7 @@ protected:
     void SetUp() override {
         corvane::test::ODBCTestConfig::EnsureSqlite();
         std::remove(corvane::test::ODBCTestConfig::SqliteDatabase().c_str());
-        Sqlite(
+        RunSqlite(
             "CREATE TABLE customers (id integer primary key, name varchar(20));\n"
             "INSERT INTO customers VALUES (1, 'ann'), (2, 'bob'), (3, 'cy');\n"
             "CREATE TABLE products (id integer, name varchar(20));\n"
@@ -108,7 +103,7 @@ protected:
         QApplication::processEvents();
     }
     std::string Pane(int index) { return std::string(tool->GetStatusBar().GetPaneText(index)); }
-    std::string Log() { return Text(sheet->GetLogsPage().GetLogEdit()); }
+    std::string Log() { return WindowText(sheet->GetLogsPage().GetLogEdit()); }
     // The grid's rows as the sqlite3 program prints them.
     std::string GridRows() {
         CSQLResultsGrid& grid = sheet->GetResultsPage().GetGrid();
@@ -135,9 +130,9 @@ protected:
 
 TEST_F(SqlQueryWindow, OpensWithItsToolBarAndABlankGrid) {
     CSQLQueryToolBar& bar = tool->GetToolBar();
-    EXPECT_EQ(Text(bar.GetNameLabel()), "None");
+    EXPECT_EQ(WindowText(bar.GetNameLabel()), "None");
     EXPECT_TRUE(bar.IsNameItalic());
-    EXPECT_EQ(Text(bar.GetMaxMatches()), "10");
+    EXPECT_EQ(WindowText(bar.GetMaxMatches()), "10");
     EXPECT_EQ(bar.GetMaxMatches().GetCount(), 5);
     EXPECT_EQ(tool->GetStatusBar().GetCount(), 3);
     // Nothing to connect to, nothing to run yet.
@@ -255,8 +250,8 @@ TEST_F(SqlQueryWindow, ToolBarControlsDoNotOverlap) {
             CFont* old = dc.SelectObject(label->GetFont());
             CRect client;
             label->GetClientRect(&client);
-            EXPECT_LE(dc.GetTextExtent(CString(Text(*label).c_str())).cx, client.Width())
-                << Text(*label);
+            EXPECT_LE(dc.GetTextExtent(CString(WindowText(*label).c_str())).cx, client.Width())
+                << WindowText(*label);
             dc.SelectObject(old);
         }
     }
@@ -271,7 +266,7 @@ TEST_F(SqlQueryWindow, CtrlEWithoutADataSourceAsksForOne) {
     corvane::modal::ExpectMessageBox(question, IDNO);
     CtrlE();
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
-    EXPECT_EQ(Text(tool->GetToolBar().GetNameLabel()), "None");
+    EXPECT_EQ(WindowText(tool->GetToolBar().GetNameLabel()), "None");
     EXPECT_EQ(sheet->GetResultsPage().GetGrid().GetItemCount(), 0);
     EXPECT_FALSE(doc->GetSession().IsConnected());
 
@@ -286,15 +281,16 @@ TEST_F(SqlQueryWindow, CtrlEWithoutADataSourceAsksForOne) {
     AnswerChooser(kSqliteDsn, IDOK);
     CtrlE();
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
-    EXPECT_EQ(Text(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
+    EXPECT_EQ(WindowText(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
     EXPECT_EQ(GridRows(), "ann\nbob\ncy\n") << Log();
 }
 
 TEST_F(SqlQueryWindow, TypedSqlRunsWithCtrlEIntoTheGrid) {
     ChooseSqlite();
-    EXPECT_EQ(Text(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
+    EXPECT_EQ(WindowText(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
     EXPECT_FALSE(tool->GetToolBar().IsNameItalic());
-    EXPECT_NE(Text(*tool).find(std::string(" : ") + kSqliteDsn), std::string::npos) << Text(*tool);
+    EXPECT_NE(WindowText(*tool).find(std::string(" : ") + kSqliteDsn), std::string::npos)
+        << WindowText(*tool);
     Type("SELECT id, name FROM customers ORDER BY id");
     EXPECT_EQ(UpdatedState(doc, CSQLQueryDocument::ID_SQL_EXECUTE), 1);
     CtrlE();
@@ -329,9 +325,9 @@ TEST_F(SqlQueryWindow, TypedSqlRunsWithCtrlEIntoTheGrid) {
               std::string::npos)
         << Log();
     EXPECT_EQ(Pane(1), "");
-    EXPECT_EQ(Sqlite("SELECT name FROM customers WHERE id = 1;"), "ann\n");
+    EXPECT_EQ(RunSqlite("SELECT name FROM customers WHERE id = 1;"), "ann\n");
     Command(CSQLQueryDocument::ID_SQL_COMMIT);
-    EXPECT_EQ(Sqlite("SELECT name FROM customers WHERE id = 1;"), "al\n");
+    EXPECT_EQ(RunSqlite("SELECT name FROM customers WHERE id = 1;"), "al\n");
     EXPECT_NE(Log().find("Commit changes."), std::string::npos) << Log();
 }
 
@@ -355,17 +351,17 @@ TEST_F(SqlQueryWindow, OneDroppedDatabaseActionAppendsItsSql) {
     };
 
     drop({count, count});
-    EXPECT_EQ(Text(*text), "-- mine");
+    EXPECT_EQ(WindowText(*text), "-- mine");
     corvane::modal::ExpectMessageBox("Only actions, which use a data source", IDOK);
     drop({show});
     EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
-    EXPECT_EQ(Text(*text), "-- mine");
+    EXPECT_EQ(WindowText(*text), "-- mine");
 
     drop({count});
     const std::string sql = "SELECT COUNT(*) AS total FROM products";
-    EXPECT_EQ(Text(*text), "-- mine\r\n" + sql + "\r\n");
+    EXPECT_EQ(WindowText(*text), "-- mine\r\n" + sql + "\r\n");
     EXPECT_EQ(Selection(), std::make_pair(9, 9 + static_cast<int>(sql.size())));
-    EXPECT_EQ(Text(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
+    EXPECT_EQ(WindowText(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
     CString generated;
     ASSERT_TRUE(doc->GetSession().GetLogs().GetAt(doc->GetSession().GetLogs().GetCount() - 2,
                                                   generated));
@@ -401,14 +397,14 @@ TEST_F(SqlQueryWindow, TheExampleDatabaseActionsDroppedRunOnTheSampleDataSource)
         SCOPED_TRACE(c.action);
         CActionItem* item = Item(c.action);
         ASSERT_NE(item, nullptr);
-        const std::string before = Text(*text);
+        const std::string before = WindowText(*text);
         CActionItemSet set;
         set.Add(item);
         tool->SendMessage(WM_DROPACTIONS, 0, reinterpret_cast<LPARAM>(&set));
         QApplication::processEvents();
-        EXPECT_EQ(Text(tool->GetToolBar().GetNameLabel()), kSampleDataSourceName);
+        EXPECT_EQ(WindowText(tool->GetToolBar().GetNameLabel()), kSampleDataSourceName);
         // Appended on a line of its own and selected.
-        const std::string after = Text(*text);
+        const std::string after = WindowText(*text);
         ASSERT_EQ(after.rfind(before, 0), 0u) << after;
         const auto [start, end] = Selection();
         ASSERT_LT(start, end) << after;
@@ -456,7 +452,7 @@ TEST_F(SqlQueryWindow, CatalogueNamesDroppedGoInAtTheCaret) {
     CRect client;
     text->GetClientRect(&client);
     // The first drop also brings the window its data source, which becomes the current one.
-    ASSERT_EQ(Text(tool->GetToolBar().GetNameLabel()), "None");
+    ASSERT_EQ(WindowText(tool->GetToolBar().GetNameLabel()), "None");
     const struct {
         const char* what;
         std::vector<HTREEITEM> selected;
@@ -489,8 +485,8 @@ TEST_F(SqlQueryWindow, CatalogueNamesDroppedGoInAtTheCaret) {
         tool->SendMessage(WM_DRAGDROP_DATA, 0,
                           reinterpret_cast<LPARAM>(clipboard != nullptr ? clipboard : &empty));
         QApplication::processEvents();
-        EXPECT_EQ(Text(*text), c.after);
-        EXPECT_EQ(Text(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
+        EXPECT_EQ(WindowText(*text), c.after);
+        EXPECT_EQ(WindowText(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
     }
     EXPECT_EQ(CWnd::GetFocus(), text);
 }
@@ -508,7 +504,7 @@ TEST_F(SqlQueryWindow, WorkIsSettledBeforeTheWindowOrItsDataSourceGoes) {
     clipboard.m_pDataSource = &other;
     corvane::modal::ExpectMessageBox("not committed", IDCANCEL);
     tool->SendMessage(WM_DRAGDROP_DATA, 0, reinterpret_cast<LPARAM>(&clipboard));
-    EXPECT_EQ(Text(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
+    EXPECT_EQ(WindowText(tool->GetToolBar().GetNameLabel()), kSqliteDsn);
     EXPECT_TRUE(doc->GetSession().IsConnected());
     // Closing: cancelled first, then committed. Out of its tab, the window has a size of its own.
     tool->MDIRestore();
@@ -518,16 +514,16 @@ TEST_F(SqlQueryWindow, WorkIsSettledBeforeTheWindowOrItsDataSourceGoes) {
     tool->SendMessage(WM_CLOSE);
     QApplication::processEvents();
     ASSERT_EQ(doc->GetFrame(), tool);
-    EXPECT_EQ(Sqlite("SELECT count(*) FROM products;"), "2\n");
+    EXPECT_EQ(RunSqlite("SELECT count(*) FROM products;"), "2\n");
     corvane::modal::ExpectMessageBox("not committed", IDYES);
     tool->SendMessage(WM_CLOSE);
     QApplication::processEvents();
     EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
     EXPECT_FALSE(app->HasQueryToolDocument());
-    EXPECT_EQ(Sqlite("SELECT count(*) FROM products;"), "3\n");
+    EXPECT_EQ(RunSqlite("SELECT count(*) FROM products;"), "3\n");
     // The next window of the run opens with the size and the text of the last.
     OpenTool();
-    EXPECT_EQ(Text(*text), "INSERT INTO products VALUES (3, 'nib')");
+    EXPECT_EQ(WindowText(*text), "INSERT INTO products VALUES (3, 'nib')");
     CRect rect;
     tool->GetWindowRect(&rect);
     EXPECT_EQ(rect.Width(), 520);
@@ -543,7 +539,7 @@ TEST_F(SqlQueryWindow, TextFollowsWordWrapAndOverwrite) {
     QApplication::processEvents();
     EXPECT_NE(text->IsWordWrap() != FALSE, wrapped);
     EXPECT_EQ((text->GetStyle() & ES_AUTOHSCROLL) == 0, !wrapped);
-    EXPECT_EQ(Text(*text), "abcd\r\nefgh");
+    EXPECT_EQ(WindowText(*text), "abcd\r\nefgh");
     EXPECT_EQ(Selection(), std::make_pair(1, 3));
     EXPECT_EQ(CWnd::GetFocus(), text);
 
@@ -551,14 +547,14 @@ TEST_F(SqlQueryWindow, TextFollowsWordWrapAndOverwrite) {
     frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT_MODE, 0);
     text->GetEditCtrl().SetSel(1, 1);
     Type("X");
-    EXPECT_EQ(Text(*text), "aXcd\r\nefgh");
+    EXPECT_EQ(WindowText(*text), "aXcd\r\nefgh");
     text->GetEditCtrl().SetSel(3, 3);
     Type("Y");
-    EXPECT_EQ(Text(*text), "aXcYd\r\nefgh");
+    EXPECT_EQ(WindowText(*text), "aXcYd\r\nefgh");
     // Enter inside a line that is not the last moves to the next one without splitting.
     text->GetEditCtrl().SetSel(2, 2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(Text(*text), "aXcYd\r\nefgh");
+    EXPECT_EQ(WindowText(*text), "aXcYd\r\nefgh");
     EXPECT_EQ(Selection(), std::make_pair(7, 7));
     frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT_MODE, 0);
 }
@@ -590,7 +586,7 @@ TEST_F(SqlQueryWindow, FindNextAndReplaceAllWorkOnTheSqlText) {
         text->GetEditCtrl().SetSel(c.start, c.end);
         text->OnFindNext(c.find, c.next, c.matchCase);
         EXPECT_EQ(Selection(), c.selected);
-        EXPECT_EQ(Text(*text), sql);
+        EXPECT_EQ(WindowText(*text), sql);
     }
 
     // Replace All over the whole text whatever the selection, in overwrite mode too (which
@@ -613,7 +609,7 @@ TEST_F(SqlQueryWindow, FindNextAndReplaceAllWorkOnTheSqlText) {
         text->SetWindowText(sql);
         text->GetEditCtrl().SetSel(20, 20);
         text->OnReplaceAll(c.find, c.replacement, c.matchCase);
-        EXPECT_EQ(Text(*text), c.after);
+        EXPECT_EQ(WindowText(*text), c.after);
     }
     frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT_MODE, 0);
 

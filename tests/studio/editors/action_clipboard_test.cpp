@@ -24,13 +24,12 @@
 #include "studio/controls/grids/hits_editor.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/window_probes.h"
 
 namespace {
 
 constexpr UINT kDelete = 57632;
-constexpr UINT kCopy = 57634;
 constexpr UINT kCut = 57635;
-constexpr UINT kPaste = 57637;
 constexpr UINT kUndo = 57643;
 
 class ActionClipboard : public EditorFramesStudio {

@@ -12,12 +12,11 @@
 #include "model/query_specification.h"
 #include "model/search_action.h"
 #include "studio/editors/core/action_tree_model.h"
+#include "support/text_string.h"
 
 namespace {
 
-std::string Str(const CText& text) {
-    return text.GetString() != nullptr ? text.GetString() : "";
-}
+using corvane::test::Str;
 
 TContainerSpecification* Marker(const char* name) {
     auto* marker = new TContainerSpecification;

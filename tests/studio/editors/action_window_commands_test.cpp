@@ -56,7 +56,7 @@ constexpr UINT kSqlQuery = 32883;
 constexpr UINT kProperties = 32888;
 
 // A window that hears the editors' announcements, as the properties window does.
-class Listener : public CWnd {
+class BroadcastLog : public CWnd {
 public:
     struct Heard {
         UINT code;
@@ -153,7 +153,7 @@ protected:
                           TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
     }
 
-    Listener listener;
+    BroadcastLog listener;
 };
 
 TEST_F(EditorCommands, InsertCommandsGoToTheFocusedControlAndFollowWhatItOffers) {
@@ -248,7 +248,7 @@ TEST_F(EditorCommands, ActivationAnnouncesTheActionAndNoEditorAListenerActivates
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(other, nullptr);
     // The properties window may activate another editor while it follows this one.
-    listener.onHeard = [&](const Listener::Heard& heard) {
+    listener.onHeard = [&](const BroadcastLog::Heard& heard) {
         if (heard.code == kBroadcastActionEditorActive && heard.data == LPARAM(editor))
             Activate(other);
     };
@@ -259,7 +259,7 @@ TEST_F(EditorCommands, ActivationAnnouncesTheActionAndNoEditorAListenerActivates
     // Only this editor announced itself: the editor, then its action as the current item.
     ASSERT_GE(listener.log.size(), 2u);
     for (size_t i = 0; i < listener.log.size(); ++i) {
-        const Listener::Heard& heard = listener.log[i];
+        const BroadcastLog::Heard& heard = listener.log[i];
         if (i % 2 == 0) {
             EXPECT_EQ(heard.code, UINT(kBroadcastActionEditorActive)) << i;
             EXPECT_EQ(heard.data, LPARAM(editor)) << i;

@@ -41,28 +41,27 @@
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/query_records.h"
 #include "support/corvane_home.h"
+#include "support/text_string.h"
 
 namespace {
+
+using corvane::test::Str;
 
 constexpr UINT kCommentsEdit = 1001;
 constexpr UINT kMaxRowsGrid = 1002;
 constexpr UINT kSaveCommand = 57603;
 
-std::string Text(const CText& text) {
-    return std::string(text.GetString(), text.GetCharCount());
-}
-
 std::string Comments(const CActionItem& item) {
     CText text;
     item.GetSpecification()->GetComments(text);
-    return Text(text);
+    return Str(text);
 }
 
 std::string MaxRows(const CActionItem& item) {
     CText text;
     if (auto* search = dynamic_cast<TSearchSpecification*>(item.GetSpecification()))
         search->GetMaxRows(text);
-    return Text(text);
+    return Str(text);
 }
 
 // One row: the action's maximum number of rows, its value editable in place.
@@ -491,7 +490,7 @@ TEST_F(EditorInStudio, AnEditSavedFromTheEditorReadsBackFromTheFile) {
     if (TQuerySpecification* action = FindAction(*model, "WriteLog")) {
         CText text;
         action->GetComments(text);
-        comments = Text(text);
+        comments = Str(text);
     }
     EXPECT_EQ(comments, "Written from the editor & <kept>");
     editorFrame->DestroyWindow();

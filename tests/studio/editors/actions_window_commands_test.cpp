@@ -22,16 +22,12 @@
 #include "studio/editors/core/command_flags.h"
 #include "studio/editors/core/window_commands.h"
 #include "studio/editors/editors_fixture.h"
+#include "studio/editors/window_probes.h"
 #include "studio/workspace/core/ds_pref.h"
 
 namespace {
 
 namespace ed = corvane::editors;
-
-void ProcessPosted() {
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
 
 struct MenuEntry {
     std::string text;

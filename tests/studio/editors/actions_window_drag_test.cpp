@@ -29,6 +29,7 @@
 #include "platform/win32/resources.h"
 #include "studio/editors/action_palette.h"
 #include "studio/editors/editors_resources.h"
+#include "studio/editors/zcf_class_file.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/workspace/core/project_item.h"
 
@@ -49,7 +50,7 @@ public:
 };
 
 // A window that hears the selection announcements, as the properties window does.
-class Listener : public CWnd {
+class DragListener : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message != BroadcastMessage)
@@ -63,17 +64,6 @@ public:
         return 0;
     }
     std::vector<std::pair<UINT, CActionItem*>> heard;
-};
-
-// A document that says it is a class file, its method "Main".
-class ClassFile : public CZeltaActionDocument, public corvane::shell::CClassFileMethods {
-public:
-    BOOL IsZcfDocument() override { return TRUE; }
-    int GetMethodName(int, CString& name) override {
-        name = "Main";
-        return 0;
-    }
-    corvane::shell::CActionTreeWindow* GetMethodTree() override { return nullptr; }
 };
 
 class ActionsWindowDrags : public EditorsStudio {
@@ -334,7 +324,7 @@ TEST_F(ActionsWindowDrags, AClassFileRefusesABranchToAnotherFile) {
 TEST_F(ActionsWindowDrags, AMatchOnAPropertyIsShownByThePropertiesWindow) {
     ASSERT_NE(properties, nullptr);
     ASSERT_EQ(frame->GetPropertyWindow(), properties);
-    Listener listener;
+    DragListener listener;
     listener.CreateEx(0, "STATIC", "listener", WS_CHILD, CRect(0, 0, 1, 1), frame, 0);
     for (UINT code : {UINT(kBroadcastProjectSelectionChanged), UINT(kBroadcastActionCurrent)})
         app->GetBroadcast().Register(&listener, code);

@@ -20,7 +20,7 @@
 namespace {
 
 // A window that hears the broadcasts the studio's selection followers listen to.
-class Listener : public CWnd {
+class BroadcastListener : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == BroadcastMessage) {
@@ -78,7 +78,7 @@ protected:
     }
 
     std::string path;
-    Listener listener;
+    BroadcastListener listener;
 };
 
 TEST_F(WindowSelection, TheSelectionAndTheFocusAreAnnounced) {
@@ -103,14 +103,14 @@ TEST_F(WindowSelection, TheSelectionAndTheFocusAreAnnounced) {
     frame->SetFocus();
     listener.heard_.clear();
     SelectOnly(Entry("Notify"));
-    for (const Listener::Heard& heard : listener.heard_)
+    for (const BroadcastListener::Heard& heard : listener.heard_)
         EXPECT_NE(heard.code, static_cast<UINT>(kBroadcastActionCurrent));
 
     // The window taking the focus says so, once.
     listener.heard_.clear();
     window->SetFocus();
     int activated = 0;
-    for (const Listener::Heard& heard : listener.heard_) {
+    for (const BroadcastListener::Heard& heard : listener.heard_) {
         if (heard.code == kBroadcastEditorFocused) {
             ++activated;
             EXPECT_EQ(heard.data, reinterpret_cast<LPARAM>(static_cast<CWnd*>(window)));

@@ -24,14 +24,10 @@
 #include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/editors_fixture.h"
+#include "studio/editors/window_probes.h"
 #include "studio/shell/core/compile_info.h"
 
 namespace {
-
-void ProcessPosted() {
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
 
 class ActionsWindow : public EditorsStudio {
 protected:

@@ -22,22 +22,16 @@
 #include "platform/afx/menu.h"
 #include "platform/win32/messages.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/window_probes.h"
+#include "support/text_string.h"
 
 namespace {
 
-using Editor = CAssignActionWindow;
-constexpr UINT kCopy = 57634;
-constexpr UINT kPaste = 57637;
-// The editor frame asks with it before closing; zero keeps the frame open.
-constexpr UINT kValidateQuery = 0x18B4;
-
-std::string Str(const CText& text) {
-    return text.GetCharCount() > 0 ? std::string(text.GetString(), text.GetCharCount())
-                                   : std::string();
-}
+using corvane::test::Str;
+using AssignWindow = CAssignActionWindow;
 
 // A document that says it is a class file and hears which Assign editor closed.
-class ClassFile : public CZeltaActionDocument, public corvane::shell::CClassFileMethods {
+class AssignClassFile : public CZeltaActionDocument, public corvane::shell::CClassFileMethods {
 public:
     BOOL IsZcfDocument() override { return TRUE; }
     int GetMethodName(int, CString& name) override {
@@ -74,7 +68,7 @@ protected:
         }
         return out;
     }
-    static std::vector<std::string> Column(Editor& editor, int column) {
+    static std::vector<std::string> Column(AssignWindow& editor, int column) {
         std::vector<std::string> cells;
         CAssignGridListCtrl& grid = editor.GetGrid();
         for (int i = 0; i < grid.GetItemCount(); ++i)
@@ -83,7 +77,7 @@ protected:
     }
     std::string Details() { return std::string(Tree().GetItemText(item->GetTreeEntry(1), 2)); }
     // Opens the cell's editor and types the text into it, key by key.
-    static void TypeInCell(Editor& editor, int row, int column, const char* text) {
+    static void TypeInCell(AssignWindow& editor, int row, int column, const char* text) {
         CAssignGridListCtrl& grid = editor.GetGrid();
         ASSERT_TRUE(grid.BeginEdit(row, column));
         QWidget* cell = nullptr;
@@ -101,7 +95,7 @@ protected:
         corvane::win::PumpMessages();
     }
     // A text dragged from another program and dropped on the grid.
-    static void DropText(Editor& editor, const std::string& text) {
+    static void DropText(AssignWindow& editor, const std::string& text) {
         QWidget* surface = editor.GetGrid().GetClientWidget();
         QMimeData data;
         data.setText(QString::fromStdString(text));
@@ -139,7 +133,7 @@ protected:
 };
 
 TEST_F(AssignEditor, EachEditReachesTheActionAndItsDetailsAtOnce) {
-    Editor* editor = OpenAs<Editor>(item);
+    AssignWindow* editor = OpenAs<AssignWindow>(item);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Column(*editor, 0), std::vector<std::string>{"user"});
     EXPECT_EQ(Column(*editor, 1), std::vector<std::string>{"pageSize"});
@@ -165,7 +159,7 @@ TEST_F(AssignEditor, EachEditReachesTheActionAndItsDetailsAtOnce) {
     EXPECT_TRUE(document->IsModified());
 
     // Insert Assignment: a new row in its name edit; blanks around a name go.
-    editor->SendMessage(WM_COMMAND, Editor::kInsertAssignment, 0);
+    editor->SendMessage(WM_COMMAND, AssignWindow::kInsertAssignment, 0);
     EXPECT_EQ(Column(*editor, 0), (std::vector<std::string>{"Cookie", "Default"}));
     QTest::keyClicks(editor->GetGrid().m_nameEdit.GetWidget(), "  x  ");
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Cookie$rows=5", "Default$x="}));
@@ -174,7 +168,7 @@ TEST_F(AssignEditor, EachEditReachesTheActionAndItsDetailsAtOnce) {
 }
 
 TEST_F(AssignEditor, TheScopesFollowTheFileKind) {
-    ClassFile classFile;
+    AssignClassFile classFile;
     CDocument* own = window->m_pDocument;
     const struct {
         bool classFile;
@@ -194,7 +188,7 @@ TEST_F(AssignEditor, TheScopesFollowTheFileKind) {
         // Until the class-file editor exists, the window is lent to a class-file document.
         if (c.classFile)
             window->m_pDocument = &classFile;
-        Editor* editor = OpenAs<Editor>(item);
+        AssignWindow* editor = OpenAs<AssignWindow>(item);
         ASSERT_NE(editor, nullptr);
         CAssignGridListCtrl& grid = editor->GetGrid();
         ASSERT_TRUE(grid.BeginEdit(0, 0));
@@ -206,7 +200,7 @@ TEST_F(AssignEditor, TheScopesFollowTheFileKind) {
         }
         EXPECT_EQ(offered, c.scopes);
         grid.EndEdit(FALSE);
-        editor->SendMessage(WM_COMMAND, Editor::kInsertAssignment, 0);
+        editor->SendMessage(WM_COMMAND, AssignWindow::kInsertAssignment, 0);
         EXPECT_EQ(Column(*editor, 0).back(), c.newRow);
         if (c.classFile)
             editor->SetOwnerDocument(&classFile);
@@ -223,10 +217,10 @@ TEST_F(AssignEditor, TheDocumentVariableMenuOffersEachNameOnce) {
     CActionItem* copy = PasteCopy();
     ASSERT_NE(copy, nullptr);
     SetItems(Assign(copy), {{"pageSize", "1"}, {"PageSize", "2"}, {"total", ""}, {"", "x"}});
-    Editor* editor = OpenAs<Editor>(item);
+    AssignWindow* editor = OpenAs<AssignWindow>(item);
     ASSERT_NE(editor, nullptr);
     // A name being typed here is offered too.
-    editor->SendMessage(WM_COMMAND, Editor::kInsertAssignment, 0);
+    editor->SendMessage(WM_COMMAND, AssignWindow::kInsertAssignment, 0);
     QTest::keyClicks(editor->GetGrid().m_nameEdit.GetWidget(), "typed");
 
     std::vector<std::string> offered;
@@ -261,12 +255,12 @@ TEST_F(AssignEditor, TheDocumentVariableMenuOffersEachNameOnce) {
 // A name dropped with more characters than the action holds is not cut: the action keeps what
 // it had, and the editor names the row and stays open until the name is shortened.
 TEST_F(AssignEditor, ATextTooLongForTheActionKeepsTheEditorOpen) {
-    Editor* editor = OpenAs<Editor>(item);
+    AssignWindow* editor = OpenAs<AssignWindow>(item);
     ASSERT_NE(editor, nullptr);
     const std::string longName(300, 'n');
     DropText(*editor, "<@ASSIGN NAME=" + longName + " VALUE=\"1\">");
     ASSERT_EQ(Column(*editor, 1).size(), 2u);
-    editor->SendMessage(WM_COMMAND, Editor::kInsertAssignment, 0);
+    editor->SendMessage(WM_COMMAND, AssignWindow::kInsertAssignment, 0);
     EXPECT_EQ(Stored(), std::vector<std::string>{"user$pageSize=20"});
 
     corvane::modal::ExpectMessageBox("The name of the assignment in row 2 is longer than 255",
@@ -276,7 +270,7 @@ TEST_F(AssignEditor, ATextTooLongForTheActionKeepsTheEditorOpen) {
     EXPECT_EQ(editor->GetGrid().GetNextItem(-1, LVNI_SELECTED), 1);
     editor->GetGrid().SetCellText(1, 1, longName.substr(0, 255).c_str());
     EXPECT_EQ(editor->SendMessage(kValidateQuery, 0, 0), 1);
-    editor->SendMessage(WM_COMMAND, Editor::kInsertAssignment, 0);
+    editor->SendMessage(WM_COMMAND, AssignWindow::kInsertAssignment, 0);
     EXPECT_EQ(Stored(), (std::vector<std::string>{"user$pageSize=20",
                                                   "Default$" + longName.substr(0, 255) + "=1"}));
 
@@ -302,7 +296,7 @@ TEST_F(AssignEditor, AReleasedPaneEditorShowsTheNextAssignAction) {
     CActionItem* copy = PasteCopy();
     ASSERT_NE(copy, nullptr);
     SetItems(Assign(copy), {{"a", "1"}, {"b", "2"}});
-    Editor* editor = OpenAs<Editor>(item, true);
+    AssignWindow* editor = OpenAs<AssignWindow>(item, true);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->CanRebind());
     editor->ReleaseAction();
@@ -316,7 +310,7 @@ TEST_F(AssignEditor, AReleasedPaneEditorShowsTheNextAssignAction) {
 }
 
 TEST_F(AssignEditor, ValuesSaveWellFormedAndReadBackEqual) {
-    Editor* editor = OpenAs<Editor>(item);
+    AssignWindow* editor = OpenAs<AssignWindow>(item);
     ASSERT_NE(editor, nullptr);
     CAssignGridListCtrl& grid = editor->GetGrid();
     ASSERT_TRUE(grid.BeginEdit(0, 2));
@@ -340,7 +334,7 @@ TEST_F(AssignEditor, ValuesSaveWellFormedAndReadBackEqual) {
 }
 
 TEST_F(AssignEditor, AValueCommittedWithReturnIsSavedWithoutIt) {
-    Editor* editor = OpenAs<Editor>(item);
+    AssignWindow* editor = OpenAs<AssignWindow>(item);
     ASSERT_NE(editor, nullptr);
     CAssignGridListCtrl& grid = editor->GetGrid();
     // The cell's text is selected when its edit begins: "30" replaces "20".
@@ -373,7 +367,7 @@ TEST_F(AssignEditor, FindStartsInTheScopeColumn) {
     CActionItem* copy = PasteCopy();
     ASSERT_NE(copy, nullptr);
     SetItems(Assign(copy), {{"a", "1"}, {"b", "2"}});
-    Editor* editor = OpenAs<Editor>(copy);
+    AssignWindow* editor = OpenAs<AssignWindow>(copy);
     ASSERT_NE(editor, nullptr);
     CActionMatch match;
     match.SetLocation(TAssignSpecification::kPropertyValue, 1);
@@ -391,8 +385,8 @@ TEST_F(AssignEditor, FindStartsInTheScopeColumn) {
 }
 
 TEST_F(AssignEditor, EditorsClosedUnchangedLeaveTheFileByteForByte) {
-    Close(OpenAs<Editor>(item));
-    Close(OpenAs<Editor>(item, true));
+    Close(OpenAs<AssignWindow>(item));
+    Close(OpenAs<AssignWindow>(item, true));
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(Save(path), original);
 }

@@ -23,15 +23,12 @@
 #include "studio/editors/editor_frames.h"
 #include "studio/services/broadcast.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "support/text_string.h"
 
 namespace {
 
-using Editor = CBranchActionWindow;
-
-std::string Text(const CText& text) {
-    return text.GetString() != nullptr ? std::string(text.GetString(), text.GetCharCount())
-                                       : std::string();
-}
+using corvane::test::Str;
+using BranchWindow = CBranchActionWindow;
 
 class BranchEditor : public EditorFramesStudio {
 protected:
@@ -82,10 +79,10 @@ protected:
     }
 
     // The editor as the actions window opens it.
-    Editor* OpenBranch() {
+    BranchWindow* OpenBranch() {
         window->OpenItemEditor(item);
         corvane::win::PumpMessages();
-        return dynamic_cast<Editor*>(item->GetFrameEditor());
+        return dynamic_cast<BranchWindow*>(item->GetFrameEditor());
     }
     void SetTarget(const std::string& fullName, const char* documentName, const char* action,
                    bool isReturn = false) {
@@ -94,8 +91,8 @@ protected:
         branch->SetActionName(CText(action));
         branch->SetIsReturn(isReturn);
     }
-    static std::vector<std::string> Entries(Editor& editor) {
-        auto* files = static_cast<CComboBox*>(editor.GetDlgItem(Editor::IDC_FILES));
+    static std::vector<std::string> Entries(BranchWindow& editor) {
+        auto* files = static_cast<CComboBox*>(editor.GetDlgItem(BranchWindow::IDC_FILES));
         std::vector<std::string> entries;
         for (int i = 0; i < files->GetCount(); ++i) {
             CString text;
@@ -104,18 +101,18 @@ protected:
         }
         return entries;
     }
-    static int Selected(Editor& editor) {
-        return static_cast<CComboBox*>(editor.GetDlgItem(Editor::IDC_FILES))->GetCurSel();
+    static int Selected(BranchWindow& editor) {
+        return static_cast<CComboBox*>(editor.GetDlgItem(BranchWindow::IDC_FILES))->GetCurSel();
     }
     // The user picks the entry of the drop-down.
-    static void ChooseFile(Editor& editor, int entry) {
-        auto* files = static_cast<CComboBox*>(editor.GetDlgItem(Editor::IDC_FILES));
+    static void ChooseFile(BranchWindow& editor, int entry) {
+        auto* files = static_cast<CComboBox*>(editor.GetDlgItem(BranchWindow::IDC_FILES));
         files->SetCurSel(entry);
-        editor.SendMessage(WM_COMMAND, MAKEWPARAM(Editor::IDC_FILES, CBN_SELCHANGE),
+        editor.SendMessage(WM_COMMAND, MAKEWPARAM(BranchWindow::IDC_FILES, CBN_SELCHANGE),
                            reinterpret_cast<LPARAM>(files->GetSafeHwnd()));
     }
     // The user picks the destination in the tree.
-    static void ChooseDestination(Editor& editor, const char* name) {
+    static void ChooseDestination(BranchWindow& editor, const char* name) {
         CDestinationTreeCtrl& tree = editor.GetDestinationTree();
         HTREEITEM found = nullptr;
         tree.FindItemByText(tree.m_hRoot, name, &found);
@@ -137,7 +134,7 @@ protected:
         form.GetDlgItem(static_cast<int>(id))->GetWindowText(text);
         return std::string(text);
     }
-    static std::vector<std::string> TreeNames(Editor& editor) {
+    static std::vector<std::string> TreeNames(BranchWindow& editor) {
         CDestinationTreeCtrl& tree = editor.GetDestinationTree();
         std::vector<std::string> names;
         for (HTREEITEM h = tree.GetChildItem(tree.m_hRoot); h != nullptr;
@@ -165,15 +162,15 @@ protected:
 TEST_F(BranchEditor, AnotherProjectFileIsChosenWrittenAndShownAgainFromTheSavedFile) {
     // A Branch within its own file.
     SetTarget("", "", "");
-    Editor* editor = OpenBranch();
+    BranchWindow* editor = OpenBranch();
     ASSERT_NE(editor, nullptr);
     // This file, then the project's application files by name, the source left out.
     EXPECT_EQ(Entries(*editor),
               (std::vector<std::string>{"(Current)", "broken.zaf", "catalogue.zaf", "locked.zaf",
                                         "moved.zaf", "Other.zaf", "properties.zaf"}));
     EXPECT_EQ(Selected(*editor), 0);
-    EXPECT_TRUE(Checked(*editor, Editor::IDC_SAME_PLACE));
-    EXPECT_FALSE(editor->GetDlgItem(Editor::IDC_OTHER_PLACE)->IsWindowEnabled());
+    EXPECT_TRUE(Checked(*editor, BranchWindow::IDC_SAME_PLACE));
+    EXPECT_FALSE(editor->GetDlgItem(BranchWindow::IDC_OTHER_PLACE)->IsWindowEnabled());
     // This file's actions, the Branch itself not to be chosen.
     CDestinationTreeCtrl& tree = editor->GetDestinationTree();
     HTREEITEM self = nullptr;
@@ -184,16 +181,16 @@ TEST_F(BranchEditor, AnotherProjectFileIsChosenWrittenAndShownAgainFromTheSavedF
     ChooseFile(*editor, 5);
     EXPECT_EQ(std::string(tree.GetItemText(tree.m_hRoot)), "Other.zaf");
     EXPECT_EQ(TreeNames(*editor).front(), "Welcome");
-    EXPECT_TRUE(editor->GetDlgItem(Editor::IDC_OTHER_PLACE)->IsWindowEnabled());
+    EXPECT_TRUE(editor->GetDlgItem(BranchWindow::IDC_OTHER_PLACE)->IsWindowEnabled());
     ChooseDestination(*editor, "FindProducts");
-    Click(*editor, Editor::IDC_OTHER_PLACE);
+    Click(*editor, BranchWindow::IDC_OTHER_PLACE);
     // A prefix typed without its closing slash still names the folder.
-    editor->GetDlgItem(Editor::IDC_SERVER_PATH)->SetWindowText("/apps");
-    Click(*editor, Editor::IDC_RETURN);
-    EXPECT_EQ(Text(branch->GetDocumentName()), "/apps/Other.zaf");
+    editor->GetDlgItem(BranchWindow::IDC_SERVER_PATH)->SetWindowText("/apps");
+    Click(*editor, BranchWindow::IDC_RETURN);
+    EXPECT_EQ(Str(branch->GetDocumentName()), "/apps/Other.zaf");
     Close(editor);
-    EXPECT_EQ(Text(branch->GetFullName()), folder + "/apps/Other.zaf");
-    EXPECT_EQ(Text(branch->GetActionName()), "FindProducts");
+    EXPECT_EQ(Str(branch->GetFullName()), folder + "/apps/Other.zaf");
+    EXPECT_EQ(Str(branch->GetActionName()), "FindProducts");
     EXPECT_TRUE(branch->GetIsReturn());
     EXPECT_TRUE(document->IsModified());
 
@@ -204,8 +201,8 @@ TEST_F(BranchEditor, AnotherProjectFileIsChosenWrittenAndShownAgainFromTheSavedF
     std::unique_ptr<TZeltaFile> model = Read(path);
     auto* stored = dynamic_cast<TBranchSpecification*>(FindAction(*model, "GoBack"));
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(Text(stored->GetDocumentName()), "/apps/Other.zaf");
-    EXPECT_EQ(Text(stored->GetActionName()), "FindProducts");
+    EXPECT_EQ(Str(stored->GetDocumentName()), "/apps/Other.zaf");
+    EXPECT_EQ(Str(stored->GetActionName()), "FindProducts");
 
     // Opened again from the saved file, the editor shows the same choice.
     document->OnCloseDocument();
@@ -214,19 +211,19 @@ TEST_F(BranchEditor, AnotherProjectFileIsChosenWrittenAndShownAgainFromTheSavedF
     ASSERT_NE(item, nullptr);
     branch = dynamic_cast<TBranchSpecification*>(item->GetSpecification());
     // The file holds the target relative to itself, and so it stays.
-    EXPECT_EQ(Text(branch->GetFullName()), "apps\\Other.zaf");
+    EXPECT_EQ(Str(branch->GetFullName()), "apps\\Other.zaf");
     editor = OpenBranch();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Selected(*editor), 5);
-    EXPECT_TRUE(Checked(*editor, Editor::IDC_OTHER_PLACE));
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_SERVER_PATH), "/apps/");
-    EXPECT_TRUE(Checked(*editor, Editor::IDC_RETURN));
+    EXPECT_TRUE(Checked(*editor, BranchWindow::IDC_OTHER_PLACE));
+    EXPECT_EQ(TextOf(*editor, BranchWindow::IDC_SERVER_PATH), "/apps/");
+    EXPECT_TRUE(Checked(*editor, BranchWindow::IDC_RETURN));
     EXPECT_EQ(std::string(editor->GetDestinationTree().GetSelectedDestination()), "FindProducts");
     EXPECT_EQ(std::string(editor->GetGoToDestinationText()),
               "Go To Destination (" + folder + "/apps/Other.zaf:FindProducts)");
     Close(editor);
     EXPECT_FALSE(document->IsModified());
-    EXPECT_EQ(Text(branch->GetFullName()), "apps\\Other.zaf");
+    EXPECT_EQ(Str(branch->GetFullName()), "apps\\Other.zaf");
 }
 
 // What the editor cannot show stays as stored until the user changes what it depends on:
@@ -253,28 +250,28 @@ TEST_F(BranchEditor, StoredValuesTheEditorCannotShowAreKept) {
         corvane::modal::ClearRecords();
         if (c.missingMessages != 0)
             corvane::modal::ExpectMessageBox("cannot be found in the application file", IDOK);
-        Editor* editor = OpenBranch();
+        BranchWindow* editor = OpenBranch();
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(MessagesLike(c.action), c.missingMessages);
         // Activation refreshes the lists; the stored texts stay.
         editor->SendMessage(BroadcastMessage, kBroadcastProjectItemsAdded, 0);
         Close(editor);
-        EXPECT_EQ(Text(branch->GetActionName()), c.action);
-        EXPECT_EQ(Text(branch->GetDocumentName()), c.documentName);
-        EXPECT_EQ(Text(branch->GetFullName()), c.fullName);
+        EXPECT_EQ(Str(branch->GetActionName()), c.action);
+        EXPECT_EQ(Str(branch->GetDocumentName()), c.documentName);
+        EXPECT_EQ(Str(branch->GetFullName()), c.fullName);
         EXPECT_TRUE(corvane::modal::VerifyAndClear());
     }
 
     // A change elsewhere keeps the destination; choosing another replaces it.
     SetTarget(folder + "/apps/Other.zaf", "<@CGIPATH><@APPFILEPATH>Other.zaf", "Vanished");
     corvane::modal::ExpectMessageBox("cannot be found in the application file", IDOK);
-    Editor* editor = OpenBranch();
+    BranchWindow* editor = OpenBranch();
     ASSERT_NE(editor, nullptr);
-    Click(*editor, Editor::IDC_RETURN);
-    EXPECT_EQ(Text(branch->GetActionName()), "Vanished");
+    Click(*editor, BranchWindow::IDC_RETURN);
+    EXPECT_EQ(Str(branch->GetActionName()), "Vanished");
     ChooseDestination(*editor, "Done");
     Close(editor);
-    EXPECT_EQ(Text(branch->GetActionName()), "Done");
+    EXPECT_EQ(Str(branch->GetActionName()), "Done");
 }
 
 // An action that keeps only the server's reference to its target (as the example's does:
@@ -303,7 +300,7 @@ TEST_F(BranchEditor, AReferenceAloneNamesTheFileWhoseActionsAreListed) {
             SCOPED_TRACE(source);
             document->SetPathName(source.c_str(), FALSE);
             SetTarget("", c.documentName, "");
-            Editor* editor = OpenBranch();
+            BranchWindow* editor = OpenBranch();
             ASSERT_NE(editor, nullptr);
             EXPECT_TRUE(corvane::modal::VerifyAndClear());
             const std::vector<std::string> entries = Entries(*editor);
@@ -318,15 +315,15 @@ TEST_F(BranchEditor, AReferenceAloneNamesTheFileWhoseActionsAreListed) {
             }
             EXPECT_EQ(TreeNames(*editor).front(), c.firstAction);
             Close(editor);
-            EXPECT_EQ(Text(branch->GetDocumentName()), c.documentName);
-            EXPECT_EQ(Text(branch->GetFullName()), "");
+            EXPECT_EQ(Str(branch->GetDocumentName()), c.documentName);
+            EXPECT_EQ(Str(branch->GetFullName()), "");
             EXPECT_FALSE(document->IsModified());
         }
     }
 }
 
 TEST_F(BranchEditor, TheExampleBranchOpenedAndClosedLeavesTheFileByteForByte) {
-    Editor* editor = OpenBranch();
+    BranchWindow* editor = OpenBranch();
     ASSERT_NE(editor, nullptr);
     Close(editor);
     EXPECT_FALSE(document->IsModified());
@@ -352,7 +349,7 @@ TEST_F(BranchEditor, UnreadableTargetsAreReportedAndKept) {
         SetTarget(target, "", "Elsewhere");
         corvane::modal::ClearRecords();
         corvane::modal::ExpectMessageBox(c.pattern, IDNO);
-        Editor* editor = OpenBranch();
+        BranchWindow* editor = OpenBranch();
         ASSERT_NE(editor, nullptr);
         EXPECT_TRUE(corvane::modal::VerifyAndClear());
         EXPECT_EQ(MessagesLike(c.pattern), 1);
@@ -369,8 +366,8 @@ TEST_F(BranchEditor, UnreadableTargetsAreReportedAndKept) {
             EXPECT_TRUE(corvane::modal::VerifyAndClear());
         }
         Close(editor);
-        EXPECT_EQ(Text(branch->GetFullName()), target);
-        EXPECT_EQ(Text(branch->GetActionName()), "Elsewhere");
+        EXPECT_EQ(Str(branch->GetFullName()), target);
+        EXPECT_EQ(Str(branch->GetActionName()), "Elsewhere");
     }
 }
 
@@ -379,15 +376,15 @@ TEST_F(BranchEditor, AMissingTargetIsLocatedOrFoundMovedWithinTheProject) {
     SetTarget(folder + "/nowhere/renamed.zaf", "/apps/renamed.zaf", "Done");
     corvane::modal::ExpectMessageBox("cannot be found. Do you want to look for it now?", IDYES);
     corvane::modal::ExpectFileDialog({folder + "/apps/Other.zaf"});
-    Editor* editor = OpenBranch();
+    BranchWindow* editor = OpenBranch();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
     EXPECT_EQ(Entries(*editor)[static_cast<size_t>(Selected(*editor))], "Other.zaf");
     EXPECT_EQ(std::string(editor->GetTargetPath()), folder + "/apps/Other.zaf");
     EXPECT_EQ(std::string(editor->GetDestinationTree().GetSelectedDestination()), "Done");
     Close(editor);
-    EXPECT_EQ(Text(branch->GetFullName()), folder + "/apps/Other.zaf");
-    EXPECT_EQ(Text(branch->GetDocumentName()), "/apps/Other.zaf");
+    EXPECT_EQ(Str(branch->GetFullName()), folder + "/apps/Other.zaf");
+    EXPECT_EQ(Str(branch->GetDocumentName()), "/apps/Other.zaf");
 
     // Moved within the project: found by its name without a question, taken and marked; the
     // other values stay.
@@ -396,18 +393,18 @@ TEST_F(BranchEditor, AMissingTargetIsLocatedOrFoundMovedWithinTheProject) {
     editor = OpenBranch();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
-    EXPECT_EQ(Text(branch->GetFullName()), folder + "/apps/moved.zaf");
+    EXPECT_EQ(Str(branch->GetFullName()), folder + "/apps/moved.zaf");
     EXPECT_TRUE(document->IsModified());
-    EXPECT_TRUE(Checked(*editor, Editor::IDC_OTHER_PLACE));
+    EXPECT_TRUE(Checked(*editor, BranchWindow::IDC_OTHER_PLACE));
     Close(editor);
-    EXPECT_EQ(Text(branch->GetDocumentName()), "/srv/moved.zaf");
-    EXPECT_EQ(Text(branch->GetActionName()), "Done");
+    EXPECT_EQ(Str(branch->GetDocumentName()), "/srv/moved.zaf");
+    EXPECT_EQ(Str(branch->GetActionName()), "Done");
     EXPECT_TRUE(branch->GetIsReturn());
 }
 
 TEST_F(BranchEditor, TheReturnFlagShowsInTheTreeAtOnceAndGoToDestinationSelectsTheAction) {
     SetTarget("", "", "Welcome");
-    Editor* editor = OpenBranch();
+    BranchWindow* editor = OpenBranch();
     ASSERT_NE(editor, nullptr);
     const auto image = [&] {
         int normal = -1;
@@ -415,14 +412,14 @@ TEST_F(BranchEditor, TheReturnFlagShowsInTheTreeAtOnceAndGoToDestinationSelectsT
         Tree().GetItemImage(item->GetTreeEntry(1), normal, selected);
         return normal;
     };
-    Click(*editor, Editor::IDC_RETURN);
-    EXPECT_EQ(image(), Editor::kReturnImage);
+    Click(*editor, BranchWindow::IDC_RETURN);
+    EXPECT_EQ(image(), BranchWindow::kReturnImage);
     EXPECT_TRUE(branch->GetIsReturn());
-    Click(*editor, Editor::IDC_RETURN);
-    EXPECT_EQ(image(), Editor::kNoReturnImage);
+    Click(*editor, BranchWindow::IDC_RETURN);
+    EXPECT_EQ(image(), BranchWindow::kNoReturnImage);
 
     EXPECT_EQ(std::string(editor->GetGoToDestinationText()), "Go To Destination (Welcome)");
-    editor->SendMessage(WM_COMMAND, Editor::kGoToDestinationCommand, 0);
+    editor->SendMessage(WM_COMMAND, BranchWindow::kGoToDestinationCommand, 0);
     EXPECT_EQ(Tree().GetFirstSelectedItem(), Item("Welcome")->GetTreeEntry(1));
     Close(editor);
 }

@@ -17,6 +17,7 @@
 #include "studio/editors/action_window.h"
 #include "studio/editors/action_window_doc.h"
 #include "studio/editors/editors_fixture.h"
+#include "studio/editors/zcf_class_file.h"
 #include "studio/services/shell_services.h"
 #include "studio/workspace/core/ds_pref.h"
 
@@ -187,18 +188,6 @@ TEST_F(BuilderGroup, AGroupChangedByHandIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_TRUE(editorDocument->ClearBuilderGroup("NewProduct"));
     EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
 }
-
-// A document that says it is a class file and shows its method's actions in a given window.
-class ClassFile : public CZeltaActionDocument, public corvane::shell::CClassFileMethods {
-public:
-    BOOL IsZcfDocument() override { return TRUE; }
-    int GetMethodName(int, CString& name) override {
-        name = "Main";
-        return 0;
-    }
-    corvane::shell::CActionTreeWindow* GetMethodTree() override { return methodTree; }
-    corvane::shell::CActionTreeWindow* methodTree = nullptr;
-};
 
 // An edit marks every action around the edited one: in an application file through the tree
 // that opened the editor, in a class file through the class file's actions tree, by name.

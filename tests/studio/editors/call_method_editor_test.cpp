@@ -30,7 +30,7 @@
 
 namespace {
 
-using Editor = CCallMethodView;
+using CallMethodWindow = CCallMethodView;
 
 // Hears the studio's broadcasts of written-back actions, as the action trees do.
 class WrittenBackListener : public CWnd {
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-std::string Str(const CString& text) {
+std::string StringOf(const CString& text) {
     return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
@@ -96,7 +96,7 @@ protected:
         return container->AddObjectFromInfo(&info);
     }
     // Drops the workbench's method on the editor as the Objects view does.
-    void DropMethod(Editor& editor, const char* method) {
+    void DropMethod(CallMethodWindow& editor, const char* method) {
         CProjectItemObject* bench = Workbench();
         ASSERT_NE(bench, nullptr);
         CItemViewNode node(kItemNodeMethod, bench, CWideString(method), 0);
@@ -106,33 +106,33 @@ protected:
                   1);
         corvane::win::PumpMessages();
     }
-    static std::string Label(Editor& editor) {
+    static std::string Label(CallMethodWindow& editor) {
         CString text;
-        editor.GetDlgItemText(Editor::IDC_METHOD_LABEL, text);
-        return Str(text);
+        editor.GetDlgItemText(CallMethodWindow::IDC_METHOD_LABEL, text);
+        return StringOf(text);
     }
-    static CComboBox& Combo(Editor& editor, UINT id) {
+    static CComboBox& Combo(CallMethodWindow& editor, UINT id) {
         return *static_cast<CComboBox*>(editor.GetDlgItem(static_cast<int>(id)));
     }
     static std::string Text(CWnd& window) {
         CString text;
         window.GetWindowText(text);
-        return Str(text);
+        return StringOf(text);
     }
     // The rows' texts, column by column joined by "|".
-    static std::vector<std::string> Rows(Editor& editor) {
+    static std::vector<std::string> Rows(CallMethodWindow& editor) {
         std::vector<std::string> rows;
         CTreeCtrlDlx& grid = editor.GetParameterGrid();
         for (HTREEITEM row = grid.GetRootItem(); row != nullptr;
              row = grid.GetNextSiblingItem(row)) {
             std::string line;
             for (int column = 0; column < 5; ++column)
-                line += (column > 0 ? "|" : "") + Str(grid.GetItemText(row, column));
+                line += (column > 0 ? "|" : "") + StringOf(grid.GetItemText(row, column));
             rows.push_back(line);
         }
         return rows;
     }
-    static HTREEITEM Row(Editor& editor, int index) {
+    static HTREEITEM Row(CallMethodWindow& editor, int index) {
         CTreeCtrlDlx& grid = editor.GetParameterGrid();
         HTREEITEM row = grid.GetRootItem();
         for (int i = 0; i < index && row != nullptr; ++i)
@@ -140,7 +140,7 @@ protected:
         return row;
     }
     // A committed cell edit, as the grid reports it.
-    static void Commit(Editor& editor, int index, int column, const char* first,
+    static void Commit(CallMethodWindow& editor, int index, int column, const char* first,
                        const char* second = nullptr) {
         HTREEITEM row = Row(editor, index);
         CTreeCtrlDlx& grid = editor.GetParameterGrid();
@@ -151,16 +151,16 @@ protected:
         editor.SendMessage(WM_TREEDLX_CELLCHANGED, static_cast<WPARAM>(column),
                            reinterpret_cast<LPARAM>(row));
     }
-    static std::vector<std::string> Choices(Editor& editor, int index, int column) {
+    static std::vector<std::string> Choices(CallMethodWindow& editor, int index, int column) {
         std::vector<std::string> texts;
         CCellInfo* cell = editor.GetParameterGrid().GetCell(Row(editor, index), column);
         if (cell != nullptr && cell->m_pFirstChoices != nullptr) {
             for (int i = 0; i < cell->m_pFirstChoices->GetCount(); ++i)
-                texts.push_back(Str(cell->m_pFirstChoices->m_texts[i]));
+                texts.push_back(StringOf(cell->m_pFirstChoices->m_texts[i]));
         }
         return texts;
     }
-    std::string Details() { return Str(Tree().GetItemText(call->GetTreeEntry(1), 2)); }
+    std::string Details() { return StringOf(Tree().GetItemText(call->GetTreeEntry(1), 2)); }
 
     CObjectContainer* container = nullptr;
     std::string path;
@@ -173,13 +173,13 @@ TEST_F(CallMethodEditor, EachChangeReachesTheActionAndTheDetailsColumn) {
     WrittenBackListener listener;
     ASSERT_TRUE(listener.CreateEx(0, "STATIC", "listener", WS_CHILD, CRect(0, 0, 1, 1), frame, 0));
     app->GetBroadcast().Register(&listener, kBroadcastActionWrittenBack);
-    Editor* editor = OpenAs<Editor>(call);
+    CallMethodWindow* editor = OpenAs<CallMethodWindow>(call);
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(document->IsModified());
-    EXPECT_EQ(Text(Combo(*editor, Editor::IDC_OBJECT_NAME)), "cart");
-    EXPECT_EQ(Text(Combo(*editor, Editor::IDC_OBJECT_SCOPE)), "user");
+    EXPECT_EQ(Text(Combo(*editor, CallMethodWindow::IDC_OBJECT_NAME)), "cart");
+    EXPECT_EQ(Text(Combo(*editor, CallMethodWindow::IDC_OBJECT_SCOPE)), "user");
     EXPECT_EQ(Details(), "user$cart");
-    CWnd& name = Combo(*editor, Editor::IDC_OBJECT_NAME);
+    CWnd& name = Combo(*editor, CallMethodWindow::IDC_OBJECT_NAME);
     name.SetFocus();
     QTest::keyClick(name.GetWidget(), Qt::Key_End);
     QTest::keyClicks(name.GetWidget(), "s");
@@ -194,11 +194,11 @@ TEST_F(CallMethodEditor, EachChangeReachesTheActionAndTheDetailsColumn) {
 }
 
 TEST_F(CallMethodEditor, ClosedUnchangedTheFileStaysByteIdentical) {
-    Editor* editor = OpenAs<Editor>(call);
+    CallMethodWindow* editor = OpenAs<CallMethodWindow>(call);
     ASSERT_NE(editor, nullptr);
     // A call that names no method keeps its result variable.
     EXPECT_FALSE(editor->HasNoResult());
-    EXPECT_EQ(Text(Combo(*editor, Editor::IDC_RESULT_NAME)), "itemCount");
+    EXPECT_EQ(Text(Combo(*editor, CallMethodWindow::IDC_RESULT_NAME)), "itemCount");
     EXPECT_EQ(Label(*editor), "  --- Drag a method from the workspace ---");
     Close(editor);
     EXPECT_EQ(Save(path), original);
@@ -207,47 +207,50 @@ TEST_F(CallMethodEditor, ClosedUnchangedTheFileStaysByteIdentical) {
 // The calculator's methods, dropped on the editor, give rows of every kind; the result variable
 // survives each drop.
 TEST_F(CallMethodEditor, ADroppedMethodRetargetsTheActionAndShowsItsParameters) {
-    Editor* editor = OpenAs<Editor>(call);
+    CallMethodWindow* editor = OpenAs<CallMethodWindow>(call);
     ASSERT_NE(editor, nullptr);
     DropMethod(*editor, "Settle");
     EXPECT_EQ(Label(*editor), "Workbench2.Settle");
     // A Void result without a second name leaves nothing to put into a variable.
     EXPECT_TRUE(editor->HasNoResult());
-    EXPECT_FALSE(Combo(*editor, Editor::IDC_RESULT_NAME).IsWindowEnabled());
-    EXPECT_EQ(Text(Combo(*editor, Editor::IDC_RESULT_NAME)), "");
+    EXPECT_FALSE(Combo(*editor, CallMethodWindow::IDC_RESULT_NAME).IsWindowEnabled());
+    EXPECT_EQ(Text(Combo(*editor, CallMethodWindow::IDC_RESULT_NAME)), "");
     EXPECT_EQ(Narrow(Call().methodId), "Settle");
     EXPECT_EQ(Rows(*editor), (std::vector<std::string>{
                                  "first|Bool|Value||true", "second|Colour|Value|Red|true",
                                  "third|Int|Value||false", "fourth|Structure|Fields||true"}));
-    EXPECT_EQ(Choices(*editor, 0, Editor::kColumnValue),
+    EXPECT_EQ(Choices(*editor, 0, CallMethodWindow::kColumnValue),
               (std::vector<std::string>{"true", "false"}));
-    EXPECT_EQ(Choices(*editor, 1, Editor::kColumnValue),
+    EXPECT_EQ(Choices(*editor, 1, CallMethodWindow::kColumnValue),
               (std::vector<std::string>{"Red", "Green", "Blue"}));
-    EXPECT_EQ(Choices(*editor, 2, Editor::kColumnIncluded),
+    EXPECT_EQ(Choices(*editor, 2, CallMethodWindow::kColumnIncluded),
               (std::vector<std::string>{"true", "false"}));
     // The required parameter's Incl. Empty cell and the structure's cells cannot be edited.
-    EXPECT_EQ(editor->GetParameterGrid().GetCell(Row(*editor, 0), Editor::kColumnIncluded),
+    EXPECT_EQ(
+        editor->GetParameterGrid().GetCell(Row(*editor, 0), CallMethodWindow::kColumnIncluded),
+        nullptr);
+    EXPECT_EQ(editor->GetParameterGrid().GetCell(Row(*editor, 3), CallMethodWindow::kColumnFormat),
               nullptr);
-    EXPECT_EQ(editor->GetParameterGrid().GetCell(Row(*editor, 3), Editor::kColumnFormat), nullptr);
-    EXPECT_EQ(Str(Tree().GetItemText(call->GetTreeEntry(1), 3)), "Work bench.2");
+    EXPECT_EQ(StringOf(Tree().GetItemText(call->GetTreeEntry(1), 3)), "Work bench.2");
 
     // The result variable stays through a drop; an Int result takes one.
     DropMethod(*editor, "Twice");
     EXPECT_EQ(Rows(*editor), (std::vector<std::string>{"first|Int|Variable|Request|true"}));
-    EXPECT_EQ(Choices(*editor, 0, Editor::kColumnFormat), (std::vector<std::string>{"Variable"}));
+    EXPECT_EQ(Choices(*editor, 0, CallMethodWindow::kColumnFormat),
+              (std::vector<std::string>{"Variable"}));
     EXPECT_FALSE(editor->HasNoResult());
-    EXPECT_EQ(Text(Combo(*editor, Editor::IDC_RESULT_NAME)), "");
+    EXPECT_EQ(Text(Combo(*editor, CallMethodWindow::IDC_RESULT_NAME)), "");
     CString caption;
-    editor->GetDlgItemText(Editor::IDC_RESULT_GROUP, caption);
-    EXPECT_EQ(Str(caption), "&Put result into variable (Int)");
-    Combo(*editor, Editor::IDC_RESULT_NAME).SetWindowText("doubled");
-    Combo(*editor, Editor::IDC_RESULT_SCOPE).SetWindowText("Cookie");
+    editor->GetDlgItemText(CallMethodWindow::IDC_RESULT_GROUP, caption);
+    EXPECT_EQ(StringOf(caption), "&Put result into variable (Int)");
+    Combo(*editor, CallMethodWindow::IDC_RESULT_NAME).SetWindowText("doubled");
+    Combo(*editor, CallMethodWindow::IDC_RESULT_SCOPE).SetWindowText("Cookie");
     editor->SaveAction();
     DropMethod(*editor, "Sum");
     EXPECT_EQ(Rows(*editor), (std::vector<std::string>{"first|int array|Variable|Request|true"}));
     EXPECT_EQ(std::string(Call().resultName.GetString()), "doubled");
     EXPECT_EQ(std::string(Call().resultScope.GetString()), "Cookie");
-    EXPECT_EQ(Text(Combo(*editor, Editor::IDC_RESULT_NAME)), "doubled");
+    EXPECT_EQ(Text(Combo(*editor, CallMethodWindow::IDC_RESULT_NAME)), "doubled");
     Close(editor);
 }
 
@@ -255,30 +258,30 @@ TEST_F(CallMethodEditor, ADroppedMethodRetargetsTheActionAndShowsItsParameters) 
 // Bool, enumeration members, omission and a variant's kind; the file saves well-formed and reads
 // back equal, markup and line breaks included.
 TEST_F(CallMethodEditor, CellsWriteTheArgumentsAndTheFileReadsBackEqual) {
-    Editor* editor = OpenAs<Editor>(call);
+    CallMethodWindow* editor = OpenAs<CallMethodWindow>(call);
     ASSERT_NE(editor, nullptr);
     DropMethod(*editor, "Settle");
-    Commit(*editor, 0, Editor::kColumnValue, "true");
-    Commit(*editor, 1, Editor::kColumnValue, "Blue");
-    Commit(*editor, 2, Editor::kColumnIncluded, "true");
-    Commit(*editor, 2, Editor::kColumnFormat, "Variable");
-    Commit(*editor, 2, Editor::kColumnValue, "User", "count");
+    Commit(*editor, 0, CallMethodWindow::kColumnValue, "true");
+    Commit(*editor, 1, CallMethodWindow::kColumnValue, "Blue");
+    Commit(*editor, 2, CallMethodWindow::kColumnIncluded, "true");
+    Commit(*editor, 2, CallMethodWindow::kColumnFormat, "Variable");
+    Commit(*editor, 2, CallMethodWindow::kColumnValue, "User", "count");
     const char* const expected[] = {"true", "-2", "<@VARPARAM NAME=\"count\" SCOPE=\"User\">"};
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(Narrow(Call().GetParameter(i)->GetValueExpression()), expected[i]) << i;
     EXPECT_FALSE(Call().GetParameter(2)->IsOmitted());
-    Commit(*editor, 2, Editor::kColumnIncluded, "false");
+    Commit(*editor, 2, CallMethodWindow::kColumnIncluded, "false");
     EXPECT_TRUE(Call().GetParameter(2)->IsOmitted());
     EXPECT_EQ(Rows(*editor)[2], "third|Int|Variable|User     count|false");
 
     // The old first value goes to the new first parameter; typed on through the cell's editor.
     DropMethod(*editor, "Store");
     EXPECT_EQ(Rows(*editor), (std::vector<std::string>{"first|Text|Value|true|true"}));
-    EXPECT_EQ(Choices(*editor, 0, Editor::kColumnType),
+    EXPECT_EQ(Choices(*editor, 0, CallMethodWindow::kColumnType),
               (std::vector<std::string>{"Int", "Float", "Text", "Bool", "Char", "Currency", "Date",
                                         "Object"}));
     CTreeCtrlDlx& grid = editor->GetParameterGrid();
-    grid.BeginEdit(Row(*editor, 0), Editor::kColumnValue, FALSE);
+    grid.BeginEdit(Row(*editor, 0), CallMethodWindow::kColumnValue, FALSE);
     corvane::win::PumpMessages();
     ASSERT_NE(grid.GetFirstEditor(), nullptr);
     QTest::keyClick(grid.GetFirstEditor()->GetWidget(), Qt::Key_End);
@@ -286,10 +289,10 @@ TEST_F(CallMethodEditor, CellsWriteTheArgumentsAndTheFileReadsBackEqual) {
     grid.EndEditing(TRUE);
     corvane::win::PumpMessages();
     EXPECT_EQ(Narrow(Call().GetParameter(0)->GetValueExpression()), "true typed");
-    Commit(*editor, 0, Editor::kColumnType, "Date");
+    Commit(*editor, 0, CallMethodWindow::kColumnType, "Date");
     EXPECT_EQ(Call().GetParameter(0)->GetTypeDesc().GetKind(), MetaObj::kTypeDate);
     const char* const hard = "a & b <@VAR who> \"quoted\" 'single'\r\nnext line";
-    Commit(*editor, 0, Editor::kColumnValue, hard);
+    Commit(*editor, 0, CallMethodWindow::kColumnValue, hard);
     EXPECT_EQ(Narrow(Call().GetParameter(0)->GetValueExpression()), hard);
     Close(editor);
 
@@ -322,7 +325,7 @@ TEST_F(CallMethodEditor, IdentitiesNoHandlerAnswersShowAnUnknownMethod) {
     };
     for (const Case& c : cases) {
         Call().SetIdentityText(c.identity.c_str());
-        Editor* editor = OpenAs<Editor>(call);
+        CallMethodWindow* editor = OpenAs<CallMethodWindow>(call);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(Label(*editor), c.label) << c.identity;
         Close(editor);
@@ -337,10 +340,10 @@ TEST_F(CallMethodEditor, DefaultInstanceVariableAndRebinding) {
     create->SetIdentityText("GOOD://Workbench?Wait=1?DevPath=/home/dev/calc");
     Call().SetIdentityText("GOOD://Workbench?Wait=1");
     Call().instanceName = CText("");
-    Editor* editor = OpenAs<Editor>(call, true);
+    CallMethodWindow* editor = OpenAs<CallMethodWindow>(call, true);
     ASSERT_NE(editor, nullptr);
     corvane::win::PumpMessages();
-    EXPECT_EQ(Text(Combo(*editor, Editor::IDC_OBJECT_NAME)), "cart");
+    EXPECT_EQ(Text(Combo(*editor, CallMethodWindow::IDC_OBJECT_NAME)), "cart");
 
     // A second call, made by a drop on the tree, shown by the same editor.
     CProjectItemObject* bench = Workbench();

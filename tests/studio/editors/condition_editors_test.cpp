@@ -25,9 +25,12 @@
 #include "studio/editors/action_messages.h"
 #include "studio/editors/core/editor_records.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/window_probes.h"
+#include "support/text_string.h"
 
 namespace {
 
+using corvane::test::Str;
 namespace modal = corvane::modal;
 using IfElse = CIfElseActionWindow;
 using While = CWhileLoopActionWindow;
@@ -57,17 +60,6 @@ RowTexts RowsOf(const TConditionAction& action) {
         out.push_back({r.conjunction, r.expLeft, r.operatorCode, r.expRight});
     }
     return out;
-}
-
-std::string Text(const CText& text) {
-    return text.GetString() != nullptr ? std::string(text.GetString(), text.GetCharCount())
-                                       : std::string();
-}
-
-std::string WindowText(CWnd& window) {
-    CString text;
-    window.GetWindowText(text);
-    return std::string(text);
 }
 
 class ConditionEditors : public EditorFramesStudio {
@@ -190,7 +182,7 @@ TEST_F(ConditionEditors, EachStoredConditionOpensInItsView) {
     }
     // The default row, written when the editor goes: empty operands compared with "=".
     EXPECT_EQ(RowsOf(*Condition(anyFound)), (RowTexts{{"", "", "iseq", ""}}));
-    EXPECT_EQ(Text(Condition(anyFound)->GetExpression()), "(''='')");
+    EXPECT_EQ(Str(Condition(anyFound)->GetExpression()), "(''='')");
 }
 
 // A cell typed in the grid and a typed expression reach the action and the tree's Details
@@ -201,7 +193,7 @@ TEST_F(ConditionEditors, ChangesReachTheActionAndTheTreeAtOnce) {
     ASSERT_NE(editor, nullptr);
     ASSERT_FALSE(editor->IsAdvancedView());
     TypeInCell(*editor, 0, 1, "qty");
-    EXPECT_EQ(Text(Condition(anyFound)->GetExpression()), "(!LEN('qty'))");
+    EXPECT_EQ(Str(Condition(anyFound)->GetExpression()), "(!LEN('qty'))");
     EXPECT_EQ(RowsOf(*Condition(anyFound)), (RowTexts{{"", "qty", "iemp", ""}}));
     EXPECT_NE(Details(anyFound).find("!LEN('qty')"), std::string::npos) << Details(anyFound);
     EXPECT_TRUE(document->IsModified());
@@ -211,7 +203,7 @@ TEST_F(ConditionEditors, ChangesReachTheActionAndTheTreeAtOnce) {
     ASSERT_NE(loop, nullptr);
     ASSERT_TRUE(loop->IsAdvancedView());
     TypeExpression(*loop, "@@tries < 3");
-    EXPECT_EQ(Text(Condition(retry)->GetExpression()), "@@tries < 3");
+    EXPECT_EQ(Str(Condition(retry)->GetExpression()), "@@tries < 3");
     EXPECT_NE(Details(retry).find("@@tries < 3"), std::string::npos) << Details(retry);
     Close(loop);
 }
@@ -228,7 +220,7 @@ TEST_F(ConditionEditors, TheKindBoxTurnsOneConditionalIntoAnother) {
     auto* editor = OpenAs<IfElse>(anyFound);
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(anyFound->GetContainerCount(), 2);
-    const std::string firstContainer = Text(anyFound->GetContainerAt(0)->GetName());
+    const std::string firstContainer = Str(anyFound->GetContainerAt(0)->GetName());
 
     struct Case {
         int index, type;
@@ -249,17 +241,17 @@ TEST_F(ConditionEditors, TheKindBoxTurnsOneConditionalIntoAnother) {
         EXPECT_EQ(dynamic_cast<TElseifSpecification*>(now) != nullptr, c.type == 19) << c.type;
         EXPECT_EQ(dynamic_cast<TIfSpecification*>(now) != nullptr, c.type != 20) << c.type;
         EXPECT_EQ(anyFound->GetContainerCount(), c.containers) << c.type;
-        EXPECT_EQ(Text(anyFound->GetContainerAt(0)->GetName()), firstContainer) << c.type;
+        EXPECT_EQ(Str(anyFound->GetContainerAt(0)->GetName()), firstContainer) << c.type;
         EXPECT_EQ(Image(anyFound), corvane::controls::ActionItemImage(c.type, now)) << c.type;
         const auto icon =
             reinterpret_cast<HICON>(editor->GetParent()->SendMessage(WM_GETICON, ICON_BIG, 0));
         EXPECT_EQ(icon, ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(c.icon))) << c.type;
-        EXPECT_EQ(Text(now->GetName()), "AnyFound") << c.type;
+        EXPECT_EQ(Str(now->GetName()), "AnyFound") << c.type;
         CText comments, error;
         now->GetComments(comments);
         now->GetErrorOutput(error);
-        EXPECT_EQ(Text(comments), "Chooses what to show") << c.type;
-        EXPECT_EQ(Text(error), "<p>failed & <@VAR x></p>") << c.type;
+        EXPECT_EQ(Str(comments), "Chooses what to show") << c.type;
+        EXPECT_EQ(Str(error), "<p>failed & <@VAR x></p>") << c.type;
         EXPECT_TRUE(now->GetPushResults()) << c.type;
         EXPECT_TRUE(now->GetExpanded()) << c.type;
         const bool isElse = c.type == 20;
@@ -268,10 +260,10 @@ TEST_F(ConditionEditors, TheKindBoxTurnsOneConditionalIntoAnother) {
         if (!isElse) {
             // The rows shown before Else are written into the new action.
             EXPECT_EQ(RowsOf(*Condition(anyFound)), (RowTexts{{"", "a", "iseq", "1"}}));
-            EXPECT_EQ(Text(Condition(anyFound)->GetExpression()), "('a'='1')");
+            EXPECT_EQ(Str(Condition(anyFound)->GetExpression()), "('a'='1')");
         }
     }
-    const std::string second = Text(anyFound->GetContainerAt(1)->GetName());
+    const std::string second = Str(anyFound->GetContainerAt(1)->GetName());
     EXPECT_EQ(second.rfind("ContainerSpecif__", 0), 0u) << second;
     EXPECT_NE(second, firstContainer);
 
@@ -283,7 +275,7 @@ TEST_F(ConditionEditors, TheKindBoxTurnsOneConditionalIntoAnother) {
     ASSERT_NE(read, nullptr);
     CText error;
     read->GetErrorOutput(error);
-    EXPECT_EQ(Text(error), "<p>failed & <@VAR x></p>");
+    EXPECT_EQ(Str(error), "<p>failed & <@VAR x></p>");
     Close(editor);
 }
 
@@ -306,7 +298,7 @@ TEST_F(ConditionEditors, TheAdvancedViewAndItsQuestion) {
 
         Click(*editor, button);
         TypeExpression(*editor, "@@rows > 1");
-        EXPECT_EQ(Text(Condition(item)->GetExpression()), "@@rows > 1");
+        EXPECT_EQ(Str(Condition(item)->GetExpression()), "@@rows > 1");
         modal::ExpectMessageBox("will be lost if you switch back", IDNO);
         Click(*editor, button);
         EXPECT_TRUE(modal::VerifyAndClear());
@@ -318,12 +310,12 @@ TEST_F(ConditionEditors, TheAdvancedViewAndItsQuestion) {
         EXPECT_TRUE(modal::VerifyAndClear());
         EXPECT_FALSE(editor->IsAdvancedView());
         // If writes the composed text at once; While when it next writes back.
-        EXPECT_EQ(Text(Condition(item)->GetExpression()),
+        EXPECT_EQ(Str(Condition(item)->GetExpression()),
                   item == retry ? "@@rows > 1" : "('a'='1')");
         TypeInCell(*editor, 0, 3, "2");
-        EXPECT_EQ(Text(Condition(item)->GetExpression()), "('a'='2')");
+        EXPECT_EQ(Str(Condition(item)->GetExpression()), "('a'='2')");
         Close(editor);
-        EXPECT_EQ(Text(Condition(item)->GetExpression()), "('a'='2')");
+        EXPECT_EQ(Str(Condition(item)->GetExpression()), "('a'='2')");
     }
 }
 
@@ -345,7 +337,7 @@ TEST_F(ConditionEditors, OverlongOperandsAreRefusedNotCut) {
         grid.SetCellText(1, 3, overlong.c_str());
         editor->SetModified();
         EXPECT_EQ(RowsOf(*Condition(item))[1][3], "2");
-        EXPECT_EQ(Text(Condition(item)->GetExpression()), "('a'='1') and ('b'!='2')");
+        EXPECT_EQ(Str(Condition(item)->GetExpression()), "('a'='1') and ('b'!='2')");
         modal::ExpectMessageBox("right value in row 2", IDOK);
         EXPECT_EQ(editor->SendMessage(kEditorLeaveRequest), 0);
         EXPECT_TRUE(modal::VerifyAndClear());
@@ -353,7 +345,7 @@ TEST_F(ConditionEditors, OverlongOperandsAreRefusedNotCut) {
         grid.SetCellText(1, 3, "3");
         editor->SetModified();
         EXPECT_EQ(editor->SendMessage(kEditorLeaveRequest), 1);
-        EXPECT_EQ(Text(Condition(item)->GetExpression()), "('a'='1') and ('b'!='3')");
+        EXPECT_EQ(Str(Condition(item)->GetExpression()), "('a'='1') and ('b'!='3')");
         Close(editor);
     }
 }
@@ -381,7 +373,7 @@ TEST_F(ConditionEditors, TheGridAndTheBuildersWriteTheSameCondition) {
         std::unique_ptr<TIfSpecification> built(
             corvane::builders::NewConditionActionFromRows("Built", kKindIf, list));
         ASSERT_NE(built, nullptr);
-        const std::string expected = Text(built->GetExpression());
+        const std::string expected = Str(built->GetExpression());
         // Row by row, the builders' condition of each row is what the expression holds.
         std::string joined;
         for (const auto& r : rows) {
@@ -402,7 +394,7 @@ TEST_F(ConditionEditors, TheGridAndTheBuildersWriteTheSameCondition) {
         EXPECT_FALSE(editor->IsAdvancedView()) << expected;
         EXPECT_EQ(std::string(editor->GetGrid().GetExpressionText()), expected);
         Close(editor);
-        EXPECT_EQ(Text(Condition(anyFound)->GetExpression()), expected);
+        EXPECT_EQ(Str(Condition(anyFound)->GetExpression()), expected);
     }
 }
 
@@ -448,7 +440,7 @@ TEST_F(ConditionEditors, ValuesWithMarkupSaveAndReadBackEqual) {
     Click(*loop, While::IDC_VIEW_BUTTON);
     ASSERT_FALSE(loop->IsAdvancedView());
     Close(loop);
-    const std::string composed = Text(Condition(retry)->GetExpression());
+    const std::string composed = Str(Condition(retry)->GetExpression());
     EXPECT_EQ(composed, "('<@ARG a>'='x & <@DQ>y<@DQ>') or (LEN('it<@SQ>s'))");
 
     const std::string saved = Save(path);
@@ -458,8 +450,8 @@ TEST_F(ConditionEditors, ValuesWithMarkupSaveAndReadBackEqual) {
     auto* whileLoop = dynamic_cast<TWhileSpecification*>(FindAction(*model, "Retry"));
     ASSERT_NE(elseIf, nullptr);
     ASSERT_NE(whileLoop, nullptr);
-    EXPECT_EQ(Text(elseIf->GetExpression()), expression);
-    EXPECT_EQ(Text(whileLoop->GetExpression()), composed);
+    EXPECT_EQ(Str(elseIf->GetExpression()), expression);
+    EXPECT_EQ(Str(whileLoop->GetExpression()), composed);
     EXPECT_EQ(RowsOf(*whileLoop),
               (RowTexts{{"", "<@ARG a>", "iseq", "x & \"y\""}, {"or  ", "it's", "nemp", ""}}));
 }

@@ -30,20 +30,17 @@
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/item_view.h"
 #include "support/handler_config.h"
+#include "support/text_string.h"
 
 namespace {
 
-using Editor = CCreateObjectView;
+using corvane::test::Str;
+using CreateObjectWindow = CCreateObjectView;
 
 constexpr char kWarning[] = "does not appear to support being created by external applications";
 // A COM class the machine does not register: its description says it cannot be created.
 constexpr char kUnregisteredClass[] =
     "COM://6A1D0001-51C3-4E0B-9A11-206170000001?TypeLib=6A1D0100-51C3-4E0B-9A11-206170000100";
-
-std::string Text(const CText& text) {
-    return text.GetString() != nullptr ? std::string(text.GetString(), text.GetCharCount())
-                                       : std::string();
-}
 
 class CreateObjectEditor : public EditorFramesStudio {
 protected:
@@ -131,78 +128,79 @@ protected:
 
 TEST_F(CreateObjectEditor, ShowsItsActionAndClosedUnchangedLeavesTheFileByteIdentical) {
     spec->password = "kept-as-stored";
-    Editor* editor = OpenAs<Editor>(cart);
+    CreateObjectWindow* editor = OpenAs<CreateObjectWindow>(cart);
     ASSERT_NE(editor, nullptr);
     corvane::win::PumpMessages();
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_OBJECT_LABEL),
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_OBJECT_LABEL),
               "  --- Drag an object from the workspace ---");
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_SCOPE), "user");
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_NAME), "cart");
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_EXPIRY), "30");
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_INIT_STRING), "");
-    EXPECT_EQ(editor->IsDlgButtonChecked(Editor::IDC_CREATE_NEW), BST_CHECKED);
-    EXPECT_EQ(editor->IsDlgButtonChecked(Editor::IDC_GET_EXISTING), BST_UNCHECKED);
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_SCOPE), "user");
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_NAME), "cart");
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_EXPIRY), "30");
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_INIT_STRING), "");
+    EXPECT_EQ(editor->IsDlgButtonChecked(CreateObjectWindow::IDC_CREATE_NEW), BST_CHECKED);
+    EXPECT_EQ(editor->IsDlgButtonChecked(CreateObjectWindow::IDC_GET_EXISTING), BST_UNCHECKED);
     // No handler asked: every choice is offered.
-    for (UINT id : {Editor::IDC_INIT_STRING, Editor::IDC_CREATE_NEW, Editor::IDC_GET_EXISTING,
-                    Editor::IDC_EXPIRY})
+    for (UINT id : {CreateObjectWindow::IDC_INIT_STRING, CreateObjectWindow::IDC_CREATE_NEW,
+                    CreateObjectWindow::IDC_GET_EXISTING, CreateObjectWindow::IDC_EXPIRY})
         EXPECT_TRUE(Enabled(*editor, id)) << id;
     // The name box offers the file's variables, its text kept; the scope box its six scopes,
     // the stored one matched in any case.
-    auto* name = static_cast<CComboBox*>(editor->GetDlgItem(Editor::IDC_NAME));
+    auto* name = static_cast<CComboBox*>(editor->GetDlgItem(CreateObjectWindow::IDC_NAME));
     EXPECT_EQ(name->GetCount(), 3);
-    auto* scope = static_cast<CComboBox*>(editor->GetDlgItem(Editor::IDC_SCOPE));
+    auto* scope = static_cast<CComboBox*>(editor->GetDlgItem(CreateObjectWindow::IDC_SCOPE));
     EXPECT_EQ(scope->GetCount(), 6);
     EXPECT_EQ(scope->GetCurSel(), 1);
     Close(editor);
-    EXPECT_EQ(Text(spec->password), "kept-as-stored");
+    EXPECT_EQ(Str(spec->password), "kept-as-stored");
     spec->password = "";
     EXPECT_EQ(Save(path), original);
 
     // A stored line break the edit shows in its own way is kept as stored.
     spec->initString = "first\nsecond";
-    editor = OpenAs<Editor>(cart);
+    editor = OpenAs<CreateObjectWindow>(cart);
     ASSERT_NE(editor, nullptr);
     Close(editor);
-    EXPECT_EQ(Text(spec->initString), "first\nsecond");
+    EXPECT_EQ(Str(spec->initString), "first\nsecond");
 }
 
 TEST_F(CreateObjectEditor, EachChangeReachesTheActionAndTheDetailsColumnAndSavesReadably) {
-    Editor* editor = OpenAs<Editor>(cart);
+    CreateObjectWindow* editor = OpenAs<CreateObjectWindow>(cart);
     ASSERT_NE(editor, nullptr);
-    Type(*editor, Editor::IDC_NAME, "2");
-    EXPECT_EQ(Text(spec->instanceName), "cart2");
+    Type(*editor, CreateObjectWindow::IDC_NAME, "2");
+    EXPECT_EQ(Str(spec->instanceName), "cart2");
     EXPECT_NE(Details().find("cart2"), std::string::npos) << Details();
     EXPECT_TRUE(document->IsModified());
-    auto* scope = static_cast<CComboBox*>(editor->GetDlgItem(Editor::IDC_SCOPE));
+    auto* scope = static_cast<CComboBox*>(editor->GetDlgItem(CreateObjectWindow::IDC_SCOPE));
     scope->SetCurSel(2);
-    editor->SendMessage(WM_COMMAND, MAKEWPARAM(Editor::IDC_SCOPE, CBN_SELCHANGE),
+    editor->SendMessage(WM_COMMAND, MAKEWPARAM(CreateObjectWindow::IDC_SCOPE, CBN_SELCHANGE),
                         reinterpret_cast<LPARAM>(scope->GetSafeHwnd()));
-    EXPECT_EQ(Text(spec->instanceScope), "Application");
+    EXPECT_EQ(Str(spec->instanceScope), "Application");
     EXPECT_NE(Details().find("Application"), std::string::npos) << Details();
-    QTest::mouseClick(editor->GetDlgItem(Editor::IDC_GET_EXISTING)->GetWidget(), Qt::LeftButton);
+    QTest::mouseClick(editor->GetDlgItem(CreateObjectWindow::IDC_GET_EXISTING)->GetWidget(),
+                      Qt::LeftButton);
     corvane::win::PumpMessages();
     EXPECT_EQ(spec->connectToExisting, 1);
-    Type(*editor, Editor::IDC_INIT_STRING, "a&b");
-    EXPECT_EQ(Text(spec->initString), "a&b");
+    Type(*editor, CreateObjectWindow::IDC_INIT_STRING, "a&b");
+    EXPECT_EQ(Str(spec->initString), "a&b");
 
     // Texts that need escaping in the file; the edits take them as they are.
     const char* init = "Mode=\"fast\" & <@VAR name='x'>\r\nnext";
     const char* expiry = "http://host/end?a=1&b=<@ARG c>";
-    editor->GetDlgItem(Editor::IDC_INIT_STRING)->SetWindowText(init);
-    editor->GetDlgItem(Editor::IDC_EXPIRY)->SetWindowText(expiry);
+    editor->GetDlgItem(CreateObjectWindow::IDC_INIT_STRING)->SetWindowText(init);
+    editor->GetDlgItem(CreateObjectWindow::IDC_EXPIRY)->SetWindowText(expiry);
     corvane::win::PumpMessages();
-    EXPECT_EQ(Text(spec->initString), init);
-    EXPECT_EQ(Text(spec->expiry), expiry);
+    EXPECT_EQ(Str(spec->initString), init);
+    EXPECT_EQ(Str(spec->expiry), expiry);
     Close(editor);
     Save(path);
     EXPECT_TRUE(WellFormed(path));
     std::unique_ptr<TZeltaFile> model = Read(path);
     auto* stored = dynamic_cast<TCreateObjectSpecification*>(FindAction(*model, "MakeCart"));
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(Text(stored->instanceName), "cart2");
-    EXPECT_EQ(Text(stored->instanceScope), "Application");
-    EXPECT_EQ(Text(stored->initString), init);
-    EXPECT_EQ(Text(stored->expiry), expiry);
+    EXPECT_EQ(Str(stored->instanceName), "cart2");
+    EXPECT_EQ(Str(stored->instanceScope), "Application");
+    EXPECT_EQ(Str(stored->initString), init);
+    EXPECT_EQ(Str(stored->expiry), expiry);
     EXPECT_EQ(stored->connectToExisting, 1);
 }
 
@@ -226,15 +224,15 @@ TEST_F(CreateObjectEditor, HandlerCapabilitiesEnableTheChoices) {
         corvane::modal::ClearRecords();
         if (c.warns)
             corvane::modal::ExpectMessageBox(kWarning, IDOK);
-        Editor* editor = OpenAs<Editor>(cart);
+        CreateObjectWindow* editor = OpenAs<CreateObjectWindow>(cart);
         ASSERT_NE(editor, nullptr);
         EXPECT_TRUE(corvane::modal::VerifyAndClear());
         EXPECT_EQ(Warnings(), c.warns ? 1 : 0);
-        EXPECT_EQ(TextOf(*editor, Editor::IDC_OBJECT_LABEL), c.object);
-        EXPECT_EQ(Enabled(*editor, Editor::IDC_INIT_STRING), c.choices);
-        EXPECT_EQ(Enabled(*editor, Editor::IDC_CREATE_NEW), c.choices);
-        EXPECT_EQ(Enabled(*editor, Editor::IDC_GET_EXISTING), c.choices);
-        EXPECT_TRUE(Enabled(*editor, Editor::IDC_EXPIRY));
+        EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_OBJECT_LABEL), c.object);
+        EXPECT_EQ(Enabled(*editor, CreateObjectWindow::IDC_INIT_STRING), c.choices);
+        EXPECT_EQ(Enabled(*editor, CreateObjectWindow::IDC_CREATE_NEW), c.choices);
+        EXPECT_EQ(Enabled(*editor, CreateObjectWindow::IDC_GET_EXISTING), c.choices);
+        EXPECT_TRUE(Enabled(*editor, CreateObjectWindow::IDC_EXPIRY));
         Close(editor);
     }
 }
@@ -244,16 +242,16 @@ TEST_F(CreateObjectEditor, HandlerCapabilitiesEnableTheChoices) {
 TEST_F(CreateObjectEditor, TheWarningComesWhenTakingTheActionNotOnEachReload) {
     PointAt(kUnregisteredClass, "Widget");
     corvane::modal::ExpectMessageBox(kWarning, IDOK);
-    Editor* frameEditor = OpenAs<Editor>(cart);
+    CreateObjectWindow* frameEditor = OpenAs<CreateObjectWindow>(cart);
     ASSERT_NE(frameEditor, nullptr);
     corvane::modal::ExpectMessageBox(kWarning, IDOK);
-    Editor* paneEditor = OpenAs<Editor>(cart, true);
+    CreateObjectWindow* paneEditor = OpenAs<CreateObjectWindow>(cart, true);
     ASSERT_NE(paneEditor, nullptr);
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
     corvane::modal::ClearRecords();
-    Type(*frameEditor, Editor::IDC_EXPIRY, "abc");
+    Type(*frameEditor, CreateObjectWindow::IDC_EXPIRY, "abc");
     EXPECT_EQ(Warnings(), 0);
-    EXPECT_EQ(TextOf(*paneEditor, Editor::IDC_EXPIRY), "30abc");
+    EXPECT_EQ(TextOf(*paneEditor, CreateObjectWindow::IDC_EXPIRY), "30abc");
     Close(paneEditor);
     Close(frameEditor);
 }
@@ -265,7 +263,7 @@ TEST_F(CreateObjectEditor, ADroppedObjectRetargetsTheActionAndAReboundEditorShow
     info.SetObjectName("Calculator");
     CProjectItemObject* calculator = container->AddObjectFromInfo(&info);
     ASSERT_NE(calculator, nullptr);
-    Editor* editor = OpenAs<Editor>(cart, true);
+    CreateObjectWindow* editor = OpenAs<CreateObjectWindow>(cart, true);
     ASSERT_NE(editor, nullptr);
     // Only objects are taken.
     EXPECT_EQ(editor->SendMessage(WM_DRAGDROP_ENTER, kItemDragMethod, 0), 0);
@@ -275,9 +273,9 @@ TEST_F(CreateObjectEditor, ADroppedObjectRetargetsTheActionAndAReboundEditorShow
     nodes.AddTail(&node);
     editor->SendMessage(WM_ITEMVIEW_DROPNODES, 0, reinterpret_cast<LPARAM>(&nodes));
     EXPECT_EQ(spec->GetIdentity().GetFullText(), "GOOD://Calculator");
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_OBJECT_LABEL), "Calculator");
-    EXPECT_FALSE(Enabled(*editor, Editor::IDC_GET_EXISTING));
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_NAME), "cart");
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_OBJECT_LABEL), "Calculator");
+    EXPECT_FALSE(Enabled(*editor, CreateObjectWindow::IDC_GET_EXISTING));
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_NAME), "cart");
     EXPECT_TRUE(document->IsModified());
 
     // The pane's editor bound to another Create Object action shows that one.
@@ -293,33 +291,33 @@ TEST_F(CreateObjectEditor, ADroppedObjectRetargetsTheActionAndAReboundEditorShow
     editor->ReleaseAction();
     other->SetPaneEditor(editor);
     editor->SetAction(other, window->GetActionItemList());
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_NAME), "calc");
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_EXPIRY), "");
-    EXPECT_EQ(editor->IsDlgButtonChecked(Editor::IDC_GET_EXISTING), BST_CHECKED);
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_NAME), "calc");
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_EXPIRY), "");
+    EXPECT_EQ(editor->IsDlgButtonChecked(CreateObjectWindow::IDC_GET_EXISTING), BST_CHECKED);
     Close(editor);
 }
 
 TEST_F(CreateObjectEditor, FindReplaceTypingLimitsAndWidening) {
-    Editor* editor = OpenAs<Editor>(cart);
+    CreateObjectWindow* editor = OpenAs<CreateObjectWindow>(cart);
     ASSERT_NE(editor, nullptr);
     CActionMatch match;
     ASSERT_TRUE(editor->GetFindStart(match, TRUE));
     EXPECT_EQ(match.GetPropertyId(), TCreateObjectSpecification::kPropertyInstanceScope);
     // A replace inside the expiry URL replaces the selected range only, and can be undone.
-    editor->GetDlgItem(Editor::IDC_EXPIRY)->SetWindowText("http://old/end");
+    editor->GetDlgItem(CreateObjectWindow::IDC_EXPIRY)->SetWindowText("http://old/end");
     match.SetLocation(TCreateObjectSpecification::kPropertyExpiry, -1);
     match.SetRange(7, 3);
     editor->ShowMatch(match);
     editor->ReplaceMatch(match, 0, "new");
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_EXPIRY), "http://new/end");
-    EXPECT_EQ(Text(spec->expiry), "http://new/end");
-    auto* expiry = static_cast<CEdit*>(editor->GetDlgItem(Editor::IDC_EXPIRY));
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_EXPIRY), "http://new/end");
+    EXPECT_EQ(Str(spec->expiry), "http://new/end");
+    auto* expiry = static_cast<CEdit*>(editor->GetDlgItem(CreateObjectWindow::IDC_EXPIRY));
     expiry->Undo();
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_EXPIRY), "http://old/end");
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_EXPIRY), "http://old/end");
     // The credentials have no control: showing or replacing them changes nothing.
     match.SetLocation(TCreateObjectSpecification::kPropertyPassword, -1);
     editor->ReplaceMatch(match, 0, "x");
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_EXPIRY), "http://old/end");
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_EXPIRY), "http://old/end");
 
     // A find over the action passes its password by: from the start it finds the user name,
     // and from the password on nothing.
@@ -336,27 +334,28 @@ TEST_F(CreateObjectEditor, FindReplaceTypingLimitsAndWidening) {
 
     // The instance variable's boxes take at most 39 characters from the keyboard; a longer
     // stored name is shown and kept whole.
-    editor->GetDlgItem(Editor::IDC_NAME)->SetWindowText("");
-    Type(*editor, Editor::IDC_NAME, std::string(45, 'n').c_str());
-    EXPECT_EQ(Text(spec->instanceName), std::string(39, 'n'));
+    editor->GetDlgItem(CreateObjectWindow::IDC_NAME)->SetWindowText("");
+    Type(*editor, CreateObjectWindow::IDC_NAME, std::string(45, 'n').c_str());
+    EXPECT_EQ(Str(spec->instanceName), std::string(39, 'n'));
     editor->ReleaseAction();
     spec->instanceName = std::string(50, 'm').c_str();
     cart->SetFrameEditor(editor);
     editor->SetAction(cart, window->GetActionItemList());
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_NAME), std::string(50, 'm'));
+    EXPECT_EQ(TextOf(*editor, CreateObjectWindow::IDC_NAME), std::string(50, 'm'));
 
     // Widening widens the name box, both groups, the separator and both edits.
     std::vector<CRect> before;
-    const UINT widened[] = {Editor::IDC_NAME,           Editor::IDC_SEPARATOR,
-                            Editor::IDC_VARIABLE_GROUP, Editor::IDC_INSTANCE_GROUP,
-                            Editor::IDC_INIT_STRING,    Editor::IDC_EXPIRY};
+    const UINT widened[] = {
+        CreateObjectWindow::IDC_NAME,           CreateObjectWindow::IDC_SEPARATOR,
+        CreateObjectWindow::IDC_VARIABLE_GROUP, CreateObjectWindow::IDC_INSTANCE_GROUP,
+        CreateObjectWindow::IDC_INIT_STRING,    CreateObjectWindow::IDC_EXPIRY};
     for (UINT id : widened) {
         CRect rect;
         editor->GetDlgItem(static_cast<int>(id))->GetWindowRect(&rect);
         before.push_back(rect);
     }
     CRect scopeBefore;
-    editor->GetDlgItem(Editor::IDC_SCOPE)->GetWindowRect(&scopeBefore);
+    editor->GetDlgItem(CreateObjectWindow::IDC_SCOPE)->GetWindowRect(&scopeBefore);
     CRect client;
     editor->GetClientRect(&client);
     editor->MoveWindow(client.left, client.top, client.Width() + 30, client.Height());
@@ -368,7 +367,7 @@ TEST_F(CreateObjectEditor, FindReplaceTypingLimitsAndWidening) {
         EXPECT_EQ(rect.Height(), before[i].Height()) << widened[i];
     }
     CRect scopeAfter;
-    editor->GetDlgItem(Editor::IDC_SCOPE)->GetWindowRect(&scopeAfter);
+    editor->GetDlgItem(CreateObjectWindow::IDC_SCOPE)->GetWindowRect(&scopeAfter);
     EXPECT_EQ(scopeAfter.Width(), scopeBefore.Width());
     Close(editor);
 }

@@ -27,6 +27,7 @@
 #include "studio/shell/zaf_document.h"
 #include "support/corvane_home.h"
 #include "support/source_folder.h"
+#include "tests/studio/editors/updated_state.h"
 
 // The nesting of the saved file's program as python's xml.etree reads it: names in order,
 // children in brackets.
@@ -49,23 +50,6 @@ inline std::string ProgramNesting(const std::string& file) {
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
-}
-
-// What a command target's update says of a command: 1 enabled, 0 disabled, -1 left alone.
-inline int UpdatedState(CCmdTarget* target, UINT id) {
-    struct RecordingCmdUI : CCmdUI {
-        int enabled = -1;
-        void Enable(BOOL bOn) override {
-            enabled = bOn ? 1 : 0;
-            m_bEnableChanged = TRUE;
-        }
-        void SetCheck(int) override {}
-        void SetRadio(BOOL) override {}
-        void SetText(LPCSTR) override {}
-    } ui;
-    ui.m_nID = id;
-    target->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
-    return ui.enabled;
 }
 
 class EditorsStudio : public AssembledStudioTest {

@@ -22,21 +22,13 @@
 #include "platform/win32/messages.h"
 #include "studio/editors/core/editor_records.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/window_probes.h"
+#include "support/text_string.h"
 
 namespace {
 
-using Editor = CExternalActionWindow;
-
-std::string Text(const CText& text) {
-    return std::string(text.GetString(), text.GetCharCount());
-}
-
-std::string WindowText(CWnd* wnd) {
-    CString text;
-    if (wnd != nullptr)
-        wnd->GetWindowText(text);
-    return std::string(text);
-}
+using corvane::test::Str;
+using ExternalWindow = CExternalActionWindow;
 
 class ExternalEditor : public EditorFramesStudio {
 protected:
@@ -48,10 +40,10 @@ protected:
         ASSERT_NE(window, nullptr);
     }
 
-    static void ChooseType(Editor& editor, int index) {
-        auto* box = static_cast<CComboBox*>(editor.GetDlgItem(Editor::IDC_TYPE));
+    static void ChooseType(ExternalWindow& editor, int index) {
+        auto* box = static_cast<CComboBox*>(editor.GetDlgItem(ExternalWindow::IDC_TYPE));
         box->SetCurSel(index);
-        editor.SendMessage(WM_COMMAND, MAKEWPARAM(Editor::IDC_TYPE, CBN_SELCHANGE),
+        editor.SendMessage(WM_COMMAND, MAKEWPARAM(ExternalWindow::IDC_TYPE, CBN_SELCHANGE),
                            reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
         corvane::win::PumpMessages();
     }
@@ -95,8 +87,8 @@ protected:
         std::vector<std::pair<std::string, std::string>> out;
         auto* external = dynamic_cast<TExternalQuerySpecification*>(spec);
         for (uint32_t i = 0; external != nullptr && i < external->Parameters().GetCount(); ++i)
-            out.emplace_back(Text(external->Parameters().GetRecord(i).first),
-                             Text(external->Parameters().GetRecord(i).second));
+            out.emplace_back(Str(external->Parameters().GetRecord(i).first),
+                             Str(external->Parameters().GetRecord(i).second));
         return out;
     }
 
@@ -119,7 +111,7 @@ TEST_F(ExternalEditor, EachActionShowsThePaneOfItsKindAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
-        Editor* editor = OpenAs<Editor>(Item(c.action));
+        ExternalWindow* editor = OpenAs<ExternalWindow>(Item(c.action));
         ASSERT_NE(editor, nullptr);
         CExternalActionView* panes[] = {&editor->GetDllPane(), &editor->GetCommandPane(),
                                         &editor->GetJavaPane()};
@@ -128,8 +120,9 @@ TEST_F(ExternalEditor, EachActionShowsThePaneOfItsKindAlone) {
             EXPECT_EQ(panes[i]->IsWindowVisible() != FALSE, i == c.pane) << i;
             EXPECT_EQ(panes[i]->IsWindowEnabled() != FALSE, i == c.pane) << i;
         }
-        EXPECT_EQ(static_cast<CComboBox*>(editor->GetDlgItem(Editor::IDC_TYPE))->GetCurSel(),
-                  c.pane);
+        EXPECT_EQ(
+            static_cast<CComboBox*>(editor->GetDlgItem(ExternalWindow::IDC_TYPE))->GetCurSel(),
+            c.pane);
         Close(editor);
     }
     EXPECT_FALSE(document->IsModified());
@@ -140,7 +133,7 @@ TEST_F(ExternalEditor, EachActionShowsThePaneOfItsKindAlone) {
 // action and the Details column at once.
 TEST_F(ExternalEditor, PaneSwitchesKeepTargetAndParameters) {
     CActionItem* item = Item("RunCommand");
-    Editor* editor = OpenAs<Editor>(item);
+    ExternalWindow* editor = OpenAs<ExternalWindow>(item);
     ASSERT_NE(editor, nullptr);
     CExternalUnixView& command = editor->GetCommandPane();
     Type(command, CExternalUnixView::IDC_COMMAND, "/bin/echo hi");
@@ -149,7 +142,7 @@ TEST_F(ExternalEditor, PaneSwitchesKeepTargetAndParameters) {
     corvane::win::PumpMessages();
     EXPECT_EQ(std::string(command.m_strTarget), "/bin/echo hi");
     EXPECT_EQ(
-        Text(dynamic_cast<TExternalQuerySpecification*>(item->GetSpecification())->GetTarget()),
+        Str(dynamic_cast<TExternalQuerySpecification*>(item->GetSpecification())->GetTarget()),
         "/bin/echo hi");
     EXPECT_EQ(Details(item), "/bin/echo hi");
     AddRow(command, "LANG", "C");
@@ -190,13 +183,13 @@ TEST_F(ExternalEditor, PaneSwitchesKeepTargetAndParameters) {
     EXPECT_EQ(Details(item), "Java");
     auto* call = dynamic_cast<TJavaQuerySpecification*>(item->GetSpecification());
     ASSERT_NE(call, nullptr);
-    EXPECT_EQ(Text(call->GetName()), "RunCommand");
+    EXPECT_EQ(Str(call->GetName()), "RunCommand");
     Close(editor);
 }
 
 TEST_F(ExternalEditor, JavaFieldsReachTheActionAndTakeNoMoreThanTheirLimits) {
     CActionItem* item = Item("RunJava");
-    Editor* editor = OpenAs<Editor>(item);
+    ExternalWindow* editor = OpenAs<ExternalWindow>(item);
     ASSERT_NE(editor, nullptr);
     CExternalJavaView& java = editor->GetJavaPane();
     EXPECT_EQ(WindowText(java.GetDlgItem(CExternalJavaView::IDC_SERVER)), "localhost");
@@ -209,14 +202,14 @@ TEST_F(ExternalEditor, JavaFieldsReachTheActionAndTakeNoMoreThanTheirLimits) {
     Type(java, CExternalJavaView::IDC_PORT, "12345678901234567890");
     auto* call = dynamic_cast<TJavaQuerySpecification*>(item->GetSpecification());
     ASSERT_NE(call, nullptr);
-    EXPECT_EQ(Text(call->port), "1234567890123456");
+    EXPECT_EQ(Str(call->port), "1234567890123456");
     QTest::mouseClick(java.GetDlgItem(CExternalJavaView::IDC_BEAN)->GetWidget(), Qt::LeftButton);
     corvane::win::PumpMessages();
     EXPECT_EQ(call->type, kJavaTypeBean);
     AddRow(java, nullptr, "<@ARG x>");
     EXPECT_EQ(Rows(java, 0), Strings{"1"});
     ASSERT_EQ(call->GetArgumentCount(), 1u);
-    EXPECT_EQ(Text(call->GetArgument(0)), "<@ARG x>");
+    EXPECT_EQ(Str(call->GetArgument(0)), "<@ARG x>");
     Close(editor);
 }
 
@@ -224,7 +217,7 @@ TEST_F(ExternalEditor, JavaFieldsReachTheActionAndTakeNoMoreThanTheirLimits) {
 // in the grid; a replacement found in an argument rewrites that row's value.
 TEST_F(ExternalEditor, FindAndReplaceFollowTheFocusedField) {
     CActionItem* item = Item("RunJava");
-    Editor* editor = OpenAs<Editor>(item);
+    ExternalWindow* editor = OpenAs<ExternalWindow>(item);
     ASSERT_NE(editor, nullptr);
     CExternalJavaView& java = editor->GetJavaPane();
     CActionMatch match;
@@ -254,26 +247,26 @@ TEST_F(ExternalEditor, FindAndReplaceFollowTheFocusedField) {
     Close(editor);
     auto* call = dynamic_cast<TJavaQuerySpecification*>(item->GetSpecification());
     ASSERT_NE(call, nullptr);
-    EXPECT_EQ(Text(call->className), "shop.Reports");
+    EXPECT_EQ(Str(call->className), "shop.Reports");
     ASSERT_EQ(call->GetArgumentCount(), 2u);
-    EXPECT_EQ(Text(call->GetArgument(0)), "replaced");
-    EXPECT_EQ(Text(call->GetArgument(1)), "second");
+    EXPECT_EQ(Str(call->GetArgument(0)), "replaced");
+    EXPECT_EQ(Str(call->GetArgument(1)), "second");
 }
 
 TEST_F(ExternalEditor, EditsSaveWellFormedAndReadBackEqual) {
-    Editor* editor = OpenAs<Editor>(Item("CallLibrary"));
+    ExternalWindow* editor = OpenAs<ExternalWindow>(Item("CallLibrary"));
     ASSERT_NE(editor, nullptr);
     ChooseType(*editor, corvane::editors::kExternalDllPane);
     Type(editor->GetDllPane(), CExternalWinView::IDC_DLL, "lib<shop> & co.so");
     AddRow(editor->GetDllPane(), nullptr, "a&b");
     AddRow(editor->GetDllPane(), nullptr, "]]>");
     Close(editor);
-    editor = OpenAs<Editor>(Item("RunJava"));
+    editor = OpenAs<ExternalWindow>(Item("RunJava"));
     ASSERT_NE(editor, nullptr);
     Type(editor->GetJavaPane(), CExternalJavaView::IDC_SERVER, "java.example");
     AddRow(editor->GetJavaPane(), nullptr, "one");
     Close(editor);
-    editor = OpenAs<Editor>(Item("RunCommand"));
+    editor = OpenAs<ExternalWindow>(Item("RunCommand"));
     ASSERT_NE(editor, nullptr);
     ChooseType(*editor, corvane::editors::kExternalCommandPane);
     AddRow(editor->GetCommandPane(), "HOME", "/tmp");
@@ -285,29 +278,29 @@ TEST_F(ExternalEditor, EditsSaveWellFormedAndReadBackEqual) {
     auto* library = dynamic_cast<TNTQuerySpecification*>(FindAction(*model, "CallLibrary"));
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(library->GetExternalKind(), kExternalLibraryCall);
-    EXPECT_EQ(Text(library->GetTarget()), "lib<shop> & co.so");
+    EXPECT_EQ(Str(library->GetTarget()), "lib<shop> & co.so");
     EXPECT_EQ(Parameters(library), (Pairs{{"", "a&b"}, {"", "]]>"}}));
     CText comments;
     library->GetComments(comments);
-    EXPECT_EQ(Text(comments), "Calls a library function");
+    EXPECT_EQ(Str(comments), "Calls a library function");
     auto* java = dynamic_cast<TJavaQuerySpecification*>(FindAction(*model, "RunJava"));
     ASSERT_NE(java, nullptr);
-    EXPECT_EQ(Text(java->host), "java.example");
-    EXPECT_EQ(Text(java->port), "8100");
-    EXPECT_EQ(Text(java->className), "shop.Report");
+    EXPECT_EQ(Str(java->host), "java.example");
+    EXPECT_EQ(Str(java->port), "8100");
+    EXPECT_EQ(Str(java->className), "shop.Report");
     ASSERT_EQ(java->GetArgumentCount(), 1u);
-    EXPECT_EQ(Text(java->GetArgument(0)), "one");
+    EXPECT_EQ(Str(java->GetArgument(0)), "one");
     auto* line = dynamic_cast<TExternalQuerySpecification*>(FindAction(*model, "RunCommand"));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->GetKind(), kKindExternal);
     EXPECT_EQ(line->GetExternalKind(), kExternalCommandLine);
-    EXPECT_EQ(Text(line->GetTarget()), "/usr/bin/logger");
+    EXPECT_EQ(Str(line->GetTarget()), "/usr/bin/logger");
     EXPECT_EQ(Parameters(line), (Pairs{{"HOME", "/tmp"}}));
 
     // Shown again from the saved file, the library call is in its own pane with its values.
     document->OnCloseDocument();
     Open(path);
-    editor = OpenAs<Editor>(Item("CallLibrary"));
+    editor = OpenAs<ExternalWindow>(Item("CallLibrary"));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetCurrentPane(), &editor->GetDllPane());
     EXPECT_EQ(Rows(editor->GetDllPane(), 1), (Strings{"a&b", "]]>"}));
@@ -317,10 +310,10 @@ TEST_F(ExternalEditor, EditsSaveWellFormedAndReadBackEqual) {
 
 // A file that may not be written makes every control of every pane read-only, and back.
 TEST_F(ExternalEditor, AReadOnlyFileDisablesTheTypeAndEveryPane) {
-    Editor* editor = OpenAs<Editor>(Item("RunJava"));
+    ExternalWindow* editor = OpenAs<ExternalWindow>(Item("RunJava"));
     ASSERT_NE(editor, nullptr);
     const std::vector<std::pair<CWnd*, UINT>> controls = {
-        {editor, Editor::IDC_TYPE},
+        {editor, ExternalWindow::IDC_TYPE},
         {&editor->GetDllPane(), CExternalWinView::IDC_DLL},
         {&editor->GetDllPane(), CExternalActionView::IDC_GRID},
         {&editor->GetCommandPane(), CExternalUnixView::IDC_COMMAND},
@@ -346,20 +339,20 @@ TEST_F(ExternalEditor, AStoredTargetLongerThanItsLimitIsKeptWhole) {
     const std::string command(CExternalUnixView::kTargetLimit + 40, 'c');
     dynamic_cast<TExternalQuerySpecification*>(item->GetSpecification())
         ->SetTarget(CText(command.c_str()));
-    Editor* editor = OpenAs<Editor>(item);
+    ExternalWindow* editor = OpenAs<ExternalWindow>(item);
     ASSERT_NE(editor, nullptr);
     AddRow(editor->GetCommandPane(), "A", "1");
     Close(editor);
     auto* written = dynamic_cast<TExternalQuerySpecification*>(item->GetSpecification());
     ASSERT_NE(written, nullptr);
-    EXPECT_EQ(Text(written->GetTarget()), command);
+    EXPECT_EQ(Str(written->GetTarget()), command);
     EXPECT_EQ(Parameters(written), (Pairs{{"A", "1"}}));
 }
 
 TEST_F(ExternalEditor, EditorsClosedUnchangedLeaveTheFileByteForByte) {
     for (const char* action : {"RunCommand", "CallLibrary", "RunJava"}) {
-        Close(OpenAs<Editor>(Item(action)));
-        Close(OpenAs<Editor>(Item(action), true));
+        Close(OpenAs<ExternalWindow>(Item(action)));
+        Close(OpenAs<ExternalWindow>(Item(action), true));
     }
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(Save(path), original);
@@ -371,9 +364,9 @@ TEST_F(ExternalEditor, TheTreeOpensItWithItsPaneShown) {
     CActionItem* item = Item("RunJava");
     window->OpenItemEditor(item);
     corvane::win::PumpMessages();
-    auto* editor = dynamic_cast<Editor*>(item->GetFrameEditor());
+    auto* editor = dynamic_cast<ExternalWindow*>(item->GetFrameEditor());
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->GetDlgItem(Editor::IDC_TYPE)->IsWindowVisible());
+    EXPECT_TRUE(editor->GetDlgItem(ExternalWindow::IDC_TYPE)->IsWindowVisible());
     EXPECT_TRUE(editor->GetJavaPane().IsWindowVisible());
     EXPECT_TRUE(editor->GetJavaPane().GetDlgItem(CExternalJavaView::IDC_PATH)->IsWindowVisible());
     EXPECT_FALSE(editor->GetDllPane().IsWindowVisible());

@@ -19,14 +19,12 @@
 #include "platform/win32/messages.h"
 #include "studio/controls/grids/filename_grid.h"
 #include "studio/editors/editor_frames.h"
+#include "support/text_string.h"
 
 namespace {
 
-using Editor = CFileActionWindow;
-
-std::string Text(const CText& text) {
-    return std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
+using FileActionWindow = CFileActionWindow;
 
 class FileEditor : public EditorFramesStudio {
 protected:
@@ -42,24 +40,24 @@ protected:
         ASSERT_NE(file, nullptr);
     }
 
-    static CWnd& Control(Editor& editor, UINT id) {
+    static CWnd& Control(FileActionWindow& editor, UINT id) {
         CWnd* control = editor.GetDlgItem(static_cast<int>(id));
         EXPECT_NE(control, nullptr) << id;
         return *control;
     }
-    static std::string Shown(Editor& editor, UINT id) {
+    static std::string Shown(FileActionWindow& editor, UINT id) {
         CString text;
         Control(editor, id).GetWindowText(text);
         return std::string(text);
     }
-    static void SelectOperation(Editor& editor, int operation) {
-        auto& box = static_cast<CComboBox&>(Control(editor, Editor::IDC_OPERATION));
+    static void SelectOperation(FileActionWindow& editor, int operation) {
+        auto& box = static_cast<CComboBox&>(Control(editor, FileActionWindow::IDC_OPERATION));
         box.SetCurSel(operation);
-        editor.SendMessage(WM_COMMAND, MAKEWPARAM(Editor::IDC_OPERATION, CBN_SELCHANGE),
+        editor.SendMessage(WM_COMMAND, MAKEWPARAM(FileActionWindow::IDC_OPERATION, CBN_SELCHANGE),
                            reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
         corvane::win::PumpMessages();
     }
-    static void Click(Editor& editor, UINT id) {
+    static void Click(FileActionWindow& editor, UINT id) {
         QTest::mouseClick(Control(editor, id).GetWidget(), Qt::LeftButton);
         corvane::win::PumpMessages();
     }
@@ -71,13 +69,17 @@ protected:
         QTest::keyClicks(edit.GetWidget(), QString::fromLatin1(text.c_str()));
         corvane::win::PumpMessages();
     }
-    static void Type(Editor& editor, UINT id, const std::string& text) {
+    static void Type(FileActionWindow& editor, UINT id, const std::string& text) {
         CWnd& control = Control(editor, id);
         CWnd* part = control.GetDlgItem(1001);
         Type(part != nullptr ? *part : control, text);
     }
-    static bool Visible(Editor& editor, UINT id) { return Control(editor, id).IsWindowVisible(); }
-    static bool Enabled(Editor& editor, UINT id) { return Control(editor, id).IsWindowEnabled(); }
+    static bool Visible(FileActionWindow& editor, UINT id) {
+        return Control(editor, id).IsWindowVisible();
+    }
+    static bool Enabled(FileActionWindow& editor, UINT id) {
+        return Control(editor, id).IsWindowEnabled();
+    }
 
     std::pair<int, int> Image() {
         int image = -1;
@@ -88,7 +90,7 @@ protected:
     std::string Details() { return std::string(Tree().GetItemText(item->GetTreeEntry(1), 2)); }
     std::string Variable() const {
         const CText* first = file->GetArgument(0);
-        return first != nullptr ? Text(*first) : std::string();
+        return first != nullptr ? Str(*first) : std::string();
     }
 
     std::string path;
@@ -98,10 +100,10 @@ protected:
 };
 
 TEST_F(FileEditor, EachOperationShowsItsControlsAndSetsItsImage) {
-    Editor* editor = OpenAs<Editor>(item);
+    FileActionWindow* editor = OpenAs<FileActionWindow>(item);
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(Visible(*editor, Editor::IDC_FILE_NAME));
-    EXPECT_EQ(::GetFocus(), Control(*editor, Editor::IDC_FILE_NAME).m_hWnd);
+    EXPECT_TRUE(Visible(*editor, FileActionWindow::IDC_FILE_NAME));
+    EXPECT_EQ(::GetFocus(), Control(*editor, FileActionWindow::IDC_FILE_NAME).m_hWnd);
     const struct {
         int operation;
         char mode;
@@ -119,22 +121,22 @@ TEST_F(FileEditor, EachOperationShowsItsControlsAndSetsItsImage) {
         EXPECT_EQ(file->GetMode(), c.mode);
         EXPECT_EQ(Image(), std::make_pair(c.image, c.image));
         EXPECT_EQ(Details(), c.details);
-        EXPECT_EQ(Visible(*editor, Editor::IDC_FILE_NAME), c.fileName);
-        EXPECT_EQ(Visible(*editor, Editor::IDC_FILE_BOX), c.fileBox);
-        for (UINT id : {Editor::IDC_READ_GROUP, Editor::IDC_BYTE_RANGE, Editor::IDC_RANGE_THROUGH,
-                        Editor::IDC_VARIABLE})
+        EXPECT_EQ(Visible(*editor, FileActionWindow::IDC_FILE_NAME), c.fileName);
+        EXPECT_EQ(Visible(*editor, FileActionWindow::IDC_FILE_BOX), c.fileBox);
+        for (UINT id : {FileActionWindow::IDC_READ_GROUP, FileActionWindow::IDC_BYTE_RANGE,
+                        FileActionWindow::IDC_RANGE_THROUGH, FileActionWindow::IDC_VARIABLE})
             EXPECT_EQ(Visible(*editor, id), c.read) << id;
-        for (UINT id : {Editor::IDC_DATA, Editor::IDC_ERROR, Editor::IDC_MAC_CREATOR,
-                        Editor::IDC_NAME_VARIABLE})
+        for (UINT id : {FileActionWindow::IDC_DATA, FileActionWindow::IDC_ERROR,
+                        FileActionWindow::IDC_MAC_CREATOR, FileActionWindow::IDC_NAME_VARIABLE})
             EXPECT_EQ(Visible(*editor, id), c.write) << id;
     }
     // Back to reading with the range left alone: the stored range, not the data written.
-    EXPECT_EQ(Text(file->GetData()), "1");
+    EXPECT_EQ(Str(file->GetData()), "1");
     // The write rules.
     SelectOperation(*editor, corvane::editors::kFileWrite);
-    for (const auto& [button, mode] :
-         {std::pair{Editor::IDC_OVERWRITE, 'w'}, std::pair{Editor::IDC_ERROR, 'e'},
-          std::pair{Editor::IDC_APPEND, 'a'}}) {
+    for (const auto& [button, mode] : {std::pair{FileActionWindow::IDC_OVERWRITE, 'w'},
+                                       std::pair{FileActionWindow::IDC_ERROR, 'e'},
+                                       std::pair{FileActionWindow::IDC_APPEND, 'a'}}) {
         Click(*editor, button);
         EXPECT_EQ(file->GetMode(), mode) << button;
     }
@@ -142,72 +144,72 @@ TEST_F(FileEditor, EachOperationShowsItsControlsAndSetsItsImage) {
 }
 
 TEST_F(FileEditor, EachChangeReachesTheActionAndTheDetailsColumn) {
-    Editor* editor = OpenAs<Editor>(item);
+    FileActionWindow* editor = OpenAs<FileActionWindow>(item);
     ASSERT_NE(editor, nullptr);
     // The stored range "1" is none of the editor's forms: a byte range.
-    EXPECT_EQ(editor->IsDlgButtonChecked(Editor::IDC_BYTE_RANGE), BST_CHECKED);
-    EXPECT_TRUE(Enabled(*editor, Editor::IDC_RANGE_FROM));
-    EXPECT_FALSE(Enabled(*editor, Editor::IDC_FIRST_COUNT));
-    EXPECT_EQ(Shown(*editor, Editor::IDC_VARIABLE), "logLines");
+    EXPECT_EQ(editor->IsDlgButtonChecked(FileActionWindow::IDC_BYTE_RANGE), BST_CHECKED);
+    EXPECT_TRUE(Enabled(*editor, FileActionWindow::IDC_RANGE_FROM));
+    EXPECT_FALSE(Enabled(*editor, FileActionWindow::IDC_FIRST_COUNT));
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_VARIABLE), "logLines");
 
-    Type(*editor, Editor::IDC_FILE_NAME, "/var/log/visits.log");
-    EXPECT_EQ(Text(file->GetPath()), "/var/log/visits.log");
+    Type(*editor, FileActionWindow::IDC_FILE_NAME, "/var/log/visits.log");
+    EXPECT_EQ(Str(file->GetPath()), "/var/log/visits.log");
     EXPECT_EQ(Details(), "Read: /var/log/visits.log");
     // The range left alone stays as stored.
-    EXPECT_EQ(Text(file->GetData()), "1");
+    EXPECT_EQ(Str(file->GetData()), "1");
 
-    Click(*editor, Editor::IDC_LAST_BYTES);
-    EXPECT_TRUE(Enabled(*editor, Editor::IDC_LAST_COUNT));
-    EXPECT_FALSE(Enabled(*editor, Editor::IDC_RANGE_FROM));
-    Type(*editor, Editor::IDC_LAST_COUNT, "20");
-    EXPECT_EQ(Text(file->GetData()), "%$.-20");
-    Click(*editor, Editor::IDC_BYTE_RANGE);
-    Type(*editor, Editor::IDC_RANGE_FROM, "5");
-    Type(*editor, Editor::IDC_RANGE_THROUGH, "eof");
-    EXPECT_EQ(Text(file->GetData()), "%5.$");
-    Type(*editor, Editor::IDC_VARIABLE, "firstLines");
+    Click(*editor, FileActionWindow::IDC_LAST_BYTES);
+    EXPECT_TRUE(Enabled(*editor, FileActionWindow::IDC_LAST_COUNT));
+    EXPECT_FALSE(Enabled(*editor, FileActionWindow::IDC_RANGE_FROM));
+    Type(*editor, FileActionWindow::IDC_LAST_COUNT, "20");
+    EXPECT_EQ(Str(file->GetData()), "%$.-20");
+    Click(*editor, FileActionWindow::IDC_BYTE_RANGE);
+    Type(*editor, FileActionWindow::IDC_RANGE_FROM, "5");
+    Type(*editor, FileActionWindow::IDC_RANGE_THROUGH, "eof");
+    EXPECT_EQ(Str(file->GetData()), "%5.$");
+    Type(*editor, FileActionWindow::IDC_VARIABLE, "firstLines");
     EXPECT_EQ(Variable(), "firstLines");
 
     // Writing: the name typed for reading is in the box; the temporary file's entry writes its
     // tag; the empty Mac OS fields are written with what they show.
     SelectOperation(*editor, corvane::editors::kFileWrite);
-    EXPECT_EQ(Shown(*editor, Editor::IDC_FILE_BOX), "/var/log/visits.log");
-    EXPECT_EQ(Shown(*editor, Editor::IDC_MAC_TYPE), "TEXT");
-    EXPECT_EQ(Shown(*editor, Editor::IDC_MAC_CREATOR), "R*ch");
-    Type(*editor, Editor::IDC_DATA, "<@VAR line>");
-    EXPECT_EQ(Text(file->GetData()), "<@VAR line>");
-    EXPECT_EQ(Text(file->GetMacFileType()), "TEXT");
-    EXPECT_EQ(Text(file->GetMacFileCreator()), "R*ch");
-    auto& box = static_cast<CComboBox&>(Control(*editor, Editor::IDC_FILE_BOX));
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_FILE_BOX), "/var/log/visits.log");
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_MAC_TYPE), "TEXT");
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_MAC_CREATOR), "R*ch");
+    Type(*editor, FileActionWindow::IDC_DATA, "<@VAR line>");
+    EXPECT_EQ(Str(file->GetData()), "<@VAR line>");
+    EXPECT_EQ(Str(file->GetMacFileType()), "TEXT");
+    EXPECT_EQ(Str(file->GetMacFileCreator()), "R*ch");
+    auto& box = static_cast<CComboBox&>(Control(*editor, FileActionWindow::IDC_FILE_BOX));
     box.SetCurSel(0);
-    editor->SendMessage(WM_COMMAND, MAKEWPARAM(Editor::IDC_FILE_BOX, CBN_SELCHANGE),
+    editor->SendMessage(WM_COMMAND, MAKEWPARAM(FileActionWindow::IDC_FILE_BOX, CBN_SELCHANGE),
                         reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
-    EXPECT_EQ(Text(file->GetPath()), "<@TMPFILENAME>");
+    EXPECT_EQ(Str(file->GetPath()), "<@TMPFILENAME>");
     EXPECT_EQ(Details(), "Append: <@TMPFILENAME>");
     // Up and Down in the box's text do not step through its entries.
-    Type(*editor, Editor::IDC_FILE_BOX, "out.txt");
+    Type(*editor, FileActionWindow::IDC_FILE_BOX, "out.txt");
     QTest::keyClick(box.GetDlgItem(1001)->GetWidget(), Qt::Key_Up);
     QTest::keyClick(box.GetDlgItem(1001)->GetWidget(), Qt::Key_Down);
     corvane::win::PumpMessages();
-    EXPECT_EQ(Shown(*editor, Editor::IDC_FILE_BOX), "out.txt");
-    EXPECT_EQ(Text(file->GetPath()), "out.txt");
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_FILE_BOX), "out.txt");
+    EXPECT_EQ(Str(file->GetPath()), "out.txt");
     // The name typed for writing is the one read again.
     SelectOperation(*editor, corvane::editors::kFileRead);
-    EXPECT_EQ(Shown(*editor, Editor::IDC_FILE_NAME), "out.txt");
-    EXPECT_EQ(Text(file->GetData()), "%5.$");
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_FILE_NAME), "out.txt");
+    EXPECT_EQ(Str(file->GetData()), "%5.$");
     EXPECT_TRUE(document->IsModified());
     Close(editor);
 
     // Loaded again: the temporary file's tag shows as the box's entry.
     file->SetMode('w');
     file->SetPath(CText("<@TMPFILENAME>"));
-    editor = OpenAs<Editor>(item);
+    editor = OpenAs<FileActionWindow>(item);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(Shown(*editor, Editor::IDC_FILE_BOX), "Temporary File");
-    const HWND boxWindow = Control(*editor, Editor::IDC_FILE_BOX).m_hWnd;
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_FILE_BOX), "Temporary File");
+    const HWND boxWindow = Control(*editor, FileActionWindow::IDC_FILE_BOX).m_hWnd;
     EXPECT_TRUE(::GetFocus() == boxWindow || ::IsChild(boxWindow, ::GetFocus()));
     Close(editor);
-    EXPECT_EQ(Text(file->GetPath()), "<@TMPFILENAME>");
+    EXPECT_EQ(Str(file->GetPath()), "<@TMPFILENAME>");
 }
 
 // A stored name longer than the user may type is shown and written back whole.
@@ -215,31 +217,31 @@ TEST_F(FileEditor, AStoredNameLongerThanTheTypingLimitIsKeptWhole) {
     const std::string name =
         "/srv/" + std::string(corvane::controls::kFilenameTextLimit + 100, 'n') + ".log";
     file->SetPath(CText(name.c_str()));
-    Editor* editor = OpenAs<Editor>(item);
+    FileActionWindow* editor = OpenAs<FileActionWindow>(item);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(Shown(*editor, Editor::IDC_FILE_NAME), name);
-    Type(*editor, Editor::IDC_VARIABLE, "lines");
-    EXPECT_EQ(Text(file->GetPath()), name);
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_FILE_NAME), name);
+    Type(*editor, FileActionWindow::IDC_VARIABLE, "lines");
+    EXPECT_EQ(Str(file->GetPath()), name);
     SelectOperation(*editor, corvane::editors::kFileWrite);
-    EXPECT_EQ(Shown(*editor, Editor::IDC_FILE_BOX), name);
-    Type(*editor, Editor::IDC_DATA, "x");
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_FILE_BOX), name);
+    Type(*editor, FileActionWindow::IDC_DATA, "x");
     Close(editor);
-    EXPECT_EQ(Text(file->GetPath()), name);
+    EXPECT_EQ(Str(file->GetPath()), name);
     Save(path);
     std::unique_ptr<TZeltaFile> model = Read(path);
     auto* read = dynamic_cast<TFileQuerySpecification*>(FindAction(*model, "WriteLog"));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(Text(read->GetPath()), name);
+    EXPECT_EQ(Str(read->GetPath()), name);
 }
 
 TEST_F(FileEditor, EditsSaveWellFormedAndReadBackEqual) {
-    Editor* editor = OpenAs<Editor>(item);
+    FileActionWindow* editor = OpenAs<FileActionWindow>(item);
     ASSERT_NE(editor, nullptr);
-    Type(*editor, Editor::IDC_FILE_NAME, "logs/a&b <1>.txt");
-    Click(*editor, Editor::IDC_BYTE_RANGE);
-    Type(*editor, Editor::IDC_RANGE_FROM, "<@VAR from>");
-    Type(*editor, Editor::IDC_RANGE_THROUGH, "EOF");
-    Type(*editor, Editor::IDC_VARIABLE, "part");
+    Type(*editor, FileActionWindow::IDC_FILE_NAME, "logs/a&b <1>.txt");
+    Click(*editor, FileActionWindow::IDC_BYTE_RANGE);
+    Type(*editor, FileActionWindow::IDC_RANGE_FROM, "<@VAR from>");
+    Type(*editor, FileActionWindow::IDC_RANGE_THROUGH, "EOF");
+    Type(*editor, FileActionWindow::IDC_VARIABLE, "part");
     Close(editor);
 
     const std::string saved = Save(path);
@@ -248,43 +250,44 @@ TEST_F(FileEditor, EditsSaveWellFormedAndReadBackEqual) {
     auto* read = dynamic_cast<TFileQuerySpecification*>(FindAction(*model, "WriteLog"));
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->IsEqual(file));
-    EXPECT_EQ(Text(read->GetData()), "%<@VAR from>.$");
+    EXPECT_EQ(Str(read->GetData()), "%<@VAR from>.$");
 
     document->OnCloseDocument();
     Open(path);
     item = Item("WriteLog");
     file = dynamic_cast<TFileQuerySpecification*>(item->GetSpecification());
     ASSERT_NE(file, nullptr);
-    editor = OpenAs<Editor>(item);
+    editor = OpenAs<FileActionWindow>(item);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(Shown(*editor, Editor::IDC_FILE_NAME), "logs/a&b <1>.txt");
-    EXPECT_EQ(editor->IsDlgButtonChecked(Editor::IDC_BYTE_RANGE), BST_CHECKED);
-    EXPECT_EQ(Shown(*editor, Editor::IDC_RANGE_FROM), "<@VAR from>");
-    EXPECT_EQ(Shown(*editor, Editor::IDC_RANGE_THROUGH), "EOF");
-    EXPECT_EQ(Shown(*editor, Editor::IDC_VARIABLE), "part");
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_FILE_NAME), "logs/a&b <1>.txt");
+    EXPECT_EQ(editor->IsDlgButtonChecked(FileActionWindow::IDC_BYTE_RANGE), BST_CHECKED);
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_RANGE_FROM), "<@VAR from>");
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_RANGE_THROUGH), "EOF");
+    EXPECT_EQ(Shown(*editor, FileActionWindow::IDC_VARIABLE), "part");
     Close(editor);
     EXPECT_FALSE(document->IsModified());
     EXPECT_TRUE(read->IsEqual(file));
 }
 
 TEST_F(FileEditor, EditorsClosedUnchangedLeaveTheFileByteForByte) {
-    Close(OpenAs<Editor>(item));
-    Close(OpenAs<Editor>(item, true));
+    Close(OpenAs<FileActionWindow>(item));
+    Close(OpenAs<FileActionWindow>(item, true));
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(Save(path), original);
 }
 
 // With editing not allowed none of the range's fields can be typed into.
 TEST_F(FileEditor, NothingIsEditableWhenEditingIsNotAllowed) {
-    Editor* editor = OpenAs<Editor>(item);
+    FileActionWindow* editor = OpenAs<FileActionWindow>(item);
     ASSERT_NE(editor, nullptr);
     // The file may not be written.
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     document->UpdateFileStamp();
     editor->RefreshEditable(TRUE);
     ASSERT_FALSE(editor->IsEditable());
-    for (UINT id : {Editor::IDC_FIRST_COUNT, Editor::IDC_LAST_COUNT, Editor::IDC_RANGE_FROM,
-                    Editor::IDC_RANGE_THROUGH, Editor::IDC_FILE_NAME, Editor::IDC_BYTE_RANGE})
+    for (UINT id : {FileActionWindow::IDC_FIRST_COUNT, FileActionWindow::IDC_LAST_COUNT,
+                    FileActionWindow::IDC_RANGE_FROM, FileActionWindow::IDC_RANGE_THROUGH,
+                    FileActionWindow::IDC_FILE_NAME, FileActionWindow::IDC_BYTE_RANGE})
         EXPECT_FALSE(Enabled(*editor, id)) << id;
     Close(editor);
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
@@ -295,12 +298,12 @@ TEST_F(FileEditor, NothingIsEditableWhenEditingIsNotAllowed) {
 TEST_F(FileEditor, TheTreeOpensItWithTheReadControlsShown) {
     window->OpenItemEditor(item);
     corvane::win::PumpMessages();
-    auto* editor = dynamic_cast<Editor*>(item->GetFrameEditor());
+    auto* editor = dynamic_cast<FileActionWindow*>(item->GetFrameEditor());
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(Visible(*editor, Editor::IDC_FILE_NAME));
-    EXPECT_TRUE(Visible(*editor, Editor::IDC_VARIABLE));
-    EXPECT_FALSE(Visible(*editor, Editor::IDC_FILE_BOX));
-    EXPECT_FALSE(Visible(*editor, Editor::IDC_DATA));
+    EXPECT_TRUE(Visible(*editor, FileActionWindow::IDC_FILE_NAME));
+    EXPECT_TRUE(Visible(*editor, FileActionWindow::IDC_VARIABLE));
+    EXPECT_FALSE(Visible(*editor, FileActionWindow::IDC_FILE_BOX));
+    EXPECT_FALSE(Visible(*editor, FileActionWindow::IDC_DATA));
 }
 
 }  // namespace

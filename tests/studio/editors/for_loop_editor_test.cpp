@@ -17,17 +17,13 @@
 #include "model/property_search.h"
 #include "platform/win32/messages.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/window_probes.h"
+#include "support/text_string.h"
 
 namespace {
 
-using Editor = CForLoopActionWindow;
-constexpr UINT kCopy = 57634;
-constexpr UINT kPaste = 57637;
-
-std::string Str(const CText& text) {
-    return text.GetCharCount() > 0 ? std::string(text.GetString(), text.GetCharCount())
-                                   : std::string();
-}
+using corvane::test::Str;
+using ForLoopWindow = CForLoopActionWindow;
 
 class ForLoopEditor : public EditorFramesStudio {
 protected:
@@ -44,16 +40,17 @@ protected:
     TForSpecification& Loop(CActionItem* of = nullptr) {
         return *dynamic_cast<TForSpecification*>((of != nullptr ? of : item)->GetSpecification());
     }
-    static std::string Shown(Editor& editor, UINT id) {
+    static std::string Shown(ForLoopWindow& editor, UINT id) {
         CString text;
         editor.GetDlgItem(static_cast<int>(id))->GetWindowText(text);
         return std::string(text);
     }
-    static int Direction(Editor& editor) {
-        return static_cast<CComboBox*>(editor.GetDlgItem(Editor::IDC_DIRECTION))->GetCurSel();
+    static int Direction(ForLoopWindow& editor) {
+        return static_cast<CComboBox*>(editor.GetDlgItem(ForLoopWindow::IDC_DIRECTION))
+            ->GetCurSel();
     }
     // Types into the edit as the user does: its text selected, then the keys.
-    static void Type(Editor& editor, UINT id, const char* text) {
+    static void Type(ForLoopWindow& editor, UINT id, const char* text) {
         auto* edit = static_cast<CEdit*>(editor.GetDlgItem(static_cast<int>(id)));
         edit->SetFocus();
         edit->SetSel(0, -1);
@@ -61,10 +58,10 @@ protected:
         QTest::keyClicks(edit->GetWidget(), text);
         corvane::win::PumpMessages();
     }
-    static void ChooseDirection(Editor& editor, int entry) {
-        CWnd* combo = editor.GetDlgItem(Editor::IDC_DIRECTION);
+    static void ChooseDirection(ForLoopWindow& editor, int entry) {
+        CWnd* combo = editor.GetDlgItem(ForLoopWindow::IDC_DIRECTION);
         static_cast<CComboBox*>(combo)->SetCurSel(entry);
-        editor.SendMessage(WM_COMMAND, MAKEWPARAM(Editor::IDC_DIRECTION, CBN_SELCHANGE),
+        editor.SendMessage(WM_COMMAND, MAKEWPARAM(ForLoopWindow::IDC_DIRECTION, CBN_SELCHANGE),
                            reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
     }
     std::string Details(CActionItem* of = nullptr) {
@@ -85,14 +82,14 @@ protected:
 };
 
 TEST_F(ForLoopEditor, EachChangeReachesTheActionAndItsDetailsAtOnce) {
-    Editor* editor = OpenAs<Editor>(item);
+    ForLoopWindow* editor = OpenAs<ForLoopWindow>(item);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(Shown(*editor, Editor::IDC_VARIABLE), "page");
-    EXPECT_EQ(Shown(*editor, Editor::IDC_START), "1");
+    EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_VARIABLE), "page");
+    EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_START), "1");
     EXPECT_EQ(Direction(*editor), 0);
-    EXPECT_EQ(Shown(*editor, Editor::IDC_STOP), "5");
-    EXPECT_EQ(Shown(*editor, Editor::IDC_INCREMENT), "1");
-    EXPECT_EQ(Shown(*editor, Editor::IDC_INCREMENT_LABEL), "Incre&ment By:");
+    EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_STOP), "5");
+    EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_INCREMENT), "1");
+    EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_INCREMENT_LABEL), "Incre&ment By:");
     EXPECT_EQ(Details(), "for( page=1; page<=5; page++ )");
     EXPECT_FALSE(document->IsModified());
 
@@ -102,15 +99,16 @@ TEST_F(ForLoopEditor, EachChangeReachesTheActionAndItsDetailsAtOnce) {
         std::string (*stored)(TForSpecification&);
         const char* details;
     } cases[] = {
-        {Editor::IDC_VARIABLE, "n", [](TForSpecification& l) { return Str(l.GetLoopVariable()); },
-         "for( n=1; n<=5; n++ )"},
-        {Editor::IDC_START, "0", [](TForSpecification& l) { return Str(l.GetStart()); },
+        {ForLoopWindow::IDC_VARIABLE, "n",
+         [](TForSpecification& l) { return Str(l.GetLoopVariable()); }, "for( n=1; n<=5; n++ )"},
+        {ForLoopWindow::IDC_START, "0", [](TForSpecification& l) { return Str(l.GetStart()); },
          "for( n=0; n<=5; n++ )"},
-        {Editor::IDC_STOP, "<@VAR max>", [](TForSpecification& l) { return Str(l.GetStop()); },
-         "for( n=0; n<=<@VAR max>; n++ )"},
-        {Editor::IDC_INCREMENT, "2", [](TForSpecification& l) { return Str(l.GetIncrement()); },
+        {ForLoopWindow::IDC_STOP, "<@VAR max>",
+         [](TForSpecification& l) { return Str(l.GetStop()); }, "for( n=0; n<=<@VAR max>; n++ )"},
+        {ForLoopWindow::IDC_INCREMENT, "2",
+         [](TForSpecification& l) { return Str(l.GetIncrement()); },
          "for( n=0; n<=<@VAR max>; n+=2 )"},
-        {Editor::IDC_START, "", [](TForSpecification& l) { return Str(l.GetStart()); },
+        {ForLoopWindow::IDC_START, "", [](TForSpecification& l) { return Str(l.GetStart()); },
          "for( n=; n<=<@VAR max>; n+=2 )"},  // stored as typed, empty too
     };
     for (const auto& c : cases) {
@@ -123,7 +121,7 @@ TEST_F(ForLoopEditor, EachChangeReachesTheActionAndItsDetailsAtOnce) {
 }
 
 TEST_F(ForLoopEditor, TheIncrementLabelFollowsTheDirection) {
-    Editor* editor = OpenAs<Editor>(item);
+    ForLoopWindow* editor = OpenAs<ForLoopWindow>(item);
     ASSERT_NE(editor, nullptr);
     const struct {
         int entry;
@@ -137,7 +135,7 @@ TEST_F(ForLoopEditor, TheIncrementLabelFollowsTheDirection) {
     };
     for (const auto& c : cases) {
         ChooseDirection(*editor, c.entry);
-        EXPECT_EQ(Shown(*editor, Editor::IDC_INCREMENT_LABEL), c.label) << c.entry;
+        EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_INCREMENT_LABEL), c.label) << c.entry;
         EXPECT_EQ(Loop().GetDirection(), c.stored) << c.entry;
         EXPECT_EQ(Details(), c.details) << c.entry;
     }
@@ -160,15 +158,15 @@ TEST_F(ForLoopEditor, ALoopIsShownWithItsDefaultsWhichItTakesAtTheNextWriteBack)
     };
     for (const auto& c : cases) {
         SetTexts(Loop(), c.variable, c.start, c.direction, c.stop, c.increment);
-        Editor* editor = OpenAs<Editor>(item);
+        ForLoopWindow* editor = OpenAs<ForLoopWindow>(item);
         ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(Shown(*editor, Editor::IDC_VARIABLE), c.variable);
-        EXPECT_EQ(Shown(*editor, Editor::IDC_START), c.shownStart);
+        EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_VARIABLE), c.variable);
+        EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_START), c.shownStart);
         EXPECT_EQ(Direction(*editor), c.entry);
-        EXPECT_EQ(Shown(*editor, Editor::IDC_STOP), c.stop);
-        EXPECT_EQ(Shown(*editor, Editor::IDC_INCREMENT), c.shownIncrement);
-        EXPECT_EQ(Shown(*editor, Editor::IDC_INCREMENT_LABEL), c.label);
-        EXPECT_EQ(::GetFocus(), editor->GetDlgItem(Editor::IDC_VARIABLE)->GetSafeHwnd());
+        EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_STOP), c.stop);
+        EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_INCREMENT), c.shownIncrement);
+        EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_INCREMENT_LABEL), c.label);
+        EXPECT_EQ(::GetFocus(), editor->GetDlgItem(ForLoopWindow::IDC_VARIABLE)->GetSafeHwnd());
         Close(editor);
         EXPECT_EQ(Str(Loop().GetStart()), c.shownStart);
         EXPECT_EQ(Str(Loop().GetIncrement()), c.shownIncrement);
@@ -180,19 +178,19 @@ TEST_F(ForLoopEditor, ALoopIsShownWithItsDefaultsWhichItTakesAtTheNextWriteBack)
 // The frame editor empties the variable: the pane editor shows it empty, and its own next change
 // does not write the old name back.
 TEST_F(ForLoopEditor, AnEmptiedVariableReachesTheOtherEditorAndStaysEmpty) {
-    Editor* frameEditor = OpenAs<Editor>(item);
-    Editor* paneEditor = OpenAs<Editor>(item, true);
+    ForLoopWindow* frameEditor = OpenAs<ForLoopWindow>(item);
+    ForLoopWindow* paneEditor = OpenAs<ForLoopWindow>(item, true);
     ASSERT_NE(frameEditor, nullptr);
     ASSERT_NE(paneEditor, nullptr);
-    Type(*frameEditor, Editor::IDC_VARIABLE, "");
-    EXPECT_EQ(Shown(*frameEditor, Editor::IDC_VARIABLE), "");
+    Type(*frameEditor, ForLoopWindow::IDC_VARIABLE, "");
+    EXPECT_EQ(Shown(*frameEditor, ForLoopWindow::IDC_VARIABLE), "");
     EXPECT_EQ(Str(Loop().GetLoopVariable()), "");
-    EXPECT_EQ(Shown(*paneEditor, Editor::IDC_VARIABLE), "");
-    Type(*paneEditor, Editor::IDC_STOP, "8");
+    EXPECT_EQ(Shown(*paneEditor, ForLoopWindow::IDC_VARIABLE), "");
+    Type(*paneEditor, ForLoopWindow::IDC_STOP, "8");
     EXPECT_EQ(Str(Loop().GetLoopVariable()), "");
-    EXPECT_EQ(Shown(*frameEditor, Editor::IDC_STOP), "8");
-    Type(*paneEditor, Editor::IDC_VARIABLE, "k");
-    EXPECT_EQ(Shown(*frameEditor, Editor::IDC_VARIABLE), "k");
+    EXPECT_EQ(Shown(*frameEditor, ForLoopWindow::IDC_STOP), "8");
+    Type(*paneEditor, ForLoopWindow::IDC_VARIABLE, "k");
+    EXPECT_EQ(Shown(*frameEditor, ForLoopWindow::IDC_VARIABLE), "k");
     Close(paneEditor);
     Close(frameEditor);
     EXPECT_EQ(Str(Loop().GetLoopVariable()), "k");
@@ -207,26 +205,26 @@ TEST_F(ForLoopEditor, AReleasedPaneEditorShowsTheNextLoop) {
     ASSERT_NE(second, nullptr);
     SetTexts(Loop(second), "row", "10", -1, "2", "");
 
-    Editor* editor = OpenAs<Editor>(item, true);
+    ForLoopWindow* editor = OpenAs<ForLoopWindow>(item, true);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->CanRebind());
     editor->ReleaseAction();
     second->SetPaneEditor(editor);
     editor->SetAction(second, window->GetActionItemList());
-    EXPECT_EQ(Shown(*editor, Editor::IDC_VARIABLE), "row");
-    EXPECT_EQ(Shown(*editor, Editor::IDC_START), "10");
+    EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_VARIABLE), "row");
+    EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_START), "10");
     EXPECT_EQ(Direction(*editor), 1);
-    EXPECT_EQ(Shown(*editor, Editor::IDC_STOP), "2");
-    EXPECT_EQ(Shown(*editor, Editor::IDC_INCREMENT), "1");
-    EXPECT_EQ(Shown(*editor, Editor::IDC_INCREMENT_LABEL), "Decre&ment By:");
-    Type(*editor, Editor::IDC_STOP, "3");
+    EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_STOP), "2");
+    EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_INCREMENT), "1");
+    EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_INCREMENT_LABEL), "Decre&ment By:");
+    Type(*editor, ForLoopWindow::IDC_STOP, "3");
     EXPECT_EQ(Str(Loop(second).GetStop()), "3");
     EXPECT_EQ(Str(Loop().GetStop()), "5");
     Close(editor);
 }
 
 TEST_F(ForLoopEditor, FindStartsInTheLastFieldAndReplacesThere) {
-    Editor* editor = OpenAs<Editor>(item);
+    ForLoopWindow* editor = OpenAs<ForLoopWindow>(item);
     ASSERT_NE(editor, nullptr);
     CActionMatch match;
     const struct {
@@ -234,10 +232,10 @@ TEST_F(ForLoopEditor, FindStartsInTheLastFieldAndReplacesThere) {
         int caret;
         int property, position;
     } cases[] = {
-        {Editor::IDC_START, 1, TForSpecification::kPropertyStart, 1},
-        {Editor::IDC_DIRECTION, 0, TForSpecification::kPropertyStop, 0},
-        {Editor::IDC_INCREMENT, 0, TForSpecification::kPropertyIncrement, 0},
-        {Editor::IDC_VARIABLE, 2, TForSpecification::kPropertyLoopVariable, 2},
+        {ForLoopWindow::IDC_START, 1, TForSpecification::kPropertyStart, 1},
+        {ForLoopWindow::IDC_DIRECTION, 0, TForSpecification::kPropertyStop, 0},
+        {ForLoopWindow::IDC_INCREMENT, 0, TForSpecification::kPropertyIncrement, 0},
+        {ForLoopWindow::IDC_VARIABLE, 2, TForSpecification::kPropertyLoopVariable, 2},
         {0, 0, TForSpecification::kPropertyLoopVariable, 0},
     };
     for (const auto& c : cases) {
@@ -245,7 +243,7 @@ TEST_F(ForLoopEditor, FindStartsInTheLastFieldAndReplacesThere) {
             CWnd* control = editor->GetDlgItem(static_cast<int>(c.focus));
             control->SetFocus();
             corvane::win::PumpMessages();
-            if (c.focus != Editor::IDC_DIRECTION)
+            if (c.focus != ForLoopWindow::IDC_DIRECTION)
                 static_cast<CEdit*>(control)->SetSel(c.caret, c.caret);
         }
         EXPECT_TRUE(editor->GetFindStart(match, c.focus == 0));
@@ -258,19 +256,19 @@ TEST_F(ForLoopEditor, FindStartsInTheLastFieldAndReplacesThere) {
     editor->ShowMatch(match);
     int start = 0;
     int end = 0;
-    static_cast<CEdit*>(editor->GetDlgItem(Editor::IDC_VARIABLE))->GetSel(start, end);
+    static_cast<CEdit*>(editor->GetDlgItem(ForLoopWindow::IDC_VARIABLE))->GetSel(start, end);
     EXPECT_EQ(std::make_pair(start, end), std::make_pair(1, 3));
     editor->ReplaceMatch(match, 0, "os");
-    EXPECT_EQ(Shown(*editor, Editor::IDC_VARIABLE), "pose");
+    EXPECT_EQ(Shown(*editor, ForLoopWindow::IDC_VARIABLE), "pose");
     EXPECT_EQ(Str(Loop().GetLoopVariable()), "pose");
     Close(editor);
 }
 
 TEST_F(ForLoopEditor, EditedTextsSaveWellFormedAndReadBackEqual) {
-    Editor* editor = OpenAs<Editor>(item);
+    ForLoopWindow* editor = OpenAs<ForLoopWindow>(item);
     ASSERT_NE(editor, nullptr);
-    Type(*editor, Editor::IDC_STOP, "<@VAR \"last\" & 'more'>");
-    Type(*editor, Editor::IDC_START, "a&b");
+    Type(*editor, ForLoopWindow::IDC_STOP, "<@VAR \"last\" & 'more'>");
+    Type(*editor, ForLoopWindow::IDC_START, "a&b");
     ChooseDirection(*editor, 1);
     const std::string saved = Save(path);
     EXPECT_EQ(modeltest::RunXmllint(saved), 0);
@@ -285,8 +283,8 @@ TEST_F(ForLoopEditor, EditedTextsSaveWellFormedAndReadBackEqual) {
 }
 
 TEST_F(ForLoopEditor, EditorsClosedUnchangedLeaveTheFileByteForByte) {
-    Close(OpenAs<Editor>(item));
-    Close(OpenAs<Editor>(item, true));
+    Close(OpenAs<ForLoopWindow>(item));
+    Close(OpenAs<ForLoopWindow>(item, true));
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(Save(path), original);
 }

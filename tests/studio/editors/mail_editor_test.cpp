@@ -23,15 +23,13 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/window_probes.h"
+#include "support/text_string.h"
 
 namespace {
 
-using Editor = CEmailSplitter;
-constexpr UINT kValidateQuery = 0x18B4;
-
-std::string Text(const CText& text) {
-    return std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
+using MailWindow = CEmailSplitter;
 
 class MailEditor : public EditorFramesStudio {
 protected:
@@ -49,8 +47,8 @@ protected:
         mail = dynamic_cast<TEmailSpecification*>(item->GetSpecification());
         ASSERT_NE(mail, nullptr);
     }
-    Editor* OpenMail() {
-        Editor* editor = OpenAs<Editor>(item);
+    MailWindow* OpenMail() {
+        MailWindow* editor = OpenAs<MailWindow>(item);
         EXPECT_NE(editor, nullptr);
         if (editor != nullptr) {
             EXPECT_NE(editor->GetTabDlg(), nullptr);
@@ -59,17 +57,17 @@ protected:
         corvane::win::PumpMessages();
         return editor;
     }
-    static CEmailTabSheet& Sheet(Editor& editor) { return editor.GetTabDlg()->GetSheet(); }
-    static CEmailOptionsPage& Options(Editor& editor) {
+    static CEmailTabSheet& Sheet(MailWindow& editor) { return editor.GetTabDlg()->GetSheet(); }
+    static CEmailOptionsPage& Options(MailWindow& editor) {
         // Made when first shown.
         Sheet(editor).SetActivePage(1);
         corvane::win::PumpMessages();
         return Sheet(editor).m_options;
     }
-    static CWnd& General(Editor& editor, UINT id) {
+    static CWnd& General(MailWindow& editor, UINT id) {
         return *Sheet(editor).m_general.GetDlgItem(static_cast<int>(id));
     }
-    static CEmailBodyEdit& Body(Editor& editor) { return editor.GetBody()->GetEdit(); }
+    static CEmailBodyEdit& Body(MailWindow& editor) { return editor.GetBody()->GetEdit(); }
     // Keys typed at the end of an edit.
     static void Type(CWnd& edit, const char* keys) {
         edit.SetFocus();
@@ -106,7 +104,7 @@ protected:
     std::vector<std::string> Attachments() const {
         std::vector<std::string> names;
         for (uint32_t i = 0; i < mail->attachments.GetCount(); ++i)
-            names.push_back(Text(*mail->attachments.GetTextAt(i)));
+            names.push_back(Str(*mail->attachments.GetTextAt(i)));
         return names;
     }
     void SetAttachments(const std::vector<std::string>& names) {
@@ -123,7 +121,7 @@ protected:
 
 TEST_F(MailEditor, ShowsTheActionOnItsPagesAndBody) {
     SetText(&TEmailSpecification::customHeader, "X-Shop: demo\rX-Run: 2");
-    Editor* editor = OpenMail();
+    MailWindow* editor = OpenMail();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(WindowText(General(*editor, CEmailGeneralPage::IDC_FROM)), "shop@example.com");
     EXPECT_EQ(WindowText(General(*editor, CEmailGeneralPage::IDC_TO)), "owner@example.com");
@@ -139,8 +137,8 @@ TEST_F(MailEditor, ShowsTheActionOnItsPagesAndBody) {
     EXPECT_EQ(WindowText(options.HeaderLines()), "X-Shop: demo\r\nX-Run: 2");
     Close(editor);
     EXPECT_FALSE(document->IsModified());
-    EXPECT_EQ(Text(mail->characterSet), "ISO-8859-1");
-    EXPECT_EQ(Text(mail->customHeader), "X-Shop: demo\rX-Run: 2");
+    EXPECT_EQ(Str(mail->characterSet), "ISO-8859-1");
+    EXPECT_EQ(Str(mail->customHeader), "X-Shop: demo\rX-Run: 2");
 }
 
 // Every change of a page or the body marks the action and reaches it at once.
@@ -148,37 +146,38 @@ TEST_F(MailEditor, EveryChangeMarksTheAction) {
     SetAttachments({"a.txt"});
     const struct {
         const char* what;
-        std::function<void(Editor&)> change;
+        std::function<void(MailWindow&)> change;
         std::function<std::string(TEmailSpecification&)> stored;
         const char* expected;
     } cases[] = {
-        {"subject", [](Editor& e) { Type(General(e, CEmailGeneralPage::IDC_SUBJECT), " today"); },
-         [](TEmailSpecification& m) { return Text(m.subject); }, "Visit report today"},
-        {"cc", [](Editor& e) { Type(General(e, CEmailGeneralPage::IDC_CC), "x@y"); },
-         [](TEmailSpecification& m) { return Text(m.cc); }, "x@y"},
-        {"body", [](Editor& e) { Type(Body(e), " Bye"); },
-         [](TEmailSpecification& m) { return Text(m.body); },
+        {"subject",
+         [](MailWindow& e) { Type(General(e, CEmailGeneralPage::IDC_SUBJECT), " today"); },
+         [](TEmailSpecification& m) { return Str(m.subject); }, "Visit report today"},
+        {"cc", [](MailWindow& e) { Type(General(e, CEmailGeneralPage::IDC_CC), "x@y"); },
+         [](TEmailSpecification& m) { return Str(m.cc); }, "x@y"},
+        {"body", [](MailWindow& e) { Type(Body(e), " Bye"); },
+         [](TEmailSpecification& m) { return Str(m.body); },
          "A visitor looked at the catalogue. Bye"},
-        {"header lines", [](Editor& e) { Type(Options(e).HeaderLines(), "X"); },
-         [](TEmailSpecification& m) { return Text(m.customHeader); }, "X-Shop: demoX"},
+        {"header lines", [](MailWindow& e) { Type(Options(e).HeaderLines(), "X"); },
+         [](TEmailSpecification& m) { return Str(m.customHeader); }, "X-Shop: demoX"},
         {"content type",
-         [](Editor& e) { Type(*Options(e).ContentTypeBox().GetDlgItem(1001), "/x"); },
-         [](TEmailSpecification& m) { return Text(m.contentType); }, "Plain Text/x"},
+         [](MailWindow& e) { Type(*Options(e).ContentTypeBox().GetDlgItem(1001), "/x"); },
+         [](TEmailSpecification& m) { return Str(m.contentType); }, "Plain Text/x"},
         {"attachment",
-         [](Editor& e) {
+         [](MailWindow& e) {
              Sheet(e).SetActivePage(2);
              corvane::win::PumpMessages();
              Sheet(e).m_attachments.Grid().SetCellText(0, 0, "b.txt");
          },
          [](TEmailSpecification& m) {
-             return m.attachments.GetCount() == 1 ? Text(*m.attachments.GetTextAt(0)) : "";
+             return m.attachments.GetCount() == 1 ? Str(*m.attachments.GetTextAt(0)) : "";
          },
          "b.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         document->SetModifiedFlag(FALSE);
-        Editor* editor = OpenMail();
+        MailWindow* editor = OpenMail();
         ASSERT_NE(editor, nullptr);
         c.change(*editor);
         EXPECT_TRUE(document->IsModified());
@@ -201,7 +200,7 @@ TEST_F(MailEditor, AWrapOutOfRangeHoldsTheEditorOnOptions) {
         SCOPED_TRACE(c.typed);
         SetText(&TEmailSpecification::wrap, "72");
         SetText(&TEmailSpecification::subject, "Visit report");
-        Editor* editor = OpenMail();
+        MailWindow* editor = OpenMail();
         ASSERT_NE(editor, nullptr);
         CEmailOptionsPage& options = Options(*editor);
         ASSERT_TRUE(options.WrapField().IsWindowEnabled());
@@ -209,8 +208,8 @@ TEST_F(MailEditor, AWrapOutOfRangeHoldsTheEditorOnOptions) {
         Sheet(*editor).SetActivePage(0);
         corvane::win::PumpMessages();
         Type(General(*editor, CEmailGeneralPage::IDC_SUBJECT), "!");
-        EXPECT_EQ(Text(mail->wrap), c.accepted ? c.typed : "72");
-        EXPECT_EQ(Text(mail->subject), c.accepted ? "Visit report!" : "Visit report");
+        EXPECT_EQ(Str(mail->wrap), c.accepted ? c.typed : "72");
+        EXPECT_EQ(Str(mail->subject), c.accepted ? "Visit report!" : "Visit report");
         corvane::modal::ClearRecords();
         if (!c.accepted)
             corvane::modal::ExpectMessageBox("Wrap Characters field in the Options tab", IDOK);
@@ -224,21 +223,21 @@ TEST_F(MailEditor, AWrapOutOfRangeHoldsTheEditorOnOptions) {
             options.WrapField().GetSel(start, end);
             EXPECT_EQ(end - start, static_cast<int>(std::string(c.typed).size()));
             Replace(options.WrapField(), "80");
-            EXPECT_EQ(Text(mail->wrap), "80");
-            EXPECT_EQ(Text(mail->subject), "Visit report!");
+            EXPECT_EQ(Str(mail->wrap), "80");
+            EXPECT_EQ(Str(mail->subject), "Visit report!");
         }
         EXPECT_NE(editor->SendMessage(kValidateQuery, 0, 0), 0);
         Close(editor);
     }
     // Another character set takes any width as it is.
     SetText(&TEmailSpecification::characterSet, "iso-8859-2");
-    Editor* editor = OpenMail();
+    MailWindow* editor = OpenMail();
     ASSERT_NE(editor, nullptr);
     CEmailOptionsPage& options = Options(*editor);
     EXPECT_FALSE(options.WrapField().IsWindowEnabled());
     Pick(options.CharacterSetBox(), "US ASCII");
     EXPECT_TRUE(options.WrapField().IsWindowEnabled());
-    EXPECT_EQ(Text(mail->characterSet), "us-ascii");
+    EXPECT_EQ(Str(mail->characterSet), "us-ascii");
     EXPECT_TRUE(document->IsModified());
     Close(editor);
 }
@@ -250,16 +249,16 @@ TEST_F(MailEditor, UnopenedPagesLeaveTheirFieldsAsStored) {
     SetText(&TEmailSpecification::wrap, "10");
     SetText(&TEmailSpecification::customHeader, "X-A: 1\rX-B: 2");
     SetAttachments({"one.pdf", "", "three.csv"});
-    Editor* editor = OpenMail();
+    MailWindow* editor = OpenMail();
     ASSERT_NE(editor, nullptr);
     Type(General(*editor, CEmailGeneralPage::IDC_TO), ",boss@example.com");
     Type(Body(*editor), "!");
     Close(editor);
-    EXPECT_EQ(Text(mail->to), "owner@example.com,boss@example.com");
-    EXPECT_EQ(Text(mail->characterSet), "utf-8");
-    EXPECT_EQ(Text(mail->contentType), "TEXT/HTML");
-    EXPECT_EQ(Text(mail->wrap), "10");
-    EXPECT_EQ(Text(mail->customHeader), "X-A: 1\rX-B: 2");
+    EXPECT_EQ(Str(mail->to), "owner@example.com,boss@example.com");
+    EXPECT_EQ(Str(mail->characterSet), "utf-8");
+    EXPECT_EQ(Str(mail->contentType), "TEXT/HTML");
+    EXPECT_EQ(Str(mail->wrap), "10");
+    EXPECT_EQ(Str(mail->customHeader), "X-A: 1\rX-B: 2");
     EXPECT_EQ(Attachments(), (std::vector<std::string>{"one.pdf", "", "three.csv"}));
 
     // Shown, an unknown character set is appended and kept; a width outside the range shows 72.
@@ -277,15 +276,15 @@ TEST_F(MailEditor, UnopenedPagesLeaveTheirFieldsAsStored) {
     Key(Options(*editor).HeaderLines(), Qt::Key_Return);
     Type(Options(*editor).HeaderLines(), "X-C: 3");
     Close(editor);
-    EXPECT_EQ(Text(mail->characterSet), "utf-8");
-    EXPECT_EQ(Text(mail->customHeader), "X-A: 1\rX-B: 2\rX-C: 3");
+    EXPECT_EQ(Str(mail->characterSet), "utf-8");
+    EXPECT_EQ(Str(mail->customHeader), "X-A: 1\rX-B: 2\rX-C: 3");
     EXPECT_EQ(Attachments(), (std::vector<std::string>{"one.pdf", "", "three.csv"}));
 }
 
 // Each mail property is found on its page or in the body.
 TEST_F(MailEditor, MatchesGoToThePaneOfTheirProperty) {
     SetAttachments({"one.pdf", "two.pdf", "three.csv"});
-    Editor* editor = OpenMail();
+    MailWindow* editor = OpenMail();
     ASSERT_NE(editor, nullptr);
     CActionMatch start;
     start.SetLocation(TEmailSpecification::kPropertyBody, -1);
@@ -316,11 +315,11 @@ TEST_F(MailEditor, MatchesGoToThePaneOfTheirProperty) {
     corvane::win::PumpMessages();
     Close(editor);
     EXPECT_EQ(Attachments(), (std::vector<std::string>{"one.pdf", "second.pdf", "three.csv"}));
-    EXPECT_EQ(Text(mail->body), "A guest looked at the catalogue.");
+    EXPECT_EQ(Str(mail->body), "A guest looked at the catalogue.");
 }
 
 TEST_F(MailEditor, TabAndShiftTabCrossBetweenThePanes) {
-    Editor* editor = OpenMail();
+    MailWindow* editor = OpenMail();
     ASSERT_NE(editor, nullptr);
     CWnd& subject = General(*editor, CEmailGeneralPage::IDC_SUBJECT);
     subject.SetFocus();
@@ -336,7 +335,7 @@ TEST_F(MailEditor, TabAndShiftTabCrossBetweenThePanes) {
     body.SetSel(0, 0);
     Key(body, Qt::Key_Tab);
     EXPECT_EQ(::GetFocus(), body.m_hWnd);
-    EXPECT_EQ(Text(mail->body), "\tA visitor looked at the catalogue.");
+    EXPECT_EQ(Str(mail->body), "\tA visitor looked at the catalogue.");
     Key(body, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(::GetFocus(), subject.m_hWnd);
     // Shift+Tab on the tab row goes to the body.
@@ -350,7 +349,7 @@ TEST_F(MailEditor, TabAndShiftTabCrossBetweenThePanes) {
 
 // The HTML tools give their text to the body the user works in.
 TEST_F(MailEditor, HtmlToolsTypeIntoTheBody) {
-    Editor* editor = OpenMail();
+    MailWindow* editor = OpenMail();
     ASSERT_NE(editor, nullptr);
     CEmailBodyEdit& body = Body(*editor);
     body.SetFocus();
@@ -359,7 +358,7 @@ TEST_F(MailEditor, HtmlToolsTypeIntoTheBody) {
     frame->InsertTextInActiveView("<b>");
     corvane::win::PumpMessages();
     EXPECT_EQ(WindowText(body), "<b> visitor looked at the catalogue.");
-    EXPECT_EQ(Text(mail->body), "<b> visitor looked at the catalogue.");
+    EXPECT_EQ(Str(mail->body), "<b> visitor looked at the catalogue.");
     EXPECT_TRUE(document->IsModified());
     Close(editor);
 }
@@ -367,7 +366,7 @@ TEST_F(MailEditor, HtmlToolsTypeIntoTheBody) {
 TEST_F(MailEditor, AGrabShowsBothPanes) {
     window->OpenItemEditor(item);
     corvane::win::PumpMessages();
-    auto* editor = dynamic_cast<Editor*>(item->GetFrameEditor());
+    auto* editor = dynamic_cast<MailWindow*>(item->GetFrameEditor());
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(editor->GetTabDlg(), nullptr);
     ASSERT_NE(editor->GetBody(), nullptr);
@@ -407,13 +406,13 @@ TEST_F(MailEditor, AGrabShowsBothPanes) {
 
 TEST_F(MailEditor, EditorsClosedUnchangedLeaveTheFileByteForByte) {
     Close(OpenMail());
-    Close(OpenAs<Editor>(item, true));
+    Close(OpenAs<MailWindow>(item, true));
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(Save(path), original);
 }
 
 TEST_F(MailEditor, EditsSaveWellFormedAndReadBackEqual) {
-    Editor* editor = OpenMail();
+    MailWindow* editor = OpenMail();
     ASSERT_NE(editor, nullptr);
     Replace(General(*editor, CEmailGeneralPage::IDC_SUBJECT), "Sales & \"returns\" <@VAR x>");
     CEmailBodyEdit& body = Body(*editor);
@@ -425,7 +424,7 @@ TEST_F(MailEditor, EditsSaveWellFormedAndReadBackEqual) {
     Pick(Options(*editor).ContentTypeBox(), "HTML");
     Close(editor);
     const std::string body3 = "Line one\r\n]]> two\r\nthree";
-    EXPECT_EQ(Text(mail->body), body3);
+    EXPECT_EQ(Str(mail->body), body3);
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -434,10 +433,10 @@ TEST_F(MailEditor, EditsSaveWellFormedAndReadBackEqual) {
         std::unique_ptr<TZeltaFile> model = Read(path);
         auto* read = dynamic_cast<TEmailSpecification*>(FindAction(*model, "SendReport"));
         ASSERT_NE(read, nullptr);
-        EXPECT_EQ(Text(read->subject), "Sales & \"returns\" <@VAR x>");
-        EXPECT_EQ(Text(read->body), body3);
-        EXPECT_EQ(Text(read->contentType), "text/html");
-        EXPECT_EQ(Text(read->characterSet), "ISO-8859-1");
+        EXPECT_EQ(Str(read->subject), "Sales & \"returns\" <@VAR x>");
+        EXPECT_EQ(Str(read->body), body3);
+        EXPECT_EQ(Str(read->contentType), "text/html");
+        EXPECT_EQ(Str(read->characterSet), "ISO-8859-1");
         // Reopened, shown and closed, the body keeps its lines.
         document->OnCloseDocument();
         Open(path);

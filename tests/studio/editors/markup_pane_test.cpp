@@ -54,7 +54,7 @@ std::string FirstDifference(const std::string& got, const std::string& wanted) {
 }
 
 // Hears what the trees tell the studio about the selection: the code and the action.
-class Listener : public CWnd {
+class MarkupListener : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == BroadcastMessage) {
@@ -125,7 +125,7 @@ protected:
     }
 
     std::string path;
-    Listener listener;
+    MarkupListener listener;
     CMDIChildQueryDocWnd* child = nullptr;
     CMetatagView* pane = nullptr;
     CActionsTree* tree = nullptr;

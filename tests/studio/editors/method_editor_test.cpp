@@ -31,13 +31,15 @@
 #include "studio/shell/child_frames.h"
 
 #include "studio/controls/grid_test_support.h"
+#include "support/text_string.h"
 
 namespace {
 
-using Editor = CZCFMethodBrowseView;
+using corvane::test::Str;
+using MethodWindow = CZCFMethodBrowseView;
 
 // A class-file document over the first class of a loaded class file.
-class ClassFile : public CZeltaActionDocument, public corvane::shell::CClassFileMethods {
+class MethodClassFile : public CZeltaActionDocument, public corvane::shell::CClassFileMethods {
 public:
     BOOL IsZcfDocument() override { return TRUE; }
     int GetMethodName(int, CString& name) override {
@@ -55,10 +57,6 @@ public:
     CView* browseView = nullptr;
     std::vector<std::pair<TMethodDef*, BOOL>> changes;
 };
-
-std::string Str(const CText& text) {
-    return std::string(text.GetString());
-}
 
 // Each MethodDef of the first class as python's xml.etree reads it: "name(param:type:direction
 // ...)".
@@ -95,7 +93,7 @@ protected:
         classFile.SetZeltaFile(model.release());
     }
     void TearDown() override {
-        for (Editor* editor : opened)
+        for (MethodWindow* editor : opened)
             Close(editor);
         for (CActionItem* item : items)
             delete item;
@@ -104,7 +102,7 @@ protected:
 
     // The editor of the method as the dispatch makes it: created from the table's class, bound
     // to the method's item, then given its owner.
-    Editor* OpenMethod(const char* name) {
+    MethodWindow* OpenMethod(const char* name) {
         auto* item = new CActionItem(CActionItem::kRootType, name);
         items.push_back(item);
         itemList.AddTail(item);
@@ -118,7 +116,7 @@ protected:
                            CRect(10, 10, 560, 420), frame, &context))
             return nullptr;
         child->InitialUpdateFrame(editorDocument, TRUE);
-        auto* editor = dynamic_cast<Editor*>(child->GetActiveView());
+        auto* editor = dynamic_cast<MethodWindow*>(child->GetActiveView());
         if (editor == nullptr)
             return nullptr;
         editor->AttachToItem(nullptr, item, &itemList);
@@ -142,25 +140,27 @@ protected:
         }
         return text;
     }
-    static CButton& Button(Editor& e, UINT id) { return *static_cast<CButton*>(e.GetDlgItem(id)); }
-    static CComboBox& Type(Editor& e) {
-        return *static_cast<CComboBox*>(e.GetDlgItem(Editor::IDC_RETURN_TYPE));
+    static CButton& Button(MethodWindow& e, UINT id) {
+        return *static_cast<CButton*>(e.GetDlgItem(id));
     }
-    static CEdit& Variable(Editor& e) {
-        return *static_cast<CEdit*>(e.GetDlgItem(Editor::IDC_VARIABLE_NAME));
+    static CComboBox& Type(MethodWindow& e) {
+        return *static_cast<CComboBox*>(e.GetDlgItem(MethodWindow::IDC_RETURN_TYPE));
+    }
+    static CEdit& Variable(MethodWindow& e) {
+        return *static_cast<CEdit*>(e.GetDlgItem(MethodWindow::IDC_VARIABLE_NAME));
     }
     static std::string Text(CWnd& w) {
         CString text;
         w.GetWindowText(text);
         return text.GetString();
     }
-    static std::string TypeShown(Editor& e) {
+    static std::string TypeShown(MethodWindow& e) {
         CString text;
         if (Type(e).GetCurSel() >= 0)
             Type(e).GetLBText(Type(e).GetCurSel(), text);
         return text.GetString();
     }
-    static std::vector<std::string> Row(Editor& e, int row) {
+    static std::vector<std::string> Row(MethodWindow& e, int row) {
         std::vector<std::string> cells;
         for (int c = 0; c < 4; ++c)
             cells.emplace_back(e.GetGrid().GetItemText(row, c).GetString());
@@ -171,21 +171,21 @@ protected:
     }
 
     std::string path;
-    ClassFile classFile;
+    MethodClassFile classFile;
     CPtrList itemList;
     std::vector<CActionItem*> items;
-    std::vector<Editor*> opened;
+    std::vector<MethodWindow*> opened;
 };
 
 TEST_F(MethodEditor, WritesReturnValueAndParametersThrough) {
-    Editor* editor = OpenMethod("Add");
+    MethodWindow* editor = OpenMethod("Add");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(classFile.browseView, editor);
     TMethodDef& add = Method("Add");
 
     // Shown as stored: a method variable of type Text, two parameters.
-    EXPECT_EQ(Button(*editor, Editor::IDC_METHOD_VARIABLE).GetCheck(), BST_CHECKED);
-    EXPECT_EQ(Button(*editor, Editor::IDC_RESULTS_HTML).GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(Button(*editor, MethodWindow::IDC_METHOD_VARIABLE).GetCheck(), BST_CHECKED);
+    EXPECT_EQ(Button(*editor, MethodWindow::IDC_RESULTS_HTML).GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(Text(Variable(*editor)), "itemCount");
     EXPECT_EQ(TypeShown(*editor), "Text");
     EXPECT_TRUE(Variable(*editor).IsWindowVisible());
@@ -194,11 +194,11 @@ TEST_F(MethodEditor, WritesReturnValueAndParametersThrough) {
               (std::vector<std::string>{"In", "product", "Text", "The product's code"}));
     EXPECT_EQ(Row(*editor, 1), (std::vector<std::string>{"In", "quantity", "Any", "How many"}));
     // Results HTML disables the variable and is stored as 1; Method Variable takes it back.
-    Click(Button(*editor, Editor::IDC_RESULTS_HTML));
+    Click(Button(*editor, MethodWindow::IDC_RESULTS_HTML));
     EXPECT_TRUE(add.useReturnValue);
     EXPECT_FALSE(Variable(*editor).IsWindowEnabled());
     EXPECT_FALSE(Type(*editor).IsWindowEnabled());
-    Click(Button(*editor, Editor::IDC_METHOD_VARIABLE));
+    Click(Button(*editor, MethodWindow::IDC_METHOD_VARIABLE));
     EXPECT_FALSE(add.useReturnValue);
     EXPECT_TRUE(Type(*editor).IsWindowEnabled());
     EXPECT_GE(editor->GetDocument()->GetTitle().Find("Method Definition"), 0)
@@ -219,7 +219,7 @@ TEST_F(MethodEditor, WritesReturnValueAndParametersThrough) {
     // Insert a parameter from the Edit menu, name it and make it Out of type Array.
     CZCFMethodParamListCtrl& grid = editor->GetGrid();
     grid.SetFocus();
-    editor->SendMessage(WM_COMMAND, Editor::kInsertCommand, 0);
+    editor->SendMessage(WM_COMMAND, MethodWindow::kInsertCommand, 0);
     ASSERT_TRUE(grid.IsEditing());
     EXPECT_EQ(grid.m_nCurrentRow, 2);
     QTest::keyClicks(grid.m_editor.GetWidget(), "total");
@@ -282,14 +282,14 @@ TEST_F(MethodEditor, FixedSignaturesAndMethodsWithoutParameters) {
     ASSERT_EQ(SaveZeltaFileAtomically(*classFile.GetZeltaFile(), before, false, true), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
-        Editor* editor = OpenMethod(c.method);
+        MethodWindow* editor = OpenMethod(c.method);
         ASSERT_NE(editor, nullptr);
-        for (UINT id :
-             {Editor::IDC_RESULTS_HTML, Editor::IDC_METHOD_VARIABLE, Editor::IDC_PARAMETERS})
+        for (UINT id : {MethodWindow::IDC_RESULTS_HTML, MethodWindow::IDC_METHOD_VARIABLE,
+                        MethodWindow::IDC_PARAMETERS})
             EXPECT_EQ(editor->GetDlgItem(id)->IsWindowEnabled() != FALSE, c.enabled) << id;
         // The variable follows the choice of Results HTML as well.
         const bool variable = c.enabled && !Method(c.method).useReturnValue;
-        for (UINT id : {Editor::IDC_RETURN_TYPE, Editor::IDC_VARIABLE_NAME})
+        for (UINT id : {MethodWindow::IDC_RETURN_TYPE, MethodWindow::IDC_VARIABLE_NAME})
             EXPECT_EQ(editor->GetDlgItem(id)->IsWindowEnabled() != FALSE, variable) << id;
         EXPECT_EQ(editor->GetGrid().GetItemCount(), c.rows);
         if (c.rows == 1) {
@@ -302,28 +302,28 @@ TEST_F(MethodEditor, FixedSignaturesAndMethodsWithoutParameters) {
     EXPECT_EQ(corvane::test::ReadFile(shown), corvane::test::ReadFile(before));
     EXPECT_TRUE(classFile.changes.empty());
     // The unnamed row gives no parameter when the method is written.
-    Editor* total = opened.back();
-    EXPECT_EQ(Button(*total, Editor::IDC_RESULTS_HTML).GetCheck(), BST_CHECKED);
-    Click(Button(*total, Editor::IDC_METHOD_VARIABLE));
+    MethodWindow* total = opened.back();
+    EXPECT_EQ(Button(*total, MethodWindow::IDC_RESULTS_HTML).GetCheck(), BST_CHECKED);
+    Click(Button(*total, MethodWindow::IDC_METHOD_VARIABLE));
     EXPECT_FALSE(Method("Total").useReturnValue);
     EXPECT_EQ(Method("Total").GetParameterCount(), 0u);
 }
 
 TEST_F(MethodEditor, VariableTypingLimitAndFindReplace) {
-    Editor* editor = OpenMethod("Add");
+    MethodWindow* editor = OpenMethod("Add");
     ASSERT_NE(editor, nullptr);
     TMethodDef& add = Method("Add");
     Variable(*editor).SetSel(0, -1);
     QTest::keyClicks(Variable(*editor).GetWidget(), QString(130, 'v'));
-    EXPECT_EQ(Text(Variable(*editor)).size(), size_t(Editor::kVariableNameLimit));
-    EXPECT_EQ(Str(add.returnValueName).size(), size_t(Editor::kVariableNameLimit));
+    EXPECT_EQ(Text(Variable(*editor)).size(), size_t(MethodWindow::kVariableNameLimit));
+    EXPECT_EQ(Str(add.returnValueName).size(), size_t(MethodWindow::kVariableNameLimit));
 
     CActionMatch match;
     ASSERT_TRUE(editor->GetFindStart(match, TRUE));
-    EXPECT_EQ(match.GetPropertyId(), Editor::kPropertyVariable);
+    EXPECT_EQ(match.GetPropertyId(), MethodWindow::kPropertyVariable);
     corvane::test::SelectRows(editor->GetGrid(), {1});
     ASSERT_TRUE(editor->GetFindStart(match, FALSE));
-    EXPECT_EQ(match.GetPropertyId(), Editor::kPropertyParamName);
+    EXPECT_EQ(match.GetPropertyId(), MethodWindow::kPropertyParamName);
     EXPECT_EQ(match.GetItem(), 1);
 
     // A replacement changes the cell the match showed, and the method with it.
@@ -334,16 +334,16 @@ TEST_F(MethodEditor, VariableTypingLimitAndFindReplace) {
         const char* comments;
     };
     const Case cases[] = {
-        {Editor::kPropertyParamName, 1, "amount", "product amount", "How many"},
-        {Editor::kPropertyParamComments, 1, "Pieces", "product amount", "Pieces"},
-        {Editor::kPropertyParamComments, 0, "Code", "product amount", "Pieces"},
+        {MethodWindow::kPropertyParamName, 1, "amount", "product amount", "How many"},
+        {MethodWindow::kPropertyParamComments, 1, "Pieces", "product amount", "Pieces"},
+        {MethodWindow::kPropertyParamComments, 0, "Code", "product amount", "Pieces"},
     };
     for (const Case& c : cases) {
         match.SetLocation(c.property, c.row);
         editor->ShowMatch(match);
         EXPECT_EQ(editor->GetGrid().GetNextItem(-1, LVNI_SELECTED), c.row);
         editor->ReplaceMatch(match, 0, c.text);
-        const int column = c.property == Editor::kPropertyParamName ? 1 : 3;
+        const int column = c.property == MethodWindow::kPropertyParamName ? 1 : 3;
         EXPECT_EQ(Row(*editor, c.row)[size_t(column)], c.text);
         std::string names;
         for (const TParamDef& p : add.parameters)
@@ -355,10 +355,10 @@ TEST_F(MethodEditor, VariableTypingLimitAndFindReplace) {
     EXPECT_EQ(add.parameters[1].type, kParamTypeAny);
 
     // Inside the constructor's editor nothing is selected or replaced.
-    Editor* create = OpenMethod("On_Create");
+    MethodWindow* create = OpenMethod("On_Create");
     ASSERT_NE(create, nullptr);
     Variable(*create).SetSel(0, 0);
-    match.SetLocation(Editor::kPropertyVariable, 0);
+    match.SetLocation(MethodWindow::kPropertyVariable, 0);
     match.SetRange(0, 3);
     create->ShowMatch(match);
     int start = -1, end = -1;

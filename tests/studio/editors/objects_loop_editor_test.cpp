@@ -18,22 +18,12 @@
 #include "model/property_search.h"
 #include "platform/win32/messages.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/zcf_class_file.h"
 
 namespace {
 
-using Editor = CObjectsLoopAction;
+using ObjectsLoopWindow = CObjectsLoopAction;
 using Spec = TObjectsLoopSpecification;
-
-// A document that says it is a class file.
-class ClassFile : public CZeltaActionDocument, public corvane::shell::CClassFileMethods {
-public:
-    BOOL IsZcfDocument() override { return TRUE; }
-    int GetMethodName(int, CString& name) override {
-        name = "Main";
-        return 0;
-    }
-    corvane::shell::CActionTreeWindow* GetMethodTree() override { return nullptr; }
-};
 
 class ObjectsLoopEditor : public EditorFramesStudio {
 protected:
@@ -103,16 +93,16 @@ protected:
 };
 
 TEST_F(ObjectsLoopEditor, ShowsTheActionAndWritesEachChangeAtOnce) {
-    Editor* editor = OpenAs<Editor>(item);
+    ObjectsLoopWindow* editor = OpenAs<ObjectsLoopWindow>(item);
     ASSERT_NE(editor, nullptr);
     // A stored scope in another case shows as its entry; an empty one as the default.
-    EXPECT_EQ(Selected(*editor, Editor::IDC_OBJECT_SCOPE), "User");
-    EXPECT_EQ(Selected(*editor, Editor::IDC_ITEM_SCOPE), "Default");
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_OBJECT_NAME), "cart");
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_ITEM_NAME), "item");
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_START), "1");
-    EXPECT_EQ(TextOf(*editor, Editor::IDC_STOP), "10");
-    EXPECT_EQ(::GetFocus(), editor->GetDlgItem(Editor::IDC_OBJECT_NAME)->m_hWnd);
+    EXPECT_EQ(Selected(*editor, ObjectsLoopWindow::IDC_OBJECT_SCOPE), "User");
+    EXPECT_EQ(Selected(*editor, ObjectsLoopWindow::IDC_ITEM_SCOPE), "Default");
+    EXPECT_EQ(TextOf(*editor, ObjectsLoopWindow::IDC_OBJECT_NAME), "cart");
+    EXPECT_EQ(TextOf(*editor, ObjectsLoopWindow::IDC_ITEM_NAME), "item");
+    EXPECT_EQ(TextOf(*editor, ObjectsLoopWindow::IDC_START), "1");
+    EXPECT_EQ(TextOf(*editor, ObjectsLoopWindow::IDC_STOP), "10");
+    EXPECT_EQ(::GetFocus(), editor->GetDlgItem(ObjectsLoopWindow::IDC_OBJECT_NAME)->m_hWnd);
     EXPECT_FALSE(document->IsModified());
 
     struct Case {
@@ -123,14 +113,15 @@ TEST_F(ObjectsLoopEditor, ShowsTheActionAndWritesEachChangeAtOnce) {
         const char* stored;
     };
     const Case cases[] = {
-        {Editor::IDC_START, "2", false, Spec::kPropertyStart, "2"},
-        {Editor::IDC_STOP, "<@VAR count>", false, Spec::kPropertyStop, "<@VAR count>"},
-        {Editor::IDC_OBJECT_NAME, "basket", false, Spec::kPropertyObjectName, "basket"},
-        {Editor::IDC_ITEM_NAME, "line", false, Spec::kPropertyItemName, "line"},
-        {Editor::IDC_ITEM_SCOPE, "Request", true, Spec::kPropertyItemScope, "Request"},
-        {Editor::IDC_OBJECT_SCOPE, "Session", false, Spec::kPropertyObjectScope, "Session"},
+        {ObjectsLoopWindow::IDC_START, "2", false, Spec::kPropertyStart, "2"},
+        {ObjectsLoopWindow::IDC_STOP, "<@VAR count>", false, Spec::kPropertyStop, "<@VAR count>"},
+        {ObjectsLoopWindow::IDC_OBJECT_NAME, "basket", false, Spec::kPropertyObjectName, "basket"},
+        {ObjectsLoopWindow::IDC_ITEM_NAME, "line", false, Spec::kPropertyItemName, "line"},
+        {ObjectsLoopWindow::IDC_ITEM_SCOPE, "Request", true, Spec::kPropertyItemScope, "Request"},
+        {ObjectsLoopWindow::IDC_OBJECT_SCOPE, "Session", false, Spec::kPropertyObjectScope,
+         "Session"},
         // Back to the entry the stored text chose: the text is the user's now.
-        {Editor::IDC_OBJECT_SCOPE, "Domain", true, Spec::kPropertyObjectScope, "Domain"},
+        {ObjectsLoopWindow::IDC_OBJECT_SCOPE, "Domain", true, Spec::kPropertyObjectScope, "Domain"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -150,8 +141,8 @@ TEST_F(ObjectsLoopEditor, ShowsTheActionAndWritesEachChangeAtOnce) {
 // shows the new action's scopes only.
 TEST_F(ObjectsLoopEditor, ScopeBoxesHoldEachScopeOnceHoweverOftenLoaded) {
     loop->Member(Spec::kPropertyItemScope)->AssignString("Page");
-    Editor* frameEditor = OpenAs<Editor>(item);
-    Editor* paneEditor = OpenAs<Editor>(item, true);
+    ObjectsLoopWindow* frameEditor = OpenAs<ObjectsLoopWindow>(item);
+    ObjectsLoopWindow* paneEditor = OpenAs<ObjectsLoopWindow>(item, true);
     ASSERT_NE(frameEditor, nullptr);
     ASSERT_NE(paneEditor, nullptr);
     const std::vector<std::string> known = {"Default",     "Request", "User",  "Cookie",
@@ -159,12 +150,12 @@ TEST_F(ObjectsLoopEditor, ScopeBoxesHoldEachScopeOnceHoweverOftenLoaded) {
     std::vector<std::string> withPage = known;
     withPage.push_back("Page");
     for (int edit = 0; edit < 3; ++edit)
-        Type(*frameEditor, Editor::IDC_START, std::to_string(edit));
-    for (Editor* editor : {frameEditor, paneEditor}) {
-        EXPECT_EQ(Entries(*editor, Editor::IDC_OBJECT_SCOPE), known);
-        EXPECT_EQ(Entries(*editor, Editor::IDC_ITEM_SCOPE), withPage);
-        EXPECT_EQ(Selected(*editor, Editor::IDC_ITEM_SCOPE), "Page");
-        EXPECT_EQ(TextOf(*editor, Editor::IDC_START), "2");
+        Type(*frameEditor, ObjectsLoopWindow::IDC_START, std::to_string(edit));
+    for (ObjectsLoopWindow* editor : {frameEditor, paneEditor}) {
+        EXPECT_EQ(Entries(*editor, ObjectsLoopWindow::IDC_OBJECT_SCOPE), known);
+        EXPECT_EQ(Entries(*editor, ObjectsLoopWindow::IDC_ITEM_SCOPE), withPage);
+        EXPECT_EQ(Selected(*editor, ObjectsLoopWindow::IDC_ITEM_SCOPE), "Page");
+        EXPECT_EQ(TextOf(*editor, ObjectsLoopWindow::IDC_START), "2");
     }
     EXPECT_EQ(Field(Spec::kPropertyItemScope), "Page");
 
@@ -174,9 +165,9 @@ TEST_F(ObjectsLoopEditor, ScopeBoxesHoldEachScopeOnceHoweverOftenLoaded) {
     loop->Member(Spec::kPropertyItemScope)->AssignString("cookie");
     loop->Member(Spec::kPropertyObjectName)->AssignString("orders");
     paneEditor->SetAction(item, window->GetActionItemList());
-    EXPECT_EQ(Entries(*paneEditor, Editor::IDC_ITEM_SCOPE), known);
-    EXPECT_EQ(Selected(*paneEditor, Editor::IDC_ITEM_SCOPE), "Cookie");
-    EXPECT_EQ(TextOf(*paneEditor, Editor::IDC_OBJECT_NAME), "orders");
+    EXPECT_EQ(Entries(*paneEditor, ObjectsLoopWindow::IDC_ITEM_SCOPE), known);
+    EXPECT_EQ(Selected(*paneEditor, ObjectsLoopWindow::IDC_ITEM_SCOPE), "Cookie");
+    EXPECT_EQ(TextOf(*paneEditor, ObjectsLoopWindow::IDC_OBJECT_NAME), "orders");
     Close(paneEditor);
     Close(frameEditor);
 }
@@ -184,20 +175,20 @@ TEST_F(ObjectsLoopEditor, ScopeBoxesHoldEachScopeOnceHoweverOftenLoaded) {
 // Texts longer than a field validates cannot be typed, so the validation never speaks up at a
 // keystroke.
 TEST_F(ObjectsLoopEditor, FieldsTakeNoMoreThanTheyValidate) {
-    Editor* editor = OpenAs<Editor>(item);
+    ObjectsLoopWindow* editor = OpenAs<ObjectsLoopWindow>(item);
     ASSERT_NE(editor, nullptr);
-    const std::string longer(Editor::kFieldLimit + 3, '7');
-    const std::string kept(Editor::kFieldLimit, '7');
+    const std::string longer(ObjectsLoopWindow::kFieldLimit + 3, '7');
+    const std::string kept(ObjectsLoopWindow::kFieldLimit, '7');
     const struct {
         UINT id;
         int property;
     } fields[] = {
-        {Editor::IDC_START, Spec::kPropertyStart},
-        {Editor::IDC_STOP, Spec::kPropertyStop},
-        {Editor::IDC_OBJECT_NAME, Spec::kPropertyObjectName},
-        {Editor::IDC_ITEM_NAME, Spec::kPropertyItemName},
-        {Editor::IDC_OBJECT_SCOPE, Spec::kPropertyObjectScope},
-        {Editor::IDC_ITEM_SCOPE, Spec::kPropertyItemScope},
+        {ObjectsLoopWindow::IDC_START, Spec::kPropertyStart},
+        {ObjectsLoopWindow::IDC_STOP, Spec::kPropertyStop},
+        {ObjectsLoopWindow::IDC_OBJECT_NAME, Spec::kPropertyObjectName},
+        {ObjectsLoopWindow::IDC_ITEM_NAME, Spec::kPropertyItemName},
+        {ObjectsLoopWindow::IDC_OBJECT_SCOPE, Spec::kPropertyObjectScope},
+        {ObjectsLoopWindow::IDC_ITEM_SCOPE, Spec::kPropertyItemScope},
     };
     corvane::modal::ClearRecords();
     for (const auto& field : fields) {
@@ -213,27 +204,27 @@ TEST_F(ObjectsLoopEditor, AClassFileActionOffersTheMethodAndInstanceScopes) {
     CDocument* own = window->m_pDocument;
     // Until the class-file editor exists, the window is lent to a class-file document.
     window->m_pDocument = &classFile;
-    Editor* editor = OpenAs<Editor>(item);
+    ObjectsLoopWindow* editor = OpenAs<ObjectsLoopWindow>(item);
     ASSERT_NE(editor, nullptr);
     const std::vector<std::string> scopes = {"Default",     "Method", "Instance",
                                              "Request",     "User",   "Cookie",
                                              "Application", "Domain", "System"};
-    EXPECT_EQ(Entries(*editor, Editor::IDC_OBJECT_SCOPE), scopes);
-    EXPECT_EQ(Entries(*editor, Editor::IDC_ITEM_SCOPE), scopes);
-    Pick(*editor, Editor::IDC_ITEM_SCOPE, "Instance");
+    EXPECT_EQ(Entries(*editor, ObjectsLoopWindow::IDC_OBJECT_SCOPE), scopes);
+    EXPECT_EQ(Entries(*editor, ObjectsLoopWindow::IDC_ITEM_SCOPE), scopes);
+    Pick(*editor, ObjectsLoopWindow::IDC_ITEM_SCOPE, "Instance");
     EXPECT_EQ(Field(Spec::kPropertyItemScope), "Instance");
     Close(editor);
     window->m_pDocument = own;
 }
 
 TEST_F(ObjectsLoopEditor, EditsSaveWellFormedAndReadBackEqual) {
-    Editor* editor = OpenAs<Editor>(item);
+    ObjectsLoopWindow* editor = OpenAs<ObjectsLoopWindow>(item);
     ASSERT_NE(editor, nullptr);
-    Type(*editor, Editor::IDC_OBJECT_NAME, "a&b \"q\" 'r'");
-    Type(*editor, Editor::IDC_START, "<@VAR first>");
-    Type(*editor, Editor::IDC_STOP, "<@CALC \"1 < 2\">");
-    Pick(*editor, Editor::IDC_ITEM_SCOPE, "Application");
-    Type(*editor, Editor::IDC_OBJECT_SCOPE, "Page & co");
+    Type(*editor, ObjectsLoopWindow::IDC_OBJECT_NAME, "a&b \"q\" 'r'");
+    Type(*editor, ObjectsLoopWindow::IDC_START, "<@VAR first>");
+    Type(*editor, ObjectsLoopWindow::IDC_STOP, "<@CALC \"1 < 2\">");
+    Pick(*editor, ObjectsLoopWindow::IDC_ITEM_SCOPE, "Application");
+    Type(*editor, ObjectsLoopWindow::IDC_OBJECT_SCOPE, "Page & co");
     Close(editor);
 
     const std::string saved = Save(path);
@@ -249,18 +240,18 @@ TEST_F(ObjectsLoopEditor, EditsSaveWellFormedAndReadBackEqual) {
 // Each find property of the action names its control: a search starts where the focus was, a
 // match is selected there alone, and a replacement goes into the action.
 TEST_F(ObjectsLoopEditor, FindAndReplaceReachEachField) {
-    Editor* editor = OpenAs<Editor>(item);
+    ObjectsLoopWindow* editor = OpenAs<ObjectsLoopWindow>(item);
     ASSERT_NE(editor, nullptr);
     const struct {
         int property;
         UINT id;
     } places[] = {
-        {Spec::kPropertyObjectScope, Editor::IDC_OBJECT_SCOPE},
-        {Spec::kPropertyObjectName, Editor::IDC_OBJECT_NAME},
-        {Spec::kPropertyItemScope, Editor::IDC_ITEM_SCOPE},
-        {Spec::kPropertyItemName, Editor::IDC_ITEM_NAME},
-        {Spec::kPropertyStart, Editor::IDC_START},
-        {Spec::kPropertyStop, Editor::IDC_STOP},
+        {Spec::kPropertyObjectScope, ObjectsLoopWindow::IDC_OBJECT_SCOPE},
+        {Spec::kPropertyObjectName, ObjectsLoopWindow::IDC_OBJECT_NAME},
+        {Spec::kPropertyItemScope, ObjectsLoopWindow::IDC_ITEM_SCOPE},
+        {Spec::kPropertyItemName, ObjectsLoopWindow::IDC_ITEM_NAME},
+        {Spec::kPropertyStart, ObjectsLoopWindow::IDC_START},
+        {Spec::kPropertyStop, ObjectsLoopWindow::IDC_STOP},
     };
     for (const auto& place : places) {
         SCOPED_TRACE(place.property);
@@ -288,8 +279,8 @@ TEST_F(ObjectsLoopEditor, FindAndReplaceReachEachField) {
 }
 
 TEST_F(ObjectsLoopEditor, EditorsClosedUnchangedLeaveTheFileByteForByte) {
-    Close(OpenAs<Editor>(item));
-    Close(OpenAs<Editor>(item, true));
+    Close(OpenAs<ObjectsLoopWindow>(item));
+    Close(OpenAs<ObjectsLoopWindow>(item, true));
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(Save(path), original);
 }

@@ -23,14 +23,12 @@
 #include "studio/editors/editor_frames.h"
 #include "studio/workspace/project_document.h"
 #include "studio/workspace/project_view.h"
+#include "support/text_string.h"
 
 namespace {
 
-using Editor = CPresentationActionWindow;
-
-std::string Text(const CText& text) {
-    return std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
+using PresentationWindow = CPresentationActionWindow;
 
 class PresentationEditor : public EditorFramesStudio {
 protected:
@@ -74,7 +72,7 @@ protected:
                                           workspace->GetView(corvane::shell::kWorkspaceProjectView))
                                     : nullptr;
     }
-    static std::vector<std::string> Pages(const Editor& editor) {
+    static std::vector<std::string> Pages(const PresentationWindow& editor) {
         CStringArray entries;
         editor.GetPageEntries(entries);
         std::vector<std::string> pages;
@@ -82,9 +80,9 @@ protected:
             pages.emplace_back(entries[i]);
         return pages;
     }
-    static std::string PageShown(Editor& editor) {
+    static std::string PageShown(PresentationWindow& editor) {
         CString text;
-        editor.GetDlgItem(Editor::IDC_PAGES)->GetWindowText(text);
+        editor.GetDlgItem(PresentationWindow::IDC_PAGES)->GetWindowText(text);
         return std::string(text);
     }
     static void Click(CWnd& form, UINT id) {
@@ -102,7 +100,7 @@ protected:
 };
 
 TEST_F(PresentationEditor, PagesAreTheProjectsFileNamesComparedWhole) {
-    Editor* editor = OpenAs<Editor>(item);
+    PresentationWindow* editor = OpenAs<PresentationWindow>(item);
     ASSERT_NE(editor, nullptr);
     const std::vector<std::string> project = {"index.html", "footer.inc", "catalogue.zaf",
                                               "every_action.zaf", "two_classes.zcf"};
@@ -129,13 +127,13 @@ TEST_F(PresentationEditor, PagesAreTheProjectsFileNamesComparedWhole) {
         EXPECT_EQ(PageShown(*editor), c.shown) << c.stored;
         EXPECT_EQ(Pages(*editor).size(), before + (c.added ? 1 : 0)) << c.stored;
         editor->SaveAction();
-        EXPECT_EQ(Text(action->GetPagePath()), c.shown) << c.stored;
+        EXPECT_EQ(Str(action->GetPagePath()), c.shown) << c.stored;
     }
     Close(editor);
 }
 
 TEST_F(PresentationEditor, ThePageListFollowsTheProject) {
-    Editor* editor = OpenAs<Editor>(item);
+    PresentationWindow* editor = OpenAs<PresentationWindow>(item);
     ASSERT_NE(editor, nullptr);
     CProjectView* view = ProjectView();
     ASSERT_NE(view, nullptr);
@@ -165,15 +163,15 @@ TEST_F(PresentationEditor, ThePageListFollowsTheProject) {
 }
 
 TEST_F(PresentationEditor, BrowseAddsThePageToTheProjectAndRefusesAnUnstorableName) {
-    Editor* editor = OpenAs<Editor>(item);
+    PresentationWindow* editor = OpenAs<PresentationWindow>(item);
     ASSERT_NE(editor, nullptr);
     const std::string chosen = folder + "/site/welcome.html";
     corvane::modal::ExpectFileDialog({chosen});
-    Click(*editor, Editor::IDC_BROWSE);
+    Click(*editor, PresentationWindow::IDC_BROWSE);
     EXPECT_EQ(PageShown(*editor), "welcome.html");
     EXPECT_TRUE(document->IsModified());
     editor->SaveAction();
-    EXPECT_EQ(Text(action->GetPagePath()), "welcome.html");
+    EXPECT_EQ(Str(action->GetPagePath()), "welcome.html");
     // The project file on disk was written with the page.
     const std::string project = corvane::test::ReadFile(projectPath);
     EXPECT_NE(project.find("site\\welcome.html"), std::string::npos) << project;
@@ -184,7 +182,7 @@ TEST_F(PresentationEditor, BrowseAddsThePageToTheProjectAndRefusesAnUnstorableNa
     const std::vector<std::string> pages = Pages(*editor);
     corvane::modal::ExpectFileDialog({unstorable});
     corvane::modal::ExpectMessageBox("cannot hold", IDOK);
-    Click(*editor, Editor::IDC_BROWSE);
+    Click(*editor, PresentationWindow::IDC_BROWSE);
     EXPECT_EQ(Pages(*editor), pages);
     EXPECT_EQ(PageShown(*editor), "welcome.html");
     EXPECT_EQ(corvane::test::ReadFile(projectPath), project);
@@ -192,9 +190,9 @@ TEST_F(PresentationEditor, BrowseAddsThePageToTheProjectAndRefusesAnUnstorableNa
 }
 
 TEST_F(PresentationEditor, TheServerPathChoiceIsWrittenAtOnceAndSaved) {
-    Editor* editor = OpenAs<Editor>(item);
+    PresentationWindow* editor = OpenAs<PresentationWindow>(item);
     ASSERT_NE(editor, nullptr);
-    CWnd* serverPath = editor->GetDlgItem(Editor::IDC_SERVER_PATH);
+    CWnd* serverPath = editor->GetDlgItem(PresentationWindow::IDC_SERVER_PATH);
     ASSERT_NE(serverPath, nullptr);
     EXPECT_FALSE(serverPath->IsWindowEnabled());
     // A search with no control focused yet starts in the page box.
@@ -202,25 +200,25 @@ TEST_F(PresentationEditor, TheServerPathChoiceIsWrittenAtOnceAndSaved) {
     ASSERT_TRUE(editor->GetFindStart(match, FALSE));
     EXPECT_EQ(match.GetPropertyId(), TPresentationSpecification::kPropertyPagePath);
 
-    Click(*editor, Editor::IDC_OTHER_PLACE);
+    Click(*editor, PresentationWindow::IDC_OTHER_PLACE);
     EXPECT_TRUE(action->GetUseOther());
     EXPECT_TRUE(serverPath->IsWindowEnabled());
     serverPath->SetFocus();
     static_cast<CEdit*>(serverPath)->SetSel(0, -1);
     QTest::keyClicks(serverPath->GetWidget(), "/pages");
     corvane::win::PumpMessages();
-    EXPECT_EQ(Text(action->GetServerPath()), "/pages");
+    EXPECT_EQ(Str(action->GetServerPath()), "/pages");
     ASSERT_TRUE(editor->GetFindStart(match, FALSE));
     EXPECT_EQ(match.GetPropertyId(), TPresentationSpecification::kPropertyServerPath);
 
     // Back to the file's own place: the path goes at once, the edit keeps showing it.
-    Click(*editor, Editor::IDC_SAME_PLACE);
+    Click(*editor, PresentationWindow::IDC_SAME_PLACE);
     EXPECT_FALSE(action->GetUseOther());
-    EXPECT_EQ(Text(action->GetServerPath()), "");
+    EXPECT_EQ(Str(action->GetServerPath()), "");
     EXPECT_FALSE(serverPath->IsWindowEnabled());
-    Click(*editor, Editor::IDC_OTHER_PLACE);
+    Click(*editor, PresentationWindow::IDC_OTHER_PLACE);
     editor->SaveAction();
-    EXPECT_EQ(Text(action->GetServerPath()), "/pages");
+    EXPECT_EQ(Str(action->GetServerPath()), "/pages");
 
     const std::string saved = Save(path);
     EXPECT_EQ(modeltest::RunXmllint(saved), 0);
@@ -228,14 +226,14 @@ TEST_F(PresentationEditor, TheServerPathChoiceIsWrittenAtOnceAndSaved) {
     auto* read = dynamic_cast<TPresentationSpecification*>(FindAction(*model, "ShowProducts"));
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->IsEqual(action));
-    EXPECT_EQ(Text(read->GetServerPath()), "/pages");
+    EXPECT_EQ(Str(read->GetServerPath()), "/pages");
     EXPECT_TRUE(read->GetUseOther());
     Close(editor);
 }
 
 TEST_F(PresentationEditor, ClosedUnchangedTheFileStaysByteForByte) {
-    Close(OpenAs<Editor>(item));
-    Close(OpenAs<Editor>(item, true));
+    Close(OpenAs<PresentationWindow>(item));
+    Close(OpenAs<PresentationWindow>(item, true));
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(Save(path), original);
 }

@@ -17,25 +17,13 @@
 #include "model/script_action.h"
 #include "platform/win32/messages.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/editors/zcf_class_file.h"
+#include "support/text_string.h"
 
 namespace {
 
-using Editor = CScriptActionWindow;
-
-// A document that says it is a class file.
-class ClassFile : public CZeltaActionDocument, public corvane::shell::CClassFileMethods {
-public:
-    BOOL IsZcfDocument() override { return TRUE; }
-    int GetMethodName(int, CString& name) override {
-        name = "Main";
-        return 0;
-    }
-    corvane::shell::CActionTreeWindow* GetMethodTree() override { return nullptr; }
-};
-
-std::string Text(const CText& text) {
-    return std::string(text.GetString(), text.GetCharCount());
-}
+using corvane::test::Str;
+using ScriptWindow = CScriptActionWindow;
 
 class ScriptEditor : public EditorFramesStudio {
 protected:
@@ -54,22 +42,24 @@ protected:
     std::string Scope() const {
         CText text;
         script->GetScope(text);
-        return Text(text);
+        return Str(text);
     }
     std::string Script() const {
         CText text;
         script->GetScript(text);
-        return Text(text);
+        return Str(text);
     }
     void SetScope(const char* scope) {
         const CText text(scope);
         script->SetScope(&text);
     }
-    static CComboBox& ScopeBox(Editor& editor) {
-        return *static_cast<CComboBox*>(editor.GetDlgItem(Editor::IDC_SCOPE));
+    static CComboBox& ScopeBox(ScriptWindow& editor) {
+        return *static_cast<CComboBox*>(editor.GetDlgItem(ScriptWindow::IDC_SCOPE));
     }
-    static CWnd& ScriptEdit(Editor& editor) { return *editor.GetDlgItem(Editor::IDC_SCRIPT); }
-    static std::vector<std::string> Entries(Editor& editor) {
+    static CWnd& ScriptEdit(ScriptWindow& editor) {
+        return *editor.GetDlgItem(ScriptWindow::IDC_SCRIPT);
+    }
+    static std::vector<std::string> Entries(ScriptWindow& editor) {
         std::vector<std::string> entries;
         for (int i = 0; i < ScopeBox(editor).GetCount(); ++i) {
             CString text;
@@ -78,29 +68,29 @@ protected:
         }
         return entries;
     }
-    static std::string Selected(Editor& editor) {
+    static std::string Selected(ScriptWindow& editor) {
         CString text;
         if (ScopeBox(editor).GetCurSel() >= 0)
             ScopeBox(editor).GetLBText(ScopeBox(editor).GetCurSel(), text);
         return std::string(text);
     }
-    static void Pick(Editor& editor, const char* entry) {
+    static void Pick(ScriptWindow& editor, const char* entry) {
         CComboBox& box = ScopeBox(editor);
         const int index = box.FindStringExact(-1, entry);
         ASSERT_GE(index, 0) << entry;
         box.SetCurSel(index);
-        editor.SendMessage(WM_COMMAND, MAKEWPARAM(Editor::IDC_SCOPE, CBN_SELCHANGE),
+        editor.SendMessage(WM_COMMAND, MAKEWPARAM(ScriptWindow::IDC_SCOPE, CBN_SELCHANGE),
                            reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
     }
     // Keys typed into the script edit at its end.
-    static void TypeScript(Editor& editor, const char* keys) {
+    static void TypeScript(ScriptWindow& editor, const char* keys) {
         CWnd& edit = ScriptEdit(editor);
         edit.SetFocus();
         edit.SendMessage(EM_SETSEL, 0x7fffffff, 0x7fffffff);
         QTest::keyClicks(edit.GetWidget(), QString::fromLatin1(keys));
         corvane::win::PumpMessages();
     }
-    static void TypeScope(Editor& editor, const std::string& text) {
+    static void TypeScope(ScriptWindow& editor, const std::string& text) {
         CWnd* edit = ScopeBox(editor).GetDlgItem(1001);
         ASSERT_NE(edit, nullptr);
         edit->SetFocus();
@@ -134,7 +124,7 @@ TEST_F(ScriptEditor, ShowsTheStoredScopeAndWritesItBackUnchanged) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         SetScope(c.stored);
-        Editor* editor = OpenAs<Editor>(item);
+        ScriptWindow* editor = OpenAs<ScriptWindow>(item);
         ASSERT_NE(editor, nullptr);
         std::vector<std::string> entries = known;
         if (c.appended)
@@ -149,7 +139,7 @@ TEST_F(ScriptEditor, ShowsTheStoredScopeAndWritesItBackUnchanged) {
 }
 
 TEST_F(ScriptEditor, EachChangeReachesTheActionAndTheTreeAtOnce) {
-    Editor* editor = OpenAs<Editor>(item);
+    ScriptWindow* editor = OpenAs<ScriptWindow>(item);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Details(), "Default");
     Pick(*editor, "User");
@@ -168,7 +158,7 @@ TEST_F(ScriptEditor, EachChangeReachesTheActionAndTheTreeAtOnce) {
 TEST_F(ScriptEditor, TabsAndLinesAreTypedIntoTheScript) {
     const CText empty("");
     script->SetScript(&empty);
-    Editor* editor = OpenAs<Editor>(item);
+    ScriptWindow* editor = OpenAs<ScriptWindow>(item);
     ASSERT_NE(editor, nullptr);
     CWnd& edit = ScriptEdit(*editor);
     TypeScript(*editor, "if (a) {");
@@ -191,11 +181,11 @@ TEST_F(ScriptEditor, TabsAndLinesAreTypedIntoTheScript) {
 // A scope longer than the exchange validates cannot be typed, so the validation never speaks up
 // at a keystroke.
 TEST_F(ScriptEditor, TheScopeTakesNoMoreThanItValidates) {
-    Editor* editor = OpenAs<Editor>(item);
+    ScriptWindow* editor = OpenAs<ScriptWindow>(item);
     ASSERT_NE(editor, nullptr);
     corvane::modal::ClearRecords();
-    TypeScope(*editor, std::string(Editor::kScopeLimit + 3, 's'));
-    EXPECT_EQ(Scope(), std::string(Editor::kScopeLimit, 's'));
+    TypeScope(*editor, std::string(ScriptWindow::kScopeLimit + 3, 's'));
+    EXPECT_EQ(Scope(), std::string(ScriptWindow::kScopeLimit, 's'));
     EXPECT_TRUE(corvane::modal::Records().empty());
     Close(editor);
 }
@@ -205,14 +195,14 @@ TEST_F(ScriptEditor, AClassFileActionOffersTheMethodAndInstanceScopes) {
     CDocument* own = window->m_pDocument;
     // Until the class-file editor exists, the window is lent to a class-file document.
     window->m_pDocument = &classFile;
-    Editor* frameEditor = OpenAs<Editor>(item);
-    Editor* paneEditor = OpenAs<Editor>(item, true);
+    ScriptWindow* frameEditor = OpenAs<ScriptWindow>(item);
+    ScriptWindow* paneEditor = OpenAs<ScriptWindow>(item, true);
     ASSERT_NE(frameEditor, nullptr);
     ASSERT_NE(paneEditor, nullptr);
     // Each edit reloads the other editor; its box keeps one entry per scope.
     Pick(*frameEditor, "Method");
     Pick(*frameEditor, "Instance");
-    for (Editor* editor : {frameEditor, paneEditor}) {
+    for (ScriptWindow* editor : {frameEditor, paneEditor}) {
         EXPECT_EQ(Entries(*editor),
                   (std::vector<std::string>{"Default", "Immediate", "Method", "Instance", "Request",
                                             "User", "Application", "Domain"}));
@@ -224,7 +214,7 @@ TEST_F(ScriptEditor, AClassFileActionOffersTheMethodAndInstanceScopes) {
     window->m_pDocument = own;
 
     // The pane's editor taken by an application file's Script: no class-file scopes.
-    Editor* editor = OpenAs<Editor>(item, true);
+    ScriptWindow* editor = OpenAs<ScriptWindow>(item, true);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->CanRebind());
     editor->ReleaseAction();
@@ -236,7 +226,7 @@ TEST_F(ScriptEditor, AClassFileActionOffersTheMethodAndInstanceScopes) {
 }
 
 TEST_F(ScriptEditor, EditsSaveWellFormedAndReadBackEqual) {
-    Editor* editor = OpenAs<Editor>(item);
+    ScriptWindow* editor = OpenAs<ScriptWindow>(item);
     ASSERT_NE(editor, nullptr);
     TypeScope(*editor, "Page & \"co\"");
     ScriptEdit(*editor).SetWindowText("");
@@ -253,10 +243,10 @@ TEST_F(ScriptEditor, EditsSaveWellFormedAndReadBackEqual) {
     ASSERT_NE(read, nullptr);
     CText text;
     read->GetScope(text);
-    EXPECT_EQ(Text(text), "Page & \"co\"");
+    EXPECT_EQ(Str(text), "Page & \"co\"");
     read->GetScript(text);
     // The file's line feed reads back as the studio's line break.
-    EXPECT_EQ(Text(text), "var s = \"<@VAR name>\" && 'x';\r\n]]> done");
+    EXPECT_EQ(Str(text), "var s = \"<@VAR name>\" && 'x';\r\n]]> done");
 
     // Shown again from the saved file and closed unchanged, the script stays as it was read.
     document->OnCloseDocument();
@@ -264,7 +254,7 @@ TEST_F(ScriptEditor, EditsSaveWellFormedAndReadBackEqual) {
     item = Item("PageScript");
     script = dynamic_cast<TScriptSpecification*>(item->GetSpecification());
     ASSERT_NE(script, nullptr);
-    editor = OpenAs<Editor>(item);
+    editor = OpenAs<ScriptWindow>(item);
     ASSERT_NE(editor, nullptr);
     CString shown;
     ScriptEdit(*editor).GetWindowText(shown);
@@ -275,8 +265,8 @@ TEST_F(ScriptEditor, EditsSaveWellFormedAndReadBackEqual) {
 }
 
 TEST_F(ScriptEditor, EditorsClosedUnchangedLeaveTheFileByteForByte) {
-    Close(OpenAs<Editor>(item));
-    Close(OpenAs<Editor>(item, true));
+    Close(OpenAs<ScriptWindow>(item));
+    Close(OpenAs<ScriptWindow>(item, true));
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(Save(path), original);
 }
@@ -291,10 +281,10 @@ namespace {
 TEST_F(ScriptEditor, TheTreeOpensItWithItsScriptShown) {
     window->OpenItemEditor(item);
     corvane::win::PumpMessages();
-    auto* editor = dynamic_cast<Editor*>(item->GetFrameEditor());
+    auto* editor = dynamic_cast<ScriptWindow*>(item->GetFrameEditor());
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(ScriptEdit(*editor).IsWindowVisible());
-    EXPECT_TRUE(editor->GetDlgItem(Editor::IDC_SCOPE)->IsWindowVisible());
+    EXPECT_TRUE(editor->GetDlgItem(ScriptWindow::IDC_SCOPE)->IsWindowVisible());
 }
 
 }  // namespace

@@ -33,19 +33,17 @@
 #include "studio/services/broadcast.h"
 
 #include "studio/controls/grid_test_support.h"
+#include "support/text_string.h"
 
 namespace {
 
+using corvane::test::Str;
 namespace ed = corvane::editors;
 using View = CZCFMethodParamsView;
 
-std::string Str(const CText& text) {
-    return std::string(text.GetString());
-}
-
 // Every parameter of the class's methods as python's xml.etree reads the file, one method a
 // line: "name(param:type:direction:comments ...)".
-std::string MethodsAsRead(const std::string& path) {
+std::string ParametersAsRead(const std::string& path) {
     QProcess python;
     python.start("python3",
                  {"-c",
@@ -227,7 +225,7 @@ TEST_F(MethodParamsView, EachChangeReachesTheMethodAndTheSavedFile) {
     // Saved through the class file: well-formed, read in grid order, reopened equal.
     ASSERT_TRUE(classFile->OnSaveDocument(path.c_str()));
     EXPECT_EQ(QProcess::execute("xmllint", {"--noout", QString::fromStdString(path)}), 0);
-    EXPECT_EQ(MethodsAsRead(path),
+    EXPECT_EQ(ParametersAsRead(path),
               "Add(product:Text:In:The product's code quantity:Any:In:How many "
               "doc:Document:In/Out:a page  to fill)\nTotal()\n");
     auto reopened = std::make_unique<CZCFDocument>();
@@ -406,7 +404,7 @@ TEST_F(MethodParamsView, SavingTakesTheMethodEditorsOpenEdit) {
         ASSERT_TRUE(grid.IsEditing());
         ASSERT_TRUE(classFile->OnSaveDocument(path.c_str()));
         EXPECT_EQ(QProcess::execute("xmllint", {"--noout", QString::fromStdString(path)}), 0);
-        EXPECT_EQ(MethodsAsRead(path), std::string(c.saved) + "\nTotal()\n");
+        EXPECT_EQ(ParametersAsRead(path), std::string(c.saved) + "\nTotal()\n");
         auto reopened = std::make_unique<CZCFDocument>();
         ASSERT_TRUE(reopened->OnOpenDocument(path.c_str()));
         EXPECT_EQ(Params(Method(reopened.get(), "Add")), Params(Method(classFile, "Add")));

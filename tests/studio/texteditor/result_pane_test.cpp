@@ -22,7 +22,7 @@
 namespace {
 
 // The keys go to the view's own widget: the pane's window need not be the active one.
-void TypeInto(CWnd* view, const QString& keys) {
+void TypeIntoWidget(CWnd* view, const QString& keys) {
     view->SetFocus();
     QApplication::processEvents();
     QTest::keyClicks(view->GetWidget(), keys);
@@ -80,7 +80,7 @@ TEST_F(ResultPane, TabsColourEditAndUndoAsTheHtmlView) {
     auto* result = dynamic_cast<CResultPaneHTMLView*>(texts->GetTabPage(0));
     const std::string loaded = TextOf(result);
     result->SetSel(0, 0);
-    TypeInto(result, "<b>x</b>");
+    TypeIntoWidget(result, "<b>x</b>");
     const std::string typed = TextOf(result);
     ASSERT_EQ(typed, "<b>x</b>" + loaded);
     EXPECT_EQ(ColorClassOf(result->GetCharClass(0)), kColorHtmlTag);
@@ -114,7 +114,7 @@ TEST_F(ResultPane, TabAndHtmlFrameKeepInStepAndTheEditIsSaved) {
     // Typed in the Result tab: the frame's Results page follows with the same caret, and the
     // tab keeps its own undo history.
     result->SetSel(0, 0);
-    TypeInto(result, "AB");
+    TypeIntoWidget(result, "AB");
     const std::string typed = TextOf(result);
     ASSERT_EQ(typed.substr(0, 2), "AB");
     EXPECT_EQ(TextOf(page), typed);
@@ -128,12 +128,12 @@ TEST_F(ResultPane, TabAndHtmlFrameKeepInStepAndTheEditIsSaved) {
 
     // Typed in the Error tab: the frame keeps the Results page's text.
     error->SetSel(0, 0);
-    TypeInto(error, "E");
+    TypeIntoWidget(error, "E");
     EXPECT_EQ(TextOf(page), typed);
 
     // Typed in the frame's page: the Result tab follows.
     page->SetSel(0, 0);
-    TypeInto(page, "Z");
+    TypeIntoWidget(page, "Z");
     EXPECT_EQ(TextOf(result), "Z" + typed);
 
     html->DestroyWindow();

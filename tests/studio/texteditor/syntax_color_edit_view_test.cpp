@@ -44,25 +44,9 @@
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
+#include "tests/studio/editors/updated_state.h"
 
 namespace {
-
-// What a command target's update says of a command: 1 enabled, 0 disabled, -1 left alone.
-int UpdatedState(CCmdTarget* target, UINT id) {
-    struct RecordingCmdUI : CCmdUI {
-        int enabled = -1;
-        void Enable(BOOL bOn) override {
-            enabled = bOn ? 1 : 0;
-            m_bEnableChanged = TRUE;
-        }
-        void SetCheck(int) override {}
-        void SetRadio(BOOL) override {}
-        void SetText(LPCSTR) override {}
-    } ui;
-    ui.m_nID = id;
-    target->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
-    return ui.enabled;
-}
 
 // The view in an MDI child of the studio's main frame, as a text window holds it.
 class SyntaxColorEditView : public AssembledStudioTest {

@@ -9,14 +9,12 @@
 #include "model/direct_dbms_action.h"
 #include "model/jump_actions.h"
 #include "studio/editors/core/editor_records.h"
+#include "support/text_string.h"
 
 namespace {
 
 using namespace corvane::builders;
-
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString());
-}
+using corvane::test::Str;
 
 std::string Field(const char* field) {
     return std::string(field);

@@ -45,6 +45,10 @@ public:
     }
 };
 
+inline std::string Str(const CString& text) {
+    return std::string(static_cast<LPCSTR>(text));
+}
+
 inline std::string Body(const SnippetRecord& record) {
     const CText text = record.GetText();
     return std::string(text.PointerAt(0), text.GetCharCount());

@@ -16,7 +16,7 @@ namespace {
 using corvane::builders::MakeCode;
 
 // The four-character code of a text of four characters.
-DWORD Code(const char* text) {
+DWORD ColumnCode(const char* text) {
     DWORD code = 0;
     for (int i = 0; i < 4; ++i)
         code = (code << 8) | static_cast<BYTE>(text[i]);
@@ -77,7 +77,7 @@ TEST_F(BuilderColumnTest, TypesSetTheirFieldDefaults) {
         {"biny", 16, 0, 1, 1, 1, FALSE, "iseq"},
     };
     for (const auto& c : cases) {
-        TColumnInfo column("t", "c", c.size, Code(c.type), 0);
+        TColumnInfo column("t", "c", c.size, ColumnCode(c.type), 0);
         EXPECT_EQ(column.m_nInputKind, c.input) << c.type;
         EXPECT_EQ(column.m_textOptions.GetWidth(), c.width) << c.type << c.size;
         EXPECT_EQ(column.m_textOptions.m_nMaxLength, c.maxLength) << c.type << c.size;
@@ -117,7 +117,7 @@ TEST_F(BuilderColumnTest, NamesAndQuoting) {
     } cases[] = {{"long", 0}, {"dobl", 0}, {"bool", 0}, {"deci", 0}, {"floa", 0}, {"mone", 0},
                  {"rowi", 0}, {"shor", 0}, {"vcha", 1}, {"date", 1}, {"tims", 1}, {"biny", 1}};
     for (const auto& c : cases) {
-        column.m_dwDataType = Code(c.type);
+        column.m_dwDataType = ColumnCode(c.type);
         EXPECT_EQ(column.NeedsQuotes(), c.quotes) << c.type;
     }
 }
@@ -233,7 +233,7 @@ TEST_F(BuilderColumnTest, CriterionTexts) {
         {"iseq", "iseq"}, {"cont", "cont"}, {"nnul", "nnul"}, {"usop", "<@ARG qty_op>"},
         {"isin", ""},     {"iemp", ""},     {"nemp", ""}};
     for (const auto& c : operators) {
-        column.m_dwOperator = Code(c.op);
+        column.m_dwOperator = ColumnCode(c.op);
         CString name = "q-ty";
         CString out = "old";
         column.GetOperatorText(out, name);
@@ -286,8 +286,8 @@ TEST_F(BuilderColumnTest, DisplayValues) {
     };
     for (const auto& c : cases) {
         TColumnInfo column("O'Brien", "c", 10, MakeCode("vcha"), FALSE);
-        column.m_dwDisplayKind = Code(c.kind);
-        column.m_dwFormat = *c.format ? Code(c.format) : 0;
+        column.m_dwDisplayKind = ColumnCode(c.kind);
+        column.m_dwFormat = *c.format ? ColumnCode(c.format) : 0;
         column.m_bMultiLine = c.multiLine;
         column.m_strImagePath = c.prefix;
         column.m_strDecimalPlaces = "2";
@@ -315,7 +315,7 @@ TEST_F(BuilderColumnTest, FormatAttributes) {
     };
     for (const auto& c : cases) {
         TColumnInfo column("t", "c", 0, MakeCode("deci"), FALSE);
-        column.m_dwFormat = Code(c.format);
+        column.m_dwFormat = ColumnCode(c.format);
         column.m_strDecimalPlaces = "3";
         CString out;
         column.GetFormatAttribute(out);

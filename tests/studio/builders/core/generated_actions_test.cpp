@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builder_test_support.h"
+#include "built_files.h"
 #include "data/dbms_select_generators.h"
 #include "data/dml_generators.h"
 #include "engine/server_string_table.h"
@@ -43,11 +44,16 @@ namespace {
 
 using corvane::builders::MakeCode;
 using corvane::test::BuilderCatalogue;
+using corvane::test::FindBuilt;
 using corvane::test::kPostgresDriver;
 using corvane::test::kSqliteDriver;
+using corvane::test::LoadXml;
 using corvane::test::MakeSource;
 using corvane::test::ODBCDriver;
 using corvane::test::ODBCDriverTest;
+using corvane::test::PlainHost;
+using corvane::test::ReadBytes;
+using corvane::test::SaveXml;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
 
@@ -300,22 +306,6 @@ TEST_P(BuilderActionsTest, ListDetailUpdateAndDeleteWorkOnTheKeyedRow) {
     corvane::modal::DisableScripting();
 }
 
-// Names in the file are the builder's own.
-class PlainHost : public IBuilderActionHost {
-public:
-    CString MakeUniqueActionName(const CString& name) override { return name; }
-    BOOL MayCreateAction(const TQuerySpecification&) override { return TRUE; }
-};
-
-TQuerySpecification* FindBuilt(const CBuiltActionList& list, const char* name) {
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        const CBuiltActionItem* item = list.GetNext(pos);
-        if (item->GetName() == name)
-            return item->GetAction();
-    }
-    return nullptr;
-}
-
 TEST_P(BuilderActionsTest, GeneratedGroupListsShowsUpdatesAndDeletesTheKeyedRow) {
     TSearchInfo search;
     TRecordsInfo list;
@@ -431,33 +421,6 @@ TEST_P(BuilderSchemasTest, TheCataloguesOwnerQualifiesTheTable) {
 }  // namespace
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint16_t SaveXml(TZeltaFile& file, const std::string& path) {
-    TDataFile out;
-    CText name(path.c_str());
-    uint16_t status = out.Open(&name, TDiskFile::kModeWrite);
-    if (status == kStorageOk)
-        status = file.Save(&out, false, true);
-    out.Close();
-    return status;
-}
-
-uint16_t LoadXml(TZeltaFile& file, const std::string& path) {
-    TDataFile in;
-    CText name(path.c_str());
-    uint16_t status = in.Open(&name, TDiskFile::kModeReadAll);
-    if (status == kStorageOk) {
-        TQuerySpecificationServer factory;
-        status = file.Load(&in, &factory, nullptr, false, true);
-    }
-    in.Close();
-    return status;
-}
 
 void Append(TActionNode* root, TQuerySpecification* action, const char* name) {
     action->SetName(CText(name));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "builder_test_support.h"
+#include "built_files.h"
 #include "model/action_factory.h"
 #include "model/action_node.h"
 #include "model/block_actions.h"
@@ -31,18 +32,17 @@
 #include "studio/builders/core/column_model.h"
 #include "studio/editors/core/editor_records.h"
 #include "support/corvane_home.h"
+#include "support/text_string.h"
 
 namespace {
 
 using corvane::builders::MakeCode;
 using corvane::test::BuilderCatalogue;
-
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString());
-}
-std::string Str(const CString& text) {
-    return std::string(static_cast<LPCSTR>(text));
-}
+using corvane::test::FindBuilt;
+using corvane::test::LoadXml;
+using corvane::test::ReadBytes;
+using corvane::test::SaveXml;
+using corvane::test::Str;
 
 // The action editors' side over a real application file: names are unique among the file's
 // actions, and the file may refuse new actions.
@@ -173,22 +173,13 @@ std::vector<Entry> Shape(const CBuiltActionList& list) {
     return shape;
 }
 
-TQuerySpecification* Find(const CBuiltActionList& list, const char* name) {
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        const CBuiltActionItem* item = list.GetNext(pos);
-        if (Str(item->GetName()) == name)
-            return item->GetAction();
-    }
-    return nullptr;
-}
-
 std::string Expression(const CBuiltActionList& list, const char* name) {
-    auto* block = dynamic_cast<TIfSpecification*>(Find(list, name));
+    auto* block = dynamic_cast<TIfSpecification*>(FindBuilt(list, name));
     return block != nullptr ? Str(block->GetExpression()) : "<none>";
 }
 
 std::string Results(const CBuiltActionList& list, const char* name) {
-    TQuerySpecification* action = Find(list, name);
+    TQuerySpecification* action = FindBuilt(list, name);
     if (action == nullptr)
         return "<none>";
     CText html;
@@ -556,7 +547,7 @@ TEST_F(NewRecordBuildTest, SqlStatementActionsAreReferredToByTheNameTheyGot) {
     ASSERT_GE(shape.size(), 6u);
     EXPECT_EQ(std::vector<Entry>(shape.begin() + 1, shape.begin() + 6), sql);
 
-    auto* insert = dynamic_cast<TInsertSpecification*>(Find(*list, "Insert1"));
+    auto* insert = dynamic_cast<TInsertSpecification*>(FindBuilt(*list, "Insert1"));
     ASSERT_NE(insert, nullptr);
     CValueArray values;
     insert->GetValues(values);
@@ -564,7 +555,7 @@ TEST_F(NewRecordBuildTest, SqlStatementActionsAreReferredToByTheNameTheyGot) {
     EXPECT_STREQ(values.At(0).value, "<@ACTIONRESULT price_SQL1 1>");
     EXPECT_STREQ(values.At(1).value, "<@ACTIONRESULT price_SQL11 1>");
     EXPECT_EQ(std::string(values.At(2).value), "<@ACTIONRESULT " + cut + "_SQL 1>");
-    auto* statement = dynamic_cast<TCustomSpecification*>(Find(*list, "price_SQL11"));
+    auto* statement = dynamic_cast<TCustomSpecification*>(FindBuilt(*list, "price_SQL11"));
     ASSERT_NE(statement, nullptr);
     CText text;
     statement->GetCustomSQL(text);
@@ -587,7 +578,7 @@ TEST_F(NewRecordBuildTest, EveryPartReadsTheSameArguments) {
     const std::string form = Results(*list, "Form");
     const std::string missing = Results(*list, "MissingFieldsMessage");
     const std::string check = Expression(*list, "IfMissingRequiredField");
-    auto* insert = dynamic_cast<TInsertSpecification*>(Find(*list, "Insert"));
+    auto* insert = dynamic_cast<TInsertSpecification*>(FindBuilt(*list, "Insert"));
     ASSERT_NE(insert, nullptr);
     CValueArray values;
     insert->GetValues(values);
@@ -684,33 +675,6 @@ TEST_F(NewRecordBuildTest, AnActionThatCannotBeMadeBuildsNothing) {
     corvane::modal::ExpectMessageBox("the action \"Insert\" could not be made.", IDOK);
     EXPECT_EQ(builder.BuildActions(), nullptr);
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint16_t SaveXml(TZeltaFile& file, const std::string& path) {
-    TDataFile out;
-    CText name(path.c_str());
-    uint16_t status = out.Open(&name, TDiskFile::kModeWrite);
-    if (status == kStorageOk)
-        status = file.Save(&out, false, true);
-    out.Close();
-    return status;
-}
-
-uint16_t LoadXml(TZeltaFile& file, const std::string& path) {
-    TDataFile in;
-    CText name(path.c_str());
-    uint16_t status = in.Open(&name, TDiskFile::kModeReadAll);
-    if (status == kStorageOk) {
-        TQuerySpecificationServer factory;
-        status = file.Load(&in, &factory, nullptr, false, true);
-    }
-    in.Close();
-    return status;
 }
 
 TEST_F(NewRecordBuildTest, GeneratedApplicationSavesOpensAndSavesAlike) {

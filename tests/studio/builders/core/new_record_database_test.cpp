@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder_test_support.h"
+#include "built_files.h"
 #include "data/dbms_select_generators.h"
 #include "data/dml_generators.h"
 #include "engine/server_string_table.h"
@@ -36,31 +37,17 @@
 namespace {
 
 using corvane::test::BuilderCatalogue;
+using corvane::test::FindBuilt;
 using corvane::test::kPostgresDriver;
 using corvane::test::kSqliteDriver;
 using corvane::test::MakeSource;
 using corvane::test::ODBCDriver;
 using corvane::test::ODBCDriverTest;
+using corvane::test::PlainHost;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
 
 using Rows = std::vector<std::vector<std::string>>;
-
-// Names in the file are the builder's own; nothing else is in it.
-class PlainHost : public IBuilderActionHost {
-public:
-    CString MakeUniqueActionName(const CString& name) override { return name; }
-    BOOL MayCreateAction(const TQuerySpecification&) override { return TRUE; }
-};
-
-TQuerySpecification* Find(const CBuiltActionList& list, const char* name) {
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        const CBuiltActionItem* item = list.GetNext(pos);
-        if (std::string(static_cast<LPCSTR>(item->GetName())) == name)
-            return item->GetAction();
-    }
-    return nullptr;
-}
 
 class NewRecordDatabaseTest : public ODBCDriverTest {
 protected:
@@ -109,7 +96,7 @@ protected:
     }
 
     bool Holds(TestRequest& request, const CBuiltActionList& list, const char* name) {
-        auto* block = dynamic_cast<TIfSpecification*>(Find(list, name));
+        auto* block = dynamic_cast<TIfSpecification*>(FindBuilt(list, name));
         EXPECT_NE(block, nullptr) << name;
         return block != nullptr && EvaluateBlockCondition(&request, block->GetExpression());
     }
@@ -175,7 +162,7 @@ TEST_P(NewRecordDatabaseTest, GeneratedApplicationStoresAndReadsBackTheRecord) {
         EXPECT_EQ(Holds(request, *list, "IfMissingRequiredField"), r.missing) << label;
     }
 
-    auto* insert = dynamic_cast<TInsertSpecification*>(Find(*list, "Insert"));
+    auto* insert = dynamic_cast<TInsertSpecification*>(FindBuilt(*list, "Insert"));
     ASSERT_NE(insert, nullptr);
     TestRequest request(&server);
     request.AddArg(CText("_function"), CText("insert"));
@@ -190,7 +177,7 @@ TEST_P(NewRecordDatabaseTest, GeneratedApplicationStoresAndReadsBackTheRecord) {
     }
     EXPECT_EQ(Outside("select id, name, qty, note, total from orders;\n"), "7|O'Neil|5|it's|6\n");
 
-    auto* response = dynamic_cast<TSearchSpecification*>(Find(*list, "InsertResponse"));
+    auto* response = dynamic_cast<TSearchSpecification*>(FindBuilt(*list, "InsertResponse"));
     ASSERT_NE(response, nullptr);
     auto source = MakeSource(login_, &request);
     ASSERT_EQ(source->OpenConnection(0, 0), 0);

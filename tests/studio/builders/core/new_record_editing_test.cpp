@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "builder_profile.h"
 #include "platform/registry/registry.h"
 #include "studio/builders/core/page_models.h"
 #include "studio/shell/core/registry_strings.h"
@@ -15,11 +16,12 @@
 
 namespace {
 
+using corvane::test::kGeneralOptions;
 namespace nb = corvane::builders;
 using nb::CheckState;
 using nb::DropRefusal;
 
-DWORD Code(const char (&text)[5]) {
+DWORD FormCode(const char (&text)[5]) {
     return (static_cast<DWORD>(static_cast<unsigned char>(text[0])) << 24) |
            (static_cast<DWORD>(static_cast<unsigned char>(text[1])) << 16) |
            (static_cast<DWORD>(static_cast<unsigned char>(text[2])) << 8) |
@@ -65,7 +67,7 @@ CNRFormColumnInfo* FormColumn(const char* owner, const char* table, const char* 
     return column;
 }
 
-std::vector<std::string> Rows(const CObList& columns) {
+std::vector<std::string> ColumnRows(const CObList& columns) {
     std::vector<std::string> rows;
     for (POSITION pos = columns.GetHeadPosition(); pos != nullptr;) {
         const auto* column = static_cast<const CNRFormColumnInfo*>(columns.GetNext(pos));
@@ -90,7 +92,7 @@ protected:
 // The drop rules: one table (with or without owner), each column once, special and table-less
 // columns skipped, rows at the drop row and after, NOT NULL making a column required.
 TEST_F(NewRecordEditing, DroppedColumnsEnterTheFormByTheListRules) {
-    const DWORD vcha = Code("vcha");
+    const DWORD vcha = FormCode("vcha");
     struct Case {
         const char* name;
         std::vector<CNRFormColumnInfo*> held;
@@ -109,7 +111,7 @@ TEST_F(NewRecordEditing, DroppedColumnsEnterTheFormByTheListRules) {
          {},
          "",
          "products",
-         {{"id", Code("long"), true}, {"name", vcha}, {"price", Code("deci")}},
+         {{"id", FormCode("long"), true}, {"name", vcha}, {"price", FormCode("deci")}},
          0,
          DropRefusal::kNone,
          0,
@@ -121,7 +123,7 @@ TEST_F(NewRecordEditing, DroppedColumnsEnterTheFormByTheListRules) {
          "",
          "products",
          {{"sep", kColumnKindSeparator},
-          {"id", Code("long")},
+          {"id", FormCode("long")},
           {"expr", kColumnKindCustom},
           {"v", kColumnKindVariable},
           {"loose", vcha, false, ""}},
@@ -230,7 +232,7 @@ TEST_F(NewRecordEditing, DroppedColumnsEnterTheFormByTheListRules) {
         EXPECT_EQ(result.firstRow, c.firstRow);
         EXPECT_EQ(result.added, c.added);
         EXPECT_EQ(result.duplicateMet != FALSE, c.duplicate);
-        EXPECT_EQ(Rows(form.GetColumns()), c.rows);
+        EXPECT_EQ(ColumnRows(form.GetColumns()), c.rows);
     }
     // A drag of two tables, or of none, is no drop for the form.
     TDSInfoClipboard two;
@@ -405,9 +407,6 @@ TEST_F(NewRecordEditing, CommandsAreEnabledByEditorEditableFlagAndSelection) {
         EXPECT_EQ(nb::IsRecordBuilderCommandEnabled(nb::ID_RB_EDIT_DELETE, f.state), f.deleteRows);
     }
 }
-
-constexpr const char* kGeneralOptions =
-    "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration\\GeneralOptions";
 
 // The dialogs' rules: "0" shown as "none", empty texts as "default", typed texts kept as typed,
 // the profile written only while the user keeps table settings, a failed write reported.

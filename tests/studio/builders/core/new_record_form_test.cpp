@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/paths.h"
+#include "builder_profile.h"
 #include "builder_test_support.h"
 #include "model/new_record_builder_action.h"
 #include "platform/afx/win_app.h"
@@ -19,24 +20,12 @@
 
 namespace {
 
+using corvane::test::kGeneralOptions;
+using corvane::test::ProfileApp;
 using namespace corvane::builders;
 namespace cb = corvane::builders;
 using corvane::test::ShippedBuilderSnippets;
-
-constexpr const char* kGeneralOptions =
-    "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration\\GeneralOptions";
-
-class ProfileApp : public CWinApp {
-public:
-    ProfileApp() : CWinApp("New Record Test") {
-        SetRegistryKey("Ostrander\\CorvaneEditor\\5.5\\Configuration");
-        SetProfileName("Studio");
-    }
-};
-
-std::string Str(const CString& text) {
-    return std::string(static_cast<LPCSTR>(text));
-}
+using corvane::test::Str;
 
 class NewRecordFormTest : public ::testing::Test {
 protected:
@@ -85,7 +74,7 @@ TEST_F(NewRecordFormTest, DefaultsComeFromTheSnippetsAndStrings) {
 TEST_F(NewRecordFormTest, StoredPageFormatIsReadWhileTheOptionIsOn) {
     ASSERT_TRUE(corvane::registry::LoadHive(HKEY_CURRENT_USER, ""));
     RegisterRegistryStrings();
-    ProfileApp app;
+    ProfileApp app("New Record Test");
     const char* section = "Record Builder Page Format";
     ASSERT_TRUE(app.WriteProfileString(section, "Border Width", "3"));
     ASSERT_TRUE(app.WriteProfileString(section, "Cell Spacing", "2"));

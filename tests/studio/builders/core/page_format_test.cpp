@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "builder_profile.h"
 #include "platform/afx/win_app.h"
 #include "platform/registry/registry.h"
 #include "studio/builders/core/page_models.h"
@@ -14,17 +15,8 @@ namespace {
 
 using corvane::builders::IsSaveTableSettingsOn;
 using corvane::builders::WriteTableTag;
-
-constexpr const char* kGeneralOptions =
-    "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration\\GeneralOptions";
-
-class ProfileApp : public CWinApp {
-public:
-    ProfileApp() : CWinApp("Builder Test") {
-        SetRegistryKey("Ostrander\\CorvaneEditor\\5.5\\Configuration");
-        SetProfileName("Studio");
-    }
-};
+using corvane::test::kGeneralOptions;
+using corvane::test::ProfileApp;
 
 class BuilderPageFormatStore : public ::testing::Test {
 protected:
@@ -51,7 +43,7 @@ protected:
 };
 
 TEST_F(BuilderPageFormatStore, StoredFormatsAreReadOnlyWhileTheOptionIsOn) {
-    ProfileApp app;
+    ProfileApp app("Builder Test");
     const char* section = "Search Builder Page Format - Search Page";
     ASSERT_TRUE(app.WriteProfileString(section, "Border Width", "none"));
     ASSERT_TRUE(app.WriteProfileString(section, "Cell Padding", "4"));

@@ -289,7 +289,7 @@ TEST_F(BuilderPageTest, DetailPageFormsDependOnEditableColumnsAndTheDeleteFlag) 
         << out;
 }
 
-std::string Field(const char* field) {
+std::string FieldText(const char* field) {
     return std::string(field);
 }
 
@@ -323,14 +323,14 @@ TEST_F(BuilderPageTest, ListCriteriaFollowTheColumns) {
     ASSERT_EQ(criteria.GetCount(), 4u);
     for (uint32_t i = 0; i < 4; ++i) {
         const TCriteriaRec& r = criteria.At(i);
-        EXPECT_EQ(Field(r.conjunction), rows[i].conjunction) << i;
-        EXPECT_EQ(Field(r.operatorCode), rows[i].op) << i;
-        EXPECT_EQ(Field(r.columnName), rows[i].column) << i;
-        EXPECT_EQ(Field(r.tableName), "T") << i;
-        EXPECT_EQ(Field(r.value), rows[i].value) << i;
-        EXPECT_EQ(Field(r.nullValue), "") << i;
-        EXPECT_EQ(Field(r.includeIfEmpty), rows[i].include) << i;
-        EXPECT_EQ(Field(r.quoteValue), rows[i].quote) << i;
+        EXPECT_EQ(FieldText(r.conjunction), rows[i].conjunction) << i;
+        EXPECT_EQ(FieldText(r.operatorCode), rows[i].op) << i;
+        EXPECT_EQ(FieldText(r.columnName), rows[i].column) << i;
+        EXPECT_EQ(FieldText(r.tableName), "T") << i;
+        EXPECT_EQ(FieldText(r.value), rows[i].value) << i;
+        EXPECT_EQ(FieldText(r.nullValue), "") << i;
+        EXPECT_EQ(FieldText(r.includeIfEmpty), rows[i].include) << i;
+        EXPECT_EQ(FieldText(r.quoteValue), rows[i].quote) << i;
     }
 
     // A first position without a column leaves "none" unused.
@@ -338,7 +338,7 @@ TEST_F(BuilderPageTest, ListCriteriaFollowTheColumns) {
     CCriteriaArray shifted;
     ASSERT_TRUE(page.AddListCriteria(shifted));
     ASSERT_EQ(shifted.GetCount(), 3u);
-    EXPECT_EQ(Field(shifted.At(0).conjunction), "and ");
+    EXPECT_EQ(FieldText(shifted.At(0).conjunction), "and ");
 }
 
 TEST_F(BuilderPageTest, KeyCriteriaReadTheLinkArguments) {
@@ -349,27 +349,27 @@ TEST_F(BuilderPageTest, KeyCriteriaReadTheLinkArguments) {
     CCriteriaArray criteria;
     ASSERT_TRUE(page.AddKeyCriteria(criteria));
     ASSERT_EQ(criteria.GetCount(), 3u);
-    EXPECT_EQ(Field(criteria.At(0).value), "<@ARG T_uid1>");
-    EXPECT_EQ(Field(criteria.At(0).conjunction), "none");
-    EXPECT_EQ(Field(criteria.At(1).value), "<@ARG T_uid2>");
-    EXPECT_EQ(Field(criteria.At(1).conjunction), "and ");
-    EXPECT_EQ(Field(criteria.At(1).quoteValue), "true");
-    EXPECT_EQ(Field(criteria.At(2).value), "<@ARG SCOTTEMP_uid3>");
-    EXPECT_EQ(Field(criteria.At(2).tableName), "SCOTT.EMP");
-    EXPECT_EQ(Field(criteria.At(2).includeIfEmpty), "false");
+    EXPECT_EQ(FieldText(criteria.At(0).value), "<@ARG T_uid1>");
+    EXPECT_EQ(FieldText(criteria.At(0).conjunction), "none");
+    EXPECT_EQ(FieldText(criteria.At(1).value), "<@ARG T_uid2>");
+    EXPECT_EQ(FieldText(criteria.At(1).conjunction), "and ");
+    EXPECT_EQ(FieldText(criteria.At(1).quoteValue), "true");
+    EXPECT_EQ(FieldText(criteria.At(2).value), "<@ARG SCOTTEMP_uid3>");
+    EXPECT_EQ(FieldText(criteria.At(2).tableName), "SCOTT.EMP");
+    EXPECT_EQ(FieldText(criteria.At(2).includeIfEmpty), "false");
 
     CCriteriaArray update;
     CColumnInfoArray dictionary;
     ASSERT_TRUE(page.AddUpdateKeyCriteria(update, dictionary));
-    EXPECT_EQ(Field(update.At(0).includeIfEmpty), "true");
+    EXPECT_EQ(FieldText(update.At(0).includeIfEmpty), "true");
     EXPECT_EQ(dictionary.GetCount(), 3u);
 
     CCriteriaArray del;
     CColumnInfoArray delDictionary;
     ASSERT_TRUE(page.AddDeleteKeyCriteria(del, delDictionary));
     ASSERT_EQ(del.GetCount(), 1u);
-    EXPECT_EQ(Field(del.At(0).value), "<@ARG SCOTTEMP_uid1>");
-    EXPECT_EQ(Field(del.At(0).conjunction), "none");
+    EXPECT_EQ(FieldText(del.At(0).value), "<@ARG SCOTTEMP_uid1>");
+    EXPECT_EQ(FieldText(del.At(0).conjunction), "none");
 }
 
 TEST_F(BuilderPageTest, TablesColumnsAndDictionary) {
@@ -394,12 +394,12 @@ TEST_F(BuilderPageTest, TablesColumnsAndDictionary) {
     ASSERT_TRUE(page.AddSearchColumns(columns));
     // The keys not on the page come first, once per listed table.
     ASSERT_EQ(columns.GetCount(), 5u);
-    EXPECT_EQ(Field(columns.At(0).columnName), "EMPNO");
-    EXPECT_EQ(Field(columns.At(0).tableName), "SCOTT.EMP");
-    EXPECT_EQ(Field(columns.At(1).columnName), "EMPNO");
-    EXPECT_EQ(Field(columns.At(2).columnName), "DEPTNO");
-    EXPECT_EQ(Field(columns.At(3).columnName), "DNAME");
-    EXPECT_EQ(Field(columns.At(4).columnName), "\"row id\"");
+    EXPECT_EQ(FieldText(columns.At(0).columnName), "EMPNO");
+    EXPECT_EQ(FieldText(columns.At(0).tableName), "SCOTT.EMP");
+    EXPECT_EQ(FieldText(columns.At(1).columnName), "EMPNO");
+    EXPECT_EQ(FieldText(columns.At(2).columnName), "DEPTNO");
+    EXPECT_EQ(FieldText(columns.At(3).columnName), "DNAME");
+    EXPECT_EQ(FieldText(columns.At(4).columnName), "\"row id\"");
 
     CColumnInfoArray dictionary;
     ASSERT_TRUE(page.AddColumnInfoRecords(dictionary));
@@ -419,10 +419,10 @@ TEST_F(BuilderPageTest, TablesColumnsAndDictionary) {
     COrderInfoArray order;
     ASSERT_TRUE(page.AddOrderColumns(order));
     ASSERT_EQ(order.GetCount(), 2u);
-    EXPECT_EQ(Field(order.At(0).columnName), "V");
-    EXPECT_EQ(Field(order.At(0).ascending), "false");
-    EXPECT_EQ(Field(order.At(1).tableName), "DEPT");
-    EXPECT_EQ(Field(order.At(1).ascending), "true");
+    EXPECT_EQ(FieldText(order.At(0).columnName), "V");
+    EXPECT_EQ(FieldText(order.At(0).ascending), "false");
+    EXPECT_EQ(FieldText(order.At(1).tableName), "DEPT");
+    EXPECT_EQ(FieldText(order.At(1).ascending), "true");
     EXPECT_EQ(page.FindSortColumn("t", "v"), page.GetSortColumn(6));
 }
 
@@ -436,12 +436,12 @@ TEST_F(BuilderPageTest, UpdateValuesReadTheDetailFields) {
     CColumnInfoArray dictionary;
     ASSERT_TRUE(page.AddUpdateValues("dept", values, dictionary));
     ASSERT_EQ(values.GetCount(), 2u);
-    EXPECT_EQ(Field(values.At(0).name), "DNAME");
-    EXPECT_EQ(Field(values.At(0).value), "<@ARG DNAME>");
-    EXPECT_EQ(Field(values.At(0).nullValue), "false");
-    EXPECT_EQ(Field(values.At(0).includeIfEmpty), "true");
-    EXPECT_EQ(Field(values.At(0).quoteValue), "true");
-    EXPECT_EQ(Field(values.At(1).quoteValue), "false");
+    EXPECT_EQ(FieldText(values.At(0).name), "DNAME");
+    EXPECT_EQ(FieldText(values.At(0).value), "<@ARG DNAME>");
+    EXPECT_EQ(FieldText(values.At(0).nullValue), "false");
+    EXPECT_EQ(FieldText(values.At(0).includeIfEmpty), "true");
+    EXPECT_EQ(FieldText(values.At(0).quoteValue), "true");
+    EXPECT_EQ(FieldText(values.At(1).quoteValue), "false");
     EXPECT_EQ(dictionary.GetCount(), 2u);
 }
 

@@ -16,7 +16,7 @@ namespace {
 namespace nb = corvane::builders;
 using nb::MakeCode;
 
-DWORD Code(const char* text) {
+DWORD SearchCode(const char* text) {
     return MakeCode(*reinterpret_cast<const char(*)[5]>(text));
 }
 
@@ -36,10 +36,8 @@ TEST(SearchPageRules, OperatorsFollowTheColumnTypeAndTheValueSource) {
         {"usop", "long", TRUE, TRUE},  {"usop", "vcha", FALSE, FALSE},
     };
     for (const Case& c : cases) {
-        const int index = nb::OperatorIndex(Code(c.op));
-        EXPECT_EQ(nb::IsOperatorSelectable(
-                      index, Code(c.type), c.userEnters),
-                  c.selectable)
+        const int index = nb::OperatorIndex(SearchCode(c.op));
+        EXPECT_EQ(nb::IsOperatorSelectable(index, SearchCode(c.type), c.userEnters), c.selectable)
             << c.op << " on " << c.type;
     }
     // Place 0 stands for any code that is not an operator.
@@ -89,8 +87,8 @@ TEST(SearchPageRules, ValueControlsPerOperatorAndValueSource) {
         column.m_bUserEntersValue = c.userEnters;
         column.m_nValueSource = c.fixedKind;
         column.m_bIncludeIfEmpty = c.includeBefore;
-        const nb::SearchValueState state = nb::ApplySearchValueState(
-            column, Code(c.op), c.editable);
+        const nb::SearchValueState state =
+            nb::ApplySearchValueState(column, SearchCode(c.op), c.editable);
         SCOPED_TRACE(std::string(c.op) + (c.userEnters ? " entered" : " fixed"));
         EXPECT_EQ(state.checkedRadio, c.radio);
         EXPECT_EQ(state.radiosEnabled, c.radio != 0 && c.editable);
@@ -130,7 +128,7 @@ TEST(DisplayRules, ListAndDetailColumns) {
     };
     for (const Case& c : cases) {
         TColumnInfo column("T", "C", 10, MakeCode("long"), FALSE);
-        column.m_dwDisplayKind = Code(c.display);
+        column.m_dwDisplayKind = SearchCode(c.display);
         column.m_dwFormat = c.format;
         column.m_bEditable = c.editable;
         SCOPED_TRACE(c.display);
@@ -172,10 +170,9 @@ TEST(DisplayRules, AFirstCurrencyFormatProposesTwoDecimals) {
         {"date", "ncom", "3", "3"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(nb::DecimalsAfterFormatChange(
-                      Code(c.before),
-                      Code(c.after), c.decimals),
-                  c.expected)
+        EXPECT_EQ(
+            nb::DecimalsAfterFormatChange(SearchCode(c.before), SearchCode(c.after), c.decimals),
+            c.expected)
             << c.before << " -> " << c.after;
     }
     EXPECT_EQ(nb::DecimalsAfterFormatChange(0, MakeCode("ccom"), ""), "2");

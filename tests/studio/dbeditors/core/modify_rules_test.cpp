@@ -51,8 +51,8 @@ TValueRec Value(const char* name, const char* value, const char* quote, const ch
 }
 
 // column|table|conjunction|operator|value
-CCriteriaInfo* Row(const char* column, const char* table, const char* conjunction = "and ",
-                   const char* op = "iseq", const char* value = "1") {
+CCriteriaInfo* TableRow(const char* column, const char* table, const char* conjunction = "and ",
+                        const char* op = "iseq", const char* value = "1") {
     auto* row = new CCriteriaInfo;
     row->SetColumnName(column);
     row->SetTableName(table);
@@ -117,7 +117,7 @@ TEST(ModifyRules, StoredCriteriaLoadWithAConjunctionAndTheActionsOwner) {
     spec.SetCriteria(&stored);
 
     CObList rows(10);
-    rows.AddTail(Row("left over", "t"));  // from an earlier load
+    rows.AddTail(TableRow("left over", "t"));  // from an earlier load
     ActionTable table;
     table.owner = "north";
     table.table = "ledger";
@@ -203,8 +203,8 @@ TEST(ModifyRules, CriteriaStoreTheRowsBetweenTheFirstAndLastColumnWithTheConjunc
         SCOPED_TRACE(c.what);
         CObList rows(10);
         for (const auto& r : c.rows)
-            rows.AddTail(
-                Row(r[0], r[0][0] != '\0' ? "ledger" : "", r[1], r.size() > 2 ? r[2] : "iseq"));
+            rows.AddTail(TableRow(r[0], r[0][0] != '\0' ? "ledger" : "", r[1],
+                                  r.size() > 2 ? r[2] : "iseq"));
         CCriteriaArray out;
         ASSERT_FALSE(WriteTableCriteria(rows, out));
         std::vector<std::string> stored;
@@ -220,11 +220,11 @@ TEST(ModifyRules, CriteriaStoreTheRowsBetweenTheFirstAndLastColumnWithTheConjunc
 TEST(ModifyRules, ClosingDropsTheEmptyEndRowsFromTheList) {
     TUpdateSpecification spec;
     CObList criteria(10);
-    criteria.AddTail(Row("", ""));
-    criteria.AddTail(Row("id", "ledger"));
-    criteria.AddTail(Row("", ""));
-    criteria.AddTail(Row("amount", "ledger"));
-    criteria.AddTail(Row("", ""));
+    criteria.AddTail(TableRow("", ""));
+    criteria.AddTail(TableRow("id", "ledger"));
+    criteria.AddTail(TableRow("", ""));
+    criteria.AddTail(TableRow("amount", "ledger"));
+    criteria.AddTail(TableRow("", ""));
     CObList values(10);
     for (bool closing : {false, true}) {
         ASSERT_FALSE(SaveTableAction(spec, &criteria, &values, closing));
@@ -255,7 +255,8 @@ TEST(ModifyRules, ATextTooLongForItsFieldStoresNothingAndNamesTheColumn) {
         spec.SetValues(&values);
 
         CObList criteriaRows(10);
-        criteriaRows.AddTail(Row("id", "", "and ", "iseq", inCriteria ? tooLong.c_str() : "2"));
+        criteriaRows.AddTail(
+            TableRow("id", "", "and ", "iseq", inCriteria ? tooLong.c_str() : "2"));
         CObList valueRows(10);
         auto* value = new CValueInfo;
         value->SetColumnName("amount");

@@ -20,7 +20,7 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-std::string F(const char* field) {
+std::string FieldOf(const char* field) {
     return corvane::shell::FieldString(field).GetString();
 }
 
@@ -92,7 +92,8 @@ Rows Columns(const TSearchSpecification& spec) {
     Rows rows;
     for (uint32_t i = 0; i < array.GetCount(); ++i) {
         const TSearchColumnRec& r = array.At(i);
-        rows.push_back(F(r.columnName) + "|" + F(r.tableName) + "|" + F(r.columnAlias));
+        rows.push_back(FieldOf(r.columnName) + "|" + FieldOf(r.tableName) + "|" +
+                       FieldOf(r.columnAlias));
     }
     return rows;
 }
@@ -102,7 +103,8 @@ Rows Order(const TSearchSpecification& spec) {
     Rows rows;
     for (uint32_t i = 0; i < array.GetCount(); ++i) {
         const TOrderInfoRec& r = array.At(i);
-        rows.push_back(F(r.columnName) + "|" + F(r.tableName) + "|" + F(r.ascending));
+        rows.push_back(FieldOf(r.columnName) + "|" + FieldOf(r.tableName) + "|" +
+                       FieldOf(r.ascending));
     }
     return rows;
 }
@@ -111,7 +113,7 @@ Rows Group(const TSearchSpecification& spec) {
     spec.GetGroupColumns(array);
     Rows rows;
     for (uint32_t i = 0; i < array.GetCount(); ++i)
-        rows.push_back(F(array.At(i).columnName) + "|" + F(array.At(i).tableName));
+        rows.push_back(FieldOf(array.At(i).columnName) + "|" + FieldOf(array.At(i).tableName));
     return rows;
 }
 Rows Having(const TSearchSpecification& spec) {
@@ -120,8 +122,8 @@ Rows Having(const TSearchSpecification& spec) {
     Rows rows;
     for (uint32_t i = 0; i < array.GetCount(); ++i) {
         const TCriteriaRec& r = array.At(i);
-        rows.push_back(F(r.conjunction) + "|" + F(r.operatorCode) + "|" + F(r.columnName) + "|" +
-                       F(r.tableName) + "|" + F(r.value));
+        rows.push_back(FieldOf(r.conjunction) + "|" + FieldOf(r.operatorCode) + "|" +
+                       FieldOf(r.columnName) + "|" + FieldOf(r.tableName) + "|" + FieldOf(r.value));
     }
     return rows;
 }

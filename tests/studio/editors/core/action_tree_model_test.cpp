@@ -19,19 +19,17 @@
 #include "model/presentation_action.h"
 #include "storage/storage_test_support.h"
 #include "studio/editors/core/action_factory.h"
+#include "support/text_string.h"
 
 namespace {
 
+using corvane::test::Str;
 using namespace corvane::editors;
 
 // The kind code of four characters, as the model spells it.
 ActionKind KindOf(const char* code) {
     return (ActionKind(uint8_t(code[0])) << 24) | (ActionKind(uint8_t(code[1])) << 16) |
            (ActionKind(uint8_t(code[2])) << 8) | ActionKind(uint8_t(code[3]));
-}
-
-std::string Str(const CText& text) {
-    return text.GetString() != nullptr ? text.GetString() : "";
 }
 
 TEST(OutputFlags, FollowTheTextsExceptResultsOfAssignAndPresentation) {

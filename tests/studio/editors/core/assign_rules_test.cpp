@@ -11,17 +11,15 @@
 #include "model/action_kind.h"
 #include "model/assign_action.h"
 #include "model/loop_actions.h"
+#include "support/text_string.h"
 
 namespace {
 
+using corvane::test::Str;
 namespace ed = corvane::editors;
 
-std::string Str(const CString& text) {
+std::string StringOf(const CString& text) {
     return std::string(text.GetString(), text.GetLength());
-}
-std::string Str(const CText& text) {
-    return text.GetCharCount() > 0 ? std::string(text.GetString(), text.GetCharCount())
-                                   : std::string();
 }
 
 TEST(AssignRules, ARowShowsTheStoredAssignment) {
@@ -47,13 +45,13 @@ TEST(AssignRules, ARowShowsTheStoredAssignment) {
         item.value = c.value;
         item.secure = c.secure;
         const ed::AssignRowTexts row = ed::AssignRowOf(item);
-        EXPECT_EQ(Str(row.value), c.shownValue) << c.value;
+        EXPECT_EQ(StringOf(row.value), c.shownValue) << c.value;
         EXPECT_EQ(row.secure, c.shownSecure) << c.secure;
-        EXPECT_EQ(Str(row.name), "pageSize");
-        EXPECT_EQ(Str(row.scope), "user");
-        EXPECT_EQ(Str(row.expiry), "60");
-        EXPECT_EQ(Str(row.path), "/shop");
-        EXPECT_EQ(Str(row.domain), "example.test");
+        EXPECT_EQ(StringOf(row.name), "pageSize");
+        EXPECT_EQ(StringOf(row.scope), "user");
+        EXPECT_EQ(StringOf(row.expiry), "60");
+        EXPECT_EQ(StringOf(row.path), "/shop");
+        EXPECT_EQ(StringOf(row.domain), "example.test");
     }
 }
 
@@ -94,7 +92,7 @@ TEST(AssignRules, ARowIsWrittenWithItsNameTrimmedOrNotAtAll) {
         EXPECT_STREQ(item->domain, "d");
         EXPECT_EQ(item->secure, 1);
         // The row keeps what the user typed.
-        EXPECT_EQ(Str(row.name), c.name);
+        EXPECT_EQ(StringOf(row.name), c.name);
     }
 }
 
@@ -132,7 +130,7 @@ TEST(AssignRules, AFieldLongerThanTheModelHoldsIsNamedNeverCut) {
             continue;
         std::unique_ptr<TAssignItem> item = ed::AssignItemOf(row);
         ASSERT_NE(item, nullptr) << c.label;
-        EXPECT_EQ(std::string(item->name), Str(ed::AssignNameToWrite(row.name))) << c.label;
+        EXPECT_EQ(std::string(item->name), StringOf(ed::AssignNameToWrite(row.name))) << c.label;
         EXPECT_EQ(std::string(item->scope), c.scope) << c.label;
         EXPECT_EQ(std::string(item->path), c.path) << c.label;
         EXPECT_EQ(std::string(item->domain), c.domain) << c.label;
@@ -140,7 +138,7 @@ TEST(AssignRules, AFieldLongerThanTheModelHoldsIsNamedNeverCut) {
 }
 
 // The actions of one small file.
-struct File {
+struct AssignedFile {
     std::vector<std::unique_ptr<TQuerySpecification>> owned;
     std::vector<ed::FileAction> actions;
 
@@ -157,21 +155,21 @@ struct File {
 };
 
 TEST(AssignRules, DocumentVariablesAreEachNameOnceAtMost32) {
-    File small;
+    AssignedFile small;
     small.Assign({"total", "Total", "", "count"});
     small.Assign({"total", "count", "page"});
     small.actions.push_back({GetActionTypeOfKind(kKindAssign), nullptr});
     TForSpecification loop;
     loop.SetLoopVariable(CText("counter"));
     small.actions.push_back({GetActionTypeOfKind(kKindFor), &loop});
-    File many;
+    AssignedFile many;
     for (int i = 0; i < 40; ++i)
         many.Assign({("v" + std::to_string(i)).c_str(), ("v" + std::to_string(i % 3)).c_str()});
-    File none;
+    AssignedFile none;
 
     const struct {
         const char* label;
-        File* file;
+        AssignedFile* file;
         size_t count;
         std::vector<std::string> names;  // sorted; empty: only the count is known
     } cases[] = {

@@ -10,10 +10,6 @@ namespace {
 
 namespace ed = corvane::editors;
 
-std::string Str(const CString& text) {
-    return std::string(text.GetString(), text.GetLength());
-}
-
 TEST(LoopRules, AForLoopShowsItsTextsWithOnesForAnEmptyStartAndIncrement) {
     const struct {
         const char *variable, *start;
@@ -37,11 +33,11 @@ TEST(LoopRules, AForLoopShowsItsTextsWithOnesForAnEmptyStartAndIncrement) {
         loop.SetStop(CText(c.stop));
         loop.SetIncrement(CText(c.increment));
         const ed::ForLoopTexts shown = ed::ForLoopShown(loop);
-        EXPECT_EQ(Str(shown.loopVariable), c.variable);
-        EXPECT_EQ(Str(shown.start), c.shownStart) << c.start;
+        EXPECT_EQ(shown.loopVariable.Str(), c.variable);
+        EXPECT_EQ(shown.start.Str(), c.shownStart) << c.start;
         EXPECT_EQ(shown.direction, c.entry) << c.direction;
-        EXPECT_EQ(Str(shown.stop), c.stop);
-        EXPECT_EQ(Str(shown.increment), c.shownIncrement) << c.increment;
+        EXPECT_EQ(shown.stop.Str(), c.stop);
+        EXPECT_EQ(shown.increment.Str(), c.shownIncrement) << c.increment;
     }
 }
 

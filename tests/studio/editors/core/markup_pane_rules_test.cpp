@@ -12,17 +12,12 @@
 #include "model/new_record_builder_action.h"
 #include "model/search_action.h"
 #include "model/search_records.h"
+#include "support/string_list_texts.h"
 
 namespace {
 
+using corvane::test::Strings;
 using namespace corvane::editors;
-
-std::vector<std::string> Names(const CStringList& list) {
-    std::vector<std::string> names;
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
-        names.emplace_back(list.GetNext(pos).GetString());
-    return names;
-}
 
 TEST(MarkupPaneRules, FirstSizesWaitForAWidthAndKeepTheirMinimum) {
     struct Case {
@@ -62,7 +57,7 @@ TEST(MarkupPaneRules, SearchColumnsAreTableDotColumnWithoutQuotes) {
     search.SetSearchColumns(&columns);
     CStringList names;
     CollectSearchColumnSnippets(search, names);
-    EXPECT_EQ(Names(names),
+    EXPECT_EQ(Strings(names),
               (std::vector<std::string>{"Customers.Name", "Total", "Order Lines.Unit Price"}));
 }
 
@@ -110,7 +105,7 @@ TEST(MarkupPaneRules, CatalogueColumnsAndTheirMetaTags) {
     for (const Case& c : cases) {
         CStringList names;
         CollectCatalogueColumnSnippets(tables, columns, c.rule, names);
-        EXPECT_EQ(Names(names), c.names);
+        EXPECT_EQ(Strings(names), c.names);
     }
 }
 

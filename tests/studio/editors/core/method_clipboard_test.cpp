@@ -37,7 +37,7 @@ TMethodDef* AddFullMethod(TClassDef& owner, const char* name) {
     return method;
 }
 
-std::vector<std::string> Names(const TMethodList& methods) {
+std::vector<std::string> MethodNames(const TMethodList& methods) {
     std::vector<std::string> names;
     for (const TMethodDef& method : methods)
         names.push_back(method.name.GetString());
@@ -96,9 +96,9 @@ TEST(MethodClipboard, PastesNumberOnAndKeepTheHolderFull) {
             EXPECT_NE(method->GetBody(), source.FindMethod(CText("Add"))->GetBody());
         }
         EXPECT_EQ(names, round.pasted);
-        EXPECT_EQ(Names(holder.Methods()), (std::vector<std::string>{"Add", "Total"}));
+        EXPECT_EQ(MethodNames(holder.Methods()), (std::vector<std::string>{"Add", "Total"}));
     }
-    EXPECT_EQ(Names(target.methods),
+    EXPECT_EQ(MethodNames(target.methods),
               (std::vector<std::string>{"total", "Add", "Total1", "Add1", "Total2"}));
 
     ed::TMethodClipboard empty;

@@ -70,7 +70,7 @@ public:
     std::vector<CatalogueTable> catalogue;
 };
 
-std::string Field(const char* field) {
+std::string FieldOf(const char* field) {
     const CText text = FieldText(field);
     return std::string(text.PointerAt(0), text.GetCharCount());
 }
@@ -134,7 +134,7 @@ TEST_P(SearchQualificationOdbc, QualifiedCountDistinctRuns) {
     EXPECT_EQ(std::string(tables.GetTextAt(0)->PointerAt(0)), table);
     tables.DeleteAll();
     spec.GetSearchColumns(columns);
-    EXPECT_EQ(Field(columns.At(0).columnName), "COUNT(DISTINCT " + table + ".product)");
+    EXPECT_EQ(FieldOf(columns.At(0).columnName), "COUNT(DISTINCT " + table + ".product)");
 
     auto source = MakeSource(login_);
     ASSERT_EQ(source->OpenConnection(0, 0), 0);

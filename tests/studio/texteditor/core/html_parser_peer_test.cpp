@@ -68,7 +68,7 @@ Reader(convert_charrefs=True).feed(text)
 print('\n'.join(out))
 )PY";
 
-const char* const kCorpus[] = {
+const char* const kPeerCorpus[] = {
     "/usr/share/doc/libjs-underscore/index.html",
     "/usr/share/doc/nodejs/api/net.html",
     "/usr/share/doc/python3/python-policy.html",
@@ -83,7 +83,7 @@ TEST(HtmlParserPeerTest, TagsAndAttributeNamesAsPythonReadsThem) {
     CSyntaxColorizer colorizer(nullptr);
     ASSERT_TRUE(colorizer.LoadKeywords(RepositoryFolder() + "/studio/texteditor/core/html.ini"));
 
-    for (const char* path : kCorpus) {
+    for (const char* path : kPeerCorpus) {
         SCOPED_TRACE(path);
         if (!std::ifstream(path))
             GTEST_SKIP() << path << " is missing (installed by scripts/install-deps.sh)";

@@ -4,9 +4,7 @@
 // undoing everything gives the first text back and redoing everything the last.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,17 +12,19 @@
 #include "engine/vocabulary.h"
 #include "studio/texteditor/core/syntax_colorizer.h"
 #include "tests/studio/texteditor/core/editor_buffer.h"
+#include "tests/support/corvane_home.h"
 #include "tests/support/source_folder.h"
 #include "tests/support/text_string.h"
 
 namespace {
 
 using corvane::test::EditorBuffer;
+using corvane::test::ReadFile;
 using corvane::test::RepositoryFolder;
 using corvane::test::Visible;
 
 // Debian's HTML documentation, scripts included (nodejs, libjs-underscore, python3-dev).
-const char* const kCorpus[] = {
+const char* const kColoringCorpus[] = {
     "/usr/share/doc/libjs-underscore/index.html",
     "/usr/share/doc/nodejs/api/net.html",
     "/usr/share/doc/python3/python-policy.html",
@@ -52,13 +52,6 @@ std::string WithCarriageReturns(const std::string& text) {
         out += text[k] == '\n' ? '\r' : text[k];
     }
     return out;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 class IncrementalColoringTest : public ::testing::Test {
@@ -201,7 +194,7 @@ TEST_F(IncrementalColoringTest, MarkupWithMetaTagsMultiLineTagsAndComments) {
 }
 
 TEST_F(IncrementalColoringTest, DebianHtmlDocumentation) {
-    for (const char* path : kCorpus) {
+    for (const char* path : kColoringCorpus) {
         SCOPED_TRACE(path);
         const std::string text = ReadFile(path);
         if (text.empty())

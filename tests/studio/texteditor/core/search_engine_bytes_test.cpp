@@ -12,18 +12,14 @@
 #include <vector>
 
 #include "studio/texteditor/core/search_engine.h"
+#include "tests/studio/texteditor/core/byte_text.h"
 #include "tests/support/text_string.h"
 
 namespace {
 
 using corvane::test::Str;
+using corvane::test::TextOf;
 using corvane::test::Visible;
-
-CText TextOf(const std::string& s) {
-    CText text;
-    text.AssignBytes(s.data(), static_cast<uint32_t>(s.size()));
-    return text;
-}
 
 struct Found {
     int32_t start = 0;
@@ -45,18 +41,18 @@ std::string Describe(const std::vector<Found>& found) {
     return out;
 }
 
-class GlibcExpression {
+class StartEndExpression {
 public:
-    GlibcExpression(const std::string& pattern, bool ignoreCase) {
+    StartEndExpression(const std::string& pattern, bool ignoreCase) {
         const int flags = REG_EXTENDED | REG_NEWLINE | (ignoreCase ? REG_ICASE : 0);
         ok_ = regcomp(&expression_, pattern.c_str(), flags) == 0;
     }
-    ~GlibcExpression() {
+    ~StartEndExpression() {
         if (ok_)
             regfree(&expression_);
     }
-    GlibcExpression(const GlibcExpression&) = delete;
-    GlibcExpression& operator=(const GlibcExpression&) = delete;
+    StartEndExpression(const StartEndExpression&) = delete;
+    StartEndExpression& operator=(const StartEndExpression&) = delete;
 
     bool ok() const { return ok_; }
     size_t groups() const { return expression_.re_nsub; }
@@ -83,7 +79,7 @@ private:
     bool ok_ = false;
 };
 
-std::vector<Found> GlibcFindAll(const GlibcExpression& expression, const std::string& text) {
+std::vector<Found> GlibcFindAll(const StartEndExpression& expression, const std::string& text) {
     std::vector<Found> found;
     std::vector<regmatch_t> slots;
     size_t from = 0;
@@ -178,8 +174,8 @@ TEST(SearchEngineBytesTest, MatchesAndGroupsEqualTheCLibrarysOnLineEndsNulsAndHi
     for (const Expression& e : kExpressions) {
         const char* pattern = e.engine;
         for (const bool ignoreCase : {false, true}) {
-            const GlibcExpression expression(e.library != nullptr ? e.library : pattern,
-                                             ignoreCase);
+            const StartEndExpression expression(e.library != nullptr ? e.library : pattern,
+                                                ignoreCase);
             ASSERT_TRUE(expression.ok()) << pattern;
             for (const std::string& subject : kSubjects) {
                 SCOPED_TRACE(std::string(pattern) + (ignoreCase ? " (case ignored) on " : " on ") +
@@ -206,7 +202,7 @@ TEST(SearchEngineBytesTest, ReplaceAllBuildsTheSameTextAsTheCLibrarysMatches) {
         {"x.y", "[\\0]"},
     };
     for (const auto& c : cases) {
-        const GlibcExpression expression(c.pattern, true);
+        const StartEndExpression expression(c.pattern, true);
         ASSERT_TRUE(expression.ok()) << c.pattern;
         for (const std::string& subject : kSubjects) {
             // An empty subject is never searched.

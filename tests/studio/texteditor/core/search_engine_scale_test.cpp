@@ -5,50 +5,39 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "studio/texteditor/core/search_engine.h"
+#include "tests/studio/texteditor/core/byte_text.h"
+#include "tests/support/corvane_home.h"
 #include "tests/support/text_string.h"
 
 namespace {
 
+using corvane::test::ReadFile;
 using corvane::test::Str;
+using corvane::test::TextOf;
 
-const char* const kCorpus[] = {
+const char* const kScaleCorpus[] = {
     "/usr/share/doc/libjs-underscore/index.html",
     "/usr/share/doc/python3/python-policy.html",
 };
 
-std::string ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-CText TextOf(const std::string& s) {
-    CText text;
-    text.AssignBytes(s.data(), static_cast<uint32_t>(s.size()));
-    return text;
-}
-
-struct Found {
+struct Extent {
     int64_t start;
     int64_t length;
     std::vector<std::pair<int64_t, int64_t>> groups;
-    bool operator==(const Found& o) const {
+    bool operator==(const Extent& o) const {
         return start == o.start && length == o.length && groups == o.groups;
     }
 };
 
 // Every match, the search going on after each one (a character on after an empty one), each
 // search made as if the text began where it starts.
-std::vector<Found> GlibcFindAll(const std::string& pattern, bool ignoreCase,
-                                const std::string& text, size_t groupCount) {
-    std::vector<Found> found;
+std::vector<Extent> GlibcExtents(const std::string& pattern, bool ignoreCase,
+                                 const std::string& text, size_t groupCount) {
+    std::vector<Extent> found;
     regex_t expression;
     const int flags = REG_EXTENDED | REG_NEWLINE | (ignoreCase ? REG_ICASE : 0);
     if (regcomp(&expression, pattern.c_str(), flags) != 0)
@@ -57,7 +46,7 @@ std::vector<Found> GlibcFindAll(const std::string& pattern, bool ignoreCase,
     size_t from = 0;
     while (from <= text.size() &&
            regexec(&expression, text.c_str() + from, slots.size(), slots.data(), 0) == 0) {
-        Found f{static_cast<int64_t>(from) + slots[0].rm_so, slots[0].rm_eo - slots[0].rm_so, {}};
+        Extent f{static_cast<int64_t>(from) + slots[0].rm_so, slots[0].rm_eo - slots[0].rm_so, {}};
         for (size_t g = 1; g < slots.size() && g <= groupCount; ++g) {
             // A group that took no part is an empty text at the match, as the engine has it.
             if (slots[g].rm_so < 0)
@@ -74,9 +63,9 @@ std::vector<Found> GlibcFindAll(const std::string& pattern, bool ignoreCase,
 }
 
 // The engine's matches, taken with FindFirst and FindNext only; its groups through a template.
-std::vector<Found> EngineFindAll(const std::string& pattern, bool ignoreCase,
-                                 const std::string& text, size_t groupCount) {
-    std::vector<Found> found;
+std::vector<Extent> EngineExtents(const std::string& pattern, bool ignoreCase,
+                                  const std::string& text, size_t groupCount) {
+    std::vector<Extent> found;
     CSearchEngine engine(TextOf(pattern), ignoreCase, true);
     // The groups come back through a template of every group, expanded by a second engine at
     // the same match.
@@ -87,7 +76,7 @@ std::vector<Found> EngineFindAll(const std::string& pattern, bool ignoreCase,
     const CText subject = TextOf(text);
     int32_t result = engine.FindFirst(match, subject, 0);
     while (result == 0) {
-        Found f{match.GetStart(), match.GetLength(), {}};
+        Extent f{match.GetStart(), match.GetLength(), {}};
         if (groupCount > 0) {
             CSearchEngine probe(TextOf(pattern), ignoreCase, true);
             probe.SetReplaceText(TextOf(tpl));
@@ -136,7 +125,7 @@ const Pattern kPatterns[] = {
 };
 
 TEST(SearchEngineScaleTest, FindAllAgreesWithTheCLibrary) {
-    for (const char* path : kCorpus) {
+    for (const char* path : kScaleCorpus) {
         std::string text = ReadFile(path);
         if (text.empty())
             GTEST_SKIP() << path << " is missing (installed by scripts/install-deps.sh)";
@@ -145,8 +134,8 @@ TEST(SearchEngineScaleTest, FindAllAgreesWithTheCLibrary) {
             for (const bool ignoreCase : {false, true}) {
                 SCOPED_TRACE(std::string(path) + " " + p.expression +
                              (ignoreCase ? " (case ignored)" : ""));
-                const auto expected = GlibcFindAll(p.expression, ignoreCase, text, 0);
-                const auto actual = EngineFindAll(p.expression, ignoreCase, text, 0);
+                const auto expected = GlibcExtents(p.expression, ignoreCase, text, 0);
+                const auto actual = EngineExtents(p.expression, ignoreCase, text, 0);
                 ASSERT_EQ(actual.size(), expected.size());
                 for (size_t k = 0; k < expected.size(); ++k)
                     ASSERT_EQ(actual[k].start, expected[k].start) << k;
@@ -158,16 +147,16 @@ TEST(SearchEngineScaleTest, FindAllAgreesWithTheCLibrary) {
 }
 
 TEST(SearchEngineScaleTest, GroupsAgreeWithTheCLibrary) {
-    std::string text = ReadFile(kCorpus[0]);
+    std::string text = ReadFile(kScaleCorpus[0]);
     if (text.empty())
-        GTEST_SKIP() << kCorpus[0] << " is missing (installed by scripts/install-deps.sh)";
+        GTEST_SKIP() << kScaleCorpus[0] << " is missing (installed by scripts/install-deps.sh)";
     text.resize(std::min<size_t>(text.size(), 15000));
     for (const Pattern& p : kPatterns) {
         if (p.groups == 0)
             continue;
         SCOPED_TRACE(p.expression);
-        const auto expected = GlibcFindAll(p.expression, false, text, p.groups);
-        const auto actual = EngineFindAll(p.expression, false, text, p.groups);
+        const auto expected = GlibcExtents(p.expression, false, text, p.groups);
+        const auto actual = EngineExtents(p.expression, false, text, p.groups);
         ASSERT_EQ(actual.size(), expected.size());
         for (size_t k = 0; k < expected.size(); ++k) {
             for (size_t g = 0; g < p.groups; ++g) {
@@ -179,7 +168,8 @@ TEST(SearchEngineScaleTest, GroupsAgreeWithTheCLibrary) {
     }
 }
 
-std::string GlibcReplaceAll(const std::string& pattern, const std::string& tpl, std::string text) {
+std::string GlibcReplaceInTurn(const std::string& pattern, const std::string& tpl,
+                               std::string text) {
     regex_t expression;
     EXPECT_EQ(regcomp(&expression, pattern.c_str(), REG_EXTENDED | REG_NEWLINE | REG_ICASE), 0);
     std::vector<regmatch_t> slots(expression.re_nsub + 1);
@@ -208,9 +198,9 @@ std::string GlibcReplaceAll(const std::string& pattern, const std::string& tpl, 
 }
 
 TEST(SearchEngineScaleTest, ReplaceAllAgreesWithReplacingEachMatchInTurn) {
-    std::string text = ReadFile(kCorpus[1]);
+    std::string text = ReadFile(kScaleCorpus[1]);
     if (text.empty())
-        GTEST_SKIP() << kCorpus[1] << " is missing (installed by scripts/install-deps.sh)";
+        GTEST_SKIP() << kScaleCorpus[1] << " is missing (installed by scripts/install-deps.sh)";
     text.resize(std::min<size_t>(text.size(), 30000));
     const std::pair<const char*, const char*> cases[] = {
         {"<([a-z]+)", "[\\1|\\0]"},
@@ -229,7 +219,7 @@ TEST(SearchEngineScaleTest, ReplaceAllAgreesWithReplacingEachMatchInTurn) {
         engine.ReplaceAll(match);
         CText out;
         engine.GetSubjectText(out, 1);
-        EXPECT_TRUE(Str(out) == GlibcReplaceAll(pattern, tpl, text));
+        EXPECT_TRUE(Str(out) == GlibcReplaceInTurn(pattern, tpl, text));
         EXPECT_EQ(match.GetStart(), static_cast<int32_t>(out.GetCharCount()) + 1);
     }
 }
