@@ -12,6 +12,7 @@
 
 #include "platform/core/afx_geometry.h"
 #include "platform/core/afx_string.h"
+#include "studio/dialogs/core/name_dialog_rules.h"
 
 class CProjectItem;
 
@@ -154,7 +155,7 @@ int ScopeIndex(const CString& scope);
 bool IsCookieScope(const CString& scope);
 
 // --- Application-file pages ---
-constexpr int kSignatureLength = 3;
+// A signature holds kSignatureLength characters (name_dialog_rules.h).
 // Whether the first characters of a signature text are letters, blanks or digits.
 bool IsSignatureAllowed(const CString& text);
 

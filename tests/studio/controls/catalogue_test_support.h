@@ -20,10 +20,16 @@
 #define HWND OdbcHWND
 #define HINSTANCE OdbcHINSTANCE
 #define ULONG OdbcULONG
+#define WCHAR OdbcWCHAR
+#define LPWSTR OdbcLPWSTR
+#define LPCWSTR OdbcLPCWSTR
 #include "data/odbc_test_support.h"
 #undef HWND
 #undef HINSTANCE
 #undef ULONG
+#undef WCHAR
+#undef LPWSTR
+#undef LPCWSTR
 
 namespace corvane::test {
 

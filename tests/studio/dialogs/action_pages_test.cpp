@@ -16,9 +16,9 @@
 namespace {
 
 using corvane::win::MessageSpy;
-using General = CPropertyActionGeneralPage;
-using Deployment = CPropertyActionDeploymentPage;
-using Development = CPropertyActionDevelopmentPage;
+using ActionGeneral = CPropertyActionGeneralPage;
+using ActionDeployment = CPropertyActionDeploymentPage;
+using ActionDevelopment = CPropertyActionDevelopmentPage;
 
 int Heard(const MessageSpy& spy, UINT code) {
     int count = 0;
@@ -33,9 +33,11 @@ protected:
         PropertiesStudio::SetUp();
         OpenExample("properties.zaf");
     }
-    General& GeneralPage() { return *PageOf<General>(corvane::dialogs::kPageActionGeneral); }
-    Deployment& DeploymentPage() {
-        return *PageOf<Deployment>(corvane::dialogs::kPageActionDeployment);
+    ActionGeneral& GeneralPage() {
+        return *PageOf<ActionGeneral>(corvane::dialogs::kPageActionGeneral);
+    }
+    ActionDeployment& DeploymentPage() {
+        return *PageOf<ActionDeployment>(corvane::dialogs::kPageActionDeployment);
     }
     std::unique_ptr<CDSPref> Definition(const char* action) {
         return std::unique_ptr<CDSPref>(CDSPref::FromSourceSpecification(
@@ -47,20 +49,20 @@ protected:
 
 TEST_F(ActionPages, EveryKeystrokeOfTheCommentsIsWrittenAndAnnounced) {
     Select("AnyOrders");
-    EXPECT_EQ(Text(GeneralPage(), General::IDC_NAME), "AnyOrders");
-    EXPECT_EQ(Text(GeneralPage(), General::IDC_TYPE), "If");
-    EXPECT_EQ(Text(GeneralPage(), General::IDC_COMMENTS), "Chooses what to show");
+    EXPECT_EQ(Text(GeneralPage(), ActionGeneral::IDC_NAME), "AnyOrders");
+    EXPECT_EQ(Text(GeneralPage(), ActionGeneral::IDC_TYPE), "If");
+    EXPECT_EQ(Text(GeneralPage(), ActionGeneral::IDC_COMMENTS), "Chooses what to show");
     MessageSpy spy(listener.m_hWnd);
-    CWnd& comments = Control(GeneralPage(), General::IDC_COMMENTS);
+    CWnd& comments = Control(GeneralPage(), ActionGeneral::IDC_COMMENTS);
     comments.SendMessage(EM_SETSEL, 0, -1);
-    Type(GeneralPage(), General::IDC_COMMENTS, "Ask");
+    Type(GeneralPage(), ActionGeneral::IDC_COMMENTS, "Ask");
     EXPECT_EQ(Comments("AnyOrders"), "Ask");
     EXPECT_EQ(Heard(spy, kBroadcastActionPropertiesChanged), 3);
     EXPECT_TRUE(document->IsModified());
 
     // The limit holds back the 1025th character.
     comments.SetWindowText(CString(std::string(1024, 'c').c_str()));
-    Type(GeneralPage(), General::IDC_COMMENTS, "d");
+    Type(GeneralPage(), ActionGeneral::IDC_COMMENTS, "d");
     EXPECT_EQ(Comments("AnyOrders"), std::string(1024, 'c'));
 }
 
@@ -68,7 +70,7 @@ TEST_F(ActionPages, ALongerStoredCommentShowsAndStaysWhole) {
     const std::string stored(1500, 'x');
     Item("AnyOrders")->GetSpecification()->SetComments(CText(stored.c_str()));
     Select("AnyOrders");
-    EXPECT_EQ(Text(GeneralPage(), General::IDC_COMMENTS), stored);
+    EXPECT_EQ(Text(GeneralPage(), ActionGeneral::IDC_COMMENTS), stored);
     EXPECT_EQ(Comments("AnyOrders"), stored);
     EXPECT_FALSE(document->IsModified());
 }
@@ -80,59 +82,59 @@ TEST_F(ActionPages, AListWithoutAnActionForgetsTheLastOne) {
     items.AddTail(&file);
     // The page's own handling of such a list, before the sheet takes the page away.
     EXPECT_TRUE(GeneralPage().SetItems(&items));
-    EXPECT_EQ(Text(GeneralPage(), General::IDC_COMMENTS), "");
+    EXPECT_EQ(Text(GeneralPage(), ActionGeneral::IDC_COMMENTS), "");
     EXPECT_EQ(Comments("AnyOrders"), "Chooses what to show");
     EXPECT_EQ(GeneralPage().actionItem, nullptr);
-    Type(GeneralPage(), General::IDC_COMMENTS, "lost");
+    Type(GeneralPage(), ActionGeneral::IDC_COMMENTS, "lost");
     EXPECT_EQ(Comments("AnyOrders"), "Chooses what to show");
 }
 
 TEST_F(ActionPages, PushIsWrittenOnEachClickAndOffInAClassFile) {
     Select("FindOrders");
-    General& page = GeneralPage();
-    ASSERT_TRUE(Control(page, General::IDC_PUSH).IsWindowEnabled());
-    Click(page, General::IDC_PUSH);
+    ActionGeneral& page = GeneralPage();
+    ASSERT_TRUE(Control(page, ActionGeneral::IDC_PUSH).IsWindowEnabled());
+    Click(page, ActionGeneral::IDC_PUSH);
     EXPECT_TRUE(Item("FindOrders")->GetSpecification()->GetPushResults());
-    Click(page, General::IDC_PUSH);
+    Click(page, ActionGeneral::IDC_PUSH);
     EXPECT_FALSE(Item("FindOrders")->GetSpecification()->GetPushResults());
 
     page.inClassFile = TRUE;
     page.UpdateControlStates();
-    EXPECT_FALSE(Control(page, General::IDC_PUSH).IsWindowEnabled());
+    EXPECT_FALSE(Control(page, ActionGeneral::IDC_PUSH).IsWindowEnabled());
 }
 
 TEST_F(ActionPages, TheDataSourcesOfASearchAction) {
     Select("FindOrders");
     Show(Sheet().GetPage(1));
-    auto& development = *PageOf<Development>(corvane::dialogs::kPageActionDevelopment);
-    EXPECT_EQ(Text(development, Development::IDC_NAME), "Corvane Samples");
-    EXPECT_EQ(Text(development, Development::IDC_TYPE), "ODBC");
+    auto& development = *PageOf<ActionDevelopment>(corvane::dialogs::kPageActionDevelopment);
+    EXPECT_EQ(Text(development, ActionDevelopment::IDC_NAME), "Corvane Samples");
+    EXPECT_EQ(Text(development, ActionDevelopment::IDC_TYPE), "ODBC");
 
     Show(Sheet().GetPage(2));
-    Deployment& page = DeploymentPage();
-    EXPECT_EQ(Text(page, Deployment::IDC_TYPE), "FileMaker");
-    EXPECT_EQ(Text(page, Deployment::IDC_NAME), "ordersdb");
-    EXPECT_EQ(Text(page, Deployment::IDC_DATABASE), "orders");
-    EXPECT_EQ(Text(page, Deployment::IDC_USER), "web");
+    ActionDeployment& page = DeploymentPage();
+    EXPECT_EQ(Text(page, ActionDeployment::IDC_TYPE), "FileMaker");
+    EXPECT_EQ(Text(page, ActionDeployment::IDC_NAME), "ordersdb");
+    EXPECT_EQ(Text(page, ActionDeployment::IDC_DATABASE), "orders");
+    EXPECT_EQ(Text(page, ActionDeployment::IDC_USER), "web");
     EXPECT_FALSE(document->IsModified());
 
     // FileMaker names its database; ODBC does not.
-    EXPECT_TRUE(Control(page, Deployment::IDC_DATABASE).IsWindowEnabled());
-    CWnd& type = Control(page, Deployment::IDC_TYPE);
+    EXPECT_TRUE(Control(page, ActionDeployment::IDC_DATABASE).IsWindowEnabled());
+    CWnd& type = Control(page, ActionDeployment::IDC_TYPE);
     type.SetFocus();
     type.SetWindowText("");
     QTest::keyClicks(QApplication::focusWidget(), "ODBC");
     QApplication::processEvents();
-    EXPECT_FALSE(Control(page, Deployment::IDC_DATABASE).IsWindowEnabled());
+    EXPECT_FALSE(Control(page, ActionDeployment::IDC_DATABASE).IsWindowEnabled());
     EXPECT_EQ(std::string(Definition("FindOrders")->m_strDeployType), "ODBC");
 
-    Append(page, Deployment::IDC_USER, "2");
+    Append(page, ActionDeployment::IDC_USER, "2");
     EXPECT_EQ(std::string(Definition("FindOrders")->m_strSrvUID), "web2");
 
     // Same as development: the fields are off and only the flag is written.
-    Click(page, Deployment::IDC_SAME);
+    Click(page, ActionDeployment::IDC_SAME);
     EXPECT_TRUE(Definition("FindOrders")->m_bSameAsDevelopment);
-    EXPECT_FALSE(Control(page, Deployment::IDC_USER).IsWindowEnabled());
+    EXPECT_FALSE(Control(page, ActionDeployment::IDC_USER).IsWindowEnabled());
     EXPECT_TRUE(document->IsModified());
 }
 
@@ -144,8 +146,9 @@ TEST_F(ActionPages, AnActionWithoutDataSourceDisablesTheDeploymentPage) {
     source->SetHost(CText(""));
     Select("RemoveOld");
     Show(Sheet().GetPage(2));
-    for (UINT id : {Deployment::IDC_SAME, Deployment::IDC_TYPE, Deployment::IDC_NAME,
-                    Deployment::IDC_USER, Deployment::IDC_PASSWORD})
+    for (UINT id :
+         {ActionDeployment::IDC_SAME, ActionDeployment::IDC_TYPE, ActionDeployment::IDC_NAME,
+          ActionDeployment::IDC_USER, ActionDeployment::IDC_PASSWORD})
         EXPECT_FALSE(Control(DeploymentPage(), id).IsWindowEnabled()) << id;
 }
 
@@ -156,14 +159,14 @@ TEST_F(ActionPages, TheDeploymentFieldsAreSmartControlsEachTimeThePageIsMade) {
         if (Sheet().GetPageCount() < 3)
             continue;  // the tab and its window went; the next database action makes them anew
         Show(Sheet().GetPage(2));
-        Deployment& page = DeploymentPage();
-        for (UINT id : {Deployment::IDC_NAME, Deployment::IDC_DATABASE, Deployment::IDC_USER,
-                        Deployment::IDC_PASSWORD}) {
+        ActionDeployment& page = DeploymentPage();
+        for (UINT id : {ActionDeployment::IDC_NAME, ActionDeployment::IDC_DATABASE,
+                        ActionDeployment::IDC_USER, ActionDeployment::IDC_PASSWORD}) {
             auto* edit = dynamic_cast<CSmartEdit*>(page.GetDlgItem(id));
             ASSERT_NE(edit, nullptr) << id;
             EXPECT_TRUE(edit->IsInitialized()) << id;
         }
-        auto* type = dynamic_cast<CSmartComboBox*>(page.GetDlgItem(Deployment::IDC_TYPE));
+        auto* type = dynamic_cast<CSmartComboBox*>(page.GetDlgItem(ActionDeployment::IDC_TYPE));
         ASSERT_NE(type, nullptr);
         EXPECT_TRUE(type->m_bInitialized);
         // A smart control asking leave to change is granted by the page itself.
@@ -175,7 +178,7 @@ TEST_F(ActionPages, TheDeploymentPasswordIsMaskedAndGivesNothingAway) {
     Select("FindOrders");
     Show(Sheet().GetPage(2));
     corvane::test::ExpectPasswordGivesNothingAway(
-        Control(DeploymentPage(), Deployment::IDC_PASSWORD), "secret");
+        Control(DeploymentPage(), ActionDeployment::IDC_PASSWORD), "secret");
 }
 
 TEST_F(ActionPages, MatchesAreShownInThePageOfTheirProperty) {
@@ -188,7 +191,7 @@ TEST_F(ActionPages, MatchesAreShownInThePageOfTheirProperty) {
     EXPECT_EQ(ActiveTab(), "General");
     DWORD start = 0;
     DWORD end = 0;
-    Control(GeneralPage(), General::IDC_COMMENTS)
+    Control(GeneralPage(), ActionGeneral::IDC_COMMENTS)
         .SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 10u);
     EXPECT_EQ(end, 14u);
@@ -199,12 +202,12 @@ TEST_F(ActionPages, MatchesAreShownInThePageOfTheirProperty) {
     properties->ShowMatch(name);
     EXPECT_EQ(ActiveTab(), "Deployment DS");
     EXPECT_TRUE(properties->ReplaceMatch(name, "", "shopdb"));
-    EXPECT_EQ(Text(DeploymentPage(), Deployment::IDC_NAME), "shopdb");
+    EXPECT_EQ(Text(DeploymentPage(), ActionDeployment::IDC_NAME), "shopdb");
 
     // A match never lands in the password.
     CActionMatch secret;
     secret.SetLocation(24, -1);
     secret.SetRange(0, 6);
     EXPECT_FALSE(properties->ReplaceMatch(secret, "", "x"));
-    EXPECT_EQ(Text(DeploymentPage(), Deployment::IDC_PASSWORD), "secret");
+    EXPECT_EQ(Text(DeploymentPage(), ActionDeployment::IDC_PASSWORD), "secret");
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-using General = CAssignGeneralPropertyPage;
+using AssignGeneral = CAssignGeneralPropertyPage;
 using Cookie = CAssignCookiePropertyPage;
 
 class AssignPages : public PropertiesStudio {
@@ -35,7 +35,9 @@ protected:
         QApplication::processEvents();
     }
     CAssignGridListCtrl::CAssignItem& Row(int row) { return *Grid().RecordAt(row); }
-    General& GeneralPage() { return *PageOf<General>(corvane::dialogs::kPageAssignGeneral); }
+    AssignGeneral& GeneralPage() {
+        return *PageOf<AssignGeneral>(corvane::dialogs::kPageAssignGeneral);
+    }
     Cookie& CookiePage() { return *PageOf<Cookie>(corvane::dialogs::kPageAssignCookie); }
 
     CAssignActionWindow* editor = nullptr;
@@ -47,8 +49,8 @@ TEST_F(AssignPages, APlainRowAndACookieRowShowTheirTabs) {
     SelectRow(0);
     EXPECT_EQ(Tabs(), (std::vector<std::string>{"General"}));
     EXPECT_EQ(std::string(properties->GetCaption()), "Assign Properties");
-    EXPECT_EQ(Text(GeneralPage(), General::IDC_NAME), "pageSize");
-    EXPECT_EQ(Text(GeneralPage(), General::IDC_SCOPE), "User");
+    EXPECT_EQ(Text(GeneralPage(), AssignGeneral::IDC_NAME), "pageSize");
+    EXPECT_EQ(Text(GeneralPage(), AssignGeneral::IDC_SCOPE), "User");
 
     SelectRow(1);
     EXPECT_EQ(Tabs(), (std::vector<std::string>{"General", "Cookie"}));
@@ -101,7 +103,7 @@ TEST_F(AssignPages, EachChangeGoesIntoTheRow) {
         EXPECT_EQ(c.stored(), c.expected);
     }
     Show(&GeneralPage());
-    Append(GeneralPage(), General::IDC_NAME, "X");
+    Append(GeneralPage(), AssignGeneral::IDC_NAME, "X");
     EXPECT_EQ(std::string(Row(1).m_strName), "visitorX");
     EXPECT_TRUE(document->IsModified());
 }
@@ -117,7 +119,7 @@ TEST_F(AssignPages, AnEmptyPathOrDomainWriteLeavesThePagesFollowingTheSelection)
     SelectRow(0);
     EXPECT_EQ(GeneralPage().assignmentRow, 0);
     Show(&GeneralPage());
-    Append(GeneralPage(), General::IDC_VALUE, "0");
+    Append(GeneralPage(), AssignGeneral::IDC_VALUE, "0");
     EXPECT_EQ(std::string(Row(0).m_strValue), "200");
     EXPECT_EQ(std::string(Row(1).m_strValue), "@@request$name");
 }

@@ -19,17 +19,15 @@
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "support/corvane_home.h"
+#include "support/text_string.h"
 
 namespace dlg = corvane::dialogs;
 
 namespace {
-// A model text as a string (an empty text has no characters at all).
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString());
-}
+using corvane::test::Str;
 }  // namespace
 namespace modal = corvane::modal;
-using D = CBuildCleanDialog;
+using BuildClean = CBuildCleanDialog;
 
 namespace {
 
@@ -78,14 +76,18 @@ TEST_F(BuildOptionDialogs, SwitchesStartFromTheStoredValues) {
         std::vector<UINT> checked;
     };
     const Case cases[] = {
-        {"nothing stored", {}, {D::IDC_SHOW_INFORMATION, D::IDC_SHOW_WARNINGS, D::IDC_SHOW_ERRORS,
-                                D::IDC_COMPILE_ALL}},
+        {"nothing stored",
+         {},
+         {BuildClean::IDC_SHOW_INFORMATION, BuildClean::IDC_SHOW_WARNINGS,
+          BuildClean::IDC_SHOW_ERRORS, BuildClean::IDC_COMPILE_ALL}},
         {"Compile All off, only 1 checks",
          {{"IncrementalCompile", 0}, {"ShowWarning", 2}, {"StudioGuide/index", 1}},
-         {D::IDC_SHOW_INFORMATION, D::IDC_SHOW_ERRORS, D::IDC_RETAIN_FILES}},
+         {BuildClean::IDC_SHOW_INFORMATION, BuildClean::IDC_SHOW_ERRORS,
+          BuildClean::IDC_RETAIN_FILES}},
     };
-    const UINT all[] = {D::IDC_SHOW_INFORMATION, D::IDC_SHOW_WARNINGS, D::IDC_SHOW_ERRORS,
-                        D::IDC_COMPILE_ALL, D::IDC_RETAIN_FILES};
+    const UINT all[] = {BuildClean::IDC_SHOW_INFORMATION, BuildClean::IDC_SHOW_WARNINGS,
+                        BuildClean::IDC_SHOW_ERRORS, BuildClean::IDC_COMPILE_ALL,
+                        BuildClean::IDC_RETAIN_FILES};
     for (const Case& c : cases) {
         CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY).DeleteKey("BuildOption");
         for (const auto& [name, value] : c.stored)
@@ -98,7 +100,7 @@ TEST_F(BuildOptionDialogs, SwitchesStartFromTheStoredValues) {
                 EXPECT_EQ(dialog.IsDlgButtonChecked(id) == BST_CHECKED, expected)
                     << c.what << " control " << id;
             }
-            EXPECT_EQ(Text(dialog, D::IDC_SOURCE), "") << "directories start empty";
+            EXPECT_EQ(Text(dialog, BuildClean::IDC_SOURCE), "") << "directories start empty";
             return Press(dialog, IDCANCEL);
         }));
     }
@@ -110,9 +112,9 @@ TEST_F(BuildOptionDialogs, SyntaxCheckPassesNoCompileSwitches) {
     TBuildConfig config;
     config.m_bCompileAll = true;  // whatever the caller's record held is replaced
     ASSERT_TRUE(Run(false, &config, [](CDialog& dialog) {
-        EXPECT_EQ(dialog.GetDlgItem(D::IDC_COMPILE_ALL), nullptr);
-        dialog.SetDlgItemText(D::IDC_SOURCE, "/typed/src");
-        dialog.CheckDlgButton(D::IDC_SHOW_WARNINGS, BST_UNCHECKED);
+        EXPECT_EQ(dialog.GetDlgItem(BuildClean::IDC_COMPILE_ALL), nullptr);
+        dialog.SetDlgItemText(BuildClean::IDC_SOURCE, "/typed/src");
+        dialog.CheckDlgButton(BuildClean::IDC_SHOW_WARNINGS, BST_UNCHECKED);
         return Press(dialog, IDOK);
     }));
     EXPECT_EQ(Str(config.GetSourceDirectory()), "/typed/src");
@@ -137,11 +139,23 @@ TEST_F(BuildOptionDialogs, BrowsedDirectoriesAreRememberedOnlyOnOk) {
         std::vector<std::pair<const char*, std::string>> stored;
     };
     const Case cases[] = {
-        {false, D::IDC_BROWSE_SOURCE, D::IDC_SOURCE, "LastSourceDirectory", IDCANCEL,
+        {false,
+         BuildClean::IDC_BROWSE_SOURCE,
+         BuildClean::IDC_SOURCE,
+         "LastSourceDirectory",
+         IDCANCEL,
          {{"LastSourceDirectory", "<none>"}}},
-        {false, D::IDC_BROWSE_CUSTOM_TAGS, D::IDC_CUSTOM_TAGS, "LastCustomTagDirectory", IDOK,
+        {false,
+         BuildClean::IDC_BROWSE_CUSTOM_TAGS,
+         BuildClean::IDC_CUSTOM_TAGS,
+         "LastCustomTagDirectory",
+         IDOK,
          {{"LastCustomTagDirectory", folder}, {"LastSourceDirectory", ""}}},
-        {true, D::IDC_BROWSE_DESTINATION, D::IDC_DESTINATION, "LastTargetDirectory", IDOK,
+        {true,
+         BuildClean::IDC_BROWSE_DESTINATION,
+         BuildClean::IDC_DESTINATION,
+         "LastTargetDirectory",
+         IDOK,
          {{"LastTargetDirectory", folder}}},
     };
     for (const Case& c : cases) {

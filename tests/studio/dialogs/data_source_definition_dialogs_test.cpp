@@ -37,7 +37,7 @@ using JDBC = CJDBCConfiguration;
 using Oracle = COCIDataSourceDlg;
 
 // The grid's rows below the heading as "name|value".
-std::vector<std::string> Rows(CGridCtrl& grid) {
+std::vector<std::string> GridRows(CGridCtrl& grid) {
     std::vector<std::string> rows;
     for (int row = 1; row < grid.GetRowCount(); ++row)
         rows.push_back(std::string(grid.GetItemText(row, 0)) + "|" +
@@ -119,7 +119,7 @@ TEST_F(DataSourceDefinitionDialogs, EveryPairHasARowAndComesBackUnchanged) {
             EXPECT_EQ(grid.GetFixedRowCount(), 1);
             EXPECT_EQ(std::string(grid.GetItemText(0, 0)), "Name");
             EXPECT_EQ(std::string(grid.GetItemText(0, 1)), "Value");
-            EXPECT_EQ(Rows(grid), c.rows) << c.text;
+            EXPECT_EQ(GridRows(grid), c.rows) << c.text;
             PressOK(d);
             return d.IsEnded() ? IDOK : IDCANCEL;
         });

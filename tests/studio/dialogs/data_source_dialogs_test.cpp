@@ -37,10 +37,10 @@ using corvane::test::Text;
 using corvane::test::TypeInto;
 using Dlg = CDataSourceDlg;
 
-std::string Selected(CWnd& dialog) {
+std::string SelectedDataSource(CWnd& dialog) {
     return corvane::test::SelectedEntry(dialog, Dlg::IDC_LIST);
 }
-std::vector<std::string> Entries(CWnd& dialog) {
+std::vector<std::string> DataSourceEntries(CWnd& dialog) {
     return corvane::test::ListEntries(dialog, Dlg::IDC_LIST);
 }
 
@@ -105,14 +105,14 @@ TEST_F(DataSourceChoice, AnUndefinedStartSelectsNothingUntilTheUserChooses) {
     CDSPref current;
     const BOOL chosen = Choose(nullptr, &current, 1, [](Dlg& d) {
         // The list holds the tab's data sources, sorted without regard to case.
-        const std::vector<std::string> entries = Entries(d);
+        const std::vector<std::string> entries = DataSourceEntries(d);
         EXPECT_TRUE(
             std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
                 return CString(a.c_str()).CompareNoCase(b.c_str()) < 0;
             }));
         for (const char* name : {"dsd_alpha", "dsd_beta", "Dsd_Gamma", corvane::test::kSqliteDsn})
             EXPECT_NE(std::find(entries.begin(), entries.end(), name), entries.end()) << name;
-        EXPECT_EQ(Selected(d), "<none>");
+        EXPECT_EQ(SelectedDataSource(d), "<none>");
         EXPECT_FALSE(Enabled(d, IDOK));
         EXPECT_EQ(LOWORD(d.GetDefID()), IDCANCEL);
         EXPECT_TRUE(Checked(d, Dlg::IDC_USE_DEFAULT));
@@ -143,7 +143,7 @@ TEST_F(DataSourceChoice, TheStartingDefinitionIsPreselectedByNameOrHost) {
         std::string selected;
         bool okEnabled = false;
         EXPECT_FALSE(Choose(nullptr, &current, 1, [&](Dlg& d) {
-            selected = Selected(d);
+            selected = SelectedDataSource(d);
             okEnabled = Enabled(d, IDOK);
             return IDCANCEL;
         }));
@@ -156,7 +156,7 @@ TEST_F(DataSourceChoice, TheStartingDefinitionIsPreselectedByNameOrHost) {
     CDSPref fresh;
     std::string selected;
     EXPECT_TRUE(Choose(&fallback, &fresh, 0, [&](Dlg& d) {
-        selected = Selected(d);
+        selected = SelectedDataSource(d);
         return IDOK;
     }));
     EXPECT_EQ(selected, "dsd_alpha");

@@ -31,9 +31,9 @@ using corvane::test::Click;
 using corvane::test::Enabled;
 using corvane::test::Text;
 using corvane::test::TypeInto;
-using General = CPropertyDataSourceGeneralPage;
-using Development = CPropertyDataSourceDevelopmentPage;
-using Deployment = CPropertyDataSourceDeploymentPage;
+using DataSourceGeneral = CPropertyDataSourceGeneralPage;
+using DataSourceDevelopment = CPropertyDataSourceDevelopmentPage;
+using DataSourceDeployment = CPropertyDataSourceDeploymentPage;
 namespace dlg = corvane::dialogs;
 
 CDSPref Stored(const char* name) {
@@ -120,11 +120,15 @@ protected:
         QApplication::processEvents();
         return *page;
     }
-    General& GeneralPage() { return PageOf<General>(dlg::kPageDataSourceGeneral); }
-    Development& DevelopmentPage() {
-        return PageOf<Development>(dlg::kPageDataSourceDevelopment);
+    DataSourceGeneral& GeneralPage() {
+        return PageOf<DataSourceGeneral>(dlg::kPageDataSourceGeneral);
     }
-    Deployment& DeploymentPage() { return PageOf<Deployment>(dlg::kPageDataSourceDeployment); }
+    DataSourceDevelopment& DevelopmentPage() {
+        return PageOf<DataSourceDevelopment>(dlg::kPageDataSourceDevelopment);
+    }
+    DataSourceDeployment& DeploymentPage() {
+        return PageOf<DataSourceDeployment>(dlg::kPageDataSourceDeployment);
+    }
 
     CPropertyDlg* properties = nullptr;
 };
@@ -145,33 +149,33 @@ TEST_F(DataSourcePages, GeneralShowsTheDriverOrTheHostByKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SelectDataSource(c.name, c.oracle);
-        General& page = GeneralPage();
-        EXPECT_EQ(Text(page, General::IDC_NAME), c.name);
-        EXPECT_EQ(Text(page, General::IDC_TYPE), c.type);
-        EXPECT_EQ(Text(page, General::IDC_VALUE_LABEL), c.label);
+        DataSourceGeneral& page = GeneralPage();
+        EXPECT_EQ(Text(page, DataSourceGeneral::IDC_NAME), c.name);
+        EXPECT_EQ(Text(page, DataSourceGeneral::IDC_TYPE), c.type);
+        EXPECT_EQ(Text(page, DataSourceGeneral::IDC_VALUE_LABEL), c.label);
         const std::string value =
             c.value != nullptr ? c.value : std::string(Entry(c.name)->m_strDescription);
-        EXPECT_EQ(Text(page, General::IDC_VALUE), value);
-        EXPECT_TRUE(Enabled(page, General::IDC_MODIFY));
+        EXPECT_EQ(Text(page, DataSourceGeneral::IDC_VALUE), value);
+        EXPECT_TRUE(Enabled(page, DataSourceGeneral::IDC_MODIFY));
     }
 }
 
 TEST_F(DataSourcePages, DevelopmentLoginIsStoredOnEveryChange) {
     SelectDataSource("dsd_beta");
-    Development& page = DevelopmentPage();
-    EXPECT_FALSE(Checked(page, Development::IDC_ASK));
-    EXPECT_TRUE(Enabled(page, Development::IDC_USER));
-    TypeInto(page, Development::IDC_USER, "builder");
+    DataSourceDevelopment& page = DevelopmentPage();
+    EXPECT_FALSE(Checked(page, DataSourceDevelopment::IDC_ASK));
+    EXPECT_TRUE(Enabled(page, DataSourceDevelopment::IDC_USER));
+    TypeInto(page, DataSourceDevelopment::IDC_USER, "builder");
     EXPECT_EQ(Stored("dsd_beta").m_strUID, "builder");
     EXPECT_EQ(Entry("dsd_beta")->m_strUID, "builder");
-    TypeInto(page, Development::IDC_PASSWORD, "pw");
+    TypeInto(page, DataSourceDevelopment::IDC_PASSWORD, "pw");
     EXPECT_EQ(Stored("dsd_beta").m_strPWD, "pw");
 
     // Asking each time disables the login, keeps it, and is stored at once.
-    Click(page, Development::IDC_ASK);
-    EXPECT_FALSE(Enabled(page, Development::IDC_USER));
-    EXPECT_FALSE(Enabled(page, Development::IDC_PASSWORD));
-    EXPECT_EQ(Text(page, Development::IDC_USER), "builder");
+    Click(page, DataSourceDevelopment::IDC_ASK);
+    EXPECT_FALSE(Enabled(page, DataSourceDevelopment::IDC_USER));
+    EXPECT_FALSE(Enabled(page, DataSourceDevelopment::IDC_PASSWORD));
+    EXPECT_EQ(Text(page, DataSourceDevelopment::IDC_USER), "builder");
     const CDSPref stored = Stored("dsd_beta");
     EXPECT_TRUE(stored.m_bAskEachTime);
     EXPECT_EQ(stored.m_strUID, "builder");
@@ -180,13 +184,14 @@ TEST_F(DataSourcePages, DevelopmentLoginIsStoredOnEveryChange) {
 
 TEST_F(DataSourcePages, DeploymentTypeDecidesTheDatabaseAndSameDisablesAll) {
     SelectDataSource("dsd_alpha");
-    Deployment& page = DeploymentPage();
+    DataSourceDeployment& page = DeploymentPage();
     // A new definition deploys as development.
-    ASSERT_TRUE(Checked(page, Deployment::IDC_SAME));
-    for (UINT id : {Deployment::IDC_TYPE, Deployment::IDC_NAME, Deployment::IDC_DATABASE,
-                    Deployment::IDC_USER, Deployment::IDC_PASSWORD})
+    ASSERT_TRUE(Checked(page, DataSourceDeployment::IDC_SAME));
+    for (UINT id : {DataSourceDeployment::IDC_TYPE, DataSourceDeployment::IDC_NAME,
+                    DataSourceDeployment::IDC_DATABASE, DataSourceDeployment::IDC_USER,
+                    DataSourceDeployment::IDC_PASSWORD})
         EXPECT_FALSE(Enabled(page, id)) << id;
-    Click(page, Deployment::IDC_SAME);
+    Click(page, DataSourceDeployment::IDC_SAME);
     EXPECT_FALSE(Stored("dsd_alpha").m_bSameAsDevelopment);
     const struct {
         const char* type;
@@ -194,29 +199,29 @@ TEST_F(DataSourcePages, DeploymentTypeDecidesTheDatabaseAndSameDisablesAll) {
     } cases[] = {{"JDBC", false}, {"jdbc", false}, {"FileMaker", true}, {"", false},
                  {"Oracle", false}, {"DAM", true}};
     for (const auto& c : cases) {
-        TypeInto(page, Deployment::IDC_TYPE, c.type);
-        EXPECT_EQ(Enabled(page, Deployment::IDC_DATABASE), c.database) << c.type;
+        TypeInto(page, DataSourceDeployment::IDC_TYPE, c.type);
+        EXPECT_EQ(Enabled(page, DataSourceDeployment::IDC_DATABASE), c.database) << c.type;
         EXPECT_EQ(Stored("dsd_alpha").m_strDeployType, c.type);
     }
-    TypeInto(page, Deployment::IDC_DATABASE, "sales");
+    TypeInto(page, DataSourceDeployment::IDC_DATABASE, "sales");
     EXPECT_EQ(Stored("dsd_alpha").m_strDeployDatabase, "sales");
-    Click(page, Deployment::IDC_SAME);
-    EXPECT_FALSE(Enabled(page, Deployment::IDC_NAME));
+    Click(page, DataSourceDeployment::IDC_SAME);
+    EXPECT_FALSE(Enabled(page, DataSourceDeployment::IDC_NAME));
     EXPECT_TRUE(Stored("dsd_alpha").m_bSameAsDevelopment);
 }
 
 TEST_F(DataSourcePages, LoadingWritesNothingAndKeepsAPartialTypeWhole) {
     SelectDataSource("dsd_beta");
-    Deployment& page = DeploymentPage();
+    DataSourceDeployment& page = DeploymentPage();
     // The stored "Ora" is not taken for "Oracle": it is an entry of its own.
-    EXPECT_EQ(Text(page, Deployment::IDC_TYPE), "Ora");
-    CWnd* combo = page.GetDlgItem(Deployment::IDC_TYPE);
+    EXPECT_EQ(Text(page, DataSourceDeployment::IDC_TYPE), "Ora");
+    CWnd* combo = page.GetDlgItem(DataSourceDeployment::IDC_TYPE);
     EXPECT_EQ(combo->SendMessage(CB_GETCOUNT, 0, 0), 4);
     // An empty deployment name shows the data source's own, and so does the entry afterwards.
-    EXPECT_EQ(Text(page, Deployment::IDC_NAME), "dsd_beta");
+    EXPECT_EQ(Text(page, DataSourceDeployment::IDC_NAME), "dsd_beta");
     EXPECT_EQ(Entry("dsd_beta")->m_strDeployName, "dsd_beta");
     SelectDataSource("dsd_alpha");
-    EXPECT_EQ(Text(page, Deployment::IDC_TYPE), "ODBC");
+    EXPECT_EQ(Text(page, DataSourceDeployment::IDC_TYPE), "ODBC");
     DevelopmentPage();
     GeneralPage();
     EXPECT_TRUE(Stored("dsd_beta").m_strDeployName.IsEmpty());
@@ -225,39 +230,39 @@ TEST_F(DataSourcePages, LoadingWritesNothingAndKeepsAPartialTypeWhole) {
 
     // The next change stores the type as shown.
     SelectDataSource("dsd_beta");
-    Deployment& again = DeploymentPage();
-    Click(again, Deployment::IDC_SAME);
+    DataSourceDeployment& again = DeploymentPage();
+    Click(again, DataSourceDeployment::IDC_SAME);
     EXPECT_EQ(Stored("dsd_beta").m_strDeployType, "Ora");
 }
 
 TEST_F(DataSourcePages, ThePasswordsAreMaskedAndGiveNothingAway) {
     SelectDataSource("dsd_alpha");
-    Development& development = DevelopmentPage();
-    if (Checked(development, Development::IDC_ASK))
-        Click(development, Development::IDC_ASK);
-    TypeInto(development, Development::IDC_PASSWORD, "devpw");
+    DataSourceDevelopment& development = DevelopmentPage();
+    if (Checked(development, DataSourceDevelopment::IDC_ASK))
+        Click(development, DataSourceDevelopment::IDC_ASK);
+    TypeInto(development, DataSourceDevelopment::IDC_PASSWORD, "devpw");
     corvane::test::ExpectPasswordGivesNothingAway(
-        *development.GetDlgItem(Development::IDC_PASSWORD), "devpw");
-    Deployment& deployment = DeploymentPage();
-    Click(deployment, Deployment::IDC_SAME);
-    TypeInto(deployment, Deployment::IDC_PASSWORD, "deppw");
+        *development.GetDlgItem(DataSourceDevelopment::IDC_PASSWORD), "devpw");
+    DataSourceDeployment& deployment = DeploymentPage();
+    Click(deployment, DataSourceDeployment::IDC_SAME);
+    TypeInto(deployment, DataSourceDeployment::IDC_PASSWORD, "deppw");
     corvane::test::ExpectPasswordGivesNothingAway(
-        *deployment.GetDlgItem(Deployment::IDC_PASSWORD), "deppw");
+        *deployment.GetDlgItem(DataSourceDeployment::IDC_PASSWORD), "deppw");
 }
 
 TEST_F(DataSourcePages, ARefusedStoreIsReportedOnceAndTriedAgain) {
     SelectDataSource("dsd_beta");
-    Development& page = DevelopmentPage();
+    DataSourceDevelopment& page = DevelopmentPage();
     {
         corvane::test::UnwritableFolder folder(corvane::ConfigDir() + "/registry");
         corvane::modal::ExpectMessageBox("could not be stored", IDOK);
-        TypeInto(page, Development::IDC_USER, "ab");
+        TypeInto(page, DataSourceDevelopment::IDC_USER, "ab");
         EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
         // The change is kept in the tab's entry.
         EXPECT_EQ(Entry("dsd_beta")->m_strUID, "ab");
         EXPECT_NE(Stored("dsd_beta").m_strUID, "ab");
     }
-    TypeInto(page, Development::IDC_PASSWORD, "pw");
+    TypeInto(page, DataSourceDevelopment::IDC_PASSWORD, "pw");
     const CDSPref stored = Stored("dsd_beta");
     EXPECT_EQ(stored.m_strUID, "ab");
     EXPECT_EQ(stored.m_strPWD, "pw");

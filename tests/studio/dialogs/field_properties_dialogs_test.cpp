@@ -19,6 +19,7 @@
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/modal_service.h"
 #include "studio/controls/control_messages.h"
+#include "studio/controls/cstring_text.h"
 #include "studio/controls/lists/drag_list_box.h"
 #include "studio/dialogs/core/field_value_rules.h"
 #include "studio/dialogs/dialogs_registration.h"
@@ -33,9 +34,7 @@ using L = CListWizardDlg;
 
 namespace {
 
-std::string Str(const CString& text) {
-    return text.GetString();
-}
+using corvane::test::Str;
 
 // "label=value*" per value, the star for a selected one.
 std::string Describe(const CObList& list) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using General = CPropertyFileGeneralPage;
+using FileGeneral = CPropertyFileGeneralPage;
 using CommentsPage = CPropertyFileCommentsPage;
 using Advanced = CPropertyFileAdvancedPage;
 
@@ -24,7 +24,7 @@ std::string TextOf(const CText& text) {
 
 class FilePages : public PropertiesStudio {
 protected:
-    General& GeneralPage() { return *PageOf<General>(corvane::dialogs::kPageFileGeneral); }
+    FileGeneral& GeneralPage() { return *PageOf<FileGeneral>(corvane::dialogs::kPageFileGeneral); }
     Advanced& AdvancedPage() { return *PageOf<Advanced>(corvane::dialogs::kPageFileAdvanced); }
     std::string Title() {
         CText text;
@@ -38,16 +38,16 @@ protected:
 TEST_F(FilePages, TheHeaderIsShownAndEveryKeystrokeWritten) {
     OpenExample("properties.zaf");
     SelectFile();
-    General& page = GeneralPage();
-    EXPECT_EQ(Text(page, General::IDC_TITLE), "Properties");
-    EXPECT_EQ(Text(page, General::IDC_AUTHOR), "Corvane Studio");
-    EXPECT_EQ(Text(page, General::IDC_VERSION), "3");
+    FileGeneral& page = GeneralPage();
+    EXPECT_EQ(Text(page, FileGeneral::IDC_TITLE), "Properties");
+    EXPECT_EQ(Text(page, FileGeneral::IDC_AUTHOR), "Corvane Studio");
+    EXPECT_EQ(Text(page, FileGeneral::IDC_VERSION), "3");
     EXPECT_EQ(Text(page, CPropertyFilePageBase::IDC_FILE_NAME), "properties.zaf");
-    EXPECT_FALSE(Text(page, General::IDC_LAST_MODIFIED).empty());
+    EXPECT_FALSE(Text(page, FileGeneral::IDC_LAST_MODIFIED).empty());
     EXPECT_FALSE(document->IsModified());
 
     corvane::win::MessageSpy spy(listener.m_hWnd);
-    Append(page, General::IDC_TITLE, " 2");
+    Append(page, FileGeneral::IDC_TITLE, " 2");
     EXPECT_EQ(Title(), "Properties 2");
     EXPECT_EQ(spy.Count(BroadcastMessage), 2);
     EXPECT_TRUE(document->IsModified());
@@ -116,8 +116,8 @@ TEST_F(FilePages, AReadOnlyFileDisablesThePages) {
     Open(path);
     frame->ShowPropertyWindow(TRUE);
     SelectFile();
-    EXPECT_FALSE(Control(GeneralPage(), General::IDC_TITLE).IsWindowEnabled());
-    EXPECT_FALSE(Control(GeneralPage(), General::IDC_DEBUG).IsWindowEnabled());
+    EXPECT_FALSE(Control(GeneralPage(), FileGeneral::IDC_TITLE).IsWindowEnabled());
+    EXPECT_FALSE(Control(GeneralPage(), FileGeneral::IDC_DEBUG).IsWindowEnabled());
     ::chmod(path.c_str(), 0644);
 }
 
@@ -125,22 +125,22 @@ TEST_F(FilePages, DebugFollowsThePagesOwnDocumentOnly) {
     OpenExample("properties.zaf");
     CZAFDocument* shown = document;
     SelectFile();
-    General& page = GeneralPage();
-    EXPECT_EQ(page.IsDlgButtonChecked(General::IDC_DEBUG), UINT(BST_UNCHECKED));
+    FileGeneral& page = GeneralPage();
+    EXPECT_EQ(page.IsDlgButtonChecked(FileGeneral::IDC_DEBUG), UINT(BST_UNCHECKED));
 
     // Another file's Debug command leaves the page's file alone.
     Open(CopyExample("every_action.zaf", "other.zaf"));
     CZAFDocument* other = document;
     other->ToggleDebugFile();
-    EXPECT_EQ(page.IsDlgButtonChecked(General::IDC_DEBUG), UINT(BST_UNCHECKED));
+    EXPECT_EQ(page.IsDlgButtonChecked(FileGeneral::IDC_DEBUG), UINT(BST_UNCHECKED));
     EXPECT_FALSE(shown->GetZeltaFile()->GetDebugFlag());
 
     shown->ToggleDebugFile();
-    EXPECT_EQ(page.IsDlgButtonChecked(General::IDC_DEBUG), UINT(BST_CHECKED));
+    EXPECT_EQ(page.IsDlgButtonChecked(FileGeneral::IDC_DEBUG), UINT(BST_CHECKED));
     EXPECT_TRUE(shown->GetZeltaFile()->GetDebugFlag());
 
     // The check box and the document's command agree afterwards.
-    Click(page, General::IDC_DEBUG);
+    Click(page, FileGeneral::IDC_DEBUG);
     EXPECT_FALSE(shown->GetZeltaFile()->GetDebugFlag());
     EXPECT_FALSE(shown->IsDebugFile());
 }
@@ -156,7 +156,7 @@ TEST_F(FilePages, AnEditorsPaneLoadsItsFileAndFollowsNoSelection) {
     ASSERT_EQ(sheet->GetPageCount(), 4);
     sheet->SetActivePage(0);
     QApplication::processEvents();
-    EXPECT_EQ(Text(sheet->m_general, General::IDC_TITLE), "Properties");
+    EXPECT_EQ(Text(sheet->m_general, FileGeneral::IDC_TITLE), "Properties");
 
     CProjectItemZAF elsewhere(nullptr, 0x8);
     elsewhere.m_strPath = CopyExample("every_action.zaf", "elsewhere.zaf").c_str();
@@ -164,7 +164,7 @@ TEST_F(FilePages, AnEditorsPaneLoadsItsFileAndFollowsNoSelection) {
     items.AddTail(&elsewhere);
     app->GetBroadcast().Broadcast(kBroadcastProjectSelectionChanged,
                                   reinterpret_cast<LPARAM>(&items), FALSE);
-    EXPECT_EQ(Text(sheet->m_general, General::IDC_TITLE), "Properties");
+    EXPECT_EQ(Text(sheet->m_general, FileGeneral::IDC_TITLE), "Properties");
     Close(pane);
 }
 
@@ -178,7 +178,7 @@ TEST_F(FilePages, InHelpModeAnEditorsPaneTranslatesOnlyEscapeAndDelete) {
     ASSERT_NE(sheet, nullptr);
     sheet->SetActivePage(0);
     QApplication::processEvents();
-    CWnd& title = Control(sheet->m_general, General::IDC_TITLE);
+    CWnd& title = Control(sheet->m_general, FileGeneral::IDC_TITLE);
     title.SetFocus();
     CFrameWnd* top = pane->GetTopLevelFrame();
     ASSERT_NE(top, nullptr);

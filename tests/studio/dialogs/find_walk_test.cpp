@@ -18,6 +18,7 @@
 #include "platform/win32/modal_service.h"
 #include "studio/dialogs/core/find_rules.h"
 #include "studio/dialogs/find_fixture.h"
+#include "studio/dialogs/walk_examples.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 
@@ -26,16 +27,8 @@ using F = CFindDialog;
 
 namespace {
 
-constexpr const char* kProjectFiles[] = {"catalogue.zaf",    "class_editor.zcf", "database_actions.zaf",
-                                         "every_action.zaf", "new_record.zaf",   "properties.zaf",
-                                         "search_builder.zaf", "two_classes.zcf"};
-
-// Plants a text after the first occurrence of the anchor; the anchor must be there.
-void Plant(std::string& text, const std::string& anchor, const std::string& planted) {
-    const size_t at = text.find(anchor);
-    ASSERT_NE(at, std::string::npos) << anchor;
-    text.insert(at + anchor.size(), planted);
-}
+using corvane::test::kWalkExampleFiles;
+using corvane::test::PlantAfter;
 
 // How many matches python's re finds in the texts and attribute values of the XML files and in
 // the other files' whole text.
@@ -78,18 +71,18 @@ protected:
         // The copied project leaves some of its files out on purpose: no warning about them.
         CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY)
             .SetDword("GeneralOptions", "UnresolvedWarn", 0);
-        for (const char* name : kProjectFiles) {
+        for (const char* name : kWalkExampleFiles) {
             std::string text = Example(name);
             const std::string file(name);
             if (file == "properties.zaf") {
-                Plant(text, "Title=\"Properties", " Qz7mark");
-                Plant(text, "<Comments>Orders of the sample", " QZ7MARK");
-                Plant(text, "<Comments>Remembers", " Qz7mark");
-                Plant(text, "<Comments>Chooses what", " qz7mark and Qz7markx");
+                PlantAfter(text, "Title=\"Properties", " Qz7mark");
+                PlantAfter(text, "<Comments>Orders of the sample", " QZ7MARK");
+                PlantAfter(text, "<Comments>Remembers", " Qz7mark");
+                PlantAfter(text, "<Comments>Chooses what", " qz7mark and Qz7markx");
             } else if (file == "catalogue.zaf") {
-                Plant(text, "<Comments>Lists the", " Qz7mark");
+                PlantAfter(text, "<Comments>Lists the", " Qz7mark");
             } else if (file == "two_classes.zcf") {
-                Plant(text, "<Comments>How many", " Qz7mark");
+                PlantAfter(text, "<Comments>How many", " Qz7mark");
             }
             paths.push_back(folder + "/" + name);
             ASSERT_TRUE(corvane::test::WriteFile(paths.back(), text));
@@ -98,8 +91,8 @@ protected:
         ASSERT_TRUE(corvane::test::WriteFile(
             paths.back(), "<html>\r\n<body>\r\n<p>Qz7mark here,\r\nQZ7MARK there</p>\r\n</body>\r\n</html>\r\n"));
         std::string project = Example("sample.zep");
-        Plant(project, "SOURCE=:two_classes.zcf\r\n#End Source File\r\n",
-              "#Begin Source File\r\nSOURCE=:page.html\r\n#End Source File\r\n");
+        PlantAfter(project, "SOURCE=:two_classes.zcf\r\n#End Source File\r\n",
+                   "#Begin Source File\r\nSOURCE=:page.html\r\n#End Source File\r\n");
         ASSERT_TRUE(corvane::test::WriteFile(folder + "/sample.zep", project));
         for (const std::string& path : paths)
             before[path] = corvane::test::ReadFile(path);

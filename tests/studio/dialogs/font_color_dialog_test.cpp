@@ -19,7 +19,7 @@
 
 namespace dlg = corvane::dialogs;
 namespace modal = corvane::modal;
-using F = CFontColorDialog;
+using FontColorDlg = CFontColorDialog;
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
         dlg::RegisterDialogs();
     }
     static BOOL Run(CString* html, std::function<int(CFontColorDialog&)> act) {
-        modal::ExpectDialog(F::IDD, [act](const modal::Request& request) {
+        modal::ExpectDialog(FontColorDlg::IDD, [act](const modal::Request& request) {
             return act(*static_cast<CFontColorDialog*>(request.object));
         });
         return corvane::shell::Services().runHtmlToolDialog(
@@ -61,16 +61,16 @@ TEST_F(FontColorDialog, TheChoicesComeBackAsMarkup) {
         dialog.m_faces.SetSel(dialog.m_faces.FindStringExact(-1, "Arial"));
         dialog.m_sizes.SetCurSel(dialog.m_sizes.FindStringExact(-1, "+2"));
         ExpectColour(RGB(text.red(), text.green(), text.blue()));
-        Click(dialog, F::IDC_TEXT_COLOR);
+        Click(dialog, FontColorDlg::IDC_TEXT_COLOR);
         ExpectColour(RGB(back.red(), back.green(), back.blue()));
-        Click(dialog, F::IDC_BACKGROUND_COLOR);
+        Click(dialog, FontColorDlg::IDC_BACKGROUND_COLOR);
         // A cancelled chooser keeps the colour chosen before.
         modal::Expectation cancelled;
         cancelled.kind = modal::Kind::kColorDialog;
         cancelled.answer.result = IDCANCEL;
         modal::Expect(cancelled);
-        Click(dialog, F::IDC_TEXT_COLOR);
-        dialog.CheckDlgButton(F::IDC_FIRST_STYLE + 13, BST_CHECKED);
+        Click(dialog, FontColorDlg::IDC_TEXT_COLOR);
+        dialog.CheckDlgButton(FontColorDlg::IDC_FIRST_STYLE + 13, BST_CHECKED);
         return IDOK;
     }));
     const std::string b(1, dlg::kSelectionPlaceholder);

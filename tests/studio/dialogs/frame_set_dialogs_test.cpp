@@ -20,7 +20,7 @@
 namespace dlg = corvane::dialogs;
 namespace modal = corvane::modal;
 using Kind = corvane::shell::HtmlToolDialog;
-using F = CFrameSetDialog;
+using FrameSetDlg = CFrameSetDialog;
 using M = CMixFrameSetDialog;
 
 namespace {
@@ -80,19 +80,19 @@ TEST_F(FrameSetDialogs, TwoFramesInRowsOrColumns) {
          {Case{1, "Horizontal Frame Set", "rows"}, Case{0, "Vertical Frame Set", "cols"}}) {
         SCOPED_TRACE(c.caption);
         CString html;
-        ASSERT_TRUE(Run(Kind::kFrameSet, c.layout, F::IDD, &html, [&](CDialog& dialog) {
+        ASSERT_TRUE(Run(Kind::kFrameSet, c.layout, FrameSetDlg::IDD, &html, [&](CDialog& dialog) {
             CString caption;
             dialog.GetWindowText(caption);
             EXPECT_EQ(std::string(caption.GetString()), c.caption);
             // Percentages at the start; the pixel edits wait for their unit.
-            EXPECT_EQ(dialog.IsDlgButtonChecked(F::IDC_UNIT_PERCENT_A), BST_CHECKED);
-            EXPECT_EQ(dialog.IsDlgButtonChecked(F::IDC_UNIT_PERCENT_B), BST_CHECKED);
-            EXPECT_EQ(Text(dialog, F::IDC_PERCENT_A), "25");
-            EXPECT_EQ(Text(dialog, F::IDC_PERCENT_B), "75");
-            EXPECT_FALSE(Enabled(dialog, F::IDC_PIXELS_A));
-            EXPECT_TRUE(Enabled(dialog, F::IDC_PERCENT_A));
-            Type(dialog, F::IDC_FILE_A, "a.html");
-            Type(dialog, F::IDC_FILE_B, "b.html");
+            EXPECT_EQ(dialog.IsDlgButtonChecked(FrameSetDlg::IDC_UNIT_PERCENT_A), BST_CHECKED);
+            EXPECT_EQ(dialog.IsDlgButtonChecked(FrameSetDlg::IDC_UNIT_PERCENT_B), BST_CHECKED);
+            EXPECT_EQ(Text(dialog, FrameSetDlg::IDC_PERCENT_A), "25");
+            EXPECT_EQ(Text(dialog, FrameSetDlg::IDC_PERCENT_B), "75");
+            EXPECT_FALSE(Enabled(dialog, FrameSetDlg::IDC_PIXELS_A));
+            EXPECT_TRUE(Enabled(dialog, FrameSetDlg::IDC_PERCENT_A));
+            Type(dialog, FrameSetDlg::IDC_FILE_A, "a.html");
+            Type(dialog, FrameSetDlg::IDC_FILE_B, "b.html");
             return IDOK;
         }));
         EXPECT_EQ(std::string(html.GetString()),
@@ -104,18 +104,18 @@ TEST_F(FrameSetDialogs, TwoFramesInRowsOrColumns) {
 
 TEST_F(FrameSetDialogs, PercentagesMakeAHundredAndRefusedOnesGoBack) {
     CString html;
-    ASSERT_TRUE(Run(Kind::kFrameSet, 0, F::IDD, &html, [&](CDialog& dialog) {
-        Type(dialog, F::IDC_PERCENT_A, "40");
-        EXPECT_EQ(Text(dialog, F::IDC_PERCENT_B), "60");
-        Type(dialog, F::IDC_PERCENT_B, "90");
-        EXPECT_EQ(Text(dialog, F::IDC_PERCENT_A), "10");
+    ASSERT_TRUE(Run(Kind::kFrameSet, 0, FrameSetDlg::IDD, &html, [&](CDialog& dialog) {
+        Type(dialog, FrameSetDlg::IDC_PERCENT_A, "40");
+        EXPECT_EQ(Text(dialog, FrameSetDlg::IDC_PERCENT_B), "60");
+        Type(dialog, FrameSetDlg::IDC_PERCENT_B, "90");
+        EXPECT_EQ(Text(dialog, FrameSetDlg::IDC_PERCENT_A), "10");
         for (const char* refused : {"101", "-1", "abc"}) {
             SCOPED_TRACE(refused);
             modal::ExpectMessageBox("Please enter an integer", IDOK);
-            Type(dialog, F::IDC_PERCENT_A, refused);
+            Type(dialog, FrameSetDlg::IDC_PERCENT_A, refused);
             EXPECT_EQ(modal::PendingExpectations(), 0u);
-            EXPECT_EQ(Text(dialog, F::IDC_PERCENT_A), "10");
-            EXPECT_EQ(Text(dialog, F::IDC_PERCENT_B), "90");
+            EXPECT_EQ(Text(dialog, FrameSetDlg::IDC_PERCENT_A), "10");
+            EXPECT_EQ(Text(dialog, FrameSetDlg::IDC_PERCENT_B), "90");
         }
         return IDOK;
     }));
@@ -124,20 +124,20 @@ TEST_F(FrameSetDialogs, PercentagesMakeAHundredAndRefusedOnesGoBack) {
 
 TEST_F(FrameSetDialogs, UnitsFollowEachOtherUnlessOneIsStar) {
     CString html;
-    ASSERT_TRUE(Run(Kind::kFrameSet, 0, F::IDD, &html, [&](CDialog& dialog) {
-        Click(dialog, F::IDC_UNIT_PIXELS_A);
-        EXPECT_EQ(dialog.IsDlgButtonChecked(F::IDC_UNIT_PIXELS_B), BST_CHECKED);
-        EXPECT_EQ(dialog.IsDlgButtonChecked(F::IDC_UNIT_PERCENT_B), BST_UNCHECKED);
-        EXPECT_TRUE(Enabled(dialog, F::IDC_PIXELS_B));
-        EXPECT_FALSE(Enabled(dialog, F::IDC_PERCENT_B));
-        Click(dialog, F::IDC_UNIT_STAR_A);
-        EXPECT_FALSE(Enabled(dialog, F::IDC_PIXELS_A));
-        EXPECT_FALSE(Enabled(dialog, F::IDC_PERCENT_A));
+    ASSERT_TRUE(Run(Kind::kFrameSet, 0, FrameSetDlg::IDD, &html, [&](CDialog& dialog) {
+        Click(dialog, FrameSetDlg::IDC_UNIT_PIXELS_A);
+        EXPECT_EQ(dialog.IsDlgButtonChecked(FrameSetDlg::IDC_UNIT_PIXELS_B), BST_CHECKED);
+        EXPECT_EQ(dialog.IsDlgButtonChecked(FrameSetDlg::IDC_UNIT_PERCENT_B), BST_UNCHECKED);
+        EXPECT_TRUE(Enabled(dialog, FrameSetDlg::IDC_PIXELS_B));
+        EXPECT_FALSE(Enabled(dialog, FrameSetDlg::IDC_PERCENT_B));
+        Click(dialog, FrameSetDlg::IDC_UNIT_STAR_A);
+        EXPECT_FALSE(Enabled(dialog, FrameSetDlg::IDC_PIXELS_A));
+        EXPECT_FALSE(Enabled(dialog, FrameSetDlg::IDC_PERCENT_A));
         // A's "*" keeps its unit when B's changes.
-        Click(dialog, F::IDC_UNIT_PERCENT_B);
-        Click(dialog, F::IDC_UNIT_PIXELS_B);
-        EXPECT_EQ(dialog.IsDlgButtonChecked(F::IDC_UNIT_STAR_A), BST_CHECKED);
-        Type(dialog, F::IDC_PIXELS_B, "120");
+        Click(dialog, FrameSetDlg::IDC_UNIT_PERCENT_B);
+        Click(dialog, FrameSetDlg::IDC_UNIT_PIXELS_B);
+        EXPECT_EQ(dialog.IsDlgButtonChecked(FrameSetDlg::IDC_UNIT_STAR_A), BST_CHECKED);
+        Type(dialog, FrameSetDlg::IDC_PIXELS_B, "120");
         return IDOK;
     }));
     EXPECT_EQ(std::string(html.GetString()).rfind("<frameset cols=\"*,120\">", 0), 0u);
@@ -145,9 +145,9 @@ TEST_F(FrameSetDialogs, UnitsFollowEachOtherUnlessOneIsStar) {
 
 TEST_F(FrameSetDialogs, OkWithARefusedValueKeepsTheDialogOpen) {
     CString html = "untouched";
-    EXPECT_FALSE(Run(Kind::kFrameSet, 1, F::IDD, &html, [&](CDialog& dialog) {
-        Click(dialog, F::IDC_UNIT_PIXELS_A);
-        dialog.GetDlgItem(F::IDC_PIXELS_A)->SetWindowText("12px");
+    EXPECT_FALSE(Run(Kind::kFrameSet, 1, FrameSetDlg::IDD, &html, [&](CDialog& dialog) {
+        Click(dialog, FrameSetDlg::IDC_UNIT_PIXELS_A);
+        dialog.GetDlgItem(FrameSetDlg::IDC_PIXELS_A)->SetWindowText("12px");
         modal::ExpectMessageBox("Please enter an integer.", IDOK);
         EXPECT_TRUE(OkStaysOpen(dialog));
         EXPECT_EQ(modal::PendingExpectations(), 0u);
@@ -235,8 +235,16 @@ TEST_F(FrameSetDialogs, ThePictureOfTheLayoutAndTheSmartNumberBoxes) {
         std::vector<UINT> numberBoxes;
     };
     const Case cases[] = {
-        {Kind::kFrameSet, 0, F::IDD, CFrameSetDialogBase::IDB_COLUMNS, {1786, 1885, 1788, 1886}},
-        {Kind::kFrameSet, 1, F::IDD, CFrameSetDialogBase::IDB_ROWS, {1786, 1885, 1788, 1886}},
+        {Kind::kFrameSet,
+         0,
+         FrameSetDlg::IDD,
+         CFrameSetDialogBase::IDB_COLUMNS,
+         {1786, 1885, 1788, 1886}},
+        {Kind::kFrameSet,
+         1,
+         FrameSetDlg::IDD,
+         CFrameSetDialogBase::IDB_ROWS,
+         {1786, 1885, 1788, 1886}},
         {Kind::kMixFrameSet,
          0,
          M::IDD,

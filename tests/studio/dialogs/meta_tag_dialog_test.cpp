@@ -20,6 +20,7 @@
 
 #include "platform/gui_test_env.h"
 #include "platform/win32/modal_service.h"
+#include "studio/controls/cstring_text.h"
 #include "studio/dialogs/dialogs_registration.h"
 #include "studio/dialogs/properties_fixture.h"
 #include "studio/services/shell_services.h"
@@ -30,12 +31,10 @@ using V = CVariablesWindow;
 
 namespace {
 
-std::string Str(const CString& text) {
-    return text.GetString();
-}
+using corvane::test::Str;
 
 template <class List>
-std::vector<std::string> Entries(const List& list) {
+std::vector<std::string> BoxEntries(const List& list) {
     std::vector<std::string> entries;
     for (int i = 0; i < list.GetCount(); ++i) {
         CString text;
@@ -91,7 +90,7 @@ TEST_F(MetaTagDialog, CategoriesShowTheirOwnControls) {
     const auto folder = std::filesystem::temp_directory_path() / "meta_tag_grabs";
     std::filesystem::create_directories(folder);
     const auto [result, tag] = RunDialog(nullptr, [&folder](V& dialog) {
-        EXPECT_EQ(Entries(dialog.m_category),
+        EXPECT_EQ(BoxEntries(dialog.m_category),
                   (std::vector<std::string>{"Form Field or URL Argument", "Variable",
                                             "Current Date or Time", "Request Parameter",
                                             "Action Result Item"}));
@@ -116,10 +115,10 @@ TEST_F(MetaTagDialog, CategoriesShowTheirOwnControls) {
             sizes.insert(shot.sizeInBytes());
         }
         // Without an action list: no Method or Instance scope, only resultSet, no actions.
-        EXPECT_EQ(Entries(dialog.m_scope),
+        EXPECT_EQ(BoxEntries(dialog.m_scope),
                   (std::vector<std::string>{"Default", "Request", "User", "Cookie", "Application",
                                             "Domain", "System"}));
-        EXPECT_EQ(Entries(dialog.m_variable), (std::vector<std::string>{"resultSet"}));
+        EXPECT_EQ(BoxEntries(dialog.m_variable), (std::vector<std::string>{"resultSet"}));
         EXPECT_FALSE(Enabled(dialog, V::IDC_ACTION));
         EXPECT_FALSE(Enabled(dialog, V::IDC_ITEM));
         EXPECT_FALSE(Enabled(dialog, IDOK));
@@ -163,7 +162,7 @@ TEST_F(MetaTagDialog, InsertRulesAndTags) {
         ChooseCategory(dialog, 2);
         dialog.CheckRadioButton(V::IDC_DATE, V::IDC_TIMESTAMP, V::IDC_TIME);
         Notify(dialog, V::IDC_TIME, BN_CLICKED);
-        const std::vector<std::string> formats = Entries(dialog.m_format);
+        const std::vector<std::string> formats = BoxEntries(dialog.m_format);
         EXPECT_EQ(formats.size(), 5u);
         EXPECT_EQ(formats[3].rfind("%H:%M:%S (", 0), 0u) << formats[3];
         dialog.m_format.SetCurSel(3);
@@ -175,7 +174,7 @@ TEST_F(MetaTagDialog, InsertRulesAndTags) {
 TEST_F(MetaTagDialog, ParametersSortedAndDoubleClickInserts) {
     const auto [result, tag] = RunDialog(nullptr, [](V& dialog) {
         ChooseCategory(dialog, 3);
-        const std::vector<std::string> shown = Entries(dialog.m_parameters);
+        const std::vector<std::string> shown = BoxEntries(dialog.m_parameters);
         EXPECT_EQ(shown.size(), 13u);
         EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << shown.front();
         EXPECT_EQ(dialog.m_parameters.GetCurSel(), 0);
@@ -197,12 +196,13 @@ TEST_F(MetaTagOverFile, OffersTheAssignedNamesAndTheResultActions) {
     CPtrList* items = window->GetActionItemList();
     ASSERT_NE(items, nullptr);
     const auto [result, tag] = RunDialog(items, [](V& dialog) {
-        EXPECT_EQ(Entries(dialog.m_variable), (std::vector<std::string>{"pageSize", "resultSet"}));
-        EXPECT_EQ(Entries(dialog.m_action),
+        EXPECT_EQ(BoxEntries(dialog.m_variable),
+                  (std::vector<std::string>{"pageSize", "resultSet"}));
+        EXPECT_EQ(BoxEntries(dialog.m_action),
                   (std::vector<std::string>{"FindProducts", "CountRows", "SendReport", "PageScript",
                                             "RunCommand", "CallLibrary", "RunJava"}))
             << "search, direct DBMS, mail, script and external (Java among them) actions";
-        EXPECT_EQ(Entries(dialog.m_scope).size(), 7u) << "an application file has no methods";
+        EXPECT_EQ(BoxEntries(dialog.m_scope).size(), 7u) << "an application file has no methods";
         ChooseCategory(dialog, 4);
         EXPECT_TRUE(Enabled(dialog, V::IDC_ACTION));
         EXPECT_FALSE(Enabled(dialog, IDOK));

@@ -23,9 +23,9 @@
 
 namespace {
 
-using General = CPropertyObjectGeneralPage;
+using ObjectGeneral = CPropertyObjectGeneralPage;
 using Details = CPropertyObjectDetailsPage;
-using Rows = std::vector<std::pair<std::string, std::string>>;
+using LabelledRows = std::vector<std::pair<std::string, std::string>>;
 
 class ObjectPages : public EditorsStudio {
 protected:
@@ -70,8 +70,8 @@ protected:
         general.GetDlgItem(id)->GetWindowText(text);
         return text.GetString();
     }
-    Rows DetailRows() {
-        Rows rows;
+    LabelledRows DetailRows() {
+        LabelledRows rows;
         CListCtrl& list = details.GetList();
         for (int n = 0; n < list.GetItemCount(); ++n)
             rows.emplace_back(list.GetItemText(n, 0).GetString(),
@@ -81,7 +81,7 @@ protected:
 
     CObjectContainer* container = nullptr;
     // The pages outlive the sheet, which lets its pages go when it is destroyed.
-    General general;
+    ObjectGeneral general;
     Details details;
     CPropertySheet sheet;
 };
@@ -92,11 +92,11 @@ TEST_F(ObjectPages, AClassFileObjectIsDescribedByItsHandlerThroughTheContainer) 
     CProjectItemObject* cart = AddObject("ZCF://two_classes.zcf?Class=Cart", "Cart");
     ASSERT_NE(cart, nullptr);
     Select(cart);
-    EXPECT_EQ(Text(General::IDC_NAME), "Cart");
-    EXPECT_EQ(Text(General::IDC_TYPE), "ZCF");
-    EXPECT_NE(Text(General::IDC_PATH).find("two_classes.zcf"), std::string::npos);
-    EXPECT_EQ(Text(General::IDC_THREAD_SAFE), "No");
-    const Rows rows = DetailRows();
+    EXPECT_EQ(Text(ObjectGeneral::IDC_NAME), "Cart");
+    EXPECT_EQ(Text(ObjectGeneral::IDC_TYPE), "ZCF");
+    EXPECT_NE(Text(ObjectGeneral::IDC_PATH).find("two_classes.zcf"), std::string::npos);
+    EXPECT_EQ(Text(ObjectGeneral::IDC_THREAD_SAFE), "No");
+    const LabelledRows rows = DetailRows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].first, "Zelta Class");
     EXPECT_EQ(rows[0].second, "Cart");
@@ -114,7 +114,7 @@ TEST_F(ObjectPages, AClassFileObjectIsDescribedByItsHandlerThroughTheContainer) 
 
     // A selection that is not one object: General keeps its object, Details empties.
     Select(nullptr);
-    EXPECT_EQ(Text(General::IDC_NAME), "Cart");
+    EXPECT_EQ(Text(ObjectGeneral::IDC_NAME), "Cart");
     EXPECT_TRUE(DetailRows().empty());
 }
 
@@ -123,9 +123,9 @@ TEST_F(ObjectPages, AnObjectWhoseHandlerIsMissingShowsUnknown) {
     object.m_strName = "Gone";
     object.m_strIdentity = "NOHANDLER://gone";
     Select(&object);
-    EXPECT_EQ(Text(General::IDC_NAME), "Gone");
-    EXPECT_EQ(Text(General::IDC_TYPE), "NOHANDLER");
-    EXPECT_EQ(Text(General::IDC_PATH), "Unknown");
-    EXPECT_EQ(Text(General::IDC_THREAD_SAFE), "Unknown");
+    EXPECT_EQ(Text(ObjectGeneral::IDC_NAME), "Gone");
+    EXPECT_EQ(Text(ObjectGeneral::IDC_TYPE), "NOHANDLER");
+    EXPECT_EQ(Text(ObjectGeneral::IDC_PATH), "Unknown");
+    EXPECT_EQ(Text(ObjectGeneral::IDC_THREAD_SAFE), "Unknown");
     EXPECT_TRUE(DetailRows().empty());
 }

@@ -19,7 +19,7 @@
 namespace {
 
 using ActionGeneral = CPropertyActionGeneralPage;
-using Deployment = CPropertyActionDeploymentPage;
+using ActionDeployment = CPropertyActionDeploymentPage;
 using FileGeneral = CPropertyFileGeneralPage;
 using FileComments = CPropertyFileCommentsPage;
 using Advanced = CPropertyFileAdvancedPage;
@@ -91,7 +91,8 @@ TEST_F(PropertyRoundTrip, ASavedEditChangesOnlyItsProperty) {
          [this] {
              Select("FindOrders");
              Show(Sheet().GetPage(2));
-             Append(this->P<Deployment>(dlg::kPageActionDeployment), Deployment::IDC_DATABASE, "2");
+             Append(this->P<ActionDeployment>(dlg::kPageActionDeployment),
+                    ActionDeployment::IDC_DATABASE, "2");
          },
          "ZAF/DataSources/DataSource[ordersdb.1]/DBMS/text "
          "ZAF/DataSources/DataSource[ordersdb.1]/Database/text"},

@@ -19,7 +19,7 @@
 
 namespace {
 
-using General = CPropertyFileGeneralPage;
+using FileGeneral = CPropertyFileGeneralPage;
 using CommentsPage = CPropertyFileCommentsPage;
 using Advanced = CPropertyFileAdvancedPage;
 using ActionGeneral = CPropertyActionGeneralPage;
@@ -121,7 +121,7 @@ protected:
         document = nullptr;
         window = nullptr;
     }
-    General& GeneralPage() { return *PageOf<General>(dlg::kPageFileGeneral); }
+    FileGeneral& GeneralPage() { return *PageOf<FileGeneral>(dlg::kPageFileGeneral); }
     static std::string OnDisk(const std::string& file) { return corvane::test::ReadFile(file); }
 
     CProjectView* view = nullptr;
@@ -142,10 +142,10 @@ TEST_F(PropertySaves, ATitleTypedForTheOpenFileIsSavedByCtrlS) {
             SelectFile();
         }
         const std::string original = OnDisk(path);
-        General& page = GeneralPage();
-        EXPECT_EQ(Text(page, General::IDC_TITLE), "Properties");
+        FileGeneral& page = GeneralPage();
+        EXPECT_EQ(Text(page, FileGeneral::IDC_TITLE), "Properties");
         EXPECT_EQ(Text(page, CPropertyFilePageBase::IDC_FILE_NAME), "properties.zaf");
-        Append(page, General::IDC_TITLE, " Two");
+        Append(page, FileGeneral::IDC_TITLE, " Two");
         // File > Close would ask.
         EXPECT_TRUE(document->IsModified());
         EXPECT_TRUE(HoldsExactly(path, original));
@@ -166,11 +166,11 @@ TEST_F(PropertySaves, EveryEditOfTheOpenFilesPagesIsSavedByCtrlS) {
         const char* after;
     };
     const Case cases[] = {
-        {"author", [this] { Append(GeneralPage(), General::IDC_AUTHOR, "s"); },
+        {"author", [this] { Append(GeneralPage(), FileGeneral::IDC_AUTHOR, "s"); },
          "Author=\"Corvane Studio\"", "Author=\"Corvane Studios\""},
-        {"version", [this] { Append(GeneralPage(), General::IDC_VERSION, ".1"); }, "Revision=\"3\"",
-         "Revision=\"3.1\""},
-        {"debug mode", [this] { Click(GeneralPage(), General::IDC_DEBUG); },
+        {"version", [this] { Append(GeneralPage(), FileGeneral::IDC_VERSION, ".1"); },
+         "Revision=\"3\"", "Revision=\"3.1\""},
+        {"debug mode", [this] { Click(GeneralPage(), FileGeneral::IDC_DEBUG); },
          "Version=\"0x02000002\"", "Version=\"0x02000002\" Debug=\"True\""},
         {"comments",
          [this] {
@@ -215,9 +215,9 @@ TEST_F(PropertySaves, AFileAnEditorShowsIsEditedThroughItsDocumentFromTheProject
     OpenProjectFile("properties.zaf");
     const std::string original = OnDisk(path);
     PickInProjectTab("properties.zaf");
-    General& page = GeneralPage();
-    EXPECT_EQ(Text(page, General::IDC_TITLE), "Properties");
-    Append(page, General::IDC_TITLE, " Two");
+    FileGeneral& page = GeneralPage();
+    EXPECT_EQ(Text(page, FileGeneral::IDC_TITLE), "Properties");
+    Append(page, FileGeneral::IDC_TITLE, " Two");
     EXPECT_TRUE(document->IsModified());
     // The project's next save leaves the file to its document.
     view->SaveProjectDocument();
@@ -234,9 +234,9 @@ TEST_F(PropertySaves, AFileNoEditorShowsIsWrittenWhenChangedFromTheProjectTab) {
     path = folder + "/catalogue.zaf";
     const std::string original = OnDisk(path);
     PickInProjectTab("catalogue.zaf");
-    General& page = GeneralPage();
-    const std::string title = Text(page, General::IDC_TITLE);
-    Append(page, General::IDC_TITLE, "X");
+    FileGeneral& page = GeneralPage();
+    const std::string title = Text(page, FileGeneral::IDC_TITLE);
+    Append(page, FileGeneral::IDC_TITLE, "X");
     const std::string once =
         Replaced(original, "Title=\"" + title + "\"", "Title=\"" + title + "X\"");
     EXPECT_TRUE(HoldsExactly(path, once));
@@ -245,7 +245,7 @@ TEST_F(PropertySaves, AFileNoEditorShowsIsWrittenWhenChangedFromTheProjectTab) {
     Open(path);
     ASSERT_NE(document, nullptr);
     QApplication::processEvents();
-    Append(page, General::IDC_TITLE, "Y");
+    Append(page, FileGeneral::IDC_TITLE, "Y");
     EXPECT_TRUE(document->IsModified());
     EXPECT_TRUE(HoldsExactly(path, once));
     SaveActive();

@@ -29,13 +29,6 @@ protected:
     }
 };
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 }  // namespace
 
 TEST_F(ReplaceDialogStudio, KeepsBothHistoriesAndThePlaceOfTheFindDialog) {
@@ -208,7 +201,7 @@ TEST_F(ReplaceDialogStudio, PatternsThatMatchEmptyTextsEndInEveryScope) {
         Type(R::IDC_REPLACE_TEXT, c.replacement);
         EXPECT_NE(ReplaceAll().find("occurrences have been replaced."), std::string::npos);
         EXPECT_EQ(Text(view), c.text);
-        EXPECT_EQ(Count(Text(view), "x"), c.pattern[0] == 'x' ? 0 : 2);
+        EXPECT_EQ(Occurrences(Text(view), "x"), c.pattern[0] == 'x' ? 0 : 2);
         CloseDialog();
         view->GetDocument()->SetModifiedFlag(FALSE);
         view->GetParentFrame()->SendMessage(WM_CLOSE);
@@ -231,7 +224,7 @@ TEST_F(ReplaceDialogStudio, PatternsThatMatchEmptyTextsEndInEveryScope) {
             CloseDialog();
             // The action's name and comments, each character set apart once.
             if (scope == R::IDC_CURRENT_FILE && *c.replacement != '\0') {
-                EXPECT_EQ(Count(Save(path), "-R-e-m-e-m-b-e-r-"), 3);
+                EXPECT_EQ(Occurrences(Save(path), "-R-e-m-e-m-b-e-r-"), 3);
             }
         }
     }
@@ -263,13 +256,13 @@ TEST_F(ReplaceDialogStudio, ReplaceAllInAFileRewritesTextsNamesAndFileTexts) {
     Type(R::IDC_FIND_TEXT, "Remember");
     Type(R::IDC_REPLACE_TEXT, "Recall");
     // The action's name and its comments; the tree's reference to it follows the name.
-    ASSERT_EQ(Count(before, "Remember"), 3);
+    ASSERT_EQ(Occurrences(before, "Remember"), 3);
     EXPECT_EQ(ReplaceAll(), "2 occurrences have been replaced.");
     EXPECT_NE(Item("Recall"), nullptr);
     EXPECT_TRUE(document->IsModified());
     const std::string saved = Save(path);
-    EXPECT_EQ(Count(saved, "Remember"), 0);
-    EXPECT_EQ(Count(saved, "Recall"), 3 + Count(before, "Recall"));
+    EXPECT_EQ(Occurrences(saved, "Remember"), 0);
+    EXPECT_EQ(Occurrences(saved, "Recall"), 3 + Occurrences(before, "Recall"));
 }
 
 TEST_F(ReplaceDialogStudio, ReplaceAllInAClassFileTakesEachListedMethod) {
@@ -287,16 +280,18 @@ TEST_F(ReplaceDialogStudio, ReplaceAllInAClassFileTakesEachListedMethod) {
     Type(R::IDC_FIND_TEXT, "Nothing to show|How many");
     Choose(R::IDC_REGULAR_EXPRESSION, true);
     Type(R::IDC_REPLACE_TEXT, "Empty");
-    ASSERT_EQ(Count(before, "Nothing to show"), 5);
-    ASSERT_EQ(Count(before, "How many"), 1);
+    ASSERT_EQ(Occurrences(before, "Nothing to show"), 5);
+    ASSERT_EQ(Occurrences(before, "How many"), 1);
     EXPECT_EQ(ReplaceAll(), "4 occurrences have been replaced.");
     EXPECT_TRUE(classFile->IsModified());
     ASSERT_TRUE(classFile->OnSaveDocument(file.c_str()));
     const std::string saved = corvane::test::ReadFile(file);
-    EXPECT_EQ(Count(saved, "How many"), 0);
-    EXPECT_EQ(Count(saved, "Nothing to show"), 2);
-    EXPECT_EQ(Count(saved, "Customer.Greet.Hello.NoResults\" Type=\"HTML\"><![CDATA[<p>Nothing"), 1);
-    EXPECT_EQ(Count(saved, "Empty"), 4);
+    EXPECT_EQ(Occurrences(saved, "How many"), 0);
+    EXPECT_EQ(Occurrences(saved, "Nothing to show"), 2);
+    EXPECT_EQ(
+        Occurrences(saved, "Customer.Greet.Hello.NoResults\" Type=\"HTML\"><![CDATA[<p>Nothing"),
+        1);
+    EXPECT_EQ(Occurrences(saved, "Empty"), 4);
     std::string out;
     EXPECT_EQ(corvane::test::RunCommand("xmllint --noout " + corvane::test::Quoted(file), &out), 0)
         << out;
@@ -344,7 +339,7 @@ TEST_F(ReplaceDialogStudio, ReplaceInAFileChangesTheShownMatchUnlessTheFileRefus
         CloseDialog();
         if (!readOnly) {
             const std::string saved = Save(path);
-            EXPECT_EQ(Count(saved, "Remember"), 0);
+            EXPECT_EQ(Occurrences(saved, "Remember"), 0);
         }
         document->SetModifiedFlag(FALSE);
         document->OnCloseDocument();
@@ -363,7 +358,7 @@ TEST_F(ReplaceDialogStudio, ReplaceAllReachesAnActionsPages) {
     CloseDialog();
     const std::string saved = Save(path);
     EXPECT_NE(saved.find("<![CDATA[<h1>Products</h1><@VAR goods>]]>"), std::string::npos);
-    EXPECT_EQ(Count(saved, "VAR products"), 0);
+    EXPECT_EQ(Occurrences(saved, "VAR products"), 0);
 }
 
 TEST_F(ReplaceDialogStudio, ASmartEditOutsideAnyEditorIsTheTextSearchedAndChanged) {

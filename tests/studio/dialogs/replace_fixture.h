@@ -20,6 +20,14 @@
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 
+// How many times `what` occurs in the text, overlapping ones included.
+inline int Occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 class ReplaceStudio : public PropertiesStudio {
 protected:
     using R = CReplaceDialog;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "studio/dialogs/replace_fixture.h"
+#include "studio/dialogs/walk_examples.h"
 #include "studio/editors/zcf_document.h"
 #include "studio/editors/zcf_methods_view.h"
 #include "support/child_process.h"
@@ -22,22 +23,8 @@ namespace modal = corvane::modal;
 
 namespace {
 
-constexpr const char* kProjectFiles[] = {"catalogue.zaf",    "class_editor.zcf", "database_actions.zaf",
-                                         "every_action.zaf", "new_record.zaf",   "properties.zaf",
-                                         "search_builder.zaf", "two_classes.zcf"};
-
-void Plant(std::string& text, const std::string& anchor, const std::string& planted) {
-    const size_t at = text.find(anchor);
-    ASSERT_NE(at, std::string::npos) << anchor;
-    text.insert(at + anchor.size(), planted);
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using corvane::test::kWalkExampleFiles;
+using corvane::test::PlantAfter;
 
 class ReplaceWalkStudio : public ReplaceStudio {
 protected:
@@ -45,17 +32,17 @@ protected:
         ReplaceStudio::SetUp();
         CUserRegistryProfile(IDS_REG_CONFIGURATION_KEY)
             .SetDword("GeneralOptions", "UnresolvedWarn", 0);
-        for (const char* name : kProjectFiles) {
+        for (const char* name : kWalkExampleFiles) {
             std::string text = Example(name);
             const std::string file(name);
             if (file == "properties.zaf") {
-                Plant(text, "Title=\"Properties", " Qz7mark");
-                Plant(text, "<Comments>Remembers", " Qz7mark");
-                Plant(text, "<Comments>Chooses what", " Qz7mark and Qz7markx");
+                PlantAfter(text, "Title=\"Properties", " Qz7mark");
+                PlantAfter(text, "<Comments>Remembers", " Qz7mark");
+                PlantAfter(text, "<Comments>Chooses what", " Qz7mark and Qz7markx");
             } else if (file == "catalogue.zaf") {
-                Plant(text, "<Comments>Lists the", " Qz7mark");
+                PlantAfter(text, "<Comments>Lists the", " Qz7mark");
             } else if (file == "two_classes.zcf") {
-                Plant(text, "<Comments>How many", " Qz7mark");
+                PlantAfter(text, "<Comments>How many", " Qz7mark");
             }
             paths.push_back(folder + "/" + name);
             ASSERT_TRUE(corvane::test::WriteFile(paths.back(), text));
@@ -66,9 +53,9 @@ protected:
         paths.push_back(folder + "/notes.txt");
         ASSERT_TRUE(corvane::test::WriteFile(paths.back(), "Qz7mark\r\n"));
         std::string project = Example("sample.zep");
-        Plant(project, "SOURCE=:two_classes.zcf\r\n#End Source File\r\n",
-              "#Begin Source File\r\nSOURCE=:page.html\r\n#End Source File\r\n"
-              "#Begin Source File\r\nSOURCE=:notes.txt\r\n#End Source File\r\n");
+        PlantAfter(project, "SOURCE=:two_classes.zcf\r\n#End Source File\r\n",
+                   "#Begin Source File\r\nSOURCE=:page.html\r\n#End Source File\r\n"
+                   "#Begin Source File\r\nSOURCE=:notes.txt\r\n#End Source File\r\n");
         ASSERT_TRUE(corvane::test::WriteFile(folder + "/sample.zep", project));
         // The check-out of this one is refused.
         chmod((folder + "/catalogue.zaf").c_str(), 0444);
@@ -146,7 +133,7 @@ TEST_F(ReplaceWalkStudio, ReplacesInEveryFileItMayChange) {
     int planted = 0;
     for (const std::string& path : paths)
         if (path != folder + "/catalogue.zaf")
-            planted += Count(before[path], "Qz7mark");
+            planted += Occurrences(before[path], "Qz7mark");
     ASSERT_EQ(planted, 8);
     StartReplace("Qz7mark", "Rp4done", false);
     modal::ExpectMessageBox("Are you sure", IDYES);
@@ -175,8 +162,8 @@ TEST_F(ReplaceWalkStudio, ReplacesInEveryFileItMayChange) {
             EXPECT_EQ(now, before[path]);
             continue;
         }
-        EXPECT_EQ(Count(now, "Qz7mark"), 0);
-        EXPECT_EQ(Count(now, "Rp4done"), Count(before[path], "Qz7mark"));
+        EXPECT_EQ(Occurrences(now, "Qz7mark"), 0);
+        EXPECT_EQ(Occurrences(now, "Rp4done"), Occurrences(before[path], "Qz7mark"));
         if (path.size() > 4 && (path.ends_with(".zaf") || path.ends_with(".zcf"))) {
             std::string out;
             EXPECT_EQ(corvane::test::RunCommand("xmllint --noout " + corvane::test::Quoted(path),
@@ -229,8 +216,8 @@ TEST_F(ReplaceWalkStudio, ReplaceStepsThroughTheProjectPassingTheRefusedFile) {
             EXPECT_EQ(now, before[path]);
             continue;
         }
-        EXPECT_EQ(Count(now, "Qz7mark"), 0);
-        EXPECT_EQ(Count(now, "Rp4done"), Count(before[path], "Qz7mark"));
+        EXPECT_EQ(Occurrences(now, "Qz7mark"), 0);
+        EXPECT_EQ(Occurrences(now, "Rp4done"), Occurrences(before[path], "Qz7mark"));
     }
 }
 

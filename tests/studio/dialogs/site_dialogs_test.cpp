@@ -30,10 +30,10 @@ using corvane::test::Enabled;
 using Define = CDefineSitesDialog;
 namespace sh = corvane::shell;
 
-std::vector<std::string> Entries(CWnd& dialog) {
+std::vector<std::string> SiteEntries(CWnd& dialog) {
     return corvane::test::ListEntries(dialog, Define::IDC_LIST);
 }
-std::string Selected(CWnd& dialog) {
+std::string SelectedSite(CWnd& dialog) {
     return corvane::test::SelectedEntry(dialog, Define::IDC_LIST);
 }
 
@@ -84,19 +84,19 @@ TEST_F(SiteDialogs, DeleteRemovesTheDefinitionAndSelectsTheNeighbour) {
     for (const char* name : {"alpha", "beta", "gamma"})
         DefineSite(name, "ftp.example.com", "ann", "", "/www");
     Run([](CDialog& d) {
-        EXPECT_EQ(Entries(d), (std::vector<std::string>{"alpha", "beta", "gamma"}));
-        EXPECT_EQ(Selected(d), "alpha");
+        EXPECT_EQ(SiteEntries(d), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+        EXPECT_EQ(SelectedSite(d), "alpha");
         Choose(d, "beta");
         Click(d, Define::IDC_DELETE);
-        EXPECT_EQ(Selected(d), "gamma");
+        EXPECT_EQ(SelectedSite(d), "gamma");
         EXPECT_EQ(DefinedSites(), (std::vector<std::string>{"alpha", "gamma"}));
         Click(d, Define::IDC_DELETE);
-        EXPECT_EQ(Selected(d), "alpha");
+        EXPECT_EQ(SelectedSite(d), "alpha");
         // The Delete key does the same.
         d.GetDlgItem(Define::IDC_LIST)->SetFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QApplication::processEvents();
-        EXPECT_TRUE(Entries(d).empty());
+        EXPECT_TRUE(SiteEntries(d).empty());
         EXPECT_FALSE(Enabled(d, Define::IDC_UPDATE));
         EXPECT_FALSE(Enabled(d, Define::IDC_DELETE));
         EXPECT_EQ(LOWORD(d.GetDefID()), IDOK);
@@ -110,7 +110,7 @@ TEST_F(SiteDialogs, ASiteTheRegistryKeepsKeepsItsEntry) {
         corvane::test::UnwritableFolder folder(corvane::ConfigDir() + "/registry");
         corvane::modal::ExpectMessageBox("could not be deleted", IDOK);
         Click(d, Define::IDC_DELETE);
-        EXPECT_EQ(Entries(d), std::vector<std::string>{"stays"});
+        EXPECT_EQ(SiteEntries(d), std::vector<std::string>{"stays"});
         EXPECT_TRUE(Enabled(d, Define::IDC_DELETE));
     });
     EXPECT_EQ(DefinedSites(), std::vector<std::string>{"stays"});
@@ -132,17 +132,17 @@ TEST_F(SiteDialogs, NewAndUpdateGoThroughTheSiteProperties) {
     Run([&](CDialog& d) {
         answer = "staging";
         Click(d, Define::IDC_NEW);
-        EXPECT_EQ(Entries(d), (std::vector<std::string>{"live", "staging"}));
-        EXPECT_EQ(Selected(d), "staging");
+        EXPECT_EQ(SiteEntries(d), (std::vector<std::string>{"live", "staging"}));
+        EXPECT_EQ(SelectedSite(d), "staging");
         // A name already listed, in other letters, is not listed twice.
         answer = "LIVE";
         Click(d, Define::IDC_NEW);
-        EXPECT_EQ(Entries(d).size(), 2u);
+        EXPECT_EQ(SiteEntries(d).size(), 2u);
         Choose(d, "live");
         answer = "production";
         Click(d, Define::IDC_UPDATE);
-        EXPECT_EQ(Entries(d), (std::vector<std::string>{"production", "staging"}));
-        EXPECT_EQ(Selected(d), "production");
+        EXPECT_EQ(SiteEntries(d), (std::vector<std::string>{"production", "staging"}));
+        EXPECT_EQ(SelectedSite(d), "production");
     });
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(updates, (std::vector<BOOL>{FALSE, FALSE, TRUE}));

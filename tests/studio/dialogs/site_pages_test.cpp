@@ -29,7 +29,7 @@ using corvane::test::Click;
 using corvane::test::Enabled;
 using corvane::test::Text;
 using corvane::test::TypeInto;
-using Site = CPropertySiteGeneralPage;
+using SiteGeneral = CPropertySiteGeneralPage;
 
 std::vector<std::string> Lines(const std::string& path) {
     std::istringstream in(corvane::test::ReadFile(path));
@@ -89,7 +89,7 @@ protected:
         return nullptr;
     }
     // The user clicks the site in the Project tab.
-    Site& SelectSite(const char* name) {
+    SiteGeneral& SelectSite(const char* name) {
         auto& tree = view->GetTree();
         const HTREEITEM item = Find(tree.GetRootItem(), name);
         EXPECT_NE(item, nullptr) << name;
@@ -97,7 +97,8 @@ protected:
         tree.SelectItem(item, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR |
                                   TVXSEL_NOTIFY);
         QApplication::processEvents();
-        auto* page = dynamic_cast<Site*>(properties->GetSheet().PageOfType(corvane::dialogs::kPageSite));
+        auto* page = dynamic_cast<SiteGeneral*>(
+            properties->GetSheet().PageOfType(corvane::dialogs::kPageSite));
         EXPECT_NE(page, nullptr);
         return *page;
     }
@@ -111,24 +112,24 @@ protected:
 
 TEST_F(SitePages, SelectingASiteWritesNothingAndAnAddressChangesOneLine) {
     const std::vector<std::string> before = Lines(project);
-    Site& page = SelectSite("Live");
-    EXPECT_EQ(Text(page, Site::IDC_NAME), "Live");
-    EXPECT_EQ(Text(page, Site::IDC_ADDRESS), "ftp.example.com");
-    EXPECT_EQ(Text(page, Site::IDC_USER), "ann");
-    EXPECT_EQ(Text(page, Site::IDC_DIRECTORY), "/www");
-    EXPECT_FALSE(Checked(page, Site::IDC_SAVE_PASSWORD));
-    EXPECT_FALSE(Enabled(page, Site::IDC_PASSWORD));
+    SiteGeneral& page = SelectSite("Live");
+    EXPECT_EQ(Text(page, SiteGeneral::IDC_NAME), "Live");
+    EXPECT_EQ(Text(page, SiteGeneral::IDC_ADDRESS), "ftp.example.com");
+    EXPECT_EQ(Text(page, SiteGeneral::IDC_USER), "ann");
+    EXPECT_EQ(Text(page, SiteGeneral::IDC_DIRECTORY), "/www");
+    EXPECT_FALSE(Checked(page, SiteGeneral::IDC_SAVE_PASSWORD));
+    EXPECT_FALSE(Enabled(page, SiteGeneral::IDC_PASSWORD));
     SelectSite("Kept");
     SelectSite("Live");
     EXPECT_EQ(Lines(project), before);
     EXPECT_NE(Find(view->GetTree().GetRootItem(), "Live"), nullptr);
 
-    TypeInto(page, Site::IDC_ADDRESS, "ftp.example.org");
-    EXPECT_EQ(Text(page, Site::IDC_ADDRESS), "ftp.example.org");
+    TypeInto(page, SiteGeneral::IDC_ADDRESS, "ftp.example.org");
+    EXPECT_EQ(Text(page, SiteGeneral::IDC_ADDRESS), "ftp.example.org");
     ASSERT_NE(page.GetSite(), nullptr);
     EXPECT_EQ(page.GetSite()->m_strAddress, "ftp.example.org");
     EXPECT_TRUE(page.IsWindowEnabled());
-    EXPECT_TRUE(Enabled(page, Site::IDC_ADDRESS));
+    EXPECT_TRUE(Enabled(page, SiteGeneral::IDC_ADDRESS));
     const std::vector<std::string> after = Lines(project);
     ASSERT_EQ(after.size(), before.size());
     std::vector<std::string> changed;
@@ -140,8 +141,8 @@ TEST_F(SitePages, SelectingASiteWritesNothingAndAnAddressChangesOneLine) {
 }
 
 TEST_F(SitePages, ANewNameRenamesTheSiteInTheProject) {
-    Site& page = SelectSite("Live");
-    TypeInto(page, Site::IDC_NAME, "Staging");
+    SiteGeneral& page = SelectSite("Live");
+    TypeInto(page, SiteGeneral::IDC_NAME, "Staging");
     EXPECT_NE(Find(view->GetTree().GetRootItem(), "Staging"), nullptr);
     ASSERT_NE(page.GetSite(), nullptr);
     EXPECT_EQ(page.GetSite()->m_strName, "Staging");
@@ -151,14 +152,15 @@ TEST_F(SitePages, ANewNameRenamesTheSiteInTheProject) {
 }
 
 TEST_F(SitePages, ThePasswordIsMaskedAndFollowsSavePassword) {
-    Site& page = SelectSite("Kept");
-    EXPECT_TRUE(Checked(page, Site::IDC_SAVE_PASSWORD));
-    EXPECT_TRUE(Enabled(page, Site::IDC_PASSWORD));
-    corvane::test::ExpectPasswordGivesNothingAway(*page.GetDlgItem(Site::IDC_PASSWORD), "s3cret");
+    SiteGeneral& page = SelectSite("Kept");
+    EXPECT_TRUE(Checked(page, SiteGeneral::IDC_SAVE_PASSWORD));
+    EXPECT_TRUE(Enabled(page, SiteGeneral::IDC_PASSWORD));
+    corvane::test::ExpectPasswordGivesNothingAway(*page.GetDlgItem(SiteGeneral::IDC_PASSWORD),
+                                                  "s3cret");
     EXPECT_EQ(corvane::test::ReadFile(project).find("s3cret"), std::string::npos);
     // Turning Save Password off takes the password out of the project file at once.
-    Click(page, Site::IDC_SAVE_PASSWORD);
-    EXPECT_FALSE(Enabled(page, Site::IDC_PASSWORD));
+    Click(page, SiteGeneral::IDC_SAVE_PASSWORD);
+    EXPECT_FALSE(Enabled(page, SiteGeneral::IDC_PASSWORD));
     const std::string text = corvane::test::ReadFile(project);
     const size_t kept = text.find("SITENAME=Kept");
     ASSERT_NE(kept, std::string::npos);

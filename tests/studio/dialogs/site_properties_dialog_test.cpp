@@ -33,7 +33,7 @@ namespace sh = corvane::shell;
 using corvane::test::Click;
 using corvane::test::Enabled;
 using corvane::test::TypeInto;
-using Site = CSitePropertiesDialog;
+using SiteProperties = CSitePropertiesDialog;
 
 constexpr char kSites[] = "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Sites";
 
@@ -99,9 +99,9 @@ protected:
     }
     // Runs the dialog as Define Sites does without its list (the machine's sites answer).
     static INT_PTR Run(BOOL update, sh::SitePropertiesFields& fields,
-                       std::function<void(Site&)> act) {
+                       std::function<void(SiteProperties&)> act) {
         modal::ExpectDialog(IDD_SITE_PROPERTIES, [act](const modal::Request& request) {
-            auto& d = *static_cast<Site*>(request.object);
+            auto& d = *static_cast<SiteProperties*>(request.object);
             QApplication::processEvents();
             act(d);
             if (!d.IsEnded())
@@ -129,22 +129,23 @@ protected:
 
 TEST_F(SitePropertiesDialog, ATypedSiteIsStoredWithItsPasswordEnciphered) {
     sh::SitePropertiesFields fields;
-    const INT_PTR result = Run(FALSE, fields, [](Site& d) {
+    const INT_PTR result = Run(FALSE, fields, [](SiteProperties& d) {
         EXPECT_FALSE(Enabled(d, IDOK));
         EXPECT_EQ(LOWORD(d.GetDefID()), IDCANCEL);
-        EXPECT_FALSE(Enabled(d, Site::IDC_PASSWORD));
-        TypeInto(d, Site::IDC_NAME, "live");
+        EXPECT_FALSE(Enabled(d, SiteProperties::IDC_PASSWORD));
+        TypeInto(d, SiteProperties::IDC_NAME, "live");
         EXPECT_FALSE(Enabled(d, IDOK));
-        TypeInto(d, Site::IDC_ADDRESS, "ftp.example.com");
+        TypeInto(d, SiteProperties::IDC_ADDRESS, "ftp.example.com");
         // The user name is not needed.
         EXPECT_TRUE(Enabled(d, IDOK));
         EXPECT_EQ(LOWORD(d.GetDefID()), IDOK);
-        TypeInto(d, Site::IDC_USER, "ann");
-        Click(d, Site::IDC_SAVE_PASSWORD);
-        EXPECT_TRUE(Enabled(d, Site::IDC_PASSWORD));
-        TypeInto(d, Site::IDC_PASSWORD, "s3cret");
-        corvane::test::ExpectPasswordGivesNothingAway(*d.GetDlgItem(Site::IDC_PASSWORD), "s3cret");
-        Click(d, Site::IDC_PASSIVE);
+        TypeInto(d, SiteProperties::IDC_USER, "ann");
+        Click(d, SiteProperties::IDC_SAVE_PASSWORD);
+        EXPECT_TRUE(Enabled(d, SiteProperties::IDC_PASSWORD));
+        TypeInto(d, SiteProperties::IDC_PASSWORD, "s3cret");
+        corvane::test::ExpectPasswordGivesNothingAway(*d.GetDlgItem(SiteProperties::IDC_PASSWORD),
+                                                      "s3cret");
+        Click(d, SiteProperties::IDC_PASSIVE);
         PressOK(d);
     });
     ASSERT_EQ(result, IDOK);
@@ -178,13 +179,13 @@ TEST_F(SitePropertiesDialog, ATypedSiteIsStoredWithItsPasswordEnciphered) {
 
 TEST_F(SitePropertiesDialog, UnchangedValuesLeaveTheHiveAndClearedOnesAreTakenAway) {
     sh::SitePropertiesFields fields = Live();
-    ASSERT_EQ(Run(FALSE, fields, [](Site& d) { PressOK(d); }), IDOK);
+    ASSERT_EQ(Run(FALSE, fields, [](SiteProperties& d) { PressOK(d); }), IDOK);
     const std::string before = HiveFile();
     fields = Live();
     ASSERT_EQ(Run(TRUE, fields,
-                  [](Site& d) {
+                  [](SiteProperties& d) {
                       EXPECT_TRUE(Enabled(d, IDOK));
-                      EXPECT_TRUE(Enabled(d, Site::IDC_PASSWORD));
+                      EXPECT_TRUE(Enabled(d, SiteProperties::IDC_PASSWORD));
                       PressOK(d);
                   }),
               IDOK);
@@ -192,11 +193,11 @@ TEST_F(SitePropertiesDialog, UnchangedValuesLeaveTheHiveAndClearedOnesAreTakenAw
 
     fields = Live();
     ASSERT_EQ(Run(TRUE, fields,
-                  [](Site& d) {
-                      TypeInto(d, Site::IDC_USER, "");
-                      TypeInto(d, Site::IDC_DIRECTORY, "");
-                      Click(d, Site::IDC_SAVE_PASSWORD);
-                      EXPECT_FALSE(Enabled(d, Site::IDC_PASSWORD));
+                  [](SiteProperties& d) {
+                      TypeInto(d, SiteProperties::IDC_USER, "");
+                      TypeInto(d, SiteProperties::IDC_DIRECTORY, "");
+                      Click(d, SiteProperties::IDC_SAVE_PASSWORD);
+                      EXPECT_FALSE(Enabled(d, SiteProperties::IDC_PASSWORD));
                       PressOK(d);
                   }),
               IDOK);
@@ -206,15 +207,15 @@ TEST_F(SitePropertiesDialog, UnchangedValuesLeaveTheHiveAndClearedOnesAreTakenAw
 
 TEST_F(SitePropertiesDialog, ATakenNameAsksBeforeItIsReplaced) {
     sh::SitePropertiesFields fields = Live();
-    ASSERT_EQ(Run(FALSE, fields, [](Site& d) { PressOK(d); }), IDOK);
+    ASSERT_EQ(Run(FALSE, fields, [](SiteProperties& d) { PressOK(d); }), IDOK);
     modal::ExpectDialog(IDD_DEFINE_SITES, [](const modal::Request& request) {
         auto& define = *static_cast<CDialog*>(request.object);
         QApplication::processEvents();
         // Update: the same name in other letters asks, and Yes leaves one key spelled anew.
         modal::ExpectDialog(IDD_SITE_PROPERTIES, [](const modal::Request& inner) {
-            auto& d = *static_cast<Site*>(inner.object);
+            auto& d = *static_cast<SiteProperties*>(inner.object);
             QApplication::processEvents();
-            TypeInto(d, Site::IDC_NAME, "LIVE");
+            TypeInto(d, SiteProperties::IDC_NAME, "LIVE");
             modal::ExpectMessageBox("The site, LIVE, already exists. Do you want to replace it?",
                                     IDYES);
             PressOK(d);
@@ -225,15 +226,15 @@ TEST_F(SitePropertiesDialog, ATakenNameAsksBeforeItIsReplaced) {
                   std::vector<std::string>{"LIVE"});
         // New with a listed name: No keeps the dialog open with what was typed.
         modal::ExpectDialog(IDD_SITE_PROPERTIES, [](const modal::Request& inner) {
-            auto& d = *static_cast<Site*>(inner.object);
+            auto& d = *static_cast<SiteProperties*>(inner.object);
             QApplication::processEvents();
-            TypeInto(d, Site::IDC_NAME, "live");
-            TypeInto(d, Site::IDC_ADDRESS, "other.example");
+            TypeInto(d, SiteProperties::IDC_NAME, "live");
+            TypeInto(d, SiteProperties::IDC_ADDRESS, "other.example");
             modal::ExpectMessageBox("The site, live, already exists.", IDNO);
             PressOK(d);
             EXPECT_FALSE(d.IsEnded());
-            EXPECT_EQ(corvane::test::Text(d, Site::IDC_NAME), "live");
-            EXPECT_EQ(corvane::test::Text(d, Site::IDC_ADDRESS), "other.example");
+            EXPECT_EQ(corvane::test::Text(d, SiteProperties::IDC_NAME), "live");
+            EXPECT_EQ(corvane::test::Text(d, SiteProperties::IDC_ADDRESS), "other.example");
             return IDCANCEL;
         });
         Click(define, CDefineSitesDialog::IDC_NEW);
@@ -246,11 +247,11 @@ TEST_F(SitePropertiesDialog, ATakenNameAsksBeforeItIsReplaced) {
 
 TEST_F(SitePropertiesDialog, ARefusedWriteSaysWhyAndKeepsTheDialogAndTheSite) {
     sh::SitePropertiesFields fields = Live();
-    ASSERT_EQ(Run(FALSE, fields, [](Site& d) { PressOK(d); }), IDOK);
+    ASSERT_EQ(Run(FALSE, fields, [](SiteProperties& d) { PressOK(d); }), IDOK);
     const std::string before = corvane::registry::DumpHive(HKEY_LOCAL_MACHINE);
     fields = Live();
-    const INT_PTR result = Run(TRUE, fields, [](Site& d) {
-        TypeInto(d, Site::IDC_NAME, "moved");
+    const INT_PTR result = Run(TRUE, fields, [](SiteProperties& d) {
+        TypeInto(d, SiteProperties::IDC_NAME, "moved");
         corvane::test::UnwritableFolder folder(corvane::ConfigDir() + "/registry");
         modal::ExpectMessageBox("could not be stored", IDOK);
         PressOK(d);

@@ -30,14 +30,18 @@
 #define HINSTANCE OdbcHINSTANCE
 #define ULONG OdbcULONG
 #define WCHAR OdbcWCHAR
+#define LPWSTR OdbcLPWSTR
+#define LPCWSTR OdbcLPCWSTR
 #include "data/odbc_test_support.h"
 #undef HWND
 #undef HINSTANCE
 #undef ULONG
 #undef WCHAR
+#undef LPWSTR
+#undef LPCWSTR
 
 namespace t = corvane::test;
-using D = CSelectTablesDlg;
+using SelectTables = CSelectTablesDlg;
 
 namespace {
 
@@ -128,7 +132,7 @@ protected:
     }
     // The studio's Select Tables over the catalogue, answered by the script.
     CObList* Run(Catalogue& catalogue, std::function<int(CDialog&)> script) {
-        corvane::afx::ExpectDialog(D::IDD, std::move(script));
+        corvane::afx::ExpectDialog(SelectTables::IDD, std::move(script));
         return DataSourceDialogServices().runSelectTables("Shop", "ann", "secret", catalogue.list);
     }
 };
@@ -145,53 +149,57 @@ TEST_F(SelectTablesDialog, TablesMoveByFilterDoubleClickDragDeleteAndCtrlA) {
     t::TableList chosen;
     chosen.list = Run(catalogue, [](CDialog& dialog) {
         // 26 tables and nothing remembered: nothing chosen, OK disabled.
-        EXPECT_TRUE(Entries(dialog, D::IDC_USE).empty());
-        EXPECT_EQ(Entries(dialog, D::IDC_AVAILABLE).size(), 26u);
+        EXPECT_TRUE(Entries(dialog, SelectTables::IDC_USE).empty());
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_AVAILABLE).size(), 26u);
         EXPECT_FALSE(OkEnabled(dialog));
-        auto* owners = static_cast<CComboBox*>(dialog.GetDlgItem(D::IDC_OWNER));
+        auto* owners = static_cast<CComboBox*>(dialog.GetDlgItem(SelectTables::IDC_OWNER));
         EXPECT_EQ(owners->GetCount(), 4);  // All, hr, misc, sales
 
-        ChooseFilter(dialog, D::IDC_OWNER, "hr");
-        EXPECT_EQ(Entries(dialog, D::IDC_AVAILABLE),
+        ChooseFilter(dialog, SelectTables::IDC_OWNER, "hr");
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_AVAILABLE),
                   (std::vector<std::string>{"hr.pay", "hr.staff"}));
-        ChooseFilter(dialog, D::IDC_TYPE, "VIEW");
-        EXPECT_EQ(Entries(dialog, D::IDC_AVAILABLE), (std::vector<std::string>{"hr.pay"}));
+        ChooseFilter(dialog, SelectTables::IDC_TYPE, "VIEW");
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_AVAILABLE),
+                  (std::vector<std::string>{"hr.pay"}));
 
-        DoubleClick(dialog, D::IDC_AVAILABLE, "hr.pay");
-        EXPECT_EQ(Entries(dialog, D::IDC_USE), (std::vector<std::string>{"hr.pay"}));
-        EXPECT_TRUE(Entries(dialog, D::IDC_AVAILABLE).empty());
+        DoubleClick(dialog, SelectTables::IDC_AVAILABLE, "hr.pay");
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_USE), (std::vector<std::string>{"hr.pay"}));
+        EXPECT_TRUE(Entries(dialog, SelectTables::IDC_AVAILABLE).empty());
         EXPECT_TRUE(OkEnabled(dialog));
 
         // Removed while the filter shows it: back in the available list.
-        DoubleClick(dialog, D::IDC_USE, "hr.pay");
-        EXPECT_EQ(Entries(dialog, D::IDC_AVAILABLE), (std::vector<std::string>{"hr.pay"}));
+        DoubleClick(dialog, SelectTables::IDC_USE, "hr.pay");
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_AVAILABLE),
+                  (std::vector<std::string>{"hr.pay"}));
         EXPECT_FALSE(OkEnabled(dialog));
 
         // Ctrl+A selects the whole list that has the focus; Delete moves it to the other one.
-        ChooseFilter(dialog, D::IDC_TYPE, "All");
-        Key(dialog, D::IDC_AVAILABLE, Qt::Key_A, Qt::ControlModifier);
-        EXPECT_EQ(List(dialog, D::IDC_AVAILABLE).GetSelCount(), 2);
-        Key(dialog, D::IDC_AVAILABLE, Qt::Key_Delete);
-        EXPECT_EQ(Entries(dialog, D::IDC_USE), (std::vector<std::string>{"hr.pay", "hr.staff"}));
+        ChooseFilter(dialog, SelectTables::IDC_TYPE, "All");
+        Key(dialog, SelectTables::IDC_AVAILABLE, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(List(dialog, SelectTables::IDC_AVAILABLE).GetSelCount(), 2);
+        Key(dialog, SelectTables::IDC_AVAILABLE, Qt::Key_Delete);
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_USE),
+                  (std::vector<std::string>{"hr.pay", "hr.staff"}));
 
         // Removed while another owner is shown: in neither list until the filter changes.
-        ChooseFilter(dialog, D::IDC_OWNER, "sales");
-        List(dialog, D::IDC_USE).SetSel(-1, FALSE);
-        List(dialog, D::IDC_USE).SetSel(0, TRUE);
-        Key(dialog, D::IDC_USE, Qt::Key_Delete);
-        EXPECT_EQ(Entries(dialog, D::IDC_USE), (std::vector<std::string>{"hr.staff"}));
-        EXPECT_EQ(Entries(dialog, D::IDC_AVAILABLE), (std::vector<std::string>{"sales.orders"}));
+        ChooseFilter(dialog, SelectTables::IDC_OWNER, "sales");
+        List(dialog, SelectTables::IDC_USE).SetSel(-1, FALSE);
+        List(dialog, SelectTables::IDC_USE).SetSel(0, TRUE);
+        Key(dialog, SelectTables::IDC_USE, Qt::Key_Delete);
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_USE), (std::vector<std::string>{"hr.staff"}));
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_AVAILABLE),
+                  (std::vector<std::string>{"sales.orders"}));
 
         // A drag from the available list released over the use list.
-        CWnd& available = *dialog.GetDlgItem(D::IDC_AVAILABLE);
-        CWnd& use = *dialog.GetDlgItem(D::IDC_USE);
+        CWnd& available = *dialog.GetDlgItem(SelectTables::IDC_AVAILABLE);
+        CWnd& use = *dialog.GetDlgItem(SelectTables::IDC_USE);
         available.SetFocus();
-        t::DragInList(available, EntryPoint(dialog, D::IDC_AVAILABLE, "sales.orders"),
+        t::DragInList(available, EntryPoint(dialog, SelectTables::IDC_AVAILABLE, "sales.orders"),
                       t::ClientPointOf(available, use, CPoint(20, 20)));
         QTest::qWait(20);
-        EXPECT_EQ(Entries(dialog, D::IDC_USE),
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_USE),
                   (std::vector<std::string>{"hr.staff", "sales.orders"}));
-        EXPECT_TRUE(Entries(dialog, D::IDC_AVAILABLE).empty());
+        EXPECT_TRUE(Entries(dialog, SelectTables::IDC_AVAILABLE).empty());
         return IDOK;
     });
     // The chosen records left the catalogue, in the use list's order.
@@ -208,8 +216,8 @@ TEST_F(SelectTablesDialog, TablesMoveByFilterDoubleClickDragDeleteAndCtrlA) {
     t::TableList none;
     none.list = Run(again, [](CDialog& dialog) {
         // sales.orders is gone; hr.staff is restored as it was stored.
-        EXPECT_EQ(Entries(dialog, D::IDC_USE), (std::vector<std::string>{"hr.staff"}));
-        EXPECT_EQ(Entries(dialog, D::IDC_AVAILABLE).size(), 30u);
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_USE), (std::vector<std::string>{"hr.staff"}));
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_AVAILABLE).size(), 30u);
         return IDCANCEL;
     });
     EXPECT_EQ(none.list, nullptr);
@@ -222,12 +230,12 @@ TEST_F(SelectTablesDialog, SmallCatalogueOpensChosenAndCancelRemembersNothing) {
         catalogue.Add("", "t" + std::to_string(10 + i), "TABLE");
     t::TableList chosen;
     chosen.list = Run(catalogue, [](CDialog& dialog) {
-        EXPECT_EQ(Entries(dialog, D::IDC_USE).size(), 25u);
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_USE).size(), 25u);
         EXPECT_TRUE(OkEnabled(dialog));
         // Ctrl+A with neither list focused is not the dialog's.
         dialog.GetDlgItem(IDCANCEL)->SetFocus();
         QTest::keyClick(dialog.GetDlgItem(IDCANCEL)->GetWidget(), Qt::Key_A, Qt::ControlModifier);
-        EXPECT_EQ(List(dialog, D::IDC_USE).GetSelCount(), 0);
+        EXPECT_EQ(List(dialog, SelectTables::IDC_USE).GetSelCount(), 0);
         return IDCANCEL;
     });
     EXPECT_EQ(chosen.list, nullptr);
@@ -310,18 +318,18 @@ TEST_P(SelectTablesOnDriver, TheChoiceMadeInTheDialogIsTheOneTheCatalogueApplies
 
     CDataSourceInfo info(Definition());
     ASSERT_EQ(info.Connect(), 0);
-    corvane::afx::ExpectDialog(D::IDD, [&](CDialog& dialog) {
-        EXPECT_EQ(Entries(dialog, D::IDC_AVAILABLE).size(), 26u);
-        EXPECT_TRUE(Entries(dialog, D::IDC_USE).empty());
+    corvane::afx::ExpectDialog(SelectTables::IDD, [&](CDialog& dialog) {
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_AVAILABLE).size(), 26u);
+        EXPECT_TRUE(Entries(dialog, SelectTables::IDC_USE).empty());
         if (GetParam().postgres)
-            ChooseFilter(dialog, D::IDC_OWNER, "s2");
-        ChooseFilter(dialog, D::IDC_TYPE, "VIEW");
-        EXPECT_EQ(Entries(dialog, D::IDC_AVAILABLE), (std::vector<std::string>{view}));
-        DoubleClick(dialog, D::IDC_AVAILABLE, view.c_str());
-        ChooseFilter(dialog, D::IDC_TYPE, "All");
+            ChooseFilter(dialog, SelectTables::IDC_OWNER, "s2");
+        ChooseFilter(dialog, SelectTables::IDC_TYPE, "VIEW");
+        EXPECT_EQ(Entries(dialog, SelectTables::IDC_AVAILABLE), (std::vector<std::string>{view}));
+        DoubleClick(dialog, SelectTables::IDC_AVAILABLE, view.c_str());
+        ChooseFilter(dialog, SelectTables::IDC_TYPE, "All");
         if (GetParam().postgres)
-            ChooseFilter(dialog, D::IDC_OWNER, "All");
-        DoubleClick(dialog, D::IDC_AVAILABLE, table.c_str());
+            ChooseFilter(dialog, SelectTables::IDC_OWNER, "All");
+        DoubleClick(dialog, SelectTables::IDC_AVAILABLE, table.c_str());
         return IDOK;
     });
     t::TableList chosen;

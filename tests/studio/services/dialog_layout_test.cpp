@@ -16,6 +16,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/window_test_support.h"
 
 namespace dialog_layout_test {
 
@@ -35,13 +36,10 @@ IMPLEMENT_DYNAMIC(CQueryActionWindow, CActionWindow)
 namespace {
 
 using corvane::test::GuiTest;
+using corvane::test::kVisibleChildStyle;
+using corvane::test::RectText;
 using dialog_layout_test::CActionWindow;
 using dialog_layout_test::CQueryActionWindow;
-
-std::string Text(const RECT& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
 
 TEST(DialogSpacingsTest, NormalAndLargeFontValues) {
     const DialogSpacings normal = DialogSpacingsFor(false);
@@ -141,7 +139,7 @@ TEST(PlacementArithmeticTest, EachRoutineAndFlagInBothFontSizes) {
                 got = ComputePlaceBelow(g, c.flags, c.height, c.width, s);
                 break;
         }
-        EXPECT_EQ(Text(got), Text(c.expected)) << c.name;
+        EXPECT_EQ(RectText(got), RectText(c.expected)) << c.name;
     }
 }
 
@@ -158,14 +156,12 @@ constexpr UINT kLabel = 1203;
 constexpr UINT kBrowse = 1204;
 constexpr UINT kHelp = 1205;
 constexpr UINT kMissing = 1299;
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-
 const corvane::res::DialogItemTemplate kItems[] = {
-    {"BUTTON", kGroup, "Source", 7, 7, 150, 60, kChild | BS_GROUPBOX, 0},
-    {"EDIT", kEdit, "", 170, 80, 40, 12, kChild | WS_TABSTOP, 0},
-    {"STATIC", kLabel, "Name", 170, 100, 30, 8, kChild, 0},
-    {"BUTTON", kBrowse, "...", 170, 120, 20, 14, kChild | WS_TABSTOP, 0},
-    {"BUTTON", kHelp, "Help", 200, 120, 30, 14, kChild | WS_TABSTOP, 0},
+    {"BUTTON", kGroup, "Source", 7, 7, 150, 60, kVisibleChildStyle | BS_GROUPBOX, 0},
+    {"EDIT", kEdit, "", 170, 80, 40, 12, kVisibleChildStyle | WS_TABSTOP, 0},
+    {"STATIC", kLabel, "Name", 170, 100, 30, 8, kVisibleChildStyle, 0},
+    {"BUTTON", kBrowse, "...", 170, 120, 20, 14, kVisibleChildStyle | WS_TABSTOP, 0},
+    {"BUTTON", kHelp, "Help", 200, 120, 30, 14, kVisibleChildStyle | WS_TABSTOP, 0},
 };
 const corvane::res::DialogTemplate kTemplate = {
     0, 0, 240, 150, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, "Placement", nullptr, 0, kItems};
@@ -201,32 +197,33 @@ TEST_F(PlacementDialogTest, IdFormsMoveTheControls) {
     const CRect edit = Where(kEdit);
     ASSERT_GT(edit.Width(), 0);
     PlaceControlInGroupById(&dialog, kGroup, kEdit, 0, 0, 0, 0);
-    EXPECT_EQ(Text(Where(kEdit)),
-              Text(CRect(box.left + spacings.margin, box.top + spacings.firstTop,
-                         box.left + spacings.margin + edit.Width(),
-                         box.top + spacings.firstTop + edit.Height())));
+    EXPECT_EQ(RectText(Where(kEdit)),
+              RectText(CRect(box.left + spacings.margin, box.top + spacings.firstTop,
+                             box.left + spacings.margin + edit.Width(),
+                             box.top + spacings.firstTop + edit.Height())));
 
     // Right of the edit, stretched to the margin but short of the neighbour and a gap.
     const CRect help = Where(kHelp);
     const CRect label = Where(kLabel);
     PlaceControlRightOfById(&dialog, kEdit, kLabel, kHelp, 0x81, 0, 0);
     const CRect moved = Where(kEdit);
-    EXPECT_EQ(Text(Where(kLabel)),
-              Text(CRect(moved.right + spacings.gap, moved.top - 2,
-                         client.right - spacings.margin - help.Width() - spacings.gap,
-                         moved.top - 2 + label.Height())));
+    EXPECT_EQ(RectText(Where(kLabel)),
+              RectText(CRect(moved.right + spacings.gap, moved.top - 2,
+                             client.right - spacings.margin - help.Width() - spacings.gap,
+                             moved.top - 2 + label.Height())));
 
     // Below the group box, as wide as the client area, at the asked height.
     PlaceControlBelowById(&dialog, kGroup, kBrowse, 0, 0x30, 23, 0);
-    EXPECT_EQ(Text(Where(kBrowse)), Text(CRect(client.left, box.bottom + spacings.gap, client.right,
-                                               box.bottom + spacings.gap + 23)));
+    EXPECT_EQ(RectText(Where(kBrowse)),
+              RectText(CRect(client.left, box.bottom + spacings.gap, client.right,
+                             box.bottom + spacings.gap + 23)));
 }
 
 TEST_F(PlacementDialogTest, UnknownIdsAndMissingWindowsChangeNothing) {
     const UINT ids[] = {kGroup, kEdit, kLabel, kBrowse, kHelp};
     std::vector<std::string> before;
     for (UINT id : ids)
-        before.push_back(Text(Where(id)));
+        before.push_back(RectText(Where(id)));
 
     PlaceControlInGroupById(&dialog, kMissing, kEdit, 0, 0x03, 0, 0);
     PlaceControlInGroupById(&dialog, kGroup, kMissing, 0, 0x03, 0, 0);
@@ -242,7 +239,7 @@ TEST_F(PlacementDialogTest, UnknownIdsAndMissingWindowsChangeNothing) {
 
     std::vector<std::string> after;
     for (UINT id : ids)
-        after.push_back(Text(Where(id)));
+        after.push_back(RectText(Where(id)));
     EXPECT_EQ(after, before);
 
     // A neighbour id that names nothing counts as no neighbour.
@@ -254,17 +251,19 @@ TEST_F(PlacementDialogTest, ControlInsideAContainerLandsInDialogCoordinates) {
     // A panel at (30, 40) of the dialog holds the control; the placement still means the
     // dialog's client coordinates.
     CWnd panel;
-    ASSERT_TRUE(panel.Create(nullptr, "panel", kChild, CRect(30, 40, 230, 140), &dialog, 1210));
+    ASSERT_TRUE(
+        panel.Create(nullptr, "panel", kVisibleChildStyle, CRect(30, 40, 230, 140), &dialog, 1210));
     CWnd inner;
-    ASSERT_TRUE(inner.Create(nullptr, "inner", kChild, CRect(5, 5, 45, 25), &panel, 1211));
+    ASSERT_TRUE(
+        inner.Create(nullptr, "inner", kVisibleChildStyle, CRect(5, 5, 45, 25), &panel, 1211));
     const CRect box = Where(kGroup);
     PlaceControlInGroup(&dialog, dialog.GetDlgItem(kGroup), &inner, nullptr, 0, 0, 0);
     CRect where;
     inner.GetWindowRect(&where);
     dialog.ScreenToClient(&where);
-    EXPECT_EQ(Text(where),
-              Text(CRect(box.left + spacings.margin, box.top + spacings.firstTop,
-                         box.left + spacings.margin + 40, box.top + spacings.firstTop + 20)));
+    EXPECT_EQ(RectText(where),
+              RectText(CRect(box.left + spacings.margin, box.top + spacings.firstTop,
+                             box.left + spacings.margin + 40, box.top + spacings.firstTop + 20)));
     inner.DestroyWindow();
     panel.DestroyWindow();
 }
@@ -384,13 +383,17 @@ TEST_F(AncestorTest, PostReachesEachWindowUpToTheMainWindow) {
 
 TEST_F(AncestorTest, FindsTheNearestActionWindow) {
     CActionWindow outer;
-    ASSERT_TRUE(outer.Create(nullptr, "outer", kChild, CRect(0, 0, 150, 120), &leaf, 10));
+    ASSERT_TRUE(
+        outer.Create(nullptr, "outer", kVisibleChildStyle, CRect(0, 0, 150, 120), &leaf, 10));
     CWnd middle;
-    ASSERT_TRUE(middle.Create(nullptr, "middle", kChild, CRect(0, 0, 140, 110), &outer, 11));
+    ASSERT_TRUE(
+        middle.Create(nullptr, "middle", kVisibleChildStyle, CRect(0, 0, 140, 110), &outer, 11));
     CQueryActionWindow inner;
-    ASSERT_TRUE(inner.Create(nullptr, "inner", kChild, CRect(0, 0, 130, 100), &middle, 12));
+    ASSERT_TRUE(
+        inner.Create(nullptr, "inner", kVisibleChildStyle, CRect(0, 0, 130, 100), &middle, 12));
     CWnd deepest;
-    ASSERT_TRUE(deepest.Create(nullptr, "deepest", kChild, CRect(0, 0, 20, 20), &inner, 13));
+    ASSERT_TRUE(
+        deepest.Create(nullptr, "deepest", kVisibleChildStyle, CRect(0, 0, 20, 20), &inner, 13));
 
     EXPECT_EQ(FindParentActionWindow(&deepest), &inner);  // a derived class counts
     EXPECT_EQ(FindParentActionWindow(&inner), &inner);    // the window itself

@@ -13,28 +13,24 @@
 #include "platform/gui_test_env.h"
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/messages.h"
+#include "studio/services/window_test_support.h"
 
 namespace {
 
 using corvane::test::GuiTest;
+using corvane::test::kVisibleChildStyle;
+using corvane::test::RectText;
 using Outlines = std::vector<std::string>;
-
-std::string Text(const RECT& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
 
 // The focus rectangles on the window, oldest first.
 Outlines OutlinesOn(const CWnd& wnd) {
     Outlines out;
     for (const corvane::gdi::OverlayShape& shape : corvane::gdi::OverlayShapes(wnd.m_hWnd)) {
         if (shape.kind == corvane::gdi::OverlayKind::kFocusRect)
-            out.push_back(Text(shape.rect));
+            out.push_back(RectText(shape.rect));
     }
     return out;
 }
-
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 // main (the main window) > panel at (10, 10) > source at (20, 30) of the panel, so the
 // source's client origin is (30, 40) in the main window and (20, 30) in the panel.
@@ -44,8 +40,10 @@ protected:
         GuiTest::SetUp();
         ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 50, 50, 400, 300,
                                   nullptr, nullptr));
-        ASSERT_TRUE(panel.Create(nullptr, "panel", kChild, CRect(10, 10, 300, 250), &main, 1));
-        ASSERT_TRUE(source.Create(nullptr, "list", kChild, CRect(20, 30, 220, 130), &panel, 2));
+        ASSERT_TRUE(
+            panel.Create(nullptr, "panel", kVisibleChildStyle, CRect(10, 10, 300, 250), &main, 1));
+        ASSERT_TRUE(
+            source.Create(nullptr, "list", kVisibleChildStyle, CRect(20, 30, 220, 130), &panel, 2));
         app.m_pMainWnd = &main;
         corvane::win::PumpMessages();
     }
@@ -65,7 +63,7 @@ protected:
 
 TEST_F(DragFocusRectTest, StartsAsA40By16RectangleAtTheOrigin) {
     const CDragFocusRect drag;
-    EXPECT_EQ(Text(drag), Text(CRect(0, 0, 40, 16)));
+    EXPECT_EQ(RectText(drag), RectText(CRect(0, 0, 40, 16)));
     EXPECT_FALSE(drag.m_bStacked);
     EXPECT_TRUE(drag.m_bInMainWindow);
     EXPECT_EQ(drag.m_pSource, nullptr);
@@ -96,7 +94,7 @@ TEST_F(DragFocusRectTest, MoveToFollowsTheMouseAndLeavesNothingBehind) {
     drag.Begin(CPoint(10, 10), &source);
     EXPECT_EQ(OutlinesOn(main), Outlines{"(32, 43, 82, 63)"});
     drag.MoveTo(CPoint(15, 17));
-    EXPECT_EQ(Text(drag), Text(CRect(7, 10, 57, 30)));
+    EXPECT_EQ(RectText(drag), RectText(CRect(7, 10, 57, 30)));
     EXPECT_EQ(OutlinesOn(main), Outlines{"(37, 50, 87, 70)"});
     drag.MoveTo(CPoint(-5, 0));  // left of and above the source: still drawn, in the main window
     EXPECT_EQ(OutlinesOn(main), Outlines{"(17, 33, 67, 53)"});

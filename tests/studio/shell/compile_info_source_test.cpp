@@ -24,14 +24,14 @@ namespace {
 using shell_doubles::IndexOf;
 using shell_doubles::Logged;
 
-struct TestAction {
+struct NamedTestAction {
     std::string name;
     CRect htmlRect;
 };
-TestAction& Of(CActionItem* pItem) {
-    return *reinterpret_cast<TestAction*>(pItem);
+NamedTestAction& NamedActionOf(CActionItem* pItem) {
+    return *reinterpret_cast<NamedTestAction*>(pItem);
 }
-CActionItem* Item(TestAction& action) {
+CActionItem* NamedActionItem(NamedTestAction& action) {
     return reinterpret_cast<CActionItem*>(&action);
 }
 
@@ -44,15 +44,14 @@ public:
     BOOL ShowEditorFrame(CActionItem*, int) override { return FALSE; }
     void ShowEditorModified(CActionItem*) override {}
     void ApplyTextOptions(CActionItem*) override {}
-    CString GetName(CActionItem* p) override { return Of(p).name.c_str(); }
-    CRect GetHtmlFrameRect(CActionItem* p) override { return Of(p).htmlRect; }
-    void SetHtmlFrameRect(CActionItem* p, const CRect& rect) override { Of(p).htmlRect = rect; }
+    CString GetName(CActionItem* p) override { return NamedActionOf(p).name.c_str(); }
+    CRect GetHtmlFrameRect(CActionItem* p) override { return NamedActionOf(p).htmlRect; }
+    void SetHtmlFrameRect(CActionItem* p, const CRect& rect) override {
+        NamedActionOf(p).htmlRect = rect;
+    }
 };
 
-const std::string& SourceFolder() {
-    static const std::string folder = corvane::test::RepositoryFolder();
-    return folder;
-}
+using corvane::test::RepositoryFolder;
 
 class CompileInfoSource : public ShellStartup {
 protected:
@@ -80,13 +79,13 @@ protected:
     std::string ApplicationFile(const std::string& as) {
         const std::string path = folder + "/" + as;
         corvane::test::WriteFile(
-            path, corvane::test::ReadFile(SourceFolder() + "/examples/every_action.zaf"));
+            path, corvane::test::ReadFile(RepositoryFolder() + "/examples/every_action.zaf"));
         return path;
     }
     std::string ClassFile(const std::string& as) {
         const std::string path = folder + "/" + as;
         corvane::test::WriteFile(
-            path, corvane::test::ReadFile(SourceFolder() + "/examples/two_classes.zcf"));
+            path, corvane::test::ReadFile(RepositoryFolder() + "/examples/two_classes.zcf"));
         return path;
     }
     // The document's actions window, the double of the application file's template.
@@ -98,15 +97,15 @@ protected:
         }
         return nullptr;
     }
-    TestAction& Action(const std::string& name) {
-        TestAction& action = actions.emplace_back();
+    NamedTestAction& Action(const std::string& name) {
+        NamedTestAction& action = actions.emplace_back();
         action.name = name;
         return action;
     }
     // The items of a tree in the order given; the editor it opens is recorded.
-    void GiveItems(DoubleActionsTree& tree, std::initializer_list<TestAction*> list) {
-        for (TestAction* a : list)
-            itemList.AddTail(Item(*a));
+    void GiveItems(DoubleActionsTree& tree, std::initializer_list<NamedTestAction*> list) {
+        for (NamedTestAction* a : list)
+            itemList.AddTail(NamedActionItem(*a));
         tree.items = &itemList;
         tree.openEditor = [this](CActionItem* pItem, int) {
             opened.push_back(pItem);
@@ -116,7 +115,7 @@ protected:
 
     CMainFrame* frame = nullptr;
     std::string folder;
-    std::deque<TestAction> actions;
+    std::deque<NamedTestAction> actions;
     CPtrList itemList;
     std::vector<CActionItem*> opened;
     DoubleActionsTree methodTree;
@@ -152,22 +151,22 @@ TEST_F(CompileInfoSource, AnApplicationFileMessageOpensTheActionNamedExactly) {
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(IndexOf("actions opens editor"), -1);
 
-    TestAction& lower = Action("find");
-    TestAction& find = Action("Find");
-    TestAction& again = Action("Find");
+    NamedTestAction& lower = Action("find");
+    NamedTestAction& find = Action("Find");
+    NamedTestAction& again = Action("Find");
     GiveItems(*tree, {&lower, &find, &again});
 
     error.GoToSource();
     EXPECT_EQ(DocumentCount(pTemplate), 1);  // the open document, not a second one
     EXPECT_TRUE(Logged("actions opens editor 0"));
-    EXPECT_EQ(opened, (std::vector<CActionItem*>{Item(find)}));
+    EXPECT_EQ(opened, (std::vector<CActionItem*>{NamedActionItem(find)}));
 
     // A continuation of the error is an error too and goes to the same place.
     const std::unique_ptr<CWarningInfo> continuation = error.Duplicate();
     EXPECT_EQ(continuation->m_nKind, kCompileInfoError);
     EXPECT_EQ(continuation->m_nImage, kCompileImageContinuation);
     continuation->GoToSource();
-    EXPECT_EQ(opened, (std::vector<CActionItem*>{Item(find), Item(find)}));
+    EXPECT_EQ(opened, (std::vector<CActionItem*>{NamedActionItem(find), NamedActionItem(find)}));
 
     // Case counts: no action is called "FIND".
     CWarningInfo warning;
@@ -182,8 +181,8 @@ TEST_F(CompileInfoSource, AResultPageMessageGoesToItsLineAndTakesTheFocus) {
     CDocument* pDoc = app->OpenDocumentFile(path.c_str());
     DoubleActionsTree* tree = ActionsWindowOf(pDoc);
     ASSERT_NE(tree, nullptr);
-    TestAction& find = Action("Find");
-    itemList.AddTail(Item(find));
+    NamedTestAction& find = Action("Find");
+    itemList.AddTail(NamedActionItem(find));
     tree->items = &itemList;
     tree->openEditor = [this, pDoc](CActionItem* pItem, int kind) -> CWnd* {
         app->OpenActionHtmlWindow(kind, dynamic_cast<CZeltaActionDocument*>(pDoc), pItem, 0);
@@ -218,16 +217,16 @@ TEST_F(CompileInfoSource, AClassFileMessageSelectsItsMethodAndSearchesItsTree) {
     const std::string path = ClassFile("orders.zcf");
     auto* pDoc = dynamic_cast<DoubleZcfDocument*>(app->OpenDocumentFile(path.c_str()));
     ASSERT_NE(pDoc, nullptr);
-    TestAction& find = Action("Find");
-    TestAction& dotted = Action("Orders.Find");
-    TestAction& byName = Action("Find.by.Name");
+    NamedTestAction& find = Action("Find");
+    NamedTestAction& dotted = Action("Orders.Find");
+    NamedTestAction& byName = Action("Find.by.Name");
     GiveItems(methodTree, {&find, &dotted, &byName});
     pDoc->methodTree = &methodTree;
 
     struct Case {
         const char* location;
         const char* method;
-        TestAction* action;
+        NamedTestAction* action;
     };
     const Case cases[] = {
         {"Orders.list.Find", "list", &find},
@@ -247,7 +246,7 @@ TEST_F(CompileInfoSource, AClassFileMessageSelectsItsMethodAndSearchesItsTree) {
             error.GoToSource();
             EXPECT_TRUE(Logged(std::string("select method ") + c.method)) << click;
             EXPECT_TRUE(Logged("method tree opens editor 0")) << click;
-            EXPECT_EQ(opened, (std::vector<CActionItem*>{Item(*c.action)})) << click;
+            EXPECT_EQ(opened, (std::vector<CActionItem*>{NamedActionItem(*c.action)})) << click;
         }
         EXPECT_EQ(error.GetClassPart(), "Orders");
     }
@@ -266,7 +265,7 @@ TEST_F(CompileInfoSource, AClassFileMessageSelectsItsMethodAndSearchesItsTree) {
 TEST_F(CompileInfoSource, ADocumentWithoutAViewIsLeftAlone) {
     DoubleZcfDocument document;
     document.methodTree = &methodTree;
-    TestAction& find = Action("Find");
+    NamedTestAction& find = Action("Find");
     GiveItems(methodTree, {&find});
     CWarningInfo warning;
     warning.m_strLocation = "Orders.list.Find";

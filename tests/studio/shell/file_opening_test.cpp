@@ -40,9 +40,7 @@ namespace {
 
 using shell_doubles::Logged;
 
-std::string SourceFolder() {
-    return corvane::test::RepositoryFolder();
-}
+using corvane::test::RepositoryFolder;
 
 // A small application file written in one of the earlier formats: the bench's generated actions
 // (groups, If/Else blocks and Results actions), which every format holds.
@@ -61,7 +59,7 @@ void WriteOlderFormat(const std::string& to, uint32_t version) {
 }
 
 // Hears the broadcasts of one code.
-class Listener : public CWnd {
+class OpeningListener : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == BroadcastMessage)
@@ -72,9 +70,9 @@ public:
 };
 
 // A workspace whose project view opens project files.
-class ProjectWorkspace : public DoubleWorkspaceWindow {
+class OpeningWorkspace : public DoubleWorkspaceWindow {
 public:
-    ProjectWorkspace() { projectViewMade = TRUE; }
+    OpeningWorkspace() { projectViewMade = TRUE; }
     BOOL OpenProjectFile(LPCSTR lpszPath) override {
         shell_doubles::Log(std::string("project ") + lpszPath);
         return opens;
@@ -86,8 +84,8 @@ class FileOpening : public ShellStartup {
 protected:
     void SetUp() override {
         ShellStartup::SetUp();
-        ProjectWorkspace::opens = TRUE;
-        corvane::shell::Services().createWorkspaceWindow = [] { return new ProjectWorkspace; };
+        OpeningWorkspace::opens = TRUE;
+        corvane::shell::Services().createWorkspaceWindow = [] { return new OpeningWorkspace; };
         corvane::shell::Services().showConversionFailed = [this](const CStringList& paths, CWnd*) {
             std::vector<std::string> list;
             for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;)
@@ -116,7 +114,7 @@ protected:
     std::string Example(const char* name, const std::string& as) {
         const std::string path = folder + "/" + as;
         corvane::test::WriteFile(path,
-                                 corvane::test::ReadFile(SourceFolder() + "/examples/" + name));
+                                 corvane::test::ReadFile(RepositoryFolder() + "/examples/" + name));
         return path;
     }
     std::string Text(const std::string& name, const std::string& bytes = "text\n") {
@@ -132,7 +130,7 @@ protected:
 };
 
 TEST_F(FileOpening, EachPathGoesWhereItsKindBelongs) {
-    Listener listener;
+    OpeningListener listener;
     ASSERT_TRUE(
         listener.CreateEx(0, nullptr, "listener", WS_CHILD, 0, 0, 1, 1, frame->m_hWnd, nullptr));
     app->GetBroadcast().Register(&listener, kBroadcastApplicationFileOpening);
@@ -183,16 +181,16 @@ TEST_F(FileOpening, AProjectFromTheRecentListOpensAsTheProject) {
             EXPECT_EQ(DocumentCount(pTemplate), 0) << position;
         }
     }
-    auto* workspace = dynamic_cast<ProjectWorkspace*>(frame->GetWorkspaceWindow());
+    auto* workspace = dynamic_cast<OpeningWorkspace*>(frame->GetWorkspaceWindow());
     ASSERT_NE(workspace, nullptr);
     EXPECT_TRUE(workspace->projectTab);
 }
 
 TEST_F(FileOpening, AProjectThatDoesNotOpenLeavesTheTabAlone) {
-    ProjectWorkspace::opens = FALSE;
+    OpeningWorkspace::opens = FALSE;
     const std::string path = Text("broken.zep", "");
     EXPECT_EQ(app->OpenDocumentFile(path.c_str()), nullptr);
-    auto* workspace = dynamic_cast<ProjectWorkspace*>(frame->GetWorkspaceWindow());
+    auto* workspace = dynamic_cast<OpeningWorkspace*>(frame->GetWorkspaceWindow());
     ASSERT_NE(workspace, nullptr);
     EXPECT_FALSE(workspace->projectTab);
 }
@@ -485,7 +483,7 @@ TEST_F(FileOpening, FileOpenOpensEveryChosenFile) {
 // A file the studio cannot read says why, naming the file, and is left as it was.
 TEST_F(FileOpening, AFileThatCannotBeOpenedSaysWhyAndStaysAsItWas) {
     const std::string example =
-        corvane::test::ReadFile(SourceFolder() + "/examples/every_action.zaf");
+        corvane::test::ReadFile(RepositoryFolder() + "/examples/every_action.zaf");
     const auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = example;
         const size_t at = text.find(from);

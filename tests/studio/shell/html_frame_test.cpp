@@ -27,7 +27,7 @@ namespace {
 using shell_doubles::Logged;
 
 // What the tests' actions windows keep of an action.
-struct TestAction {
+struct HtmlTestAction {
     int type = 1;
     std::string name;
     CRect htmlRect;
@@ -36,27 +36,31 @@ struct TestAction {
     CView* editor = nullptr;
 };
 
-TestAction& Of(CActionItem* pItem) {
-    return *reinterpret_cast<TestAction*>(pItem);
+HtmlTestAction& HtmlActionOf(CActionItem* pItem) {
+    return *reinterpret_cast<HtmlTestAction*>(pItem);
 }
-CActionItem* Item(TestAction& action) {
+CActionItem* HtmlActionItem(HtmlTestAction& action) {
     return reinterpret_cast<CActionItem*>(&action);
 }
 
 class TestItems : public corvane::shell::CActionItemOperations {
 public:
-    TQuerySpecification* GetSpecification(CActionItem* p) override { return Of(p).spec; }
+    TQuerySpecification* GetSpecification(CActionItem* p) override { return HtmlActionOf(p).spec; }
     WORD GetStateFlags(CActionItem*) override { return 0; }
     void SetStateFlags(CActionItem*, WORD) override {}
     void RefreshText(CActionItem*) override {}
     BOOL ShowEditorFrame(CActionItem*, int) override { return FALSE; }
     void ShowEditorModified(CActionItem*) override {}
     void ApplyTextOptions(CActionItem*) override {}
-    CString GetName(CActionItem* p) override { return Of(p).name.c_str(); }
-    CRect GetHtmlFrameRect(CActionItem* p) override { return Of(p).htmlRect; }
-    void SetHtmlFrameRect(CActionItem* p, const CRect& rect) override { Of(p).htmlRect = rect; }
-    void SetHtmlFrame(CActionItem* p, CFrameWnd* pFrame) override { Of(p).htmlFrame = pFrame; }
-    CView* GetEditorView(CActionItem* p) override { return Of(p).editor; }
+    CString GetName(CActionItem* p) override { return HtmlActionOf(p).name.c_str(); }
+    CRect GetHtmlFrameRect(CActionItem* p) override { return HtmlActionOf(p).htmlRect; }
+    void SetHtmlFrameRect(CActionItem* p, const CRect& rect) override {
+        HtmlActionOf(p).htmlRect = rect;
+    }
+    void SetHtmlFrame(CActionItem* p, CFrameWnd* pFrame) override {
+        HtmlActionOf(p).htmlFrame = pFrame;
+    }
+    CView* GetEditorView(CActionItem* p) override { return HtmlActionOf(p).editor; }
 };
 
 // A class file's document names its selected method.
@@ -109,7 +113,7 @@ protected:
     void SetUp() override {
         ShellStartup::SetUp();
         corvane::shell::Services().actionTypeOf = [](const CActionItem* p) {
-            return Of(const_cast<CActionItem*>(p)).type;
+            return HtmlActionOf(const_cast<CActionItem*>(p)).type;
         };
         corvane::shell::Services().actionItems = std::make_shared<TestItems>();
         frame = Start();
@@ -131,16 +135,16 @@ protected:
         ShellStartup::TearDown();
     }
 
-    TestAction& Action(int type, const std::string& name) {
-        TestAction& action = actions.emplace_back();
+    HtmlTestAction& Action(int type, const std::string& name) {
+        HtmlTestAction& action = actions.emplace_back();
         action.type = type;
         action.name = name;
         return action;
     }
-    CMDIChildHTMLWnd* Open(TestAction& action, int pageKind, LPARAM extra = 0,
+    CMDIChildHTMLWnd* Open(HtmlTestAction& action, int pageKind, LPARAM extra = 0,
                            CZeltaActionDocument* pDocument = nullptr) {
         app->OpenActionHtmlWindow(pageKind, pDocument != nullptr ? pDocument : document,
-                                  Item(action), extra);
+                                  HtmlActionItem(action), extra);
         return dynamic_cast<CMDIChildHTMLWnd*>(frame->MDIGetActive());
     }
     CDocument* FrameDocument(CMDIChildHTMLWnd* child) { return child->GetActiveDocument(); }
@@ -178,7 +182,7 @@ protected:
     CMainFrame* frame = nullptr;
     CZeltaActionDocument* document = nullptr;
     DoubleSnippetView snippets;
-    std::deque<TestAction> actions;
+    std::deque<HtmlTestAction> actions;
 };
 
 TEST_F(HtmlFrame, EachActionTypeGetsItsPagesWithTheRequestedOneInFront) {
@@ -208,7 +212,7 @@ TEST_F(HtmlFrame, EachActionTypeGetsItsPagesWithTheRequestedOneInFront) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.kind));
-        TestAction& action = Action(c.type, "Act");
+        HtmlTestAction& action = Action(c.type, "Act");
         CMDIChildHTMLWnd* child = Open(action, c.kind, c.extra);
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(Titles(child), c.titles);
@@ -220,11 +224,11 @@ TEST_F(HtmlFrame, EachActionTypeGetsItsPagesWithTheRequestedOneInFront) {
         for (int i = 0; i < child->GetPageCount() && c.frontKind != 0; ++i) {
             auto* page = dynamic_cast<DoubleHtmlView*>(child->GetPageView(i));
             ASSERT_NE(page, nullptr);
-            EXPECT_EQ(page->item, Item(action));
+            EXPECT_EQ(page->item, HtmlActionItem(action));
         }
         EXPECT_EQ(action.htmlFrame, child);
         EXPECT_EQ(app->m_pActiveActionDocument, document);
-        EXPECT_EQ(document->GetSelectedAction(), Item(action));
+        EXPECT_EQ(document->GetSelectedAction(), HtmlActionItem(action));
         child->SendMessage(WM_CLOSE);
         EXPECT_EQ(action.htmlFrame, nullptr);
     }
@@ -248,7 +252,7 @@ TEST_F(HtmlFrame, TheTitleNamesDocumentMethodActionAndPageSet) {
     classFile.SetTitle("two.zcf");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        TestAction& action = Action(c.type, "Find");
+        HtmlTestAction& action = Action(c.type, "Find");
         CMDIChildHTMLWnd* child = Open(action, c.kind, 0, c.classFile ? &classFile : nullptr);
         ASSERT_NE(child, nullptr);
         EXPECT_STREQ(FrameDocument(child)->GetTitle(), c.title);
@@ -264,18 +268,18 @@ TEST_F(HtmlFrame, TheTitleNamesDocumentMethodActionAndPageSet) {
 }
 
 TEST_F(HtmlFrame, TheResponsePagesComeAndGoByTheirTitles) {
-    TestAction& builder = Action(27, "Browse");
+    HtmlTestAction& builder = Action(27, "Browse");
     CMDIChildHTMLWnd* child = Open(builder, 5020);
     ASSERT_NE(child, nullptr);
     using T = std::vector<std::string>;
     EXPECT_EQ(Titles(child), (T{"Header", "Footer"}));
 
-    child->AddDeleteResponsePage(Item(builder), document, TRUE);
+    child->AddDeleteResponsePage(HtmlActionItem(builder), document, TRUE);
     EXPECT_EQ(Titles(child), (T{"Header", "Footer", "Delete Response"}));
     EXPECT_EQ(ActiveKind(child), 5022);
-    child->AddDeleteResponsePage(Item(builder), document, TRUE);
-    child->AddUpdateResponsePage(Item(builder), document, FALSE);
-    child->AddUpdateResponsePage(Item(builder), document, FALSE);
+    child->AddDeleteResponsePage(HtmlActionItem(builder), document, TRUE);
+    child->AddUpdateResponsePage(HtmlActionItem(builder), document, FALSE);
+    child->AddUpdateResponsePage(HtmlActionItem(builder), document, FALSE);
     EXPECT_EQ(Titles(child), (T{"Header", "Footer", "Delete Response", "Update Response"}));
     EXPECT_EQ(ActiveKind(child), 5022);
 
@@ -300,9 +304,9 @@ TEST_F(HtmlFrame, TheResponsePagesComeAndGoByTheirTitles) {
     EXPECT_EQ(Titles(child), (T{"Header", "Footer"}));
 
     // Bound again from a response page in front: the pages of the other set, the first in front.
-    child->AddUpdateResponsePage(Item(builder), document, TRUE);
+    child->AddUpdateResponsePage(HtmlActionItem(builder), document, TRUE);
     EXPECT_EQ(ActiveKind(child), 5023);
-    child->BindToAction(5010, document, Item(builder), 0);
+    child->BindToAction(5010, document, HtmlActionItem(builder), 0);
     EXPECT_EQ(Titles(child), (T{"Header", "Footer"}));
     EXPECT_EQ(ActiveKind(child), 5010);
     ExpectOnlyTheFrontPageInTheDocument(child);
@@ -310,7 +314,7 @@ TEST_F(HtmlFrame, TheResponsePagesComeAndGoByTheirTitles) {
 }
 
 TEST_F(HtmlFrame, APickedTabBringsItsPageOverTheTabs) {
-    TestAction& search = Action(1, "Find");
+    HtmlTestAction& search = Action(1, "Find");
     CMDIChildHTMLWnd* child = Open(search, 3);
     ASSERT_NE(child, nullptr);
     MINMAXINFO info{};
@@ -362,7 +366,7 @@ TEST_F(HtmlFrame, NewFramesCascadeAndEachActionsFrameReopensWhereItWas) {
     ASSERT_TRUE(probe.PreCreateWindow(cs));
     EXPECT_EQ(CRect(cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy), CRect(20, 20, 410, 420));
 
-    TestAction& first = Action(1, "First");
+    HtmlTestAction& first = Action(1, "First");
     CMDIChildHTMLWnd* child = Open(first, 3);
     ASSERT_NE(child, nullptr);
     CRect placed;
@@ -387,7 +391,7 @@ TEST_F(HtmlFrame, NewFramesCascadeAndEachActionsFrameReopensWhereItWas) {
     // Closed, the frame leaves its rectangle with its action, which opens there again.
     child->SendMessage(WM_CLOSE);
     EXPECT_EQ(first.htmlRect, placed);
-    document->SetSelectedAction(Item(first));
+    document->SetSelectedAction(HtmlActionItem(first));
     app->m_pActiveActionDocument = document;
     cs = CREATESTRUCT{};
     ASSERT_TRUE(probe.PreCreateWindow(cs));
@@ -410,7 +414,7 @@ TEST_F(HtmlFrame, ColumnSnippetsFollowTheActiveFrame) {
     SetText(column.columnName, "Day");
     columns.Append(column);
     search.SetSearchColumns(&columns);
-    TestAction& find = Action(1, "Find");
+    HtmlTestAction& find = Action(1, "Find");
     find.spec = &search;
     RecordingEditor editor;
     find.editor = &editor;
@@ -422,7 +426,7 @@ TEST_F(HtmlFrame, ColumnSnippetsFollowTheActiveFrame) {
     SetText(insert.tableName, "Orders");
     inserts.Append(insert);
     group.SetInsertColumns(&inserts);
-    TestAction& record = Action(28, "Add");
+    HtmlTestAction& record = Action(28, "Add");
     record.spec = &group;
     record.editor = &editor;
     std::string askedTable;
@@ -455,10 +459,10 @@ TEST_F(HtmlFrame, ColumnSnippetsFollowTheActiveFrame) {
     // Back to the Search frame: its columns; to the builder's: the names it holds.
     findFrame->MDIActivate();
     EXPECT_EQ(snippets.columns, findColumns);
-    EXPECT_EQ(document->GetSelectedAction(), Item(find));
+    EXPECT_EQ(document->GetSelectedAction(), HtmlActionItem(find));
     recordFrame->MDIActivate();
     EXPECT_EQ(snippets.columns, recordColumns);
-    EXPECT_EQ(document->GetSelectedAction(), Item(record));
+    EXPECT_EQ(document->GetSelectedAction(), HtmlActionItem(record));
 
     // Another kind of frame in front: none.
     ASSERT_NE(app->GetRegisteredTemplate(2)->OpenDocumentFile(nullptr, TRUE), nullptr);

@@ -28,17 +28,17 @@ namespace {
 using shell_doubles::Logged;
 
 // Records what an update handler decided.
-class RecordingCmdUI : public CCmdUI {
+class UpdateRecordingCmdUI : public CCmdUI {
 public:
-    explicit RecordingCmdUI(UINT id) { m_nID = id; }
+    explicit UpdateRecordingCmdUI(UINT id) { m_nID = id; }
     void Enable(BOOL bOn) override { enabled = bOn != FALSE; }
     void SetCheck(int nCheck) override { checked = nCheck; }
     std::optional<bool> enabled;
     std::optional<int> checked;
 };
 
-RecordingCmdUI Update(CMainFrame* frame, UINT id) {
-    RecordingCmdUI ui(id);
+UpdateRecordingCmdUI Update(CMainFrame* frame, UINT id) {
+    UpdateRecordingCmdUI ui(id);
     frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
     return ui;
 }
@@ -303,7 +303,7 @@ TEST_F(ShellCommands, WorkspaceCommandsShowTheWorkspaceAndTheirTab) {
     EXPECT_TRUE(Logged("data source 33039"));
     EXPECT_EQ(Update(second, 33045).enabled, true);
     EXPECT_EQ(Update(second, 33046).enabled, false);
-    const RecordingCmdUI key = Update(second, ID_DATASOURCE_PRIMARY_KEY);
+    const UpdateRecordingCmdUI key = Update(second, ID_DATASOURCE_PRIMARY_KEY);
     EXPECT_EQ(key.enabled, true);
     EXPECT_EQ(key.checked, 1);
 }

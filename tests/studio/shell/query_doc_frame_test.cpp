@@ -25,9 +25,7 @@ namespace {
 
 using shell_doubles::Logged;
 
-std::string SourceFolder() {
-    return corvane::test::RepositoryFolder();
-}
+using corvane::test::RepositoryFolder;
 
 void SetBrowserView(DWORD value) {
     CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
@@ -43,7 +41,7 @@ protected:
         const std::string folder = corvane::DataDir() + "/query-doc-frame";
         mkdir(folder.c_str(), 0700);
         path = folder + "/orders.zaf";
-        std::ifstream in(SourceFolder() + "/examples/every_action.zaf", std::ios::binary);
+        std::ifstream in(RepositoryFolder() + "/examples/every_action.zaf", std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.str();

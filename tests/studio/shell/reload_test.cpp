@@ -80,7 +80,7 @@ SHELL_DOUBLE_REGISTER(ActionsWindow)
 // The project view's document.
 class ProjectDocument : public ReloadDocument {};
 
-class ProjectWorkspace : public DoubleWorkspaceWindow {
+class ReloadWorkspace : public DoubleWorkspaceWindow {
 public:
     CDocument* GetProjectDocument() override { return projectTab ? document : nullptr; }
     CString GetProjectPath() override { return projectTab ? path : CString(); }
@@ -100,7 +100,7 @@ class Reload : public ShellStartup {
 protected:
     void SetUp() override {
         ShellStartup::SetUp();
-        corvane::shell::Services().createWorkspaceWindow = [] { return new ProjectWorkspace; };
+        corvane::shell::Services().createWorkspaceWindow = [] { return new ReloadWorkspace; };
         frame = Start();
         ASSERT_NE(frame, nullptr);
         folder = corvane::DataDir() + "/reload-" +
@@ -112,7 +112,7 @@ protected:
         app->AddDocTemplate(pTemplate);
     }
     void TearDown() override {
-        ProjectWorkspace::document = nullptr;
+        ReloadWorkspace::document = nullptr;
         ShellStartup::TearDown();
     }
     std::string File(const std::string& name, const std::string& bytes) {
@@ -270,9 +270,9 @@ TEST_F(Reload, TheProjectFileIsOfferedAndReopened) {
     ProjectDocument project;
     project.SetPathName(path.c_str(), FALSE);
     project.UpdateFileStamp();
-    ProjectWorkspace::document = &project;
-    ProjectWorkspace::path = path.c_str();
-    auto* workspace = dynamic_cast<ProjectWorkspace*>(frame->GetWorkspaceWindow());
+    ReloadWorkspace::document = &project;
+    ReloadWorkspace::path = path.c_str();
+    auto* workspace = dynamic_cast<ReloadWorkspace*>(frame->GetWorkspaceWindow());
     ASSERT_NE(workspace, nullptr);
     workspace->projectTab = TRUE;
 

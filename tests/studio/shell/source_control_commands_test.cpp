@@ -63,7 +63,7 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 
 // The project tree: the project file first, then its files, each selected or not; binding goes
 // through the frame's connection as the project document's does.
-class ProjectWorkspace : public DoubleWorkspaceWindow {
+class SourceControlWorkspace : public DoubleWorkspaceWindow {
 public:
     struct Item {
         std::string path;
@@ -143,7 +143,9 @@ protected:
         ASSERT_TRUE(corvane::registry::LoadHive(HKEY_CURRENT_USER, ""));
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         ASSERT_TRUE(corvane::scc::RegisterFolderProvider(SCC_FOLDER_PROVIDER));
-        corvane::shell::Services().createWorkspaceWindow = [] { return new ProjectWorkspace; };
+        corvane::shell::Services().createWorkspaceWindow = [] {
+            return new SourceControlWorkspace;
+        };
         corvane::shell::Services().createSourceControl = [] {
             return std::make_unique<CSourceControl>(SRCCTL_MODULE);
         };
@@ -152,7 +154,7 @@ protected:
         client = dynamic_cast<CSourceControl*>(frame->GetSourceControl());
         ASSERT_NE(client, nullptr);
         ASSERT_TRUE(client->HasServer());
-        workspace = static_cast<ProjectWorkspace*>(frame->GetWorkspaceWindow());
+        workspace = static_cast<SourceControlWorkspace*>(frame->GetWorkspaceWindow());
         workspace->projectTab = TRUE;
         server = MakeTempDir("server");
         work = MakeTempDir("work");
@@ -199,7 +201,7 @@ protected:
 
     CMainFrame* frame = nullptr;
     CSourceControl* client = nullptr;
-    ProjectWorkspace* workspace = nullptr;
+    SourceControlWorkspace* workspace = nullptr;
     BroadcastRecorder recorder;
     std::string server, work, project, page, notes;
 };
@@ -584,9 +586,9 @@ public:
     static inline CString name;
 };
 
-class RecordingCmdUI : public CCmdUI {
+class TextRecordingCmdUI : public CCmdUI {
 public:
-    explicit RecordingCmdUI(UINT id) { m_nID = id; }
+    explicit TextRecordingCmdUI(UINT id) { m_nID = id; }
     void Enable(BOOL bOn) override { enabled = bOn != FALSE; }
     void SetText(LPCSTR lpszText) override { text = lpszText; }
     bool enabled = false;
@@ -622,7 +624,7 @@ TEST_F(ShellBrowserItem, NamesTheProviderWithExactlyThreeDots) {
         NamedProvider::initialized = c.initialized;
         NamedProvider::capabilities = c.capabilities;
         NamedProvider::providers = c.providers;
-        RecordingCmdUI result(ID_SCC_BROWSER);
+        TextRecordingCmdUI result(ID_SCC_BROWSER);
         frame->OnCmdMsg(ID_SCC_BROWSER, CN_UPDATE_COMMAND_UI, &result, nullptr);
         EXPECT_EQ(result.enabled, c.enabled);
         EXPECT_EQ(result.text, c.text != nullptr ? std::string(c.text) : std::string());

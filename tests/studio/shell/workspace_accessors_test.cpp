@@ -19,15 +19,23 @@
 #include "model/source_specification.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/shell/shell_fixture.h"
-// The ODBC headers name three Windows types otherwise than the platform layer does; theirs are
+#include "support/text_string.h"
+
+// The ODBC headers name some Windows types otherwise than the platform layer does; theirs are
 // renamed for this file, which uses neither.
 #define HWND OdbcHWND
 #define HINSTANCE OdbcHINSTANCE
 #define ULONG OdbcULONG
+#define WCHAR OdbcWCHAR
+#define LPWSTR OdbcLPWSTR
+#define LPCWSTR OdbcLPCWSTR
 #include "data/odbc_test_support.h"
 #undef HWND
 #undef HINSTANCE
 #undef ULONG
+#undef WCHAR
+#undef LPWSTR
+#undef LPCWSTR
 
 namespace {
 
@@ -64,10 +72,7 @@ using corvane::test::PostgresServer;
 using corvane::test::Query;
 using corvane::test::RunSqlOutside;
 
-std::string Str(const CText& text) {
-    const char* bytes = text.GetString();
-    return bytes != nullptr ? bytes : "";
-}
+using corvane::test::Str;
 
 constexpr LPARAM kListedEntryValue = 0x5EED;
 
@@ -149,7 +154,7 @@ public:
     CObList catalogTables;
 };
 
-class DataSourceWorkspace : public DoubleWorkspaceWindow {
+class AccessorsWorkspace : public DoubleWorkspaceWindow {
 public:
     CWnd* GetView(int kind) override {
         if (kind == corvane::shell::kWorkspaceDataSourceView)
@@ -175,7 +180,7 @@ class WorkspaceAccessorsTest : public ShellStartup {
 protected:
     void SetUp() override {
         ShellStartup::SetUp();
-        corvane::shell::Services().createWorkspaceWindow = [] { return new DataSourceWorkspace; };
+        corvane::shell::Services().createWorkspaceWindow = [] { return new AccessorsWorkspace; };
         corvane::shell::Services().showNotJoinedTables = [this](const CStringArray& tables) {
             std::vector<std::string> names;
             for (INT_PTR i = 0; i < tables.GetSize(); ++i)
@@ -189,8 +194,8 @@ protected:
         SetNotJoinedTablesDialog({});
         ShellStartup::TearDown();
     }
-    DataSourceWorkspace* Workspace() {
-        return dynamic_cast<DataSourceWorkspace*>(
+    AccessorsWorkspace* Workspace() {
+        return dynamic_cast<AccessorsWorkspace*>(
             dynamic_cast<CMainFrame*>(app->m_pMainWnd)->GetWorkspaceWindow());
     }
     std::vector<std::vector<std::string>> notJoined;
@@ -265,7 +270,7 @@ TEST_F(WorkspaceAccessorsTest, StatusBarShowsTheDataSourceAndClears) {
 
 TEST_F(WorkspaceAccessorsTest, TheProjectDocumentOnlyWhileTheProjectWindowExists) {
     ASSERT_NE(Start(), nullptr);
-    DataSourceWorkspace* workspace = Workspace();
+    AccessorsWorkspace* workspace = Workspace();
     ASSERT_NE(workspace, nullptr);
     workspace->projectTab = FALSE;
     EXPECT_EQ(GetWorkspaceView(corvane::shell::kWorkspaceProjectView), nullptr);

@@ -43,9 +43,7 @@ using corvane::test::RunChild;
 
 constexpr UINT kDebugFileCommand = 33135;
 
-std::string SourceFolder() {
-    return corvane::test::RepositoryFolder();
-}
+using corvane::test::RepositoryFolder;
 
 // Loads a file as the engine does (run-only allowed); the status.
 uint16_t LoadModel(const std::string& path, TZeltaFile& model) {
@@ -90,7 +88,7 @@ void RemoveActionsOfKind(TZeltaFile& model, const char* kind) {
 // form leaves out the Presentation and Objects Loop actions, which that version did not have.
 void WriteChunkForm(const std::string& to, uint32_t version, bool debug = false) {
     TZeltaFile model(0);
-    ASSERT_EQ(LoadModel(SourceFolder() + "/examples/every_action.zaf", model), 0);
+    ASSERT_EQ(LoadModel(RepositoryFolder() + "/examples/every_action.zaf", model), 0);
     if (version == 0x01000001) {
         RemoveActionsOfKind(model, "pres");
         RemoveActionsOfKind(model, "oblp");
@@ -112,7 +110,7 @@ bool WellFormedXml(const std::string& path) {
 }
 
 // Hears the broadcasts of the codes it registers for.
-class Listener : public CWnd {
+class BroadcastListener : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == BroadcastMessage)
@@ -128,7 +126,7 @@ public:
 };
 
 // A workspace whose data-source view lists one data source with a Brantwood ODBC driver.
-class DataSourceWorkspace : public DoubleWorkspaceWindow {
+class DriverWorkspace : public DoubleWorkspaceWindow {
 public:
     CString GetDataSourceDriverDescription(LPCSTR lpszName) override {
         asked.emplace_back(lpszName);
@@ -158,9 +156,9 @@ class ZafDocumentTest : public ShellStartup {
 protected:
     void SetUp() override {
         ShellStartup::SetUp();
-        DataSourceWorkspace::asked.clear();
-        DataSourceWorkspace::resolved = 0;
-        corvane::shell::Services().createWorkspaceWindow = [] { return new DataSourceWorkspace; };
+        DriverWorkspace::asked.clear();
+        DriverWorkspace::resolved = 0;
+        corvane::shell::Services().createWorkspaceWindow = [] { return new DriverWorkspace; };
         corvane::shell::Services().showConversionNotice = [this](DWORD code, CWnd*) {
             notices.push_back(code);
         };
@@ -185,7 +183,7 @@ protected:
     std::string Example(const std::string& as) {
         const std::string path = folder + "/" + as;
         corvane::test::WriteFile(
-            path, corvane::test::ReadFile(SourceFolder() + "/examples/every_action.zaf"));
+            path, corvane::test::ReadFile(RepositoryFolder() + "/examples/every_action.zaf"));
         return path;
     }
     std::unique_ptr<CZAFDocument> Loaded(const std::string& path) {
@@ -205,7 +203,7 @@ protected:
     }
 
     CMainFrame* frame = nullptr;
-    Listener listener;
+    BroadcastListener listener;
     std::string folder;
     std::vector<DWORD> notices;
 };
@@ -220,17 +218,18 @@ TEST_F(ZafDocumentTest, FilesThatCannotBeEditedAreRefusedWithTheirMessage) {
     const std::string runOnly = folder + "/deployed.zaf";
     {
         TZeltaFile model(0);
-        ASSERT_EQ(LoadModel(SourceFolder() + "/examples/every_action.zaf", model), 0);
+        ASSERT_EQ(LoadModel(RepositoryFolder() + "/examples/every_action.zaf", model), 0);
         ASSERT_EQ(SaveZeltaFileAtomically(model, runOnly, true, true), 0);
     }
     const std::string classFile = folder + "/classes.zaf";
-    corvane::test::WriteFile(classFile,
-                             corvane::test::ReadFile(SourceFolder() + "/examples/two_classes.zcf"));
+    corvane::test::WriteFile(
+        classFile, corvane::test::ReadFile(RepositoryFolder() + "/examples/two_classes.zcf"));
     const std::string garbage = folder + "/garbage.zaf";
     corvane::test::WriteFile(garbage, "<?xml version=\"1.0\"?>\n<Application><Action");
     const std::string cut = folder + "/cut.zaf";
     corvane::test::WriteFile(
-        cut, corvane::test::ReadFile(SourceFolder() + "/examples/every_action.zaf").substr(0, 900));
+        cut,
+        corvane::test::ReadFile(RepositoryFolder() + "/examples/every_action.zaf").substr(0, 900));
     const std::string missing = folder + "/missing.zaf";
 
     const struct {
@@ -303,7 +302,7 @@ TEST_F(ZafDocumentTest, AVersionTwoQueryDocumentIsConvertedAndNeedsANewName) {
     EXPECT_TRUE(doc->GetPathName().IsEmpty());
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(std::string(doc->GetTitle()), "old_query *");
-    EXPECT_EQ(DataSourceWorkspace::resolved, 1);
+    EXPECT_EQ(DriverWorkspace::resolved, 1);
 
     // File > Save asks for a name; the converted file is written there as XML.
     const std::string target = folder + "/converted.zaf";
@@ -329,7 +328,7 @@ TEST_F(ZafDocumentTest, AVersionThreeFileHasItsBrantwoodDataSourcesFixedUp) {
     CZAFDocument doc;
     ASSERT_TRUE(doc.LoadFile(path.c_str(), FALSE));
     EXPECT_EQ(notices, std::vector<DWORD>{0x01000002});
-    EXPECT_FALSE(DataSourceWorkspace::asked.empty());
+    EXPECT_FALSE(DriverWorkspace::asked.empty());
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(doc.IsDebugFile());
     int odbc = 0;
@@ -337,7 +336,7 @@ TEST_F(ZafDocumentTest, AVersionThreeFileHasItsBrantwoodDataSourcesFixedUp) {
     for (TActionNode* node = root; node != nullptr; node = TActionNode::NextPreOrder(node, root))
         if (auto* source = dynamic_cast<TSourceSpecification*>(node->specification))
             odbc += source->GetDataSourceKind(false) == kSourceODBC;
-    EXPECT_EQ(static_cast<size_t>(odbc), DataSourceWorkspace::asked.size());
+    EXPECT_EQ(static_cast<size_t>(odbc), DriverWorkspace::asked.size());
 }
 
 TEST_F(ZafDocumentTest, AnOpenedFileIsAnnouncedAndSavedBackAsWellFormedXml) {

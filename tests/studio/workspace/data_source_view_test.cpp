@@ -764,7 +764,7 @@ std::string ClipboardText(const TDSInfoClipboard& clipboard) {
     return out;
 }
 
-class DropTarget : public CWnd {};
+class DataSourceDropTarget : public CWnd {};
 
 // The lParam of the drop the window received.
 LPARAM Delivered(const corvane::win::MessageSpy& spy) {
@@ -819,7 +819,7 @@ protected:
         QTest::qWait(5);
     }
 
-    DropTarget target;
+    DataSourceDropTarget target;
     HTREEITEM lite = nullptr;
     HTREEITEM other = nullptr;
 };
@@ -966,7 +966,7 @@ TEST_F(DataSourceViewDrag, SelectedItemsAsProjectItemsAndNames) {
 TEST_F(DataSourceViewTest, EditDeleteNeedsTheFocusInTheTab) {
     StoreOracleDefinition("ora_del", "ora_del");
     CreateView();
-    DropTarget editor;
+    DataSourceDropTarget editor;
     ASSERT_TRUE(editor.CreateEx(0, nullptr, "Editor", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 310, 10,
                                 100, 100, host.GetSafeHwnd(), nullptr));
     Select({Child(view->GetOracleRoot(), "ora_del")});

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/source_specification.h"
 #include "platform/win32/message_box.h"
 #include "studio/workspace/item_view_fixture.h"
 #include "studio/workspace/project_dependencies.h"
@@ -21,8 +22,6 @@ namespace {
 using itemviewtest::ChildTexts;
 using itemviewtest::ExampleIdentity;
 using itemviewtest::ItemViewFixture;
-
-constexpr DWORD kODBC = 0x6F646263;  // 'odbc'
 
 class DependencyViewTest : public ItemViewFixture {
 protected:
@@ -47,7 +46,7 @@ protected:
     }
     CProjectItemDataSource* DataSourceDependency(const char* name, BOOL unresolved) {
         auto* item = new CProjectItemDataSource(nullptr, kProjectItemRefCounted);
-        item->SetKindAndName(kODBC, name);
+        item->SetKindAndName(kSourceODBC, name);
         item->m_strName = name;
         item->SetFlags(kProjectItemUnresolved, unresolved);
         owned.emplace_back(item);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/source_specification.h"
 #include "platform/afx/menu.h"
 #include "platform/win32/message_box.h"
 #include "studio/workspace/item_view_fixture.h"
@@ -45,7 +46,7 @@ public:
 };
 
 // A window that takes dropped tree items: the kinds of the nodes it was sent.
-class DropTarget : public CWnd {
+class ItemNodeDropTarget : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_ITEMVIEW_DROPNODES) {
@@ -58,8 +59,6 @@ public:
     }
     std::vector<int> kinds;
 };
-
-constexpr DWORD kODBC = 0x6F646263;  // 'odbc'
 
 class ItemViewTest : public ItemViewFixture {};
 
@@ -144,9 +143,9 @@ TEST_F(ItemViewTest, PicturesOfTheItemKinds) {
     CProjectItemObject* missing = AddClass("Nowhere");
     missing->SetFlags(kProjectItemUnresolved, TRUE);
     CProjectItemDataSource source(nullptr, 0);
-    source.SetKindAndName(kODBC, "Sales");
+    source.SetKindAndName(kSourceODBC, "Sales");
     CProjectItemDataSource undefined(nullptr, kProjectItemUnresolved);
-    undefined.SetKindAndName(kODBC, "Gone");
+    undefined.SetKindAndName(kSourceODBC, "Gone");
     TestItemView& view = MakeView();
     struct Case {
         CProjectItem* item;
@@ -323,7 +322,7 @@ TEST_F(ItemViewTest, DragAnswersTellTheKindsOfTheSelectionAndDropsCarryTheNodes)
     EXPECT_EQ(select({hPlaceholder}), kItemDragOther);
     EXPECT_EQ(select({hName, hCustomer}), kItemDragOther | kItemDragObject);
 
-    DropTarget target;
+    ItemNodeDropTarget target;
     ASSERT_TRUE(
         target.CreateEx(0, nullptr, "Target", WS_CHILD, 0, 0, 10, 10, host.m_hWnd, nullptr));
     select({hCustomer, hPlaceholder, hName});
@@ -349,11 +348,11 @@ TEST_F(ItemViewTest, FindingItemsByThemselvesByIdentityAndWithExclusions) {
     EXPECT_EQ(view.FindItem(&twin), hCart);
     // Two items of one data source are one entry too.
     CProjectItemDataSource source(group, 0);
-    source.SetKindAndName(kODBC, "Sales");
+    source.SetKindAndName(kSourceODBC, "Sales");
     source.m_strName = "Sales";
     const HTREEITEM hSource = view.InsertItem(hGroup, &source);
     CProjectItemDataSource again(nullptr, 0);
-    again.SetKindAndName(kODBC, "Sales");
+    again.SetKindAndName(kSourceODBC, "Sales");
     EXPECT_EQ(view.FindItem(&again), hSource);
     // Scope: not among the first level without recursion; excluded when asked.
     EXPECT_EQ(view.FindItem(group, nullptr, FALSE), hGroup);

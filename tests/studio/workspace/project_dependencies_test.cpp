@@ -36,19 +36,21 @@
 #define HWND OdbcHWND
 #define HINSTANCE OdbcHINSTANCE
 #define ULONG OdbcULONG
+#define WCHAR OdbcWCHAR
+#define LPWSTR OdbcLPWSTR
+#define LPCWSTR OdbcLPCWSTR
 #include "data/odbc_test_support.h"
 #undef HWND
 #undef HINSTANCE
 #undef ULONG
+#undef WCHAR
+#undef LPWSTR
+#undef LPCWSTR
 
 namespace {
 
 using corvane::test::MakeTempDir;
 using corvane::test::ReadFile;
-
-constexpr DWORD kODBC = 0x6F646263;    // 'odbc'
-constexpr DWORD kJDBC = 0x6A646263;    // 'jdbc'
-constexpr DWORD kOracle = 0x6F636920;  // 'oci '
 
 std::string Example(const char* name) {
     return corvane::test::RepositoryFolder() + "/examples/" + name;
@@ -274,11 +276,11 @@ protected:
 
 TEST_F(ProjectDependencies, FilesSharingADataSourceCountItsUsesAndReleaseThem) {
     NewProject();
-    CProjectItemZAF* a = AddFile("a.zaf", {{kODBC, corvane::test::kSqliteDsn}});
+    CProjectItemZAF* a = AddFile("a.zaf", {{kSourceODBC, corvane::test::kSqliteDsn}});
     // Two actions of b name the same data source, a third one a data source nobody defined.
-    CProjectItemZAF* b = AddFile("b.zaf", {{kODBC, corvane::test::kSqliteDsn},
-                                           {kODBC, corvane::test::kSqliteDsn},
-                                           {kJDBC, "undefined"}});
+    CProjectItemZAF* b = AddFile("b.zaf", {{kSourceODBC, corvane::test::kSqliteDsn},
+                                           {kSourceODBC, corvane::test::kSqliteDsn},
+                                           {kSourceJDBC, "undefined"}});
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     CProjectItemFolder* sources = document->GetDataSourcesFolder();
@@ -290,7 +292,7 @@ TEST_F(ProjectDependencies, FilesSharingADataSourceCountItsUsesAndReleaseThem) {
               (std::vector<std::string>{"corvane_lite 3", "undefined 1 unresolved"}));
     auto* item = static_cast<CProjectItemDataSource*>(sources->m_children.GetHead());
     EXPECT_EQ(item->m_dwFlags, kProjectItemRefCounted);
-    EXPECT_EQ(item->m_dwKind, kODBC);
+    EXPECT_EQ(item->m_dwKind, kSourceODBC);
     EXPECT_EQ(document->AddFileDependencies(document->GetFilesFolder()), 0);
 
     EXPECT_EQ(document->ReleaseItemDependencies(b), 1);
@@ -321,14 +323,14 @@ TEST_F(ProjectDependencies, MergingTakesCountsIntoEqualItemsAndDropsWhatCannotSt
         return item;
     };
     CProjectItemList first;
-    first.AddTail(make(kODBC, "shop", 2));
+    first.AddTail(make(kSourceODBC, "shop", 2));
     EXPECT_EQ(document->MergeDependencies(first), 1);
     CProjectItem* kept = first.GetHead();
 
     CProjectItemList second;
-    second.AddTail(make(kODBC, "shop", 3));
+    second.AddTail(make(kSourceODBC, "shop", 3));
     // Another kind under the same name: the folder takes no second name.
-    second.AddTail(make(kJDBC, "SHOP", 1));
+    second.AddTail(make(kSourceJDBC, "SHOP", 1));
     second.AddTail(new CProjectItemSnippet(nullptr, 0));
     auto* object = new CProjectItemObject(nullptr, kProjectItemRefCounted);
     object->m_strName = "Cart";
@@ -340,10 +342,10 @@ TEST_F(ProjectDependencies, MergingTakesCountsIntoEqualItemsAndDropsWhatCannotSt
     EXPECT_EQ(Items(document->GetObjectsFolder()), std::vector<std::string>{"Cart 1"});
 
     // Releasing by an equal item counts down and removes the item at 0.
-    std::unique_ptr<CProjectItem> two(make(kODBC, "shop", 2));
+    std::unique_ptr<CProjectItem> two(make(kSourceODBC, "shop", 2));
     EXPECT_EQ(document->ReleaseDependency(two.get()), 3u);
     CProjectItemList carriers;
-    carriers.AddTail(make(kODBC, "shop", 3));
+    carriers.AddTail(make(kSourceODBC, "shop", 3));
     document->ReleaseDependencyItems(carriers);
     EXPECT_TRUE(carriers.IsEmpty());
     EXPECT_TRUE(document->GetDataSourcesFolder()->m_children.IsEmpty());
@@ -359,7 +361,7 @@ TEST_F(ProjectDependencies, ActionsAddAndRemoveTheirDependencies) {
     TZeltaFile model(0);
     {
         const std::string path = dir + "/actions.zaf";
-        WriteApplication(path, {{kODBC, corvane::test::kSqliteDsn}}, {});
+        WriteApplication(path, {{kSourceODBC, corvane::test::kSqliteDsn}}, {});
         TDataFile in;
         const CText name(path.c_str());
         ASSERT_EQ(in.Open(&name, TDiskFile::kModeReadAll), 0);
@@ -397,7 +399,7 @@ TEST_F(ProjectDependencies, ActionsAddAndRemoveTheirDependencies) {
 TEST_F(ProjectDependencies, AFileReadOnlyForItsDependenciesIsNotWrittenBack) {
     NewProject();
     const std::string old = dir + "/old.zaf";
-    WriteApplication(old, {{kODBC, corvane::test::kSqliteDsn}}, {}, true);
+    WriteApplication(old, {{kSourceODBC, corvane::test::kSqliteDsn}}, {}, true);
     const std::string before = ReadFile(old);
     auto* item = dynamic_cast<CProjectItemZAF*>(
         document->AddFileToProject(document->GetFilesFolder(), old.c_str()));
@@ -416,7 +418,7 @@ TEST_F(ProjectDependencies, AFileReadOnlyForItsDependenciesIsNotWrittenBack) {
 
 TEST_F(ProjectDependencies, AnOpenFileGivesItsDependenciesAndStaysOpen) {
     NewProject();
-    CProjectItemZAF* item = AddFile("open.zaf", {{kODBC, corvane::test::kSqliteDsn}});
+    CProjectItemZAF* item = AddFile("open.zaf", {{kSourceODBC, corvane::test::kSqliteDsn}});
     ASSERT_NE(item, nullptr);
     auto* open = dynamic_cast<CZAFDocument*>(app->OpenDocumentFile(item->m_strPath));
     ASSERT_NE(open, nullptr);
@@ -446,7 +448,7 @@ TEST_F(ProjectDependencies, AFolderGivesTheDependenciesOfItsOwnFilesOnly) {
     for (const auto& [folder, name, source] :
          {std::tuple{first, "a.zaf", "in_a"}, std::tuple{second, "b.zaf", "in_b"}}) {
         const std::string path = dir + "/" + name;
-        WriteApplication(path, {{kODBC, source}, {kODBC, "shared"}}, {});
+        WriteApplication(path, {{kSourceODBC, source}, {kSourceODBC, "shared"}}, {});
         ASSERT_NE(document->AddFileToProject(folder, path.c_str()), nullptr);
     }
     CProjectItemList out;
@@ -497,8 +499,9 @@ TEST_F(ProjectDependencies, ObjectsTakeTheContainersIdentityAndResolveThroughThe
 TEST_F(ProjectDependencies, OpeningWarnsOfUnresolvedItemsUnlessSwitchedOff) {
     NewProject();
     // The data source is defined, but not in this letter case.
-    AddFile("c.zaf", {{kODBC, "CORVANE_LITE"}}, {{ClassIdentity("missing.zcf", "Nope"), "Nope"}});
-    AddFile("d.zaf", {{kODBC, corvane::test::kBadSqliteDsn}});
+    AddFile("c.zaf", {{kSourceODBC, "CORVANE_LITE"}},
+            {{ClassIdentity("missing.zcf", "Nope"), "Nope"}});
+    AddFile("d.zaf", {{kSourceODBC, corvane::test::kBadSqliteDsn}});
     ASSERT_EQ(document->Close(), kProjectOk);
 
     const struct {
@@ -552,9 +555,9 @@ TEST_F(ProjectDependencies, ResolvingADataSourceDefinesItThroughTheMainWindow) {
         std::vector<UINT> commands;
         bool resolved;
     } cases[] = {
-        {kOracle, "ora_missing", IDYES, false, {kNewOracleDataSourceCommand}, false},
-        {kJDBC, "jdbc_new", IDYES, true, {kNewJDBCDataSourceCommand}, true},
-        {kODBC, "odbc_missing", IDNO, false, {}, false},
+        {kSourceOracle, "ora_missing", IDYES, false, {kNewOracleDataSourceCommand}, false},
+        {kSourceJDBC, "jdbc_new", IDYES, true, {kNewJDBCDataSourceCommand}, true},
+        {kSourceODBC, "odbc_missing", IDNO, false, {}, false},
         {0x64666C74 /* 'dflt' */, "other", IDYES, false, {}, false},
     };
     for (const auto& c : cases) {
@@ -584,7 +587,7 @@ TEST_F(ProjectDependencies, ResolvingADataSourceDefinesItThroughTheMainWindow) {
     }
     // A resolved item is left alone.
     CProjectItemDataSource resolved(nullptr, kProjectItemRefCounted);
-    resolved.SetKindAndName(kODBC, corvane::test::kSqliteDsn);
+    resolved.SetKindAndName(kSourceODBC, corvane::test::kSqliteDsn);
     EXPECT_EQ(ResolveDependencyItem(&resolved), 1);
     EXPECT_EQ(resolved.m_dwFlags & kProjectItemUnresolved, 0u);
     ResolveDependency(&resolved);

@@ -17,6 +17,7 @@
 #include "studio/shell/shell_fixture.h"
 #include "studio/workspace/project_dialogs.h"
 #include "studio/workspace/project_document.h"
+#include "studio/workspace/scc_test_support.h"
 #include "studio/workspace/source_control.h"
 #include "support/corvane_home.h"
 #include "support/scc_scripting.h"
@@ -30,7 +31,7 @@ using corvane::test::MakeTempDir;
 using corvane::test::ReadFile;
 using corvane::test::WriteFile;
 
-constexpr const char* kProvider = "Corvane Folder Provider";
+using corvane::test::kFolderProviderName;
 
 std::vector<std::string> Names(const CProjectItemFolder* folder) {
     std::vector<std::string> names;
@@ -292,7 +293,7 @@ protected:
     void MakeBoundProject() {
         document = std::make_unique<CProjectDocument>();
         ASSERT_EQ(document->NewProject(project.c_str()), 1);
-        document->SetProperty("Scc_Provider", kProvider);
+        document->SetProperty("Scc_Provider", kFolderProviderName);
         document->SetProperty("Scc_ProjName", "site");
         document->SetProperty("Scc_LocalPath", server.c_str());
         ASSERT_EQ(document->Close(), kProjectOk);
@@ -309,8 +310,8 @@ protected:
 TEST_F(ProjectDocumentSourceControl, OpensTheBindingAndRefusesToSaveWhatIsNotCheckedOut) {
     MakeBoundProject();
     // The provider project, with the project file checked in.
-    ASSERT_EQ(frame->ConnectSourceControl(kProvider, project.c_str(), "ann", "site", server.c_str(),
-                                          TRUE, FALSE, TRUE),
+    ASSERT_EQ(frame->ConnectSourceControl(kFolderProviderName, project.c_str(), "ann", "site",
+                                          server.c_str(), TRUE, FALSE, TRUE),
               1);
     CStringList files;
     files.AddTail(project.c_str());

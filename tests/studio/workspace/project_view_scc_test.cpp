@@ -19,6 +19,7 @@
 #include "srcctl/scc_dialog_classes.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
+#include "studio/workspace/scc_test_support.h"
 #include "studio/workspace/source_control.h"
 #include "support/scc_scripting.h"
 
@@ -38,9 +39,7 @@ void SetSccOption(const char* name, DWORD value) {
     ASSERT_TRUE(profile.SetDword("Source Control", name, value));
 }
 
-bool IsWritable(const std::string& path) {
-    return (fs::status(path).permissions() & fs::perms::owner_write) != fs::perms::none;
-}
+using corvane::test::IsOwnerWritable;
 
 // A box as the tree draws it.
 struct Box {
@@ -172,12 +171,12 @@ TEST_F(ProjectViewSccTest, BoxesShowTheStatesAndAClickChecksOutOrIn) {
     EXPECT_EQ(SccMenu(), (std::vector<std::string>{"-", "Get Latest...", "Check Out...", "-"}));
 
     // Checking the box checks the file out, through the server's dialog since the prompt is on.
-    ASSERT_FALSE(IsWritable(a));
+    ASSERT_FALSE(IsOwnerWritable(a));
     ExpectFileDialog(srcctl::kCheckOutTemplate, {a});
     Click(hA, true);
     corvane::modal::VerifyAndClear();
     EXPECT_TRUE(client->IsCheckedOutByUser(a.c_str()));
-    EXPECT_TRUE(IsWritable(a));
+    EXPECT_TRUE(IsOwnerWritable(a));
     EXPECT_EQ(BoxOf(hA), (Box{true, true, true, false}));
     EXPECT_EQ(BoxOf(hB), (Box{true, true, false, false}));
     EXPECT_EQ(SccMenu(),
@@ -189,7 +188,7 @@ TEST_F(ProjectViewSccTest, BoxesShowTheStatesAndAClickChecksOutOrIn) {
     Click(hA, false);
     corvane::modal::VerifyAndClear();
     EXPECT_FALSE(client->IsCheckedOutByUser(a.c_str()));
-    EXPECT_FALSE(IsWritable(a));
+    EXPECT_FALSE(IsOwnerWritable(a));
     EXPECT_EQ(BoxOf(hA), (Box{true, true, false, false}));
 
     // The Source Control commands act on the selection: Check Out on the project.

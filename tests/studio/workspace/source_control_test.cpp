@@ -23,6 +23,7 @@
 #include "platform/scc/provider_registration.h"
 #include "platform/win32/resources.h"
 #include "srcctl/scc_dialog_classes.h"
+#include "studio/workspace/scc_test_support.h"
 #include "support/corvane_home.h"
 #include "support/scc_scripting.h"
 
@@ -36,7 +37,7 @@ using corvane::test::ScriptProviderResult;
 using corvane::test::WriteFile;
 
 constexpr char kInstalledKey[] = "SOFTWARE\\SourceCodeControlProvider\\InstalledSCCProviders";
-constexpr const char* kProvider = "Corvane Folder Provider";
+using corvane::test::kFolderProviderName;
 constexpr LONG kControlled = SCC_STATUS_CONTROLLED;
 constexpr LONG kMine =
     SCC_STATUS_CONTROLLED | SCC_STATUS_CHECKEDOUT | SCC_STATUS_OUTEXCLUSIVE | SCC_STATUS_OUTBYUSER;
@@ -58,7 +59,7 @@ CStringList& Fill(CStringList& list, const std::vector<std::string>& paths) {
     return list;
 }
 
-std::vector<std::string> Texts(const CStringList& list) {
+std::vector<std::string> ListTexts(const CStringList& list) {
     std::vector<std::string> texts;
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
         texts.emplace_back(list.GetNext(pos).GetString());
@@ -66,9 +67,7 @@ std::vector<std::string> Texts(const CStringList& list) {
     return texts;
 }
 
-bool IsWritable(const std::string& path) {
-    return (fs::status(path).permissions() & fs::perms::owner_write) != fs::perms::none;
-}
+using corvane::test::IsOwnerWritable;
 
 void ListProvider(const char* name, const char* keyPath) {
     HKEY key = nullptr;
@@ -177,7 +176,7 @@ TEST_F(SourceControlTest, ConnectRegistersTheServerOnceAndKeepsTheFirstObject) {
     // The session lives in the first object, so it still answers.
     CString name;
     EXPECT_TRUE(client.GetProviderName(name));
-    EXPECT_STREQ(name, kProvider);
+    EXPECT_STREQ(name, kFolderProviderName);
 
     EXPECT_TRUE(client.Disconnect());
     EXPECT_FALSE(client.HasServer());
@@ -248,7 +247,7 @@ TEST_F(SourceControlTest, ListsProvidersAndStartsTheSessionWithTheProvidersFacts
     ASSERT_TRUE(client.Connect());
     CStringList names;
     EXPECT_EQ(client.GetProviderNames(names), 2);
-    EXPECT_EQ(Texts(names), (std::vector<std::string>{kProvider, "Other Provider"}));
+    EXPECT_EQ(ListTexts(names), (std::vector<std::string>{kFolderProviderName, "Other Provider"}));
     EXPECT_EQ(client.GetProviderCount(), 2);
 
     LONG projectOpen = -1;
@@ -262,15 +261,15 @@ TEST_F(SourceControlTest, ListsProvidersAndStartsTheSessionWithTheProvidersFacts
     EXPECT_EQ(client.Initialize("", &parent, "tests", &projectOpen, 0), kSccCancelled);
     EXPECT_FALSE(client.IsInitialized());
     // No caller name in the string table.
-    EXPECT_EQ(client.InitializeWithCallerId(kProvider, &parent, 0xBEEF, &projectOpen, 0),
+    EXPECT_EQ(client.InitializeWithCallerId(kFolderProviderName, &parent, 0xBEEF, &projectOpen, 0),
               kSccNotProviderResult);
 
     corvane::res::RegisterStrings(kCallerName);
-    EXPECT_EQ(client.InitializeWithCallerId(kProvider, &parent, 100, &projectOpen, 0), 0);
+    EXPECT_EQ(client.InitializeWithCallerId(kFolderProviderName, &parent, 100, &projectOpen, 0), 0);
     EXPECT_TRUE(client.IsInitialized());
     EXPECT_EQ(projectOpen, 0);
     EXPECT_FALSE(client.IsProjectOpen());
-    EXPECT_STREQ(client.ProviderName(), kProvider);
+    EXPECT_STREQ(client.ProviderName(), kFolderProviderName);
     EXPECT_NE(client.GetCapabilities() & SCC_CAP_HISTORY, 0u);
     EXPECT_EQ(client.CheckOutCommentLength(), 255);
     EXPECT_EQ(client.CommentLength(), 1023);
@@ -413,7 +412,7 @@ TEST_F(SourceControlTest, DialogCommandsRunTheProviderOnTheKeptFiles) {
         EXPECT_EQ(client.StatusCache().GetFileStatus(b.c_str()), step.statusB);
     }
     EXPECT_EQ(ReadFile(a), "<p>one</p>\n");
-    EXPECT_FALSE(IsWritable(a));
+    EXPECT_FALSE(IsOwnerWritable(a));
 }
 
 TEST_F(SourceControlTest, CancelledDialogRunsNoCommand) {
@@ -483,7 +482,7 @@ TEST_F(SourceControlTest, AddAsksThePreAddCallbackFirst) {
     const SccPreAddCallback preAdd = [](CWnd* window, const CStringList& kept, void* data) {
         auto* record = static_cast<Seen*>(data);
         record->parent = window;
-        record->files = Texts(kept);
+        record->files = ListTexts(kept);
         return record->answer;
     };
     LONG selection[2] = {0, 1};
@@ -500,7 +499,7 @@ TEST_F(SourceControlTest, AddAsksThePreAddCallbackFirst) {
               0);
     EXPECT_EQ(seen.files, (std::vector<std::string>{a, b}));
     EXPECT_EQ(client.StatusCache().GetFileStatus(a.c_str()), kMine);
-    EXPECT_TRUE(IsWritable(a));
+    EXPECT_TRUE(IsOwnerWritable(a));
 
     EXPECT_EQ(client.AddFiles(&parent, CStringList(), nullptr, TRUE, "", nullptr, nullptr, preAdd,
                               nullptr),
@@ -693,7 +692,7 @@ TEST_F(SourceControlTest, PutAProjectUnderSourceControlAndWorkOnAFile) {
     });
     ASSERT_EQ(
         client.AddFiles(&parent, files, nullptr, FALSE, "", nullptr, nullptr, nullptr, nullptr), 0);
-    EXPECT_FALSE(IsWritable(page));
+    EXPECT_FALSE(IsOwnerWritable(page));
     EXPECT_TRUE(client.CanCheckOut(page.c_str()));
 
     // The comment edits take what the provider takes and the dialogs' buffers hold.
@@ -703,7 +702,7 @@ TEST_F(SourceControlTest, PutAProjectUnderSourceControlAndWorkOnAFile) {
         dialog.SetDlgItemText(srcctl::kCommentEdit, "Changing the greeting");
     });
     ASSERT_EQ(client.CheckOut(&parent, files, nullptr, FALSE, "", 0, nullptr), 0);
-    ASSERT_TRUE(IsWritable(page));
+    ASSERT_TRUE(IsOwnerWritable(page));
     ASSERT_TRUE(WriteFile(page, "<h1>Welcome home</h1>\n"));
 
     const std::string longComment = "Greet at home. " + std::string(1024 - 15, 'x');
@@ -713,7 +712,7 @@ TEST_F(SourceControlTest, PutAProjectUnderSourceControlAndWorkOnAFile) {
         dialog.SetDlgItemText(srcctl::kCommentEdit, longComment.c_str());
     });
     ASSERT_EQ(client.CheckIn(&parent, files, nullptr, FALSE, "", 0, nullptr), 0);
-    EXPECT_FALSE(IsWritable(page));
+    EXPECT_FALSE(IsOwnerWritable(page));
     EXPECT_FALSE(client.AnyCheckedOutByUser(files));
 
     g_textOut.clear();

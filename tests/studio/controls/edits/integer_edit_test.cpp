@@ -10,20 +10,15 @@
 
 #include "platform/gui_test_env.h"
 #include "platform/win32/clipboard.h"
+#include "studio/controls/window_text.h"
 #include "support/clipboard_text.h"
 
 namespace {
 
 using corvane::test::GuiTest;
+using corvane::test::kCmdPaste;
 using corvane::test::PutClipboard;
-
-constexpr UINT kCmdPaste = 57637;
-
-std::string TextOf(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
+using corvane::test::TextOf;
 
 TEST(IntegerEditDigits, OnlyDecimalDigitsPass) {
     struct Case {

@@ -11,14 +11,12 @@
 
 #include "platform/afx/rich_edit_ctrl.h"
 #include "platform/gui_test_env.h"
+#include "studio/controls/cstring_text.h"
 
 namespace {
 
 using corvane::test::GuiTest;
-
-std::string Str(const CString& text) {
-    return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
+using corvane::test::Str;
 
 class LineInfoTest : public GuiTest {
 protected:

@@ -14,28 +14,24 @@
 #include "platform/gui_test_env.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
-#include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/controls_test_support.h"
+#include "studio/controls/edits/smart_edit.h"
+#include "studio/controls/window_text.h"
 #include "support/clipboard_text.h"
 
 namespace {
 
 using corvane::test::GuiTest;
+using corvane::test::kCmdPaste;
 using corvane::test::PutClipboard;
+using corvane::test::TextOf;
 
-constexpr UINT kMetaTagDialog = corvane::test::kMetaTagDialogId;
-constexpr UINT kCmdPaste = 57637;
-constexpr UINT kComboId = 3001;
+using corvane::test::kMetaTagDialogId;
+constexpr UINT kSmartComboId = 3001;
 constexpr int kEditChildId = 1001;
 
-std::string TextOf(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
-
 // Allows edits and counts the changes, as an action window does.
-class Owner : public CWnd {
+class SmartComboOwner : public CWnd {
 public:
     int modified = 0;
 
@@ -67,7 +63,7 @@ public:
     }
     BOOL CreateCombo(CSmartComboBox& combo, DWORD type) {
         return combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_AUTOHSCROLL | type,
-                            CRect(10, 10, 210, 150), &owner, kComboId);
+                            CRect(10, 10, 210, 150), &owner, kSmartComboId);
     }
     // The edit part is the smart edit object itself, not a plain wrapper of the child.
     static void ExpectAttached(CSmartComboBox& combo) {
@@ -81,7 +77,7 @@ public:
     }
 
     corvane::test::QuietSmartEditHost host;
-    Owner owner;
+    SmartComboOwner owner;
 };
 
 TEST_F(SmartComboTest, EditableComboAttachesItsSmartEditAtCreation) {
@@ -107,7 +103,7 @@ TEST_F(SmartComboTest, CtrlMInTheTextFieldInsertsAMetaTag) {
     combo.AddString("first");
     combo.SetWindowText("ab");
     combo.SetEditSel(1, 1);
-    corvane::modal::ExpectDialog(kMetaTagDialog, IDOK);
+    corvane::modal::ExpectDialog(kMetaTagDialogId, IDOK);
     // Ctrl+M of an action window reaches the focused edit as the command.
     combo.m_pEdit->SendMessage(WM_COMMAND, corvane::controls::ID_INSERT_META_TAG, 0);
     EXPECT_EQ(TextOf(combo), "a<@VAR x>b");
@@ -157,10 +153,10 @@ TEST_F(SmartComboTest, DropDownListStaysAPlainCombo) {
 }
 
 TEST_F(SmartComboTest, SubclassedDialogItemIsSetUpOnce) {
-    const HWND item = ::CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 10,
-                                       10, 200, 120, owner.GetSafeHwnd(),
-                                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kComboId)),
-                                       nullptr, nullptr);
+    const HWND item = ::CreateWindowEx(
+        0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 10, 10, 200, 120,
+        owner.GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kSmartComboId)), nullptr,
+        nullptr);
     ASSERT_NE(item, nullptr);
     CSmartComboBox combo;
     ASSERT_TRUE(combo.SubclassWindow(item));

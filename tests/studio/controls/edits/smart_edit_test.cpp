@@ -26,6 +26,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "studio/controls/controls_test_support.h"
+#include "studio/controls/window_text.h"
 #include "studio/services/broadcast.h"
 #include "support/clipboard_text.h"
 
@@ -39,15 +40,16 @@ using corvane::controls::OverwriteSelectsNext;
 using corvane::controls::WordRangeAt;
 using corvane::test::ClipboardText;
 using corvane::test::GuiTest;
+using corvane::test::kCmdPaste;
+using corvane::test::kMetaTagDialogId;
 using corvane::test::PutClipboard;
+using corvane::test::TextOf;
 using corvane::test::WaitFor;
 
-constexpr UINT kMetaTagDialog = corvane::test::kMetaTagDialogId;
 constexpr UINT kCmdClear = 57632;
 constexpr UINT kCmdCopy = 57634;
 constexpr UINT kCmdCut = 57635;
 constexpr UINT kCmdFind = 57636;
-constexpr UINT kCmdPaste = 57637;
 constexpr UINT kCmdUndo = 57643;
 
 // ---- Window-free rules ------------------------------------------------------------------
@@ -155,14 +157,8 @@ TEST(SmartEditRulesTest, EnterRule) {
 
 // ---- The control in a window ------------------------------------------------------------
 
-std::string TextOf(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
-
 // The main frame's side, as the shell installs it.
-class TestHost : public corvane::controls::SmartEditHost {
+class SmartEditTestHost : public corvane::controls::SmartEditHost {
 public:
     BOOL insertMode = TRUE;
     BOOL wordWrap = FALSE;
@@ -188,12 +184,12 @@ public:
     CBroadcastNotify* GetBroadcastNotify() override { return &broadcasts; }
     std::unique_ptr<corvane::controls::IMetaTagDialog> CreateMetaTagDialog() override {
         ++dialogsMade;
-        return std::make_unique<corvane::test::ScriptedTextDialog>(kMetaTagDialog, metaTag);
+        return std::make_unique<corvane::test::ScriptedTextDialog>(kMetaTagDialogId, metaTag);
     }
 };
 
 // The owning window: answers the change question as told and counts the changes.
-class Owner : public CWnd {
+class SmartEditOwner : public CWnd {
 public:
     LRESULT allowChanges = 1;
     int queries = 0;
@@ -254,8 +250,8 @@ public:
         QTest::mouseDClick(Surface(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
-    TestHost host;
-    Owner owner;
+    SmartEditTestHost host;
+    SmartEditOwner owner;
     CSmartEdit edit;
     CEdit other;
 };
@@ -675,7 +671,7 @@ TEST_F(SmartEditTest, InsertMetaTag) {
         edit.SetWindowText("hello");
         edit.SetSel(1, 3);
         if (c.allow != 0)
-            corvane::modal::ExpectDialog(kMetaTagDialog, c.result);
+            corvane::modal::ExpectDialog(kMetaTagDialogId, c.result);
         // Ctrl+M in an action window arrives as the command.
         Command(corvane::controls::ID_INSERT_META_TAG);
         EXPECT_EQ(TextOf(edit), c.expected) << c.name;
@@ -691,7 +687,7 @@ TEST_F(SmartEditTest, ControlOutlivesACloseDuringTheMetaTagDialog) {
     edit.SetSel(3, 3);
     BOOL destroyed = TRUE;
     BOOL openFlag = FALSE;
-    corvane::modal::ExpectDialog(kMetaTagDialog, [&](const corvane::modal::Request&) {
+    corvane::modal::ExpectDialog(kMetaTagDialogId, [&](const corvane::modal::Request&) {
         openFlag = edit.IsModalDialogOpen();
         destroyed = edit.DestroyWindow();
         return IDOK;

@@ -20,6 +20,7 @@
 #include "platform/win32/window_api.h"
 #include "studio/controls/controls_test_support.h"
 #include "studio/controls/edits/smart_edit.h"
+#include "studio/controls/window_text.h"
 #include "studio/services/broadcast.h"
 #include "support/pdf_pages.h"
 
@@ -28,6 +29,7 @@ namespace {
 using corvane::controls::PrintPage;
 using corvane::controls::PrintPages;
 using corvane::test::GuiTest;
+using corvane::test::TextOf;
 
 TEST(SmartEditPagingTest, SixtyThreeLinesAPageAndAlwaysOneMore) {
     struct Case {
@@ -75,12 +77,6 @@ TEST(SmartEditPagingTest, LinesStayOnThePage) {
             EXPECT_LE(50 + 62 * layout.lineHeight + layout.fontHeight, c.pageHeight);
         }
     }
-}
-
-std::string TextOf(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
 HFONT FontOf(const CWnd& wnd) {

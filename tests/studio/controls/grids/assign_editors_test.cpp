@@ -78,7 +78,7 @@ std::string TextOf(CWnd& wnd) {
 }
 
 // Counts the changes and the ended edits that reach it.
-class Owner : public corvane::test::ChangeOwner {
+class AssignEditorsOwner : public corvane::test::ChangeOwner {
 public:
     int editsDone = 0;
 
@@ -122,7 +122,7 @@ public:
     Item* Record(int row) { return grid.RecordAt(row); }
 
     corvane::test::QuietSmartEditHost host;
-    Owner owner;
+    AssignEditorsOwner owner;
     CAssignGridListCtrl grid;
     CPtrList records;
 };

@@ -97,7 +97,7 @@ using corvane::test::DragRowTo;
 using corvane::test::SelectRows;
 
 // The owner: answers the change question, counts changes, keeps the context-menu requests.
-class Owner : public corvane::test::ChangeOwner {
+class AssignGridOwner : public corvane::test::ChangeOwner {
 public:
     std::vector<CPoint> menus;
 
@@ -234,7 +234,7 @@ public:
 
     BroadcastingHost host;
     PropertyWindowHost propertyHost;
-    Owner owner;
+    AssignGridOwner owner;
     PropertiesWindow properties;
     CAssignGridListCtrl grid;
     CAssignGridListCtrl other;

@@ -38,7 +38,7 @@ constexpr UINT IDS_HEADING_NAME = 48710;
 constexpr UINT IDS_HEADING_TYPE = 48711;
 constexpr UINT IDS_MISSING = 48719;
 
-void RegisterResources() {
+void RegisterDragListResources() {
     static bool done = false;
     if (done)
         return;
@@ -187,7 +187,7 @@ TEST(RowMoveRulesTest, RecordsMoveBeforeTheAnchorOrToTheTail) {
 }
 
 TEST(HeadingTextsTest, ZeroAndMissingIdsGiveEmptyHeadings) {
-    RegisterResources();
+    RegisterDragListResources();
     CUIntArray ids;
     for (UINT id : {IDS_HEADING_NAME, 0u, IDS_MISSING, IDS_HEADING_TYPE})
         ids.Add(id);
@@ -210,7 +210,7 @@ public:
 };
 
 // The owner: answers the change question as told and records what the list tells it.
-class Owner : public corvane::test::ChangeOwner {
+class DragListCtrlOwner : public corvane::test::ChangeOwner {
 public:
     int queries = 0;
     int reordered = 0;
@@ -280,7 +280,7 @@ class DragListTest : public GuiTest {
 public:
     void SetUp() override {
         GuiTest::SetUp();
-        RegisterResources();
+        RegisterDragListResources();
         ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
                                    300, nullptr, nullptr));
         ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT,
@@ -362,7 +362,7 @@ public:
         return found;
     }
 
-    Owner owner;
+    DragListCtrlOwner owner;
     TestList list;
     DropTarget other;
     CPtrList records;

@@ -160,7 +160,7 @@ constexpr UINT IDS_TRUE = 48804;
 const UINT kConjunctions[] = {IDS_AND, IDS_OR};
 const UINT kTruths[] = {IDS_FALSE, IDS_TRUE};
 
-void RegisterResources() {
+void RegisterGridListResources() {
     static const corvane::res::StringEntry strings[] = {
         {IDS_AND, "and "},
         {IDS_OR, "or  "},
@@ -227,7 +227,7 @@ class GridCellsTest : public GuiTest {
 public:
     void SetUp() override {
         GuiTest::SetUp();
-        RegisterResources();
+        RegisterGridListResources();
         ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700,
                                    320, nullptr, nullptr));
         corvane::test::OpenGrid(grid, owner, CRect(10, 10, 610, 290), 1601,

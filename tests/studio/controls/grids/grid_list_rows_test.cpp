@@ -82,7 +82,7 @@ public:
     int newRows = 0;
 };
 
-class Owner : public corvane::test::ChangeOwner {
+class GridRowsOwner : public corvane::test::ChangeOwner {
 public:
     int deletedNotices = 0;
     int tableSet = 0;
@@ -104,7 +104,7 @@ protected:
 
 // The grid in a window, with the hosts installed. Used by the plain fixture and by the one
 // that runs on the SQLite data source.
-class GridWindow {
+class RowsGridWindow {
 public:
     void Open() {
         corvane::test::GuiApp();
@@ -172,12 +172,12 @@ public:
 
     corvane::test::TestGridHost host;
     corvane::test::QuietSmartEditHost smartHost;
-    Owner owner;
+    GridRowsOwner owner;
     CriteriaGrid grid;
     CPtrList records;
 };
 
-class GridRowsTest : public corvane::test::GuiTest, public GridWindow {
+class GridRowsTest : public corvane::test::GuiTest, public RowsGridWindow {
 public:
     void SetUp() override {
         GuiTest::SetUp();
@@ -425,7 +425,7 @@ TEST_F(GridRowsTest, ContextMenuGreysWhatCannotBeDoneAndAppendsTheSpecialRows) {
 
 // ---- Drops from a real catalogue --------------------------------------------------------
 
-class GridDropTest : public corvane::test::CatalogueGuiTest, public GridWindow {
+class GridDropTest : public corvane::test::CatalogueGuiTest, public RowsGridWindow {
 public:
     void SetUp() override {
         if (!StartGui())

@@ -25,17 +25,19 @@
 #include "studio/controls/controls_test_support.h"
 #include "studio/controls/grids/hits_combo_list.h"
 #include "studio/controls/grids/hits_editor.h"
+#include "studio/controls/window_text.h"
 #include "studio/services/dialog_layout.h"
 #include "support/clipboard_text.h"
 
 namespace {
 
+using corvane::test::kCmdPaste;
+using corvane::test::TextOf;
+
 namespace cc = corvane::controls;
 using corvane::test::GuiTest;
 using corvane::test::PutClipboard;
 using corvane::test::WaitFor;
-
-constexpr UINT kCmdPaste = 57637;
 
 // The list of a test combo: "and", "or", a missing resource, "not".
 constexpr UINT kItemIds[] = {64901, 64902, 64999, 64903};
@@ -43,12 +45,6 @@ const corvane::res::StringEntry kItemStrings[] = {{64901, "and"}, {64902, "or"},
 const corvane::res::Registrar kRegisterItems([] {
     corvane::res::RegisterStrings(std::span(kItemStrings));
 });
-
-std::string TextOf(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
 
 // ---- Window-free rules ------------------------------------------------------------------
 
@@ -167,7 +163,7 @@ TEST(InplaceEditorRulesTest, OperatorLabelsOnlyInOperatorColumns) {
 
 // Stands in for the editable grid: commits on Enter (as its key handling does) and counts what
 // the editors send up.
-class GridWindow : public corvane::test::ChangeOwner {
+class InplaceGridWindow : public corvane::test::ChangeOwner {
 public:
     int commits = 0;
     int killFocus = 0;
@@ -221,7 +217,7 @@ public:
 
     corvane::test::QuietSmartEditHost host;
     CWnd frame;
-    GridWindow grid;
+    InplaceGridWindow grid;
 };
 
 TEST_F(InplaceEditorTest, EditorOpensWithTheWholeTextSelected) {

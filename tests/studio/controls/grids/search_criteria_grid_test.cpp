@@ -27,7 +27,7 @@ namespace {
 
 namespace cc = corvane::controls;
 
-class Sheet : public CWnd, public cc::ISearchSheetGrids {
+class CriteriaSheet : public CWnd, public cc::ISearchSheetGrids {
 public:
     BOOL AcceptDroppedData(TDSInfoClipboard* clipboard) override {
         ++asked;
@@ -43,7 +43,7 @@ public:
 };
 
 // The selection page: parent of the grids, keeper of the columns' functions.
-class Page : public corvane::test::ChangeOwner, public cc::ISelectionPageGrids {
+class CriteriaPage : public corvane::test::ChangeOwner, public cc::ISelectionPageGrids {
 public:
     CString GetColumnFunction(const CString& table, const CString& text) override {
         const auto found = functions.find(std::string(table) + "." + std::string(text));
@@ -134,8 +134,8 @@ public:
                                 corvane::test::ComboEntry::kChosenInDropList);
     }
 
-    Page page;
-    Sheet sheet;
+    CriteriaPage page;
+    CriteriaSheet sheet;
     CSearchCriteriaListCtrl where;
     CSelSumCriteriaListCtrl having;
     CPtrList whereRecords;

@@ -21,10 +21,16 @@
 #define HWND OdbcHWND
 #define HINSTANCE OdbcHINSTANCE
 #define ULONG OdbcULONG
+#define WCHAR OdbcWCHAR
+#define LPWSTR OdbcLPWSTR
+#define LPCWSTR OdbcLPCWSTR
 #include "data/odbc_test_support.h"
 #undef HWND
 #undef HINSTANCE
 #undef ULONG
+#undef WCHAR
+#undef LPWSTR
+#undef LPCWSTR
 
 namespace {
 
@@ -45,7 +51,7 @@ private:
     std::vector<std::string> m_texts;
 };
 
-class Owner : public CWnd {
+class SqlQueryOwner : public CWnd {
 public:
     int queries = 0;
     int dropped = 0;
@@ -108,7 +114,7 @@ public:
         return cells;
     }
 
-    Owner owner;
+    SqlQueryOwner owner;
     CSQLQueryGridListCtrl grid;
     CPtrList rows;
 };

@@ -26,7 +26,7 @@ namespace {
 
 namespace cc = corvane::controls;
 
-class Sheet : public CWnd, public cc::ISearchSheetGrids {
+class SummarySheet : public CWnd, public cc::ISearchSheetGrids {
 public:
     BOOL AcceptDroppedData(TDSInfoClipboard*) override { return accept; }
     void RefreshJoinsPage() override { ++refreshed; }
@@ -34,7 +34,7 @@ public:
     int refreshed = 0;
 };
 
-class Page : public corvane::test::ChangeOwner, public cc::ISelectionPageGrids {
+class SummaryPage : public corvane::test::ChangeOwner, public cc::ISelectionPageGrids {
 public:
     CString GetColumnFunction(const CString&, const CString&) override { return CString(); }
     void ColumnFunctionRemoved(CSearchColumnInfo* record) override {
@@ -125,8 +125,8 @@ public:
         grid.EndEdit(TRUE);
     }
 
-    Page page;
-    Sheet sheet;
+    SummaryPage page;
+    SummarySheet sheet;
     CSelSumColumnListCtrl grid;
     CPtrList records;
     CTableInfo orders;

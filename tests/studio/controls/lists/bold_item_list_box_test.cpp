@@ -19,7 +19,7 @@ namespace {
 namespace cc = corvane::controls;
 using corvane::test::GuiTest;
 
-std::vector<std::string> Texts(const char* text, int columns) {
+std::vector<std::string> ColumnTexts(const char* text, int columns) {
     std::vector<std::string> out;
     for (const CString& t : cc::BoldListColumnTexts(text, columns))
         out.emplace_back(static_cast<LPCSTR>(t));
@@ -42,7 +42,7 @@ TEST(BoldListColumnsTest, TabsSplitTheColumnsAndATextWithoutTabFillsEach) {
         {"", 2, {"", ""}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Texts(c.text, c.columns), c.expected) << c.text;
+        EXPECT_EQ(ColumnTexts(c.text, c.columns), c.expected) << c.text;
 
     const int offsets[] = {0, 183};
     const CRect entry(4, 20, 400, 36);

@@ -78,7 +78,7 @@ public:
     cc::IBuilderColumnModel* model = nullptr;
 };
 
-class DropTarget : public CWnd {
+class BuilderDropTarget : public CWnd {
 public:
     std::vector<LPARAM> dropped;
 
@@ -147,7 +147,7 @@ public:
 
     Model model;
     RecordsPage page;
-    DropTarget target;
+    BuilderDropTarget target;
     CColsListBox cols;
     COrderbyListBox sorts;
 };

@@ -179,7 +179,7 @@ public:
     int* deaths;
 };
 
-class Owner : public corvane::test::ChangeOwner {
+class DragListBoxOwner : public corvane::test::ChangeOwner {
 public:
     int reordered = 0;
     int deleted = 0;
@@ -230,7 +230,7 @@ protected:
     }
 };
 
-class TestHost : public cc::GridListHost {
+class DragListTestHost : public cc::GridListHost {
 public:
     void SetCurrentDataSource(const CDSPref& definition) override {
         current.emplace_back(static_cast<LPCSTR>(definition.GetName()));
@@ -323,8 +323,8 @@ public:
         return cc::PackDragPoint(client);
     }
 
-    TestHost host;
-    Owner owner;
+    DragListTestHost host;
+    DragListBoxOwner owner;
     DropTarget other;
     TestListBox list;
     CObList records;

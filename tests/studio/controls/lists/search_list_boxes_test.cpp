@@ -133,7 +133,7 @@ TEST(SearchListRulesTest, UniquenessRules) {
 
 // The selection page: the lists' parent, answering the change protocol and recording what the
 // lists ask of it.
-class Page : public corvane::test::ChangeOwner, public cc::ISelectionPage {
+class ListBoxesPage : public corvane::test::ChangeOwner, public cc::ISelectionPage {
 public:
     CString GetColumnFunction(const CString&, const CString&) override { return CString(); }
     void ColumnFunctionRemoved(CSearchColumnInfo*) override {}
@@ -190,7 +190,7 @@ protected:
     }
 };
 
-class Sheet : public CWnd, public cc::ISearchSheetGrids {
+class ListBoxesSheet : public CWnd, public cc::ISearchSheetGrids {
 public:
     BOOL AcceptDroppedData(TDSInfoClipboard*) override {
         ++asked;
@@ -335,8 +335,8 @@ public:
     corvane::test::SqliteCatalogue catalogue;
     corvane::test::TestGridHost host;
     corvane::test::QuietSmartEditHost smartHost;
-    Page page;
-    Sheet sheet;
+    ListBoxesPage page;
+    ListBoxesSheet sheet;
     ActionItem item;
     CSelColumnsListBox columns;
     CSelGroupbyListBox groupBy;

@@ -34,7 +34,7 @@ constexpr UINT ID_ITALIC = 48604;
 constexpr UINT ID_BAR_STANDARD = 0xE800;
 constexpr UINT ID_BAR_FORMAT = 0xE805;
 
-void RegisterResources() {
+void RegisterToolbarResources() {
     static bool done = false;
     if (done)
         return;
@@ -85,7 +85,7 @@ public:
     }
 
     bool Build(std::vector<UINT> standard = {ID_OPEN, ID_SAVE}) {
-        RegisterResources();
+        RegisterToolbarResources();
         if (!LoadFrame(IDR_FIXEDFRAME))
             return false;
         if (!client.Create(nullptr, "Client", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this,

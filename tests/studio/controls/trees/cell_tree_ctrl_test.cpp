@@ -20,6 +20,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/system_metrics.h"
+#include "studio/controls/cstring_text.h"
 #include "support/clipboard_text.h"
 
 namespace {
@@ -27,10 +28,7 @@ namespace {
 namespace cc = corvane::controls;
 using corvane::test::ClickAt;
 using corvane::test::GuiTest;
-
-std::string Str(const CString& text) {
-    return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
+using corvane::test::Str;
 
 // ---- Window-free rules ------------------------------------------------------------------
 
@@ -162,9 +160,9 @@ TEST(CellTreeRulesTest, TabWalksCellsThenLeavesForTheNextTabStop) {
 
 // ---- A real tree ------------------------------------------------------------------------
 
-constexpr UINT kMetaTagDialog = corvane::test::kMetaTagDialogId;
+using corvane::test::kMetaTagDialogId;
 
-class Parent : public CWnd {
+class CellTreeParent : public CWnd {
 public:
     std::vector<std::pair<UINT, std::pair<WPARAM, LPARAM>>> notices;
     int Count(UINT message) const {
@@ -264,7 +262,7 @@ public:
     }
 
     corvane::test::QuietSmartEditHost host;
-    Parent parent;
+    CellTreeParent parent;
     CEdit before;
     CEdit plain;
     CEdit disabled;
@@ -723,7 +721,7 @@ TEST_F(CellTreeTest, InsertMetaTagKeepsTheEditOpen) {
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->m_bSmartEnabled);
     edit->SetSel(1, 1);
-    corvane::modal::ExpectDialog(kMetaTagDialog, [&](const corvane::modal::Request&) -> int {
+    corvane::modal::ExpectDialog(kMetaTagDialogId, [&](const corvane::modal::Request&) -> int {
         // The dialog takes the focus while it is open.
         after.SetFocus();
         Pump();
@@ -737,7 +735,7 @@ TEST_F(CellTreeTest, InsertMetaTagKeepsTheEditOpen) {
     EXPECT_EQ(Shown(item, 1), "a<@VAR x>b");
     // A dialog closed without taking the focus leaves no skip behind: the next real focus
     // loss still ends the edit.
-    corvane::modal::ExpectDialog(kMetaTagDialog, IDCANCEL);
+    corvane::modal::ExpectDialog(kMetaTagDialogId, IDCANCEL);
     edit->SendMessage(WM_COMMAND, cc::ID_INSERT_META_TAG, 0);
     Pump();
     ASSERT_EQ(tree->GetFirstEditor(), edit);
@@ -752,7 +750,7 @@ TEST_F(CellTreeTest, InsertMetaTagKeepsTheEditOpen) {
     edit = dynamic_cast<CEditInplace*>(tree->GetFirstEditor());
     ASSERT_NE(edit, nullptr);
     edit->SetSel(0, 0);
-    corvane::modal::ExpectDialog(kMetaTagDialog, [&](const corvane::modal::Request&) -> int {
+    corvane::modal::ExpectDialog(kMetaTagDialogId, [&](const corvane::modal::Request&) -> int {
         EXPECT_TRUE(tree->EndEditing(TRUE));
         EXPECT_EQ(tree->GetFirstEditor(), nullptr);
         return IDOK;
@@ -927,7 +925,7 @@ END_MESSAGE_MAP()
 class CellTreeSubclassTest : public GuiTest {};
 
 TEST_F(CellTreeSubclassTest, HearsTheItemsAndCellTextsAndMayRefuseThem) {
-    Parent parent;
+    CellTreeParent parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "Parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600,
                                 400, nullptr, nullptr));
     ScreenedTree tree;

@@ -49,7 +49,7 @@ TEST(CheckStateImageTest, BoxStateEnabledAndAlternateStrip) {
 std::vector<std::string> g_heard;
 
 // The parent records the end-edit notices and the clicks that reach it.
-class Parent : public CWnd {
+class CheckTreeParent : public CWnd {
 public:
     std::vector<std::pair<WPARAM, LPARAM>> endEdits;
     std::vector<UINT> notices;
@@ -128,7 +128,7 @@ public:
         return out;
     }
 
-    Parent parent;
+    CheckTreeParent parent;
     std::unique_ptr<TestCheckTree> tree;
 };
 

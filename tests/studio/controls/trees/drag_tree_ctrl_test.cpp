@@ -70,7 +70,7 @@ std::vector<HTREEITEM> ItemsOf(LPARAM array) {
 }
 
 // The tree's owner: answers the drag protocol as a test sets it and keeps what it was given.
-class Owner : public CWnd {
+class DragTreeOwner : public CWnd {
 public:
     LRESULT beginAnswer = 1;
     LRESULT enterAnswer = 1;
@@ -213,7 +213,7 @@ public:
         return out;
     }
 
-    Owner owner;
+    DragTreeOwner owner;
     TestTree tree;
     Target other;
     std::vector<HTREEITEM> items;

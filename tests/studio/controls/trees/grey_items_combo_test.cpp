@@ -24,7 +24,7 @@ using corvane::controls::kGreyItemColor;
 using corvane::test::GuiTest;
 using corvane::test::WaitFor;
 
-constexpr UINT kComboId = 3101;
+constexpr UINT kGreyComboId = 3101;
 
 TEST(GreyItemsRulesTest, ItemHeightAndColours) {
     EXPECT_EQ(GreyItemHeightFor(13), 13);
@@ -52,7 +52,7 @@ TEST(GreyItemsRulesTest, ItemHeightAndColours) {
 }
 
 // Counts the choices the combo reports.
-class Owner : public CWnd {
+class GreyComboOwner : public CWnd {
 public:
     int selChanges = 0;
 
@@ -81,7 +81,7 @@ public:
     BOOL Make(CGreyItemsComboBox& combo, DWORD type, int top = 10) {
         if (!combo.Create(
                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS | type,
-                CRect(10, top, 210, top + 150), &owner, kComboId))
+                CRect(10, top, 210, top + 150), &owner, kGreyComboId))
             return FALSE;
         for (const char* text : {"alpha", "beta", "gamma", "Beta", "delta"})
             combo.AddString(text);
@@ -93,7 +93,7 @@ public:
         QTest::keyClick(combo.GetWidget(), Qt::Key_Down);
     }
 
-    Owner owner;
+    GreyComboOwner owner;
 };
 
 TEST_F(GreyItemsComboTest, SetItemGreyMarksTheFirstExactMatch) {
@@ -250,7 +250,7 @@ TEST_F(GreyItemsComboTest, EveryComboSharesTheFirstMeasuredItemHeight) {
     CGreyItemsComboBox second;
     ASSERT_TRUE(second.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_OWNERDRAWVARIABLE |
                                   CBS_HASSTRINGS | CBS_DROPDOWNLIST,
-                              CRect(10, 170, 210, 290), &owner, kComboId + 1));
+                              CRect(10, 170, 210, 290), &owner, kGreyComboId + 1));
     second.SetFont(&big, FALSE);
     second.AddString("large");
     EXPECT_EQ(second.GetItemHeight(0), height);

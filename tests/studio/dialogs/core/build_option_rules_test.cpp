@@ -7,13 +7,12 @@
 
 #include <string>
 
+#include "support/text_string.h"
+
 namespace dlg = corvane::dialogs;
 
 namespace {
-// A model text as a string (an empty text has no characters at all).
-std::string Str(const CText& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.GetString());
-}
+using corvane::test::Str;
 }  // namespace
 
 TEST(BuildOptionRules, OnlyAStoredOneChecksABox) {

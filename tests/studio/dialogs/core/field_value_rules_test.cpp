@@ -3,6 +3,7 @@
 // and the text box's enable rules.
 
 #include "studio/dialogs/core/field_value_rules.h"
+#include "studio/controls/cstring_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@ namespace dlg = corvane::dialogs;
 
 namespace {
 
-std::string Str(const CString& text) {
-    return text.GetString();
-}
+using corvane::test::Str;
 
 // "label=value*" per value, the star for a selected one.
 std::string Describe(const CObList& list) {

@@ -11,19 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "studio/controls/cstring_text.h"
 #include "support/child_process.h"
 
 namespace dlg = corvane::dialogs;
 
 namespace {
 
-std::string Str(const CString& text) {
-    return text.GetString();
-}
+using corvane::test::Str;
 
 // What python's own HTML parser makes of the mark-up with the placeholder replaced: one line per
 // start tag ("+tag attr=value ...") and end tag ("-tag"), and the text "SELECTION" where it lies.
-std::string ParsedByPython(std::string html) {
+std::string HtmlElementsByPython(std::string html) {
     const size_t at = html.find(dlg::kSelectionPlaceholder);
     if (at != std::string::npos)
         html.replace(at, 1, "SELECTION");
@@ -118,7 +117,7 @@ TEST(FontColorHtml, AllFourteenStylesNestInTableOrder) {
     for (auto it = elements.rbegin(); it != elements.rend(); ++it)
         expected += std::string("-") + *it + "\n";
     expected += "-span\n-font\n";
-    EXPECT_EQ(ParsedByPython(html), expected);
+    EXPECT_EQ(HtmlElementsByPython(html), expected);
     // The n-th element is indented by n - 1 spaces, each tag on a line of its own ended by CR.
     for (size_t n = 0; n < elements.size(); ++n) {
         const std::string indent(n, ' ');

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "studio/controls/cstring_text.h"
 #include "studio/dialogs/core/font_color_html.h"
 #include "support/child_process.h"
 
@@ -18,7 +19,7 @@ using U = dlg::FrameUnit;
 
 namespace {
 
-std::string Str(const CString& text) { return text.GetString(); }
+using corvane::test::Str;
 
 dlg::FrameSize Size(U unit, int percentage = 0, int pixels = 0) {
     dlg::FrameSize size;
@@ -30,7 +31,7 @@ dlg::FrameSize Size(U unit, int percentage = 0, int pixels = 0) {
 
 // python's html.parser on the mark-up: "+tag attr=value" per start tag, "-tag" per end tag, and
 // "unbalanced" when an end tag does not close the last open frameset or one stays open.
-std::string ParsedByPython(const std::string& html) {
+std::string FrameSetsByPython(const std::string& html) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("frame_set_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -116,14 +117,14 @@ TEST(FrameSetRules, MixedSetPutsTwoColumnsBelowOneFrame) {
 }
 
 TEST(FrameSetRules, PythonReadsBalancedSetsWithTheTypedSources) {
-    EXPECT_EQ(ParsedByPython(Str(dlg::TwoFrameSet(true, Size(U::kPercentage, 30),
-                                                  Size(U::kPixels, 0, 70), "top.html",
-                                                  "pages/main page.html"))),
+    EXPECT_EQ(FrameSetsByPython(
+                  Str(dlg::TwoFrameSet(true, Size(U::kPercentage, 30), Size(U::kPixels, 0, 70),
+                                       "top.html", "pages/main page.html"))),
               "+frameset rows=30%,70|+frame src=top.html|+frame src=pages/main "
               "page.html|-frameset");
-    EXPECT_EQ(ParsedByPython(Str(dlg::MixFrameSet(Size(U::kStar), Size(U::kPercentage, 75),
-                                                  Size(U::kPercentage, 25), Size(U::kStar),
-                                                  "a.html", "b.html", "c.html"))),
+    EXPECT_EQ(FrameSetsByPython(Str(dlg::MixFrameSet(Size(U::kStar), Size(U::kPercentage, 75),
+                                                     Size(U::kPercentage, 25), Size(U::kStar),
+                                                     "a.html", "b.html", "c.html"))),
               "+frameset rows=*,75%|+frame src=a.html|+frameset cols=25%,*|+frame "
               "src=b.html|+frame src=c.html|-frameset|-frameset");
 }

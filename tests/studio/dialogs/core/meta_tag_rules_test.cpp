@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "model/assign_action.h"
+#include "studio/controls/cstring_text.h"
 #include "support/child_process.h"
 
 namespace dlg = corvane::dialogs;
 
 namespace {
 
-std::string Str(const CString& text) {
-    return text.GetString();
-}
+using corvane::test::Str;
 
 struct TagCase {
     const char* label;

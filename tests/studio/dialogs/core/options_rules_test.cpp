@@ -2,6 +2,7 @@
 // size, size and face choice, the provider entries, and the object-path list with its toolbar.
 
 #include "studio/dialogs/core/options_rules.h"
+#include "studio/controls/cstring_text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ const dlg::GeneralOptionValue& General(dlg::GeneralOption which) {
     return dlg::GeneralOptionValues()[0];
 }
 
-std::vector<CString> Texts(std::initializer_list<const char*> texts) {
-    std::vector<CString> out;
-    for (const char* text : texts)
-        out.emplace_back(text);
-    return out;
-}
+using corvane::test::CStrings;
 
 }  // namespace
 
@@ -115,8 +111,8 @@ TEST(OptionsRules, SizeAndFaceChoice) {
     for (const SizeCase& c : sizeCases)
         EXPECT_EQ(dlg::ChooseSizeEntry(sizes, c.name, c.size), c.entry) << c.name << c.size;
 
-    const std::vector<CString> three = Texts({"DejaVu Sans Mono", "FreeMono", "Nimbus Mono PS"});
-    const std::vector<CString> two = Texts({"DejaVu Sans Mono", "Nimbus Mono PS"});
+    const std::vector<CString> three = CStrings({"DejaVu Sans Mono", "FreeMono", "Nimbus Mono PS"});
+    const std::vector<CString> two = CStrings({"DejaVu Sans Mono", "Nimbus Mono PS"});
     struct FaceCase {
         const std::vector<CString>* faces;
         const char* name;
@@ -133,8 +129,8 @@ TEST(OptionsRules, SizeAndFaceChoice) {
 
 TEST(OptionsRules, ProviderEntriesAndChoice) {
     dlg::RegisterOptionsStrings();
-    const std::vector<CString> one = Texts({"Folder Provider"});
-    const std::vector<CString> two = Texts({"zeta", "Alpha"});
+    const std::vector<CString> one = CStrings({"Folder Provider"});
+    const std::vector<CString> two = CStrings({"zeta", "Alpha"});
     const std::vector<dlg::ProviderEntry> oneEntries = dlg::ProviderEntries(one);
     const std::vector<dlg::ProviderEntry> twoEntries = dlg::ProviderEntries(two);
     ASSERT_EQ(oneEntries.size(), 2u);
@@ -189,16 +185,16 @@ TEST(OptionsRules, ObjectPathListAndItsButtons) {
     EXPECT_TRUE(list.CanMoveUp());
     EXPECT_FALSE(list.CanMoveDown());
     list.MoveSelected(-1);
-    EXPECT_EQ(list.paths, Texts({"/a", "/c", "/b"}));
+    EXPECT_EQ(list.paths, CStrings({"/a", "/c", "/b"}));
     EXPECT_EQ(list.selected, 1);
     list.selected = 0;
     EXPECT_FALSE(list.CanMoveUp());
     list.MoveSelected(-1);  // refused at the top
-    EXPECT_EQ(list.paths, Texts({"/a", "/c", "/b"}));
+    EXPECT_EQ(list.paths, CStrings({"/a", "/c", "/b"}));
     list.MoveSelected(1);
-    EXPECT_EQ(list.paths, Texts({"/c", "/a", "/b"}));
+    EXPECT_EQ(list.paths, CStrings({"/c", "/a", "/b"}));
     list.Put("/z", 1);
-    EXPECT_EQ(list.paths, Texts({"/c", "/z", "/b"}));
+    EXPECT_EQ(list.paths, CStrings({"/c", "/z", "/b"}));
     EXPECT_EQ(list.selected, 1);
     // Removing keeps the selection at the same place, and none after the last.
     list.RemoveSelected();
@@ -206,7 +202,7 @@ TEST(OptionsRules, ObjectPathListAndItsButtons) {
     list.RemoveSelected();
     EXPECT_EQ(list.selected, -1);
     EXPECT_FALSE(list.CanRemove() || list.CanMoveUp() || list.CanMoveDown());
-    EXPECT_EQ(list.paths, Texts({"/c"}));
+    EXPECT_EQ(list.paths, CStrings({"/c"}));
     // Folders compare as the file system does: letter case makes another folder.
     EXPECT_TRUE(list.Contains("/c"));
     EXPECT_FALSE(list.Contains("/C"));

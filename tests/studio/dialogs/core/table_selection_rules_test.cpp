@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/global_memory.h"
+#include "studio/controls/cstring_text.h"
 #include "studio/workspace/core/catalog_test_lists.h"
 #include "studio/workspace/core/data_source_catalog.h"
 
@@ -62,9 +63,7 @@ std::vector<std::string> Names(const CObList* list) {
     return out;
 }
 
-std::vector<CString> Texts(std::initializer_list<const char*> texts) {
-    return std::vector<CString>(texts.begin(), texts.end());
-}
+using corvane::test::CStrings;
 
 }  // namespace
 
@@ -106,7 +105,7 @@ TEST(TableSelectionRules, AvailableListFollowsFiltersAndLeavesOutTheUseList) {
         // A table in the use list, whatever its letter case there, is not offered again.
         {"All",
          "All",
-         Texts({"SALES.ORDERS", "loose"}),
+         CStrings({"SALES.ORDERS", "loose"}),
          {"sales.totals", "Sales.archive", "hr.staff"}},
     };
     for (const Case& c : cases)
@@ -135,8 +134,8 @@ TEST(TableSelectionRules, RestoreMovesRememberedNamesThatAreAvailable) {
         CStringList remembered;
         for (const char* name : c.remembered)
             remembered.AddTail(CString(name));
-        std::vector<CString> available = Texts({"a.orders", "a.order", "b.items"});
-        std::vector<CString> use = Texts({"kept"});
+        std::vector<CString> available = CStrings({"a.orders", "a.order", "b.items"});
+        std::vector<CString> use = CStrings({"kept"});
         dlg::RestoreTableChoice(remembered, available, use);
         EXPECT_EQ(Strs(use), c.use);
         EXPECT_EQ(Strs(available), c.available);
@@ -167,7 +166,7 @@ TEST(TableSelectionRules, SmallCatalogueIsChosenWhole) {
 TEST(TableSelectionRules, SavedChoiceIsTheRecordTheCatalogueReads) {
     const CString key = TableChoiceKey("Orders DB", "scott");
     EXPECT_EQ(std::string(key.GetString()), "Orders DB(scott)");
-    ASSERT_TRUE(dlg::SaveTableChoice(key, Texts({"sales.orders", "", "items"})));
+    ASSERT_TRUE(dlg::SaveTableChoice(key, CStrings({"sales.orders", "", "items"})));
 
     // The bytes on disk: the key in a 129-byte area, each name and a TAB, then NUL.
     CPreferencesFile file;
@@ -183,8 +182,8 @@ TEST(TableSelectionRules, SavedChoiceIsTheRecordTheCatalogueReads) {
     file.Close();
 
     // Saving again replaces the record; another user's key is another record.
-    ASSERT_TRUE(dlg::SaveTableChoice(key, Texts({"items"})));
-    ASSERT_TRUE(dlg::SaveTableChoice(TableChoiceKey("Orders DB", "other"), Texts({"x"})));
+    ASSERT_TRUE(dlg::SaveTableChoice(key, CStrings({"items"})));
+    ASSERT_TRUE(dlg::SaveTableChoice(TableChoiceKey("Orders DB", "other"), CStrings({"x"})));
     CStringList names;
     EXPECT_TRUE(dlg::LoadTableChoice(key, names));
     EXPECT_EQ(Strs(names), (std::vector<std::string>{"items"}));
@@ -198,9 +197,9 @@ TEST(TableSelectionRules, KeyBeyondTheKeyAreaIsNotRemembered) {
     const CString tooLong = TableChoiceKey(CString('d', 123), "user");
     ASSERT_EQ(fits.GetLength(), 128);
     ASSERT_EQ(tooLong.GetLength(), 129);
-    ASSERT_TRUE(dlg::SaveTableChoice(fits, Texts({"kept"})));
+    ASSERT_TRUE(dlg::SaveTableChoice(fits, CStrings({"kept"})));
 
-    EXPECT_FALSE(dlg::SaveTableChoice(tooLong, Texts({"other"})));
+    EXPECT_FALSE(dlg::SaveTableChoice(tooLong, CStrings({"other"})));
     CStringList names;
     EXPECT_FALSE(dlg::LoadTableChoice(tooLong, names));
     EXPECT_TRUE(dlg::LoadTableChoice(fits, names));
@@ -213,14 +212,14 @@ TEST(TableSelectionRules, ChosenRecordsLeaveTheCatalogueInUseOrder) {
         {"a", "one", "TABLE"}, {"b", "two", "TABLE"}, {"", "three", "VIEW"}, {"A", "ONE", "TABLE"}};
     CTableInfo* firstOne = t::Tables(catalogue.list)[0];
     t::TableList chosen;
-    chosen.list = dlg::CollectChosenTables(catalogue.list, Texts({"three", "A.one", "gone"}));
+    chosen.list = dlg::CollectChosenTables(catalogue.list, CStrings({"three", "A.one", "gone"}));
     EXPECT_EQ(Names(chosen.list), (std::vector<std::string>{"three", "a.one"}));
     // The first record equal ignoring case is taken; each record is in exactly one list.
     EXPECT_EQ(t::Tables(chosen.list)[1], firstOne);
     EXPECT_EQ(Names(catalogue.list), (std::vector<std::string>{"b.two", "A.ONE"}));
 
     t::TableList empty;
-    empty.list = dlg::CollectChosenTables(nullptr, Texts({"x"}));
+    empty.list = dlg::CollectChosenTables(nullptr, CStrings({"x"}));
     ASSERT_NE(empty.list, nullptr);
     EXPECT_TRUE(empty.list->IsEmpty());
 }

@@ -20,7 +20,7 @@ const std::string kSyntaxUnsuccessful =
     "\n ----------------------------------- Syntax Check Unsuccessful "
     "------------------------------------------------\n ";
 
-struct Case {
+struct SummaryCase {
     bool syntaxCheck;
     int warnings;
     int errors;
@@ -28,10 +28,11 @@ struct Case {
 };
 
 TEST(BuildSummaryTest, TextsByKindAndCount) {
-    const Case cases[] = {
+    const SummaryCase cases[] = {
         {false, 0, 0,
-         " " + kDone + "Your source files have been successfully compiled into the destination "
-                       "path.\n"},
+         " " + kDone +
+             "Your source files have been successfully compiled into the destination "
+             "path.\n"},
         {false, 1, 0,
          " " + kDoneWithWarnings +
              "Your source files have been successfully compiled into the destination path.\n "
@@ -85,7 +86,7 @@ TEST(BuildSummaryTest, TextsByKindAndCount) {
     };
     const CCompileSummaryInfo compile;
     const CSynTaxCheckSummaryInfo syntaxCheck;
-    for (const Case& c : cases) {
+    for (const SummaryCase& c : cases) {
         SCOPED_TRACE(std::string(c.syntaxCheck ? "syntax check" : "compile") + " w=" +
                      std::to_string(c.warnings) + " e=" + std::to_string(c.errors));
         // Through the base, as the pane holds either formatter.

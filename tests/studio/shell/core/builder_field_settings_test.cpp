@@ -7,21 +7,18 @@
 
 #include "base/paths.h"
 #include "studio/shell/core/preferences_file.h"
+#include "studio/shell/core/preferences_file_path.h"
 #include "support/corvane_home.h"
 
 namespace {
 
+using corvane::test::PreferencesFileNativePath;
 using corvane::test::ReadFile;
-
-std::string NativePath() {
-    CPreferencesFile file;
-    return ToNativePath(file.GetPath().Str());
-}
 
 class BuilderFieldSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { std::remove(NativePath().c_str()); }
-    void TearDown() override { std::remove(NativePath().c_str()); }
+    void SetUp() override { std::remove(PreferencesFileNativePath().c_str()); }
+    void TearDown() override { std::remove(PreferencesFileNativePath().c_str()); }
 };
 
 // The records of the file, in order.
@@ -64,7 +61,7 @@ TEST_F(BuilderFieldSettingsTest, WrittenLabelIsTheRecordOfTheLayout) {
     golden += "orders.order_date";
     golden += std::string(129 - 17, '\0');
     golden += std::string("Order Date") + '\0' + '\0';
-    EXPECT_EQ(ReadFile(NativePath()), golden);
+    EXPECT_EQ(ReadFile(PreferencesFileNativePath()), golden);
 
     CString text = "ignored";
     EXPECT_TRUE(ReadPreferenceFieldRecord("orders", "order_date", text));
@@ -93,13 +90,13 @@ TEST_F(BuilderFieldSettingsTest, WritingAgainReplacesTheRecord) {
 
 TEST_F(BuilderFieldSettingsTest, KeyOverTheKeyAreaIsRefusedAndWritesNothing) {
     ASSERT_TRUE(WritePreferenceFieldRecord("p", "kept", "Kept"));
-    const std::string before = ReadFile(NativePath());
+    const std::string before = ReadFile(PreferencesFileNativePath());
 
     const std::string prefix(60, 'p');
     const CString fits(std::string_view(std::string(128 - 61, 'n')));  // key of 128
     const CString over(std::string_view(std::string(129 - 61, 'n')));  // key of 129
     EXPECT_FALSE(WritePreferenceFieldRecord(prefix.c_str(), over, "Too long"));
-    EXPECT_EQ(ReadFile(NativePath()), before);
+    EXPECT_EQ(ReadFile(PreferencesFileNativePath()), before);
 
     ASSERT_TRUE(WritePreferenceFieldRecord(prefix.c_str(), fits, "Fits"));
     CString text;

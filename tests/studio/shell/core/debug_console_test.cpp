@@ -9,21 +9,21 @@
 #include "platform/core/file_api.h"
 #include "platform/registry/locations.h"
 #include "platform/registry/registry.h"
+#include "studio/shell/core/studio_registry_keys.h"
 #include "support/corvane_home.h"
 
 namespace {
 
-constexpr const char* kOptionsKey =
-    "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration\\GeneralOptions";
+using corvane::test::kStudioGeneralOptionsKey;
 
 // -1 removes the section.
 void SetDebugConsole(int value) {
-    RegDeleteKeyA(HKEY_CURRENT_USER, kOptionsKey);
+    RegDeleteKeyA(HKEY_CURRENT_USER, kStudioGeneralOptionsKey);
     if (value < 0) {
         return;
     }
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kOptionsKey, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kStudioGeneralOptionsKey, &key), ERROR_SUCCESS);
     const DWORD data = static_cast<DWORD>(value);
     ASSERT_EQ(RegSetValueExA(key, "DebugConsole", 0, REG_DWORD,
                              reinterpret_cast<const BYTE*>(&data), sizeof(data)),

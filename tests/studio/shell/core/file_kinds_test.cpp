@@ -9,20 +9,20 @@
 #include "platform/core/shell_execute.h"
 #include "platform/registry/registry.h"
 #include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/studio_registry_keys.h"
 
 namespace {
 
-constexpr const char* kOptionsKey =
-    "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration\\GeneralOptions";
+using corvane::test::kStudioGeneralOptionsKey;
 
 // Sets the built-in editor choice: -1 removes the whole section, -2 leaves the value missing.
 void SetBuiltInEditor(int value) {
-    RegDeleteKeyA(HKEY_CURRENT_USER, kOptionsKey);
+    RegDeleteKeyA(HKEY_CURRENT_USER, kStudioGeneralOptionsKey);
     if (value == -1) {
         return;
     }
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kOptionsKey, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kStudioGeneralOptionsKey, &key), ERROR_SUCCESS);
     if (value >= 0) {
         const DWORD data = static_cast<DWORD>(value);
         ASSERT_EQ(RegSetValueExA(key, "REG_useBuiltInEditor", 0, REG_DWORD,

@@ -13,17 +13,14 @@
 #include "platform/gui_test_env.h"
 #include "platform/registry/locations.h"
 #include "platform/win32/message_box.h"
+#include "studio/shell/core/preferences_file_path.h"
 #include "support/corvane_home.h"
 
 namespace {
 
+using corvane::test::PreferencesFileNativePath;
 using corvane::test::ReadFile;
 using corvane::test::WriteFile;
-
-std::string NativePath() {
-    CPreferencesFile file;
-    return ToNativePath(file.GetPath().Str());
-}
 
 std::string NativeDir() {
     return corvane::ConfigDir();
@@ -99,7 +96,7 @@ protected:
         GuiTest::TearDown();
     }
     static void RemoveAll() {
-        const std::string path = NativePath();
+        const std::string path = PreferencesFileNativePath();
         std::remove(path.c_str());
         std::remove((path + ".damaged").c_str());
         std::remove((NativeDir() + "/Temp_Prefs").c_str());
@@ -124,10 +121,10 @@ TEST_F(PreferencesFileTest, FileIsTheLoginNameInTheConfigurationFolder) {
 TEST_F(PreferencesFileTest, WriterMatchesTheLayoutAndReaderReadsIt) {
     ASSERT_TRUE(AppendKeyed(kFldT, "orders.order_date", "Order Date"));
     ASSERT_TRUE(AppendKeyed(kTbl, "tables", "a\tb\t"));
-    EXPECT_EQ(ReadFile(NativePath()), GoldenTwoRecords());
+    EXPECT_EQ(ReadFile(PreferencesFileNativePath()), GoldenTwoRecords());
 
     // The hand-made bytes read back the same way.
-    ASSERT_TRUE(WriteFile(NativePath(), GoldenTwoRecords()));
+    ASSERT_TRUE(WriteFile(PreferencesFileNativePath(), GoldenTwoRecords()));
     EXPECT_EQ(FindValue(kFldT, "orders.order_date"), "Order Date");
     EXPECT_EQ(FindValue(kTbl, "tables"), "a\tb\t");
     CPreferencesFile file;
@@ -157,7 +154,7 @@ TEST_F(PreferencesFileTest, EmptyFileFindsNothingAndOneAppendMakesOneRecord) {
     EXPECT_FALSE(file.AppendRecordFromHandle(kFldT, nullptr, 1));
     ASSERT_TRUE(file.AppendRecord({0x41424344, 3, {}}));
     file.Close();
-    EXPECT_EQ(ReadFile(NativePath()), Hex("44 43 42 41 03 00 00 00 00 00"));
+    EXPECT_EQ(ReadFile(PreferencesFileNativePath()), Hex("44 43 42 41 03 00 00 00 00 00"));
 
     ASSERT_TRUE(file.EnsureOpen());
     ASSERT_TRUE(file.FindRecord(0x41424344, block, kind));
@@ -199,7 +196,7 @@ TEST_F(PreferencesFileTest, RemoveKeepsOrderAndIgnoresALeftOverTemporaryFile) {
     CPreferencesFile file;
     ASSERT_TRUE(file.RemoveKeyedRecords(kFldT, "gone"));
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(ReadFile(NativePath()),
+    EXPECT_EQ(ReadFile(PreferencesFileNativePath()),
               Record(kFldT, "a", "1") + Record(kTbl, "gone", "3") + Record(kFldT, "b", "4"));
     EXPECT_EQ(FindValue(kFldT, "gone"), "<none>");
     FILE* temp = std::fopen((NativeDir() + "/Temp_Prefs").c_str(), "rb");
@@ -216,7 +213,8 @@ TEST_F(PreferencesFileTest, RemoveKeepsOrderAndIgnoresALeftOverTemporaryFile) {
 
 TEST_F(PreferencesFileTest, LengthBeyondTheEndIsDamageNotAnAllocation) {
     const std::string whole = Record(kFldT, "k", "v");
-    ASSERT_TRUE(WriteFile(NativePath(), whole + Hex("54 64 6C 46 01 00 F0 FF FF FF 01 02")));
+    ASSERT_TRUE(
+        WriteFile(PreferencesFileNativePath(), whole + Hex("54 64 6C 46 01 00 F0 FF FF FF 01 02")));
     CPreferencesFile file;
     ASSERT_TRUE(file.EnsureOpen());
     EXPECT_TRUE(file.ReadRecord());
@@ -239,10 +237,10 @@ TEST_F(PreferencesFileTest, AppendAfterARecordCutShortCutsItBackAndKeepsTheBytes
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RemoveAll();
-        ASSERT_TRUE(WriteFile(NativePath(), whole + c.tail));
+        ASSERT_TRUE(WriteFile(PreferencesFileNativePath(), whole + c.tail));
         ASSERT_TRUE(AppendKeyed(kFldT, "new", "n"));
-        EXPECT_EQ(ReadFile(NativePath()), whole + Record(kFldT, "new", "n"));
-        EXPECT_EQ(ReadFile(NativePath() + ".damaged"), c.tail);
+        EXPECT_EQ(ReadFile(PreferencesFileNativePath()), whole + Record(kFldT, "new", "n"));
+        EXPECT_EQ(ReadFile(PreferencesFileNativePath() + ".damaged"), c.tail);
         EXPECT_EQ(FindValue(kFldT, "new"), "n");
     }
 }
@@ -252,12 +250,12 @@ TEST_F(PreferencesFileTest, RemoveOverADamagedTailKeepsTheCutBytes) {
     for (const std::string& tail : {cut, cut.substr(0, 7)}) {
         SCOPED_TRACE(tail.size());
         RemoveAll();
-        ASSERT_TRUE(
-            WriteFile(NativePath(), Record(kFldT, "a", "1") + Record(kFldT, "b", "2") + tail));
+        ASSERT_TRUE(WriteFile(PreferencesFileNativePath(),
+                              Record(kFldT, "a", "1") + Record(kFldT, "b", "2") + tail));
         CPreferencesFile file;
         ASSERT_TRUE(file.RemoveKeyedRecords(kFldT, "a"));
-        EXPECT_EQ(ReadFile(NativePath()), Record(kFldT, "b", "2"));
-        EXPECT_EQ(ReadFile(NativePath() + ".damaged"), tail);
+        EXPECT_EQ(ReadFile(PreferencesFileNativePath()), Record(kFldT, "b", "2"));
+        EXPECT_EQ(ReadFile(PreferencesFileNativePath() + ".damaged"), tail);
     }
 }
 
@@ -274,14 +272,14 @@ TEST(KeyedPreferenceDataTest, KeysOverTheKeyAreaAreRefused) {
 TEST_F(PreferencesFileTest, OldFileIsTakenOverOnYes) {
     const std::string old = Record(kFldT, "old", "kept as it is");
     ASSERT_TRUE(WriteFile(NativeDir() + "/Zelta_Editor_Prefs", old));
-    ASSERT_TRUE(WriteFile(NativePath(), Record(kFldT, "current", "replaced")));
+    ASSERT_TRUE(WriteFile(PreferencesFileNativePath(), Record(kFldT, "current", "replaced")));
     corvane::modal::ExpectMessageBox(
         "A 2.02 version of the Corvane Studio preferences file has "
         "been found.",
         IDYES);
     CPreferencesFile file;
     file.MigrateOldPreferencesFile();
-    EXPECT_EQ(ReadFile(NativePath()), old);
+    EXPECT_EQ(ReadFile(PreferencesFileNativePath()), old);
     EXPECT_EQ(ReadFile(NativeDir() + "/Zelta_Editor_Prefs"), "");
     const std::vector<corvane::modal::Record> boxes = corvane::modal::Records();
     ASSERT_EQ(boxes.size(), 1u);
@@ -296,11 +294,11 @@ TEST_F(PreferencesFileTest, OldFileIsTakenOverOnYes) {
 
 TEST_F(PreferencesFileTest, OldFileIsDeletedOnNoAndNothingIsAskedWithoutOne) {
     const std::string current = Record(kFldT, "current", "stays");
-    ASSERT_TRUE(WriteFile(NativePath(), current));
+    ASSERT_TRUE(WriteFile(PreferencesFileNativePath(), current));
     ASSERT_TRUE(WriteFile(NativeDir() + "/Zelta_Editor_Prefs", Record(kFldT, "old", "x")));
     corvane::modal::ExpectMessageBox("2.02 version", IDNO);
     CPreferencesFile().MigrateOldPreferencesFile();
-    EXPECT_EQ(ReadFile(NativePath()), current);
+    EXPECT_EQ(ReadFile(PreferencesFileNativePath()), current);
     FILE* old = std::fopen((NativeDir() + "/Zelta_Editor_Prefs").c_str(), "rb");
     EXPECT_EQ(old, nullptr);
     if (old)
@@ -310,7 +308,7 @@ TEST_F(PreferencesFileTest, OldFileIsDeletedOnNoAndNothingIsAskedWithoutOne) {
     corvane::modal::ClearRecords();
     CPreferencesFile().MigrateOldPreferencesFile();
     EXPECT_TRUE(corvane::modal::Records().empty());
-    EXPECT_EQ(ReadFile(NativePath()), current);
+    EXPECT_EQ(ReadFile(PreferencesFileNativePath()), current);
 }
 
 }  // namespace

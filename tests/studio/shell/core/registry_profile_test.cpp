@@ -12,10 +12,11 @@
 
 #include "platform/win32/resources.h"
 #include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/studio_registry_keys.h"
 
 namespace {
 
-constexpr const char* kConfig = "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration";
+using corvane::test::kStudioConfigurationKey;
 
 // Ids of this test's own string-table entries.
 constexpr UINT kIdSection = 59101;
@@ -39,7 +40,7 @@ protected:
     static bool Raw(HKEY root, const std::string& section, const char* value, DWORD* type,
                     std::string* data) {
         HKEY key = nullptr;
-        std::string path = std::string(kConfig) + "\\" + section;
+        std::string path = std::string(kStudioConfigurationKey) + "\\" + section;
         if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
             return false;
         DWORD size = 0;
@@ -56,7 +57,7 @@ protected:
     static void PutRaw(const char* section, const char* value, DWORD type,
                        const std::string& data) {
         HKEY key = nullptr;
-        std::string path = std::string(kConfig) + "\\" + section;
+        std::string path = std::string(kStudioConfigurationKey) + "\\" + section;
         ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, path.c_str(), &key), ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueExA(key, value, 0, type, reinterpret_cast<const BYTE*>(data.data()),
                                  static_cast<DWORD>(data.size())),
@@ -66,7 +67,7 @@ protected:
 
     static bool SectionExists(HKEY root, const std::string& section) {
         HKEY key = nullptr;
-        std::string path = std::string(kConfig) + "\\" + section;
+        std::string path = std::string(kStudioConfigurationKey) + "\\" + section;
         if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
             return false;
         RegCloseKey(key);
@@ -266,7 +267,7 @@ public:
 };
 
 TEST_F(RegistryProfileTest, IdFormsGoThroughTheTextForms) {
-    CountingProfile profile(HKEY_CURRENT_USER, kConfig);
+    CountingProfile profile(HKEY_CURRENT_USER, kStudioConfigurationKey);
     DWORD value = 0;
     EXPECT_FALSE(profile.GetDword(kIdSection, kIdValue, 1, &value));
     EXPECT_EQ(profile.seen, "GeneralOptions/NextTip");
@@ -279,7 +280,7 @@ TEST_F(RegistryProfileTest, IdFormsGoThroughTheTextForms) {
 // child process.
 TEST_F(RegistryProfileTest, ReadOnlyMachineHiveStillReads) {
     {
-        CSystemRegistryProfile profile(kConfig);
+        CSystemRegistryProfile profile(kStudioConfigurationKey);
         ASSERT_TRUE(profile.SetDword("", "CacheSize", 2048));
         ASSERT_TRUE(profile.SetDword("Cache", "Items", 5));
     }
@@ -290,7 +291,7 @@ TEST_F(RegistryProfileTest, ReadOnlyMachineHiveStillReads) {
         rlimit limit{0, 0};
         setrlimit(RLIMIT_FSIZE, &limit);
         int failures = 0;
-        CSystemRegistryProfile profile(kConfig);
+        CSystemRegistryProfile profile(kStudioConfigurationKey);
         DWORD value = 0;
         if (!profile.GetDword("", "CacheSize", 1, &value) || value != 2048)
             failures |= 1;
@@ -306,7 +307,7 @@ TEST_F(RegistryProfileTest, ReadOnlyMachineHiveStillReads) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    CSystemRegistryProfile profile(kConfig);
+    CSystemRegistryProfile profile(kStudioConfigurationKey);
     DWORD value = 0;
     EXPECT_TRUE(profile.GetDword("", "CacheSize", 1, &value));
     EXPECT_EQ(value, 2048u);

@@ -10,12 +10,13 @@
 #include "studio/shell/core/password_scrambler.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/site_record.h"
+#include "studio/shell/core/studio_registry_keys.h"
 #include "support/corvane_home.h"
 
 namespace {
 
-constexpr const char* kConfig = "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Configuration";
-constexpr const char* kSites = "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Sites";
+using corvane::test::kStudioConfigurationKey;
+using corvane::test::kStudioSitesKey;
 
 class RegistryValuesTest : public ::testing::Test {
 protected:
@@ -56,7 +57,8 @@ TEST_F(RegistryValuesTest, LastDirectoryKeepsDriveAndFolder) {
         SaveLastDirectory(c.path);
         HKEY key = nullptr;
         ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER,
-                              (std::string(kConfig) + "\\InitialDirectory").c_str(), &key),
+                              (std::string(kStudioConfigurationKey) + "\\InitialDirectory").c_str(),
+                              &key),
                   ERROR_SUCCESS);
         char buffer[300];
         DWORD size = sizeof(buffer);
@@ -88,7 +90,7 @@ TEST_F(RegistryValuesTest, LastDirectoryLoadsOnlyAnExistingFolder) {
 
 TEST_F(RegistryValuesTest, BuiltInEditorChoice) {
     EXPECT_FALSE(UseBuiltInEditor());
-    const std::string options = std::string(kConfig) + "\\GeneralOptions";
+    const std::string options = std::string(kStudioConfigurationKey) + "\\GeneralOptions";
     Put(HKEY_CURRENT_USER, options, nullptr, 0, "");
     EXPECT_TRUE(UseBuiltInEditor());
     const struct {
@@ -109,7 +111,8 @@ TEST_F(RegistryValuesTest, BuiltInEditorChoice) {
 
 TEST_F(RegistryValuesTest, InstallDirectoryAndSiteNames) {
     EXPECT_TRUE(GetInstallDirectory().IsEmpty());
-    Put(HKEY_LOCAL_MACHINE, kConfig, "Path", REG_SZ, std::string("C:\\Corvane\\Studio\0", 19));
+    Put(HKEY_LOCAL_MACHINE, kStudioConfigurationKey, "Path", REG_SZ,
+        std::string("C:\\Corvane\\Studio\0", 19));
     EXPECT_STREQ(GetInstallDirectory(), "C:\\Corvane\\Studio");
 
     CStringList names;
@@ -118,7 +121,7 @@ TEST_F(RegistryValuesTest, InstallDirectoryAndSiteNames) {
     EXPECT_EQ(names.GetCount(), 1);
 
     for (const char* site : {"Staging", "Live \xC9t\xE9", "Backup"})
-        Put(HKEY_LOCAL_MACHINE, std::string(kSites) + "\\" + site, nullptr, 0, "");
+        Put(HKEY_LOCAL_MACHINE, std::string(kStudioSitesKey) + "\\" + site, nullptr, 0, "");
     ListDefinedSites(names);
     std::vector<std::string> listed;
     for (POSITION pos = names.GetHeadPosition(); pos;)
@@ -149,7 +152,7 @@ TEST_F(RegistryValuesTest, SiteRecordsReadWithTheirPasswords) {
         EncipherStoredPassword(stored, key.c_str());
     } while (stored.Str().find('\0') == std::string::npos);
 
-    const std::string path = std::string(kSites) + "\\Staging";
+    const std::string path = std::string(kStudioSitesKey) + "\\Staging";
     Put(HKEY_LOCAL_MACHINE, path, "Site Address", REG_SZ, std::string("ftp.example.test\0", 17));
     Put(HKEY_LOCAL_MACHINE, path, "Site User Name", REG_SZ, std::string("deploy\0", 7));
     Put(HKEY_LOCAL_MACHINE, path, "Site Directory", REG_SZ, std::string(300, 'd') + '\0');
@@ -165,7 +168,7 @@ TEST_F(RegistryValuesTest, SiteRecordsReadWithTheirPasswords) {
     EXPECT_TRUE(site.passwordStored);
     EXPECT_EQ(site.passiveMode, 1u);
 
-    const std::string bare = std::string(kSites) + "\\Bare";
+    const std::string bare = std::string(kStudioSitesKey) + "\\Bare";
     Put(HKEY_LOCAL_MACHINE, bare, "Site Address", REG_SZ, std::string("10.0.0.1\0", 9));
     TestSite plain;
     EXPECT_TRUE(ReadSiteRecord("Bare", key.c_str(), &plain));

@@ -1,9 +1,23 @@
 #include "studio/shell/core/sample_data_source.h"
 
+#include <unistd.h>
+
+// The driver manager's headers name some types as the window layer does.
+#define HWND OdbcHWND
+#define HINSTANCE OdbcHINSTANCE
+#define ULONG OdbcULONG
+#define WCHAR OdbcWCHAR
+#define LPWSTR OdbcLPWSTR
+#define LPCWSTR OdbcLPCWSTR
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
-#include <unistd.h>
+#undef HWND
+#undef HINSTANCE
+#undef ULONG
+#undef WCHAR
+#undef LPWSTR
+#undef LPCWSTR
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Case {
+struct ConversionCase {
     std::string in;
     std::string out;
 };
@@ -21,7 +21,7 @@ CString S(const std::string& bytes) {
 }  // namespace
 
 TEST(TextConversionTest, LineEndsAreCompletedWithoutDoubling) {
-    const Case lfToCrLf[] = {
+    const ConversionCase lfToCrLf[] = {
         {"a\nb\r\nc", "a\r\nb\r\nc"},
         {"\nstart", "\r\nstart"},
         {"end\n", "end\r\n"},
@@ -30,30 +30,30 @@ TEST(TextConversionTest, LineEndsAreCompletedWithoutDoubling) {
         {"no breaks", "no breaks"},
         {"", ""},
     };
-    for (const Case& c : lfToCrLf) {
+    for (const ConversionCase& c : lfToCrLf) {
         CString text = S(c.in);
         ConvertLfToCrLf(text);
         EXPECT_EQ(text.Str(), c.out);
     }
-    const Case crToCrLf[] = {
+    const ConversionCase crToCrLf[] = {
         {"a\rb\r\nc", "a\r\nb\r\nc"},
         {"end\r", "end\r\n"},
         {"\r\r", "\r\n\r\n"},
         {"\n\r\n", "\n\r\n"},
         {"", ""},
     };
-    for (const Case& c : crToCrLf) {
+    for (const ConversionCase& c : crToCrLf) {
         CString text = S(c.in);
         ConvertCrToCrLf(text);
         EXPECT_EQ(text.Str(), c.out);
     }
-    const Case crLfToCr[] = {
+    const ConversionCase crLfToCr[] = {
         {"a\r\nb\r\n", "a\rb\r"},
         {"\r\r\n\n", "\r\r\n"},
         {"x", "x"},
         {"", ""},
     };
-    for (const Case& c : crLfToCr) {
+    for (const ConversionCase& c : crLfToCr) {
         CText text(c.in.c_str());
         ConvertCrLfToCr(text);
         EXPECT_STREQ(text.IsEmpty() ? "" : text.GetString(), c.out.c_str());
@@ -89,13 +89,13 @@ TEST(TextConversionTest, MetaTagBracketsAndOtherRewrites) {
     ReplaceSpacesWithUnderscores(spaced);
     EXPECT_STREQ(spaced, "_a_b__c_");
 
-    const Case entities[] = {
+    const ConversionCase entities[] = {
         {"a < b && c > \"d\"", "a &lt; b &amp;&amp; c &gt; &quot;d&quot;"},
         {"it's \xE9t\xE9", "it's \xE9t\xE9"},
         {"&amp;", "&amp;amp;"},
         {"", ""},
     };
-    for (const Case& c : entities) {
+    for (const ConversionCase& c : entities) {
         CString text = S(c.in);
         EncodeXmlEntities(text);
         EXPECT_EQ(text.Str(), c.out);

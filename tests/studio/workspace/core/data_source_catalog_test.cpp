@@ -33,11 +33,15 @@
 #define HINSTANCE OdbcHINSTANCE
 #define ULONG OdbcULONG
 #define WCHAR OdbcWCHAR
+#define LPWSTR OdbcLPWSTR
+#define LPCWSTR OdbcLPCWSTR
 #include "data/odbc_test_support.h"
 #undef HWND
 #undef HINSTANCE
 #undef ULONG
 #undef WCHAR
+#undef LPWSTR
+#undef LPCWSTR
 
 namespace {
 

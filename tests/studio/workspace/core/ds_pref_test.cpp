@@ -6,28 +6,13 @@
 #include <string>
 
 #include "model/source_specification.h"
+#include "studio/workspace/core/archive_bytes.h"
 #include "studio/workspace/core/table_column_info.h"
 
 namespace {
 
-constexpr DWORD kOdbc = kSourceODBC;
-constexpr DWORD kOracle = kSourceOracle;
-
-std::string Stored(CObject& object) {
-    CMemFile mem;
-    {
-        CArchive ar(&mem, CArchive::store);
-        object.Serialize(ar);
-    }
-    const std::vector<BYTE>& bytes = mem.Data();
-    return std::string(bytes.begin(), bytes.end());
-}
-
-void Load(CObject& object, const std::string& bytes) {
-    CMemFile mem(reinterpret_cast<const BYTE*>(bytes.data()), UINT(bytes.size()));
-    CArchive ar(&mem, CArchive::load);
-    object.Serialize(ar);
-}
+using corvane::test::ArchivedBytes;
+using corvane::test::LoadArchivedBytes;
 
 std::string Text(const CText& text) {
     return text.IsEmpty() ? std::string() : std::string(text.GetString());
@@ -35,7 +20,7 @@ std::string Text(const CText& text) {
 
 CDSPref FullRecord() {
     CDSPref p;
-    p.m_dwKind = kOdbc;
+    p.m_dwKind = kSourceODBC;
     p.m_strName = "Sales";
     p.m_strHost = "salesdsn";
     p.m_strUID = "dev";
@@ -75,7 +60,7 @@ TEST(DataSourceDefinitions, DefinedOnlyWithKindAndHost) {
         BOOL undefined;
     };
     const Case cases[] = {
-        {0, "", TRUE}, {0, "dsn", TRUE}, {kOdbc, "", TRUE}, {kOdbc, "dsn", FALSE}};
+        {0, "", TRUE}, {0, "dsn", TRUE}, {kSourceODBC, "", TRUE}, {kSourceODBC, "dsn", FALSE}};
     for (const Case& c : cases) {
         CDSPref p;
         p.m_dwKind = c.kind;
@@ -91,7 +76,7 @@ TEST(DataSourceDefinitions, CopiesEverythingButTheCatalogueRequest) {
     CDSPref target;
     target.CopyFrom(&source);
     EXPECT_TRUE(target.IsSameDataSource(&source));
-    EXPECT_EQ(Stored(target), Stored(source));
+    EXPECT_EQ(ArchivedBytes(target), ArchivedBytes(source));
     EXPECT_EQ(target.GetSrvDBMSPWD(), "smp");
     EXPECT_EQ(target.GetDeployType(), "ODBC");
     EXPECT_FALSE(target.m_bAskEachTime);
@@ -106,7 +91,7 @@ TEST(DataSourceDefinitions, CopiesEverythingButTheCatalogueRequest) {
 
     target.CopyFrom(nullptr);
     EXPECT_EQ(target.GetName(), "Sales");
-    EXPECT_EQ(target.m_dwKind, kOdbc);
+    EXPECT_EQ(target.m_dwKind, kSourceODBC);
 }
 
 TEST(DataSourceDefinitions, SameDataSourceComparesIdentityFieldsExactly) {
@@ -123,7 +108,7 @@ TEST(DataSourceDefinitions, SameDataSourceComparesIdentityFieldsExactly) {
         {"database login", [](CDSPref& p) { p.m_strDBUID = "other"; }, TRUE},
         {"deployment", [](CDSPref& p) { p.m_strDeployName = "other"; }, TRUE},
         {"name case", [](CDSPref& p) { p.m_strName = "SALES"; }, FALSE},
-        {"kind", [](CDSPref& p) { p.m_dwKind = kOracle; }, FALSE},
+        {"kind", [](CDSPref& p) { p.m_dwKind = kSourceOracle; }, FALSE},
         {"host", [](CDSPref& p) { p.m_strHost = "x"; }, FALSE},
         {"database", [](CDSPref& p) { p.m_strDatabase = "x"; }, FALSE},
         {"development user", [](CDSPref& p) { p.m_strUID = "x"; }, FALSE},
@@ -280,12 +265,12 @@ TEST(DataSourceDefinitions, ArchiveForm) {
                                  "\x02pg"
                                  "\x02mu"
                                  "\x02mp";
-    EXPECT_EQ(Stored(p), expected);
+    EXPECT_EQ(ArchivedBytes(p), expected);
 
     CDSPref back;
-    Load(back, expected);
-    EXPECT_EQ(Stored(back), expected);
-    EXPECT_EQ(back.m_dwKind, kOdbc);
+    LoadArchivedBytes(back, expected);
+    EXPECT_EQ(ArchivedBytes(back), expected);
+    EXPECT_EQ(back.m_dwKind, kSourceODBC);
     EXPECT_EQ(back.GetDBMSPWD(), "mp");
     EXPECT_EQ(back.GetPWD(), "devpw");
     EXPECT_TRUE(back.GetSrvUID().IsEmpty());
@@ -295,13 +280,13 @@ TEST(DataSourceDefinitions, ArchiveForm) {
 
     // A long text takes the three-byte prefix.
     p.m_strName = CString(std::string(300, 'n'));
-    const std::string stored = Stored(p);
+    const std::string stored = ArchivedBytes(p);
     EXPECT_EQ(stored.substr(4, 3), std::string("\xFF\x2C\x01", 3));
 
     CDSPref truncated;
     int cause = -1;
     try {
-        Load(truncated, expected.substr(0, 10));
+        LoadArchivedBytes(truncated, expected.substr(0, 10));
     } catch (CArchiveException* e) {
         cause = e->m_cause;
         e->Delete();
@@ -311,7 +296,7 @@ TEST(DataSourceDefinitions, ArchiveForm) {
 
 TEST(DataSourceDefinitions, ArchivedAsObjectUnderItsOwnClass) {
     CDSInfo info;
-    info.m_dwKind = kOracle;
+    info.m_dwKind = kSourceOracle;
     info.m_strName = "ora";
     EXPECT_EQ(info.GetRuntimeClass(), RUNTIME_CLASS(CDSPref));
     EXPECT_STREQ(RUNTIME_CLASS(CDSPref)->m_lpszClassName, "CDSPref");
@@ -328,7 +313,7 @@ TEST(DataSourceDefinitions, ArchivedAsObjectUnderItsOwnClass) {
     in >> back;
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetName(), "ora");
-    EXPECT_EQ(back->m_dwKind, kOracle);
+    EXPECT_EQ(back->m_dwKind, kSourceOracle);
     delete back;
 }
 

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "data/cipher_text.h"
+#include "model/source_specification.h"
 #include "platform/registry/registry.h"
 #include "studio/shell/core/password_scrambler.h"
+#include "studio/workspace/core/stored_fields.h"
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
-#include "studio/workspace/core/stored_fields.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ using corvane::test::WriteFile;
 
 const std::string kKindKey = std::string(kDataSourcesRegistryRoot) + "\\Oracle";
 const std::string kListKey = kKindKey + "\\Data Sources";
-
-constexpr DWORD kOracleKind = 0x6F636920;  // 'oci '
 
 struct RawValue {
     LONG result = ERROR_FILE_NOT_FOUND;
@@ -91,7 +90,7 @@ BOOL KeyExists(const std::string& keyPath) {
 // passwords of every kind of byte but the line feed (which ends a stored password).
 CDSPref FullDefinition() {
     CDSPref p;
-    p.m_dwKind = kOracleKind;
+    p.m_dwKind = kSourceOracle;
     p.m_strHost = CString(std::string_view(std::string(300, 'h')));
     p.m_strUID = "scott";
     p.m_strPWD = "Tr0ub4dor&3";
@@ -139,7 +138,7 @@ TEST_F(DataSourceRegistryStore, WritesTheTwentyValuesInOrderAndReadsThemBack) {
     EXPECT_EQ(listed.bytes, std::string(1, '\0'));
     const RawValue kind = ReadRaw(kKindKey + "\\orcl", "HostType");
     EXPECT_EQ(kind.type, REG_DWORD);
-    EXPECT_EQ(kind.bytes, Dword(kOracleKind));
+    EXPECT_EQ(kind.bytes, Dword(kSourceOracle));
     EXPECT_EQ(ReadRaw(kKindKey + "\\orcl", "Version").bytes, std::string("4.0", 4));
     EXPECT_EQ(ReadRaw(kKindKey + "\\orcl", "HostName").bytes, written.m_strHost.Str() + '\0');
     // Both flags are stored inverted.
@@ -164,7 +163,7 @@ TEST_F(DataSourceRegistryStore, FlagsAreStoredInvertedBothWays) {
     } cases[] = {{TRUE, TRUE, 0, 0}, {TRUE, FALSE, 0, 1}, {FALSE, TRUE, 1, 0}};
     for (const auto& c : cases) {
         CDSPref written;
-        written.m_dwKind = kOracleKind;
+        written.m_dwKind = kSourceOracle;
         written.m_strHost = "h";
         written.m_bAskEachTime = c.askEachTime;
         written.m_bSameAsDevelopment = c.sameAsDevelopment;
@@ -218,7 +217,7 @@ TEST_F(DataSourceRegistryStore, PasswordsAreEncipheredAndKeepEveryByteOfTheirSto
 
 TEST_F(DataSourceRegistryStore, EmptyPasswordsAreEmptyTexts) {
     CDSPref written;
-    written.m_dwKind = kOracleKind;
+    written.m_dwKind = kSourceOracle;
     written.m_strHost = "h";
     ASSERT_EQ(store.WriteDataSourceToRegistry("plain", &written), ERROR_SUCCESS);
     for (const char* name : kPasswordValues)
@@ -295,7 +294,7 @@ TEST_F(DataSourceRegistryStore, OlderDefinitionsHaveTheirPasswordsDecodedTheOlde
         SCOPED_TRACE(version != nullptr ? version : "no version");
         ASSERT_TRUE(corvane::registry::LoadHive(HKEY_CURRENT_USER, ""));
         const std::string key = kKindKey + "\\old";
-        WriteRaw(key, "HostType", REG_DWORD, Dword(kOracleKind));
+        WriteRaw(key, "HostType", REG_DWORD, Dword(kSourceOracle));
         WriteRaw(key, "HostName", REG_SZ, std::string("oldhost", 8));
         if (version != nullptr)
             WriteRaw(key, "Version", REG_SZ, std::string(version) + '\0');
@@ -357,7 +356,7 @@ TEST_F(DataSourceRegistryStore, MissingValuesFollowTheirFieldsRules) {
 TEST_F(DataSourceRegistryStore, ReadingOrListingWhatIsMissingCreatesNothing) {
     const std::string empty = corvane::registry::DumpHive(HKEY_CURRENT_USER);
     CDSPref read;
-    read.m_dwKind = kOracleKind;
+    read.m_dwKind = kSourceOracle;
     read.m_strHost = "host";
     read.m_strDatabase = "db";
     read.m_strUID = "uid";
@@ -366,7 +365,7 @@ TEST_F(DataSourceRegistryStore, ReadingOrListingWhatIsMissingCreatesNothing) {
     EXPECT_EQ(store.ReadDataSourceFromRegistry("never", &read), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(read.m_strHost.Str(), "host");
     EXPECT_EQ(read.m_strDatabase.Str(), "db");
-    EXPECT_EQ(read.m_dwKind, kOracleKind);
+    EXPECT_EQ(read.m_dwKind, kSourceOracle);
     EXPECT_FALSE(read.m_bAskEachTime);
     EXPECT_TRUE(read.m_strUID.IsEmpty());
     EXPECT_TRUE(read.m_strSrvDBPWD.IsEmpty());
@@ -398,7 +397,7 @@ TEST_F(DataSourceRegistryStore, NamesThatAddressAnotherKeyAreRefusedUntouched) {
 
 TEST_F(DataSourceRegistryStore, ListsDeletesAndAnswersNotFoundForNamesNeverStored) {
     CDSPref definition;
-    definition.m_dwKind = kOracleKind;
+    definition.m_dwKind = kSourceOracle;
     definition.m_strHost = "h";
     for (const char* name : {"zeta", "Alpha", "mid dle"})
         ASSERT_EQ(store.WriteDataSourceToRegistry(name, &definition), ERROR_SUCCESS);
@@ -428,7 +427,7 @@ TEST_F(DataSourceRegistryStore, ListsDeletesAndAnswersNotFoundForNamesNeverStore
 TEST_F(DataSourceRegistryStore, KindsKeepTheirDefinitionsApart) {
     TDSrcRegistryStore jdbc("JDBC");
     CDSPref definition;
-    definition.m_dwKind = kOracleKind;
+    definition.m_dwKind = kSourceOracle;
     definition.m_strHost = "oracle host";
     ASSERT_EQ(store.WriteDataSourceToRegistry("same", &definition), ERROR_SUCCESS);
     definition.m_strHost = "jdbc host";

@@ -15,22 +15,19 @@
 #include "built_paths.h"
 #include "data/data_source.h"
 #include "data/oracle_client.h"
+#include "model/source_specification.h"
 #include "platform/registry/registry.h"
 #include "studio/workspace/core/data_source_dialogs_test_support.h"
 #include "studio/workspace/core/odbc_ds_manager.h"
+#include "studio/workspace/core/stored_fields.h"
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
-#include "studio/workspace/core/stored_fields.h"
 
 namespace {
 
 using corvane::test::AnswerDataSourceDialog;
 using corvane::test::kTestOracleDialog;
 using corvane::test::ShownFields;
-
-constexpr DWORD kOracleKind = 0x6F636920;  // 'oci '
-constexpr DWORD kJDBCKind = 0x6A646263;    // 'jdbc'
-constexpr DWORD kODBCKind = 0x6F646263;    // 'odbc'
 
 const char kClientMessage[] =
     "The Oracle client software could not be loaded. Although you can create an Oracle data "
@@ -55,7 +52,7 @@ void UseOracleLibrary(const std::string& library) {
 
 CDSPref FullDefinition(const char* host) {
     CDSPref p;
-    p.m_dwKind = kOracleKind;
+    p.m_dwKind = kSourceOracle;
     p.m_strHost = host;
     p.m_strUID = "scott";
     p.m_strPWD = "tiger";
@@ -113,7 +110,7 @@ TEST(DataSourceManagersList, HoldsJdbcOdbcOracleInThatOrderAndFindsThem) {
     const struct {
         DWORD kind;
         const char* name;
-    } kinds[] = {{kJDBCKind, "JDBC"}, {kODBCKind, "ODBC"}, {kOracleKind, "Oracle"}};
+    } kinds[] = {{kSourceJDBC, "JDBC"}, {kSourceODBC, "ODBC"}, {kSourceOracle, "Oracle"}};
     for (INT_PTR i = 0; i < 3; ++i) {
         TDSrcTypeManager* manager = list.GetManager(i);
         EXPECT_EQ(manager->GetKind(), kinds[i].kind);
@@ -160,7 +157,7 @@ TEST_F(DataSourceManagersStore, SavesLoadsListsAndRemovesThroughTheRegistry) {
     EXPECT_EQ(prior.m_strName.Str(), "never");
     EXPECT_EQ(prior.m_strHost.Str(), "prior host");
     EXPECT_EQ(prior.m_strDatabase.Str(), "orcl");
-    EXPECT_EQ(prior.m_dwKind, kOracleKind);
+    EXPECT_EQ(prior.m_dwKind, kSourceOracle);
     EXPECT_FALSE(prior.m_bAskEachTime);
     EXPECT_TRUE(prior.m_strUID.IsEmpty());
     EXPECT_TRUE(prior.m_strSrvPWD.IsEmpty());
@@ -255,7 +252,7 @@ TEST_F(DataSourceManagersOracle, NewWithoutTheClientWarnsOnceThenStores) {
     int16_t result = -9;
     const CDSPref stored = Loaded(manager, "sales", &result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(stored.m_dwKind, kOracleKind);
+    EXPECT_EQ(stored.m_dwKind, kSourceOracle);
     EXPECT_EQ(stored.m_strHost.Str(), "scott/tiger@orcl");
     EXPECT_TRUE(stored.m_bAskEachTime);
     EXPECT_TRUE(stored.m_bSameAsDevelopment);

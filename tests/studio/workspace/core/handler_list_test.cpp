@@ -11,7 +11,7 @@ using MetaObj::CMetaObjectHandlerEnumInfo;
 
 namespace {
 
-CMetaObjectHandlerEnumInfo Record(const char* name, const char* key) {
+CMetaObjectHandlerEnumInfo HandlerInfo(const char* name, const char* key) {
     CMetaObjectHandlerEnumInfo info;
     MetaObj::CopyField(info.m_displayName, name);
     MetaObj::CopyField(info.m_key, key);
@@ -46,7 +46,7 @@ TEST(HandlerListTest, TheFirstOfANameOrAKeyWinsIgnoringCase) {
         {"", "", false},                 // and not twice
     };
     for (const auto& c : cases) {
-        const CMetaObjectHandlerEnumInfo info = Record(c.name, c.key);
+        const CMetaObjectHandlerEnumInfo info = HandlerInfo(c.name, c.key);
         EXPECT_EQ(list.AddHandler(&info), c.added ? TRUE : FALSE) << c.name << "/" << c.key;
     }
     EXPECT_EQ(Names(list), (std::vector<std::string>{"Class File", "Beans", "\xC9t\xE9", ""}));
@@ -59,7 +59,7 @@ TEST(HandlerListTest, TheFirstOfANameOrAKeyWinsIgnoringCase) {
 TEST(HandlerListTest, KeepsItsOwnDeepCopies) {
     CHandlerList list;
     {
-        CMetaObjectHandlerEnumInfo info = Record("Beans", "BEAN");
+        CMetaObjectHandlerEnumInfo info = HandlerInfo("Beans", "BEAN");
         MetaObj::CopyField(info.m_serverPath, std::string(1500, 'p').c_str());
         info.m_supportsScanning = 1;
         info.AddAttribute(new CMetaObjectHandlerAttribute("BEAN", "Path", "/opt/beans"));
@@ -78,7 +78,7 @@ TEST(HandlerListTest, KeepsItsOwnDeepCopies) {
 
 TEST(HandlerListTest, FieldsFilledWithoutTerminatorAreReadAndKeptCutToWidth) {
     CHandlerList list;
-    CMetaObjectHandlerEnumInfo full = Record("", "K1");
+    CMetaObjectHandlerEnumInfo full = HandlerInfo("", "K1");
     memset(full.m_displayName, 'A', sizeof full.m_displayName);
     memset(full.m_serverPath, 'p', sizeof full.m_serverPath);
     ASSERT_TRUE(list.AddHandler(&full));
@@ -86,11 +86,11 @@ TEST(HandlerListTest, FieldsFilledWithoutTerminatorAreReadAndKeptCutToWidth) {
     EXPECT_EQ(std::string(kept->m_displayName), std::string(49, 'A'));
     EXPECT_EQ(std::string(kept->m_serverPath), std::string(1023, 'p'));
     // The same name once cut: refused, not compared with the bytes behind the field.
-    const CMetaObjectHandlerEnumInfo same = Record(std::string(49, 'a').c_str(), "K2");
+    const CMetaObjectHandlerEnumInfo same = HandlerInfo(std::string(49, 'a').c_str(), "K2");
     EXPECT_FALSE(list.AddHandler(&same));
-    CMetaObjectHandlerEnumInfo fullKey = Record("Other", "");
+    CMetaObjectHandlerEnumInfo fullKey = HandlerInfo("Other", "");
     memset(fullKey.m_key, 'k', sizeof fullKey.m_key);
     EXPECT_TRUE(list.AddHandler(&fullKey));
-    const CMetaObjectHandlerEnumInfo sameKey = Record("Third", std::string(9, 'K').c_str());
+    const CMetaObjectHandlerEnumInfo sameKey = HandlerInfo("Third", std::string(9, 'K').c_str());
     EXPECT_FALSE(list.AddHandler(&sameKey));
 }

@@ -19,6 +19,7 @@
 #include "studio/workspace/core/ds_pref.h"
 #include "support/corvane_home.h"
 
+#include "model/source_specification.h"
 #include "studio/workspace/core/odbc_ini_test_support.h"
 
 namespace {
@@ -35,8 +36,6 @@ using corvane::test::ReadIni;
 using corvane::test::ReadIniSection;
 using corvane::test::SectionNames;
 using corvane::test::UnwritableFile;
-
-constexpr DWORD kODBCKind = 0x6F646263;  // 'odbc'
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
     for (const std::string& listed : names) {
@@ -144,7 +143,7 @@ TEST_F(DataSourceManagersODBC, LoadsTheStoredPreferencesOfListedDataSourcesOnly)
     UserFile(
         "[odbc_load_saved]\nDriver=CorvaneSQLite\n\n[odbc_load_fresh]\nDriver=CorvaneSQLite\n");
     CDSPref saved;
-    saved.m_dwKind = kODBCKind;
+    saved.m_dwKind = kSourceODBC;
     saved.m_strHost = "odbc_load_saved";
     saved.m_strUID = "developer";
     saved.m_strDatabase = "main";
@@ -159,7 +158,7 @@ TEST_F(DataSourceManagersODBC, LoadsTheStoredPreferencesOfListedDataSourcesOnly)
     CString name = "odbc_load_saved";
     EXPECT_EQ(manager_.LoadDataSource(name, &loaded), 0);
     EXPECT_EQ(loaded.m_strName, "odbc_load_saved");
-    EXPECT_EQ(loaded.m_dwKind, kODBCKind);
+    EXPECT_EQ(loaded.m_dwKind, kSourceODBC);
     EXPECT_EQ(loaded.m_strUID, "developer");
     EXPECT_EQ(loaded.m_strDatabase, "main");
     EXPECT_FALSE(loaded.m_bAskEachTime);
@@ -171,7 +170,7 @@ TEST_F(DataSourceManagersODBC, LoadsTheStoredPreferencesOfListedDataSourcesOnly)
     fresh.m_bSameAsDevelopment = FALSE;
     name = "odbc_load_fresh";
     EXPECT_EQ(manager_.LoadDataSource(name, &fresh), 0);
-    EXPECT_EQ(fresh.m_dwKind, kODBCKind);
+    EXPECT_EQ(fresh.m_dwKind, kSourceODBC);
     EXPECT_EQ(fresh.m_strName, "odbc_load_fresh");
     EXPECT_EQ(fresh.m_strHost, "odbc_load_fresh");
     EXPECT_TRUE(fresh.m_bAskEachTime);
@@ -490,7 +489,7 @@ TEST_F(DataSourceManagersODBC, RemoveTakesTheDataSourceOutOfItsOwnFile) {
         "[odbc_remove_user]\nDriver=CorvaneSQLite\nDatabase=/a.db\n\n"
         "[odbc_remove_kept]\nDriver=CorvaneSQLite\n");
     CDSPref definition;
-    definition.m_dwKind = kODBCKind;
+    definition.m_dwKind = kSourceODBC;
     definition.m_strUID = "kept";
     CString name = "odbc_remove_user";
     ASSERT_EQ(manager_.SaveDataSource(name, &definition), 0);

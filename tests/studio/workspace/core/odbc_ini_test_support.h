@@ -22,6 +22,9 @@
 #define HWND OdbcHWND
 #define HINSTANCE OdbcHINSTANCE
 #define ULONG OdbcULONG
+#define WCHAR OdbcWCHAR
+#define LPWSTR OdbcLPWSTR
+#define LPCWSTR OdbcLPCWSTR
 #include <odbcinst.h>
 
 #include "data/odbc_test_support.h"
@@ -29,6 +32,9 @@
 #undef HWND
 #undef HINSTANCE
 #undef ULONG
+#undef WCHAR
+#undef LPWSTR
+#undef LPCWSTR
 
 namespace corvane::test {
 

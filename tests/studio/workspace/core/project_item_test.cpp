@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/text.h"
+#include "model/source_specification.h"
 #include "platform/afx/document.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/resources.h"
@@ -53,14 +54,6 @@ public:
 private:
     int* m_deaths;
 };
-
-// Data-source kinds as four-character codes.
-constexpr DWORD FourCC(const char (&code)[5]) {
-    return DWORD(uint8_t(code[0])) << 24 | DWORD(uint8_t(code[1])) << 16 |
-           DWORD(uint8_t(code[2])) << 8 | DWORD(uint8_t(code[3]));
-}
-constexpr DWORD kOdbc = FourCC("odbc");
-constexpr DWORD kJdbc = FourCC("jdbc");
 
 std::vector<std::string> NamesOf(const CProjectItemFolder& folder) {
     std::vector<std::string> names;
@@ -335,16 +328,16 @@ TEST(ProjectItemFolder, LookupsFindTheFirstHitInListOrder) {
     CProjectItemFolder* b = a->AddFolder("B", 0, 0);
     b->m_strKey = "Key";
     auto* ds = new CProjectItemDataSource(nullptr, 0);
-    ds->SetKindAndName(kOdbc, "Sales");
+    ds->SetKindAndName(kSourceODBC, "Sales");
     ASSERT_NE(b->AddNewChild(ds, "Sales", 0, 0, FALSE), nullptr);
     CProjectItem* object = b->AddObject("Obj", "COM://Lib.Thing?Version=1", 0, 0);
 
     EXPECT_EQ(tree.root.FindFolderByKey("Key", TRUE), b);
     EXPECT_EQ(tree.root.FindFolderByKey("key", TRUE), nullptr);
     EXPECT_EQ(tree.root.FindFolderByKey("Key", FALSE), nullptr);
-    EXPECT_EQ(tree.root.FindDataSource(kOdbc, "Sales", TRUE), ds);
-    EXPECT_EQ(tree.root.FindDataSource(kOdbc, "sales", TRUE), nullptr);
-    EXPECT_EQ(tree.root.FindDataSource(kJdbc, "Sales", TRUE), nullptr);
+    EXPECT_EQ(tree.root.FindDataSource(kSourceODBC, "Sales", TRUE), ds);
+    EXPECT_EQ(tree.root.FindDataSource(kSourceODBC, "sales", TRUE), nullptr);
+    EXPECT_EQ(tree.root.FindDataSource(kSourceJDBC, "Sales", TRUE), nullptr);
     EXPECT_EQ(tree.root.FindObject("com://lib.thing?version=1", TRUE), object);
     EXPECT_EQ(tree.root.FindObject("com://lib.thing", TRUE), nullptr);
     EXPECT_EQ(tree.root.FindByName("b", TRUE), b);
@@ -355,9 +348,9 @@ TEST(ProjectItemFolder, LookupsFindTheFirstHitInListOrder) {
     EXPECT_EQ(key, "COM://Lib.Thing?Version=1");
 
     auto* other = new CProjectItemDataSource(nullptr, 0);
-    other->SetKindAndName(kOdbc, "Sales");
+    other->SetKindAndName(kSourceODBC, "Sales");
     EXPECT_TRUE(ds->IsSameDataSource(*other));
-    other->SetKindAndName(kOdbc, "SALES");
+    other->SetKindAndName(kSourceODBC, "SALES");
     EXPECT_FALSE(ds->IsSameDataSource(*other));
     int definition = 0;
     other->SetDefinition(&definition);
@@ -453,13 +446,13 @@ TEST(ProjectItemSite, ReadsTheMachinesSiteRecord) {
 
 // ---- Iterator and tree walk -------------------------------------------------------------------
 
-struct Visit {
+struct WalkVisit {
     std::vector<std::string> order;
     std::string stopAt;
 };
 
-BOOL Record(CProjectItem* item, void* a, void*, void*) {
-    auto* visit = static_cast<Visit*>(a);
+BOOL RecordWalkedItem(CProjectItem* item, void* a, void*, void*) {
+    auto* visit = static_cast<WalkVisit*>(a);
     const std::string name = item != nullptr ? std::string(item->m_strName) : "<end>";
     visit->order.push_back(name);
     return name != visit->stopAt;
@@ -471,31 +464,32 @@ TEST(ProjectItemIterator, WalkTreeSignalsTheEndOfEveryFolder) {
     a->AddNewChild(new CProjectItemSnippet(nullptr, 0), "f", 0, 0, FALSE);
     start.AddNewChild(new CProjectItemSnippet(nullptr, 0), "g", 0, 0, FALSE);
 
-    Visit all;
-    EXPECT_TRUE(CProjectItemIterator(&start, 0xFFFFFFFF).WalkTree(&Record, &all, nullptr, nullptr));
+    WalkVisit all;
+    EXPECT_TRUE(CProjectItemIterator(&start, 0xFFFFFFFF)
+                    .WalkTree(&RecordWalkedItem, &all, nullptr, nullptr));
     EXPECT_EQ(all.order, (std::vector<std::string>{"A", "f", "<end>", "g", "<end>"}));
 
     // Without the folder bit: no folders, so nothing below them, and no end signals.
-    Visit snippets;
+    WalkVisit snippets;
     EXPECT_TRUE(CProjectItemIterator(&start, kProjectKindSnippet)
-                    .WalkTree(&Record, &snippets, nullptr, nullptr));
+                    .WalkTree(&RecordWalkedItem, &snippets, nullptr, nullptr));
     EXPECT_EQ(snippets.order, (std::vector<std::string>{"g"}));
 
     // A FALSE answer stops everything, also from inside a subfolder.
-    Visit stopped;
+    WalkVisit stopped;
     stopped.stopAt = "f";
-    EXPECT_FALSE(
-        CProjectItemIterator(&start, 0xFFFFFFFF).WalkTree(&Record, &stopped, nullptr, nullptr));
+    EXPECT_FALSE(CProjectItemIterator(&start, 0xFFFFFFFF)
+                     .WalkTree(&RecordWalkedItem, &stopped, nullptr, nullptr));
     EXPECT_EQ(stopped.order, (std::vector<std::string>{"A", "f"}));
     // The last end signal gives the result.
-    Visit endStops;
+    WalkVisit endStops;
     endStops.stopAt = "<end>";
-    EXPECT_FALSE(
-        CProjectItemIterator(&start, 0xFFFFFFFF).WalkTree(&Record, &endStops, nullptr, nullptr));
+    EXPECT_FALSE(CProjectItemIterator(&start, 0xFFFFFFFF)
+                     .WalkTree(&RecordWalkedItem, &endStops, nullptr, nullptr));
     EXPECT_EQ(endStops.order, (std::vector<std::string>{"A", "f", "<end>"}));
 
-    EXPECT_FALSE(
-        CProjectItemIterator(nullptr, 0xFFFFFFFF).WalkTree(&Record, &all, nullptr, nullptr));
+    EXPECT_FALSE(CProjectItemIterator(nullptr, 0xFFFFFFFF)
+                     .WalkTree(&RecordWalkedItem, &all, nullptr, nullptr));
 }
 
 TEST(ProjectItemIterator, WalksPastEmptyFoldersAndBeyondItsRoot) {

@@ -9,25 +9,13 @@
 
 #include "data/catalog_records.h"
 #include "studio/shell/core/sql_names.h"
+#include "studio/workspace/core/archive_bytes.h"
 #include "studio/workspace/core/table_column_info.h"
 
 namespace {
 
-std::string Stored(CObject& object) {
-    CMemFile mem;
-    {
-        CArchive ar(&mem, CArchive::store);
-        object.Serialize(ar);
-    }
-    const std::vector<BYTE>& bytes = mem.Data();
-    return std::string(bytes.begin(), bytes.end());
-}
-
-void Load(CObject& object, const std::string& bytes) {
-    CMemFile mem(reinterpret_cast<const BYTE*>(bytes.data()), UINT(bytes.size()));
-    CArchive ar(&mem, CArchive::load);
-    object.Serialize(ar);
-}
+using corvane::test::ArchivedBytes;
+using corvane::test::LoadArchivedBytes;
 
 // Two tables: ORDERS held by SALES, and LINES without an owner.
 class JoinCatalog : public corvane::shell::CCurrentDataSourceCatalog {
@@ -186,7 +174,7 @@ TEST(QueryBuilderRecords, ArchiveFormIsTheBaseForEverySubclass) {
         "\x01T"
         "\x00",
         10);
-    EXPECT_EQ(Stored(criterion), expected);
+    EXPECT_EQ(ArchivedBytes(criterion), expected);
 
     CMemFile mem;
     {
@@ -226,10 +214,10 @@ TEST(QueryBuilderRecordsJoin, ArchiveForm) {
         " =* "
         "\x01\x00\x00\x00",
         18);
-    EXPECT_EQ(Stored(join), expected);
+    EXPECT_EQ(ArchivedBytes(join), expected);
 
     CJoinInfo back;
-    Load(back, expected);
+    LoadArchivedBytes(back, expected);
     EXPECT_EQ(back.GetFirstTable(), "S.A");
     EXPECT_EQ(back.GetSecondColumn(), "y");
     EXPECT_EQ(back.GetOperator(), MakeTypeCode(" *= "));
@@ -238,7 +226,7 @@ TEST(QueryBuilderRecordsJoin, ArchiveForm) {
     CJoinInfo truncated;
     bool ended = false;
     try {
-        Load(truncated, expected.substr(0, expected.size() - 1));
+        LoadArchivedBytes(truncated, expected.substr(0, expected.size() - 1));
     } catch (CArchiveException* e) {
         ended = e->m_cause == CArchiveException::endOfFile;
         e->Delete();

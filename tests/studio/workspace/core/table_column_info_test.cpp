@@ -8,24 +8,12 @@
 
 #include "data/catalog_records.h"
 #include "studio/shell/core/sql_names.h"
+#include "studio/workspace/core/archive_bytes.h"
 
 namespace {
 
-std::string Stored(CObject& object) {
-    CMemFile mem;
-    {
-        CArchive ar(&mem, CArchive::store);
-        object.Serialize(ar);
-    }
-    const std::vector<BYTE>& bytes = mem.Data();
-    return std::string(bytes.begin(), bytes.end());
-}
-
-void Load(CObject& object, const std::string& bytes) {
-    CMemFile mem(reinterpret_cast<const BYTE*>(bytes.data()), UINT(bytes.size()));
-    CArchive ar(&mem, CArchive::load);
-    object.Serialize(ar);
-}
+using corvane::test::ArchivedBytes;
+using corvane::test::LoadArchivedBytes;
 
 CColumnInfo* Column(const char* name, const char* table, const char* owner = "") {
     auto* c = new CColumnInfo;
@@ -255,12 +243,12 @@ TEST(TableColumnRecordsColumn, ArchiveForm) {
         "\x00\x00"
         "\x02nt",
         22);
-    EXPECT_EQ(Stored(c), expected);
+    EXPECT_EQ(ArchivedBytes(c), expected);
 
     CColumnInfo back;
     back.m_bNullable = FALSE;
     back.m_bKey = TRUE;
-    Load(back, expected);
+    LoadArchivedBytes(back, expected);
     EXPECT_TRUE(back.m_bNullable);
     EXPECT_FALSE(back.m_bKey);
     EXPECT_EQ(back.m_nLength, 4);
@@ -291,11 +279,11 @@ TEST(TableColumnRecordsTable, ArchiveForm) {
     };
     const std::string expected = std::string("\x01T\x01O\x05TABLE\x02\x00", 12) + column +
                                  body("A") + std::string("\x01\x80", 2) + body("B");
-    EXPECT_EQ(Stored(table), expected);
+    EXPECT_EQ(ArchivedBytes(table), expected);
 
     CTableInfo back;
     back.AddColumn(Column("OLD", "X"));
-    Load(back, expected);
+    LoadArchivedBytes(back, expected);
     EXPECT_EQ(back.GetQualifiedName(), "O.T");
     EXPECT_EQ(back.GetType(), "TABLE");
     ASSERT_EQ(back.GetColumnCount(), 2);
@@ -310,7 +298,7 @@ TEST(TableColumnRecordsTable, ArchiveForm) {
     CTableInfo bad;
     bool refused = false;
     try {
-        Load(bad, foreign);
+        LoadArchivedBytes(bad, foreign);
     } catch (CException* e) {
         refused = true;
         e->Delete();

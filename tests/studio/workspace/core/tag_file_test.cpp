@@ -26,20 +26,20 @@ using corvane::test::RunChild;
 
 // A record reader shaped like the object cache's: texts under a wide or an 8-bit tag, a count,
 // nested method records, everything else stepped over.
-struct Method {
+struct TagFileMethod {
     CString name = "unset";
     LONG kind = -7;
 };
 
-struct Record {
+struct TagFileRecord {
     CString name = "unset";
     CString caption = "unset";
     LONG count = -7;
-    std::vector<Method> methods;
+    std::vector<TagFileMethod> methods;
     std::vector<BOOL> skips;  // each SkipValue's result, in order
 };
 
-BOOL ReadMethod(CTagFile& file, Method& method, Record& record) {
+BOOL ReadMethod(CTagFile& file, TagFileMethod& method, TagFileRecord& record) {
     DWORD tag = 0;
     while (file.ReadTag(&tag)) {
         if (tag == TagFromName("umnm") || tag == TagFromName("smnm"))
@@ -52,7 +52,7 @@ BOOL ReadMethod(CTagFile& file, Method& method, Record& record) {
     return TRUE;
 }
 
-BOOL ReadRecord(CTagFile& file, Record& record) {
+BOOL ReadRecord(CTagFile& file, TagFileRecord& record) {
     DWORD tag = 0;
     while (file.ReadTag(&tag)) {
         if (tag == TagFromName("uonm") || tag == TagFromName("sonm"))
@@ -111,8 +111,8 @@ protected:
         return path;
     }
 
-    static Record ReadFile(const std::string& path) {
-        Record record;
+    static TagFileRecord ReadFile(const std::string& path) {
+        TagFileRecord record;
         CTagFile file;
         EXPECT_TRUE(file.Open(path.c_str(), CFile::modeRead));
         EXPECT_TRUE(ReadRecord(file, record));
@@ -227,7 +227,7 @@ TEST_F(TagFileTest, ReadsOutsideFixturesWithEightBitAndUnknownTags) {
         ["raw", "2a2a2a2a"],
         ["uonm", "behind the end"]
     ])");
-    const Record record = ReadFile(path);
+    const TagFileRecord record = ReadFile(path);
     EXPECT_STREQ(record.name, "Caf\xE9");
     EXPECT_STREQ(record.caption, "Caption \x80");
     EXPECT_EQ(record.count, 1);
@@ -281,12 +281,12 @@ TEST_F(TagFileTest, ACutFileYieldsOnlyWholeValues) {
         file.Close();
     }
     const std::string bytes = Bytes(full);
-    const Record whole = ReadFile(full);
+    const TagFileRecord whole = ReadFile(full);
     ASSERT_EQ(whole.methods.size(), 2u);
     const std::string cut = Path("cut.tag");
     for (size_t length = 0; length <= bytes.size(); ++length) {
         Put(cut, bytes.substr(0, length));
-        const Record record = ReadFile(cut);
+        const TagFileRecord record = ReadFile(cut);
         SCOPED_TRACE(length);
         EXPECT_TRUE(record.name == "unset" || record.name == whole.name) << record.name;
         EXPECT_TRUE(record.caption == "unset" || record.caption == whole.caption);
@@ -398,7 +398,7 @@ TEST_F(TagFileTest, LengthsFromTheFileAreBoundedByTheBytesLeft) {
 TEST_F(TagFileTest, EmptyFilesEndMarkersAndDeepNesting) {
     const std::string path = Path("empty.tag");
     Put(path, "");
-    const Record empty = ReadFile(path);
+    const TagFileRecord empty = ReadFile(path);
     EXPECT_STREQ(empty.name, "unset");
     EXPECT_TRUE(empty.skips.empty());
 
