@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QVariant>
+#include <algorithm>
 
 #include "platform/afx/doc_template.h"
 #include "platform/afx/document.h"
@@ -118,6 +119,27 @@ public:
             case WM_MDITILE:
                 area->tileSubWindows();
                 return TRUE;
+            case WM_MDIICONARRANGE: {
+                // Minimised windows in rows from the bottom left, in the order they were made.
+                const QSize room = area->viewport()->size();
+                int x = 0;
+                int bottom = room.height();
+                int rowHeight = 0;
+                for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
+                    if (!sub->isMinimized() || !sub->isVisible())
+                        continue;
+                    const QSize size = sub->size();
+                    if (x > 0 && x + size.width() > room.width()) {
+                        bottom -= rowHeight;
+                        x = 0;
+                        rowHeight = 0;
+                    }
+                    rowHeight = std::max(rowHeight, size.height());
+                    sub->move(x, bottom - size.height());
+                    x += size.width();
+                }
+                return TRUE;
+            }
             case WM_MDINEXT:
                 area->activateNextSubWindow();
                 return 0;
@@ -196,9 +218,11 @@ BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
 ON_COMMAND(ID_WINDOW_CASCADE, &CMDIFrameWnd::OnWindowCascade)
 ON_COMMAND(ID_WINDOW_TILE_HORZ, &CMDIFrameWnd::OnWindowTile)
 ON_COMMAND(ID_WINDOW_TILE_VERT, &CMDIFrameWnd::OnWindowTile)
+ON_COMMAND(ID_WINDOW_ARRANGE, &CMDIFrameWnd::OnWindowArrange)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, &CMDIFrameWnd::OnUpdateMDIWindowCmd)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, &CMDIFrameWnd::OnUpdateMDIWindowCmd)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_VERT, &CMDIFrameWnd::OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, &CMDIFrameWnd::OnUpdateMDIWindowCmd)
 END_MESSAGE_MAP()
 
 BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext*) {
@@ -261,6 +285,10 @@ void CMDIFrameWnd::MDICascade() {
 
 void CMDIFrameWnd::MDITile() {
     ::SendMessage(m_hWndMDIClient, WM_MDITILE, 0, 0);
+}
+
+void CMDIFrameWnd::MDIIconArrange() {
+    ::SendMessage(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0);
 }
 
 void CMDIFrameWnd::MDINext() {
@@ -335,6 +363,10 @@ void CMDIFrameWnd::OnWindowCascade() {
 
 void CMDIFrameWnd::OnWindowTile() {
     MDITile();
+}
+
+void CMDIFrameWnd::OnWindowArrange() {
+    MDIIconArrange();
 }
 
 void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* pCmdUI) {

@@ -27,6 +27,7 @@ public:
     void MDIActivate(CWnd* pWndActivate);
     void MDICascade();
     void MDITile();
+    void MDIIconArrange();
     void MDINext();
     CFrameWnd* GetActiveFrame() override;
     CView* GetActiveView() const override;
@@ -43,6 +44,7 @@ public:
 protected:
     void OnWindowCascade();
     void OnWindowTile();
+    void OnWindowArrange();
     void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 

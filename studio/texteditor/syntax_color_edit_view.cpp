@@ -11,6 +11,7 @@
 #include "platform/afx/dc.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/menu.h"
+#include "platform/afx/win_app.h"
 #include "platform/core/file_api.h"
 #include "platform/core/global_memory.h"
 #include "platform/win32/caret.h"
@@ -215,6 +216,8 @@ ON_COMMAND(kCmdGoto, &CSyntaxColorEditView::OnEditGoto)
 ON_UPDATE_COMMAND_UI(kCmdGoto, &CSyntaxColorEditView::OnUpdateEditGoto)
 ON_COMMAND(kCmdPrint, &CSyntaxColorEditView::OnFilePrint)
 ON_COMMAND(kCmdPrintAlt, &CSyntaxColorEditView::OnFilePrint)
+// File > Print prints the text in front, as the view's own Print does.
+ON_COMMAND(ID_FILE_PRINT, &CSyntaxColorEditView::OnFilePrint)
 ON_COMMAND(kCmdInsertToggle, &CSyntaxColorEditView::OnInsertToggle)
 END_MESSAGE_MAP()
 

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -37,13 +39,23 @@
 #include "platform/sec/sec_tool_bar_manager.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/window_api.h"
+#include "studio/builders/builders_registration.h"
+#include "studio/dbeditors/database_editors.h"
+#include "studio/dialogs/dialogs_registration.h"
 #include "studio/editors/action_editors.h"
+#include "studio/editors/action_item.h"
+#include "studio/editors/action_tree_ctrl.h"
+#include "studio/editors/actions_window.h"
 #include "studio/services/shell_services.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/sample_data_source.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/studio_windows.h"
+#include "studio/texteditor/texteditor_registration.h"
+#include "studio/workspace/data_source_view.h"
+#include "studio/workspace/item_view.h"
 #include "support/source_folder.h"
 
 namespace {
@@ -57,19 +69,27 @@ struct Command {
     bool context = false;  // chosen in the scene's context menu
 };
 
-// Commands that may change nothing the walk sees in a studio with nothing to refresh: they read
-// their data anew and show it as it was.
+// Commands that may change nothing the walk sees in its scenes: they read their data anew and show
+// it as it was, or set what is set already.
 const std::set<UINT> kRefreshCommands = {
     33049,  // DataSource > Reload
     33143,  // Project > Source Control > Refresh Status
     33161,  // Objects context menu: Refresh
+    57649,  // Window > Arrange Icons: no window of the scene is minimised
+    32820,  // the palette's pointer: the tool each studio starts with
 };
 
+// A command's state as a toolbar shows it: an update handler may only set the check, and then
+// the command is enabled when a handler carries it out.
 class RecordingCmdUI : public CCmdUI {
 public:
     explicit RecordingCmdUI(UINT id) { m_nID = id; }
-    void Enable(BOOL bOn) override { enabled = bOn != FALSE; }
+    void Enable(BOOL bOn) override {
+        CCmdUI::Enable(bOn);
+        enabled = bOn != FALSE;
+    }
     void SetCheck(int nCheck) override { checked = nCheck; }
+    void Update(CWnd* frame) { DoUpdate(frame, TRUE); }
     bool enabled = false;
     int checked = 0;
 };
@@ -105,11 +125,19 @@ public:
         GuiTest::TearDown();
     }
 
+    // Every library's windows registered, in the program's order.
     void Start() {
+        corvane::texteditor::RegisterTextEditor();
         corvane::shell::RegisterStudioWindows();
         corvane::editors::RegisterActionEditors();
+        corvane::dbeditors::RegisterDatabaseEditors();
+        corvane::builders::RegisterBuilders();
+        corvane::dialogs::RegisterDialogs();
         RegisterRegistryStrings();
         RegisterShellResources();
+        // The examples' data source, as the program makes it at its first start.
+        std::string problem;
+        EXPECT_TRUE(EnsureSampleDataSource(&problem)) << problem;
         app = std::make_unique<CAdminApplication>();
         ASSERT_TRUE(app->InitInstance());
         frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
@@ -119,14 +147,20 @@ public:
     void Stop() {
         if (app == nullptr)
             return;
-        if (CWnd* main = app->m_pMainWnd; main != nullptr && ::IsWindow(main->m_hWnd))
+        // As the program ends: the documents close first, their frames with them (an editor's
+        // frame closing while the main window goes finds the workspace's views gone).
+        if (CWnd* main = app->m_pMainWnd; main != nullptr && ::IsWindow(main->m_hWnd)) {
+            app->CloseAllDocuments(TRUE);
             main->DestroyWindow();
+        }
         app->m_pMainWnd = nullptr;
         app->ExitInstance();
         app.reset();
         frame = nullptr;
         corvane::shell::Services() = {};
         corvane::modal::VerifyAndClear();
+        // A program started anew has nothing on its action clipboard.
+        corvane::editors::ActionClipboard().Clear();
     }
     // Lets posted messages and the idle updates run.
     void Settle() {
@@ -217,7 +251,7 @@ public:
                 if (id == 0 || id == ID_SEPARATOR)
                     continue;
                 RecordingCmdUI ui(id);
-                frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+                ui.Update(frame);
                 out.push_back({"toolbar " + std::to_string(kind) + " button " + std::to_string(id),
                                id, ui.enabled, ui.checked != 0});
             }
@@ -304,15 +338,18 @@ public:
               << QApplication::activeWindow();
         add(focus.str());
         add("clipboard " + Text(QApplication::clipboard()->text()));
+        // Actions go to the studio's own clipboard.
+        add("action clipboard " +
+            std::to_string(corvane::editors::ActionClipboard().m_items.GetCount()));
         for (const Command& c : commands) {
             RecordingCmdUI ui(c.id);
-            frame->OnCmdMsg(c.id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+            ui.Update(frame);
             add("command " + std::to_string(c.id) + ' ' + std::to_string(ui.enabled) + ' ' +
                 std::to_string(ui.checked));
         }
         for (UINT indicator : {ID_INDICATOR_OVR}) {
             RecordingCmdUI ui(indicator);
-            frame->OnCmdMsg(indicator, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+            ui.Update(frame);
             add("indicator " + std::to_string(indicator) + ' ' + std::to_string(ui.enabled));
         }
         SECStatusBar& status = frame->GetStatusBar();
@@ -428,61 +465,228 @@ public:
     }
 };
 
+// The scenes the user meets commands in; each returns the view whose context menu it offers.
+using Scene = CWnd* (*)(CommandWalk*);
+
+CWnd* EmptyStudio(CommandWalk*) {
+    return nullptr;
+}
+
+CWnd* TextFile(CommandWalk* t) {
+    t->OpenTextFile("page.html", "<p>text of the page</p>\n");
+    return nullptr;
+}
+
+// A text file typed in, then a paste taken back (Undo and Redo both have work), the typed text
+// selected, and text on the clipboard.
+CWnd* EditedTextFile(CommandWalk* t) {
+    t->OpenTextFile("notes.txt", "first line\n");
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_NE(focus, nullptr);
+    if (focus != nullptr)
+        QTest::keyClicks(focus, "a");
+    QApplication::clipboard()->setText("pasted");
+    t->Settle();
+    t->frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_PASTE, 0), 0);
+    t->Settle();
+    t->frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_UNDO, 0), 0);
+    t->Settle();
+    // What was typed selected, so that Cut, Copy and Delete have it.
+    if (focus != nullptr)
+        QTest::keyClick(focus, Qt::Key_Home, Qt::ShiftModifier);
+    t->Settle();
+    return nullptr;
+}
+
+// A copy of an example in the walk's folder (Save writes it), opened.
+CDocument* OpenExample(CommandWalk* t, const char* name) {
+    const std::string path = t->folder + "/" + name;
+    QFile::remove(QString::fromStdString(path));
+    QFile::copy(QString::fromStdString(corvane::test::RepositoryFolder() + "/examples/" + name),
+                QString::fromStdString(path));
+    CDocument* document = t->app->OpenDocumentFile(path.c_str());
+    EXPECT_NE(document, nullptr) << name;
+    return document;
+}
+
+CWnd* ApplicationFile(CommandWalk* t) {
+    OpenExample(t, "catalogue.zaf");
+    return nullptr;
+}
+
+// An application file with its first action picked in the tree, as from the keyboard.
+CWnd* ActionPicked(CommandWalk* t) {
+    CDocument* document = OpenExample(t, "catalogue.zaf");
+    CActionsWindow* window = nullptr;
+    for (POSITION pos = document != nullptr ? document->GetFirstViewPosition() : nullptr;
+         pos != nullptr && window == nullptr;)
+        window = dynamic_cast<CActionsWindow*>(document->GetNextView(pos));
+    CPtrList* items = window != nullptr ? window->GetActionItemList() : nullptr;
+    EXPECT_TRUE(items != nullptr && !items->IsEmpty());
+    if (items == nullptr || items->IsEmpty())
+        return nullptr;
+    auto* first = static_cast<CActionItem*>(items->GetHead());
+    window->GetTreeCtrl().SetFocus();
+    window->GetTreeCtrl().SelectItem(first->GetTreeEntry(window->IsPaneWindow() ? 2 : 1));
+    t->Settle();
+    return &window->GetTreeCtrl();
+}
+
+CWnd* ProjectTab(CommandWalk* t) {
+    // The project and every file it lists beside it, so that none of them is missing.
+    const QString examples = QString::fromStdString(corvane::test::RepositoryFolder() + "/examples/");
+    const QString folder = QString::fromStdString(t->folder + "/");
+    QFile project(examples + "sample.zep");
+    EXPECT_TRUE(project.open(QIODevice::ReadOnly | QIODevice::Text));
+    for (const QByteArray& line : project.readAll().split('\n')) {
+        if (const QByteArray listed = line.trimmed(); listed.startsWith("SOURCE=:")) {
+            // Each studio of the walk starts from the files as they are in the repository.
+            const QString name = QString::fromLatin1(listed.mid(8));
+            QFile::remove(folder + name);
+            EXPECT_TRUE(QFile::copy(examples + name, folder + name)) << name.toStdString();
+        }
+    }
+    QFile::copy(examples + "sample.zep", folder + "sample.zep");
+    EXPECT_TRUE(t->frame->OpenProject((t->folder + "/sample.zep").c_str()));
+    return t->WorkspaceView(corvane::shell::kWorkspaceProjectView);
+}
+
+// The first entry under a top entry of the tree picked (a project's file, a data source).
+void PickFirstChild(CommandWalk* t, CTreeCtrl& tree) {
+    HTREEITEM child = nullptr;
+    for (HTREEITEM top = tree.GetRootItem(); top != nullptr && child == nullptr;
+         top = tree.GetNextSiblingItem(top)) {
+        tree.Expand(top, TVE_EXPAND);
+        t->Settle();
+        child = tree.GetChildItem(top);
+    }
+    ASSERT_NE(child, nullptr);
+    tree.SetFocus();
+    tree.SelectItem(child);
+    t->Settle();
+}
+
+CWnd* ProjectItemPicked(CommandWalk* t) {
+    auto* view = dynamic_cast<CItemView*>(ProjectTab(t));
+    EXPECT_NE(view, nullptr);
+    if (view == nullptr)
+        return nullptr;
+    PickFirstChild(t, view->GetTree());
+    return view;
+}
+
+CWnd* DataSourcesTab(CommandWalk* t) {
+    return t->WorkspaceView(corvane::shell::kWorkspaceDataSourceView);
+}
+
+CWnd* DataSourcePicked(CommandWalk* t) {
+    auto* view = dynamic_cast<CDataSourceView*>(DataSourcesTab(t));
+    EXPECT_NE(view, nullptr);
+    if (view == nullptr)
+        return nullptr;
+    PickFirstChild(t, view->GetTree());
+    return view;
+}
+
+CWnd* ObjectsTab(CommandWalk* t) {
+    return t->WorkspaceView(corvane::shell::kWorkspaceObjectView);
+}
+
 TEST_F(CommandWalk, EveryCommandOfTheEmptyStudioDoesSomething) {
-    Walk([](CommandWalk*) -> CWnd* { return nullptr; });
+    Walk(EmptyStudio);
 }
 
 TEST_F(CommandWalk, EveryCommandOverATextFileDoesSomething) {
-    Walk([](CommandWalk* t) -> CWnd* {
-        t->OpenTextFile("page.html", "<p>text of the page</p>\n");
-        return nullptr;
-    });
+    Walk(TextFile);
+}
+
+TEST_F(CommandWalk, EveryCommandOverAnEditedTextFileDoesSomething) {
+    Walk(EditedTextFile);
 }
 
 TEST_F(CommandWalk, EveryCommandOverAnApplicationFileDoesSomething) {
-    Walk([](CommandWalk* t) -> CWnd* {
-        // A copy: Save writes it.
-        const std::string path = t->folder + "/catalogue.zaf";
-        QFile::copy(
-            QString::fromStdString(corvane::test::RepositoryFolder() + "/examples/catalogue.zaf"),
-            QString::fromStdString(path));
-        EXPECT_NE(t->app->OpenDocumentFile(path.c_str()), nullptr);
-        return nullptr;
-    });
+    Walk(ApplicationFile);
+}
+
+TEST_F(CommandWalk, EveryCommandOverAPickedActionDoesSomething) {
+    Walk(ActionPicked);
 }
 
 TEST_F(CommandWalk, EveryCommandOfTheProjectTabDoesSomething) {
-    Walk([](CommandWalk* t) -> CWnd* {
-        // The project and every file it lists beside it, so that none of them is missing.
-        const QString examples =
-            QString::fromStdString(corvane::test::RepositoryFolder() + "/examples/");
-        const QString folder = QString::fromStdString(t->folder + "/");
-        QFile project(examples + "sample.zep");
-        EXPECT_TRUE(project.open(QIODevice::ReadOnly | QIODevice::Text));
-        for (const QByteArray& line : project.readAll().split('\n')) {
-            if (const QByteArray listed = line.trimmed(); listed.startsWith("SOURCE=:")) {
-                // Each studio of the walk starts from the files as they are in the repository.
-                const QString name = QString::fromLatin1(listed.mid(8));
-                QFile::remove(folder + name);
-                EXPECT_TRUE(QFile::copy(examples + name, folder + name)) << name.toStdString();
-            }
-        }
-        QFile::copy(examples + "sample.zep", folder + "sample.zep");
-        EXPECT_TRUE(t->frame->OpenProject((t->folder + "/sample.zep").c_str()));
-        return t->WorkspaceView(corvane::shell::kWorkspaceProjectView);
-    });
+    Walk(ProjectTab);
+}
+
+TEST_F(CommandWalk, EveryCommandOverAPickedProjectFileDoesSomething) {
+    Walk(ProjectItemPicked);
 }
 
 TEST_F(CommandWalk, EveryCommandOfTheDataSourcesTabDoesSomething) {
-    Walk([](CommandWalk* t) -> CWnd* {
-        return t->WorkspaceView(corvane::shell::kWorkspaceDataSourceView);
-    });
+    Walk(DataSourcesTab);
+}
+
+TEST_F(CommandWalk, EveryCommandOverAPickedDataSourceDoesSomething) {
+    Walk(DataSourcePicked);
 }
 
 TEST_F(CommandWalk, EveryCommandOfTheObjectsTabDoesSomething) {
-    Walk([](CommandWalk* t) -> CWnd* {
-        return t->WorkspaceView(corvane::shell::kWorkspaceObjectView);
-    });
+    Walk(ObjectsTab);
+}
+
+// The commands the scenes above do not enable, each with what enables it; any other command that
+// is offered must be enabled in a scene, else the user may meet a command that can never be chosen.
+const std::map<UINT, std::string> kNeverEnabled = {
+    {32774, "Attributes > No Results HTML: a search action picked"},
+    {32883, "Attributes > SQL Query: a database action picked"},
+    {32929, "context menu Rename: the menu of a picked action"},
+    {32931, "Attributes > Ungroup: a group of actions picked"},
+    {32940, "Edit > Snippet > New: the snippets tab in front"},
+    {32941, "Edit > Snippet > New Folder: the snippets tab in front"},
+    {33039, "DataSource > New DataSource: a kind of data source picked"},
+    {33047, "Attributes > Set Data Source: a database action picked"},
+    {33048, "DataSource > Select Tables: a table of a data source picked"},
+    {33051, "DataSource > Primary Key: a column picked"},
+    {33137, "Source Control > Get Latest Version: a project under source control"},
+    {33138, "Source Control > Check Out: a project under source control"},
+    {33139, "Source Control > Check In: a file checked out"},
+    {33140, "Source Control > Undo Check Out: a file checked out"},
+    {33141, "Source Control > Add: a project with a source-control provider"},
+    {33142, "Source Control > Remove: a project under source control"},
+    {33143, "Source Control > Refresh Status: a project under source control"},
+    {33144, "Source Control > Browser: a project under source control"},
+    {33159, "Object > Add: an object plugin installed"},
+    {33160, "objects context menu Remove: an object picked"},
+    {33161, "objects context menu Refresh All: objects listed"},
+    {33181, "Project > Add Site: sites defined (Define Sites)"},
+    {33188, "project context menu Remove: a site picked"},
+    {33221, "project context menu Browse Site: a default site"},
+};
+
+TEST_F(CommandWalk, EveryOfferedCommandIsEnabledInSomeScene) {
+    std::map<UINT, std::string> offered;
+    std::set<UINT> enabled;
+    for (Scene scene : {EmptyStudio, TextFile, EditedTextFile, ApplicationFile, ActionPicked, ProjectTab,
+                        ProjectItemPicked, DataSourcesTab, DataSourcePicked, ObjectsTab}) {
+        Start();
+        ASSERT_FALSE(HasFatalFailure());
+        CWnd* view = scene(this);
+        Settle();
+        for (const Command& c : Commands(view)) {
+            offered.emplace(c.id, c.where);
+            if (c.enabled)
+                enabled.insert(c.id);
+        }
+        Stop();
+    }
+    std::map<UINT, std::string> never;
+    for (const auto& [id, where] : offered)
+        if (enabled.count(id) == 0)
+            never.emplace(id, where);
+    std::ostringstream listed;
+    for (const auto& [id, where] : never)
+        listed << id << " " << where << (kNeverEnabled.count(id) != 0 ? " (listed)" : "") << "\n";
+    EXPECT_EQ(never.size(), kNeverEnabled.size()) << listed.str();
+    for (const auto& [id, reason] : kNeverEnabled)
+        EXPECT_EQ(never.count(id), 1u) << id << " is enabled somewhere now: " << reason;
 }
 
 }  // namespace
@@ -514,6 +718,33 @@ std::string ViewText(CWnd* view) {
 }
 
 }  // namespace
+
+TEST_F(StudioProgram, ArrangeIconsLinesTheMinimisedWindowsUpAlongTheBottom) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    frame->ShowWindow(SW_SHOW);
+    OpenTextFile("one.txt", "one\n");
+    OpenTextFile("two.txt", "two\n");
+    OpenTextFile("three.txt", "three\n");
+    auto* area = frame->GetWidget()->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(windows.size(), 3);
+    // Two minimised where the user left them; the third stays open and is not moved.
+    windows[0]->showMinimized();
+    windows[1]->showMinimized();
+    windows[0]->move(120, 30);
+    windows[1]->move(10, 60);
+    Settle();
+    const QPoint open = windows[2]->pos();
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_WINDOW_ARRANGE, 0), 0);
+    Settle();
+    const int bottom = area->viewport()->height();
+    EXPECT_EQ(windows[0]->geometry().bottomLeft(), QPoint(0, bottom - 1));
+    EXPECT_EQ(windows[1]->geometry().topLeft(),
+              QPoint(windows[0]->width(), bottom - windows[1]->height()));
+    EXPECT_EQ(windows[2]->pos(), open);
+}
 
 TEST_F(StudioProgram, MenuKeysOpenTheMenusAlsoFromATextView) {
     Start();
