@@ -466,7 +466,7 @@ public:
 };
 
 // The scenes the user meets commands in; each returns the view whose context menu it offers.
-using Scene = CWnd* (*)(CommandWalk*);
+using WalkScene = CWnd* (*)(CommandWalk*);
 
 CWnd* EmptyStudio(CommandWalk*) {
     return nullptr;
@@ -664,7 +664,7 @@ const std::map<UINT, std::string> kNeverEnabled = {
 TEST_F(CommandWalk, EveryOfferedCommandIsEnabledInSomeScene) {
     std::map<UINT, std::string> offered;
     std::set<UINT> enabled;
-    for (Scene scene : {EmptyStudio, TextFile, EditedTextFile, ApplicationFile, ActionPicked, ProjectTab,
+    for (WalkScene scene : {EmptyStudio, TextFile, EditedTextFile, ApplicationFile, ActionPicked, ProjectTab,
                         ProjectItemPicked, DataSourcesTab, DataSourcePicked, ObjectsTab}) {
         Start();
         ASSERT_FALSE(HasFatalFailure());
