@@ -664,8 +664,9 @@ const std::map<UINT, std::string> kNeverEnabled = {
 TEST_F(CommandWalk, EveryOfferedCommandIsEnabledInSomeScene) {
     std::map<UINT, std::string> offered;
     std::set<UINT> enabled;
-    for (WalkScene scene : {EmptyStudio, TextFile, EditedTextFile, ApplicationFile, ActionPicked, ProjectTab,
-                        ProjectItemPicked, DataSourcesTab, DataSourcePicked, ObjectsTab}) {
+    for (WalkScene scene : {EmptyStudio, TextFile, EditedTextFile, ApplicationFile, ActionPicked,
+                            ProjectTab, ProjectItemPicked, DataSourcesTab, DataSourcePicked,
+                            ObjectsTab}) {
         Start();
         ASSERT_FALSE(HasFatalFailure());
         CWnd* view = scene(this);
