@@ -46,20 +46,8 @@
 #include "support/text_string.h"
 #include "support/test_server_context.h"
 
-// Last: the driver manager's headers name some types as the window layer does.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#define WCHAR OdbcWCHAR
-#define LPWSTR OdbcLPWSTR
-#define LPCWSTR OdbcLPCWSTR
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
-#undef WCHAR
-#undef LPWSTR
-#undef LPCWSTR
+// After the window layer's headers.
+#include "data/odbc_test_support_with_windows.h"
 #include "builder_odbc_catalogue.h"
 #include "posted_form.h"
 

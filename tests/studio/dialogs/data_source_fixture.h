@@ -25,20 +25,8 @@
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
 
-// The driver manager's header names some window types of its own.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#define WCHAR OdbcWCHAR
-#define LPWSTR OdbcLPWSTR
-#define LPCWSTR OdbcLPCWSTR
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
-#undef WCHAR
-#undef LPWSTR
-#undef LPCWSTR
+// After the window layer's headers.
+#include "data/odbc_test_support_with_windows.h"
 
 namespace corvane::test {
 

@@ -25,20 +25,8 @@
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/data_source_services.h"
 
-// The driver manager's headers name some types as the window layer does.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#define WCHAR OdbcWCHAR
-#define LPWSTR OdbcLPWSTR
-#define LPCWSTR OdbcLPCWSTR
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
-#undef WCHAR
-#undef LPWSTR
-#undef LPCWSTR
+// After the window layer's headers.
+#include "data/odbc_test_support_with_windows.h"
 
 namespace t = corvane::test;
 using SelectTables = CSelectTablesDlg;

@@ -21,21 +21,8 @@
 #include "studio/shell/shell_fixture.h"
 #include "support/text_string.h"
 
-// The ODBC headers name some Windows types otherwise than the platform layer does; theirs are
-// renamed for this file, which uses neither.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#define WCHAR OdbcWCHAR
-#define LPWSTR OdbcLPWSTR
-#define LPCWSTR OdbcLPCWSTR
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
-#undef WCHAR
-#undef LPWSTR
-#undef LPCWSTR
+// After the window layer's headers.
+#include "data/odbc_test_support_with_windows.h"
 
 namespace {
 

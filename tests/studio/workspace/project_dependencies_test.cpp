@@ -31,21 +31,8 @@
 #include "studio/workspace/project_document.h"
 #include "support/corvane_home.h"
 #include "support/source_folder.h"
-// After the studio's headers: the driver manager's headers name some types as the window layer
-// does, and define BOOL as a macro.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#define WCHAR OdbcWCHAR
-#define LPWSTR OdbcLPWSTR
-#define LPCWSTR OdbcLPCWSTR
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
-#undef WCHAR
-#undef LPWSTR
-#undef LPCWSTR
+// After the window layer's headers.
+#include "data/odbc_test_support_with_windows.h"
 
 namespace {
 

@@ -31,14 +31,8 @@
 #include "support/array_rows.h"
 #include "support/test_server_context.h"
 
-// The driver manager's headers name some types as the window layer does.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
+// After the window layer's headers.
+#include "data/odbc_test_support_with_windows.h"
 
 namespace {
 

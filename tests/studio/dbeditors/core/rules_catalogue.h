@@ -22,16 +22,8 @@
 #include "support/test_server_context.h"
 #include "support/text_string.h"
 
-// The driver manager's headers name some types as the window layer does.
-#define HWND OdbcHWND
-#define HINSTANCE OdbcHINSTANCE
-#define ULONG OdbcULONG
-#define WCHAR OdbcWCHAR
-#include "data/odbc_test_support.h"
-#undef HWND
-#undef HINSTANCE
-#undef ULONG
-#undef WCHAR
+// After the window layer's headers.
+#include "data/odbc_test_support_with_windows.h"
 
 namespace corvane::test {
 
