@@ -133,6 +133,9 @@ public:
         corvane::dbeditors::RegisterDatabaseEditors();
         corvane::builders::RegisterBuilders();
         corvane::dialogs::RegisterDialogs();
+        // No splash: it goes by itself after its time, which would read as a change the scene
+        // made on its own (the walk's studios start hundreds of times).
+        corvane::shell::Services().createSplash = nullptr;
         RegisterRegistryStrings();
         RegisterShellResources();
         // The examples' data source, as the program makes it at its first start.
