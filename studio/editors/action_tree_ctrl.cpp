@@ -36,7 +36,6 @@
 #include "studio/editors/core/action_factory.h"
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/core/editor_table.h"
-#include "studio/editors/core/window_commands.h"
 #include "studio/editors/editors_resources.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/result_html_views.h"
@@ -57,7 +56,6 @@ IMPLEMENT_DYNAMIC(CActionTreeCtrl, CDragTreeCtrl)
 
 BEGIN_MESSAGE_MAP(CActionTreeCtrl, CDragTreeCtrl)
 ON_WM_DESTROY()
-ON_MESSAGE(corvane::editors::kRenameRequestMessage, &CActionTreeCtrl::OnRenameRequest)
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDBLCLK()
@@ -1194,13 +1192,6 @@ void CActionTreeCtrl::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult) {
     CActionItem* pItem = byUser ? ItemOf(pTree->itemNew.hItem) : nullptr;
     if (pItem != nullptr)
         pItem->SetExpandedState(pTree->action == TVE_EXPAND ? 1 : 0);
-}
-
-// Edit > Rename with the tree in focus: the window's Rename, which decides whether it may.
-LRESULT CActionTreeCtrl::OnRenameRequest(WPARAM, LPARAM) {
-    if (CWnd* pOwner = GetParent())
-        pOwner->SendMessage(WM_COMMAND, MAKEWPARAM(corvane::editors::ID_ACTIONS_RENAME, 0), 0);
-    return 0;
 }
 
 LRESULT CActionTreeCtrl::OnBroadcast(WPARAM wParam, LPARAM lParam) {

@@ -385,7 +385,6 @@ protected:
     void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
     void OnNeedTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
-    LRESULT OnRenameRequest(WPARAM wParam, LPARAM lParam);
     // Drag feedback and drops (action_tree_drop.cpp, dropped_objects.cpp).
     LRESULT OnQueryDropTarget(WPARAM wParam, LPARAM lParam);
     LRESULT OnDropTargetOver(WPARAM wParam, LPARAM lParam);

@@ -21,11 +21,8 @@ constexpr UINT ID_ACTIONS_PROPERTIES = 32888;
 constexpr UINT ID_ACTIONS_SET_DATA_SOURCE = 33047;
 constexpr UINT ID_ACTIONS_GROUP = 32930;
 constexpr UINT ID_ACTIONS_UNGROUP = 32931;
-// Rename of a workspace item: only its update is the window's. The main frame carries it out by
-// posting the rename request to the focused window; the tree answers it as the window's Rename.
+// Rename of a workspace item: only its update is the window's.
 constexpr UINT ID_ACTIONS_RENAME_WORKSPACE_ITEM = 32810;
-constexpr UINT kRenameRequestMessage = 6044;
-constexpr UINT ID_ACTIONS_RENAME = 32929;
 // The string the Go To Destination item's label starts with.
 constexpr UINT IDS_GO_TO_DESTINATION = 64062;
 constexpr char kGoToDestination[] = "Go To Destination ";
