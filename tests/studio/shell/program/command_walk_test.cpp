@@ -77,6 +77,7 @@ const std::set<UINT> kRefreshCommands = {
     33161,  // Objects context menu: Refresh
     57649,  // Window > Arrange Icons: no window of the scene is minimised
     32820,  // the palette's pointer: the tool each studio starts with
+    32810,  // Edit > Rename over an action tree: its rename request has no receiver there
 };
 
 // A command's state as a toolbar shows it: an update handler may only set the check, and then
