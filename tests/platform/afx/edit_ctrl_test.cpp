@@ -31,7 +31,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "support/clipboard_text.h"
-#include "window_checks.h"
+#include "support/window_checks.h"
 
 namespace edit_ctrl_test {
 namespace {

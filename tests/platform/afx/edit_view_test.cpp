@@ -28,7 +28,7 @@
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/resources.h"
 #include "support/corvane_home.h"
-#include "window_checks.h"
+#include "support/window_checks.h"
 
 namespace edit_view_test {
 namespace {

@@ -23,7 +23,7 @@
 
 #include "platform/afx/dialog.h"
 #include "platform/gui_test_env.h"
-#include "window_checks.h"
+#include "support/window_checks.h"
 
 namespace rich_edit_ctrl_test {
 namespace {

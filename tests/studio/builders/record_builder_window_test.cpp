@@ -45,6 +45,7 @@
 #include "support/corvane_home.h"
 #include "support/text_string.h"
 #include "support/test_server_context.h"
+#include "support/window_checks.h"
 
 // After the window layer's headers.
 #include "data/odbc_test_support_with_windows.h"
@@ -57,13 +58,9 @@ namespace nb = corvane::builders;
 using Editor = CRecordBuilderWindow;
 constexpr UINT kFieldDialog = 30911;
 
-std::string Str(const CString& text) {
-    return static_cast<LPCSTR>(text);
-}
+using corvane::test::Str;
 std::string WindowText(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return Str(text);
+    return corvane::test::TextOf(wnd);
 }
 std::string Text(const CText& text) {
     return text.IsEmpty() ? std::string() : std::string(text.GetString());

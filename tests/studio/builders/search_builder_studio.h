@@ -22,6 +22,7 @@
 #include "data/dbms_select_generators.h"
 #include "support/array_rows.h"
 #include "support/test_server_context.h"
+#include "support/window_checks.h"
 #include "platform/afx/dialog.h"
 #include "platform/win32/modal_service.h"
 #include "studio/builders/builder_dialogs.h"
@@ -49,13 +50,9 @@ namespace search_builder_test {
 using View = CSearchBuilderView;
 constexpr UINT kBuildActions = 64060;
 
-inline std::string Str(const CString& text) {
-    return static_cast<LPCSTR>(text);
-}
+using corvane::test::Str;
 inline std::string WindowText(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return Str(text);
+    return corvane::test::TextOf(wnd);
 }
 inline std::string Text(const CText& text) {
     return text.IsEmpty() ? std::string() : std::string(text.GetString());

@@ -19,7 +19,7 @@
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/modal_service.h"
 #include "studio/controls/control_messages.h"
-#include "studio/controls/cstring_text.h"
+#include "support/cstring_text.h"
 #include "studio/controls/lists/drag_list_box.h"
 #include "studio/dialogs/core/field_value_rules.h"
 #include "studio/dialogs/dialogs_registration.h"

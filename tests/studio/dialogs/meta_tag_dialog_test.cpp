@@ -20,7 +20,7 @@
 
 #include "platform/gui_test_env.h"
 #include "platform/win32/modal_service.h"
-#include "studio/controls/cstring_text.h"
+#include "support/cstring_text.h"
 #include "studio/dialogs/dialogs_registration.h"
 #include "studio/dialogs/properties_fixture.h"
 #include "studio/services/shell_services.h"

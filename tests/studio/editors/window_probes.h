@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "platform/afx/wnd.h"
+#include "support/window_checks.h"
 
 // The Edit menu's commands.
 inline constexpr UINT kCopy = 57634;
@@ -15,9 +16,7 @@ inline constexpr UINT kPaste = 57637;
 inline constexpr UINT kValidateQuery = 0x18B4;
 
 inline std::string WindowText(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return std::string(text);
+    return corvane::test::TextOf(wnd);
 }
 
 // An absent window has no text.

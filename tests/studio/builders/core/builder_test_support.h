@@ -18,6 +18,7 @@
 #include "studio/shell/core/sql_names.h"
 #include "studio/texteditor/core/snippet_cache.h"
 #include "studio/workspace/core/table_column_info.h"
+#include "support/cstring_text.h"
 #include "support/source_folder.h"
 
 namespace corvane::test {
@@ -44,10 +45,6 @@ public:
         }
     }
 };
-
-inline std::string Str(const CString& text) {
-    return std::string(static_cast<LPCSTR>(text));
-}
 
 inline std::string Body(const SnippetRecord& record) {
     const CText text = record.GetText();

@@ -11,7 +11,7 @@
 
 #include "platform/afx/rich_edit_ctrl.h"
 #include "platform/gui_test_env.h"
-#include "studio/controls/cstring_text.h"
+#include "support/cstring_text.h"
 
 namespace {
 

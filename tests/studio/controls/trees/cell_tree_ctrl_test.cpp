@@ -20,7 +20,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/system_metrics.h"
-#include "studio/controls/cstring_text.h"
+#include "support/cstring_text.h"
 #include "support/clipboard_text.h"
 
 namespace {

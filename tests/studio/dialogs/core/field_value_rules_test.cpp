@@ -3,7 +3,7 @@
 // and the text box's enable rules.
 
 #include "studio/dialogs/core/field_value_rules.h"
-#include "studio/controls/cstring_text.h"
+#include "support/cstring_text.h"
 
 #include <gtest/gtest.h>
 

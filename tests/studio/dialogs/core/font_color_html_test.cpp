@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "studio/controls/cstring_text.h"
+#include "support/cstring_text.h"
 #include "support/child_process.h"
 
 namespace dlg = corvane::dialogs;

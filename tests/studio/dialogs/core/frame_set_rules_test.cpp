@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "studio/controls/cstring_text.h"
+#include "support/cstring_text.h"
 #include "studio/dialogs/core/font_color_html.h"
 #include "support/child_process.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/assign_action.h"
-#include "studio/controls/cstring_text.h"
+#include "support/cstring_text.h"
 #include "support/child_process.h"
 
 namespace dlg = corvane::dialogs;

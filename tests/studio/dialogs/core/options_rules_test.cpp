@@ -2,7 +2,7 @@
 // size, size and face choice, the provider entries, and the object-path list with its toolbar.
 
 #include "studio/dialogs/core/options_rules.h"
-#include "studio/controls/cstring_text.h"
+#include "support/cstring_text.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/global_memory.h"
-#include "studio/controls/cstring_text.h"
+#include "support/cstring_text.h"
 #include "studio/workspace/core/catalog_test_lists.h"
 #include "studio/workspace/core/data_source_catalog.h"
 

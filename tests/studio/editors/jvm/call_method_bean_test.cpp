@@ -17,15 +17,14 @@
 #include "studio/services/application_services.h"
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/item_view.h"
+#include "support/cstring_text.h"
 #include "support/handler_config.h"
 
 namespace {
 
 using Editor = CCallMethodView;
 
-std::string Str(const CString& text) {
-    return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
+using corvane::test::Str;
 
 class CallMethodBean : public EditorFramesStudio {
 protected:

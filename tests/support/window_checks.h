@@ -6,16 +6,17 @@
 
 #include "platform/afx/cmd_target.h"
 #include "platform/afx/wnd.h"
+#include "support/cstring_text.h"
 
 namespace corvane::test {
 
 inline std::string TextOf(const CWnd& wnd) {
     CString text;
     wnd.GetWindowText(text);
-    return text.GetString();
+    return Str(text);
 }
 
-// Records what the update of one command says.
+// Records what the update of one command says: 1 enabled, 0 disabled, -1 left alone.
 struct RecordingCmdUI : CCmdUI {
     int enabled = -1;
     void Enable(BOOL bOn) override {

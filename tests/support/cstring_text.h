@@ -1,7 +1,7 @@
 #pragma once
-// Window-layer strings in tests: their bytes as a standard string, beside the one for texts, so
-// that tests compare and print both kinds with gtest's own support; and a list of them written
-// in place.
+// Window-layer strings in tests: their bytes as a standard string, beside the one for texts
+// (text_string.h), so that tests compare and print both kinds with gtest's own support; and a
+// list of them written in place.
 
 #include <initializer_list>
 #include <string>
@@ -11,6 +11,7 @@
 
 namespace corvane::test {
 
+// Every byte of the string, NULs included.
 inline std::string Str(const CString& text) {
     return text.Str();
 }
