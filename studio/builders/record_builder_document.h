@@ -28,9 +28,12 @@ public:
     void SetFieldPropertiesEnabled(BOOL enabled) { m_bFieldProperties = enabled; }
     BOOL IsFieldPropertiesEnabled() const { return m_bFieldProperties; }
 
-    BOOL CanBuildActions() { return m_builder.CanBuildActions(); }
-    // A new list the caller owns, or null after the user was told why.
-    CBuiltActionList* BuildActions() { return m_builder.BuildActions(); }
+    // FALSE with the message for the user that says why.
+    BOOL CanBuildActions(CUserMessage& message) { return m_builder.CanBuildActions(message); }
+    // A new list the caller owns, or null with the message for the user that says why.
+    CBuiltActionList* BuildActions(CUserMessage& message) {
+        return m_builder.BuildActions(message);
+    }
 
     void OnHeaderHtml();
     void OnFooterHtml();

@@ -21,6 +21,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/shell_services.h"
+#include "studio/services/user_message_box.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/ds_pref.h"
@@ -685,14 +686,22 @@ void CRecordBuilderWindow::OnBuildActions() {
         return;
     m_pActionItem->SaveEditors();
     document->GetForm().ReadPagesFromAction(*action);
-    if (!document->CanBuildActions())
+    CUserMessage message;
+    if (!document->CanBuildActions(message)) {
+        ShowAnyUserMessage(message);
         return;
+    }
     const BOOL mainEditor = m_pActionItem->GetFrameEditor() == this;
     // Generated first, so that a refused build leaves the group as it was; the group's names
     // are free for the new one, which replaces it.
     std::unique_ptr<CBuiltActionList> built(document->BuildReplacingGroup(
         m_pActionItem->GetTree(mainEditor ? 1 : 2), m_pActionItem->GetTreeEntry(mainEditor ? 1 : 2),
-        [document] { return document->BuildActions(); }));
+        [document, &message] {
+            CBuiltActionList* list = document->BuildActions(message);
+            if (list == nullptr)
+                ShowAnyUserMessage(message);
+            return list;
+        }));
     if (built == nullptr)
         return;
     if (IsClassFileAction() && mainEditor) {

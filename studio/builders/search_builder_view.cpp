@@ -20,6 +20,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/shell_services.h"
+#include "studio/services/user_message_box.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_clipboard.h"
@@ -702,21 +703,31 @@ void CSearchBuilderView::OnBuildActions() {
     CSearchGroupBuilder builder(document, document->GetSearchInfo(), document->GetRecordsInfo(),
                                 document->GetDetailsInfo(), m_listTables, m_detailTables, list,
                                 detail, document->GetDefinition());
-    if (!builder.PrepareTables())
+    CUserMessage message;
+    if (!builder.PrepareTables(message)) {
+        ShowAnyUserMessage(message);
         return;
+    }
     // The page texts as the HTML editors hold them.
     m_pActionItem->SaveEditors();
     ForEachTab([](CSearchBuilderTabWnd& tab) { tab.LoadPageTexts(); });
     nb::LoadPageTexts(document->GetSearchInfo(), document->GetRecordsInfo(),
                       document->GetDetailsInfo(), *action);
-    if (!builder.CanBuildActions())
+    if (!builder.CanBuildActions(message, MessageBoxPrompt())) {
+        ShowAnyUserMessage(message);
         return;
+    }
     const BOOL mainEditor = m_pActionItem->GetFrameEditor() == this;
     // Generated first, so that a refused build leaves the group as it was; the group's names
     // are free for the new one, which replaces it.
     std::unique_ptr<CBuiltActionList> built(document->BuildReplacingGroup(
         m_pActionItem->GetTree(mainEditor ? 1 : 2), m_pActionItem->GetTreeEntry(mainEditor ? 1 : 2),
-        [&builder] { return builder.BuildActions(); }));
+        [&builder, &message] {
+            CBuiltActionList* list = builder.BuildActions(message);
+            if (list == nullptr)
+                ShowAnyUserMessage(message);
+            return list;
+        }));
     if (built == nullptr)
         return;
     if (IsClassFileAction() && mainEditor) {

@@ -26,6 +26,7 @@
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
 #include "studio/services/shell_menus.h"
+#include "studio/services/user_message_box.h"
 #include "studio/shell/action_doc_template.h"
 #include "studio/shell/compile_info_source.h"
 #include "studio/shell/core/action_types.h"
@@ -283,7 +284,7 @@ BOOL CAdminApplication::InitInstance() {
 
     {
         CPreferencesFile preferences;
-        preferences.MigrateOldPreferencesFile();
+        preferences.MigrateOldPreferencesFile(MessageBoxPrompt());
     }
 
     // From here on the data sources keep the values in the SQL text.

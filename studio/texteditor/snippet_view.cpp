@@ -20,6 +20,7 @@
 #include "studio/builders/core/builder_strings.h"
 #include "studio/services/application_services.h"
 #include "studio/services/main_frame_services.h"
+#include "studio/services/user_message_box.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/program_paths.h"
 #include "studio/shell/core/registry_profile.h"
@@ -78,7 +79,9 @@ SnippetLocations CurrentLocations() {
 
 CText ResolveOldShortcut(const CText& linkPath) {
     CString target;
-    ResolveShortcut(target, TextOrEmpty(linkPath));
+    CUserMessage problem;
+    ResolveShortcut(target, TextOrEmpty(linkPath), problem);
+    ShowAnyUserMessage(problem);
     return CText(static_cast<LPCSTR>(target));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/win32/keyboard.h"
 #include "platform/win32/window_api.h"
 #include "studio/services/shell_menus.h"
+#include "studio/services/user_message_box.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/ds_type_managers.h"
 #include "studio/workspace/data_source_view.h"
@@ -227,7 +228,7 @@ void CDataSourceView::AddNewDataSource(UINT nID) {
         return;
     TDSrcTypeManagerList managers;
     TDSrcTypeManager* manager = ManagerOfRoot(root, managers);
-    if (manager == nullptr || manager->NewDataSource(this) != 0)
+    if (manager == nullptr || manager->NewDataSource(this, MessageBoxPrompt()) != 0)
         return;
     InsertDataSources(root);
     if (root == m_hJDBCRoot)
@@ -245,7 +246,7 @@ void CDataSourceView::ModifyDataSource() {
         return;
     const CString shownName = GetDataSourceName(node);
     CString name = shownName;
-    if (manager->EditDataSource(this, name) != 0)
+    if (manager->EditDataSource(this, name, MessageBoxPrompt()) != 0)
         return;
 
     CDSPref edited;
@@ -265,7 +266,7 @@ void CDataSourceView::ModifyDataSource() {
     } else {
         if (!editedRead) {
             CString removed = name;
-            manager->RemoveDataSource(removed);
+            manager->RemoveDataSource(removed, MessageBoxPrompt());
         }
         RemoveDataSourceNode(node);
         InsertDataSources(root);
@@ -302,7 +303,7 @@ void CDataSourceView::DeleteSelectedDataSources() {
                 continue;
         }
         CString name = GetDataSourceName(node);
-        const int16_t result = manager->RemoveDataSource(name);
+        const int16_t result = manager->RemoveDataSource(name, MessageBoxPrompt());
         if (result != 0) {
             // The ODBC manager has already said why; the others have not.
             if (!(manager->GetKind() == kSourceODBC && result == -1)) {

@@ -7,7 +7,8 @@ allowed edges (layers.txt beside this file).
 
 A violation names the file and line (or the target and the library it links) and the rule; the
 exit status is 1 when there is one. Tests, benchmarks and build folders are not checked: a test may
-reach any layer it needs to set up its case.
+reach any layer it needs to set up its case, except that the test program of a window-free core
+(a target named *_core_tests) links no window library, as the core itself does not.
 """
 
 import argparse
@@ -135,11 +136,27 @@ def strip_genex(item):
     return match.group(1) if match else item
 
 
+# The unit every window library is or uses.
+WINDOW_UNIT = "QtWidgets"
+CORE_TESTS_SUFFIX = "_core_tests"
+
+
+def is_window_library(table, library):
+    units = table.by_target.get(library, [])
+    return any(unit == WINDOW_UNIT or WINDOW_UNIT in table.reach[unit] for unit in units)
+
+
 def check_links(table, links_path):
     problems = []
     with open(links_path, encoding="utf-8") as f:
         for line in f:
             target, _, libraries = line.rstrip("\n").partition(": ")
+            if target.endswith(CORE_TESTS_SUFFIX):
+                for library in filter(None, libraries.split(";")):
+                    library = strip_genex(library)
+                    if is_window_library(table, library):
+                        problems.append(f"{target} links {library}: the test program of a "
+                                        f"window-free core may not use a window library")
             units = table.by_target.get(target)
             if not units:
                 continue
@@ -189,9 +206,16 @@ def self_test():
             return 1
         write("links.txt", "studio_workspace_core: studio_shell_core;platform_gui\n"
                            "studio_controls: studio_services;$<LINK_ONLY:studio_workspace>\n"
-                           "studio_workspace: studio_controls;Qt6::Widgets;CURL::libcurl\n")
+                           "studio_workspace: studio_controls;Qt6::Widgets;CURL::libcurl\n"
+                           "studio_builders_core_tests: studio_builders_core;studio_services;"
+                           "test_support\n"
+                           "studio_shell_core_tests: studio_shell_core;Qt6::Widgets;Qt6::Core\n"
+                           "studio_dialogs_core_tests: studio_dialogs_core;test_support\n"
+                           "studio_dialogs_tests: studio_dialogs;studio_shell;Qt6::Test\n")
         found = check_links(table, os.path.join(root, "links.txt"))
-        expected = ["studio_controls links studio_workspace:",
+        expected = ["studio_builders_core_tests links studio_services:",
+                    "studio_controls links studio_workspace:",
+                    "studio_shell_core_tests links Qt6::Widgets:",
                     "studio_workspace_core links platform_gui:"]
         got = sorted(" ".join(p.split(" ", 3)[:3]) for p in found)
         if got != expected:

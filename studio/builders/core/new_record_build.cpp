@@ -11,7 +11,6 @@
 #include "model/modify_actions.h"
 #include "model/search_action.h"
 #include "model/search_records.h"
-#include "platform/core/user_prompt.h"
 #include "studio/builders/core/action_factories.h"
 #include "studio/builders/core/builder_strings.h"
 #include "studio/builders/core/column_model.h"
@@ -64,8 +63,8 @@ BOOL SameName(const CString& a, const char* b) {
     return a.CompareNoCase(b) == 0;
 }
 
-void ShowStop(const CString& message) {
-    PromptUser(message, MB_ICONSTOP | MB_OK);
+CUserMessage Stop(const CString& text) {
+    return CUserMessage{text, MB_ICONSTOP | MB_OK};
 }
 
 template <class Visit>
@@ -408,14 +407,14 @@ void CRecordBuilder::MakeMissingFieldsPage(CString& out) const {
     out = corvane::builders::MissingFieldsPage(items);
 }
 
-BOOL CRecordBuilder::CanBuildActions() {
+BOOL CRecordBuilder::CanBuildActions(CUserMessage& message) {
     using namespace corvane::builders;
     if (m_form.GetColumns().IsEmpty()) {
-        ShowStop(LoadBuilderString(IDS_NO_INSERT_COLUMNS));
+        message = Stop(LoadBuilderString(IDS_NO_INSERT_COLUMNS));
         return FALSE;
     }
     if (ResponseNeedsSearch() && !ArePrimaryKeyValuesKnown()) {
-        ShowStop(LoadBuilderString(IDS_KEY_VALUES_UNKNOWN));
+        message = Stop(LoadBuilderString(IDS_KEY_VALUES_UNKNOWN));
         return FALSE;
     }
     return TRUE;
@@ -441,7 +440,7 @@ BOOL CRecordBuilder::Append(CBuiltActionList& list, TQuerySpecification* action,
                                                 dataSource ? &m_dataSource : nullptr);
 }
 
-CBuiltActionList* CRecordBuilder::BuildActions() {
+CBuiltActionList* CRecordBuilder::BuildActions(CUserMessage& notMade) {
     using namespace corvane::builders;
     m_givenNames.RemoveAll();
     m_sqlActionNames.clear();
@@ -531,9 +530,9 @@ CBuiltActionList* CRecordBuilder::BuildActions() {
 
     m_sqlActionNames.clear();
     if (!failed.IsEmpty()) {
-        CString message;
-        message.Format(LoadBuilderString(IDS_ACTION_NOT_MADE), static_cast<LPCSTR>(failed));
-        ShowStop(message);
+        CString text;
+        text.Format(LoadBuilderString(IDS_ACTION_NOT_MADE), static_cast<LPCSTR>(failed));
+        notMade = Stop(text);
         return nullptr;
     }
     return list.release();

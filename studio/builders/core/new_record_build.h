@@ -75,13 +75,15 @@ public:
     CFormInfo& GetForm() { return m_form; }
     CDSPref& GetDataSource() { return m_dataSource; }
 
-    // FALSE, after telling the user why, when the form has no column, or when the response shows
-    // columns only a search can read while the primary-key values are not known.
-    BOOL CanBuildActions();
-    // The generated actions in tree order (each parent before its children); null, after telling
-    // the user which action could not be made, when any cannot: half a tree would run the insert
-    // without its checks or answer nothing. The caller shows the wait cursor while it runs.
-    CBuiltActionList* BuildActions();
+    // FALSE, with the message for the user that says why, when the form has no column, or when
+    // the response shows columns only a search can read while the primary-key values are not
+    // known.
+    BOOL CanBuildActions(CUserMessage& message);
+    // The generated actions in tree order (each parent before its children); null, with the
+    // message for the user that names the action, when any cannot be made: half a tree would run
+    // the insert without its checks or answer nothing. The caller shows the wait cursor while it
+    // runs.
+    CBuiltActionList* BuildActions(CUserMessage& message);
 
     // "owner.table" (or the table) of the form's first column; empty without columns.
     CString GetFormTable() const;

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "data/catalog_records.h"
-#include "platform/core/user_prompt.h"
 #include "studio/builders/core/builder_strings.h"
 #include "studio/builders/core/page_format.h"
 #include "studio/shell/core/sql_names.h"
@@ -195,17 +194,16 @@ BOOL TInfoBase::HasEditableColumns() const {
     return FALSE;
 }
 
-BOOL TInfoBase::MissingPrimaryKeys() const {
+BOOL TInfoBase::MissingPrimaryKeys(CUserMessage& message) const {
     for (POSITION pos = m_tables.GetHeadPosition(); pos != nullptr;) {
         const CString table = m_tables.GetNext(pos);
         bool hasKey = false;
         corvane::builders::ForEachCatalogueKey(
             table, [&](const TColumnCatalogRec&, const TTableCatalogRec&) { hasKey = true; });
         if (!hasKey) {
-            CString message;
-            message.Format(LoadBuilderString(corvane::builders::IDS_NO_PRIMARY_KEYS),
-                           static_cast<LPCSTR>(table));
-            PromptUser(message, MB_ICONSTOP);
+            message.text.Format(LoadBuilderString(corvane::builders::IDS_NO_PRIMARY_KEYS),
+                                static_cast<LPCSTR>(table));
+            message.type = MB_ICONSTOP;
             return TRUE;
         }
     }

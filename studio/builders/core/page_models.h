@@ -23,6 +23,7 @@
 #include "platform/core/afx_string.h"
 #include "studio/builders/core/column_model.h"
 #include "studio/builders/core/field_options.h"
+#include "studio/shell/core/user_message.h"
 
 struct TColumnCatalogRec;
 struct TColumnInfoRec;
@@ -186,9 +187,9 @@ public:
     BOOL IsKeyColumn(const TColumnInfo* column) const;
     int GetKeyColumnPosition(const TColumnInfo* column) const;
     BOOL HasEditableColumns() const;
-    // TRUE (after telling the user about the first table without a key) unless every table of
-    // the page has a key column; TRUE without tables.
-    BOOL MissingPrimaryKeys() const;
+    // TRUE unless every table of the page has a key column, with the message for the user that
+    // names the first table without one; TRUE without tables (and no message).
+    BOOL MissingPrimaryKeys(CUserMessage& message) const;
     // The distinct tables of the columns (the editable ones only), in order of first use.
     void CollectTables(CStringList& tables, BOOL editableOnly = FALSE) const;
 

@@ -11,7 +11,6 @@
 #include "model/modify_actions.h"
 #include "model/search_action.h"
 #include "model/search_records.h"
-#include "platform/core/user_prompt.h"
 #include "studio/builders/core/action_factories.h"
 #include "studio/builders/core/builder_strings.h"
 #include "studio/builders/core/search_build.h"
@@ -199,16 +198,15 @@ void CSearchGroupBuilder::AddJoinTables(BOOL searchAndList) {
                       searchAndList ? m_tables : m_detailTables);
 }
 
-BOOL CSearchGroupBuilder::PrepareTables() {
+BOOL CSearchGroupBuilder::PrepareTables(CUserMessage& message) {
     PruneTableList(TRUE);
     PruneTableList(FALSE);
     const CSearchQueryBuilder query(m_search, m_records, m_details, m_joins, m_detailJoins);
     const CString oversized = query.FindOversizedJoinText();
     if (!oversized.IsEmpty()) {
-        CString message;
-        message.Format(LoadBuilderString(corvane::builders::IDS_JOIN_NAME_TOO_LONG),
-                       static_cast<LPCSTR>(oversized));
-        PromptUser(message, MB_ICONSTOP | MB_OK);
+        message.text.Format(LoadBuilderString(corvane::builders::IDS_JOIN_NAME_TOO_LONG),
+                            static_cast<LPCSTR>(oversized));
+        message.type = MB_ICONSTOP | MB_OK;
         return FALSE;
     }
     CStringList listTables(10);
@@ -233,17 +231,18 @@ BOOL CSearchGroupBuilder::PrepareTables() {
     return TRUE;
 }
 
-BOOL CSearchGroupBuilder::CanBuildActions() {
+BOOL CSearchGroupBuilder::CanBuildActions(CUserMessage& message, const CallerPrompt& ask) {
     using namespace corvane::builders;
     const BOOL hasList = HasColumns(m_records);
     const BOOL hasDetail = HasColumns(m_details);
     if (!hasList && !hasDetail) {
-        PromptUser(LoadBuilderString(IDS_NOT_ENOUGH_TO_BUILD), MB_ICONINFORMATION | MB_OK);
+        message =
+            CUserMessage{LoadBuilderString(IDS_NOT_ENOUGH_TO_BUILD), MB_ICONINFORMATION | MB_OK};
         return FALSE;
     }
-    if (hasList && m_search.MissingPrimaryKeys())
+    if (hasList && m_search.MissingPrimaryKeys(message))
         return FALSE;
-    if (hasDetail && m_details.MissingPrimaryKeys())
+    if (hasDetail && m_details.MissingPrimaryKeys(message))
         return FALSE;
     if (!hasList)
         return TRUE;
@@ -252,8 +251,9 @@ BOOL CSearchGroupBuilder::CanBuildActions() {
     for (const TColumnInfo* column : columns)
         linked = linked || column->m_dwDisplayKind == MakeCode("ldtl");
     if (linked && !hasDetail) {
-        if (PromptUser(LoadBuilderString(IDS_REMOVE_DETAIL_LINKS), MB_ICONINFORMATION | MB_YESNO) !=
-            IDYES)
+        const CUserMessage question{LoadBuilderString(IDS_REMOVE_DETAIL_LINKS),
+                                    MB_ICONINFORMATION | MB_YESNO};
+        if (!ask || ask(question) != IDYES)
             return FALSE;
         for (TColumnInfo* column : columns)
             column->m_dwDisplayKind = MakeCode("ntxt");
@@ -295,7 +295,7 @@ CString CSearchGroupBuilder::UniqueName(const CString& name, BOOL againstCreated
     return unique;
 }
 
-CBuiltActionList* CSearchGroupBuilder::BuildActions() {
+CBuiltActionList* CSearchGroupBuilder::BuildActions(CUserMessage& notMade) {
     using namespace corvane::builders;
     m_created.RemoveAll();
     auto list = std::make_unique<CBuiltActionList>();
@@ -420,9 +420,8 @@ CBuiltActionList* CSearchGroupBuilder::BuildActions() {
     add(stop, NewReturnAction(stop), CString(), FALSE);
 
     if (!failed.IsEmpty()) {
-        CString message;
-        message.Format(LoadBuilderString(IDS_ACTION_NOT_MADE), static_cast<LPCSTR>(failed));
-        PromptUser(message, MB_ICONSTOP | MB_OK);
+        notMade.text.Format(LoadBuilderString(IDS_ACTION_NOT_MADE), static_cast<LPCSTR>(failed));
+        notMade.type = MB_ICONSTOP | MB_OK;
         return nullptr;
     }
     return list.release();

@@ -7,7 +7,8 @@
 //
 // Every argument a generated action reads is named as the page that sends it names its field
 // (MakeFieldName), and every action that another one refers to by name is named before that
-// reference is written. GUI thread only (messages go through the user prompt).
+// reference is written. The builder shows no box: what the user is to be told comes back to the
+// caller, and the one question is asked through the caller. GUI thread only.
 
 #include <functional>
 #include <map>
@@ -37,16 +38,17 @@ public:
 
     // Drops the tables no column uses and no join names; then FALSE when a side of two or more
     // tables has one in no join (the installed dialog lists them) or a join's name passes its
-    // field (the user is told which); else adds the joins' tables and hands the lists to the
-    // models.
-    BOOL PrepareTables();
-    // FALSE, after telling the user why, when there is nothing to list or show, a table has no
-    // primary key, or list links to a missing detail page are kept; a missing detail page makes
-    // the list link to it.
-    BOOL CanBuildActions();
-    // The group in tree order (parents before their children); null, after telling the user
-    // which action could not be made, when any cannot.
-    CBuiltActionList* BuildActions();
+    // field (the message for the user names it); else adds the joins' tables and hands the
+    // lists to the models.
+    BOOL PrepareTables(CUserMessage& message);
+    // FALSE when there is nothing to list or show or a table has no primary key (the message for
+    // the user says why), or when the user keeps list links to a missing detail page (asked
+    // through `ask`, before the links are removed); a missing detail page makes the list link to
+    // it.
+    BOOL CanBuildActions(CUserMessage& message, const CallerPrompt& ask);
+    // The group in tree order (parents before their children); null, with the message for the
+    // user that names the action, when any cannot be made.
+    CBuiltActionList* BuildActions(CUserMessage& message);
 
     void PruneTableList(BOOL searchAndList);
     void AddJoinTables(BOOL searchAndList);

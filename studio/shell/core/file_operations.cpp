@@ -12,7 +12,6 @@
 #include "base/hex_digits.h"
 #include "base/paths.h"
 #include "platform/core/file_api.h"
-#include "platform/core/user_prompt.h"
 
 namespace {
 
@@ -273,13 +272,14 @@ void MakeTempFileName(const char* path, CString& out) {
     }
 }
 
-void ResolveShortcut(CString& target, const char* linkPath) {
+void ResolveShortcut(CString& target, const char* linkPath, CUserMessage& problem) {
     target.Empty();
     const std::optional<std::string> native = ShortcutTarget(linkPath);
     const std::optional<std::string> stored =
         native ? StoredNameOf(*native) : std::optional<std::string>();
     if (!stored || stored->empty()) {
-        PromptUser("There is was a problem with getting the path of a resolved ShortCut ");
+        problem =
+            CUserMessage{"There is was a problem with getting the path of a resolved ShortCut "};
         return;
     }
     target = stored->c_str();

@@ -7,6 +7,7 @@
 
 #include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
+#include "studio/shell/core/user_message.h"
 
 // MoveFileByCopy flag: an existing target may be replaced.
 constexpr UINT kMoveReplaceExisting = 0x0001;
@@ -30,8 +31,9 @@ void MakeTempFileName(const char* path, CString& out);
 
 // `target` becomes what the shortcut at `linkPath` points to: the target of a symbolic link
 // (made absolute against the link's folder) or the URL of a desktop entry of Type=Link (a
-// file: URL as a path). Otherwise a message box says so and `target` is empty.
-void ResolveShortcut(CString& target, const char* linkPath);
+// file: URL as a path). Otherwise `target` is empty and `problem` is the message for the user
+// that says so.
+void ResolveShortcut(CString& target, const char* linkPath, CUserMessage& problem);
 
 // A shortened form of a path longer than 40 characters for display: its first folder (a
 // network path keeps its server), "...", and its last two or three components.

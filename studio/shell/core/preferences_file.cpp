@@ -9,7 +9,6 @@
 
 #include "base/paths.h"
 #include "platform/core/global_memory.h"
-#include "platform/core/user_prompt.h"
 #include "platform/registry/locations.h"
 #include "studio/shell/core/shell_memory.h"
 
@@ -338,7 +337,7 @@ bool CPreferencesFile::RemoveKeyedRecords(uint32_t tag, const char* key) {
     return true;
 }
 
-void CPreferencesFile::MigrateOldPreferencesFile() {
+void CPreferencesFile::MigrateOldPreferencesFile(const CallerPrompt& ask) {
     const CString oldPath = GetDirectory() + kOldFileName;
     if (GetDirectory().IsEmpty() || !FileExists(oldPath))
         return;
@@ -352,7 +351,8 @@ void CPreferencesFile::MigrateOldPreferencesFile() {
     CString text;
     if (!text.LoadString(IDS_CONVERT_OLD_PREFERENCES))
         text = kConvertOldPreferencesText;
-    if (PromptUser(text, MB_YESNO | MB_ICONINFORMATION, IDS_CONVERT_OLD_PREFERENCES) == IDYES) {
+    const CUserMessage question{text, MB_YESNO | MB_ICONINFORMATION, IDS_CONVERT_OLD_PREFERENCES};
+    if (ask && ask(question) == IDYES) {
         Close();
         // Renamed over the current file rather than deleting it first, so a failed move
         // leaves the user's current preferences in place.

@@ -19,6 +19,7 @@
 #include "platform/core/afx_file.h"
 #include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
+#include "studio/shell/core/user_message.h"
 
 constexpr uint32_t kPreferenceTagFieldLabel = 0x466C6454;  // 'FldT'
 constexpr uint32_t kPreferenceTagTableList = 0x6D54626C;   // 'mTbl'
@@ -83,9 +84,9 @@ public:
     // cannot replace this one.
     bool RemoveKeyedRecords(uint32_t tag, const char* key);
 
-    // Start-up: offers to take over the version 2.02 file "Zelta_Editor_Prefs" of the folder,
-    // or deletes it when the user declines.
-    void MigrateOldPreferencesFile();
+    // Start-up: offers to take over the version 2.02 file "Zelta_Editor_Prefs" of the folder
+    // (the Yes/No question asked through `ask`), or deletes it when the user declines.
+    void MigrateOldPreferencesFile(const CallerPrompt& ask);
 
 private:
     // A second object working on the named file of the same folder.

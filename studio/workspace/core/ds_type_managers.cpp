@@ -10,7 +10,6 @@
 #include "data/jdbc_definitions.h"
 #include "data/oci_data_source.h"
 #include "data/oracle_client.h"
-#include "platform/core/user_prompt.h"
 #include "platform/registry/locations.h"
 #include "studio/workspace/core/data_source_services.h"
 #include "studio/workspace/core/odbc_ds_manager.h"
@@ -139,15 +138,15 @@ TDataSource* TDSrcTypeManager::CreateConnection(TQueryThread*, const CString&, c
     return nullptr;
 }
 
-int16_t TDSrcTypeManager::NewDataSource(CWnd*) {
+int16_t TDSrcTypeManager::NewDataSource(CWnd*, const CallerPrompt&) {
     return 0;
 }
 
-int16_t TDSrcTypeManager::EditDataSource(CWnd*, CString&) {
+int16_t TDSrcTypeManager::EditDataSource(CWnd*, CString&, const CallerPrompt&) {
     return 0;
 }
 
-int16_t TDSrcTypeManager::RemoveDataSource(CString& name) {
+int16_t TDSrcTypeManager::RemoveDataSource(CString& name, const CallerPrompt&) {
     // A name that was never stored is already gone.
     const LONG code = m_store.DeleteDataSourceFromRegistry(name);
     return code == ERROR_FILE_NOT_FOUND ? 0 : StoreResult(code);
@@ -183,30 +182,33 @@ const char* TDSrcTypeManager::GetDriverName(const CString&) {
     return nullptr;
 }
 
-BOOL TDSrcTypeManager::RefuseNameInUse(const CString& newName, const CString& oldName) {
+BOOL TDSrcTypeManager::RefuseNameInUse(const CString& newName, const CString& oldName,
+                                       const CallerPrompt& prompt) {
     // The registry ignores letter case, so a change of case only keeps the same key.
     if (!oldName.IsEmpty() && newName.CompareNoCase(oldName) == 0)
         return FALSE;
     if (!m_store.IsDataSourceNameInRegistry(newName))
         return FALSE;
-    ShowNameInUse(newName);
+    ShowNameInUse(newName, prompt);
     return TRUE;
 }
 
-void TDSrcTypeManager::ShowNameInUse(const CString& name) {
+void TDSrcTypeManager::ShowNameInUse(const CString& name, const CallerPrompt& prompt) {
     CString text;
     text.Format(kNameInUseFormat, name.GetString());
-    PromptUser(text, MB_ICONEXCLAMATION | MB_OK);
+    if (prompt)
+        prompt(CUserMessage{text, MB_ICONEXCLAMATION | MB_OK});
 }
 
 int16_t TDSrcTypeManager::ReplaceDefinition(const CString& oldName, CString& newName,
                                             CDSPref* definition, const CDSPref& original,
-                                            const std::function<BOOL()>& afterSave) {
+                                            const std::function<BOOL()>& afterSave,
+                                            const CallerPrompt& prompt) {
     CString old = oldName;
     if (newName != oldName && newName.CompareNoCase(oldName) == 0) {
         // Only the letter case changes: both names are one key, which must go first so that it
         // is written again with the new spelling.
-        if (RemoveDataSource(old) != 0)
+        if (RemoveDataSource(old, prompt) != 0)
             return -1;
         if (SaveDataSource(newName, definition) != 0) {
             CDSPref restored(original);
@@ -220,7 +222,7 @@ int16_t TDSrcTypeManager::ReplaceDefinition(const CString& oldName, CString& new
         return -1;
     if (!afterSave())
         return -1;
-    if (newName != oldName && RemoveDataSource(old) != 0)
+    if (newName != oldName && RemoveDataSource(old, prompt) != 0)
         return -1;
     return 0;
 }
@@ -244,17 +246,17 @@ TDataSource* TOCIDSrcManager::CreateConnection(TQueryThread* request, const CStr
     return source;
 }
 
-int16_t TOCIDSrcManager::NewDataSource(CWnd*) {
+int16_t TOCIDSrcManager::NewDataSource(CWnd*, const CallerPrompt& prompt) {
     TDataSource* probe = CreateConnection(nullptr, "dumy", "dumy");
-    if (probe == nullptr || !IsOracleClientLoaded())
-        PromptUser(kOracleClientMissing, MB_ICONEXCLAMATION | MB_OK);
+    if ((probe == nullptr || !IsOracleClientLoaded()) && prompt)
+        prompt(CUserMessage{kOracleClientMissing, MB_ICONEXCLAMATION | MB_OK});
     delete probe;
 
     OracleDataSourceFields fields;
     const auto& run = DataSourceDialogServices().runOracleDataSource;
     if (!run || run(nullptr, fields) != IDOK)
         return 0;
-    if (RefuseNameInUse(fields.name, CString()))
+    if (RefuseNameInUse(fields.name, CString(), prompt))
         return -1;
     CDSPref definition;
     definition.m_dwKind = kDataSourceKindOracle;
@@ -262,7 +264,7 @@ int16_t TOCIDSrcManager::NewDataSource(CWnd*) {
     return AddDataSource(fields.name, &definition);
 }
 
-int16_t TOCIDSrcManager::EditDataSource(CWnd*, CString& name) {
+int16_t TOCIDSrcManager::EditDataSource(CWnd*, CString& name, const CallerPrompt& prompt) {
     CDSPref definition;
     LoadDataSource(name, &definition);
     const CDSPref original(definition);
@@ -273,11 +275,12 @@ int16_t TOCIDSrcManager::EditDataSource(CWnd*, CString& name) {
     const auto& run = DataSourceDialogServices().runOracleDataSource;
     if (!run || run(nullptr, fields) != IDOK)
         return -1;
-    if (RefuseNameInUse(fields.name, name))
+    if (RefuseNameInUse(fields.name, name, prompt))
         return -1;
     definition.m_dwKind = kDataSourceKindOracle;
     definition.m_strHost = fields.connectString;
-    if (ReplaceDefinition(name, fields.name, &definition, original, [] { return TRUE; }) != 0)
+    if (ReplaceDefinition(
+            name, fields.name, &definition, original, [] { return TRUE; }, prompt) != 0)
         return -1;
     // The caller shows the data source under the name it hands in, so a rename goes back.
     name = fields.name;
@@ -304,7 +307,7 @@ TDataSource* TJDBCDSrcManager::CreateConnection(TQueryThread* request, const CSt
     return new TJDBCDataSource(request, &nameText, &hostText);
 }
 
-int16_t TJDBCDSrcManager::NewDataSource(CWnd*) {
+int16_t TJDBCDSrcManager::NewDataSource(CWnd*, const CallerPrompt& prompt) {
     JDBCListAccess access;
     JDBCCache* list = access.GetList();
     JDBCConfigurationFields fields;
@@ -317,10 +320,10 @@ int16_t TJDBCDSrcManager::NewDataSource(CWnd*) {
     if (!run || run(nullptr, fields) != IDOK)
         return -1;
     if (access.HasOtherEntry(fields.name, nullptr)) {
-        ShowNameInUse(fields.name);
+        ShowNameInUse(fields.name, prompt);
         return -1;
     }
-    if (RefuseNameInUse(fields.name, CString()) || !access.IsWritable())
+    if (RefuseNameInUse(fields.name, CString(), prompt) || !access.IsWritable())
         return -1;
 
     CDSPref definition;
@@ -334,13 +337,13 @@ int16_t TJDBCDSrcManager::NewDataSource(CWnd*) {
     if (!access.Save()) {
         // Neither half of the definition stays without the other.
         list->RemoveByName(entry->name);
-        RemoveDataSource(fields.name);
+        RemoveDataSource(fields.name, prompt);
         return -1;
     }
     return 0;
 }
 
-int16_t TJDBCDSrcManager::EditDataSource(CWnd*, CString& name) {
+int16_t TJDBCDSrcManager::EditDataSource(CWnd*, CString& name, const CallerPrompt& prompt) {
     CDSPref definition;
     LoadDataSource(name, &definition);
     const CDSPref original(definition);
@@ -356,10 +359,10 @@ int16_t TJDBCDSrcManager::EditDataSource(CWnd*, CString& name) {
     if (!run || run(nullptr, fields) != IDOK)
         return -1;
     if (fields.name != name && access.HasOtherEntry(fields.name, entry)) {
-        ShowNameInUse(fields.name);
+        ShowNameInUse(fields.name, prompt);
         return -1;
     }
-    if (RefuseNameInUse(fields.name, name))
+    if (RefuseNameInUse(fields.name, name, prompt))
         return -1;
 
     definition.m_dwKind = kDataSourceKindJDBC;
@@ -376,7 +379,7 @@ int16_t TJDBCDSrcManager::EditDataSource(CWnd*, CString& name) {
         *entry = before;
         return FALSE;
     };
-    return ReplaceDefinition(name, fields.name, &definition, original, updateEntry);
+    return ReplaceDefinition(name, fields.name, &definition, original, updateEntry, prompt);
 }
 
 const char* TJDBCDSrcManager::GetDriverName(const CString&) {

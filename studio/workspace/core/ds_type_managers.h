@@ -8,6 +8,10 @@
 // Results: 0 success, -1 cancelled or failed, -3 an unexpected answer of the ODBC installer.
 // A store failure is passed up as -1, so that no caller drops a definition that still exists.
 //
+// What the user is to be told on the way (a name in use, a client that cannot be loaded, the
+// installer's refusal) goes through the prompt the caller hands New, Edit and Remove; the
+// managers show no box themselves.
+//
 // Managers keep no state between calls: callers build a TDSrcTypeManagerList on the stack, use
 // it and let it go. GUI thread only.
 
@@ -16,6 +20,7 @@
 
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
+#include "studio/shell/core/user_message.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/ds_registry_store.h"
 
@@ -38,12 +43,12 @@ public:
     // A new unconnected connection object the caller owns, or null.
     virtual TDataSource* CreateConnection(TQueryThread* request, const CString& name,
                                           const CString& host);
-    virtual int16_t NewDataSource(CWnd* parent);
+    virtual int16_t NewDataSource(CWnd* parent, const CallerPrompt& prompt);
     // A rename is stored under the new name before the old definition goes; a name that another
     // definition of the kind has is refused with a message, nothing changed (-1).
-    virtual int16_t EditDataSource(CWnd* parent, CString& name);
+    virtual int16_t EditDataSource(CWnd* parent, CString& name, const CallerPrompt& prompt);
     // 0 also for a name that was never stored; -1 when the registry refused.
-    virtual int16_t RemoveDataSource(CString& name);
+    virtual int16_t RemoveDataSource(CString& name, const CallerPrompt& prompt);
     // The number of records appended.
     virtual int16_t EnumDataSources(CDSBasicInfoArray* out);
     // -1 when the registry refused (the values written before the failure stay).
@@ -63,13 +68,15 @@ public:
 protected:
     // TRUE, after telling the user, when newName is taken by another stored definition of the
     // kind (oldName: the definition being renamed, empty for a new one).
-    BOOL RefuseNameInUse(const CString& newName, const CString& oldName);
-    static void ShowNameInUse(const CString& name);
+    BOOL RefuseNameInUse(const CString& newName, const CString& oldName,
+                         const CallerPrompt& prompt);
+    static void ShowNameInUse(const CString& name, const CallerPrompt& prompt);
     // Stores the edited definition under newName, runs afterSave (FALSE: failed) and then
     // removes the definition of oldName when the name changed. `original` is the definition as
     // it was, put back when a change of letter case only could not be stored.
     int16_t ReplaceDefinition(const CString& oldName, CString& newName, CDSPref* definition,
-                              const CDSPref& original, const std::function<BOOL()>& afterSave);
+                              const CDSPref& original, const std::function<BOOL()>& afterSave,
+                              const CallerPrompt& prompt);
 
     DWORD m_dwKind;
     CString m_strDisplayName;
@@ -83,8 +90,8 @@ public:
     // Null when the Oracle client cannot be loaded.
     TDataSource* CreateConnection(TQueryThread* request, const CString& name,
                                   const CString& host) override;
-    int16_t NewDataSource(CWnd* parent) override;
-    int16_t EditDataSource(CWnd* parent, CString& name) override;
+    int16_t NewDataSource(CWnd* parent, const CallerPrompt& prompt) override;
+    int16_t EditDataSource(CWnd* parent, CString& name, const CallerPrompt& prompt) override;
     const char* GetDriverName(const CString& name) override;  // "OCI"
 };
 
@@ -98,8 +105,8 @@ public:
     // Sets the program's JDBC environment up first.
     TDataSource* CreateConnection(TQueryThread* request, const CString& name,
                                   const CString& host) override;
-    int16_t NewDataSource(CWnd* parent) override;
-    int16_t EditDataSource(CWnd* parent, CString& name) override;
+    int16_t NewDataSource(CWnd* parent, const CallerPrompt& prompt) override;
+    int16_t EditDataSource(CWnd* parent, CString& name, const CallerPrompt& prompt) override;
     const char* GetDriverName(const CString& name) override;  // "JDBC"
 };
 

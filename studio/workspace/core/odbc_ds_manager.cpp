@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "model/source_specification.h"
-#include "platform/core/user_prompt.h"
 
 // The driver manager's headers name some types as the window layer does.
 #define HWND OdbcHWND
@@ -196,9 +195,11 @@ CString Quoted(const char* format, const CString& text) {
     return out;
 }
 
-// The window the command came from is not the box's owner: the prompt is the main window's.
-void ShowProblem(CWnd* /*parent*/, const CString& text) {
-    PromptUser(text, MB_OK | MB_ICONEXCLAMATION);
+// The window the command came from is not the box's owner: the caller's prompt shows it over the
+// main window.
+void ShowProblem(const CallerPrompt& prompt, const CString& text) {
+    if (prompt)
+        prompt(CUserMessage{text, MB_OK | MB_ICONEXCLAMATION});
 }
 
 bool RunDialog(CWnd* parent, ODBCDataSourceFields& fields) {
@@ -208,14 +209,14 @@ bool RunDialog(CWnd* parent, ODBCDataSourceFields& fields) {
 
 // Checks the fields again (the dialog is not the only way in) and writes them; -1 after a
 // message when either refuses.
-int16_t CheckAndWrite(CWnd* parent, const ODBCDataSourceFields& fields) {
+int16_t CheckAndWrite(const ODBCDataSourceFields& fields, const CallerPrompt& prompt) {
     CString message;
     if (!CheckODBCDataSourceFields(fields, &message)) {
-        ShowProblem(parent, message);
+        ShowProblem(prompt, message);
         return -1;
     }
     if (!WriteODBCDataSource(fields, &message)) {
-        ShowProblem(parent, message);
+        ShowProblem(prompt, message);
         return -1;
     }
     return 0;
@@ -237,22 +238,22 @@ TDataSource* TODBCDSrcManager::CreateConnection(TQueryThread* request, const CSt
     return new TODBCDataSource(request, &nameText, &hostText);
 }
 
-int16_t TODBCDSrcManager::NewDataSource(CWnd* parent) {
+int16_t TODBCDSrcManager::NewDataSource(CWnd* parent, const CallerPrompt& prompt) {
     ODBCDataSourceFields fields;
     if (!RunDialog(parent, fields))
         return 0;
     fields.editing = FALSE;
-    return CheckAndWrite(parent, fields);
+    return CheckAndWrite(fields, prompt);
 }
 
-int16_t TODBCDSrcManager::EditDataSource(CWnd* parent, CString& name) {
+int16_t TODBCDSrcManager::EditDataSource(CWnd* parent, CString& name, const CallerPrompt& prompt) {
     const CString wanted = name;
     if (GetODBCDriverDescription(wanted) == nullptr)
         return 0;
     ODBCDataSourceFields fields;
     CString message;
     if (!ReadODBCDataSourceFields(wanted, &fields, &message)) {
-        ShowProblem(parent, message);
+        ShowProblem(prompt, message);
         return -1;
     }
     const ODBCDataSourceFields read = fields;
@@ -263,10 +264,10 @@ int16_t TODBCDSrcManager::EditDataSource(CWnd* parent, CString& name) {
     fields.name = read.name;
     fields.driver = read.driver;
     fields.system = read.system;
-    return CheckAndWrite(parent, fields);
+    return CheckAndWrite(fields, prompt);
 }
 
-int16_t TODBCDSrcManager::RemoveDataSource(CString& name) {
+int16_t TODBCDSrcManager::RemoveDataSource(CString& name, const CallerPrompt& prompt) {
     const CString wanted = name;
     if (wanted.IsEmpty())
         return -1;
@@ -301,7 +302,7 @@ int16_t TODBCDSrcManager::RemoveDataSource(CString& name) {
         CString text;
         text.Format("The ODBC data source \"%s\" could not be removed.\n\n%s", wanted.GetString(),
                     why.GetString());
-        ShowProblem(nullptr, text);
+        ShowProblem(prompt, text);
         return -1;
     }
     return 0;

@@ -84,8 +84,11 @@ protected:
             column->SetRequired(std::string(name) == "product_id");
             builder.GetForm().AddColumn(column);
         }
-        EXPECT_TRUE(builder.CanBuildActions());
-        return std::unique_ptr<CBuiltActionList>(builder.BuildActions());
+        CUserMessage message;
+        EXPECT_TRUE(builder.CanBuildActions(message));
+        std::unique_ptr<CBuiltActionList> built(builder.BuildActions(message));
+        EXPECT_TRUE(message.IsEmpty()) << message.text.Str();
+        return built;
     }
 
     // Every entry below the group as (name, parent entry's name), in tree order.

@@ -18,6 +18,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/user_message_box.h"
 #include "studio/workspace/core/data_source_services.h"
 #include "studio/workspace/core/odbc_ds_manager.h"
 #include "support/corvane_home.h"
@@ -108,7 +109,7 @@ TEST_F(DataSourceManagersODBCDialog, NewIsFilledInByKeyboardAndWrittenToTheChose
         EXPECT_EQ(d.IsDlgButtonChecked(IDC_ODBC_SYSTEM_FILE), UINT(BST_CHECKED));
         return IDOK;
     });
-    EXPECT_EQ(manager_.NewDataSource(nullptr), 0);
+    EXPECT_EQ(manager_.NewDataSource(nullptr, MessageBoxPrompt()), 0);
 
     const auto section = ReadIniSection(ODBCIniFiles::SystemIni(), "odbc_dialog_new");
     ASSERT_TRUE(section.present);
@@ -155,7 +156,7 @@ TEST_F(DataSourceManagersODBCDialog, RefusedFieldsKeepTheDialogOpenOnTheirContro
     // Each refusal's message comes while the dialog is open.
     for (const Case& c : cases)
         corvane::modal::ExpectMessageBox(c.message, IDOK);
-    EXPECT_EQ(manager_.NewDataSource(nullptr), 0);
+    EXPECT_EQ(manager_.NewDataSource(nullptr, MessageBoxPrompt()), 0);
     EXPECT_EQ(ReadFile(ODBCIniFiles::UserIni()), user);
     EXPECT_EQ(ReadFile(ODBCIniFiles::SystemIni()), system);
 }
@@ -177,7 +178,7 @@ TEST_F(DataSourceManagersODBCDialog, EditShowsTheSettingsAndChangesOnlyThem) {
         return IDOK;
     });
     CString name = "odbc_dialog_edit";
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name), 0);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
     EXPECT_EQ(ReadIniSection(ODBCIniFiles::UserIni(), "odbc_dialog_edit").keys,
               (IniKeys{{"Driver", "CorvaneSQLite"}, {"Database", "/b.db"}, {"ReadOnly", "1"}}));
 
@@ -187,7 +188,7 @@ TEST_F(DataSourceManagersODBCDialog, EditShowsTheSettingsAndChangesOnlyThem) {
         d.SetDlgItemText(IDC_ODBC_SETTINGS, "");
         return IDCANCEL;
     });
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name), -1);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, MessageBoxPrompt()), -1);
     EXPECT_EQ(ReadFile(ODBCIniFiles::UserIni()), user);
 }
 

@@ -11,7 +11,6 @@
 
 #include "base/paths.h"
 #include "data/catalog_records.h"
-#include "platform/win32/modal_service.h"
 #include "studio/builders/core/page_models.h"
 #include "studio/catalogue_in_memory.h"
 #include "studio/shell/core/preferences_file.h"
@@ -105,14 +104,8 @@ protected:
         catalogue.AddColumn("T", "K2", "vcha", 10, true);
         catalogue.AddTable("", "NOKEY");
         catalogue.AddColumn("NOKEY", "A", "vcha", 5, false);
-        corvane::modal::EnableScripting(
-            [](const std::string& failure) { ADD_FAILURE() << failure; });
     }
-    void TearDown() override {
-        EXPECT_TRUE(corvane::modal::VerifyAndClear());
-        corvane::modal::DisableScripting();
-        RemovePreferences();
-    }
+    void TearDown() override { RemovePreferences(); }
     static void RemovePreferences() {
         CPreferencesFile file;
         std::remove(ToNativePath(file.GetPath().Str()).c_str());

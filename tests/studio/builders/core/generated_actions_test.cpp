@@ -20,14 +20,13 @@
 #include "model/action_kind.h"
 #include "model/modify_actions.h"
 #include "model/search_action.h"
-#include "platform/win32/message_box.h"
-#include "platform/win32/modal_service.h"
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/storage_status.h"
 #include "storage/zelta_file.h"
 #include "studio/builders/core/page_models.h"
 #include "studio/builders/core/search_group.h"
+#include "studio/user_message_checks.h"
 #include "support/array_rows.h"
 #include "support/test_server_context.h"
 
@@ -293,11 +292,9 @@ TEST_P(BuilderActionsTest, ListDetailUpdateAndDeleteWorkOnTheKeyedRow) {
 
     TSearchInfo keyless;
     keyless.m_tables.AddTail("nokey");
-    corvane::modal::EnableScripting([](const std::string& failure) { ADD_FAILURE() << failure; });
-    corvane::modal::ExpectMessageBox("the table \"nokey\" has no primary keys.", IDOK);
-    EXPECT_TRUE(keyless.MissingPrimaryKeys());
-    EXPECT_TRUE(corvane::modal::VerifyAndClear());
-    corvane::modal::DisableScripting();
+    CUserMessage message;
+    EXPECT_TRUE(keyless.MissingPrimaryKeys(message));
+    EXPECT_TRUE(corvane::test::MessageSays(message, "the table \"nokey\" has no primary keys."));
 }
 
 TEST_P(BuilderActionsTest, GeneratedGroupListsShowsUpdatesAndDeletesTheKeyedRow) {
@@ -323,9 +320,11 @@ TEST_P(BuilderActionsTest, GeneratedGroupListsShowsUpdatesAndDeletesTheKeyedRow)
     PlainHost host;
     CSearchGroupBuilder builder(&host, search, list, detail, tables, detailTables, joins, joins,
                                 source);
-    ASSERT_TRUE(builder.PrepareTables());
-    ASSERT_TRUE(builder.CanBuildActions());
-    std::unique_ptr<CBuiltActionList> built(builder.BuildActions());
+    corvane::test::ToldMessages told;
+    corvane::test::ScriptedQuestions questions;
+    ASSERT_TRUE(builder.PrepareTables(told.Next()));
+    ASSERT_TRUE(builder.CanBuildActions(told.Next(), questions.Ask()));
+    std::unique_ptr<CBuiltActionList> built(builder.BuildActions(told.Next()));
     ASSERT_NE(built, nullptr);
 
     auto* listSpec = static_cast<TSearchSpecification*>(FindBuilt(*built, "RecordList"));

@@ -23,14 +23,13 @@
 #include "model/modify_actions.h"
 #include "model/new_record_builder_action.h"
 #include "model/search_action.h"
-#include "platform/win32/message_box.h"
-#include "platform/win32/modal_service.h"
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/storage_status.h"
 #include "storage/zelta_file.h"
 #include "studio/builders/core/column_model.h"
 #include "studio/editors/core/editor_records.h"
+#include "studio/user_message_checks.h"
 #include "support/corvane_home.h"
 #include "support/text_string.h"
 
@@ -209,8 +208,6 @@ protected:
         catalogue.AddColumn("orders", "price", "mone", 10, false);
         catalogue.AddColumn("orders", "created", "tims", 20, false);
         catalogue.AddColumn("orders", "note", "vcha", 200, false);
-        corvane::modal::EnableScripting(
-            [](const std::string& failure) { ADD_FAILURE() << failure; });
         builder.GetForm().SetHeaderHtml("");
         builder.GetForm().SetFooterHtml("");
         builder.GetForm().SetResponseHtml("Thanks");
@@ -218,11 +215,6 @@ protected:
         builder.GetDataSource().m_strName = "shopdb";
         builder.GetDataSource().m_strHost = "shopdb";
     }
-    void TearDown() override {
-        EXPECT_TRUE(corvane::modal::VerifyAndClear());
-        corvane::modal::DisableScripting();
-    }
-
     CNRFormColumnInfo* Add(const char* name, const char (&type)[5], bool required = false) {
         auto* column = new CNRFormColumnInfo;
         column->SetColumnName(name);
@@ -244,10 +236,12 @@ protected:
     }
 
     std::unique_ptr<CBuiltActionList> Build() {
-        EXPECT_TRUE(builder.CanBuildActions());
-        return std::unique_ptr<CBuiltActionList>(builder.BuildActions());
+        EXPECT_TRUE(builder.CanBuildActions(told.Next()));
+        return std::unique_ptr<CBuiltActionList>(builder.BuildActions(told.Next()));
     }
 
+    // What the builder's calls tell the user.
+    corvane::test::ToldMessages told;
     BuilderCatalogue catalogue;
     BuilderFile made;
     FileHost host{made.file};
@@ -314,9 +308,8 @@ TEST_F(NewRecordBuildTest, TreeShapesFollowTheForm) {
 }
 
 TEST_F(NewRecordBuildTest, CanBuildActionsNamesWhatIsMissing) {
-    corvane::modal::ExpectMessageBox("You must specify at least one column to insert.", IDOK);
-    EXPECT_FALSE(builder.CanBuildActions());
-    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_FALSE(builder.CanBuildActions(told.Next()));
+    EXPECT_TRUE(told.Take("You must specify at least one column to insert."));
 
     // A response column only the database knows, and a key the form does not give.
     Add("name", "vcha");
@@ -324,13 +317,12 @@ TEST_F(NewRecordBuildTest, CanBuildActionsNamesWhatIsMissing) {
     builder.GetForm().SetResponseHtml("At <@COLUMN created>");
     EXPECT_TRUE(builder.ResponseNeedsSearch());
     EXPECT_FALSE(builder.ArePrimaryKeyValuesKnown());
-    corvane::modal::ExpectMessageBox("the primary key values for the table are unknown.", IDOK);
-    EXPECT_FALSE(builder.CanBuildActions());
-    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_FALSE(builder.CanBuildActions(told.Next()));
+    EXPECT_TRUE(told.Take("the primary key values for the table are unknown."));
 
     Add("order_id", "long");
     EXPECT_TRUE(builder.ArePrimaryKeyValuesKnown());
-    EXPECT_TRUE(builder.CanBuildActions());
+    EXPECT_TRUE(builder.CanBuildActions(told.Next()));
 }
 
 TEST_F(NewRecordBuildTest, PrimaryKeyValuesAreKnownOnlyFromTheForm) {
@@ -533,8 +525,8 @@ TEST_F(NewRecordBuildTest, SqlStatementActionsAreReferredToByTheNameTheyGot) {
         column->SetFixedValue(CString("select ") + name);
         other.GetForm().AddColumn(column);
     }
-    ASSERT_TRUE(other.CanBuildActions());
-    std::unique_ptr<CBuiltActionList> list(other.BuildActions());
+    ASSERT_TRUE(other.CanBuildActions(told.Next()));
+    std::unique_ptr<CBuiltActionList> list(other.BuildActions(told.Next()));
     ASSERT_NE(list, nullptr);
     // price_SQL is taken in the file; the second price column clashes within the build.
     const std::string cut(27, 'c');
@@ -664,17 +656,15 @@ TEST_F(NewRecordBuildTest, MissingFieldsPageListsTheRequiredFields) {
 TEST_F(NewRecordBuildTest, AnActionThatCannotBeMadeBuildsNothing) {
     Add("order_id", "long", true);
     host.refuseKind = kKindInsert;
-    ASSERT_TRUE(builder.CanBuildActions());
-    corvane::modal::ExpectMessageBox("the action \"Insert\" could not be made.", IDOK);
-    EXPECT_EQ(builder.BuildActions(), nullptr);
-    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    ASSERT_TRUE(builder.CanBuildActions(told.Next()));
+    EXPECT_EQ(builder.BuildActions(told.Next()), nullptr);
+    EXPECT_TRUE(told.Take("the action \"Insert\" could not be made."));
 
     host.refuseKind = 0;
     builder.GetForm().FindColumn("order_id")->SetUserEntersValue(FALSE);
     builder.GetForm().FindColumn("order_id")->SetFixedValue(CString('1', 128));
-    corvane::modal::ExpectMessageBox("the action \"Insert\" could not be made.", IDOK);
-    EXPECT_EQ(builder.BuildActions(), nullptr);
-    EXPECT_TRUE(corvane::modal::VerifyAndClear());
+    EXPECT_EQ(builder.BuildActions(told.Next()), nullptr);
+    EXPECT_TRUE(told.Take("the action \"Insert\" could not be made."));
 }
 
 TEST_F(NewRecordBuildTest, GeneratedApplicationSavesOpensAndSavesAlike) {

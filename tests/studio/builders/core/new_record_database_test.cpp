@@ -17,10 +17,9 @@
 #include "model/block_actions.h"
 #include "model/modify_actions.h"
 #include "model/search_action.h"
-#include "platform/win32/message_box.h"
-#include "platform/win32/modal_service.h"
 #include "studio/builders/core/column_model.h"
 #include "studio/builders/core/new_record_build.h"
+#include "studio/user_message_checks.h"
 #include "studio/workspace/core/table_column_info.h"
 #include "support/array_rows.h"
 #include "support/test_server_context.h"
@@ -128,8 +127,9 @@ TEST_P(NewRecordDatabaseTest, GeneratedApplicationStoresAndReadsBackTheRecord) {
     builder.GetForm().SetResponseHtml("Stored <@COLUMN note> for <@COLUMN name>");
     EXPECT_TRUE(builder.ResponseNeedsSearch());
     EXPECT_TRUE(builder.ArePrimaryKeyValuesKnown());
-    ASSERT_TRUE(builder.CanBuildActions());
-    std::unique_ptr<CBuiltActionList> list(builder.BuildActions());
+    corvane::test::ToldMessages told;
+    ASSERT_TRUE(builder.CanBuildActions(told.Next()));
+    std::unique_ptr<CBuiltActionList> list(builder.BuildActions(told.Next()));
     ASSERT_NE(list, nullptr);
 
     const struct {

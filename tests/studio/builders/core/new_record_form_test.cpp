@@ -9,10 +9,8 @@
 #include "builder_profile.h"
 #include "builder_test_support.h"
 #include "model/new_record_builder_action.h"
-#include "platform/afx/win_app.h"
 #include "platform/registry/registry.h"
 #include "studio/builders/core/column_model.h"
-#include "studio/services/application_profile_reader.h"
 #include "studio/shell/core/builder_field_settings.h"
 #include "studio/shell/core/preferences_file.h"
 #include "studio/shell/core/registry_strings.h"
@@ -20,8 +18,8 @@
 
 namespace {
 
+using corvane::test::ApplicationProfileStore;
 using corvane::test::kGeneralOptions;
-using corvane::test::ProfileApp;
 using namespace corvane::builders;
 namespace cb = corvane::builders;
 using corvane::test::ShippedBuilderSnippets;
@@ -29,10 +27,7 @@ using corvane::test::Str;
 
 class NewRecordFormTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RemovePreferences();
-        InstallApplicationProfileReader();
-    }
+    void SetUp() override { RemovePreferences(); }
     void TearDown() override { RemovePreferences(); }
     static void RemovePreferences() {
         CPreferencesFile file;
@@ -74,7 +69,7 @@ TEST_F(NewRecordFormTest, DefaultsComeFromTheSnippetsAndStrings) {
 TEST_F(NewRecordFormTest, StoredPageFormatIsReadWhileTheOptionIsOn) {
     ASSERT_TRUE(corvane::registry::LoadHive(HKEY_CURRENT_USER, ""));
     RegisterRegistryStrings();
-    ProfileApp app("New Record Test");
+    ApplicationProfileStore app;
     const char* section = "Record Builder Page Format";
     ASSERT_TRUE(app.WriteProfileString(section, "Border Width", "3"));
     ASSERT_TRUE(app.WriteProfileString(section, "Cell Spacing", "2"));

@@ -5,25 +5,22 @@
 #include <string>
 
 #include "builder_profile.h"
-#include "platform/afx/win_app.h"
 #include "platform/registry/registry.h"
 #include "studio/builders/core/page_models.h"
-#include "studio/services/application_profile_reader.h"
 #include "studio/shell/core/registry_strings.h"
 
 namespace {
 
 using corvane::builders::IsSaveTableSettingsOn;
 using corvane::builders::WriteTableTag;
+using corvane::test::ApplicationProfileStore;
 using corvane::test::kGeneralOptions;
-using corvane::test::ProfileApp;
 
 class BuilderPageFormatStore : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(corvane::registry::LoadHive(HKEY_CURRENT_USER, ""));
         RegisterRegistryStrings();
-        InstallApplicationProfileReader();
     }
     static void SetGate(const DWORD* value) {
         HKEY key = nullptr;
@@ -43,7 +40,7 @@ protected:
 };
 
 TEST_F(BuilderPageFormatStore, StoredFormatsAreReadOnlyWhileTheOptionIsOn) {
-    ProfileApp app("Builder Test");
+    ApplicationProfileStore app;
     const char* section = "Search Builder Page Format - Search Page";
     ASSERT_TRUE(app.WriteProfileString(section, "Border Width", "none"));
     ASSERT_TRUE(app.WriteProfileString(section, "Cell Padding", "4"));

@@ -12,9 +12,8 @@
 #include "builder_test_support.h"
 #include "foundation/dynamic_array.h"
 #include "model/search_records.h"
-#include "platform/win32/message_box.h"
-#include "platform/win32/modal_service.h"
 #include "studio/shell/core/preferences_file.h"
+#include "studio/user_message_checks.h"
 
 namespace {
 
@@ -73,10 +72,12 @@ TEST_F(BuilderPageTest, MissingPrimaryKeysNamesTheFirstTableWithout) {
         TSearchInfo page;
         for (const char* table : c.tables)
             page.m_tables.AddTail(table);
+        CUserMessage message;
+        EXPECT_EQ(page.MissingPrimaryKeys(message), c.missing);
         if (c.message != nullptr)
-            corvane::modal::ExpectMessageBox(c.message, IDOK);
-        EXPECT_EQ(page.MissingPrimaryKeys(), c.missing);
-        EXPECT_TRUE(corvane::modal::VerifyAndClear());
+            EXPECT_TRUE(corvane::test::MessageSays(message, c.message));
+        else
+            EXPECT_TRUE(message.IsEmpty());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "model/search_records.h"
 #include "platform/core/user_prompt.h"
 #include "studio/editors/core/editor_records.h"
+#include "studio/user_message_checks.h"
 #include "studio/workspace/core/query_records.h"
 #include "support/text_string.h"
 
@@ -42,6 +43,10 @@ protected:
         return CSearchGroupBuilder(&host, search, records, details, tables, detailTables, joins,
                                    detailJoins, source);
     }
+    // The calls as the view makes them: what they tell the user goes to `told`, what they ask to
+    // `questions`.
+    BOOL CanBuild() { return Builder().CanBuildActions(told.Next(), questions.Ask()); }
+    CBuiltActionList* Build() { return Builder().BuildActions(told.Next()); }
     // "name<parent" in tree order.
     std::vector<std::string> Rows(const CBuiltActionList& list) {
         std::vector<std::string> rows;
@@ -78,6 +83,8 @@ protected:
     CStringList detailTables{10};
     CObList joins;
     CObList detailJoins;
+    corvane::test::ToldMessages told;
+    corvane::test::ScriptedQuestions questions;
     CDSPref source;
 };
 
@@ -144,7 +151,7 @@ TEST_F(SearchGroupTest, GroupFollowsThePages) {
         }
         details.m_bDelete = c.deletes;
         details.m_strDeleteTable = c.deletes ? "DEPT" : "";
-        std::unique_ptr<CBuiltActionList> built(Builder().BuildActions());
+        std::unique_ptr<CBuiltActionList> built(Build());
         ASSERT_NE(built, nullptr);
         EXPECT_EQ(Rows(*built), c.rows);
     }
@@ -152,27 +159,33 @@ TEST_F(SearchGroupTest, GroupFollowsThePages) {
 
 TEST_F(SearchGroupTest, CanBuildRefusesWithoutListOrDetailAndMendsLinks) {
     UseDept();
-    corvane::modal::ExpectMessageBox("You must specify at least one Record List or Detail", IDOK);
-    EXPECT_FALSE(Builder().CanBuildActions());
+    EXPECT_FALSE(CanBuild());
+    EXPECT_TRUE(told.Take("You must specify at least one Record List or Detail"));
 
     TColumnInfo* listed = Add(records, "", "DEPT", "DNAME", "vcha");
     listed->m_dwDisplayKind = MakeCode("ldtl");
-    corvane::modal::ExpectMessageBox("Do you want to remove the links now?", IDNO);
-    EXPECT_FALSE(Builder().CanBuildActions());
+    questions.Queue(IDNO);
+    EXPECT_FALSE(CanBuild());
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_TRUE(
+        corvane::test::MessageSays(questions.asked[0], "Do you want to remove the links now?"));
     EXPECT_EQ(listed->m_dwDisplayKind, MakeCode("ldtl"));
-    corvane::modal::ExpectMessageBox("Do you want to remove the links now?", IDYES);
-    EXPECT_TRUE(Builder().CanBuildActions());
+    questions.Queue(IDYES);
+    EXPECT_TRUE(CanBuild());
+    ASSERT_EQ(questions.asked.size(), 2u);
+    EXPECT_TRUE(
+        corvane::test::MessageSays(questions.asked[1], "Do you want to remove the links now?"));
     EXPECT_EQ(listed->m_dwDisplayKind, MakeCode("ntxt"));
 
     Add(details, "", "DEPT", "DNAME", "vcha");
-    EXPECT_TRUE(Builder().CanBuildActions());
+    EXPECT_TRUE(CanBuild());
     EXPECT_EQ(listed->m_dwDisplayKind, MakeCode("ldtl"));
 
     tables.RemoveAll();
     tables.AddTail("NOKEY");
     corvane::builders::CopyStringList(search.m_tables, tables);
-    corvane::modal::ExpectMessageBox("the table \"NOKEY\" has no primary keys.", IDOK);
-    EXPECT_FALSE(Builder().CanBuildActions());
+    EXPECT_FALSE(CanBuild());
+    EXPECT_TRUE(told.Take("the table \"NOKEY\" has no primary keys."));
 }
 
 TEST_F(SearchGroupTest, TableListsKeepWhatColumnsAndJoinsUse) {
@@ -212,7 +225,7 @@ TEST_F(SearchGroupTest, ValueQueriesAreNamedBeforeTheCriteriaReadThem) {
         column->m_strValue = "select 1";
     }
     host.taken.push_back("Return");
-    std::unique_ptr<CBuiltActionList> built(Builder().BuildActions());
+    std::unique_ptr<CBuiltActionList> built(Build());
     ASSERT_NE(built, nullptr);
     const std::vector<std::string> expected = {"IfList",
                                                "twowords_SQL<IfList",
@@ -236,8 +249,8 @@ TEST_F(SearchGroupTest, ValueQueriesAreNamedBeforeTheCriteriaReadThem) {
 TEST_F(SearchGroupTest, ASecondBuildGivesTheSameNames) {
     UseDept();
     Add(records, "", "DEPT", "DNAME", "vcha");
-    std::unique_ptr<CBuiltActionList> first(Builder().BuildActions());
-    std::unique_ptr<CBuiltActionList> second(Builder().BuildActions());
+    std::unique_ptr<CBuiltActionList> first(Build());
+    std::unique_ptr<CBuiltActionList> second(Build());
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Rows(*first), Rows(*second));
@@ -250,7 +263,7 @@ TEST_F(SearchGroupTest, ChildrenNameTheirParentsFinalName) {
     Add(search, "", "DEPT", "DNAME", "vcha");
     Add(records, "", "DEPT", "DNAME", "vcha");
     host.taken = {"IfForm", "Form", "ElseIfList", "RecordList", "ElseError"};
-    std::unique_ptr<CBuiltActionList> built(Builder().BuildActions());
+    std::unique_ptr<CBuiltActionList> built(Build());
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(Rows(*built),
               (std::vector<std::string>{"IfForm1", "Form1<IfForm1", "ElseIfList1",
@@ -262,8 +275,8 @@ TEST_F(SearchGroupTest, AnActionThatCannotBeMadeBuildsNothing) {
     UseDept();
     Add(records, "", "DEPT", "DNAME", "vcha");
     host.refuse = "yes";
-    corvane::modal::ExpectMessageBox("the action \"IfList\" could not be made", IDOK);
-    EXPECT_EQ(Builder().BuildActions(), nullptr);
+    EXPECT_EQ(Build(), nullptr);
+    EXPECT_TRUE(told.Take("the action \"IfList\" could not be made"));
 }
 
 TEST_F(SearchGroupTest, RequiredFieldsReadTheDetailPagesFieldNames) {

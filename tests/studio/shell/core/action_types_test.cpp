@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/resources.h"
+#include "platform/core/resources.h"
 
 TEST(ActionTypesTest, KindCodesGiveTheirActionTypes) {
     struct Case {

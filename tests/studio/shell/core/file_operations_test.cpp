@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/message_box.h"
-#include "platform/win32/modal_service.h"
+#include "studio/user_message_checks.h"
 #include "support/corvane_home.h"
 
 namespace {
@@ -47,16 +46,6 @@ std::vector<std::string> NamesIn(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Runs fn expecting exactly one message box whose text holds `pattern`.
-template <typename Fn>
-void ExpectOneMessageBox(const std::string& pattern, Fn fn) {
-    corvane::modal::EnableScripting([](const std::string& failure) { ADD_FAILURE() << failure; });
-    corvane::modal::ExpectMessageBox(pattern, IDOK);
-    fn();
-    EXPECT_TRUE(corvane::modal::VerifyAndClear());
-    corvane::modal::DisableScripting();
 }
 
 }  // namespace
@@ -214,15 +203,18 @@ TEST(FileOperationsTest, ResolveShortcutFollowsLinksAndLinkEntries) {
     };
     for (const auto& c : cases) {
         CString target("stale");
-        ResolveShortcut(target, c.link.c_str());
+        CUserMessage problem;
+        ResolveShortcut(target, c.link.c_str(), problem);
         EXPECT_EQ(target.Str(), c.target) << c.link;
+        EXPECT_TRUE(problem.IsEmpty()) << c.link;
     }
 
     for (const std::string& link :
          {dir + "/app.desktop", dir + "/other.desktop", dir + "/target.zaf", dir + "/missing"}) {
         CString target("stale");
-        ExpectOneMessageBox("problem with getting the path",
-                            [&] { ResolveShortcut(target, link.c_str()); });
+        CUserMessage problem;
+        ResolveShortcut(target, link.c_str(), problem);
+        EXPECT_TRUE(corvane::test::MessageSays(problem, "problem with getting the path")) << link;
         EXPECT_TRUE(target.IsEmpty()) << link;
     }
 }

@@ -10,10 +10,9 @@
 
 #include "base/paths.h"
 #include "platform/core/global_memory.h"
-#include "platform/gui_test_env.h"
 #include "platform/registry/locations.h"
-#include "platform/win32/message_box.h"
 #include "studio/shell/core/preferences_file_path.h"
+#include "studio/user_message_checks.h"
 #include "support/corvane_home.h"
 
 namespace {
@@ -85,16 +84,10 @@ std::string Record(uint32_t tag, const char* key, const char* value) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-class PreferencesFileTest : public corvane::test::GuiTest {
+class PreferencesFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        RemoveAll();
-    }
-    void TearDown() override {
-        RemoveAll();
-        GuiTest::TearDown();
-    }
+    void SetUp() override { RemoveAll(); }
+    void TearDown() override { RemoveAll(); }
     static void RemoveAll() {
         const std::string path = PreferencesFileNativePath();
         std::remove(path.c_str());
@@ -273,17 +266,16 @@ TEST_F(PreferencesFileTest, OldFileIsTakenOverOnYes) {
     const std::string old = Record(kFldT, "old", "kept as it is");
     ASSERT_TRUE(WriteFile(NativeDir() + "/Zelta_Editor_Prefs", old));
     ASSERT_TRUE(WriteFile(PreferencesFileNativePath(), Record(kFldT, "current", "replaced")));
-    corvane::modal::ExpectMessageBox(
-        "A 2.02 version of the Corvane Studio preferences file has "
-        "been found.",
-        IDYES);
+    corvane::test::ScriptedQuestions questions({IDYES});
     CPreferencesFile file;
-    file.MigrateOldPreferencesFile();
+    file.MigrateOldPreferencesFile(questions.Ask());
     EXPECT_EQ(ReadFile(PreferencesFileNativePath()), old);
     EXPECT_EQ(ReadFile(NativeDir() + "/Zelta_Editor_Prefs"), "");
-    const std::vector<corvane::modal::Record> boxes = corvane::modal::Records();
+    const std::vector<CUserMessage>& boxes = questions.asked;
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONINFORMATION);
+    EXPECT_TRUE(corvane::test::MessageSays(
+        boxes[0], "A 2.02 version of the Corvane Studio preferences file has been found."));
+    EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONINFORMATION);
     EXPECT_EQ(boxes[0].text,
               "A 2.02 version of the Corvane Studio preferences file has been found. Do you want "
               "Corvane Studio to convert this file to the new format? Click Yes to convert the "
@@ -296,8 +288,10 @@ TEST_F(PreferencesFileTest, OldFileIsDeletedOnNoAndNothingIsAskedWithoutOne) {
     const std::string current = Record(kFldT, "current", "stays");
     ASSERT_TRUE(WriteFile(PreferencesFileNativePath(), current));
     ASSERT_TRUE(WriteFile(NativeDir() + "/Zelta_Editor_Prefs", Record(kFldT, "old", "x")));
-    corvane::modal::ExpectMessageBox("2.02 version", IDNO);
-    CPreferencesFile().MigrateOldPreferencesFile();
+    corvane::test::ScriptedQuestions questions({IDNO});
+    CPreferencesFile().MigrateOldPreferencesFile(questions.Ask());
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_TRUE(corvane::test::MessageSays(questions.asked[0], "2.02 version"));
     EXPECT_EQ(ReadFile(PreferencesFileNativePath()), current);
     FILE* old = std::fopen((NativeDir() + "/Zelta_Editor_Prefs").c_str(), "rb");
     EXPECT_EQ(old, nullptr);
@@ -305,9 +299,9 @@ TEST_F(PreferencesFileTest, OldFileIsDeletedOnNoAndNothingIsAskedWithoutOne) {
         std::fclose(old);
 
     // No old file: no question, no change.
-    corvane::modal::ClearRecords();
-    CPreferencesFile().MigrateOldPreferencesFile();
-    EXPECT_TRUE(corvane::modal::Records().empty());
+    questions.asked.clear();
+    CPreferencesFile().MigrateOldPreferencesFile(questions.Ask());
+    EXPECT_TRUE(questions.asked.empty());
     EXPECT_EQ(ReadFile(PreferencesFileNativePath()), current);
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/resources.h"
+#include "platform/core/resources.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/studio_registry_keys.h"
 

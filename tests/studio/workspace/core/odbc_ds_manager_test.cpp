@@ -12,10 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gui_test_env.h"
-#include "platform/win32/message_box.h"
-#include "platform/win32/modal_service.h"
 #include "studio/workspace/core/data_source_services.h"
+#include "studio/user_message_checks.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "support/corvane_home.h"
 
@@ -62,17 +60,13 @@ ODBCDataSourceFields NewFields(const char* name, BOOL system, IniKeys rows) {
     return fields;
 }
 
-class DataSourceManagersODBC : public corvane::test::GuiTest {
+class DataSourceManagersODBC : public ::testing::Test {
 protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        ODBCIniFiles::Set("");
-    }
+    void SetUp() override { ODBCIniFiles::Set(""); }
     void TearDown() override {
         DataSourceDialogServices().runODBCDataSource = nullptr;
         EXPECT_TRUE(corvane::test::ConfigModeIsBoth());
         ODBCIniFiles::Restore();
-        GuiTest::TearDown();
     }
 
     void UserFile(const std::string& text) { ODBCIniFiles::Set(text); }
@@ -93,6 +87,8 @@ protected:
 
     TODBCDSrcManager manager_;
     int dialogs_ = 0;
+    // What the manager tells the user, answered in turn.
+    corvane::test::ScriptedQuestions messages_;
 };
 
 TEST_F(DataSourceManagersODBC, ListsUserAndSystemDataSourcesInTheDriverManagersOrder) {
@@ -201,7 +197,7 @@ TEST_F(DataSourceManagersODBC, NewWritesTheChosenFile) {
                 {{"Database", "/srv/db/new.db"}, {"Timeout", "500"}, {"Options", "a=b;c#d"}});
             return IDOK;
         });
-        EXPECT_EQ(manager_.NewDataSource(nullptr), 0);
+        EXPECT_EQ(manager_.NewDataSource(nullptr, messages_.Ask()), 0);
 
         EXPECT_EQ(Contains(OdbcinstDataSources(true), c.name), bool(c.system));
         EXPECT_EQ(Contains(OdbcinstDataSources(false), c.name), !c.system);
@@ -226,11 +222,11 @@ TEST_F(DataSourceManagersODBC, NewCancelledWritesNothing) {
         fields = NewFields("odbc_new_cancelled", FALSE, {});
         return IDCANCEL;
     });
-    EXPECT_EQ(manager_.NewDataSource(nullptr), 0);
+    EXPECT_EQ(manager_.NewDataSource(nullptr, messages_.Ask()), 0);
     EXPECT_EQ(dialogs_, 1);
     // No dialog at all is a dialog the user cancelled.
     DataSourceDialogServices().runODBCDataSource = nullptr;
-    EXPECT_EQ(manager_.NewDataSource(nullptr), 0);
+    EXPECT_EQ(manager_.NewDataSource(nullptr, messages_.Ask()), 0);
     EXPECT_EQ(Files(), before);
 }
 
@@ -340,8 +336,10 @@ TEST_F(DataSourceManagersODBC, NewRefusesFieldsTheDialogLetThrough) {
             fields = NewFields(c.name, FALSE, c.rows);
             return IDOK;
         });
-        corvane::modal::ExpectMessageBox(c.message, IDOK);
-        EXPECT_EQ(manager_.NewDataSource(nullptr), -1);
+        messages_.Queue(IDOK);
+        EXPECT_EQ(manager_.NewDataSource(nullptr, messages_.Ask()), -1);
+        ASSERT_FALSE(messages_.asked.empty());
+        EXPECT_TRUE(corvane::test::MessageSays(messages_.asked.back(), c.message));
         EXPECT_EQ(Files(), before);
     }
     EXPECT_EQ(SectionNames(ReadIni(ODBCIniFiles::UserIni())),
@@ -355,16 +353,18 @@ TEST_F(DataSourceManagersODBC, NewThatCannotBeWrittenShowsTheInstallersError) {
         fields = NewFields("odbc_new_locked", FALSE, {{"Database", "/x.db"}});
         return IDOK;
     });
-    corvane::modal::ExpectMessageBox("\"odbc_new_locked\" could not be written", IDOK);
+    messages_.Queue(IDOK);
     {
         UnwritableFile locked(ODBCIniFiles::UserIni());
         ASSERT_TRUE(locked.Holds());
-        EXPECT_EQ(manager_.NewDataSource(nullptr), -1);
+        EXPECT_EQ(manager_.NewDataSource(nullptr, messages_.Ask()), -1);
     }
-    const auto records = corvane::modal::Records();
+    const auto& records = messages_.asked;
     ASSERT_FALSE(records.empty());
+    EXPECT_TRUE(
+        corvane::test::MessageSays(records.back(), "\"odbc_new_locked\" could not be written"));
     // The installer's own words follow the studio's line.
-    const std::string& text = records.back().text;
+    const std::string& text = records.back().text.Str();
     const size_t reason = text.find("\n\n");
     ASSERT_NE(reason, std::string::npos) << text;
     EXPECT_NE(text.substr(reason + 2), "The ODBC installer gave no reason.");
@@ -392,7 +392,7 @@ TEST_F(DataSourceManagersODBC, EditPresetsTheSectionAndWritesOnlyItsSettings) {
         return IDOK;
     });
     CString name = "odbc_edit_user";
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name), 0);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), 0);
     EXPECT_EQ(name, "odbc_edit_user");
     EXPECT_EQ(dialogs_, 1);
 
@@ -417,7 +417,7 @@ TEST_F(DataSourceManagersODBC, EditOfASystemDataSourceWritesTheSystemFile) {
         return IDOK;
     });
     CString name = kSystemEditDsn;
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name), 0);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), 0);
     const auto section = ReadIniSection(ODBCIniFiles::SystemIni(), kSystemEditDsn);
     ASSERT_TRUE(section.present);
     ASSERT_EQ(section.keys.size(), 3u);
@@ -436,7 +436,7 @@ TEST_F(DataSourceManagersODBC, EditOfANameInBothFilesWritesTheUsersSection) {
         return IDOK;
     });
     CString name = kShadowedDsn;
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name), 0);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), 0);
     EXPECT_EQ(ReadIniSection(ODBCIniFiles::UserIni(), kShadowedDsn).keys,
               (IniKeys{{"Driver", "CorvaneSQLite"}, {"Database", "/changed.db"}}));
     EXPECT_EQ(ReadIniSection(ODBCIniFiles::SystemIni(), kShadowedDsn).keys,
@@ -453,11 +453,11 @@ TEST_F(DataSourceManagersODBC, EditShowsTheFileAsItIsAfterAnOutsideChange) {
         return IDCANCEL;
     });
     CString name = "odbc_edit_outside";
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name), -1);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), -1);
     ASSERT_TRUE(corvane::test::WriteFile(
         ODBCIniFiles::UserIni(),
         "[odbc_edit_outside]\nDriver=CorvaneSQLite\nDatabase=/second.db\nMode=ro\n"));
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name), -1);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), -1);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], (IniKeys{{"Database", "/first.db"}}));
     EXPECT_EQ(shown[1], (IniKeys{{"Database", "/second.db"}, {"Mode", "ro"}}));
@@ -471,15 +471,15 @@ TEST_F(DataSourceManagersODBC, EditCancelledOrOfAnUnknownNameWritesNothing) {
         return IDCANCEL;
     });
     CString name = "odbc_edit_cancelled";
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name), -1);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), -1);
     EXPECT_EQ(dialogs_, 1);
     DataSourceDialogServices().runODBCDataSource = nullptr;
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name), -1);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), -1);
 
     AnswerDialog([](ODBCDataSourceFields&) -> INT_PTR { return IDOK; });
     dialogs_ = 0;
     CString unknown = "odbc_edit_unknown";
-    EXPECT_EQ(manager_.EditDataSource(nullptr, unknown), 0);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, unknown, messages_.Ask()), 0);
     EXPECT_EQ(dialogs_, 0);
     EXPECT_EQ(Files(), before);
 }
@@ -495,7 +495,7 @@ TEST_F(DataSourceManagersODBC, RemoveTakesTheDataSourceOutOfItsOwnFile) {
     ASSERT_EQ(manager_.SaveDataSource(name, &definition), 0);
 
     const std::string system = ReadFile(ODBCIniFiles::SystemIni());
-    EXPECT_EQ(manager_.RemoveDataSource(name), 0);
+    EXPECT_EQ(manager_.RemoveDataSource(name, messages_.Ask()), 0);
     EXPECT_EQ(OdbcinstDataSources(false), std::vector<std::string>{"odbc_remove_kept"});
     EXPECT_EQ(ReadFile(ODBCIniFiles::SystemIni()), system);
     // The studio's own definition stays for a data source of that name made later.
@@ -505,7 +505,7 @@ TEST_F(DataSourceManagersODBC, RemoveTakesTheDataSourceOutOfItsOwnFile) {
 
     const std::string user = ReadFile(ODBCIniFiles::UserIni());
     CString systemName = kSystemRemoveDsn;
-    EXPECT_EQ(manager_.RemoveDataSource(systemName), 0);
+    EXPECT_EQ(manager_.RemoveDataSource(systemName, messages_.Ask()), 0);
     EXPECT_FALSE(Contains(OdbcinstDataSources(true), kSystemRemoveDsn));
     EXPECT_TRUE(Contains(OdbcinstDataSources(true), corvane::test::kSqliteDsn));
     EXPECT_EQ(ReadFile(ODBCIniFiles::UserIni()), user);
@@ -514,22 +514,25 @@ TEST_F(DataSourceManagersODBC, RemoveTakesTheDataSourceOutOfItsOwnFile) {
 TEST_F(DataSourceManagersODBC, RemoveOfNothingOrOfAnUnknownName) {
     const auto before = Files();
     CString empty;
-    EXPECT_EQ(manager_.RemoveDataSource(empty), -1);
+    EXPECT_EQ(manager_.RemoveDataSource(empty, messages_.Ask()), -1);
     CString unknown = "odbc_remove_unknown";
-    EXPECT_EQ(manager_.RemoveDataSource(unknown), 0);
+    EXPECT_EQ(manager_.RemoveDataSource(unknown, messages_.Ask()), 0);
     EXPECT_EQ(Files(), before);
 }
 
 // The installer's FALSE does not mean the data source is gone: when it is still there the view
 // must keep its node.
 TEST_F(DataSourceManagersODBC, RemoveThatLeavesTheDataSourceReportsFailure) {
-    corvane::modal::ExpectMessageBox("\"corvane_sys_locked\" could not be removed", IDOK);
+    messages_.Queue(IDOK);
     CString name = kSystemLockedDsn;
     {
         UnwritableFile locked(ODBCIniFiles::SystemIni());
         ASSERT_TRUE(locked.Holds());
-        EXPECT_EQ(manager_.RemoveDataSource(name), -1);
+        EXPECT_EQ(manager_.RemoveDataSource(name, messages_.Ask()), -1);
     }
+    ASSERT_EQ(messages_.asked.size(), 1u);
+    EXPECT_TRUE(
+        corvane::test::MessageSays(messages_.asked[0], "\"corvane_sys_locked\" could not be removed"));
     EXPECT_TRUE(Contains(OdbcinstDataSources(true), kSystemLockedDsn));
 }
 

@@ -17,6 +17,7 @@
 #include "data/oracle_client.h"
 #include "model/source_specification.h"
 #include "platform/registry/registry.h"
+#include "studio/services/user_message_box.h"
 #include "studio/workspace/core/data_source_dialogs_test_support.h"
 #include "studio/workspace/core/odbc_ds_manager.h"
 #include "studio/workspace/core/stored_fields.h"
@@ -163,10 +164,10 @@ TEST_F(DataSourceManagersStore, SavesLoadsListsAndRemovesThroughTheRegistry) {
     EXPECT_TRUE(prior.m_strSrvPWD.IsEmpty());
 
     CString a = "a";
-    EXPECT_EQ(manager.RemoveDataSource(a), 0);
+    EXPECT_EQ(manager.RemoveDataSource(a, MessageBoxPrompt()), 0);
     // Removing what is not there is done already.
-    EXPECT_EQ(manager.RemoveDataSource(a), 0);
-    EXPECT_EQ(manager.RemoveDataSource(never), 0);
+    EXPECT_EQ(manager.RemoveDataSource(a, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager.RemoveDataSource(never, MessageBoxPrompt()), 0);
     EXPECT_EQ(Listed(manager), std::vector<std::string>{"b"});
     CString empty;
     CDSPref definition;
@@ -194,7 +195,7 @@ TEST_F(DataSourceManagersStore, RegistryFailuresArePassedUpAndNothingIsLost) {
             failures |= 1;
         if (failing.AddDataSource(fresh, &definition) != -1)
             failures |= 2;
-        if (failing.RemoveDataSource(kept) != -1)
+        if (failing.RemoveDataSource(kept, {}) != -1)
             failures |= 4;
         if (failing.GetStore().DeleteDataSourceFromRegistry(kept) != ERROR_ACCESS_DENIED)
             failures |= 8;
@@ -209,7 +210,7 @@ TEST_F(DataSourceManagersStore, RegistryFailuresArePassedUpAndNothingIsLost) {
                 f.connectString = "changed";
                 return INT_PTR(IDOK);
             };
-            if (failing.EditDataSource(nullptr, kept) != -1)
+            if (failing.EditDataSource(nullptr, kept, MessageBoxPrompt()) != -1)
                 failures |= 32;
         }
         _exit(failures);
@@ -239,7 +240,7 @@ TEST_F(DataSourceManagersOracle, NewWithoutTheClientWarnsOnceThenStores) {
     corvane::modal::ExpectMessageBox("Oracle client software could not be loaded", IDOK);
     ShownFields shown;
     AnswerDataSourceDialog(kTestOracleDialog, {"sales", "scott/tiger@orcl"}, IDOK, &shown);
-    EXPECT_EQ(manager.NewDataSource(nullptr), 0);
+    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), 0);
     EXPECT_EQ(shown.texts, (std::vector<std::string>{"", ""}));
 
     const std::vector<corvane::modal::Record> records = corvane::modal::Records();
@@ -262,7 +263,7 @@ TEST_F(DataSourceManagersOracle, NewWithoutTheClientWarnsOnceThenStores) {
 TEST_F(DataSourceManagersOracle, CancelledNewStillAnswersZeroAndStoresNothing) {
     corvane::modal::ExpectMessageBox("could not be loaded", IDOK);
     AnswerDataSourceDialog(kTestOracleDialog, {"sales", "x@orcl"}, IDCANCEL);
-    EXPECT_EQ(manager.NewDataSource(nullptr), 0);
+    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), 0);
     EXPECT_TRUE(Listed(manager).empty());
 }
 
@@ -272,12 +273,12 @@ TEST_F(DataSourceManagersOracle, NewOrRenameOntoATakenNameIsRefusedUnchanged) {
     corvane::modal::ExpectMessageBox("could not be loaded", IDOK);
     AnswerDataSourceDialog(kTestOracleDialog, {"SALES", "other@orcl"}, IDOK);
     corvane::modal::ExpectMessageBox("A data source named \"SALES\" already exists.", IDOK);
-    EXPECT_EQ(manager.NewDataSource(nullptr), -1);
+    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), -1);
 
     AnswerDataSourceDialog(kTestOracleDialog, {"stock", "other@orcl"}, IDOK);
     corvane::modal::ExpectMessageBox("A data source named \"stock\" already exists.", IDOK);
     CString sales = "sales";
-    EXPECT_EQ(manager.EditDataSource(nullptr, sales), -1);
+    EXPECT_EQ(manager.EditDataSource(nullptr, sales, MessageBoxPrompt()), -1);
 
     EXPECT_EQ(Listed(manager), (std::vector<std::string>{"sales", "stock"}));
     EXPECT_EQ(StoredFields(Loaded(manager, "sales")), StoredFields(FullDefinition("sales host")));
@@ -291,7 +292,7 @@ TEST_F(DataSourceManagersOracle, EditKeepsEveryOtherFieldAcrossARename) {
     ShownFields shown;
     AnswerDataSourceDialog(kTestOracleDialog, {"revenue", "new@orcl"}, IDOK, &shown);
     CString name = "sales";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name), 0);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
     EXPECT_EQ(name.Str(), "revenue");  // the caller shows the data source under its new name
     EXPECT_EQ(shown.texts, (std::vector<std::string>{"sales", "old@orcl"}));
     EXPECT_EQ(Listed(manager), std::vector<std::string>{"revenue"});
@@ -300,12 +301,12 @@ TEST_F(DataSourceManagersOracle, EditKeepsEveryOtherFieldAcrossARename) {
     // The same name: the definition is rewritten in place.
     AnswerDataSourceDialog(kTestOracleDialog, {nullptr, "newer@orcl"}, IDOK);
     name = "revenue";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name), 0);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
     EXPECT_EQ(StoredFields(Loaded(manager, "revenue")), StoredFields(FullDefinition("newer@orcl")));
 
     // A change of letter case only is a rename too, although the registry sees one key.
     AnswerDataSourceDialog(kTestOracleDialog, {"Revenue"}, IDOK);
-    EXPECT_EQ(manager.EditDataSource(nullptr, name), 0);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
     EXPECT_EQ(Listed(manager), std::vector<std::string>{"Revenue"});
     EXPECT_EQ(StoredFields(Loaded(manager, "Revenue")), StoredFields(FullDefinition("newer@orcl")));
 
@@ -313,22 +314,22 @@ TEST_F(DataSourceManagersOracle, EditKeepsEveryOtherFieldAcrossARename) {
     // was stored.
     AnswerDataSourceDialog(kTestOracleDialog, {"", "lost@orcl"}, IDOK);
     name = "Revenue";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name), -1);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), -1);
     EXPECT_EQ(Listed(manager), std::vector<std::string>{"Revenue"});
     EXPECT_EQ(Loaded(manager, "Revenue").m_strHost.Str(), "newer@orcl");
 
     AnswerDataSourceDialog(kTestOracleDialog, {"dropped", "dropped@orcl"}, IDCANCEL);
     name = "Revenue";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name), -1);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), -1);
     EXPECT_EQ(Listed(manager), std::vector<std::string>{"Revenue"});
 }
 
 TEST_F(DataSourceManagersOracle, WithoutADialogNothingHappens) {
     corvane::test::RemoveTestDataSourceDialogs();
     corvane::modal::ExpectMessageBox("could not be loaded", IDOK);
-    EXPECT_EQ(manager.NewDataSource(nullptr), 0);
+    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), 0);
     CString name = "any";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name), -1);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), -1);
     EXPECT_TRUE(Listed(manager).empty());
 }
 
@@ -357,7 +358,7 @@ TEST_F(DataSourceManagersOracle, WithTheClientNewWarnsNotAndConnectionsConnect) 
     setFolder(folder.c_str());
 
     AnswerDataSourceDialog(kTestOracleDialog, {"prod", "orcl"}, IDOK);
-    EXPECT_EQ(manager.NewDataSource(nullptr), 0);
+    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), 0);
     const CDSPref stored = Loaded(manager, "prod");
     EXPECT_EQ(stored.m_strHost.Str(), "orcl");
 
