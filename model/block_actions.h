@@ -136,8 +136,7 @@ protected:
         bool expressionAfterRows;
     };
 
-    TConditionAction(uint32_t expressionTag, uint32_t rowsTag, RowEquality sameRow,
-                     WalkShape walk);
+    TConditionAction(uint32_t expressionTag, uint32_t rowsTag, RowEquality sameRow, WalkShape walk);
 
     CText expression_;
     TExpressionInfoArray expressionInfo_;
