@@ -9,6 +9,7 @@
 #include "platform/core/afx_collections.h"
 #include "studio/controls/grids/search_criteria_grid.h"
 #include "studio/dbeditors/search_action_page.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionItem;
 
@@ -17,7 +18,7 @@ class CCriteriaPage : public CSearchActionPage {
 public:
     static constexpr UINT kTemplate = 168;
     static constexpr UINT IDC_LABEL = 1285;
-    static constexpr UINT IDC_GRID = 1132;
+    static constexpr UINT IDC_GRID = corvane::editors::controls::Criteria::kGrid;
     // Find and replace address the grid's six columns as 50 to 55.
     static constexpr int kFirstPropertyId = 50;
     static constexpr int kLastPropertyId = 55;

@@ -12,6 +12,7 @@
 #include "studio/dbeditors/core/results_rules.h"
 #include "studio/dbeditors/results_pages.h"
 #include "studio/dbeditors/sql_edit.h"
+#include "studio/editors/core/property_tables.h"
 #include "studio/services/editor_sheets.h"
 
 class CActionMatch;
@@ -37,7 +38,7 @@ class CSQLActionSQLTextPage : public CSQLActionPage {
     DECLARE_DYNAMIC(CSQLActionSQLTextPage)
 public:
     static constexpr UINT kTemplate = 395;
-    static constexpr UINT IDC_SQL = 1167;
+    static constexpr UINT IDC_SQL = corvane::editors::controls::SqlText::kSql;
 
     CSQLActionSQLTextPage();
 
@@ -74,9 +75,9 @@ public:
     static constexpr UINT IDC_GROUP = 1284;
     static constexpr UINT IDC_NO_MAXIMUM = 1140;
     static constexpr UINT IDC_LIMIT_TO = 1135;
-    static constexpr UINT IDC_LIMIT = 393;
+    static constexpr UINT IDC_LIMIT = corvane::editors::controls::RowLimits::kLimit;
     static constexpr UINT IDC_START_LABEL = 1679;
-    static constexpr UINT IDC_START_ROW = 394;
+    static constexpr UINT IDC_START_ROW = corvane::editors::controls::RowLimits::kStartRow;
 
     CSQLActionResultsPage();
 

@@ -12,6 +12,7 @@
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/dbeditors/core/results_rules.h"
 #include "studio/dbeditors/search_action_page.h"
+#include "studio/editors/core/property_tables.h"
 
 class CResultsPage : public CSearchActionPage {
     DECLARE_DYNAMIC(CResultsPage)
@@ -20,9 +21,9 @@ public:
     static constexpr UINT IDC_GROUP = 1284;
     static constexpr UINT IDC_NO_MAXIMUM = 1140;
     static constexpr UINT IDC_LIMIT_TO = 1135;
-    static constexpr UINT IDC_LIMIT = 393;
+    static constexpr UINT IDC_LIMIT = corvane::editors::controls::RowLimits::kLimit;
     static constexpr UINT IDC_START_LABEL = 1679;
-    static constexpr UINT IDC_START_ROW = 394;
+    static constexpr UINT IDC_START_ROW = corvane::editors::controls::RowLimits::kStartRow;
     static constexpr UINT IDC_DISTINCT = 1433;
     static constexpr UINT IDC_TOTAL = 1113;
 
@@ -90,7 +91,7 @@ protected:
 class COutputNameBox {
 public:
     static constexpr UINT kTemplate = 872;
-    static constexpr UINT IDC_NAME = 1274;
+    static constexpr UINT IDC_NAME = corvane::editors::controls::Output::kName;
     static constexpr UINT IDC_ARRAY = 1854;
     // Registers the page's dialog template once; answers its id.
     static UINT RegisterTemplate();

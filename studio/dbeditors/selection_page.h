@@ -20,6 +20,7 @@
 #include "studio/controls/lists/search_list_boxes.h"
 #include "studio/dbeditors/core/select_rules.h"
 #include "studio/dbeditors/search_action_page.h"
+#include "studio/editors/core/property_tables.h"
 
 class CSelectionPage : public CSearchActionPage, public corvane::controls::ISelectionPage {
     DECLARE_DYNCREATE(CSelectionPage)
@@ -30,12 +31,12 @@ public:
     static constexpr UINT IDC_ORDER_LABEL = 1148;
     static constexpr UINT IDC_GROUP_LABEL = 1145;
     static constexpr UINT IDC_SELECT_TYPE = 1364;
-    static constexpr UINT IDC_COLUMNS = 1138;
-    static constexpr UINT IDC_ORDER_BY = 1139;
-    static constexpr UINT IDC_GROUP_BY = 1146;
+    static constexpr UINT IDC_COLUMNS = corvane::editors::controls::Selection::kColumns;
+    static constexpr UINT IDC_ORDER_BY = corvane::editors::controls::Selection::kOrderBy;
+    static constexpr UINT IDC_GROUP_BY = corvane::editors::controls::Selection::kGroupBy;
     static constexpr UINT IDC_CRITERIA_BUTTON = 1142;
     static constexpr UINT IDC_SUMMARY_GRID = 1143;
-    static constexpr UINT IDC_CRITERIA_GRID = 1149;
+    static constexpr UINT IDC_CRITERIA_GRID = corvane::editors::controls::Selection::kCriteriaGrid;
     static constexpr UINT IDS_SHOW_CRITERIA = 1142;
     static constexpr UINT IDS_HIDE_CRITERIA = 1144;
     // Find locations: the selected columns, ORDER BY, GROUP BY, and the group criteria's

@@ -394,8 +394,8 @@ MatchTarget RouteMatch(UINT pageType, int propertyId) {
         case kPageFileComments: {
             // The title, author and version are on the General page, the comments on theirs.
             const UINT id = control(ed::FindRow(ed::FilePropertyRows(), propertyId));
-            const UINT page = propertyId == TZeltaFile::kPropertyComments ? kPageFileComments
-                                                                           : kPageFileGeneral;
+            const UINT page =
+                propertyId == TZeltaFile::kPropertyComments ? kPageFileComments : kPageFileGeneral;
             if (id != 0 && page == pageType)
                 return {MatchRoute::kHere, id};
             if (pageType == kPageFileGeneral)

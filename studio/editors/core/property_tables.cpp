@@ -43,8 +43,9 @@ constexpr PropertyRow ListRow(int32_t property, UINT control) {
     return {property, Place::kEditor, control, TextAccess::kListRow, 0, nullptr};
 }
 constexpr PropertyRow Html(int32_t property) {
-    return {property, Place::kHtmlText, 0, TextAccess::kNone, 0,
-            "an HTML text: its tab in the action's HTML window"};
+    return {property, Place::kHtmlText,
+            0,        TextAccess::kNone,
+            0,        "an HTML text: its tab in the action's HTML window"};
 }
 constexpr PropertyRow Shown(int32_t property, UINT control) {
     return {property, Place::kPropertiesWindow, control, TextAccess::kEdit, 0, nullptr};
@@ -379,8 +380,9 @@ std::span<const PropertyRow> PropertyTableOf(ActionKind kind) {
 }
 
 const PropertyRow* FindRow(std::span<const PropertyRow> rows, int32_t property) {
-    const auto at = std::find_if(rows.begin(), rows.end(),
-                                 [property](const PropertyRow& row) { return row.property == property; });
+    const auto at = std::find_if(rows.begin(), rows.end(), [property](const PropertyRow& row) {
+        return row.property == property;
+    });
     return at == rows.end() ? nullptr : &*at;
 }
 
