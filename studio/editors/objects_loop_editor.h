@@ -47,11 +47,11 @@ public:
     BOOL CanRebind() const override { return TRUE; }
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    // Find and replace over the six fields (property ids 800 to 805): the search starts in the
-    // control that had the focus last, the collection's scope box when none had.
+    // Find over the six fields of the kind's property table: the search starts in the control
+    // that had the focus last, the collection's scope box when none had; a match shown takes the
+    // selection from every other field. The base replaces it.
     BOOL GetFindStart(CActionMatch& match, BOOL bFromTop);
-    void ShowMatch(const CActionMatch& match);
-    void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
+    void ShowMatch(const CActionMatch& match) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -69,8 +69,6 @@ protected:
     void WriteField(UINT nID, const CString& text);
     // The scope to store for the box's text, the stored one kept while the box still shows it.
     CString ScopeToStore(CComboBox& combo, UINT nID, const CString& shown);
-    // The control of a find property id; null for another id.
-    CWnd* ControlOfProperty(int property);
     // The edit that holds a control's text: the control itself, or a combo box's edit part.
     CWnd* TextControlOf(CWnd* pControl);
 
