@@ -1,6 +1,7 @@
 #include "studio/editors/core/property_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "model/assign_action.h"
@@ -111,19 +112,13 @@ constexpr PropertyRow kSearchRows[] = {
     Edit(Search::kPropertyResultSetName, ctl::Output::kName),
 };
 
-// Delete, Insert and Update share the search's walk; their table editor shows only the criteria
-// (and the values of Insert and Update).
+// Delete, Insert and Update share the search's walk; their table editors show only the criteria
+// (Delete and Update) and the values (Insert and Update).
 constexpr const char* kNotInTableEditor = "the table editor does not show it";
-constexpr PropertyRow kTableRows[] = {
+constexpr PropertyRow kSearchOnlyRows[] = {
     Without(Search::kPropertySelectedColumn, kNotInTableEditor),
     Without(Search::kPropertyOrderColumn, kNotInTableEditor),
     Without(Search::kPropertyGroupColumn, kNotInTableEditor),
-    Cell(Search::kPropertyCriteriaFirst + 0, ctl::TableAction::kCriteriaGrid, 0),
-    Cell(Search::kPropertyCriteriaFirst + 1, ctl::TableAction::kCriteriaGrid, 1),
-    Cell(Search::kPropertyCriteriaFirst + 2, ctl::TableAction::kCriteriaGrid, 2),
-    Cell(Search::kPropertyCriteriaFirst + 3, ctl::TableAction::kCriteriaGrid, 3),
-    Cell(Search::kPropertyCriteriaFirst + 4, ctl::TableAction::kCriteriaGrid, 4),
-    Cell(Search::kPropertyCriteriaFirst + 5, ctl::TableAction::kCriteriaGrid, 5),
     Without(Search::kPropertyHavingFirst + 0, kNotInTableEditor),
     Without(Search::kPropertyHavingFirst + 1, kNotInTableEditor),
     Without(Search::kPropertyHavingFirst + 2, kNotInTableEditor),
@@ -135,12 +130,30 @@ constexpr PropertyRow kTableRows[] = {
     Without(Search::kPropertyResultSetName, kNotInTableEditor),
 };
 
+constexpr std::array<PropertyRow, kCriteriaFields> CriteriaRows(UINT grid) {
+    std::array<PropertyRow, kCriteriaFields> rows{};
+    for (int field = 0; field < kCriteriaFields; ++field)
+        rows[size_t(field)] = Cell(Search::kPropertyCriteriaFirst + field, grid, field);
+    return rows;
+}
+constexpr std::array<PropertyRow, kCriteriaFields> kNoCriteriaRows = [] {
+    std::array<PropertyRow, kCriteriaFields> rows{};
+    for (int field = 0; field < kCriteriaFields; ++field)
+        rows[size_t(field)] =
+            Without(Search::kPropertyCriteriaFirst + field, "an insert has no criteria");
+    return rows;
+}();
+
 using Insert = TInsertSpecification;
-constexpr PropertyRow kValueRows[] = {
-    Cell(Insert::kPropertyValueName, ctl::TableAction::kValueGrid, 0),
-    Cell(Insert::kPropertyValue, ctl::TableAction::kValueGrid, 1),
-    Cell(Insert::kPropertyValueQuote, ctl::TableAction::kValueGrid, 2),
-};
+constexpr std::array<PropertyRow, 3> ValueRows(UINT grid) {
+    return {Cell(Insert::kPropertyValueName, grid, 0), Cell(Insert::kPropertyValue, grid, 1),
+            Cell(Insert::kPropertyValueQuote, grid, 2)};
+}
+
+constexpr auto kDeleteCriteriaRows = CriteriaRows(ctl::DeleteAction::kGrid);
+constexpr auto kUpdateCriteriaRows = CriteriaRows(ctl::UpdateAction::kCriteriaGrid);
+constexpr auto kInsertValueRows = ValueRows(ctl::InsertAction::kGrid);
+constexpr auto kUpdateValueRows = ValueRows(ctl::UpdateAction::kValueGrid);
 
 using Custom = TCustomSpecification;
 constexpr PropertyRow kDirectDbmsRows[] = {
@@ -311,35 +324,36 @@ struct KindTable {
     ActionKind kind;
     bool dataSource;
     std::span<const PropertyRow> first;
-    std::span<const PropertyRow> second;
+    std::span<const PropertyRow> second = {};
+    std::span<const PropertyRow> third = {};
 };
 
 constexpr KindTable kKindTables[] = {
-    {kKindSearch, true, kSearchRows, {}},
-    {kKindDelete, true, kTableRows, {}},
-    {kKindInsert, true, kTableRows, kValueRows},
-    {kKindUpdate, true, kTableRows, kValueRows},
-    {kKindDirectDBMS, true, kDirectDbmsRows, {}},
-    {kKindBeginTransaction, true, {}, {}},
-    {kKindEndTransaction, true, {}, {}},
-    {kKindPresentation, false, kPresentationRows, {}},
-    {kKindMail, false, kMailRows, {}},
-    {kKindFile, false, kFileActionRows, {}},
-    {kKindScript, false, kScriptRows, {}},
-    {kKindExternal, false, kCommandLineRows, {}},
-    {kKindExternalDLL, false, kLibraryCallRows, {}},
-    {kKindJava, false, kJavaRows, {}},
-    {kKindCreateObject, false, kCreateObjectRows, {}},
-    {kKindCallMethod, false, kCallMethodRows, {}},
-    {kKindAssign, false, kAssignRows, {}},
-    {kKindIf, false, kIfRows, {}},
-    {kKindElseIf, false, kIfRows, {}},
-    {kKindWhile, false, kWhileRows, {}},
-    {kKindFor, false, kForRows, {}},
-    {kKindObjectsLoop, false, kObjectsLoopRows, {}},
-    {kKindBranch, false, kBranchRows, {}},
-    {kKindSearchBuilder, true, kSearchBuilderRows, {}},
-    {kKindNewRecordBuilder, true, kRecordBuilderRows, {}},
+    {kKindSearch, true, kSearchRows},
+    {kKindDelete, true, kSearchOnlyRows, kDeleteCriteriaRows},
+    {kKindInsert, true, kSearchOnlyRows, kNoCriteriaRows, kInsertValueRows},
+    {kKindUpdate, true, kSearchOnlyRows, kUpdateCriteriaRows, kUpdateValueRows},
+    {kKindDirectDBMS, true, kDirectDbmsRows},
+    {kKindBeginTransaction, true, {}},
+    {kKindEndTransaction, true, {}},
+    {kKindPresentation, false, kPresentationRows},
+    {kKindMail, false, kMailRows},
+    {kKindFile, false, kFileActionRows},
+    {kKindScript, false, kScriptRows},
+    {kKindExternal, false, kCommandLineRows},
+    {kKindExternalDLL, false, kLibraryCallRows},
+    {kKindJava, false, kJavaRows},
+    {kKindCreateObject, false, kCreateObjectRows},
+    {kKindCallMethod, false, kCallMethodRows},
+    {kKindAssign, false, kAssignRows},
+    {kKindIf, false, kIfRows},
+    {kKindElseIf, false, kIfRows},
+    {kKindWhile, false, kWhileRows},
+    {kKindFor, false, kForRows},
+    {kKindObjectsLoop, false, kObjectsLoopRows},
+    {kKindBranch, false, kBranchRows},
+    {kKindSearchBuilder, true, kSearchBuilderRows},
+    {kKindNewRecordBuilder, true, kRecordBuilderRows},
 };
 
 std::vector<PropertyRow> JoinRows(const KindTable* table) {
@@ -350,6 +364,7 @@ std::vector<PropertyRow> JoinRows(const KindTable* table) {
         rows.insert(rows.end(), std::begin(kDataSourceRows), std::end(kDataSourceRows));
     rows.insert(rows.end(), table->first.begin(), table->first.end());
     rows.insert(rows.end(), table->second.begin(), table->second.end());
+    rows.insert(rows.end(), table->third.begin(), table->third.end());
     return rows;
 }
 

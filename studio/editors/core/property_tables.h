@@ -169,7 +169,13 @@ struct Output {
 struct SqlText {
     static constexpr UINT kSql = 1167;
 };
-struct TableAction {
+struct DeleteAction {
+    static constexpr UINT kGrid = 1160;
+};
+struct InsertAction {
+    static constexpr UINT kGrid = 1287;
+};
+struct UpdateAction {
     static constexpr UINT kCriteriaGrid = 1162;
     static constexpr UINT kValueGrid = 1163;
 };
