@@ -17,6 +17,7 @@
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_tree_ctrl.h"
+#include "studio/editors/core/property_tables.h"
 #include "studio/services/application_services.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/shell_services.h"
@@ -41,10 +42,18 @@ constexpr UINT ID_FIELD_PROPERTIES = 32807;
 constexpr UINT ID_DELETE_RESPONSE = 605;
 constexpr UINT ID_UPDATE_RESPONSE = 606;
 
-const UINT kToolBarCommands[] = {ID_HEADER_HTML,     ID_FOOTER_HTML,     ID_PAGE_FORMAT,
-                                 ID_BUTTON_TITLES,   0,                  ID_NO_RESULTS_HTML,
-                                 ID_DELETE_RESPONSE, ID_UPDATE_RESPONSE, 0,
-                                 ID_FIELD_PROPERTIES, 0,                 0};
+const UINT kToolBarCommands[] = {ID_HEADER_HTML,
+                                 ID_FOOTER_HTML,
+                                 ID_PAGE_FORMAT,
+                                 ID_BUTTON_TITLES,
+                                 0,
+                                 ID_NO_RESULTS_HTML,
+                                 ID_DELETE_RESPONSE,
+                                 ID_UPDATE_RESPONSE,
+                                 0,
+                                 ID_FIELD_PROPERTIES,
+                                 0,
+                                 0};
 const res::ToolBarTemplate kToolBar = {16, 15, kToolBarCommands};
 
 const res::DialogTemplate kForm = {0, 0, 280, 240, WS_CHILD, 0, "", "MS Sans Serif", 8, {}};
@@ -260,8 +269,7 @@ ON_WM_SIZE()
 ON_COMMAND(ID_BUILD_ACTIONS, &CSearchBuilderView::OnBuildActions)
 ON_COMMAND_RANGE(ID_NO_RESULTS_HTML, ID_NO_RESULTS_HTML, &CSearchBuilderView::OnAttributesCommand)
 ON_COMMAND_RANGE(ID_BUTTON_TITLES, ID_HEADER_HTML, &CSearchBuilderView::OnAttributesCommand)
-ON_COMMAND_RANGE(ID_FIELD_PROPERTIES, ID_FIELD_PROPERTIES,
-                 &CSearchBuilderView::OnAttributesCommand)
+ON_COMMAND_RANGE(ID_FIELD_PROPERTIES, ID_FIELD_PROPERTIES, &CSearchBuilderView::OnAttributesCommand)
 ON_COMMAND_RANGE(600, 607, &CSearchBuilderView::OnAttributesCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_NO_RESULTS_HTML, ID_NO_RESULTS_HTML,
                            &CSearchBuilderView::OnUpdateAttributesCommand)
@@ -426,7 +434,9 @@ void CSearchBuilderView::LoadJoins() {
         std::vector<const TInfoBase*> pages;
     };
     Side sides[] = {
-        {action->ListJoinsArray(), m_listJoins, m_listTables,
+        {action->ListJoinsArray(),
+         m_listJoins,
+         m_listTables,
          {&document->GetSearchInfo(), &document->GetRecordsInfo()}},
         {action->DetailJoinsArray(), m_detailJoins, m_detailTables, {&document->GetDetailsInfo()}},
     };
@@ -646,6 +656,18 @@ BOOL CSearchBuilderView::GetFindStart(CActionMatch& match, BOOL bFromTop) {
     return page != nullptr ? page->GetFindStart(match, bFromTop) : FALSE;
 }
 
+namespace {
+
+// One of the builder's own HTML texts (not the output blocks every action has).
+bool IsOwnHtmlText(int propertyId) {
+    namespace ed = corvane::editors;
+    const ed::PropertyRow* pRow = ed::FindPropertyRow(kKindSearchBuilder, propertyId);
+    return pRow != nullptr && pRow->place == ed::PropertyPlace::kHtmlText &&
+           ed::FindPropertyRow(0, propertyId) == nullptr;
+}
+
+}  // namespace
+
 void CSearchBuilderView::ShowMatch(const CActionMatch& match) {
     const int id = match.GetPropertyId();
     int tabIndex = -1;
@@ -660,8 +682,7 @@ void CSearchBuilderView::ShowMatch(const CActionMatch& match) {
     if (tabIndex >= 0 && m_pTabs[tabIndex] != nullptr) {
         m_tabs.ActivateTab(tabIndex);
         m_pTabs[tabIndex]->ActivateInnerTab(0);
-    } else if ((id >= 5000 && id <= 5002) || id == 5010 || id == 5011 ||
-               (id >= 5020 && id <= 5023)) {
+    } else if (IsOwnHtmlText(id)) {
         if (m_pActionItem != nullptr) {
             if (CFrameWnd* html = m_pActionItem->GetHtmlFrame())
                 html->SendMessage(WM_CLOSE);
