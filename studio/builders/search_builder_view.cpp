@@ -42,18 +42,10 @@ constexpr UINT ID_FIELD_PROPERTIES = 32807;
 constexpr UINT ID_DELETE_RESPONSE = 605;
 constexpr UINT ID_UPDATE_RESPONSE = 606;
 
-const UINT kToolBarCommands[] = {ID_HEADER_HTML,
-                                 ID_FOOTER_HTML,
-                                 ID_PAGE_FORMAT,
-                                 ID_BUTTON_TITLES,
-                                 0,
-                                 ID_NO_RESULTS_HTML,
-                                 ID_DELETE_RESPONSE,
-                                 ID_UPDATE_RESPONSE,
-                                 0,
-                                 ID_FIELD_PROPERTIES,
-                                 0,
-                                 0};
+const UINT kToolBarCommands[] = {ID_HEADER_HTML,     ID_FOOTER_HTML,     ID_PAGE_FORMAT,
+                                 ID_BUTTON_TITLES,   0,                  ID_NO_RESULTS_HTML,
+                                 ID_DELETE_RESPONSE, ID_UPDATE_RESPONSE, 0,
+                                 ID_FIELD_PROPERTIES, 0,                 0};
 const res::ToolBarTemplate kToolBar = {16, 15, kToolBarCommands};
 
 const res::DialogTemplate kForm = {0, 0, 280, 240, WS_CHILD, 0, "", "MS Sans Serif", 8, {}};
@@ -269,7 +261,8 @@ ON_WM_SIZE()
 ON_COMMAND(ID_BUILD_ACTIONS, &CSearchBuilderView::OnBuildActions)
 ON_COMMAND_RANGE(ID_NO_RESULTS_HTML, ID_NO_RESULTS_HTML, &CSearchBuilderView::OnAttributesCommand)
 ON_COMMAND_RANGE(ID_BUTTON_TITLES, ID_HEADER_HTML, &CSearchBuilderView::OnAttributesCommand)
-ON_COMMAND_RANGE(ID_FIELD_PROPERTIES, ID_FIELD_PROPERTIES, &CSearchBuilderView::OnAttributesCommand)
+ON_COMMAND_RANGE(ID_FIELD_PROPERTIES, ID_FIELD_PROPERTIES,
+                 &CSearchBuilderView::OnAttributesCommand)
 ON_COMMAND_RANGE(600, 607, &CSearchBuilderView::OnAttributesCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_NO_RESULTS_HTML, ID_NO_RESULTS_HTML,
                            &CSearchBuilderView::OnUpdateAttributesCommand)
@@ -434,9 +427,7 @@ void CSearchBuilderView::LoadJoins() {
         std::vector<const TInfoBase*> pages;
     };
     Side sides[] = {
-        {action->ListJoinsArray(),
-         m_listJoins,
-         m_listTables,
+        {action->ListJoinsArray(), m_listJoins, m_listTables,
          {&document->GetSearchInfo(), &document->GetRecordsInfo()}},
         {action->DetailJoinsArray(), m_detailJoins, m_detailTables, {&document->GetDetailsInfo()}},
     };

@@ -32,8 +32,8 @@ const res::DialogItemTemplate kItems[] = {
 const res::DialogTemplate kPage = {0, 0,          304,     124, WS_CHILD | DS_CONTROL,
                                    0, "Criteria", nullptr, 0,   kItems};
 const UINT kHeadings[6] = {
-    CSearchActionPage::IDS_HEADING_CONJUNCTION,   CSearchActionPage::IDS_HEADING_COLUMN,
-    CSearchActionPage::IDS_HEADING_OPERATOR,      CSearchActionPage::IDS_HEADING_VALUE,
+    CSearchActionPage::IDS_HEADING_CONJUNCTION, CSearchActionPage::IDS_HEADING_COLUMN,
+    CSearchActionPage::IDS_HEADING_OPERATOR,    CSearchActionPage::IDS_HEADING_VALUE,
     CSearchActionPage::IDS_HEADING_INCLUDE_EMPTY, CSearchActionPage::IDS_HEADING_QUOTE_VALUE};
 
 // The criteria rules work on an object list; the grid shows a pointer list of the same records.

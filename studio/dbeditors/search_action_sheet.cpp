@@ -1,10 +1,10 @@
 #include "studio/dbeditors/search_action_sheet.h"
 
 #include "model/property_search.h"
-#include "model/search_action.h"
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/win_app.h"
 #include "platform/win32/keyboard.h"
+#include "model/search_action.h"
 #include "studio/controls/control_messages.h"
 #include "studio/dbeditors/core/search_layout.h"
 #include "studio/dbeditors/search_action_window.h"

@@ -280,9 +280,9 @@ void CSelectionPage::SetupGridColumns() {
     const std::array<int, 7> criteria = db::GroupCriteriaColumnWidths(large);
     headings.RemoveAll();
     widths.RemoveAll();
-    for (UINT heading :
-         {IDS_HEADING_CONJUNCTION, IDS_HEADING_FUNC, IDS_HEADING_COLUMN, IDS_HEADING_OPERATOR,
-          IDS_HEADING_VALUE, IDS_HEADING_INCLUDE_EMPTY, IDS_HEADING_QUOTE_VALUE})
+    for (UINT heading : {IDS_HEADING_CONJUNCTION, IDS_HEADING_FUNC, IDS_HEADING_COLUMN,
+                         IDS_HEADING_OPERATOR, IDS_HEADING_VALUE, IDS_HEADING_INCLUDE_EMPTY,
+                         IDS_HEADING_QUOTE_VALUE})
         headings.Add(heading);
     for (int width : criteria)
         widths.Add(static_cast<UINT>(width));
