@@ -1,6 +1,7 @@
 #include "studio/editors/property_match.h"
 
 #include "model/property_search.h"
+#include "platform/win32/edit_control.h"
 
 namespace corvane::editors {
 

@@ -213,7 +213,6 @@ constexpr PropertyRow kLibraryCallRows[] = {
     Edit(Ext::kPropertyTarget, ctl::External::kDll),
     Cell(Ext::kPropertyParameterFirst, ctl::External::kGrid, 0),
     Cell(Ext::kPropertyParameterSecond, ctl::External::kGrid, 1),
-    Cell(TNTQuerySpecification::kPropertyParameterValue, ctl::External::kGrid, 1),
 };
 
 using Java = TJavaQuerySpecification;
