@@ -132,8 +132,8 @@ public:
 
 protected:
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
-    // The row of the match's property in the property table of the bound action's kind; null
-    // without an action or a row.
+    // The row of the match's property in the property table of the bound action's kind, when
+    // the editor is where it is shown; null otherwise.
     const corvane::editors::PropertyRow* MatchRow(const CActionMatch& match) const;
     // Save, Save As and Save As Run-Only: the grid edit in progress is kept, the editor written
     // back, and the command given to the owning file.
