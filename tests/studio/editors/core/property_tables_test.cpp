@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,32 +36,31 @@ std::vector<std::pair<int32_t, int32_t>> WalkOf(TQuerySpecification& action) {
     return ids;
 }
 
-// The walk of the action has a row for each id it offers; the number of ids checked.
-int ExpectRowsForWalk(TQuerySpecification& action, const std::string& where) {
+// The walk of the action has a row for each id it offers.
+void ExpectRowsForWalk(TQuerySpecification& action, const std::string& where) {
     const ActionKind kind = action.GetKind();
-    const auto ids = WalkOf(action);
-    for (const auto& [id, index] : ids) {
+    for (const auto& [id, index] : WalkOf(action)) {
         const PropertyRow* row = FindPropertyRow(kind, id);
         EXPECT_NE(row, nullptr) << where << ": kind '" << KindToString(kind) << "' offers property "
                                 << id << " (item " << index << ") that its table lacks";
     }
-    return int(ids.size());
 }
 
-void WalkTree(TActionNode* node, const std::string& file, int& checked) {
+void WalkTree(TActionNode* node, const std::string& file, std::set<ActionKind>& kinds) {
     for (; node != nullptr; node = node->nextSibling) {
         if (node->specification != nullptr) {
             CText name;
             node->specification->GetName(name);
-            checked += ExpectRowsForWalk(*node->specification, file + " " + TextOrEmpty(name));
+            ExpectRowsForWalk(*node->specification, file + " " + TextOrEmpty(name));
+            kinds.insert(node->specification->GetKind());
         }
-        WalkTree(node->firstChild, file, checked);
+        WalkTree(node->firstChild, file, kinds);
     }
 }
 
 TEST(PropertyTables, EveryPropertyTheWalkOffersHasItsRow) {
     storagetest::EnsureKinds();
-    int checked = 0;
+    std::set<ActionKind> walked;
     for (const char* name : {"every_action.zaf", "database_actions.zaf", "properties.zaf",
                              "catalogue.zaf", "search_builder.zaf", "new_record.zaf"}) {
         SCOPED_TRACE(name);
@@ -69,16 +69,16 @@ TEST(PropertyTables, EveryPropertyTheWalkOffersHasItsRow) {
         ASSERT_FALSE(bytes.empty());
         TZeltaFile file(0);
         ASSERT_EQ(storagetest::LoadFromMemory(file, bytes, name), kStorageOk);
-        WalkTree(file.GetActionTree(), name, checked);
+        WalkTree(file.GetActionTree(), name, walked);
     }
-    // A new action of every kind walks what it has from the start.
+    // The files hold an action of every kind, filled; a new action of every kind walks what it
+    // has from the start.
     for (ActionKind kind : storagetest::FileActionKinds()) {
+        EXPECT_EQ(walked.count(kind), 1u) << "no example action of kind " << KindToString(kind);
         std::unique_ptr<TQuerySpecification> action(CreateSpecificationFromKind(kind));
         ASSERT_NE(action, nullptr) << KindToString(kind);
-        checked += ExpectRowsForWalk(*action, "new " + KindToString(kind));
+        ExpectRowsForWalk(*action, "new " + KindToString(kind));
     }
-    // The example files hold far more than the five texts of every action.
-    EXPECT_GT(checked, 300);
 }
 
 TEST(PropertyTables, EachRowNamesItsControlOrWhyItHasNone) {
