@@ -195,6 +195,8 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     void OnPaint();
     void ClearRows();
+    // The Mail table's row of a match in the grid; null for another property or no grid.
+    const corvane::editors::PropertyRow* GridRow(const CActionMatch& match);
     DECLARE_MESSAGE_MAP()
 
     CAttachmentGridCtrl m_grid;
