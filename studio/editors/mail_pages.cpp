@@ -733,7 +733,8 @@ void CEmailAttachmentsPage::ShowMatch(const CActionMatch& match) {
 
 void CEmailAttachmentsPage::ReplaceMatch(const CActionMatch& match, LPCSTR lpszNewText, LPCSTR) {
     if (const corvane::editors::PropertyRow* pRow = GridRow(match))
-        m_grid.SetCellText(match.GetItem(), pRow->column, lpszNewText != nullptr ? lpszNewText : "");
+        m_grid.SetCellText(match.GetItem(), pRow->column,
+                           lpszNewText != nullptr ? lpszNewText : "");
 }
 
 void CEmailAttachmentsPage::OnSize(UINT nType, int cx, int cy) {
