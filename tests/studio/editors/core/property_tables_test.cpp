@@ -15,6 +15,7 @@
 #include "model/action_factory.h"
 #include "model/action_kind.h"
 #include "model/query_specification.h"
+#include "model/source_specification.h"
 #include "storage/storage_test_support.h"
 #include "studio/editors/core/editor_places.h"
 
