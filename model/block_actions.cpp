@@ -275,7 +275,8 @@ uint16_t TContainerSpecification::ReadXML(dom::Document* context, dom::Element* 
 
 // --- If ---
 
-TIfSpecification::TIfSpecification() : TConditionAction(kTagIfExpression, kTagIfRows, &SameIfRow) {
+TIfSpecification::TIfSpecification()
+    : TConditionAction(kTagIfExpression, kTagIfRows, &SameIfRow, WalkShape{1, true}) {
     SetKind(kKindIf);
 }
 
@@ -323,46 +324,6 @@ bool TIfSpecification::ValidateStructure(IActionFile*) {
 void TIfSpecification::GetTraceLabel(CText& prefix, CText& suffix) {
     prefix.AssignString("[If Action] ");
     suffix.Clear();
-}
-
-int32_t TIfSpecification::NextPropertyId(int32_t& id, int32_t& index) {
-    const int32_t step = TQuerySpecification::NextPropertyId(id, index);
-    if (step == kPropertyFound)
-        return step;
-    const auto rows = int32_t(expressionInfo_.GetCount());
-    if (step == kPropertyEnd) {
-        // The expression is offered whenever it says more than the rows, also with no rows at
-        // all: find and replace must reach every text the action holds.
-        if (ExpressionDiffersFromRows(expressionInfo_, expression_)) {
-            id = kPropertyExpression;
-            index = 1;
-            return kPropertyFound;
-        }
-        if (rows == 0)
-            return kPropertyEnd;
-        id = kPropertyExpLeft;
-        index = 1;
-        return kPropertyFound;
-    }
-    switch (id) {
-        case kPropertyConjunction:
-        case kPropertyExpLeft:
-        case kPropertyOperator:
-            ++id;
-            return kPropertyFound;
-        case kPropertyExpRight:
-            if (index >= rows) {
-                id = kPropertyExpression;
-            } else {
-                id = kPropertyConjunction;
-                ++index;
-            }
-            return kPropertyFound;
-        case kPropertyExpression:
-            return kPropertyEnd;
-        default:
-            return kPropertyNotMine;
-    }
 }
 
 int32_t TIfSpecification::GetPropertyText(CText& out, int32_t id, int32_t index) {

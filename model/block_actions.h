@@ -94,8 +94,9 @@ public:
 };
 
 // What If, ElseIf and While share: the expression and the rows of the basic view, kept in the
-// file under the class's own two chunk tags and compared row by row by the class's own rule. The
-// property walk and the XML stay with each class, since there the three differ.
+// file under the class's own two chunk tags and compared row by row by the class's own rule, and
+// the property walk over them (where If and While part, the class says so in its WalkShape). The
+// property texts and the XML stay with each class, since there the three differ.
 class TConditionAction : public TQuerySpecification {
 public:
     // Property ids: the row's fields (index = row, counted from 1) and the expression.
@@ -122,11 +123,20 @@ public:
     uint16_t WriteChunks(IChunkFile* file, uint32_t& offset, TSectionMap* map) override;
     // A field of an existing row or the expression.
     bool IsValidPropertyId(int32_t id, int32_t index) override;
+    // After the base's ids: the expression when it says more than the rows (rows or not), then
+    // the four fields of each row in turn.
+    int32_t NextPropertyId(int32_t& id, int32_t& index) override;
 
 protected:
     using RowEquality = bool (*)(const TExpressionRec& a, const TExpressionRec& b);
+    // Where the walks of If and While part: the index the expression is offered under, and
+    // whether the last row's right side leads on to the expression (If) or ends the walk (While).
+    struct WalkShape {
+        int32_t expressionIndex;
+        bool expressionAfterRows;
+    };
 
-    TConditionAction(uint32_t expressionTag, uint32_t rowsTag, RowEquality sameRow);
+    TConditionAction(uint32_t expressionTag, uint32_t rowsTag, RowEquality sameRow, WalkShape walk);
 
     CText expression_;
     TExpressionInfoArray expressionInfo_;
@@ -135,6 +145,7 @@ private:
     const uint32_t expressionTag_;
     const uint32_t rowsTag_;
     const RowEquality sameRow_;
+    const WalkShape walk_;
 };
 
 // If: its first container runs when the condition holds, its second (the else container, empty
@@ -152,7 +163,6 @@ public:
                          CText* documentName, CText* actionName) override;
     bool ValidateStructure(IActionFile* file) override;
     void GetTraceLabel(CText& prefix, CText& suffix) override;
-    int32_t NextPropertyId(int32_t& id, int32_t& index) override;
     int32_t GetPropertyText(CText& out, int32_t id, int32_t index) override;
     int32_t SetPropertyText(const CText& text, int32_t id, int32_t index) override;
     dom::Element* WriteXML(dom::Document* document, dom::Element* element, dom::Node* actionParent,

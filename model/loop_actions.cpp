@@ -64,7 +64,7 @@ bool IsBreakNode(const TActionNode* node) {
 // --- While ---
 
 TWhileSpecification::TWhileSpecification()
-    : TConditionAction(kTagWhileExpression, kTagWhileRows, &SameWhileRow) {
+    : TConditionAction(kTagWhileExpression, kTagWhileRows, &SameWhileRow, WalkShape{0, false}) {
     SetKind(kKindWhile);
 }
 
@@ -97,43 +97,6 @@ bool TWhileSpecification::IsLoop() {
 void TWhileSpecification::GetTraceLabel(CText& prefix, CText& suffix) {
     prefix.AssignString("[While Loop Action] ");
     suffix.Clear();
-}
-
-int32_t TWhileSpecification::NextPropertyId(int32_t& id, int32_t& index) {
-    const int32_t step = TQuerySpecification::NextPropertyId(id, index);
-    if (step == kPropertyFound)
-        return step;
-    const auto rows = int32_t(expressionInfo_.GetCount());
-    if (step == kPropertyEnd) {
-        // As for If: an expression that says more than the rows is offered, rows or not.
-        if (ExpressionDiffersFromRows(expressionInfo_, expression_)) {
-            id = kPropertyExpression;
-            index = 0;
-            return kPropertyFound;
-        }
-        if (rows == 0)
-            return kPropertyEnd;
-        id = kPropertyExpLeft;
-        index = 1;
-        return kPropertyFound;
-    }
-    switch (id) {
-        case kPropertyConjunction:
-        case kPropertyExpLeft:
-        case kPropertyOperator:
-            ++id;
-            return kPropertyFound;
-        case kPropertyExpRight:
-            if (index >= rows)
-                return kPropertyEnd;
-            id = kPropertyConjunction;
-            ++index;
-            return kPropertyFound;
-        case kPropertyExpression:
-            return kPropertyEnd;
-        default:
-            return kPropertyNotMine;
-    }
 }
 
 int32_t TWhileSpecification::GetPropertyText(CText& out, int32_t id, int32_t index) {

@@ -30,7 +30,6 @@ public:
     bool ValidateStructure(IActionFile* file) override;
     bool IsLoop() override;
     void GetTraceLabel(CText& prefix, CText& suffix) override;
-    int32_t NextPropertyId(int32_t& id, int32_t& index) override;
     int32_t GetPropertyText(CText& out, int32_t id, int32_t index) override;
     int32_t SetPropertyText(const CText& text, int32_t id, int32_t index) override;
     dom::Element* WriteXML(dom::Document* document, dom::Element* element, dom::Node* actionParent,

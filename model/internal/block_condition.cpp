@@ -11,8 +11,9 @@ TExpressionRec EmptyExpressionRow() {
     return row;
 }
 
-TConditionAction::TConditionAction(uint32_t expressionTag, uint32_t rowsTag, RowEquality sameRow)
-    : expressionTag_(expressionTag), rowsTag_(rowsTag), sameRow_(sameRow) {}
+TConditionAction::TConditionAction(uint32_t expressionTag, uint32_t rowsTag, RowEquality sameRow,
+                                   WalkShape walk)
+    : expressionTag_(expressionTag), rowsTag_(rowsTag), sameRow_(sameRow), walk_(walk) {}
 
 TConditionAction::~TConditionAction() = default;
 
@@ -86,4 +87,46 @@ bool TConditionAction::IsValidPropertyId(int32_t id, int32_t index) {
     if (id >= kPropertyConjunction && id <= kPropertyExpRight)
         return int32_t(expressionInfo_.GetCount()) >= index;
     return id == kPropertyExpression;
+}
+
+int32_t TConditionAction::NextPropertyId(int32_t& id, int32_t& index) {
+    const int32_t step = TQuerySpecification::NextPropertyId(id, index);
+    if (step == kPropertyFound)
+        return step;
+    const auto rows = int32_t(expressionInfo_.GetCount());
+    if (step == kPropertyEnd) {
+        // The expression is offered whenever it says more than the rows, also with no rows at
+        // all: find and replace must reach every text the action holds.
+        if (ExpressionDiffersFromRows(expressionInfo_, expression_)) {
+            id = kPropertyExpression;
+            index = walk_.expressionIndex;
+            return kPropertyFound;
+        }
+        if (rows == 0)
+            return kPropertyEnd;
+        id = kPropertyExpLeft;
+        index = 1;
+        return kPropertyFound;
+    }
+    switch (id) {
+        case kPropertyConjunction:
+        case kPropertyExpLeft:
+        case kPropertyOperator:
+            ++id;
+            return kPropertyFound;
+        case kPropertyExpRight:
+            if (index < rows) {
+                id = kPropertyConjunction;
+                ++index;
+                return kPropertyFound;
+            }
+            if (!walk_.expressionAfterRows)
+                return kPropertyEnd;
+            id = kPropertyExpression;
+            return kPropertyFound;
+        case kPropertyExpression:
+            return kPropertyEnd;
+        default:
+            return kPropertyNotMine;
+    }
 }

@@ -17,6 +17,7 @@
 #include "studio/builders/new_record_cols_list.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/editors/action_window.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionMatch;
 class CDSPref;
@@ -49,7 +50,7 @@ public:
     static constexpr UINT IDC_COLUMNS = 1018;
     static constexpr UINT IDC_OPTIONS_GROUP = 1003;
     static constexpr UINT IDC_TITLE_LABEL = 1014;
-    static constexpr UINT IDC_TITLE = 1016;
+    static constexpr UINT IDC_TITLE = corvane::editors::controls::RecordBuilder::kTitle;
     static constexpr UINT IDC_USER_ENTERS = 1289;
     static constexpr UINT IDC_FIXED_VALUE = 1290;
     static constexpr UINT IDC_TYPE_LABEL = 1029;

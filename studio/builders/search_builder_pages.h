@@ -19,6 +19,7 @@
 #include "studio/builders/core/search_pages.h"
 #include "studio/controls/grids/joins_grid.h"
 #include "studio/controls/lists/builder_list_boxes.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionMatch;
 class CColumnInfo;
@@ -37,10 +38,10 @@ public:
     static constexpr UINT IDC_LABEL = 1004;
     static constexpr UINT IDC_COLUMNS = 1017;
     // The option controls the own pages share.
-    static constexpr UINT IDC_TITLE = 1015;
+    static constexpr UINT IDC_TITLE = corvane::editors::controls::BuilderPage::kTitle;
     static constexpr UINT IDC_FORMAT = 1633;
-    static constexpr UINT IDC_DECIMALS = 1635;
-    static constexpr UINT IDC_IMAGE = 1631;
+    static constexpr UINT IDC_DECIMALS = corvane::editors::controls::BuilderPage::kDecimals;
+    static constexpr UINT IDC_IMAGE = corvane::editors::controls::BuilderPage::kImage;
     static constexpr UINT IDC_LINE_BREAKS = 1032;
 
     TSizablePropPage(UINT templateId, CSearchBuilderView* view);
@@ -209,7 +210,7 @@ public:
     static constexpr UINT IDC_DISPLAY = 1629;
     static constexpr UINT IDC_LIMIT_GROUP = 1038;
     static constexpr UINT IDC_LIMIT_TO = 1053;
-    static constexpr UINT IDC_LIMIT = 1033;
+    static constexpr UINT IDC_LIMIT = corvane::editors::controls::BuilderPage::kLimit;
     static constexpr UINT IDC_NO_MAXIMUM = 1054;
     static constexpr UINT IDC_PAGES = 1057;
     static constexpr UINT IDC_ORDER_LABEL = 1050;

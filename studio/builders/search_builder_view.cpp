@@ -17,6 +17,7 @@
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_tree_ctrl.h"
+#include "studio/editors/core/property_tables.h"
 #include "studio/services/application_services.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/shell_services.h"
@@ -647,6 +648,18 @@ BOOL CSearchBuilderView::GetFindStart(CActionMatch& match, BOOL bFromTop) {
     return page != nullptr ? page->GetFindStart(match, bFromTop) : FALSE;
 }
 
+namespace {
+
+// One of the builder's own HTML texts (not the output blocks every action has).
+bool IsOwnHtmlText(int propertyId) {
+    namespace ed = corvane::editors;
+    const ed::PropertyRow* pRow = ed::FindPropertyRow(kKindSearchBuilder, propertyId);
+    return pRow != nullptr && pRow->place == ed::PropertyPlace::kHtmlText &&
+           ed::FindPropertyRow(0, propertyId) == nullptr;
+}
+
+}  // namespace
+
 void CSearchBuilderView::ShowMatch(const CActionMatch& match) {
     const int id = match.GetPropertyId();
     int tabIndex = -1;
@@ -661,8 +674,7 @@ void CSearchBuilderView::ShowMatch(const CActionMatch& match) {
     if (tabIndex >= 0 && m_pTabs[tabIndex] != nullptr) {
         m_tabs.ActivateTab(tabIndex);
         m_pTabs[tabIndex]->ActivateInnerTab(0);
-    } else if ((id >= 5000 && id <= 5002) || id == 5010 || id == 5011 ||
-               (id >= 5020 && id <= 5023)) {
+    } else if (IsOwnHtmlText(id)) {
         if (m_pActionItem != nullptr) {
             if (CFrameWnd* html = m_pActionItem->GetHtmlFrame())
                 html->SendMessage(WM_CLOSE);

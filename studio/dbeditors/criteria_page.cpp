@@ -217,16 +217,22 @@ BOOL CCriteriaPage::GetFindStart(CActionMatch& match, BOOL bFromStart) {
     return TRUE;
 }
 
+int CCriteriaPage::MatchColumn(const CActionMatch& match) const {
+    const corvane::editors::PropertyRow* pRow =
+        corvane::editors::FindPropertyRow(kKindSearch, match.GetPropertyId());
+    if (pRow == nullptr || pRow->control != IDC_GRID || m_grid.GetSafeHwnd() == nullptr)
+        return -1;
+    return pRow->column;
+}
+
 void CCriteriaPage::ShowMatch(const CActionMatch& match) {
-    const int id = match.GetPropertyId();
-    if (id >= kFirstPropertyId && id <= kLastPropertyId && m_grid.GetSafeHwnd() != nullptr)
-        m_grid.SelectRow(match.GetItem(), id - kFirstPropertyId);
+    if (const int column = MatchColumn(match); column >= 0)
+        m_grid.SelectRow(match.GetItem(), column);
 }
 
 void CCriteriaPage::ReplaceMatch(const CActionMatch& match, LPCSTR lpszNewText, LPCSTR) {
-    const int id = match.GetPropertyId();
-    if (id >= kFirstPropertyId && id <= kLastPropertyId && m_grid.GetSafeHwnd() != nullptr)
-        m_grid.SetCellText(match.GetItem(), id - kFirstPropertyId, lpszNewText);
+    if (const int column = MatchColumn(match); column >= 0)
+        m_grid.SetCellText(match.GetItem(), column, lpszNewText);
 }
 
 void CCriteriaPage::OnSize(UINT nType, int cx, int cy) {

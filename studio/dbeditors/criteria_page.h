@@ -6,9 +6,11 @@
 //
 // GUI thread only.
 
+#include "model/search_action.h"
 #include "platform/core/afx_collections.h"
 #include "studio/controls/grids/search_criteria_grid.h"
 #include "studio/dbeditors/search_action_page.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionItem;
 
@@ -17,10 +19,9 @@ class CCriteriaPage : public CSearchActionPage {
 public:
     static constexpr UINT kTemplate = 168;
     static constexpr UINT IDC_LABEL = 1285;
-    static constexpr UINT IDC_GRID = 1132;
-    // Find and replace address the grid's six columns as 50 to 55.
-    static constexpr int kFirstPropertyId = 50;
-    static constexpr int kLastPropertyId = 55;
+    static constexpr UINT IDC_GRID = corvane::editors::controls::Criteria::kGrid;
+    // Where a find from the top starts: the first criteria column.
+    static constexpr int kFirstPropertyId = TSearchSpecification::kPropertyCriteriaFirst;
     // The action item keeps the grid's column widths under this index while it exists.
     static constexpr int kColumnWidthSet = 0;
 
@@ -55,6 +56,9 @@ public:
     const CPtrList& GetRecords() const { return m_records; }
 
 protected:
+    // The grid column of a match's property, from the Search's property table; -1 when the grid
+    // does not show it or is not there.
+    int MatchColumn(const CActionMatch& match) const;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnSize(UINT nType, int cx, int cy);
     void OnPaint();

@@ -68,10 +68,6 @@ void SelectRange(CEdit& edit, const CActionMatch& match) {
     edit.SendMessage(EM_SCROLLCARET);
 }
 
-void SendModified(CWnd* pFrom) {
-    ::SendMessageToAncestors(pFrom->GetSafeHwnd(), WM_ACTIONMODIFIED, 0, 0);
-}
-
 // The rectangle of a child in the page's client coordinates.
 CRect ChildRect(CWnd* pPage, CWnd* pChild) {
     CRect rect;
@@ -208,45 +204,31 @@ CSQLActionResultsPage::CSQLActionResultsPage()
 
 void CSQLActionResultsPage::DoDataExchange(CDataExchange* pDX) {
     CSQLActionPage::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_LIMIT, m_limit);
-    DDX_Control(pDX, IDC_START_ROW, m_startRow);
+    m_box.Bind(pDX);
 }
 
 BOOL CSQLActionResultsPage::OnInitDialog() {
     CSQLActionPage::OnInitDialog();
     RefreshControls();
     m_bInitialized = TRUE;
-    m_limit.Initialize();
-    m_startRow.Initialize();
+    m_box.InitializeEdits();
     return TRUE;
 }
 
 void CSQLActionResultsPage::RefreshControls() {
-    if (m_limit.GetSafeHwnd() == nullptr)
-        return;
-    m_limitChanges.Filled();
-    m_startRowChanges.Filled();
-    m_bLimitOn = !m_values.maxRows.empty();
-    m_limit.SetWindowText(m_values.maxRows.c_str());
-    CheckRadioButton(IDC_LIMIT_TO, IDC_NO_MAXIMUM, m_bLimitOn ? IDC_LIMIT_TO : IDC_NO_MAXIMUM);
-    m_startRow.SetWindowText(db::ShownStartRow(m_values.startRow, m_bEditable != FALSE).c_str());
-    EnableControls();
+    if (m_box.Fill(this, m_bEditable))
+        EnableControls();
 }
 
 void CSQLActionResultsPage::EnableControls() {
-    for (UINT id : {IDC_NO_MAXIMUM, IDC_LIMIT_TO, IDC_GROUP, IDC_START_ROW, IDC_START_LABEL}) {
-        if (CWnd* pControl = GetDlgItem(static_cast<int>(id)))
-            pControl->EnableWindow(m_bEditable);
-    }
-    if (m_limit.GetSafeHwnd() != nullptr)
-        m_limit.EnableWindow(m_bEditable && !m_values.maxRows.empty());
+    m_box.Enable(this, m_bEditable);
 }
 
 void CSQLActionResultsPage::LoadFromSpecification(TCustomSpecification* pSpecification) {
     m_pSpecification = pSpecification;
     if (pSpecification == nullptr)
         return;
-    db::LoadRowLimits(*pSpecification, m_values);
+    db::LoadRowLimits(*pSpecification, m_box.Values());
     if (m_bInitialized)
         RefreshControls();
 }
@@ -254,100 +236,51 @@ void CSQLActionResultsPage::LoadFromSpecification(TCustomSpecification* pSpecifi
 void CSQLActionResultsPage::SaveToSpecification() {
     if (m_pSpecification == nullptr)
         return;
-    if (m_limit.GetSafeHwnd() != nullptr && m_bEditable) {
-        m_values.maxRows = WindowText(m_limit).GetString();
+    db::ResultsValues& values = m_box.Values();
+    if (GetLimitEdit().GetSafeHwnd() != nullptr && m_bEditable) {
+        values.maxRows = WindowText(GetLimitEdit()).GetString();
         // The start-row box shows a placeholder while the page is read-only.
-        m_values.startRow = WindowText(m_startRow).GetString();
+        values.startRow = WindowText(GetStartRowEdit()).GetString();
     }
-    db::SaveRowLimits(m_values, m_bEditable != FALSE, *m_pSpecification);
+    db::SaveRowLimits(values, m_bEditable != FALSE, *m_pSpecification);
 }
 
 BOOL CSQLActionResultsPage::OnKillActive() {
-    if (m_limit.GetSafeHwnd() != nullptr && WindowText(m_limit).IsEmpty()) {
-        CheckRadioButton(IDC_LIMIT_TO, IDC_NO_MAXIMUM, IDC_NO_MAXIMUM);
-        m_bLimitOn = FALSE;
-    }
+    m_box.SettleEmptyLimit(this);
     SaveToSpecification();
     return CSQLActionPage::OnKillActive();
 }
 
-void CSQLActionResultsPage::OnLimitTo() {
-    if (m_bLimitOn || m_limit.GetSafeHwnd() == nullptr)
-        return;
-    m_limit.EnableWindow(TRUE);
-    m_limit.SetFocus();
-    SendModified(this);
-    m_bLimitOn = TRUE;
-}
-
-void CSQLActionResultsPage::OnNoMaximum() {
-    if (!m_bLimitOn || m_limit.GetSafeHwnd() == nullptr)
-        return;
-    m_values.maxRows.clear();
-    m_limitChanges.Filled();
-    m_limit.SetWindowText("");
-    m_limit.EnableWindow(FALSE);
-    SendModified(this);
-    m_bLimitOn = FALSE;
-}
-
-void CSQLActionResultsPage::OnLimitKillFocus() {
-    m_values.maxRows = WindowText(m_limit).GetString();
-}
-
-void CSQLActionResultsPage::OnStartRowKillFocus() {
-    if (m_bEditable)
-        m_values.startRow = WindowText(m_startRow).GetString();
-}
-
-void CSQLActionResultsPage::OnLimitChange() {
-    if (m_limitChanges.Changed())
-        SendModified(this);
-}
-
-void CSQLActionResultsPage::OnStartRowChange() {
-    if (m_startRowChanges.Changed())
-        SendModified(this);
-}
-
-CSmartEdit* CSQLActionResultsPage::EditFor(int propertyId) {
-    CSmartEdit* pEdit = propertyId == TCustomSpecification::kPropertyMaxRows    ? &m_limit
-                        : propertyId == TCustomSpecification::kPropertyStartRow ? &m_startRow
-                                                                                : nullptr;
-    return pEdit != nullptr && pEdit->GetSafeHwnd() != nullptr ? pEdit : nullptr;
-}
-
 BOOL CSQLActionResultsPage::GetFindStart(CActionMatch& match, BOOL bFromStart) {
-    const bool inStartRow = m_pLastFocused == &m_startRow && m_startRow.GetSafeHwnd() != nullptr;
-    match.SetLocation(inStartRow ? TCustomSpecification::kPropertyStartRow
-                                 : TCustomSpecification::kPropertyMaxRows,
+    CSmartEdit* pLast = m_box.LastFocused();
+    match.SetLocation(pLast == &GetStartRowEdit() ? TCustomSpecification::kPropertyStartRow
+                                                  : TCustomSpecification::kPropertyMaxRows,
                       -1);
-    const bool known = m_pLastFocused != nullptr && m_pLastFocused->GetSafeHwnd() != nullptr;
-    match.SetRange(bFromStart || !known ? 0 : SelectionStart(*m_pLastFocused), 0);
+    match.SetRange(bFromStart || pLast == nullptr ? 0 : SelectionStart(*pLast), 0);
     return TRUE;
 }
 
 void CSQLActionResultsPage::ShowMatch(const CActionMatch& match) {
-    if (CSmartEdit* pEdit = EditFor(match.GetPropertyId()))
-        SelectRange(*pEdit, match);
+    m_box.ShowMatch(match);
 }
 
 void CSQLActionResultsPage::ReplaceMatch(const CActionMatch& match, LPCSTR lpszReplacement) {
-    if (CSmartEdit* pEdit = EditFor(match.GetPropertyId()))
-        pEdit->ReplaceSel(lpszReplacement, TRUE);
+    m_box.ReplaceMatch(match, lpszReplacement);
 }
 
 void CSQLActionResultsPage::OnSize(UINT nType, int cx, int cy) {
     CSQLActionPage::OnSize(nType, cx, cy);
     CWnd* pGroup = GetDlgItem(IDC_GROUP);
-    if (pGroup == nullptr || m_limit.GetSafeHwnd() == nullptr)
+    CSmartEdit& limit = GetLimitEdit();
+    CSmartEdit& startRow = GetStartRowEdit();
+    if (pGroup == nullptr || limit.GetSafeHwnd() == nullptr)
         return;
     const auto layout = db::LayOutSqlResultsPage(
-        CRect(0, 0, cx, cy), ChildRect(this, pGroup), ChildRect(this, &m_limit),
-        ChildRect(this, &m_startRow), IsLargeDialogFont() != FALSE);
+        CRect(0, 0, cx, cy), ChildRect(this, pGroup), ChildRect(this, &limit),
+        ChildRect(this, &startRow), IsLargeDialogFont() != FALSE);
     pGroup->MoveWindow(&layout.groupBox, TRUE);
-    m_limit.MoveWindow(&layout.limit, TRUE);
-    m_startRow.MoveWindow(&layout.startRow, TRUE);
+    limit.MoveWindow(&layout.limit, TRUE);
+    startRow.MoveWindow(&layout.startRow, TRUE);
 }
 
 // --- Output -------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "studio/dbeditors/core/results_rules.h"
 #include "studio/dbeditors/results_pages.h"
 #include "studio/dbeditors/sql_edit.h"
+#include "studio/editors/core/property_tables.h"
 #include "studio/services/editor_sheets.h"
 
 class CActionMatch;
@@ -37,7 +38,7 @@ class CSQLActionSQLTextPage : public CSQLActionPage {
     DECLARE_DYNAMIC(CSQLActionSQLTextPage)
 public:
     static constexpr UINT kTemplate = 395;
-    static constexpr UINT IDC_SQL = 1167;
+    static constexpr UINT IDC_SQL = corvane::editors::controls::SqlText::kSql;
 
     CSQLActionSQLTextPage();
 
@@ -71,12 +72,12 @@ class CSQLActionResultsPage : public CSQLActionPage {
     DECLARE_DYNAMIC(CSQLActionResultsPage)
 public:
     static constexpr UINT kTemplate = 396;
-    static constexpr UINT IDC_GROUP = 1284;
-    static constexpr UINT IDC_NO_MAXIMUM = 1140;
-    static constexpr UINT IDC_LIMIT_TO = 1135;
-    static constexpr UINT IDC_LIMIT = 393;
-    static constexpr UINT IDC_START_LABEL = 1679;
-    static constexpr UINT IDC_START_ROW = 394;
+    static constexpr UINT IDC_GROUP = CRowLimitsBox::IDC_GROUP;
+    static constexpr UINT IDC_NO_MAXIMUM = CRowLimitsBox::IDC_NO_MAXIMUM;
+    static constexpr UINT IDC_LIMIT_TO = CRowLimitsBox::IDC_LIMIT_TO;
+    static constexpr UINT IDC_LIMIT = CRowLimitsBox::IDC_LIMIT;
+    static constexpr UINT IDC_START_LABEL = CRowLimitsBox::IDC_START_LABEL;
+    static constexpr UINT IDC_START_ROW = CRowLimitsBox::IDC_START_ROW;
 
     CSQLActionResultsPage();
 
@@ -93,34 +94,26 @@ public:
     void ReplaceMatch(const CActionMatch& match, LPCSTR lpszReplacement) override;
     void RefreshControls();
 
-    CSmartEdit& GetLimitEdit() { return m_limit; }
-    CSmartEdit& GetStartRowEdit() { return m_startRow; }
-    const corvane::dbeditors::ResultsValues& GetValues() const { return m_values; }
+    CSmartEdit& GetLimitEdit() { return m_box.GetLimitEdit(); }
+    CSmartEdit& GetStartRowEdit() { return m_box.GetStartRowEdit(); }
+    const corvane::dbeditors::ResultsValues& GetValues() const { return m_box.Values(); }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnSize(UINT nType, int cx, int cy);
-    void OnLimitTo();
-    void OnNoMaximum();
-    void OnLimitFocus() { m_pLastFocused = &m_limit; }
-    void OnStartRowFocus() { m_pLastFocused = &m_startRow; }
-    void OnLimitKillFocus();
-    void OnStartRowKillFocus();
-    void OnLimitChange();
-    void OnStartRowChange();
+    void OnLimitTo() { m_box.OnLimitTo(this); }
+    void OnNoMaximum() { m_box.OnNoMaximum(this); }
+    void OnLimitFocus() { m_box.OnLimitFocus(); }
+    void OnStartRowFocus() { m_box.OnStartRowFocus(); }
+    void OnLimitKillFocus() { m_box.OnLimitKillFocus(); }
+    void OnStartRowKillFocus() { m_box.OnStartRowKillFocus(m_bEditable); }
+    void OnLimitChange() { m_box.OnLimitChange(this); }
+    void OnStartRowChange() { m_box.OnStartRowChange(this); }
     DECLARE_MESSAGE_MAP()
 
-    CSmartEdit* EditFor(int propertyId);
-
-    CSmartEdit m_limit;
-    CSmartEdit m_startRow;
+    CRowLimitsBox m_box{kKindDirectDBMS};
     TCustomSpecification* m_pSpecification = nullptr;
-    corvane::dbeditors::ResultsValues m_values;
-    BOOL m_bLimitOn = FALSE;
     BOOL m_bInitialized = FALSE;
-    corvane::dbeditors::CFilledEditChanges m_limitChanges;
-    corvane::dbeditors::CFilledEditChanges m_startRowChanges;
-    CSmartEdit* m_pLastFocused = nullptr;
 };
 
 class CSQLActionOutputPage : public CSQLActionPage {

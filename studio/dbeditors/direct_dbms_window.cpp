@@ -158,13 +158,16 @@ namespace {
 
 // The page that holds the box of the property; null for a property the editor does not show.
 CSQLActionPage* PageOfProperty(CCustomSQLActionWindow& editor, int propertyId) {
-    switch (propertyId) {
-        case TCustomSpecification::kPropertyCustomSQL:
+    namespace ed = corvane::editors;
+    const ed::PropertyRow* pRow = ed::FindPropertyRow(kKindDirectDBMS, propertyId);
+    const bool shown = pRow != nullptr && pRow->place == ed::PropertyPlace::kEditor;
+    switch (shown ? pRow->control : 0) {
+        case ed::controls::SqlText::kSql:
             return editor.GetSQLTextPage();
-        case TCustomSpecification::kPropertyMaxRows:
-        case TCustomSpecification::kPropertyStartRow:
+        case ed::controls::RowLimits::kLimit:
+        case ed::controls::RowLimits::kStartRow:
             return editor.GetResultsPage();
-        case TCustomSpecification::kPropertyResultSetName:
+        case ed::controls::Output::kName:
             return editor.GetOutputPage();
         default:
             return nullptr;

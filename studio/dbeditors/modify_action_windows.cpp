@@ -210,15 +210,22 @@ void CTableActionWindow::LoadRows() {
     FillGrids();
 }
 
+CGridListCtrl* CTableActionWindow::MatchGrid(const CActionMatch& match, int* pColumn) {
+    const corvane::editors::PropertyRow* pRow = MatchRow(match);
+    if (pRow == nullptr || pRow->access != corvane::editors::TextAccess::kGridCell)
+        return nullptr;
+    *pColumn = pRow->column;
+    if (m_bCriteria && pRow->control == m_nCriteriaGrid && Exists(m_criteriaGrid))
+        return &m_criteriaGrid;
+    if (m_bValues && pRow->control == m_nValueGrid && Exists(m_valueGrid))
+        return &m_valueGrid;
+    return nullptr;
+}
+
 void CTableActionWindow::ReplaceMatch(const CActionMatch& match, LPCSTR lpszNewText, LPCSTR) {
-    const int id = match.GetPropertyId();
-    const CString text(lpszNewText != nullptr ? lpszNewText : "");
-    if (m_bCriteria && id >= kFirstCriteriaProperty && id <= kLastCriteriaProperty &&
-        Exists(m_criteriaGrid))
-        m_criteriaGrid.SetCellText(match.GetItem(), id - kFirstCriteriaProperty, text);
-    else if (m_bValues && id >= kFirstValueProperty && id <= kLastValueProperty &&
-             Exists(m_valueGrid))
-        m_valueGrid.SetCellText(match.GetItem(), id - kFirstValueProperty, text);
+    int column = 0;
+    if (CGridListCtrl* pGrid = MatchGrid(match, &column))
+        pGrid->SetCellText(match.GetItem(), column, lpszNewText != nullptr ? lpszNewText : "");
 }
 
 void CTableActionWindow::CommitCellEdits(BOOL bEndEdit) {
@@ -473,26 +480,25 @@ BOOL CTableActionWindow::GetFindStart(CActionMatch& match, BOOL bFromStart) {
     if (bFromStart || !values) {
         const int row = bFromStart ? 0 : selectedRow(m_criteriaGrid);
         if (m_bCriteria) {
-            match.SetLocation(kFirstCriteriaProperty, row);
+            match.SetLocation(TSearchSpecification::kPropertyCriteriaFirst, row);
             return TRUE;
         }
     }
     const int row = bFromStart ? 0 : selectedRow(m_valueGrid);
     // A constant or variable row is found by its text, any other by its value.
-    const bool custom = m_pSpecification != nullptr &&
-                        m_pSpecification->IsCustomColumnProperty(kFirstValueProperty, row + 1);
-    match.SetLocation(custom ? kFirstValueProperty : kFirstValueProperty + 1, row);
+    const bool custom =
+        m_pSpecification != nullptr &&
+        m_pSpecification->IsCustomColumnProperty(TInsertSpecification::kPropertyValueName, row + 1);
+    match.SetLocation(
+        custom ? TInsertSpecification::kPropertyValueName : TInsertSpecification::kPropertyValue,
+        row);
     return TRUE;
 }
 
 void CTableActionWindow::ShowMatch(const CActionMatch& match) {
-    const int id = match.GetPropertyId();
-    if (m_bCriteria && id >= kFirstCriteriaProperty && id <= kLastCriteriaProperty &&
-        Exists(m_criteriaGrid))
-        m_criteriaGrid.SelectRow(match.GetItem(), id - kFirstCriteriaProperty);
-    else if (m_bValues && id >= kFirstValueProperty && id <= kLastValueProperty &&
-             Exists(m_valueGrid))
-        m_valueGrid.SelectRow(match.GetItem(), id - kFirstValueProperty);
+    int column = 0;
+    if (CGridListCtrl* pGrid = MatchGrid(match, &column))
+        pGrid->SelectRow(match.GetItem(), column);
 }
 
 // --- Window ----------------------------------------------------------------------------------

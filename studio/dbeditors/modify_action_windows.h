@@ -29,12 +29,6 @@ class CTableActionWindow : public CActionWindow {
 public:
     static constexpr UINT IDC_LABEL = 1237;
     static constexpr UINT IDC_TABLE_NAME = 1233;
-    // Find and replace address a criteria grid's six columns as 50 to 55 and a value grid's
-    // three as 70 to 72.
-    static constexpr int kFirstCriteriaProperty = 50;
-    static constexpr int kLastCriteriaProperty = 55;
-    static constexpr int kFirstValueProperty = 70;
-    static constexpr int kLastValueProperty = 72;
     // The action item keeps the grids' column widths under these indexes while it exists.
     static constexpr int kCriteriaWidthSet = 0;
     static constexpr int kValueWidthSet = 2;
@@ -54,6 +48,7 @@ public:
 
     BOOL GetFindStart(CActionMatch& match, BOOL bFromStart) override;
     void ShowMatch(const CActionMatch& match) override;
+    // A match in a grid, where the kind's property table places it.
     void ReplaceMatch(const CActionMatch& match, LPCSTR lpszNewText, LPCSTR lpszReplacement);
 
     // Shows the name and makes it each grid's source table.
@@ -82,6 +77,9 @@ protected:
     void OnValueGridFocus();
     // Update: the grid took the focus; the other one's running edit ends, keeping its text.
     void TakeGridFocus(CGridListCtrl& grid, CGridListCtrl& other);
+    // The grid of a match and the column (*pColumn) its property's row names; null while the
+    // grid is not there or the property is in none.
+    CGridListCtrl* MatchGrid(const CActionMatch& match, int* pColumn);
     DECLARE_MESSAGE_MAP()
 
     // The rows from the specification, the grids' columns and their rows.
@@ -123,7 +121,7 @@ class CDeleteActionWindow : public CTableActionWindow {
     DECLARE_DYNCREATE(CDeleteActionWindow)
 public:
     static constexpr UINT kFormTemplate = 170;
-    static constexpr UINT IDC_GRID = 1160;
+    static constexpr UINT IDC_GRID = corvane::editors::controls::DeleteAction::kGrid;
 
     CDeleteActionWindow();
     ~CDeleteActionWindow() override;
@@ -136,7 +134,7 @@ class CInsertActionWindow : public CTableActionWindow {
     DECLARE_DYNCREATE(CInsertActionWindow)
 public:
     static constexpr UINT kFormTemplate = 172;
-    static constexpr UINT IDC_GRID = 1287;
+    static constexpr UINT IDC_GRID = corvane::editors::controls::InsertAction::kGrid;
 
     CInsertActionWindow();
     ~CInsertActionWindow() override;
@@ -150,9 +148,10 @@ class CUpdateActionWindow : public CTableActionWindow {
 public:
     static constexpr UINT kFormTemplate = 173;
     static constexpr UINT IDC_CRITERIA_LABEL = 1285;
-    static constexpr UINT IDC_CRITERIA_GRID = 1162;
+    static constexpr UINT IDC_CRITERIA_GRID =
+        corvane::editors::controls::UpdateAction::kCriteriaGrid;
     static constexpr UINT IDC_VALUES_LABEL = 1164;
-    static constexpr UINT IDC_VALUE_GRID = 1163;
+    static constexpr UINT IDC_VALUE_GRID = corvane::editors::controls::UpdateAction::kValueGrid;
 
     CUpdateActionWindow();
     ~CUpdateActionWindow() override;

@@ -74,6 +74,111 @@ void SendModified(CWnd* pFrom) {
 
 }  // namespace
 
+// --- Row limits --------------------------------------------------------------------------------
+
+void CRowLimitsBox::Bind(CDataExchange* pDX) {
+    DDX_Control(pDX, IDC_LIMIT, m_limit);
+    DDX_Control(pDX, IDC_START_ROW, m_startRow);
+}
+
+void CRowLimitsBox::InitializeEdits() {
+    m_limit.Initialize();
+    m_startRow.Initialize();
+}
+
+BOOL CRowLimitsBox::Fill(CWnd* pPage, BOOL bEditable) {
+    if (m_limit.GetSafeHwnd() == nullptr)
+        return FALSE;
+    m_limitChanges.Filled();
+    m_startRowChanges.Filled();
+    m_bLimitOn = !m_values.maxRows.empty();
+    m_limit.SetWindowText(m_values.maxRows.c_str());
+    pPage->CheckRadioButton(IDC_LIMIT_TO, IDC_NO_MAXIMUM,
+                            m_bLimitOn ? IDC_LIMIT_TO : IDC_NO_MAXIMUM);
+    m_startRow.SetWindowText(db::ShownStartRow(m_values.startRow, bEditable != FALSE).c_str());
+    return TRUE;
+}
+
+void CRowLimitsBox::Enable(CWnd* pPage, BOOL bEditable) {
+    for (UINT id : {IDC_NO_MAXIMUM, IDC_LIMIT_TO, IDC_GROUP, IDC_START_ROW, IDC_START_LABEL}) {
+        if (CWnd* pControl = pPage->GetDlgItem(static_cast<int>(id)))
+            pControl->EnableWindow(bEditable);
+    }
+    if (m_limit.GetSafeHwnd() != nullptr)
+        m_limit.EnableWindow(bEditable && !m_values.maxRows.empty());
+}
+
+void CRowLimitsBox::SettleEmptyLimit(CWnd* pPage) {
+    if (m_limit.GetSafeHwnd() != nullptr && WindowText(m_limit).IsEmpty()) {
+        pPage->CheckRadioButton(IDC_LIMIT_TO, IDC_NO_MAXIMUM, IDC_NO_MAXIMUM);
+        m_bLimitOn = FALSE;
+    }
+}
+
+void CRowLimitsBox::OnLimitTo(CWnd* pPage) {
+    if (m_bLimitOn || m_limit.GetSafeHwnd() == nullptr)
+        return;
+    m_limit.EnableWindow(TRUE);
+    m_limit.SetFocus();
+    SendModified(pPage);
+    m_bLimitOn = TRUE;
+}
+
+void CRowLimitsBox::OnNoMaximum(CWnd* pPage) {
+    if (!m_bLimitOn || m_limit.GetSafeHwnd() == nullptr)
+        return;
+    m_values.maxRows.clear();
+    m_limitChanges.Filled();
+    m_limit.SetWindowText("");
+    m_limit.EnableWindow(FALSE);
+    SendModified(pPage);
+    m_bLimitOn = FALSE;
+}
+
+void CRowLimitsBox::OnLimitKillFocus() {
+    m_values.maxRows = WindowText(m_limit).GetString();
+}
+
+void CRowLimitsBox::OnStartRowKillFocus(BOOL bEditable) {
+    if (bEditable)
+        m_values.startRow = WindowText(m_startRow).GetString();
+}
+
+void CRowLimitsBox::OnLimitChange(CWnd* pPage) {
+    if (m_limitChanges.Changed())
+        SendModified(pPage);
+}
+
+void CRowLimitsBox::OnStartRowChange(CWnd* pPage) {
+    if (m_startRowChanges.Changed())
+        SendModified(pPage);
+}
+
+CSmartEdit* CRowLimitsBox::LastFocused() {
+    return m_pLastFocused != nullptr && m_pLastFocused->GetSafeHwnd() != nullptr ? m_pLastFocused
+                                                                                 : nullptr;
+}
+
+CSmartEdit* CRowLimitsBox::EditFor(int propertyId) {
+    const corvane::editors::PropertyRow* pRow =
+        corvane::editors::FindPropertyRow(m_kind, propertyId);
+    const UINT control = pRow != nullptr ? pRow->control : 0;
+    CSmartEdit* pEdit = control == IDC_LIMIT       ? &m_limit
+                        : control == IDC_START_ROW ? &m_startRow
+                                                   : nullptr;
+    return pEdit != nullptr && pEdit->GetSafeHwnd() != nullptr ? pEdit : nullptr;
+}
+
+void CRowLimitsBox::ShowMatch(const CActionMatch& match) {
+    if (CSmartEdit* pEdit = EditFor(match.GetPropertyId()))
+        SelectRange(*pEdit, match);
+}
+
+void CRowLimitsBox::ReplaceMatch(const CActionMatch& match, LPCSTR lpszReplacement) {
+    if (CSmartEdit* pEdit = EditFor(match.GetPropertyId()))
+        pEdit->ReplaceSel(lpszReplacement, TRUE);
+}
+
 // --- Results ------------------------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CResultsPage, CSearchActionPage)
@@ -96,30 +201,23 @@ CResultsPage::CResultsPage() : CSearchActionPage(res::RegisterDialogOnce(kTempla
 
 void CResultsPage::DoDataExchange(CDataExchange* pDX) {
     CSearchActionPage::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_LIMIT, m_limit);
-    DDX_Control(pDX, IDC_START_ROW, m_startRow);
+    m_box.Bind(pDX);
 }
 
 BOOL CResultsPage::OnInitDialog() {
     CSearchActionPage::OnInitDialog();
-    m_limit.Initialize();
-    m_startRow.Initialize();
+    m_box.InitializeEdits();
     UpdateLimitControls();
     m_bInitialized = TRUE;
     return TRUE;
 }
 
 void CResultsPage::UpdateLimitControls() {
-    if (m_limit.GetSafeHwnd() == nullptr)
+    if (!m_box.Fill(this, m_bEditable))
         return;
-    m_limitChanges.Filled();
-    m_startRowChanges.Filled();
-    m_bLimitOn = !m_values.maxRows.empty();
-    m_limit.SetWindowText(m_values.maxRows.c_str());
-    CheckRadioButton(IDC_LIMIT_TO, IDC_NO_MAXIMUM, m_bLimitOn ? IDC_LIMIT_TO : IDC_NO_MAXIMUM);
-    m_startRow.SetWindowText(db::ShownStartRow(m_values.startRow, m_bEditable != FALSE).c_str());
-    CheckDlgButton(IDC_DISTINCT, m_values.distinctRows ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_TOTAL, m_values.totalRows ? BST_CHECKED : BST_UNCHECKED);
+    const db::ResultsValues& values = m_box.Values();
+    CheckDlgButton(IDC_DISTINCT, values.distinctRows ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_TOTAL, values.totalRows ? BST_CHECKED : BST_UNCHECKED);
 }
 
 BOOL CResultsPage::OnSetActive() {
@@ -132,23 +230,13 @@ BOOL CResultsPage::OnSetActive() {
 
 BOOL CResultsPage::OnKillActive() {
     ReadControls();
-    if (m_values.maxRows.empty() && m_limit.GetSafeHwnd() != nullptr) {
-        CheckRadioButton(IDC_LIMIT_TO, IDC_NO_MAXIMUM, IDC_NO_MAXIMUM);
-        m_bLimitOn = FALSE;
-    }
+    m_box.SettleEmptyLimit(this);
     SaveToSpecification();
     return CSearchActionPage::OnKillActive();
 }
 
 void CResultsPage::EnableControls() {
-    const UINT followers[] = {IDC_NO_MAXIMUM, IDC_LIMIT_TO, IDC_GROUP, IDC_START_ROW,
-                              IDC_START_LABEL};
-    for (UINT id : followers) {
-        if (CWnd* pControl = GetDlgItem(static_cast<int>(id)))
-            pControl->EnableWindow(m_bEditable);
-    }
-    if (m_limit.GetSafeHwnd() != nullptr)
-        m_limit.EnableWindow(m_bEditable && !m_values.maxRows.empty());
+    m_box.Enable(this, m_bEditable);
     const BOOL options = db::ResultsOptionsEnabled(m_bEditable != FALSE, m_nSelectType);
     for (UINT id : {IDC_DISTINCT, IDC_TOTAL}) {
         if (CWnd* pControl = GetDlgItem(static_cast<int>(id)))
@@ -160,27 +248,28 @@ void CResultsPage::LoadFromSpecification(TSearchSpecification* pSpecification) {
     m_pSpecification = pSpecification;
     if (pSpecification == nullptr)
         return;
-    m_values = db::LoadResultsValues(*pSpecification);
+    m_box.Values() = db::LoadResultsValues(*pSpecification);
     if (m_bInitialized)
         UpdateLimitControls();
 }
 
 void CResultsPage::ReadControls() {
-    if (m_limit.GetSafeHwnd() == nullptr)
+    if (m_box.GetLimitEdit().GetSafeHwnd() == nullptr)
         return;
-    m_values.maxRows = WindowText(m_limit).GetString();
+    db::ResultsValues& values = m_box.Values();
+    values.maxRows = WindowText(m_box.GetLimitEdit()).GetString();
     // The start-row edit shows a placeholder while the page is read-only.
     if (m_bEditable)
-        m_values.startRow = WindowText(m_startRow).GetString();
-    m_values.distinctRows = IsDlgButtonChecked(IDC_DISTINCT) == BST_CHECKED;
-    m_values.totalRows = IsDlgButtonChecked(IDC_TOTAL) == BST_CHECKED;
+        values.startRow = WindowText(m_box.GetStartRowEdit()).GetString();
+    values.distinctRows = IsDlgButtonChecked(IDC_DISTINCT) == BST_CHECKED;
+    values.totalRows = IsDlgButtonChecked(IDC_TOTAL) == BST_CHECKED;
 }
 
 BOOL CResultsPage::SaveToSpecification() {
-    if (m_limit.GetSafeHwnd() == nullptr || m_pSpecification == nullptr)
+    if (m_box.GetLimitEdit().GetSafeHwnd() == nullptr || m_pSpecification == nullptr)
         return TRUE;
     ReadControls();
-    db::SaveResultsValues(m_values, m_bEditable != FALSE, m_nSelectType, m_nSelectedColumns,
+    db::SaveResultsValues(m_box.Values(), m_bEditable != FALSE, m_nSelectType, m_nSelectedColumns,
                           *m_pSpecification);
     return TRUE;
 }
@@ -189,94 +278,40 @@ void CResultsPage::Modified() {
     SendModified(this);
 }
 
-void CResultsPage::OnLimitTo() {
-    if (m_bLimitOn || m_limit.GetSafeHwnd() == nullptr)
-        return;
-    m_limit.EnableWindow(TRUE);
-    m_limit.SetFocus();
-    Modified();
-    m_bLimitOn = TRUE;
-}
-
-void CResultsPage::OnNoMaximum() {
-    if (!m_bLimitOn || m_limit.GetSafeHwnd() == nullptr)
-        return;
-    m_values.maxRows.clear();
-    m_limitChanges.Filled();
-    m_limit.SetWindowText("");
-    m_limit.EnableWindow(FALSE);
-    Modified();
-    m_bLimitOn = FALSE;
-}
-
 void CResultsPage::OnOptionClicked() {
-    m_values.distinctRows = IsDlgButtonChecked(IDC_DISTINCT) == BST_CHECKED;
-    m_values.totalRows = IsDlgButtonChecked(IDC_TOTAL) == BST_CHECKED;
+    db::ResultsValues& values = m_box.Values();
+    values.distinctRows = IsDlgButtonChecked(IDC_DISTINCT) == BST_CHECKED;
+    values.totalRows = IsDlgButtonChecked(IDC_TOTAL) == BST_CHECKED;
     Modified();
-}
-
-void CResultsPage::OnLimitFocus() {
-    m_pLastFocused = &m_limit;
-}
-
-void CResultsPage::OnStartRowFocus() {
-    m_pLastFocused = &m_startRow;
-}
-
-void CResultsPage::OnLimitKillFocus() {
-    m_values.maxRows = WindowText(m_limit).GetString();
-}
-
-void CResultsPage::OnStartRowKillFocus() {
-    if (m_bEditable)
-        m_values.startRow = WindowText(m_startRow).GetString();
-}
-
-void CResultsPage::OnLimitChange() {
-    if (m_limitChanges.Changed())
-        Modified();
-}
-
-void CResultsPage::OnStartRowChange() {
-    if (m_startRowChanges.Changed())
-        Modified();
-}
-
-CSmartEdit* CResultsPage::EditFor(int propertyId) {
-    CSmartEdit* pEdit = propertyId == TSearchSpecification::kPropertyMaxRows    ? &m_limit
-                        : propertyId == TSearchSpecification::kPropertyStartRow ? &m_startRow
-                                                                                : nullptr;
-    return pEdit != nullptr && pEdit->GetSafeHwnd() != nullptr ? pEdit : nullptr;
 }
 
 BOOL CResultsPage::GetFindStart(CActionMatch& match, BOOL bFromStart) {
-    if (bFromStart || m_pLastFocused == nullptr || m_pLastFocused->GetSafeHwnd() == nullptr) {
+    CSmartEdit* pLast = m_box.LastFocused();
+    if (bFromStart || pLast == nullptr) {
         match.SetLocation(TSearchSpecification::kPropertyMaxRows, -1);
         match.SetRange(0, 0);
         return TRUE;
     }
-    match.SetLocation(m_pLastFocused == &m_startRow ? TSearchSpecification::kPropertyStartRow
-                                                    : TSearchSpecification::kPropertyMaxRows,
+    match.SetLocation(pLast == &m_box.GetStartRowEdit() ? TSearchSpecification::kPropertyStartRow
+                                                        : TSearchSpecification::kPropertyMaxRows,
                       -1);
-    match.SetRange(SelectionStart(*m_pLastFocused), 0);
+    match.SetRange(SelectionStart(*pLast), 0);
     return TRUE;
 }
 
 void CResultsPage::ShowMatch(const CActionMatch& match) {
-    if (CSmartEdit* pEdit = EditFor(match.GetPropertyId()))
-        SelectRange(*pEdit, match);
+    m_box.ShowMatch(match);
 }
 
 void CResultsPage::ReplaceMatch(const CActionMatch& match, LPCSTR, LPCSTR lpszReplacement) {
-    if (CSmartEdit* pEdit = EditFor(match.GetPropertyId()))
-        pEdit->ReplaceSel(lpszReplacement, TRUE);
+    m_box.ReplaceMatch(match, lpszReplacement);
 }
 
 void CResultsPage::OnSize(UINT nType, int cx, int cy) {
     CSearchActionPage::OnSize(nType, cx, cy);
     CWnd* pSheet = GetParent();
     CWnd* pGroup = GetDlgItem(IDC_GROUP);
-    if (pSheet == nullptr || pGroup == nullptr || m_limit.GetSafeHwnd() == nullptr)
+    if (pSheet == nullptr || pGroup == nullptr || m_box.GetLimitEdit().GetSafeHwnd() == nullptr)
         return;
     CRect sheet;
     pSheet->GetWindowRect(&sheet);
@@ -285,16 +320,16 @@ void CResultsPage::OnSize(UINT nType, int cx, int cy) {
     CRect limit;
     CRect start;
     pGroup->GetWindowRect(&group);
-    m_limit.GetWindowRect(&limit);
-    m_startRow.GetWindowRect(&start);
+    m_box.GetLimitEdit().GetWindowRect(&limit);
+    m_box.GetStartRowEdit().GetWindowRect(&start);
     ScreenToClient(&group);
     ScreenToClient(&limit);
     ScreenToClient(&start);
     const auto layout =
         db::LayOutResultsPage(sheet, group, limit, start, IsLargeDialogFont() != FALSE);
     pGroup->MoveWindow(&layout.groupBox, TRUE);
-    m_limit.MoveWindow(&layout.limit, TRUE);
-    m_startRow.MoveWindow(&layout.startRow, TRUE);
+    m_box.GetLimitEdit().MoveWindow(&layout.limit, TRUE);
+    m_box.GetStartRowEdit().MoveWindow(&layout.startRow, TRUE);
 }
 
 // --- Output ------------------------------------------------------------------------------------

@@ -9,20 +9,80 @@
 #include <string>
 
 #include "foundation/text.h"
+#include "model/action_kind.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/dbeditors/core/results_rules.h"
 #include "studio/dbeditors/search_action_page.h"
+#include "studio/editors/core/property_tables.h"
+
+// The row limit and the start row, as the Results pages of the Search and the Direct DBMS editors
+// share them (one layout of controls): the values wait here until the page's window exists; a
+// read-only page shows an empty start row and keeps the stored one; the first change after
+// filling is the program's own; finds work on the edit that the property table of the owning
+// editor's kind names.
+class CRowLimitsBox {
+public:
+    static constexpr UINT IDC_GROUP = 1284;
+    static constexpr UINT IDC_NO_MAXIMUM = 1140;
+    static constexpr UINT IDC_LIMIT_TO = 1135;
+    static constexpr UINT IDC_LIMIT = corvane::editors::controls::RowLimits::kLimit;
+    static constexpr UINT IDC_START_LABEL = 1679;
+    static constexpr UINT IDC_START_ROW = corvane::editors::controls::RowLimits::kStartRow;
+
+    explicit CRowLimitsBox(ActionKind kind) : m_kind(kind) {}
+
+    void Bind(CDataExchange* pDX);
+    void InitializeEdits();
+    // Shows the values: the limit with its radio button, and the start row (a placeholder while
+    // read-only). FALSE while the page has no window.
+    BOOL Fill(CWnd* pPage, BOOL bEditable);
+    void Enable(CWnd* pPage, BOOL bEditable);
+    // On leaving the page: an empty limit leaves "No Maximum" chosen.
+    void SettleEmptyLimit(CWnd* pPage);
+    // The radio buttons and the edits' notices; each change the user made marks the action
+    // modified.
+    void OnLimitTo(CWnd* pPage);
+    void OnNoMaximum(CWnd* pPage);
+    void OnLimitFocus() { m_pLastFocused = &m_limit; }
+    void OnStartRowFocus() { m_pLastFocused = &m_startRow; }
+    void OnLimitKillFocus();
+    void OnStartRowKillFocus(BOOL bEditable);
+    void OnLimitChange(CWnd* pPage);
+    void OnStartRowChange(CWnd* pPage);
+    // The edit that had the focus last, while it exists; null otherwise.
+    CSmartEdit* LastFocused();
+    void ShowMatch(const CActionMatch& match);
+    void ReplaceMatch(const CActionMatch& match, LPCSTR lpszReplacement);
+
+    CSmartEdit& GetLimitEdit() { return m_limit; }
+    CSmartEdit& GetStartRowEdit() { return m_startRow; }
+    corvane::dbeditors::ResultsValues& Values() { return m_values; }
+    const corvane::dbeditors::ResultsValues& Values() const { return m_values; }
+
+private:
+    // The edit of the property, while it exists; null for another property.
+    CSmartEdit* EditFor(int propertyId);
+
+    const ActionKind m_kind;
+    CSmartEdit m_limit;
+    CSmartEdit m_startRow;
+    corvane::dbeditors::ResultsValues m_values;
+    BOOL m_bLimitOn = FALSE;
+    corvane::dbeditors::CFilledEditChanges m_limitChanges;
+    corvane::dbeditors::CFilledEditChanges m_startRowChanges;
+    CSmartEdit* m_pLastFocused = nullptr;
+};
 
 class CResultsPage : public CSearchActionPage {
     DECLARE_DYNAMIC(CResultsPage)
 public:
     static constexpr UINT kTemplate = 254;
-    static constexpr UINT IDC_GROUP = 1284;
-    static constexpr UINT IDC_NO_MAXIMUM = 1140;
-    static constexpr UINT IDC_LIMIT_TO = 1135;
-    static constexpr UINT IDC_LIMIT = 393;
-    static constexpr UINT IDC_START_LABEL = 1679;
-    static constexpr UINT IDC_START_ROW = 394;
+    static constexpr UINT IDC_GROUP = CRowLimitsBox::IDC_GROUP;
+    static constexpr UINT IDC_NO_MAXIMUM = CRowLimitsBox::IDC_NO_MAXIMUM;
+    static constexpr UINT IDC_LIMIT_TO = CRowLimitsBox::IDC_LIMIT_TO;
+    static constexpr UINT IDC_LIMIT = CRowLimitsBox::IDC_LIMIT;
+    static constexpr UINT IDC_START_LABEL = CRowLimitsBox::IDC_START_LABEL;
+    static constexpr UINT IDC_START_ROW = CRowLimitsBox::IDC_START_ROW;
     static constexpr UINT IDC_DISTINCT = 1433;
     static constexpr UINT IDC_TOTAL = 1113;
 
@@ -48,39 +108,32 @@ public:
     // Shows the limit and start row in the controls.
     void UpdateLimitControls();
 
-    CSmartEdit& GetLimitEdit() { return m_limit; }
-    CSmartEdit& GetStartRowEdit() { return m_startRow; }
-    const corvane::dbeditors::ResultsValues& GetValues() const { return m_values; }
+    CSmartEdit& GetLimitEdit() { return m_box.GetLimitEdit(); }
+    CSmartEdit& GetStartRowEdit() { return m_box.GetStartRowEdit(); }
+    const corvane::dbeditors::ResultsValues& GetValues() const { return m_box.Values(); }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnSize(UINT nType, int cx, int cy);
-    void OnLimitTo();
-    void OnNoMaximum();
+    void OnLimitTo() { m_box.OnLimitTo(this); }
+    void OnNoMaximum() { m_box.OnNoMaximum(this); }
     void OnOptionClicked();
-    void OnLimitFocus();
-    void OnStartRowFocus();
-    void OnLimitKillFocus();
-    void OnStartRowKillFocus();
-    void OnLimitChange();
-    void OnStartRowChange();
+    void OnLimitFocus() { m_box.OnLimitFocus(); }
+    void OnStartRowFocus() { m_box.OnStartRowFocus(); }
+    void OnLimitKillFocus() { m_box.OnLimitKillFocus(); }
+    void OnStartRowKillFocus() { m_box.OnStartRowKillFocus(m_bEditable); }
+    void OnLimitChange() { m_box.OnLimitChange(this); }
+    void OnStartRowChange() { m_box.OnStartRowChange(this); }
     DECLARE_MESSAGE_MAP()
 
     void ReadControls();
     void Modified();
-    CSmartEdit* EditFor(int propertyId);
 
-    CSmartEdit m_limit;
-    CSmartEdit m_startRow;
+    CRowLimitsBox m_box{kKindSearch};
     TSearchSpecification* m_pSpecification = nullptr;
-    corvane::dbeditors::ResultsValues m_values;
-    BOOL m_bLimitOn = FALSE;
     BOOL m_bInitialized = FALSE;
-    corvane::dbeditors::CFilledEditChanges m_limitChanges;
-    corvane::dbeditors::CFilledEditChanges m_startRowChanges;
     int m_nSelectType = 0;
     int m_nSelectedColumns = 0;
-    CSmartEdit* m_pLastFocused = nullptr;
 };
 
 // The Output page's name box and its routines, as the Search and the Direct DBMS editors share
@@ -90,7 +143,7 @@ protected:
 class COutputNameBox {
 public:
     static constexpr UINT kTemplate = 872;
-    static constexpr UINT IDC_NAME = 1274;
+    static constexpr UINT IDC_NAME = corvane::editors::controls::Output::kName;
     static constexpr UINT IDC_ARRAY = 1854;
     // Registers the page's dialog template once; answers its id.
     static UINT RegisterTemplate();

@@ -202,15 +202,19 @@ BOOL CSearchActionSheet::VerifyJoinsOnClose() {
 }
 
 int CSearchActionSheet::TabOfProperty(int propertyId) {
-    if (propertyId == TSearchSpecification::kPropertyMaxRows ||
-        propertyId == TSearchSpecification::kPropertyStartRow)
-        return kResultsTab;
-    if (propertyId >= CCriteriaPage::kFirstPropertyId &&
-        propertyId <= CCriteriaPage::kLastPropertyId)
-        return kCriteriaTab;
-    if (propertyId == TSearchSpecification::kPropertyResultSetName)
-        return kOutputTab;
-    return kSelectTab;
+    namespace ed = corvane::editors;
+    const ed::PropertyRow* pRow = ed::FindPropertyRow(kKindSearch, propertyId);
+    switch (pRow != nullptr ? pRow->control : 0) {
+        case ed::controls::RowLimits::kLimit:
+        case ed::controls::RowLimits::kStartRow:
+            return kResultsTab;
+        case ed::controls::Criteria::kGrid:
+            return kCriteriaTab;
+        case ed::controls::Output::kName:
+            return kOutputTab;
+        default:
+            return kSelectTab;
+    }
 }
 
 BOOL CSearchActionSheet::GetFindStart(CActionMatch& match, BOOL bFromStart) {

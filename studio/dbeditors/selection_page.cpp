@@ -632,6 +632,12 @@ BOOL CSelectionPage::GetFindStart(CActionMatch& match, BOOL bFromStart) {
     return TRUE;
 }
 
+int CSelectionPage::CriteriaColumnOf(int propertyId) {
+    const corvane::editors::PropertyRow* pRow =
+        corvane::editors::FindPropertyRow(kKindSearch, propertyId);
+    return pRow != nullptr ? pRow->column : 0;
+}
+
 void CSelectionPage::ShowMatch(const CActionMatch& match) {
     const int row = match.GetItem();
     const int id = match.GetPropertyId();
@@ -647,8 +653,7 @@ void CSelectionPage::ShowMatch(const CActionMatch& match) {
     } else if (id >= kFindCriteriaFirst && id <= kFindCriteriaLast) {
         if (m_lists.GetSelectType() == db::SelectType::kGroupSummaries && !m_bGroupCriteriaShown)
             ToggleGroupCriteria();
-        static constexpr int kColumns[] = {0, 2, 3, 4, 5, 6};
-        m_criteriaGrid.SelectRow(row, kColumns[id - kFindCriteriaFirst]);
+        m_criteriaGrid.SelectRow(row, CriteriaColumnOf(id));
     }
 }
 
@@ -677,10 +682,8 @@ void CSelectionPage::ReplaceMatch(const CActionMatch& match, LPCSTR lpszNewText,
         case kFindCriteriaFirst + 3:
         case kFindCriteriaFirst + 4:
         case kFindCriteriaFirst + 5: {
-            static constexpr int kColumns[] = {0, 2, 3, 4, 5, 6};
             if (row >= 0 && row < m_criteriaGrid.GetItemCount())
-                m_criteriaGrid.SetCellText(
-                    row, kColumns[match.GetPropertyId() - kFindCriteriaFirst], newText);
+                m_criteriaGrid.SetCellText(row, CriteriaColumnOf(match.GetPropertyId()), newText);
             return;
         }
         default:

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "model/search_action.h"
 #include "platform/afx/combo_box.h"
 #include "platform/core/afx_collections.h"
 #include "studio/controls/grids/search_criteria_grid.h"
@@ -20,6 +21,7 @@
 #include "studio/controls/lists/search_list_boxes.h"
 #include "studio/dbeditors/core/select_rules.h"
 #include "studio/dbeditors/search_action_page.h"
+#include "studio/editors/core/property_tables.h"
 
 class CSelectionPage : public CSearchActionPage, public corvane::controls::ISelectionPage {
     DECLARE_DYNCREATE(CSelectionPage)
@@ -30,21 +32,22 @@ public:
     static constexpr UINT IDC_ORDER_LABEL = 1148;
     static constexpr UINT IDC_GROUP_LABEL = 1145;
     static constexpr UINT IDC_SELECT_TYPE = 1364;
-    static constexpr UINT IDC_COLUMNS = 1138;
-    static constexpr UINT IDC_ORDER_BY = 1139;
-    static constexpr UINT IDC_GROUP_BY = 1146;
+    static constexpr UINT IDC_COLUMNS = corvane::editors::controls::Selection::kColumns;
+    static constexpr UINT IDC_ORDER_BY = corvane::editors::controls::Selection::kOrderBy;
+    static constexpr UINT IDC_GROUP_BY = corvane::editors::controls::Selection::kGroupBy;
     static constexpr UINT IDC_CRITERIA_BUTTON = 1142;
     static constexpr UINT IDC_SUMMARY_GRID = 1143;
-    static constexpr UINT IDC_CRITERIA_GRID = 1149;
+    static constexpr UINT IDC_CRITERIA_GRID = corvane::editors::controls::Selection::kCriteriaGrid;
     static constexpr UINT IDS_SHOW_CRITERIA = 1142;
     static constexpr UINT IDS_HIDE_CRITERIA = 1144;
     // Find locations: the selected columns, ORDER BY, GROUP BY, and the group criteria's
-    // conjunction, column, operator, value, include-empty and quote-value cells.
-    static constexpr int kFindColumns = 140;
-    static constexpr int kFindOrderBy = 141;
-    static constexpr int kFindGroupBy = 142;
-    static constexpr int kFindCriteriaFirst = 150;
-    static constexpr int kFindCriteriaLast = 155;
+    // conjunction, column, operator, value, include-empty and quote-value cells (the cells where
+    // the Search's property table places them).
+    static constexpr int kFindColumns = TSearchSpecification::kPropertySelectedColumn;
+    static constexpr int kFindOrderBy = TSearchSpecification::kPropertyOrderColumn;
+    static constexpr int kFindGroupBy = TSearchSpecification::kPropertyGroupColumn;
+    static constexpr int kFindCriteriaFirst = TSearchSpecification::kPropertyHavingFirst;
+    static constexpr int kFindCriteriaLast = TSearchSpecification::kPropertyHavingFirst + 5;
 
     CSelectionPage();
     ~CSelectionPage() override;
@@ -99,6 +102,8 @@ public:
     void Refresh() override;
 
 protected:
+    // The group criteria grid's column of a find property, from the Search's property table.
+    static int CriteriaColumnOf(int propertyId);
     void LayoutControls();
     void SetupGridColumns();
     // Reads the type from the combo box, closes what it hides, normalises the lists for it and

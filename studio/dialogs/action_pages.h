@@ -13,6 +13,7 @@
 #include "studio/controls/edits/smart_combo.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/dialogs/property_page.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionItem;
 class TSourceSpecification;
@@ -45,7 +46,7 @@ public:
     static constexpr UINT IDC_NAME = 1259;
     static constexpr UINT IDC_TYPE = 1010;
     static constexpr UINT IDC_PUSH = 1426;
-    static constexpr UINT IDC_COMMENTS = 1410;
+    static constexpr UINT IDC_COMMENTS = corvane::editors::controls::ActionGeneralPage::kComments;
     static constexpr int kCommentLimit = 1024;
 
     CPropertyActionGeneralPage();
@@ -92,10 +93,10 @@ class CPropertyActionDeploymentPage : public CPropertyActionPageBase {
 public:
     static constexpr UINT kTemplate = 10014;
     static constexpr UINT IDC_SAME = 1484;
-    static constexpr UINT IDC_TYPE = 1738;
-    static constexpr UINT IDC_NAME = 1739;
-    static constexpr UINT IDC_DATABASE = 1734;
-    static constexpr UINT IDC_USER = 1743;
+    static constexpr UINT IDC_TYPE = corvane::editors::controls::DeploymentPage::kType;
+    static constexpr UINT IDC_NAME = corvane::editors::controls::DeploymentPage::kName;
+    static constexpr UINT IDC_DATABASE = corvane::editors::controls::DeploymentPage::kDatabase;
+    static constexpr UINT IDC_USER = corvane::editors::controls::DeploymentPage::kUser;
     static constexpr UINT IDC_PASSWORD = 1744;
     static constexpr int kFieldLimit = 255;
 

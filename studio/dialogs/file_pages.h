@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "studio/dialogs/property_page.h"
+#include "studio/editors/core/property_tables.h"
 #include "studio/workspace/core/project_item.h"
 
 class CActionsWindow;
@@ -71,9 +72,9 @@ public:
     static constexpr UINT kTemplate = 10006;
     static constexpr UINT IDC_LAST_MODIFIED = 1421;
     static constexpr UINT IDC_DEBUG = 1422;
-    static constexpr UINT IDC_TITLE = 1423;
-    static constexpr UINT IDC_AUTHOR = 1424;
-    static constexpr UINT IDC_VERSION = 1425;
+    static constexpr UINT IDC_TITLE = corvane::editors::controls::FileGeneralPage::kTitle;
+    static constexpr UINT IDC_AUTHOR = corvane::editors::controls::FileGeneralPage::kAuthor;
+    static constexpr UINT IDC_VERSION = corvane::editors::controls::FileGeneralPage::kVersion;
     static constexpr int kFieldLimit = 80;
 
     CPropertyFileGeneralPage();
@@ -105,7 +106,7 @@ class CPropertyFileCommentsPage : public CPropertyFilePageBase {
     DECLARE_DYNCREATE(CPropertyFileCommentsPage)
 public:
     static constexpr UINT kTemplate = 10007;
-    static constexpr UINT IDC_COMMENTS = 1410;
+    static constexpr UINT IDC_COMMENTS = corvane::editors::controls::FileCommentsPage::kComments;
     static constexpr int kCommentLimit = 1024;
 
     CPropertyFileCommentsPage();

@@ -344,32 +344,48 @@ LRESULT CPropertyFolderItemPage::OnBroadcast(UINT code, LPARAM data) {
     return 0;
 }
 
-// --- Project root ------------------------------------------------------------------------------
+// --- Project-wide pages -------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CPropertyRootItemPage, CPropertyDlgPage)
+IMPLEMENT_DYNAMIC(CProjectWidePage, CPropertyDlgPage)
 
-CPropertyRootItemPage::CPropertyRootItemPage() : CPropertyDlgPage(kTemplate, 0) {
-    res::RegisterDialogOnce(kTemplate, &kRoot);
-}
+CProjectWidePage::CProjectWidePage(UINT nTemplate, const UINT* codes, UINT reloadCode)
+    : CPropertyDlgPage(nTemplate, 0), m_codes(codes), m_reloadCode(reloadCode) {}
 
-BOOL CPropertyRootItemPage::OnInitDialog() {
+BOOL CProjectWidePage::OnInitDialog() {
     CPropertyDlgPage::OnInitDialog();
-    RegisterBroadcasts(kRootCodes);
+    RegisterBroadcasts(m_codes);
     LoadProjectSelection(*this);
     return TRUE;
 }
 
-BOOL CPropertyRootItemPage::OnSetActive() {
+BOOL CProjectWidePage::OnSetActive() {
     if (GetSafeHwnd() != nullptr)
         MoveToControls();
     return CPropertyDlgPage::OnSetActive();
 }
 
-BOOL CPropertyRootItemPage::SetItems(CProjectItemList* pItems) {
+BOOL CProjectWidePage::SetItems(CProjectItemList* pItems) {
     if (SingleItem(pItems) == nullptr)
         return FALSE;
     LoadFromProject();
     return TRUE;
+}
+
+LRESULT CProjectWidePage::OnBroadcast(UINT code, LPARAM data) {
+    if (code == kBroadcastProjectSelectionChanged)
+        SetItems(reinterpret_cast<CProjectItemList*>(data));
+    else if (code == m_reloadCode)
+        LoadFromProject();
+    return 0;
+}
+
+// --- Project root ------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CPropertyRootItemPage, CProjectWidePage)
+
+CPropertyRootItemPage::CPropertyRootItemPage()
+    : CProjectWidePage(kTemplate, kRootCodes, kBroadcastProjectSaved) {
+    res::RegisterDialogOnce(kTemplate, &kRoot);
 }
 
 void CPropertyRootItemPage::LoadFromProject() {
@@ -391,44 +407,17 @@ void CPropertyRootItemPage::MoveToControls() {
     ShowText(IDC_MODIFIED, m_strModified, 0);
 }
 
-LRESULT CPropertyRootItemPage::OnBroadcast(UINT code, LPARAM data) {
-    if (code == kBroadcastProjectSelectionChanged)
-        SetItems(reinterpret_cast<CProjectItemList*>(data));
-    else if (code == kBroadcastProjectSaved)
-        LoadFromProject();
-    return 0;
-}
-
 // --- Project Advanced --------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CPropertyProjectAdvPage, CPropertyDlgPage)
+IMPLEMENT_DYNCREATE(CPropertyProjectAdvPage, CProjectWidePage)
 
-BEGIN_MESSAGE_MAP(CPropertyProjectAdvPage, CPropertyDlgPage)
+BEGIN_MESSAGE_MAP(CPropertyProjectAdvPage, CProjectWidePage)
 ON_BN_CLICKED(CPropertyProjectAdvPage::IDC_MODIFY, &CPropertyProjectAdvPage::OnModify)
 END_MESSAGE_MAP()
 
-CPropertyProjectAdvPage::CPropertyProjectAdvPage() : CPropertyDlgPage(kTemplate, 0) {
+CPropertyProjectAdvPage::CPropertyProjectAdvPage()
+    : CProjectWidePage(kTemplate, kAdvancedCodes, kBroadcastProjectSignatureModified) {
     res::RegisterDialogOnce(kTemplate, &kAdvanced);
-}
-
-BOOL CPropertyProjectAdvPage::OnInitDialog() {
-    CPropertyDlgPage::OnInitDialog();
-    RegisterBroadcasts(kAdvancedCodes);
-    LoadProjectSelection(*this);
-    return TRUE;
-}
-
-BOOL CPropertyProjectAdvPage::OnSetActive() {
-    if (GetSafeHwnd() != nullptr)
-        MoveToControls();
-    return CPropertyDlgPage::OnSetActive();
-}
-
-BOOL CPropertyProjectAdvPage::SetItems(CProjectItemList* pItems) {
-    if (SingleItem(pItems) == nullptr)
-        return FALSE;
-    LoadFromProject();
-    return TRUE;
 }
 
 void CPropertyProjectAdvPage::LoadFromProject() {
@@ -453,12 +442,4 @@ void CPropertyProjectAdvPage::UpdateControlStates() {
 void CPropertyProjectAdvPage::OnModify() {
     if (CProjectView* pView = WorkspaceProjectView())
         pView->SendMessage(WM_COMMAND, kProjectCmdModifySignature, 0);
-}
-
-LRESULT CPropertyProjectAdvPage::OnBroadcast(UINT code, LPARAM data) {
-    if (code == kBroadcastProjectSelectionChanged)
-        SetItems(reinterpret_cast<CProjectItemList*>(data));
-    else if (code == kBroadcastProjectSignatureModified)
-        LoadFromProject();
-    return 0;
 }

@@ -93,7 +93,32 @@ protected:
     void MoveToControls();
 };
 
-class CPropertyRootItemPage : public CPropertyDlgPage {
+// What the Root and Advanced pages share: they show the project of the project view whatever one
+// item is selected, load it anew when a selection or their own broadcast arrives, and show their
+// texts again each time they come to the front. Without a project view the texts stay as they
+// are.
+class CProjectWidePage : public CPropertyDlgPage {
+    DECLARE_DYNAMIC(CProjectWidePage)
+public:
+    // Any one item: the page shows the project of the project view.
+    BOOL SetItems(CProjectItemList* pItems) override;
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+
+protected:
+    // The page's broadcast codes (ending in 0) and the one after which it loads the project anew.
+    CProjectWidePage(UINT nTemplate, const UINT* codes, UINT reloadCode);
+
+    LRESULT OnBroadcast(UINT code, LPARAM data) override;
+    virtual void LoadFromProject() = 0;
+    virtual void MoveToControls() = 0;
+
+private:
+    const UINT* m_codes;
+    UINT m_reloadCode;
+};
+
+class CPropertyRootItemPage : public CProjectWidePage {
     DECLARE_DYNCREATE(CPropertyRootItemPage)
 public:
     static constexpr UINT kTemplate = 10027;
@@ -103,23 +128,17 @@ public:
 
     CPropertyRootItemPage();
 
-    // Any one item: the page shows the project of the project view.
-    BOOL SetItems(CProjectItemList* pItems) override;
-    BOOL OnInitDialog() override;
-    BOOL OnSetActive() override;
-
     CString m_strModified;
     CString m_strProjectName;
     CString m_strCount;
 
 protected:
-    LRESULT OnBroadcast(UINT code, LPARAM data) override;
-    // Without a project view the texts stay as they are.
-    void LoadFromProject();
-    void MoveToControls();
+    // Reloaded when the project is saved.
+    void LoadFromProject() override;
+    void MoveToControls() override;
 };
 
-class CPropertyProjectAdvPage : public CPropertyDlgPage {
+class CPropertyProjectAdvPage : public CProjectWidePage {
     DECLARE_DYNCREATE(CPropertyProjectAdvPage)
 public:
     static constexpr UINT kTemplate = 736;
@@ -129,10 +148,6 @@ public:
 
     CPropertyProjectAdvPage();
 
-    // Any one item: the page shows the project of the project view.
-    BOOL SetItems(CProjectItemList* pItems) override;
-    BOOL OnInitDialog() override;
-    BOOL OnSetActive() override;
     // Modify... goes as far as the project view's command does: the button is enabled while the
     // view can ask for a signature.
     void UpdateControlStates() override;
@@ -141,9 +156,9 @@ public:
     CString m_strSignature;
 
 protected:
-    LRESULT OnBroadcast(UINT code, LPARAM data) override;
-    void LoadFromProject();
-    void MoveToControls();
+    // Reloaded when the project view announces a new signature.
+    void LoadFromProject() override;
+    void MoveToControls() override;
     void OnModify();
     DECLARE_MESSAGE_MAP()
 };

@@ -20,6 +20,7 @@
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/core/editor_titles.h"
 #include "studio/editors/core/frame_sizes.h"
+#include "studio/editors/property_match.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
@@ -155,6 +156,23 @@ BOOL CActionWindow::GetFindStart(CActionMatch& match, BOOL bFromTop) {
     match.SetLocation(0, -1);
     match.SetRange(0, 0);
     return FALSE;
+}
+
+const corvane::editors::PropertyRow* CActionWindow::MatchRow(const CActionMatch& match) const {
+    namespace ed = corvane::editors;
+    const TQuerySpecification* pSpec =
+        m_pActionItem != nullptr ? m_pActionItem->GetSpecification() : nullptr;
+    const ed::PropertyRow* pRow =
+        pSpec != nullptr ? ed::FindPropertyRow(pSpec->GetKind(), match.GetPropertyId()) : nullptr;
+    return pRow != nullptr && pRow->place == ed::PropertyPlace::kEditor ? pRow : nullptr;
+}
+
+void CActionWindow::ShowMatch(const CActionMatch& match) {
+    corvane::editors::SelectMatchText(*this, MatchRow(match), match);
+}
+
+BOOL CActionWindow::ReplaceMatch(const CActionMatch& match, int, LPCSTR lpszText) {
+    return corvane::editors::ReplaceMatchText(*this, MatchRow(match), lpszText);
 }
 
 void CActionWindow::DetachAction() {

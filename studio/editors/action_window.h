@@ -15,6 +15,7 @@
 
 #include "platform/afx/form_view.h"
 #include "studio/editors/core/column_resolution.h"
+#include "studio/editors/core/property_tables.h"
 #include "studio/services/shell_services.h"
 
 class CActionItem;
@@ -59,8 +60,12 @@ public:
     // property from the top; rows from 0, -1 for a whole control). An editor without texts of
     // its own leaves the match at the action's first property.
     virtual BOOL GetFindStart(CActionMatch& match, BOOL bFromTop);
-    // Selects a found match in the control that shows it.
-    virtual void ShowMatch(const CActionMatch& match) { (void)match; }
+    // Selects a found match in the control that shows it; the base, in the edit that the
+    // property table of the action's kind names.
+    virtual void ShowMatch(const CActionMatch& match);
+    // Replaces the match shown there with the text; the base, in that edit. FALSE when no
+    // control took it.
+    BOOL ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
     // Forgets the bound item without writing to it: the item is going away.
     virtual void DetachAction();
     // Writes the controls back and lets the item go, as the window's end does, while the view
@@ -127,6 +132,9 @@ public:
 
 protected:
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    // The row of the match's property in the property table of the bound action's kind, when
+    // the editor is where it is shown; null otherwise.
+    const corvane::editors::PropertyRow* MatchRow(const CActionMatch& match) const;
     // Save, Save As and Save As Run-Only: the grid edit in progress is kept, the editor written
     // back, and the command given to the owning file.
     BOOL RouteSaveCommand(UINT nID);

@@ -387,17 +387,19 @@ BOOL CAssignActionWindow::GetFindStart(CActionMatch& match, BOOL bFromTop) {
 }
 
 void CAssignActionWindow::ShowMatch(const CActionMatch& match) {
-    const int column = match.GetPropertyId() - TAssignSpecification::kPropertyScope;
-    if (column < 0 || column > 2 || m_grid.GetSafeHwnd() == nullptr)
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (pRow == nullptr || pRow->access != ed::TextAccess::kGridCell ||
+        m_grid.GetSafeHwnd() == nullptr)
         return;
-    m_grid.SelectRow(match.GetItem(), column);
+    m_grid.SelectRow(match.GetItem(), pRow->column);
 }
 
 BOOL CAssignActionWindow::ReplaceMatch(const CActionMatch& match, int, LPCSTR lpszText) {
-    const int column = match.GetPropertyId() - TAssignSpecification::kPropertyScope;
-    if (column < 0 || column > 2 || m_grid.GetSafeHwnd() == nullptr)
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (pRow == nullptr || pRow->access != ed::TextAccess::kGridCell ||
+        m_grid.GetSafeHwnd() == nullptr)
         return FALSE;
-    return m_grid.SetCellText(match.GetItem(), column, lpszText != nullptr ? lpszText : "");
+    return m_grid.SetCellText(match.GetItem(), pRow->column, lpszText != nullptr ? lpszText : "");
 }
 
 // --- Window ------------------------------------------------------------------------------------

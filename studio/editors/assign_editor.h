@@ -19,6 +19,7 @@
 #include "studio/controls/grids/assign_grid.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/assign_rules.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionMatch;
 class TAssignSpecification;
@@ -27,7 +28,7 @@ class CAssignActionWindow : public CActionWindow {
     DECLARE_DYNCREATE(CAssignActionWindow)
 public:
     static constexpr UINT kFormTemplate = 433;
-    static constexpr UINT IDC_GRID = 1429;
+    static constexpr UINT IDC_GRID = corvane::editors::controls::Assign::kGrid;
     static constexpr UINT kContextMenu = 147;
     static constexpr UINT kInsertAssignment = 33064;
     static constexpr UINT kDeleteAssignment = 57632;

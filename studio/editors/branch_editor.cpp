@@ -834,16 +834,6 @@ BOOL CBranchActionWindow::GetFindStart(CActionMatch& match, BOOL bFromTop) {
     return TRUE;
 }
 
-void CBranchActionWindow::ShowMatch(const CActionMatch& match) {
-    m_serverPath.SetSel(match.GetStart(), match.GetStart() + match.GetLength());
-    m_serverPath.SendMessage(EM_SCROLLCARET);
-}
-
-void CBranchActionWindow::ReplaceMatch(const CActionMatch&, int, LPCSTR lpszText) {
-    m_serverPath.SendMessage(EM_REPLACESEL, TRUE,
-                             reinterpret_cast<LPARAM>(lpszText != nullptr ? lpszText : ""));
-}
-
 // --- Window ------------------------------------------------------------------------------------
 
 BOOL CBranchActionWindow::PreTranslateMessage(MSG* pMsg) {

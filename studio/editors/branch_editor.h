@@ -24,6 +24,7 @@
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/trees/destination_tree_ctrl.h"
 #include "studio/editors/action_window.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionMatch;
 class TBranchSpecification;
@@ -41,7 +42,7 @@ public:
     static constexpr UINT IDC_SERVER_GROUP = 1494;
     static constexpr UINT IDC_SAME_PLACE = 1486;
     static constexpr UINT IDC_OTHER_PLACE = 1487;
-    static constexpr UINT IDC_SERVER_PATH = 1488;
+    static constexpr UINT IDC_SERVER_PATH = corvane::editors::controls::Branch::kServerPath;
     static constexpr UINT IDC_RETURN = 1575;
     static constexpr UINT kGoToDestinationCommand = 32885;
     // The tree pictures of a Branch action with and without the return.
@@ -63,10 +64,9 @@ public:
     // Fills every control from the bound action.
     void LoadTarget();
 
-    // Find and replace on the server reference (property 100), shown in the path edit.
+    // Where a find starts in the server reference; the base shows and replaces the matches in
+    // the path edit.
     BOOL GetFindStart(CActionMatch& match, BOOL bFromTop);
-    void ShowMatch(const CActionMatch& match);
-    void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
 
     // The Action popup with Go To Destination on top, at the screen point.
     void ShowContextMenu(int screenX, int screenY, int flags) override;

@@ -18,6 +18,7 @@
 #include "studio/controls/edits/smart_combo.h"
 #include "studio/controls/trees/tree_ctrl_dlx.h"
 #include "studio/editors/core/call_method_rules.h"
+#include "studio/editors/core/property_tables.h"
 #include "studio/editors/object_action_view.h"
 
 class CActionMatch;
@@ -40,12 +41,12 @@ public:
     static constexpr UINT kFormTemplate = 10030;
     static constexpr UINT IDC_METHOD_LABEL = 1704;
     static constexpr UINT IDC_OBJECT_GROUP = 1713;
-    static constexpr UINT IDC_OBJECT_SCOPE = 1708;
-    static constexpr UINT IDC_OBJECT_NAME = 1643;
+    static constexpr UINT IDC_OBJECT_SCOPE = corvane::editors::controls::CallMethod::kObjectScope;
+    static constexpr UINT IDC_OBJECT_NAME = corvane::editors::controls::CallMethod::kObjectName;
     static constexpr UINT IDC_RESULT_GROUP = 1714;
-    static constexpr UINT IDC_RESULT_SCOPE = 1710;
-    static constexpr UINT IDC_RESULT_NAME = 1795;
-    static constexpr UINT IDC_PARAMETERS = 1712;
+    static constexpr UINT IDC_RESULT_SCOPE = corvane::editors::controls::CallMethod::kResultScope;
+    static constexpr UINT IDC_RESULT_NAME = corvane::editors::controls::CallMethod::kResultName;
+    static constexpr UINT IDC_PARAMETERS = corvane::editors::controls::CallMethod::kParameters;
     // The grid's columns.
     static constexpr int kColumnName = 0;
     static constexpr int kColumnType = 1;

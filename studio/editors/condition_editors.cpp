@@ -23,6 +23,7 @@
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/core/condition_rules.h"
 #include "studio/editors/core/editor_records.h"
+#include "studio/editors/property_match.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/shell_services.h"
 #include "studio/shell/core/text_conversion.h"
@@ -445,25 +446,20 @@ BOOL CConditionActionWindow::GetFindStart(CActionMatch& match, BOOL bFromTop) {
 }
 
 void CConditionActionWindow::ShowMatch(const CActionMatch& match) {
-    const int id = match.GetPropertyId();
-    if (id == TConditionAction::kPropertyExpression) {
-        m_expression.SetSel(match.GetStart(), match.GetStart() + match.GetLength());
-        m_expression.SendMessage(EM_SCROLLCARET);
-    } else if (id >= TConditionAction::kPropertyConjunction &&
-               id <= TConditionAction::kPropertyExpRight) {
-        m_grid.SelectRow(match.GetItem(), id - TConditionAction::kPropertyConjunction);
-    }
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (pRow != nullptr && pRow->access == ed::TextAccess::kGridCell)
+        m_grid.SelectRow(match.GetItem(), pRow->column);
+    else
+        ed::SelectMatchText(*this, pRow, match);
 }
 
 void CConditionActionWindow::ReplaceMatch(const CActionMatch& match, int, LPCSTR lpszText) {
-    const int id = match.GetPropertyId();
-    const CString text(lpszText != nullptr ? lpszText : "");
-    if (id == TConditionAction::kPropertyExpression) {
-        m_expression.SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.GetString()));
-    } else if (id >= TConditionAction::kPropertyConjunction &&
-               id <= TConditionAction::kPropertyExpRight) {
-        m_grid.SetCellText(match.GetItem(), id - TConditionAction::kPropertyConjunction, text);
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (pRow != nullptr && pRow->access == ed::TextAccess::kGridCell) {
+        m_grid.SetCellText(match.GetItem(), pRow->column, lpszText != nullptr ? lpszText : "");
         SetModified();
+    } else {
+        ed::ReplaceMatchText(*this, pRow, lpszText);
     }
 }
 

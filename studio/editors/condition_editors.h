@@ -108,10 +108,10 @@ public:
     static constexpr UINT IDC_KIND_LABEL = 1492;
     static constexpr UINT IDC_KIND = 1576;
     static constexpr UINT IDC_CRITERIA_CAPTION = 1567;
-    static constexpr UINT IDC_GRID = 1272;
+    static constexpr UINT IDC_GRID = corvane::editors::controls::IfElse::kGrid;
     static constexpr UINT IDC_VIEW_BUTTON = 1564;
     static constexpr UINT IDC_EXPRESSION_CAPTION = 1565;
-    static constexpr UINT IDC_EXPRESSION = 1566;
+    static constexpr UINT IDC_EXPRESSION = corvane::editors::controls::IfElse::kExpression;
 
     CIfElseActionWindow();
 
@@ -155,8 +155,8 @@ public:
     static constexpr UINT IDC_VIEW_BUTTON = 1541;
     static constexpr UINT IDC_EXPRESSION_CAPTION = 1542;
     static constexpr UINT IDC_CRITERIA_CAPTION = 1543;
-    static constexpr UINT IDC_EXPRESSION = 1545;
-    static constexpr UINT IDC_GRID = 1429;
+    static constexpr UINT IDC_EXPRESSION = corvane::editors::controls::WhileLoop::kExpression;
+    static constexpr UINT IDC_GRID = corvane::editors::controls::WhileLoop::kGrid;
 
     CWhileLoopActionWindow();
 

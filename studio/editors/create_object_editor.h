@@ -19,6 +19,7 @@
 #include "platform/afx/button_ctrl.h"
 #include "studio/controls/edits/smart_combo.h"
 #include "studio/controls/edits/smart_edit.h"
+#include "studio/editors/core/property_tables.h"
 #include "studio/editors/object_action_view.h"
 
 class CActionMatch;
@@ -33,14 +34,14 @@ public:
     static constexpr UINT kFormTemplate = 10031;
     static constexpr UINT IDC_OBJECT_LABEL = 1806;
     static constexpr UINT IDC_VARIABLE_GROUP = 1820;
-    static constexpr UINT IDC_SCOPE = 1708;
-    static constexpr UINT IDC_NAME = 1643;
+    static constexpr UINT IDC_SCOPE = corvane::editors::controls::CreateObject::kScope;
+    static constexpr UINT IDC_NAME = corvane::editors::controls::CreateObject::kName;
     static constexpr UINT IDC_INSTANCE_GROUP = 1821;
     static constexpr UINT IDC_CREATE_NEW = 1705;
     static constexpr UINT IDC_GET_EXISTING = 1809;
     static constexpr UINT IDC_SEPARATOR = 1778;
-    static constexpr UINT IDC_INIT_STRING = 1818;
-    static constexpr UINT IDC_EXPIRY = 1644;
+    static constexpr UINT IDC_INIT_STRING = corvane::editors::controls::CreateObject::kInitString;
+    static constexpr UINT IDC_EXPIRY = corvane::editors::controls::CreateObject::kExpiry;
 
     CCreateObjectView();
     ~CCreateObjectView() override;

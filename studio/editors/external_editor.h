@@ -25,6 +25,7 @@
 #include "studio/controls/grids/external_param_grid.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/external_rules.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionMatch;
 
@@ -33,7 +34,7 @@ class CActionMatch;
 class CExternalActionView : public CDialog {
     DECLARE_DYNAMIC(CExternalActionView)
 public:
-    static constexpr UINT IDC_GRID = 1310;
+    static constexpr UINT IDC_GRID = corvane::editors::controls::External::kGrid;
 
     CExternalActionView(UINT nIDTemplate, CWnd* pParent);
 
@@ -110,7 +111,7 @@ class CExternalWinView : public CExternalActionView {
 public:
     static constexpr UINT kTemplate = 257;
     static constexpr UINT IDC_DLL_LABEL = 1687;
-    static constexpr UINT IDC_DLL = 1366;
+    static constexpr UINT IDC_DLL = corvane::editors::controls::External::kDll;
     static constexpr UINT IDC_PARAMS_LABEL = 1688;
     static constexpr int kTargetLimit = 128;
 
@@ -140,7 +141,7 @@ class CExternalUnixView : public CExternalActionView {
 public:
     static constexpr UINT kTemplate = 258;
     static constexpr UINT IDC_COMMAND_LABEL = 1691;
-    static constexpr UINT IDC_COMMAND = 1367;
+    static constexpr UINT IDC_COMMAND = corvane::editors::controls::External::kCommand;
     static constexpr UINT IDC_VARIABLES_LABEL = 1692;
     static constexpr int kTargetLimit = 128;
 
@@ -170,13 +171,13 @@ class CExternalJavaView : public CExternalActionView {
 public:
     static constexpr UINT kTemplate = 10003;
     static constexpr UINT IDC_SERVER_LABEL = 1656;
-    static constexpr UINT IDC_SERVER = 1408;
+    static constexpr UINT IDC_SERVER = corvane::editors::controls::External::kServer;
     static constexpr UINT IDC_PORT_LABEL = 1657;
-    static constexpr UINT IDC_PORT = 1409;
+    static constexpr UINT IDC_PORT = corvane::editors::controls::External::kPort;
     static constexpr UINT IDC_CLASS = 1406;
     static constexpr UINT IDC_BEAN = 1407;
     static constexpr UINT IDC_PATH_LABEL = 1494;
-    static constexpr UINT IDC_PATH = 1405;
+    static constexpr UINT IDC_PATH = corvane::editors::controls::External::kPath;
     static constexpr UINT IDC_ARGUMENTS_LABEL = 1686;
     static constexpr int kServerLimit = 128;
     static constexpr int kPortLimit = 16;

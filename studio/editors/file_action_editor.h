@@ -20,6 +20,7 @@
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/file_action_rules.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionMatch;
 class TFileQuerySpecification;
@@ -31,7 +32,7 @@ public:
     static constexpr UINT IDC_OPERATION_LABEL = 1502;
     static constexpr UINT IDC_OPERATION = 1216;
     static constexpr UINT IDC_FILE_LABEL = 1505;
-    static constexpr UINT IDC_FILE_NAME = 1506;
+    static constexpr UINT IDC_FILE_NAME = corvane::editors::controls::FileAction::kFileName;
     static constexpr UINT IDC_FILE_BOX = 1540;
     static constexpr UINT IDC_SEPARATOR = 1638;
     static constexpr UINT IDC_READ_GROUP = 1536;
@@ -48,9 +49,9 @@ public:
     static constexpr UINT IDC_RANGE_THROUGH = 1539;
     static constexpr UINT IDC_OF_FILE_LABEL = 1518;
     static constexpr UINT IDC_VARIABLE_LABEL = 1535;
-    static constexpr UINT IDC_VARIABLE = 1519;
+    static constexpr UINT IDC_VARIABLE = corvane::editors::controls::FileAction::kVariable;
     static constexpr UINT IDC_DATA_LABEL = 1520;
-    static constexpr UINT IDC_DATA = 1521;
+    static constexpr UINT IDC_DATA = corvane::editors::controls::FileAction::kData;
     static constexpr UINT IDC_EXISTS_GROUP = 1525;
     static constexpr UINT IDC_APPEND = 1522;
     static constexpr UINT IDC_OVERWRITE = 1523;
@@ -58,11 +59,11 @@ public:
     static constexpr UINT IDC_ATTRIBUTES_GROUP = 1532;
     static constexpr UINT IDC_MAC_NOTE = 1534;
     static constexpr UINT IDC_TYPE_LABEL = 1526;
-    static constexpr UINT IDC_MAC_TYPE = 1529;
+    static constexpr UINT IDC_MAC_TYPE = corvane::editors::controls::FileAction::kMacType;
     static constexpr UINT IDC_CREATOR_LABEL = 1528;
-    static constexpr UINT IDC_MAC_CREATOR = 1530;
+    static constexpr UINT IDC_MAC_CREATOR = corvane::editors::controls::FileAction::kMacCreator;
     static constexpr UINT IDC_NAME_VARIABLE_LABEL = 1533;
-    static constexpr UINT IDC_NAME_VARIABLE = 1531;
+    static constexpr UINT IDC_NAME_VARIABLE = corvane::editors::controls::FileAction::kNameVariable;
     // The longest variable name the edits let the user type.
     static constexpr int kVariableLimit = 256;
 

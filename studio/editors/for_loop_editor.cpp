@@ -226,22 +226,6 @@ BOOL CForLoopActionWindow::GetFindStart(CActionMatch& match, BOOL bFromTop) {
     return TRUE;
 }
 
-void CForLoopActionWindow::ShowMatch(const CActionMatch& match) {
-    CSmartEdit* pEdit = EditOf(match.GetPropertyId());
-    if (pEdit == nullptr || pEdit->GetSafeHwnd() == nullptr)
-        return;
-    pEdit->SetSel(match.GetStart(), match.GetStart() + match.GetLength());
-    pEdit->SendMessage(EM_SCROLLCARET);
-}
-
-void CForLoopActionWindow::ReplaceMatch(const CActionMatch& match, int, LPCSTR lpszText) {
-    CSmartEdit* pEdit = EditOf(match.GetPropertyId());
-    if (pEdit == nullptr || pEdit->GetSafeHwnd() == nullptr)
-        return;
-    pEdit->SendMessage(EM_REPLACESEL, TRUE,
-                       reinterpret_cast<LPARAM>(lpszText != nullptr ? lpszText : ""));
-}
-
 // --- Layout ------------------------------------------------------------------------------------
 
 void CForLoopActionWindow::OnSize(UINT nType, int cx, int cy) {

@@ -13,6 +13,7 @@
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/loop_rules.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionMatch;
 class TForSpecification;
@@ -23,15 +24,15 @@ public:
     static constexpr UINT kFormTemplate = 10018;
     static constexpr UINT IDC_GROUP = 1568;
     static constexpr UINT IDC_VARIABLE_LABEL = 1569;
-    static constexpr UINT IDC_VARIABLE = 1119;
+    static constexpr UINT IDC_VARIABLE = corvane::editors::controls::ForLoop::kVariable;
     static constexpr UINT IDC_START_LABEL = 1570;
-    static constexpr UINT IDC_START = 1547;
+    static constexpr UINT IDC_START = corvane::editors::controls::ForLoop::kStart;
     static constexpr UINT IDC_DIRECTION_LABEL = 1571;
     static constexpr UINT IDC_DIRECTION = 1548;
     static constexpr UINT IDC_STOP_LABEL = 1572;
-    static constexpr UINT IDC_STOP = 1549;
+    static constexpr UINT IDC_STOP = corvane::editors::controls::ForLoop::kStop;
     static constexpr UINT IDC_INCREMENT_LABEL = 1550;
-    static constexpr UINT IDC_INCREMENT = 1551;
+    static constexpr UINT IDC_INCREMENT = corvane::editors::controls::ForLoop::kIncrement;
 
     CForLoopActionWindow();
     ~CForLoopActionWindow() override;
@@ -43,10 +44,9 @@ public:
     void EnableControls() override;
     BOOL CanRebind() const override { return TRUE; }
 
-    // Find and replace on the four texts (properties 170 to 173).
+    // Where a find starts in the four texts; the base shows and replaces the matches in the
+    // edits the kind's property table names.
     BOOL GetFindStart(CActionMatch& match, BOOL bFromTop);
-    void ShowMatch(const CActionMatch& match);
-    void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -14,6 +14,7 @@
 #include "studio/editors/action_item.h"
 #include "studio/editors/core/mail_rules.h"
 #include "studio/editors/object_action_view.h"
+#include "studio/editors/property_match.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/shell/core/text_conversion.h"
 
@@ -372,17 +373,12 @@ BOOL CEmailBody::GetFindStart(CActionMatch& match, BOOL) {
 }
 
 void CEmailBody::ShowMatch(const CActionMatch& match) {
-    if (match.GetPropertyId() != TEmailSpecification::kPropertyBody ||
-        m_edit.GetSafeHwnd() == nullptr)
-        return;
-    m_edit.SetSel(match.GetStart(), match.GetStart() + match.GetLength());
-    m_edit.SendMessage(EM_SCROLLCARET);
+    ed::SelectMatchText(*this, ed::FindPropertyRow(kKindMail, match.GetPropertyId()), match);
 }
 
 void CEmailBody::ReplaceMatch(const CActionMatch& match, LPCSTR, LPCSTR lpszReplacement) {
-    if (match.GetPropertyId() == TEmailSpecification::kPropertyBody &&
-        m_edit.GetSafeHwnd() != nullptr)
-        m_edit.ReplaceSel(lpszReplacement != nullptr ? lpszReplacement : "", TRUE);
+    ed::ReplaceMatchText(*this, ed::FindPropertyRow(kKindMail, match.GetPropertyId()),
+                         lpszReplacement);
 }
 
 void CEmailBody::FocusBody() {

@@ -19,6 +19,7 @@
 #include "studio/controls/edits/min_size_splitter.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/editors/action_window.h"
+#include "studio/editors/core/property_tables.h"
 #include "studio/editors/mail_pages.h"
 #include "studio/services/shell_services.h"
 
@@ -111,7 +112,7 @@ class CEmailBody : public CFormView {
     DECLARE_DYNCREATE(CEmailBody)
 public:
     static constexpr UINT kFormTemplate = 746;
-    static constexpr UINT IDC_BODY = 1756;
+    static constexpr UINT IDC_BODY = corvane::editors::controls::Mail::kBody;
 
     CEmailBody();
 

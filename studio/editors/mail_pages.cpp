@@ -718,16 +718,23 @@ BOOL CEmailAttachmentsPage::GetFindStart(CActionMatch& match, BOOL bFromTop) {
     return TRUE;
 }
 
+const corvane::editors::PropertyRow* CEmailAttachmentsPage::GridRow(const CActionMatch& match) {
+    namespace ed = corvane::editors;
+    const ed::PropertyRow* pRow = ed::FindPropertyRow(kKindMail, match.GetPropertyId());
+    if (pRow == nullptr || pRow->control != IDC_GRID || m_grid.GetSafeHwnd() == nullptr)
+        return nullptr;
+    return pRow;
+}
+
 void CEmailAttachmentsPage::ShowMatch(const CActionMatch& match) {
-    if (match.GetPropertyId() == TEmailSpecification::kPropertyAttachment &&
-        m_grid.GetSafeHwnd() != nullptr)
-        m_grid.SelectRow(match.GetItem(), 0);
+    if (const corvane::editors::PropertyRow* pRow = GridRow(match))
+        m_grid.SelectRow(match.GetItem(), pRow->column);
 }
 
 void CEmailAttachmentsPage::ReplaceMatch(const CActionMatch& match, LPCSTR lpszNewText, LPCSTR) {
-    if (match.GetPropertyId() == TEmailSpecification::kPropertyAttachment &&
-        m_grid.GetSafeHwnd() != nullptr)
-        m_grid.SetCellText(match.GetItem(), 0, lpszNewText != nullptr ? lpszNewText : "");
+    if (const corvane::editors::PropertyRow* pRow = GridRow(match))
+        m_grid.SetCellText(match.GetItem(), pRow->column,
+                           lpszNewText != nullptr ? lpszNewText : "");
 }
 
 void CEmailAttachmentsPage::OnSize(UINT nType, int cx, int cy) {

@@ -21,6 +21,7 @@
 #include "studio/controls/edits/smart_combo.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/grids/filename_grid.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionItem;
 class CActionMatch;
@@ -70,11 +71,11 @@ class CEmailGeneralPage : public CEmailTabPageBase {
     DECLARE_DYNAMIC(CEmailGeneralPage)
 public:
     static constexpr UINT kTemplate = 398;
-    static constexpr UINT IDC_FROM = 1434;
-    static constexpr UINT IDC_TO = 1435;
-    static constexpr UINT IDC_CC = 1436;
-    static constexpr UINT IDC_BCC = 1437;
-    static constexpr UINT IDC_SUBJECT = 1438;
+    static constexpr UINT IDC_FROM = corvane::editors::controls::Mail::kFrom;
+    static constexpr UINT IDC_TO = corvane::editors::controls::Mail::kTo;
+    static constexpr UINT IDC_CC = corvane::editors::controls::Mail::kCc;
+    static constexpr UINT IDC_BCC = corvane::editors::controls::Mail::kBcc;
+    static constexpr UINT IDC_SUBJECT = corvane::editors::controls::Mail::kSubject;
     // What the edits let the user type; a longer stored text is shown and kept whole.
     static constexpr int kTextLimit = 255;
 
@@ -108,10 +109,10 @@ class CEmailOptionsPage : public CEmailTabPageBase {
     DECLARE_DYNAMIC(CEmailOptionsPage)
 public:
     static constexpr UINT kTemplate = 744;
-    static constexpr UINT IDC_CONTENT_TYPE = 1746;
-    static constexpr UINT IDC_CHARACTER_SET = 1747;
-    static constexpr UINT IDC_WRAP = 1748;
-    static constexpr UINT IDC_HEADER_LINES = 1790;
+    static constexpr UINT IDC_CONTENT_TYPE = corvane::editors::controls::Mail::kContentType;
+    static constexpr UINT IDC_CHARACTER_SET = corvane::editors::controls::Mail::kCharacterSet;
+    static constexpr UINT IDC_WRAP = corvane::editors::controls::Mail::kWrap;
+    static constexpr UINT IDC_HEADER_LINES = corvane::editors::controls::Mail::kHeaderLines;
     static constexpr UINT kWrapMessage = 64258;
     static constexpr int kBoxLimit = 255;
     static constexpr int kHeaderLimit = 32768;
@@ -172,7 +173,7 @@ class CEmailAttachmentsPage : public CEmailTabPageBase {
     DECLARE_DYNAMIC(CEmailAttachmentsPage)
 public:
     static constexpr UINT kTemplate = 745;
-    static constexpr UINT IDC_GRID = 1755;
+    static constexpr UINT IDC_GRID = corvane::editors::controls::Mail::kAttachments;
 
     CEmailAttachmentsPage();
     ~CEmailAttachmentsPage() override;
@@ -194,6 +195,8 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     void OnPaint();
     void ClearRows();
+    // The Mail table's row of a match in the grid; null for another property or no grid.
+    const corvane::editors::PropertyRow* GridRow(const CActionMatch& match);
     DECLARE_MESSAGE_MAP()
 
     CAttachmentGridCtrl m_grid;

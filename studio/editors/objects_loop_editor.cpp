@@ -13,6 +13,7 @@
 #include "platform/win32/window_api.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/core/scope_lists.h"
+#include "studio/editors/property_match.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/shell/core/text_conversion.h"
 
@@ -48,24 +49,23 @@ const corvane::res::DialogItemTemplate kItems[] = {
 const corvane::res::DialogTemplate kForm = {0, 0,     127, 143, WS_CHILD, 0, "", "MS Sans Serif",
                                             8, kItems};
 
-// Which property each control shows.
-struct FieldPlace {
-    int property;
-    UINT id;
-};
-constexpr FieldPlace kFields[] = {
-    {TObjectsLoopSpecification::kPropertyObjectScope, Editor::IDC_OBJECT_SCOPE},
-    {TObjectsLoopSpecification::kPropertyObjectName, Editor::IDC_OBJECT_NAME},
-    {TObjectsLoopSpecification::kPropertyItemScope, Editor::IDC_ITEM_SCOPE},
-    {TObjectsLoopSpecification::kPropertyItemName, Editor::IDC_ITEM_NAME},
-    {TObjectsLoopSpecification::kPropertyStart, Editor::IDC_START},
-    {TObjectsLoopSpecification::kPropertyStop, Editor::IDC_STOP},
-};
+namespace ed = corvane::editors;
 
+// The rows of the texts this editor shows, from its kind's property table.
+std::vector<ed::PropertyRow> EditorRows() {
+    std::vector<ed::PropertyRow> rows;
+    for (const ed::PropertyRow& row : ed::PropertyTableOf(kKindObjectsLoop)) {
+        if (row.place == ed::PropertyPlace::kEditor && row.control != 0)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+// The property a control shows; 0 for none.
 int PropertyOf(UINT id) {
-    for (const FieldPlace& field : kFields) {
-        if (field.id == id)
-            return field.property;
+    for (const ed::PropertyRow& row : EditorRows()) {
+        if (row.control == id)
+            return row.property;
     }
     return 0;
 }
@@ -268,14 +268,6 @@ void CObjectsLoopAction::OnFieldFocus(UINT nID) {
 
 // --- Find and replace --------------------------------------------------------------------------
 
-CWnd* CObjectsLoopAction::ControlOfProperty(int property) {
-    for (const FieldPlace& field : kFields) {
-        if (field.property == property)
-            return GetDlgItem(static_cast<int>(field.id));
-    }
-    return nullptr;
-}
-
 CWnd* CObjectsLoopAction::TextControlOf(CWnd* pControl) {
     if (pControl == &m_objectScope || pControl == &m_itemScope) {
         auto* pCombo = static_cast<CSmartComboBox*>(pControl);
@@ -299,12 +291,12 @@ BOOL CObjectsLoopAction::GetFindStart(CActionMatch& match, BOOL bFromTop) {
 }
 
 void CObjectsLoopAction::ShowMatch(const CActionMatch& match) {
-    CWnd* pMatched = ControlOfProperty(match.GetPropertyId());
-    for (const FieldPlace& field : kFields) {
-        CWnd* pText = TextControlOf(GetDlgItem(static_cast<int>(field.id)));
+    // The match is selected in its edit, and every other edit loses its selection.
+    for (const ed::PropertyRow& row : EditorRows()) {
+        CWnd* pText = ed::MatchTextControl(*this, &row);
         if (pText == nullptr)
             continue;
-        if (GetDlgItem(static_cast<int>(field.id)) == pMatched) {
+        if (row.property == match.GetPropertyId()) {
             pText->SendMessage(EM_SETSEL, static_cast<WPARAM>(match.GetStart()),
                                match.GetStart() + match.GetLength());
             pText->SendMessage(EM_SCROLLCARET);
@@ -312,13 +304,6 @@ void CObjectsLoopAction::ShowMatch(const CActionMatch& match) {
             pText->SendMessage(EM_SETSEL, static_cast<WPARAM>(-1), 0);
         }
     }
-}
-
-void CObjectsLoopAction::ReplaceMatch(const CActionMatch& match, int, LPCSTR lpszText) {
-    CWnd* pText = TextControlOf(ControlOfProperty(match.GetPropertyId()));
-    if (pText != nullptr && pText->GetSafeHwnd() != nullptr)
-        pText->SendMessage(EM_REPLACESEL, TRUE,
-                           reinterpret_cast<LPARAM>(lpszText != nullptr ? lpszText : ""));
 }
 
 // --- Window ------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "studio/controls/edits/smart_combo.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/editors/action_window.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionMatch;
 class TObjectsLoopSpecification;
@@ -27,13 +28,13 @@ public:
     static constexpr UINT IDC_ITEM_GROUP = 1812;
     static constexpr UINT IDC_OBJECT_SCOPE_LABEL = 1813;
     static constexpr UINT IDC_OBJECT_NAME_LABEL = 1814;
-    static constexpr UINT IDC_OBJECT_SCOPE = 1815;
-    static constexpr UINT IDC_ITEM_SCOPE = 1816;
-    static constexpr UINT IDC_ITEM_NAME = 1817;
+    static constexpr UINT IDC_OBJECT_SCOPE = corvane::editors::controls::ObjectsLoop::kObjectScope;
+    static constexpr UINT IDC_ITEM_SCOPE = corvane::editors::controls::ObjectsLoop::kItemScope;
+    static constexpr UINT IDC_ITEM_NAME = corvane::editors::controls::ObjectsLoop::kItemName;
     static constexpr UINT IDC_LIMITS_GROUP = 1818;
-    static constexpr UINT IDC_OBJECT_NAME = 1819;
-    static constexpr UINT IDC_START = 1786;
-    static constexpr UINT IDC_STOP = 1826;
+    static constexpr UINT IDC_OBJECT_NAME = corvane::editors::controls::ObjectsLoop::kObjectName;
+    static constexpr UINT IDC_START = corvane::editors::controls::ObjectsLoop::kStart;
+    static constexpr UINT IDC_STOP = corvane::editors::controls::ObjectsLoop::kStop;
     // The longest text each field takes.
     static constexpr int kFieldLimit = 128;
 
@@ -46,11 +47,11 @@ public:
     BOOL CanRebind() const override { return TRUE; }
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    // Find and replace over the six fields (property ids 800 to 805): the search starts in the
-    // control that had the focus last, the collection's scope box when none had.
+    // Find over the six fields of the kind's property table: the search starts in the control
+    // that had the focus last, the collection's scope box when none had; a match shown takes the
+    // selection from every other field. The base replaces it.
     BOOL GetFindStart(CActionMatch& match, BOOL bFromTop);
-    void ShowMatch(const CActionMatch& match);
-    void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
+    void ShowMatch(const CActionMatch& match) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -68,8 +69,6 @@ protected:
     void WriteField(UINT nID, const CString& text);
     // The scope to store for the box's text, the stored one kept while the box still shows it.
     CString ScopeToStore(CComboBox& combo, UINT nID, const CString& shown);
-    // The control of a find property id; null for another id.
-    CWnd* ControlOfProperty(int property);
     // The edit that holds a control's text: the control itself, or a combo box's edit part.
     CWnd* TextControlOf(CWnd* pControl);
 

@@ -15,6 +15,7 @@
 #include "studio/controls/edits/smart_combo.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/editors/action_window.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionMatch;
 class CProjectItem;
@@ -24,12 +25,12 @@ class CPresentationActionWindow : public CActionWindow {
 public:
     static constexpr UINT kFormTemplate = 10032;
     static constexpr UINT IDC_PAGE_LABEL = 1730;
-    static constexpr UINT IDC_PAGES = 1468;
+    static constexpr UINT IDC_PAGES = corvane::editors::controls::Presentation::kPages;
     static constexpr UINT IDC_BROWSE = 1702;
     static constexpr UINT IDC_SERVER_GROUP = 1494;
     static constexpr UINT IDC_SAME_PLACE = 1486;
     static constexpr UINT IDC_OTHER_PLACE = 1487;
-    static constexpr UINT IDC_SERVER_PATH = 1488;
+    static constexpr UINT IDC_SERVER_PATH = corvane::editors::controls::Presentation::kServerPath;
 
     CPresentationActionWindow();
 

@@ -165,15 +165,6 @@ BOOL CScriptActionWindow::GetFindStart(CActionMatch& match, BOOL bFromTop) {
     return TRUE;
 }
 
-void CScriptActionWindow::ShowMatch(const CActionMatch& match) {
-    m_script.SetSel(match.GetStart(), match.GetStart() + match.GetLength());
-    m_script.SendMessage(EM_SCROLLCARET);
-}
-
-void CScriptActionWindow::ReplaceMatch(const CActionMatch&, int, LPCSTR lpszText) {
-    m_script.ReplaceSel(lpszText != nullptr ? lpszText : "", TRUE);
-}
-
 // --- Window ------------------------------------------------------------------------------------
 
 BOOL CScriptActionWindow::PreTranslateMessage(MSG* pMsg) {

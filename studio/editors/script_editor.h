@@ -14,6 +14,7 @@
 #include "platform/afx/combo_box.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/editors/action_window.h"
+#include "studio/editors/core/property_tables.h"
 
 class CActionMatch;
 class TScriptSpecification;
@@ -25,7 +26,7 @@ public:
     static constexpr UINT IDC_SCOPE_LABEL = 1653;
     static constexpr UINT IDC_SCRIPT_LABEL = 1654;
     static constexpr UINT IDC_SCOPE = 1464;
-    static constexpr UINT IDC_SCRIPT = 1467;
+    static constexpr UINT IDC_SCRIPT = corvane::editors::controls::Script::kScript;
     // The longest scope the box takes.
     static constexpr int kScopeLimit = 255;
 
@@ -40,10 +41,8 @@ public:
     BOOL CanRebind() const override { return TRUE; }
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    // Find and replace in the script (property 130).
+    // Where a find starts in the script; the base shows and replaces the matches.
     BOOL GetFindStart(CActionMatch& match, BOOL bFromTop);
-    void ShowMatch(const CActionMatch& match);
-    void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/query_specification.h"
+#include "storage/zelta_file.h"
 #include "studio/editors/core/action_tree_model.h"
+#include "studio/editors/core/property_tables.h"
 #include "studio/workspace/core/project_item.h"
 
 namespace corvane::dialogs {
@@ -368,37 +371,37 @@ bool IsSignatureAllowed(const CString& text) {
 }
 
 MatchTarget RouteMatch(UINT pageType, int propertyId) {
+    namespace ed = corvane::editors;
+    // The row's control when the properties window shows the property; 0 otherwise (a secret
+    // has a row without a control).
+    const auto control = [](const ed::PropertyRow* row) -> UINT {
+        return row != nullptr && row->place == ed::PropertyPlace::kPropertiesWindow ? row->control
+                                                                                    : 0;
+    };
+    const bool comments = propertyId == TQuerySpecification::kPropertyComments;
     switch (pageType) {
         case kPageActionGeneral:
-            if (propertyId == 2)
-                return {MatchRoute::kHere, 1410};
+            if (comments)
+                return {MatchRoute::kHere, control(ed::FindPropertyRow(0, propertyId))};
             return {MatchRoute::kThirdPage, 0};
         case kPageActionDeployment:
-            switch (propertyId) {
-                case 2:
-                    return {MatchRoute::kFirstPage, 0};
-                case 20:
-                    return {MatchRoute::kHere, 1738};
-                case 21:
-                    return {MatchRoute::kHere, 1739};
-                case 22:
-                    return {MatchRoute::kHere, 1734};
-                case 23:
-                    return {MatchRoute::kHere, 1743};
-                default:
-                    // The password (24) is a secret: no match is ever shown in it.
-                    return {MatchRoute::kNowhere, 0};
-            }
-        case kPageFileGeneral:
-            if (propertyId >= 11 && propertyId <= 13)
-                return {MatchRoute::kHere, UINT(1423 + propertyId - 11)};
-            return {MatchRoute::kNextPage, 0};
-        case kPageFileComments:
-            if (propertyId == 14)
-                return {MatchRoute::kHere, 1410};
-            if (propertyId >= 11 && propertyId <= 13)
+            if (comments)
                 return {MatchRoute::kFirstPage, 0};
+            if (const UINT id = control(ed::FindRow(ed::DataSourcePropertyRows(), propertyId)))
+                return {MatchRoute::kHere, id};
             return {MatchRoute::kNowhere, 0};
+        case kPageFileGeneral:
+        case kPageFileComments: {
+            // The title, author and version are on the General page, the comments on theirs.
+            const UINT id = control(ed::FindRow(ed::FilePropertyRows(), propertyId));
+            const UINT page =
+                propertyId == TZeltaFile::kPropertyComments ? kPageFileComments : kPageFileGeneral;
+            if (id != 0 && page == pageType)
+                return {MatchRoute::kHere, id};
+            if (pageType == kPageFileGeneral)
+                return {MatchRoute::kNextPage, 0};
+            return {id != 0 ? MatchRoute::kFirstPage : MatchRoute::kNowhere, 0};
+        }
         default:
             return {MatchRoute::kNowhere, 0};
     }

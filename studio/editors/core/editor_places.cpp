@@ -1,15 +1,16 @@
 #include "studio/editors/core/editor_places.h"
 
+#include "studio/editors/core/property_tables.h"
+
 namespace corvane::editors {
 
 PropertyPlace PlaceOfProperty(int id) {
-    if (id == 1)
-        return PropertyPlace::kTreeEntry;
-    if (id == 2 || (id >= 20 && id <= 24))
-        return PropertyPlace::kPropertiesWindow;
-    if ((id >= 3 && id <= 5) || (id >= 5000 && id <= 5002) || id == 5010 || id == 5011 ||
-        (id >= 5020 && id <= 5023) || (id >= 5101 && id <= 5103))
-        return PropertyPlace::kHtmlText;
+    // A property id is shown in the same place whichever kind offers it; an id no kind offers
+    // (a build-output row naming just the action) opens the editor.
+    for (ActionKind kind : KindsWithPropertyTables()) {
+        if (const PropertyRow* row = FindPropertyRow(kind, id))
+            return row->place;
+    }
     return PropertyPlace::kEditor;
 }
 

@@ -1,0 +1,45 @@
+#include "studio/editors/property_match.h"
+
+#include "model/property_search.h"
+#include "platform/win32/edit_control.h"
+
+namespace corvane::editors {
+
+namespace {
+
+// The edit child of a combo box with an edit.
+constexpr int kComboEditId = 1001;
+
+}  // namespace
+
+CWnd* MatchTextControl(const CWnd& window, const PropertyRow* row) {
+    if (row == nullptr || row->control == 0 || window.GetSafeHwnd() == nullptr)
+        return nullptr;
+    CWnd* pControl = window.GetDlgItem(static_cast<int>(row->control));
+    if (pControl != nullptr && row->access == TextAccess::kComboEdit)
+        pControl = pControl->GetDlgItem(kComboEditId);
+    else if (row->access != TextAccess::kEdit)
+        return nullptr;
+    return pControl != nullptr && pControl->GetSafeHwnd() != nullptr ? pControl : nullptr;
+}
+
+BOOL SelectMatchText(const CWnd& window, const PropertyRow* row, const CActionMatch& match) {
+    CWnd* pEdit = MatchTextControl(window, row);
+    if (pEdit == nullptr)
+        return FALSE;
+    pEdit->SendMessage(EM_SETSEL, static_cast<WPARAM>(match.GetStart()),
+                       match.GetStart() + match.GetLength());
+    pEdit->SendMessage(EM_SCROLLCARET);
+    return TRUE;
+}
+
+BOOL ReplaceMatchText(const CWnd& window, const PropertyRow* row, LPCSTR lpszText) {
+    CWnd* pEdit = MatchTextControl(window, row);
+    if (pEdit == nullptr)
+        return FALSE;
+    pEdit->SendMessage(EM_REPLACESEL, TRUE,
+                       reinterpret_cast<LPARAM>(lpszText != nullptr ? lpszText : ""));
+    return TRUE;
+}
+
+}  // namespace corvane::editors
