@@ -17,9 +17,10 @@
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_tree_ctrl.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/application_services.h"
 #include "studio/services/dialog_layout.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_clipboard.h"
@@ -556,7 +557,7 @@ BOOL CSearchBuilderView::CheckDroppedTables(TDSInfoClipboard* drop) {
             continue;
         if (answer == Answer::kNotAsked) {
             BOOL later = FALSE;
-            const auto& prompt = corvane::shell::Services().runJoinPrompt;
+            const auto& prompt = corvane::shell::Dialogs().runJoinPrompt;
             const int result = prompt ? prompt(name, this, &later) : IDOK;
             if (result != IDOK) {
                 drop->RemoveAt(i);

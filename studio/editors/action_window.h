@@ -15,7 +15,7 @@
 
 #include "platform/afx/form_view.h"
 #include "studio/editors/core/column_resolution.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
 
 class CActionItem;
 class CActionMatch;

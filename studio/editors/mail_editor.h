@@ -20,7 +20,7 @@
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/mail_pages.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/text_views.h"
 
 class CActionMatch;
 class CEmailBody;
