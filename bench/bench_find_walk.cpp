@@ -22,7 +22,8 @@
 #include "studio/editors/action_editors.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/actions_window.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/search_dialog.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/studio_windows.h"
 #include "studio/texteditor/core/search_engine.h"
 
@@ -73,8 +74,8 @@ bool OpenFile() {
     frame->ShowPropertyWindow(TRUE);
     s.window->FocusTree();
     QCoreApplication::processEvents();
-    auto make = corvane::shell::Services().createFindDialog;
-    corvane::shell::Services().createFindDialog = [make](CFrameWnd* parent) {
+    auto make = corvane::shell::Dialogs().createFindDialog;
+    corvane::shell::Dialogs().createFindDialog = [make](CFrameWnd* parent) {
         corvane::shell::CSearchDialog* made = make(parent);
         Shown().dialog = dynamic_cast<CFindDialog*>(made);
         return made;

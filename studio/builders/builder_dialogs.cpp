@@ -9,7 +9,7 @@
 #include "platform/win32/window_api.h"
 #include "studio/builders/core/new_record_editing.h"
 #include "studio/builders/core/page_models.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 
 namespace nb = corvane::builders;
 namespace res = corvane::res;
@@ -252,13 +252,13 @@ void CPromptJoinDlg::OnLater() {
 namespace corvane::builders {
 
 void InstallJoinDialogs() {
-    shell::ShellServices& services = shell::Services();
-    services.showNotJoinedTables = [](const CStringArray& tables) {
+    shell::ShellDialogs& dialogs = shell::Dialogs();
+    dialogs.showNotJoinedTables = [](const CStringArray& tables) {
         CNotJoinedTablesDlg dialog(AfxGetMainWnd());
         dialog.SetTables(tables);
         dialog.DoModal();
     };
-    services.runJoinPrompt = [](LPCSTR table, CWnd* parent, BOOL* later) {
+    dialogs.runJoinPrompt = [](LPCSTR table, CWnd* parent, BOOL* later) {
         CPromptJoinDlg dialog(parent);
         dialog.m_strTable = table != nullptr ? table : "";
         const int answer = static_cast<int>(dialog.DoModal());

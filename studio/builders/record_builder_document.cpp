@@ -8,6 +8,7 @@
 #include "studio/builders/record_builder_window.h"
 #include "studio/editors/action_item.h"
 #include "studio/services/application_services.h"
+#include "studio/services/html_pages.h"
 
 namespace nb = corvane::builders;
 

@@ -18,9 +18,10 @@
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_tree_ctrl.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/application_services.h"
 #include "studio/services/dialog_layout.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/user_message_box.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/workspace/core/ds_clipboard.h"
@@ -542,7 +543,7 @@ void CRecordBuilderWindow::OnRequired() {
 BOOL CRecordBuilderWindow::EditFieldProperties() {
     if (m_pCurrent == nullptr)
         return FALSE;
-    const auto& run = corvane::shell::Services().runFieldProperties;
+    const auto& run = corvane::shell::Dialogs().runFieldProperties;
     if (!run)
         return FALSE;
     switch (m_fieldType.GetCurSel()) {

@@ -13,6 +13,7 @@
 
 #include "platform/afx/button_ctrl.h"
 #include "platform/afx/combo_box.h"
+#include "platform/afx/gdi_objects.h"
 #include "platform/afx/tool_bar.h"
 #include "studio/builders/new_record_cols_list.h"
 #include "studio/controls/edits/smart_edit.h"

@@ -6,6 +6,7 @@
 #include "model/property_search.h"
 #include "model/search_builder_action.h"
 #include "platform/afx/afx_message_box.h"
+#include "platform/afx/frame_wnd.h"
 #include "platform/core/resources.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/messages.h"
@@ -20,7 +21,8 @@
 #include "studio/editors/action_item.h"
 #include "studio/services/application_services.h"
 #include "studio/services/dialog_layout.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/html_pages.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/ds_pref.h"
@@ -934,7 +936,7 @@ void TSearchPropPage::OnKindChange() {
     if (column->m_bUserEntersValue) {
         column->m_nInputKind = chosen;
         SetModified();
-        const auto& run = corvane::shell::Services().runFieldProperties;
+        const auto& run = corvane::shell::Dialogs().runFieldProperties;
         if (run) {
             if (chosen == nb::kInputText)
                 run(0, column->m_strColumnName, &column->m_textOptions, this);
@@ -1652,7 +1654,7 @@ void TDetailsPropPage::OnTypeChange() {
         return;
     column->m_nInputKind = chosen;
     SetModified();
-    const auto& run = corvane::shell::Services().runFieldProperties;
+    const auto& run = corvane::shell::Dialogs().runFieldProperties;
     if (!run)
         return;
     if (chosen == nb::kInputText)

@@ -18,9 +18,10 @@
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/core/property_tables.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/application_services.h"
 #include "studio/services/dialog_layout.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/user_message_box.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/shell/core/text_conversion.h"
@@ -558,7 +559,7 @@ BOOL CSearchBuilderView::CheckDroppedTables(TDSInfoClipboard* drop) {
             continue;
         if (answer == Answer::kNotAsked) {
             BOOL later = FALSE;
-            const auto& prompt = corvane::shell::Services().runJoinPrompt;
+            const auto& prompt = corvane::shell::Dialogs().runJoinPrompt;
             const int result = prompt ? prompt(name, this, &later) : IDOK;
             if (result != IDOK) {
                 drop->RemoveAt(i);

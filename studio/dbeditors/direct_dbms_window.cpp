@@ -11,6 +11,7 @@
 #include "studio/editors/action_item.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/data_source_view.h"
 

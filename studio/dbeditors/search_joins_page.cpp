@@ -13,7 +13,7 @@
 #include "studio/dbeditors/core/search_layout.h"
 #include "studio/editors/action_item.h"
 #include "studio/services/dialog_layout.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/query_records.h"
@@ -36,7 +36,7 @@ UINT RegisterJoinsPage() {
 }
 
 db::JoinPromptAnswer AskJoinPrompt(const CString& table, CWnd* parent) {
-    auto& prompt = corvane::shell::Services().runJoinPrompt;
+    auto& prompt = corvane::shell::Dialogs().runJoinPrompt;
     // Without the prompt the table is proposed for a join, the answer that loses nothing.
     if (!prompt)
         return db::JoinPromptAnswer::kDefine;
@@ -193,7 +193,7 @@ BOOL CSearchJoinsPage::VerifyJoinsOnClose(const CStringList& usedTables) {
     const std::vector<CString> unjoined = db::TablesWithoutJoin(usedTables, rows);
     if (unjoined.empty())
         return TRUE;
-    if (auto& show = corvane::shell::Services().showNotJoinedTables) {
+    if (auto& show = corvane::shell::Dialogs().showNotJoinedTables) {
         CStringArray tables;
         for (const CString& table : unjoined)
             tables.Add(table);

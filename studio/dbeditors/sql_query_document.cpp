@@ -8,8 +8,9 @@
 #include "studio/controls/grids/grid_list_host.h"
 #include "studio/dbeditors/sql_query_window.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/data_source_services.h"
 #include "studio/workspace/data_source_view.h"
@@ -164,7 +165,7 @@ void CSQLQueryDocument::OnExecute() {
 }
 
 void CSQLQueryDocument::OnSetDataSource() {
-    const auto& choose = sh::Services().chooseDataSource;
+    const auto& choose = sh::Dialogs().chooseDataSource;
     if (!choose)
         return;
     CDSPref chosen;

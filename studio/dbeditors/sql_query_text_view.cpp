@@ -7,7 +7,7 @@
 #include "studio/dbeditors/core/sql_query_rules.h"
 #include "studio/services/application_services.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/data_source_view.h"

@@ -18,7 +18,7 @@
 #include "platform/afx/tool_bar.h"
 #include "platform/sec/sec_frame_wnd.h"
 #include "studio/dbeditors/core/sql_query_rules.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
 
 class CActionItem;
 class CSQLQueryDocument;

@@ -20,6 +20,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/main_frame_services.h"
+#include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/project_item.h"

@@ -5,7 +5,7 @@
 #include "platform/core/resources.h"
 #include "studio/dialogs/core/conversion_rules.h"
 #include "studio/services/dialog_layout.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/workspace/project_dialogs.h"
 
 namespace dlg = corvane::dialogs;
@@ -263,12 +263,12 @@ namespace corvane::dialogs {
 
 void RegisterConversionDialogs() {
     RegisterConversionStrings();
-    auto& services = corvane::shell::Services();
-    services.showConversionFailed = [](const CStringList& paths, CWnd* parent) {
+    auto& dialogs = corvane::shell::Dialogs();
+    dialogs.showConversionFailed = [](const CStringList& paths, CWnd* parent) {
         CConversionFailedDlg dialog(&paths, parent);
         dialog.DoModal();
     };
-    services.showConversionNotice = [](DWORD formatCode, CWnd* parent) {
+    dialogs.showConversionNotice = [](DWORD formatCode, CWnd* parent) {
         CConvertAppFilesDlg dialog(formatCode, parent);
         dialog.DoModal();
     };

@@ -16,7 +16,7 @@
 
 #include "platform/win32/win_defs.h"
 #include "studio/dialogs/core/splash_rules.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/startup_dialogs.h"
 
 class CCreditStatic;
 

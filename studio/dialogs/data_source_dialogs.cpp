@@ -19,8 +19,9 @@
 #include "studio/dialogs/core/property_rules.h"
 #include "studio/dialogs/page_templates.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/data_source_services.h"
 #include "studio/workspace/data_source_view.h"
@@ -538,8 +539,9 @@ private:
 namespace corvane::dialogs {
 
 void RegisterDataSourceDialogs() {
-    sh::Services().chooseDataSource = ::ChooseDataSource;
-    sh::Services().createCustomColumnDialog = []() -> std::unique_ptr<controls::ICustomColumnTextDialog> {
+    sh::Dialogs().chooseDataSource = ::ChooseDataSource;
+    sh::Dialogs().createCustomColumnDialog =
+        []() -> std::unique_ptr<controls::ICustomColumnTextDialog> {
         return std::make_unique<CustomColumnDialog>();
     };
     DataSourceDialogServices().runDataSourceLogin =

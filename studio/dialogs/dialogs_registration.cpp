@@ -25,14 +25,17 @@
 #include "studio/dialogs/replace_dialog.h"
 #include "studio/dialogs/signature_dialog.h"
 #include "studio/dialogs/site_dialogs.h"
-#include "studio/dialogs/site_properties_dialog.h"
 #include "studio/dialogs/site_pages.h"
+#include "studio/dialogs/site_properties_dialog.h"
 #include "studio/dialogs/snippet_pages.h"
 #include "studio/dialogs/splash_dialog.h"
 #include "studio/dialogs/table_column_pages.h"
 #include "studio/dialogs/table_selection_dialog.h"
 #include "studio/services/editor_sheets.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/property_window.h"
+#include "studio/services/search_dialog.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/shell_parts.h"
 
 namespace corvane::dialogs {
 
@@ -47,7 +50,7 @@ void RegisterPage(UINT type) {
 
 void RegisterDialogs() {
     RegisterStartupDialogs();
-    corvane::shell::Services().createPropertyWindow = [] { return new CPropertyDlg; };
+    corvane::shell::Parts().createPropertyWindow = [] { return new CPropertyDlg; };
     corvane::shell::EditorSheets().createPropertySheet = [](LPCSTR caption) {
         return std::make_unique<CPropertyWindowSheet>(caption, nullptr, 0);
     };
@@ -75,10 +78,10 @@ void RegisterDialogs() {
     RegisterPage<CAssignCookiePropertyPage>(kPageAssignCookie);
     RegisterPage<CZCFMethodProperties>(kPageClassFileMethod);
     RegisterBuildOptionStrings();
-    corvane::shell::Services().runBuildOptions = &RunBuildOptions;
+    corvane::shell::Dialogs().runBuildOptions = &RunBuildOptions;
     // The other HTML tools' dialogs stay with whoever answers them.
-    auto otherHtmlTools = corvane::shell::Services().runHtmlToolDialog;
-    corvane::shell::Services().runHtmlToolDialog =
+    auto otherHtmlTools = corvane::shell::Dialogs().runHtmlToolDialog;
+    corvane::shell::Dialogs().runHtmlToolDialog =
         [otherHtmlTools](corvane::shell::HtmlToolDialog kind, int layout, CString* html) {
             if (kind == corvane::shell::HtmlToolDialog::kFontColor)
                 return RunFontColor(html);
@@ -105,13 +108,13 @@ void RegisterDialogs() {
     RegisterPage<CPropertyFolderItemPage>(kPageFolderGeneral);
     RegisterPage<CPropertyRootItemPage>(kPageRootGeneral);
     RegisterPage<CPropertyProjectAdvPage>(kPageProjectAdvanced);
-    corvane::shell::Services().runFieldProperties = &RunFieldProperties;
-    corvane::shell::Services().runGotoLine = &RunGotoLine;
-    corvane::shell::Services().runHelpInfo = &RunHelpInfo;
-    corvane::shell::Services().createMetaTagDialog = &CreateMetaTagDialog;
+    corvane::shell::Dialogs().runFieldProperties = &RunFieldProperties;
+    corvane::shell::Dialogs().runGotoLine = &RunGotoLine;
+    corvane::shell::Dialogs().runHelpInfo = &RunHelpInfo;
+    corvane::shell::Dialogs().createMetaTagDialog = &CreateMetaTagDialog;
     RegisterOptionsStrings();
-    corvane::shell::Services().runOptions = &RunOptions;
-    corvane::shell::Services().createFindDialog =
+    corvane::shell::Dialogs().runOptions = &RunOptions;
+    corvane::shell::Dialogs().createFindDialog =
         [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
         auto* pDialog = new CFindDialog(parent);
         if (pDialog->GetSafeHwnd() != nullptr)
@@ -119,7 +122,7 @@ void RegisterDialogs() {
         delete pDialog;
         return nullptr;
     };
-    corvane::shell::Services().createReplaceDialog =
+    corvane::shell::Dialogs().createReplaceDialog =
         [](CFrameWnd* parent) -> corvane::shell::CSearchDialog* {
         auto* pDialog = new CReplaceDialog(parent);
         if (pDialog->GetSafeHwnd() != nullptr)

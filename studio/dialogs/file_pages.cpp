@@ -20,6 +20,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/workspace/dependency_view.h"

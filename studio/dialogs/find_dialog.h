@@ -16,8 +16,9 @@
 
 #include "model/property_search.h"
 #include "platform/afx/dialog.h"
+#include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/search_dialog.h"
 #include "studio/texteditor/core/search_engine.h"
 
 class CActionItem;

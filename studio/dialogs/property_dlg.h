@@ -6,7 +6,7 @@
 // GUI thread only.
 
 #include "studio/dialogs/property_sheet.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/property_window.h"
 
 class CPropertyDlg : public corvane::shell::CPropertyWindowBase {
     DECLARE_DYNAMIC(CPropertyDlg)

@@ -12,6 +12,10 @@
 
 class CZeltaDocument;
 
+namespace corvane::shell {
+class CClassFileMethods;
+}  // namespace corvane::shell
+
 class CReplaceDialog : public CFindDialog {
 public:
     static constexpr UINT IDD = 10019;

@@ -6,7 +6,7 @@
 #include "platform/win32/keyboard.h"
 #include "platform/win32/list_box_control.h"
 #include "platform/win32/resources.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/password_scrambler.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/registry_values.h"
@@ -134,7 +134,7 @@ void CDefineSitesDialog::SetHorizontalExtent() {
 }
 
 void CDefineSitesDialog::OnNew() {
-    const auto& run = sh::Services().runSiteProperties;
+    const auto& run = sh::Dialogs().runSiteProperties;
     sh::SitePropertiesFields fields;
     if (!run || run(this, FALSE, fields) != IDOK)
         return;
@@ -147,7 +147,7 @@ void CDefineSitesDialog::OnNew() {
 
 void CDefineSitesDialog::OnUpdate() {
     const int selected = m_list.GetCurSel();
-    const auto& run = sh::Services().runSiteProperties;
+    const auto& run = sh::Dialogs().runSiteProperties;
     if (selected < 0 || !run)
         return;
     CString name;
@@ -229,7 +229,7 @@ BOOL CUnresolvedDependenciesDlg::OnInitDialog() {
 namespace corvane::dialogs {
 
 void RegisterSiteListDialogs() {
-    sh::Services().runDefineSites = [](CWnd* parent) {
+    sh::Dialogs().runDefineSites = [](CWnd* parent) {
         CDefineSitesDialog dialog(parent);
         dialog.DoModal();
     };

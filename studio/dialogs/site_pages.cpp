@@ -7,7 +7,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/workspace_view.h"

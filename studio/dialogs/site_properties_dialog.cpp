@@ -6,7 +6,7 @@
 #include "platform/win32/resources.h"
 #include "studio/dialogs/core/site_store.h"
 #include "studio/dialogs/site_dialogs.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/password_scrambler.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/registry_values.h"
@@ -153,8 +153,8 @@ void CSitePropertiesDialog::OnOK() {
 namespace corvane::dialogs {
 
 void RegisterSitePropertiesDialog() {
-    sh::Services().runSiteProperties = [](CWnd* parent, BOOL update,
-                                          sh::SitePropertiesFields& fields) -> INT_PTR {
+    sh::Dialogs().runSiteProperties = [](CWnd* parent, BOOL update,
+                                         sh::SitePropertiesFields& fields) -> INT_PTR {
         CSitePropertiesDialog dialog(parent, update);
         dialog.m_strName = fields.name;
         dialog.m_strAddress = fields.address;

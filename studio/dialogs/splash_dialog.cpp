@@ -21,6 +21,9 @@
 #include "studio/dialogs/credits_window.h"
 #include "studio/dialogs/tip_of_day_dialog.h"
 #include "studio/services/product_version.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/startup_dialogs.h"
 
 IMPLEMENT_DYNAMIC(CSplashDialog, CDialog)
 
@@ -185,12 +188,12 @@ HBRUSH CSplashDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 namespace corvane::dialogs {
 
 void RegisterStartupDialogs() {
-    auto& services = corvane::shell::Services();
-    services.createSplash = []() -> std::unique_ptr<corvane::shell::CSplashScreen> {
+    corvane::shell::Parts().createSplash = []() -> std::unique_ptr<corvane::shell::CSplashScreen> {
         return std::make_unique<CSplashDialog>();
     };
-    services.showTipOfDay = &RunTipOfDay;
-    services.createAboutBoxFilter =
+    auto& dialogs = corvane::shell::Dialogs();
+    dialogs.showTipOfDay = &RunTipOfDay;
+    dialogs.createAboutBoxFilter =
         [](const CRect& arming) -> std::unique_ptr<corvane::shell::CAboutBoxFilter> {
         return std::make_unique<CEasterEgg>(arming);
     };

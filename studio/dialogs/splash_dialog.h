@@ -12,7 +12,7 @@
 #include "platform/afx/dialog.h"
 #include "platform/afx/gdi_objects.h"
 #include "studio/dialogs/core/splash_rules.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/startup_dialogs.h"
 
 class QImage;
 

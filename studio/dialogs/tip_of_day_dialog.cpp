@@ -3,6 +3,8 @@
 #include <string>
 
 #include "base/paths.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/startup_dialogs.h"
 
 IMPLEMENT_DYNAMIC(CTipOfDayDlg, SECTipOfDay)
 
@@ -12,8 +14,8 @@ CTipOfDayDlg::CTipOfDayDlg(LPCSTR lpszTipsFile, int nTip, BOOL bShowAtStartup, C
 CTipOfDayDlg::~CTipOfDayDlg() = default;
 
 void CTipOfDayDlg::OnHelpTip() {
-    if (corvane::shell::Services().showHelpTopic)
-        corvane::shell::Services().showHelpTopic(IDS_HELP_INDEX_TOPIC);
+    if (corvane::shell::Dialogs().showHelpTopic)
+        corvane::shell::Dialogs().showHelpTopic(IDS_HELP_INDEX_TOPIC);
 }
 
 BOOL RunTipOfDay(const corvane::shell::TipOfDayRequest& request,

@@ -5,7 +5,7 @@
 // box and the number of the tip shown last. GUI thread only.
 
 #include "platform/sec/sec_tip_of_day.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/startup_dialogs.h"
 
 // The help topic of "&Help": the string "index".
 constexpr UINT IDS_HELP_INDEX_TOPIC = 4256;

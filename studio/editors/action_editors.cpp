@@ -34,7 +34,8 @@
 #include "studio/editors/zcf_method_params_view.h"
 #include "studio/editors/zcf_methods_view.h"
 #include "studio/editors/zcf_view.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/editor_services.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/zelta_document.h"
 #include "studio/workspace/core/table_column_info.h"
@@ -184,7 +185,7 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CZCFPage);
     (void)RUNTIME_CLASS(CZCFInstanceVariablesView);
     (void)RUNTIME_CLASS(CZCFMethodsView);
-    corvane::shell::ShellServices& services = corvane::shell::Services();
+    corvane::shell::EditorServices& services = corvane::shell::Editors();
     services.actionTypeOf = [](const CActionItem* pItem) {
         return pItem != nullptr ? pItem->GetType() : 0;
     };

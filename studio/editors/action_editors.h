@@ -1,12 +1,12 @@
 #pragma once
 // The action editors' part of the program: the run-time classes the shell creates by name and
-// the services entries it fills.
+// the editor services it fills.
 //
 // GUI thread only; at start-up, before the application object starts.
 
 namespace corvane::editors {
 
-// Fills the shell's services with the action items' operations and links the actions window's
+// Fills the editor services with the action items' operations and links the actions window's
 // classes into the program. Safe to call again.
 void RegisterActionEditors();
 

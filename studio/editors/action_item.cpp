@@ -12,8 +12,8 @@
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/services/application_services.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/services/html_pages.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/text_conversion.h"
 

@@ -16,7 +16,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/text_conversion.h"
@@ -195,7 +195,7 @@ BOOL CActionItem::PromptForDataSource(BOOL bOnlyIfUnset) {
         pDefinition = std::make_unique<CDSPref>();
     if (!pDefinition->IsUndefined() && bOnlyIfUnset)
         return TRUE;
-    const auto& choose = sh::Services().chooseDataSource;
+    const auto& choose = sh::Dialogs().chooseDataSource;
     if (!choose || !choose(nullptr, pDefinition.get(), 1))
         return FALSE;
     return SetDataSource(pDefinition.get());

@@ -11,6 +11,7 @@
 #include "studio/editors/editors_resources.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/main_frame_services.h"
+#include "studio/services/shell_parts.h"
 
 BEGIN_MESSAGE_MAP(CActionsPalette, CFixedToolbar)
 ON_WM_LBUTTONDOWN()
@@ -185,7 +186,7 @@ void CActionsPalette::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 namespace corvane::editors {
 
 void RegisterActionsPalette() {
-    corvane::shell::Services().createActionsPalette = [] { return new CActionsPalette; };
+    corvane::shell::Parts().createActionsPalette = [] { return new CActionsPalette; };
 }
 
 }  // namespace corvane::editors

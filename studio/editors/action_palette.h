@@ -15,7 +15,7 @@
 
 #include "platform/afx/image_list.h"
 #include "studio/controls/painted/fixed_toolbar.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/command_targets.h"
 
 class CActionItem;
 class CActionItemSet;

@@ -39,10 +39,11 @@
 #include "studio/editors/editors_resources.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/result_html_views.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/html_pages.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/text_conversion.h"
@@ -108,6 +109,11 @@ void BroadcastItem(UINT code, CActionItem* pItem) {
 CActionTreeCtrl::CActionTreeCtrl() {
     // A drag that starts here carries actions.
     m_dwDragData = 1;
+}
+
+HWND CActionTreeCtrl::GetClassFileView() {
+    // By name: the tree is linked into programs that lack the class-file view.
+    return NearestAncestorOfClass(CRuntimeClass::FromName("CZCFView"));
 }
 
 CActionTreeCtrl::~CActionTreeCtrl() {

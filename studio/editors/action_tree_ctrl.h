@@ -40,6 +40,10 @@ public:
     CActionTreeCtrl();
     ~CActionTreeCtrl() override;
 
+    // In a class file the tree lies under the page's tabs and the actions view's own panes: its
+    // nearest class-file view.
+    HWND GetClassFileView() override;
+
     // --- Set-up, by the owner ---
     void SetPaneMode(BOOL bPane) { m_bPaneMode = bPane; }
     BOOL IsPaneMode() const { return m_bPaneMode; }

@@ -26,12 +26,12 @@
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/core/drop_placement.h"
 #include "studio/editors/core/payload_rules.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_menus.h"
-#include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
 

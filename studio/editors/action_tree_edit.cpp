@@ -27,7 +27,7 @@
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/zelta_document.h"
 
 using corvane::editors::UndoRecord;
@@ -1115,9 +1115,9 @@ void CActionsWindow::OnEditReplace() {
 
 void CActionsWindow::OnUpdateEditFind(CCmdUI* pCmdUI) {
     // Each opens a dialog of a later library: offered while that dialog is there.
-    const auto& services = corvane::shell::Services();
-    const bool dialog = pCmdUI->m_nID == 57641 ? static_cast<bool>(services.createReplaceDialog)
-                                               : static_cast<bool>(services.createFindDialog);
+    const auto& dialogs = corvane::shell::Dialogs();
+    const bool dialog = pCmdUI->m_nID == 57641 ? static_cast<bool>(dialogs.createReplaceDialog)
+                                               : static_cast<bool>(dialogs.createFindDialog);
     pCmdUI->Enable(dialog && GetActionDocument() != nullptr);
 }
 

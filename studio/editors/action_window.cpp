@@ -21,13 +21,15 @@
 #include "studio/editors/core/editor_titles.h"
 #include "studio/editors/core/frame_sizes.h"
 #include "studio/editors/property_match.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/shell_menus.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/sql_names.h"
@@ -71,6 +73,11 @@ TSourceSpecification* SourceOf(const CActionItem* pItem) {
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CActionWindow, CFormView)
+
+// The walk up to an action editor below this library knows the class whenever it is linked in,
+// as the class's own registration by name does.
+[[maybe_unused]] static const bool g_actionWindowClassGiven =
+    (SetActionWindowClass(RUNTIME_CLASS(CActionWindow)), true);
 
 BEGIN_MESSAGE_MAP(CActionWindow, CFormView)
 ON_MESSAGE(WM_ACTIONMODIFIED, &CActionWindow::OnActionModified)
@@ -654,10 +661,9 @@ void CActionWindow::OnEditReplace() {
 
 void CActionWindow::OnUpdateEditFind(CCmdUI* pCmdUI) {
     // Each opens a dialog of a later library: offered while that dialog is there.
-    const auto& services = sh::Services();
-    pCmdUI->Enable(pCmdUI->m_nID == kReplaceCommand
-                       ? static_cast<bool>(services.createReplaceDialog)
-                       : static_cast<bool>(services.createFindDialog));
+    const auto& dialogs = sh::Dialogs();
+    pCmdUI->Enable(pCmdUI->m_nID == kReplaceCommand ? static_cast<bool>(dialogs.createReplaceDialog)
+                                                    : static_cast<bool>(dialogs.createFindDialog));
 }
 
 void CActionWindow::OnInsertCustomColumn() {

@@ -16,7 +16,7 @@
 #include "platform/afx/form_view.h"
 #include "studio/editors/core/column_resolution.h"
 #include "studio/editors/core/property_tables.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
 
 class CActionItem;
 class CActionMatch;

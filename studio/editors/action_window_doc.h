@@ -14,7 +14,7 @@
 
 #include "studio/builders/core/new_record_build.h"
 #include "studio/editors/core/command_flags.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/zelta_document.h"
 
 class CActionItem;

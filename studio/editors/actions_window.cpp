@@ -24,6 +24,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/services/html_pages.h"
 #include "studio/services/main_frame_services.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/zelta_document.h"

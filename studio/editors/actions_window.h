@@ -15,7 +15,7 @@
 #include "platform/afx/ole_data.h"
 #include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/core/action_tree_model.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
 
 class CActionItem;
 class CActionMatch;

@@ -13,6 +13,7 @@
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/core/command_flags.h"
 #include "studio/editors/core/window_commands.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/application_services.h"
 #include "studio/services/shell_menus.h"
 #include "studio/services/zelta_document.h"

@@ -24,8 +24,8 @@
 #include "studio/editors/core/condition_rules.h"
 #include "studio/editors/core/editor_records.h"
 #include "studio/editors/property_match.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/dialog_layout.h"
-#include "studio/services/shell_services.h"
 #include "studio/shell/core/text_conversion.h"
 
 namespace ed = corvane::editors;

@@ -21,7 +21,7 @@
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/property_tables.h"
 #include "studio/editors/mail_pages.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/text_views.h"
 
 class CActionMatch;
 class CEmailBody;

@@ -13,7 +13,7 @@
 #include "platform/core/afx_collections.h"
 #include "studio/controls/edits/min_size_splitter.h"
 #include "studio/editors/actions_window.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
 
 class CActionsTree : public CActionsWindow {
     DECLARE_DYNCREATE(CActionsTree)

@@ -8,6 +8,7 @@
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/core/method_rules.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/text_conversion.h"
 

@@ -14,7 +14,7 @@
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/shell/core/text_conversion.h"

@@ -14,7 +14,11 @@
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/core/markup_pane_rules.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/editor_services.h"
+#include "studio/services/html_pages.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/text_conversion.h"
 
@@ -42,6 +46,8 @@ namespace {
 
 constexpr const char* kTabLabels[CMetaHTMLView::kTabCount] = {"Result", "No Result", "Error"};
 constexpr int kFirstTextKind = kHtmlPageResults;
+
+CRuntimeClass* g_colouringTabClass = nullptr;
 
 sh::CColumnSnippets* SnippetView() {
     return dynamic_cast<sh::CColumnSnippets*>(sh::GetWorkspaceView(sh::kWorkspaceSnippetView));
@@ -154,7 +160,7 @@ BOOL CActionHtmlEditView::OnChange() {
 
 void CActionHtmlEditView::MirrorToPeer(const CString& text, long nStart, long nEnd) {
     // A page of the action's HTML frame: the markup pane showing the action follows it.
-    if (const auto& items = sh::Services().actionItems)
+    if (const auto& items = sh::Editors().actionItems)
         items->MirrorText(m_pItem, m_nKind, text, nStart, nEnd);
 }
 
@@ -203,6 +209,10 @@ CMetaHTMLView* MetaHTMLViewOfTab(CWnd* pTab) {
 
 // --- CMetaHTMLView ---------------------------------------------------------------------------
 
+void CMetaHTMLView::SetColouringTabClass(CRuntimeClass* pClass) {
+    g_colouringTabClass = pClass;
+}
+
 CMetaHTMLView::CMetaHTMLView() = default;
 
 CMetaHTMLView::~CMetaHTMLView() = default;
@@ -216,7 +226,7 @@ int CMetaHTMLView::OnCreate(LPCREATESTRUCT lpcs) {
         context.m_pCurrentDoc = GetDocument();
         // The text editor's view colours, edits and undoes as its own HTML view does; without it
         // the tabs are plain rich-edit views.
-        CRuntimeClass* pTabClass = CRuntimeClass::FromName(kColouringTabClass);
+        CRuntimeClass* pTabClass = g_colouringTabClass;
         if (pTabClass == nullptr)
             pTabClass = RUNTIME_CLASS(CMetatagEditView);
         context.m_pNewViewClass = pTabClass;
@@ -391,7 +401,7 @@ void CMetaHTMLView::UpdateColumnSnippets() {
             pBuilder != nullptr ? corvane::editors::InsertTableName(*pBuilder) : CString();
         CStringArray tables;
         CStringArray columns;
-        const auto& lookup = sh::Services().currentDataSourceTableColumns;
+        const auto& lookup = sh::Editors().currentDataSourceTableColumns;
         // A builder without insert columns names no table: nothing to offer.
         if (!table.IsEmpty() && lookup && lookup(table, &tables, &columns))
             corvane::editors::CollectCatalogueColumnSnippets(

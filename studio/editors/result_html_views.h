@@ -12,7 +12,7 @@
 //
 // CMetatagEditView is such a view as a tab of CMetaHTMLView; CMetaHTMLView holds the three tabs
 // and offers the selected action's result columns as snippets. When the text editor is linked
-// in, the tabs are its colouring view (registered as kColouringTabClass) instead, reached only
+// in, the tabs are its colouring view (given by SetColouringTabClass) instead, reached only
 // through CHtmlPageView.
 //
 // GUI thread only.
@@ -21,7 +21,7 @@
 #include "platform/afx/rich_edit_view.h"
 #include "platform/core/afx_collections.h"
 #include "platform/sec/sec_tab_wnd.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/html_pages.h"
 
 class CActionItem;
 class CMetaHTMLView;
@@ -95,8 +95,9 @@ class CMetaHTMLView : public CView, public corvane::shell::CHtmlPageView {
 public:
     static constexpr int kTabCount = 3;
     static constexpr UINT kFirstTabIcon = 335;
-    // The run-time class name of the text editor's tab view, used when linked in.
-    static constexpr const char* kColouringTabClass = "CResultPaneHTMLView";
+    // The text editor's tab view, which the text editor's library gives as it is linked in; null
+    // leaves the tabs plain CMetatagEditView pages.
+    static void SetColouringTabClass(CRuntimeClass* pClass);
 
     CMetaHTMLView();
     ~CMetaHTMLView() override;

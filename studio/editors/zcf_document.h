@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "storage/class_definitions.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/zelta_document.h"
 
 class CDocTemplate;

@@ -9,8 +9,8 @@
 #include "studio/editors/zcf_document.h"
 #include "studio/services/application_services.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/text_conversion.h"
 
 namespace sh = corvane::shell;

@@ -95,6 +95,11 @@ CZCFInstVarTreeCtrl::CZCFInstVarTreeCtrl() {
     m_dwDragData = kDragKind;
 }
 
+HWND CZCFInstVarTreeCtrl::GetClassFileView() {
+    // By name, as the actions tree finds it.
+    return OwnerAncestorOfClass(4, CRuntimeClass::FromName("CZCFView"));
+}
+
 void CZCFInstVarTreeCtrl::CreateImageList() {
     if (m_images.GetSafeHandle() == nullptr &&
         m_images.Create(16, 16, ILC_COLOR | ILC_MASK, 1, 1)) {

@@ -32,6 +32,8 @@ public:
 
     CZCFInstVarTreeCtrl();
     void CreateImageList();
+    // The class-file view four levels above the list's owner.
+    HWND GetClassFileView() override;
 
     CImageList m_images;
 };

@@ -90,6 +90,11 @@ CZCFMethodTreeCtrl::CZCFMethodTreeCtrl()
 
 CZCFMethodTreeCtrl::~CZCFMethodTreeCtrl() = default;
 
+HWND CZCFMethodTreeCtrl::GetClassFileView() {
+    // By name, as the actions tree finds it.
+    return OwnerAncestorOfClass(4, CRuntimeClass::FromName("CZCFView"));
+}
+
 CZCFMethodsView* CZCFMethodTreeCtrl::ParentView() const {
     return dynamic_cast<CZCFMethodsView*>(GetParent());
 }

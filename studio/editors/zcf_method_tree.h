@@ -47,6 +47,9 @@ public:
     CZCFMethodTreeCtrl();
     ~CZCFMethodTreeCtrl() override;
 
+    // The class-file view four levels above the list's owner.
+    HWND GetClassFileView() override;
+
     // Sets up the column, the pictures and dragging, then fills the list.
     void InitMethodList(TMethodList* pMethods);
     // Binds the list (null: none) and shows its rows, "On_Create" selected and current.

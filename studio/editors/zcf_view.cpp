@@ -12,8 +12,9 @@
 #include "studio/editors/zcf_document.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 
@@ -237,10 +238,9 @@ void CZCFView::OnUpdateEditFind(CCmdUI* pCmdUI) {
     // while that dialog is there.
     if (FocusInWorkspace())
         return;
-    const auto& services = sh::Services();
-    pCmdUI->Enable(pCmdUI->m_nID == kReplaceCommand
-                       ? static_cast<bool>(services.createReplaceDialog)
-                       : static_cast<bool>(services.createFindDialog));
+    const auto& dialogs = sh::Dialogs();
+    pCmdUI->Enable(pCmdUI->m_nID == kReplaceCommand ? static_cast<bool>(dialogs.createReplaceDialog)
+                                                    : static_cast<bool>(dialogs.createFindDialog));
 }
 
 // A click inside never makes this outer view the frame's active view: its panes are the views

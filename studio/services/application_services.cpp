@@ -1,7 +1,7 @@
 #include "studio/services/application_services.h"
 
 #include "platform/afx/win_app.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/object_store_base.h"
 
 namespace corvane::shell {
 

@@ -210,8 +210,20 @@ LRESULT SendMessageToAncestors(HWND window, UINT message, WPARAM wParam, LPARAM 
     return 0;
 }
 
+namespace {
+
+const CRuntimeClass* g_actionWindowClass = nullptr;
+
+}  // namespace
+
+const CRuntimeClass* SetActionWindowClass(const CRuntimeClass* pClass) {
+    const CRuntimeClass* previous = g_actionWindowClass;
+    g_actionWindowClass = pClass;
+    return previous;
+}
+
 CWnd* FindParentActionWindow(CWnd* window) {
-    const CRuntimeClass* actionClass = CRuntimeClass::FromName("CActionWindow");
+    const CRuntimeClass* actionClass = g_actionWindowClass;
     if (actionClass == nullptr)
         return nullptr;
     for (CWnd* w = window; w != nullptr; w = w->GetParent()) {

@@ -17,6 +17,7 @@
 class CPropertyPage;
 class CPropertySheet;
 class CWnd;
+struct CRuntimeClass;
 
 // Placement flags. Each routine ignores the bits it does not list.
 constexpr BYTE kPlaceStretchRight = 0x01;   // right edge to the box's or the dialog's margin
@@ -84,9 +85,12 @@ void PostMessageToAncestors(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 LRESULT SendMessageToAncestors(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The window or its nearest ancestor whose run-time class is (or derives from) the action
-// editor window's class, looked up by its registered name "CActionWindow"; null when there is
-// none or the editors are not linked into the program.
+// editor window's class; null when there is none or the editors are not linked into the program.
 CWnd* FindParentActionWindow(CWnd* window);
+// The action editor window's class, which the editors' library gives as it is linked in (a test
+// may give its own); null leaves FindParentActionWindow finding nothing. Answers the class given
+// before.
+const CRuntimeClass* SetActionWindowClass(const CRuntimeClass* pClass);
 
 void RestoreArrowCursor();
 

@@ -7,7 +7,7 @@
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/workspace_window.h"
 
 namespace corvane::shell {
 namespace {

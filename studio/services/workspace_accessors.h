@@ -52,7 +52,7 @@ public:
     virtual const CObList* GetCatalogTables() { return nullptr; }
 };
 
-// The workspace window's view of a WorkspaceViewKind (shell_services.h).
+// The workspace window's view of a WorkspaceViewKind (workspace_window.h).
 CWnd* GetWorkspaceView(int kind);
 // The document of the project view; null while no project window exists.
 CDocument* GetProjectDocument();

@@ -21,13 +21,16 @@
 #include "platform/core/afx_res.h"
 #include "platform/win32/message_box.h"
 #include "storage/zelta_file.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/application_services.h"
+#include "studio/services/editor_services.h"
+#include "studio/services/html_pages.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/registry_values.h"
+#include "studio/shell/core/source_control_client.h"
 
 const char kModifiedTitleMarker[] = " *";
 
@@ -328,7 +331,7 @@ void CZeltaActionDocument::PutFormTextIntoModel() {
 
 void CZeltaActionDocument::NotifyViews(LPARAM lHint) {
     (void)lHint;
-    const auto& items = corvane::shell::Services().actionItems;
+    const auto& items = corvane::shell::Editors().actionItems;
     CPtrList* pList = GetActionItemList();
     if (!items || pList == nullptr)
         return;
@@ -489,7 +492,7 @@ void CZeltaActionDocument::SetTitle(LPCSTR lpszTitle) {
 
 void CZeltaActionDocument::SetSelectedAction(CActionItem* pItem) {
     m_pSelectedAction = pItem;
-    const auto& typeOf = corvane::shell::Services().actionTypeOf;
+    const auto& typeOf = corvane::shell::Editors().actionTypeOf;
     SetActionCapabilities(pItem != nullptr && typeOf ? typeOf(pItem) : 0);
 }
 
@@ -554,7 +557,7 @@ void CZeltaActionDocument::SetActionCapabilities(int actionType) {
 void CZeltaActionDocument::EditHtmlPage(int pageKind) {
     if (m_pSelectedAction == nullptr)
         return;
-    const auto& items = corvane::shell::Services().actionItems;
+    const auto& items = corvane::shell::Editors().actionItems;
     if (items && items->ShowEditorFrame(m_pSelectedAction, pageKind))
         return;
     if (corvane::shell::CApplicationServices* pApp = corvane::shell::ApplicationServices())
@@ -574,7 +577,7 @@ void CZeltaActionDocument::EditErrorHtml() {
 }
 
 void CZeltaActionDocument::SetSelectedItemFlags(WORD mask) {
-    const auto& items = corvane::shell::Services().actionItems;
+    const auto& items = corvane::shell::Editors().actionItems;
     if (m_pSelectedAction != nullptr && items)
         items->SetStateFlags(m_pSelectedAction, items->GetStateFlags(m_pSelectedAction) | mask);
     if (m_pActionsWindow != nullptr)
@@ -582,7 +585,7 @@ void CZeltaActionDocument::SetSelectedItemFlags(WORD mask) {
 }
 
 void CZeltaActionDocument::ClearSelectedItemFlags(WORD mask) {
-    const auto& items = corvane::shell::Services().actionItems;
+    const auto& items = corvane::shell::Editors().actionItems;
     if (m_pSelectedAction != nullptr && items)
         items->SetStateFlags(m_pSelectedAction,
                              static_cast<WORD>(items->GetStateFlags(m_pSelectedAction) & ~mask));
@@ -593,7 +596,7 @@ void CZeltaActionDocument::ClearSelectedItemFlags(WORD mask) {
 void CZeltaActionDocument::TogglePushResults() {
     if (!CheckOutForEdit(FALSE, TRUE, TRUE, nullptr) || m_pSelectedAction == nullptr)
         return;
-    const auto& items = corvane::shell::Services().actionItems;
+    const auto& items = corvane::shell::Editors().actionItems;
     TQuerySpecification* spec = items ? items->GetSpecification(m_pSelectedAction) : nullptr;
     if (spec == nullptr)
         return;

@@ -13,7 +13,8 @@
 #include "platform/win32/images.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/startup_dialogs.h"
 #include "studio/shell/help_links.h"
 
 IMPLEMENT_DYNAMIC(CAboutDlg, CDialog)
@@ -100,8 +101,8 @@ CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr) {
                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))
         m_bitmap.Attach(picture);
     // The picture's area arms the filter.
-    if (corvane::shell::Services().createAboutBoxFilter)
-        m_pFilter = corvane::shell::Services().createAboutBoxFilter(
+    if (corvane::shell::Dialogs().createAboutBoxFilter)
+        m_pFilter = corvane::shell::Dialogs().createAboutBoxFilter(
             CRect(0, 0, kPictureWidth, kPictureHeight));
 }
 

@@ -1,4 +1,7 @@
 #include "studio/shell/admin_app.h"
+#include "studio/services/object_store_base.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/startup_dialogs.h"
 #include "studio/shell/project_document_access.h"
 
 #include <signal.h>
@@ -162,10 +165,10 @@ void CAdminApplication::ResetStartupTip() {
 }
 
 CAdminApplication::CAdminApplication() : CWinApp(nullptr), m_htmlPlacementRect(20, 20, 410, 420) {
-    if (corvane::shell::Services().createObjectStore)
-        m_pObjectStore = corvane::shell::Services().createObjectStore();
-    if (corvane::shell::Services().createSplash)
-        m_pSplash = corvane::shell::Services().createSplash();
+    if (corvane::shell::Parts().createObjectStore)
+        m_pObjectStore = corvane::shell::Parts().createObjectStore();
+    if (corvane::shell::Parts().createSplash)
+        m_pSplash = corvane::shell::Parts().createSplash();
     m_pDocumentAccess = std::make_unique<CShellProjectDocumentAccess>();
     SetProjectDocumentAccess(m_pDocumentAccess.get());
 }
@@ -226,11 +229,11 @@ BOOL CAdminApplication::InitInstance() {
 
     // A program whose application object is made before its services are filled gets its
     // object store now.
-    if (!m_pObjectStore && corvane::shell::Services().createObjectStore)
-        m_pObjectStore = corvane::shell::Services().createObjectStore();
+    if (!m_pObjectStore && corvane::shell::Parts().createObjectStore)
+        m_pObjectStore = corvane::shell::Parts().createObjectStore();
     // Its splash likewise.
-    if (!m_pSplash && corvane::shell::Services().createSplash)
-        m_pSplash = corvane::shell::Services().createSplash();
+    if (!m_pSplash && corvane::shell::Parts().createSplash)
+        m_pSplash = corvane::shell::Parts().createSplash();
 
     // The object cache's size limit from the machine's configuration.
     const CString configurationKey = CString(MAKEINTRESOURCE(IDS_REG_CONFIGURATION_KEY));

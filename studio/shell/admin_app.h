@@ -11,11 +11,13 @@
 
 #include "platform/afx/doc_template.h"
 #include "platform/afx/win_app.h"
+#include "platform/afx/wnd.h"
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_geometry.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/object_store_base.h"
+#include "studio/services/startup_dialogs.h"
 #include "studio/workspace/core/handler_list.h"
 
 class CShellProjectDocumentAccess;

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "platform/afx/afx_message_box.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/compile_view.h"
 #include "studio/shell/core/build_config.h"
@@ -14,7 +16,7 @@
 #include "studio/shell/program_files.h"
 #include "studio/shell/shell_resources.h"
 
-using corvane::shell::Services;
+using corvane::shell::Dialogs;
 
 namespace {
 
@@ -87,7 +89,7 @@ BOOL CMainFrame::ShowBuildOutput(TBuildDispatcher* pDispatcher, const CString& c
 
 void CMainFrame::RunBuild(BOOL bCompile) {
     TBuildConfig config;
-    if (!Services().runBuildOptions || !Services().runBuildOptions(bCompile, &config, this))
+    if (!Dialogs().runBuildOptions || !Dialogs().runBuildOptions(bCompile, &config, this))
         return;
     if (!CheckCompilerFiles())
         return;

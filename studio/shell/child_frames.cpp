@@ -2,8 +2,11 @@
 
 #include "platform/afx/document.h"
 #include "platform/afx/view.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/class_lookup.h"
 #include "studio/services/dialog_layout.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/editor_services.h"
+#include "studio/services/text_views.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/html_frame.h"
 #include "studio/shell/query_doc_frame.h"
@@ -45,7 +48,7 @@ END_MESSAGE_MAP()
 BOOL CMDIChildActionWnd::PreCreateWindow(CREATESTRUCT& cs) {
     m_bUseDefaultSize = TRUE;
     CAdminApplication* pApp = AfxGetAdminApp();
-    const auto& rememberedRect = corvane::shell::Services().selectedItemEditorRect;
+    const auto& rememberedRect = corvane::shell::Editors().selectedItemEditorRect;
     CRect rect;
     if (pApp != nullptr && pApp->m_pActiveActionDocument != nullptr && rememberedRect &&
         rememberedRect(pApp->m_pActiveActionDocument, &rect) && !rect.IsRectEmpty()) {

@@ -9,7 +9,7 @@
 // GUI thread only.
 
 #include "platform/sec/sec_frame_wnd.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
 
 // The editor's leave request: 0 refuses the close.
 constexpr UINT kEditorLeaveRequest = 0x18B4;

@@ -3,15 +3,18 @@
 #include "platform/afx/document.h"
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/class_lookup.h"
+#include "studio/services/editor_services.h"
+#include "studio/services/html_pages.h"
 #include "studio/shell/core/compile_info.h"
 #include "studio/shell/html_frame.h"
 
 using corvane::shell::CActionTreeWindow;
 using corvane::shell::CClassFileMethods;
 using corvane::shell::CHtmlPageView;
+using corvane::shell::Editors;
 using corvane::shell::IsKindOfClass;
-using corvane::shell::Services;
 
 void CWarningInfo::ShowInDocument(CDocument* pDocument) {
     if (pDocument == nullptr)
@@ -34,7 +37,7 @@ void CWarningInfo::ShowInDocument(CDocument* pDocument) {
     }
     if (pTree == nullptr)
         return;
-    const auto& items = Services().actionItems;
+    const auto& items = Editors().actionItems;
     CActionItem* pItem = FindActionItem(pTree->GetActionItemList(), [&items](CActionItem* p) {
         return items ? items->GetName(p) : CString();
     });

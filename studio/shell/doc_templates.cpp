@@ -9,7 +9,12 @@
 #include "platform/afx/view.h"
 #include "platform/win32/window_api.h"
 #include "studio/editors/core/editor_table.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/class_lookup.h"
+#include "studio/services/editor_services.h"
+#include "studio/services/html_pages.h"
 #include "studio/shell/action_doc_template.h"
+#include "studio/shell/action_window_documents.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/child_frames.h"
 #include "studio/shell/compile_view.h"
@@ -265,7 +270,7 @@ CView* CAdminApplication::OpenActionEditor(UINT nIDResource, CActionItem* pItem,
         pEditorDoc->SetItem(pItem, pItemList);
     if (auto* pEditor = dynamic_cast<CActionEditorView*>(pView)) {
         pEditor->SetAction(pItem, pItemList);
-        const auto& typeOf = corvane::shell::Services().actionTypeOf;
+        const auto& typeOf = corvane::shell::Editors().actionTypeOf;
         pEditor->UpdateCommandFlags(pItem != nullptr && typeOf ? typeOf(pItem) : 8);
     }
     return pView;
@@ -280,7 +285,7 @@ void CAdminApplication::OpenActionHtmlWindow(int pageKind, CZeltaActionDocument*
     CFrameWnd* pChild = ActiveChildFrame();
     if (auto* pFrame = dynamic_cast<CHtmlPageFrame*>(pChild))
         pFrame->AttachPage(pageKind, pDocument, pItem, extra);
-    const auto& items = corvane::shell::Services().actionItems;
+    const auto& items = corvane::shell::Editors().actionItems;
     if (pItem != nullptr && pChild != nullptr && items)
         items->SetHtmlFrame(pItem, pChild);
 }

@@ -21,6 +21,9 @@
 #include "platform/win32/resources.h"
 #include "storage/disk_file.h"
 #include "storage/zelta_file.h"
+#include "studio/services/class_lookup.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/shell/core/file_operations.h"
@@ -186,8 +189,8 @@ void CAdminApplication::OpenFileList(CStringList* pList) {
     for (const CString& path : batch)
         OpenDocumentFile(path);
     if (!m_conversionFailures.IsEmpty() && m_bOpeningSeveral) {
-        if (corvane::shell::Services().showConversionFailed)
-            corvane::shell::Services().showConversionFailed(m_conversionFailures, m_pMainWnd);
+        if (corvane::shell::Dialogs().showConversionFailed)
+            corvane::shell::Dialogs().showConversionFailed(m_conversionFailures, m_pMainWnd);
     }
     ResetConversionNotices();
     m_bOpeningSeveral = FALSE;
@@ -215,8 +218,8 @@ BOOL CAdminApplication::ShowConversionNoticeOnce(DWORD formatCode) {
         pShown = &m_bConvertNoticeShown2;
     else
         return FALSE;
-    if (!*pShown && corvane::shell::Services().showConversionNotice)
-        corvane::shell::Services().showConversionNotice(formatCode, m_pMainWnd);
+    if (!*pShown && corvane::shell::Dialogs().showConversionNotice)
+        corvane::shell::Dialogs().showConversionNotice(formatCode, m_pMainWnd);
     *pShown = TRUE;
     return TRUE;
 }

@@ -4,7 +4,7 @@
 #include "studio/controls/grids/assign_grid.h"
 #include "studio/controls/grids/grid_list_host.h"
 #include "studio/controls/lists/search_list_boxes.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/shell/main_frame.h"
 #include "studio/workspace/core/ds_pref.h"
@@ -22,7 +22,7 @@ public:
     // The custom-column dialog comes with the dialogs library.
     std::unique_ptr<corvane::controls::ICustomColumnTextDialog> CreateCustomColumnDialog()
         override {
-        const auto& make = Services().createCustomColumnDialog;
+        const auto& make = Dialogs().createCustomColumnDialog;
         return make ? make() : nullptr;
     }
     void RenameCustomColumn(CWnd* parent, const CString& oldText, const CString& newText) override {

@@ -13,7 +13,7 @@
 #include "platform/core/version_info.h"
 #include "platform/win32/window_api.h"
 #include "studio/services/product_version.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/about_dialog.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
@@ -170,10 +170,10 @@ void ShowLocalHelpPage(UINT topicId) {
         // Without the dialog the command goes on as if OK was pressed with the box clear.
         BOOL dontShowAgain = FALSE;
         int result = IDOK;
-        if (corvane::shell::Services().runHelpInfo) {
+        if (corvane::shell::Dialogs().runHelpInfo) {
             const std::string shown = corvane::shell::WithSlashes(page);
-            result = corvane::shell::Services().runHelpInfo(shown.c_str(), AfxGetMainWnd(),
-                                                            &dontShowAgain);
+            result = corvane::shell::Dialogs().runHelpInfo(shown.c_str(), AfxGetMainWnd(),
+                                                           &dontShowAgain);
         }
         if (result != IDOK)
             return;

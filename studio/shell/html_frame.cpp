@@ -12,6 +12,10 @@
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
 #include "studio/editors/core/markup_pane_rules.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/editor_services.h"
+#include "studio/services/html_pages.h"
+#include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/child_frames.h"
@@ -24,7 +28,7 @@ using corvane::shell::CActionEditorView;
 using corvane::shell::CClassFileMethods;
 using corvane::shell::CColumnSnippets;
 using corvane::shell::CHtmlPageView;
-using corvane::shell::Services;
+using corvane::shell::Editors;
 using corvane::shell::StripEnclosingQuotes;
 
 namespace {
@@ -82,7 +86,7 @@ CColumnSnippets* ColumnSnippetView() {
 }
 
 CActionEditorView* EditorOf(CActionItem* pItem) {
-    const auto& items = Services().actionItems;
+    const auto& items = Editors().actionItems;
     return items ? dynamic_cast<CActionEditorView*>(items->GetEditorView(pItem)) : nullptr;
 }
 
@@ -220,7 +224,7 @@ CMDIChildHTMLWnd::CMDIChildHTMLWnd() {
 CMDIChildHTMLWnd::~CMDIChildHTMLWnd() = default;
 
 int CMDIChildHTMLWnd::ActionType() const {
-    const auto& typeOf = Services().actionTypeOf;
+    const auto& typeOf = Editors().actionTypeOf;
     return m_pItem != nullptr && typeOf ? typeOf(m_pItem) : 0;
 }
 
@@ -260,7 +264,7 @@ BOOL CMDIChildHTMLWnd::PreCreateWindow(CREATESTRUCT& cs) {
     CAdminApplication* pApp = AfxGetAdminApp();
     CZeltaActionDocument* pDocument = pApp != nullptr ? pApp->m_pActiveActionDocument : nullptr;
     CActionItem* pSelected = pDocument != nullptr ? pDocument->GetSelectedAction() : nullptr;
-    const auto& items = Services().actionItems;
+    const auto& items = Editors().actionItems;
     const CRect remembered =
         pSelected != nullptr && items ? items->GetHtmlFrameRect(pSelected) : CRect();
     if (!remembered.IsRectEmpty()) {
@@ -514,7 +518,7 @@ void CMDIChildHTMLWnd::UpdateTitle() {
         if (pClassFile->GetMethodName(-1, method) == -1)
             method.Empty();
     }
-    const auto& items = Services().actionItems;
+    const auto& items = Editors().actionItems;
     const CString action = items ? items->GetName(m_pItem) : CString();
     CString pageSet;
     if (ActionType() == kActionTypeSearchBuilder) {
@@ -634,7 +638,7 @@ void CMDIChildHTMLWnd::CollectSearchColumns() {
     m_columnNames.RemoveAll();
     if (CActionEditorView* pEditor = EditorOf(m_pItem))
         pEditor->SavePages();
-    const auto& items = Services().actionItems;
+    const auto& items = Editors().actionItems;
     auto* pSearch =
         items ? dynamic_cast<TSearchSpecification*>(items->GetSpecification(m_pItem)) : nullptr;
     if (pSearch != nullptr)
@@ -645,18 +649,18 @@ void CMDIChildHTMLWnd::CollectInsertColumns() {
     m_columnNames.RemoveAll();
     if (CActionEditorView* pEditor = EditorOf(m_pItem))
         pEditor->SaveAction();
-    const auto& items = Services().actionItems;
+    const auto& items = Editors().actionItems;
     auto* pGroup = items
                        ? dynamic_cast<TInsertGroupSpecification*>(items->GetSpecification(m_pItem))
                        : nullptr;
     if (pGroup == nullptr)
         return;
     const CString table = corvane::editors::InsertTableName(*pGroup);
-    if (table.IsEmpty() || !Services().currentDataSourceTableColumns)
+    if (table.IsEmpty() || !Editors().currentDataSourceTableColumns)
         return;
     CStringArray tables;
     CStringArray names;
-    if (!Services().currentDataSourceTableColumns(table, &tables, &names))
+    if (!Editors().currentDataSourceTableColumns(table, &tables, &names))
         return;
     corvane::editors::CollectCatalogueColumnSnippets(
         tables, names, corvane::editors::MetaTagColumns::kSkip, m_columnNames);
@@ -706,7 +710,7 @@ void CMDIChildHTMLWnd::OnMove(int x, int y) {
 void CMDIChildHTMLWnd::OnDestroy() {
     CMDIChildWnd::OnDestroy();
     const CRect rect = GetPlacementRect();
-    const auto& items = Services().actionItems;
+    const auto& items = Editors().actionItems;
     if (m_pItem != nullptr && items) {
         items->SetHtmlFrameRect(m_pItem, rect);
         items->SetHtmlFrame(m_pItem, nullptr);

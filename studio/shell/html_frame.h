@@ -18,7 +18,7 @@
 #include "platform/afx/mdi_wnd.h"
 #include "platform/afx/tab_ctrl.h"
 #include "platform/core/afx_collections.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/html_pages.h"
 
 class CActionItem;
 class CView;

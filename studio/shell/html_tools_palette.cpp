@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/log.h"
+#include "studio/services/html_tools_cache.h"
 #include "studio/texteditor/core/html_tools_cache.h"
 #include "studio/texteditor/core/snippet_cache.h"
 

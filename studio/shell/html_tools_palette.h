@@ -1,9 +1,9 @@
 #pragma once
 // The main frame's HTML tools texts: the shell's seam over the text editor's HTMLToolsCache.
 
-#include <memory>
+#include "studio/services/html_tools_cache.h"
 
-#include "studio/services/shell_services.h"
+#include <memory>
 
 namespace corvane::shell {
 

@@ -17,7 +17,17 @@
 #include "platform/sec/sec_workspace_manager.h"
 #include "platform/win32/window_api.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/class_lookup.h"
+#include "studio/services/html_tools_cache.h"
+#include "studio/services/property_window.h"
+#include "studio/services/search_dialog.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/startup_dialogs.h"
+#include "studio/services/text_views.h"
+#include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
+#include "studio/shell/action_window_documents.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
@@ -26,7 +36,8 @@
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/toolbar_manager.h"
 
-using corvane::shell::Services;
+using corvane::shell::Dialogs;
+using corvane::shell::Parts;
 
 namespace corvane::shell {
 SECWorkspaceManager& WorkspaceManager() {
@@ -232,8 +243,8 @@ void CMainFrame::ResetPropertyWindowFirstShow() {
 }
 
 CMainFrame::CMainFrame() {
-    if (Services().createHtmlToolsCache)
-        m_pHtmlTools = Services().createHtmlToolsCache();
+    if (Parts().createHtmlToolsCache)
+        m_pHtmlTools = Parts().createHtmlToolsCache();
     m_pToolBarManager = new CToolBarManager(this);
 }
 
@@ -297,9 +308,9 @@ BOOL CMainFrame::CreateStatusBar() {
 }
 
 BOOL CMainFrame::CreateWorkspaceBar() {
-    if (!Services().createWorkspaceWindow)
+    if (!Parts().createWorkspaceWindow)
         return TRUE;  // a studio without the workspace library has no workspace window
-    m_pWorkspace.reset(Services().createWorkspaceWindow());
+    m_pWorkspace.reset(Parts().createWorkspaceWindow());
     if (m_pWorkspace == nullptr)
         return FALSE;
     constexpr DWORD kStyle =
@@ -313,9 +324,9 @@ BOOL CMainFrame::CreateWorkspaceBar() {
 }
 
 BOOL CMainFrame::CreatePropertyBar() {
-    if (!Services().createPropertyWindow)
+    if (!Parts().createPropertyWindow)
         return TRUE;
-    m_pProperties.reset(Services().createPropertyWindow());
+    m_pProperties.reset(Parts().createPropertyWindow());
     if (m_pProperties == nullptr)
         return FALSE;
     constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM |
@@ -493,7 +504,7 @@ LRESULT CMainFrame::ShowTipOfDay(WPARAM wParam, LPARAM) {
     profile.GetDword("GeneralOptions", "NextTip", 1, &nextTip);
     if (showTips == 0 && wParam == 0)
         return 0;
-    if (!Services().showTipOfDay)
+    if (!Dialogs().showTipOfDay)
         return 0;
     corvane::shell::TipOfDayRequest request;
     request.strTipFile = ProgramFilePath("tod.tip");
@@ -501,7 +512,7 @@ LRESULT CMainFrame::ShowTipOfDay(WPARAM wParam, LPARAM) {
     request.bShowAtStartup = showTips != 0;
     request.pParent = this;
     corvane::shell::TipOfDayResult result;
-    if (!Services().showTipOfDay(request, &result))
+    if (!Dialogs().showTipOfDay(request, &result))
         return 0;
     profile.SetDword("GeneralOptions", "ShowTipOfDay", result.bShowAtStartup ? 1 : 0);
     profile.SetDword("GeneralOptions", "NextTip", static_cast<DWORD>(result.nLastTipShown + 1));
@@ -529,12 +540,12 @@ void CMainFrame::ShowSearchDialog(
 }
 
 void CMainFrame::ShowFindDialog(int a, CWnd* pTarget, int b) {
-    ShowSearchDialog(m_pFindDialog, m_pReplaceDialog, Services().createFindDialog,
+    ShowSearchDialog(m_pFindDialog, m_pReplaceDialog, Dialogs().createFindDialog,
                      a != 0 || pTarget != nullptr || b != 0);
 }
 
 void CMainFrame::ShowReplaceDialog(int a, CWnd* pTarget, int b) {
-    ShowSearchDialog(m_pReplaceDialog, m_pFindDialog, Services().createReplaceDialog,
+    ShowSearchDialog(m_pReplaceDialog, m_pFindDialog, Dialogs().createReplaceDialog,
                      a != 0 || pTarget != nullptr || b != 0);
 }
 

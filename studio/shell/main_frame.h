@@ -14,8 +14,11 @@
 
 #include "platform/core/afx_collections.h"
 #include "platform/sec/sec_frame_wnd.h"
+#include "studio/services/html_tools_cache.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/property_window.h"
+#include "studio/services/search_dialog.h"
+#include "studio/services/workspace_window.h"
 
 class CCompileView;
 class CFixedToolbar;

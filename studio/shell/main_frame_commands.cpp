@@ -20,14 +20,19 @@
 #include "platform/win32/list_box_control.h"
 #include "platform/win32/window_api.h"
 #include "studio/controls/edits/edit_window.h"
+#include "studio/services/class_lookup.h"
+#include "studio/services/command_targets.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/text_views.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/toolbar_manager.h"
 
 using corvane::controls::IsEditWindow;
+using corvane::shell::Dialogs;
 using corvane::shell::IsKindOfClass;
-using corvane::shell::Services;
 
 namespace {
 
@@ -265,8 +270,8 @@ void CMainFrame::OnEditReplace() {
 void CMainFrame::OnUpdateEditFind(CCmdUI* pCmdUI) {
     // Both commands only open their dialog, a window of a later library.
     const bool dialog = pCmdUI->m_nID == ID_EDIT_REPLACE_TEXT
-                            ? static_cast<bool>(Services().createReplaceDialog)
-                            : static_cast<bool>(Services().createFindDialog);
+                            ? static_cast<bool>(Dialogs().createReplaceDialog)
+                            : static_cast<bool>(Dialogs().createFindDialog);
     const BOOL workspaceFocus = SendCommandToFocusedWorkspaceView(FALSE, 0, 0);
     if (!workspaceFocus) {
         CAdminApplication* pApp = AfxGetAdminApp();
@@ -482,7 +487,7 @@ void CMainFrame::OnHtmlTool(UINT nID) {
     corvane::shell::HtmlToolDialog dialog{};
     int layout = 0;
     if (HtmlToolDialogOf(nID, &dialog, &layout)) {
-        if (!Services().runHtmlToolDialog || !Services().runHtmlToolDialog(dialog, layout, &text))
+        if (!Dialogs().runHtmlToolDialog || !Dialogs().runHtmlToolDialog(dialog, layout, &text))
             return;
     } else if (m_pHtmlTools != nullptr) {
         text = m_pHtmlTools->GetToolText(static_cast<int>(nID) - 33251);
@@ -507,7 +512,7 @@ void CMainFrame::OnUpdateHtmlTool(CCmdUI* pCmdUI) {
     corvane::shell::HtmlToolDialog dialog{};
     int layout = 0;
     if (HtmlToolDialogOf(pCmdUI->m_nID, &dialog, &layout))
-        pCmdUI->Enable(Services().runHtmlToolDialog ? TRUE : FALSE);
+        pCmdUI->Enable(Dialogs().runHtmlToolDialog ? TRUE : FALSE);
     else
         pCmdUI->Enable(
             m_pHtmlTools != nullptr &&
@@ -687,12 +692,12 @@ void CMainFrame::OnUpdateSccRefreshStatus(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnDefineSites() {
-    if (Services().runDefineSites)
-        Services().runDefineSites(this);
+    if (Dialogs().runDefineSites)
+        Dialogs().runDefineSites(this);
 }
 
 void CMainFrame::OnPreferences() {
-    if (!Services().runOptions || !Services().runOptions(this))
+    if (!Dialogs().runOptions || !Dialogs().runOptions(this))
         return;
     CAdminApplication* pApp = AfxGetAdminApp();
     if (pApp == nullptr)
@@ -708,21 +713,21 @@ void CMainFrame::OnHelpTipOfDay() {
 }
 
 void CMainFrame::OnUpdateDialogCommand(CCmdUI* pCmdUI) {
-    const corvane::shell::ShellServices& services = Services();
+    const corvane::shell::ShellDialogs& dialogs = Dialogs();
     bool present = false;
     switch (pCmdUI->m_nID) {
         case ID_EDIT_PREFERENCES:
-            present = static_cast<bool>(services.runOptions);
+            present = static_cast<bool>(dialogs.runOptions);
             break;
         case ID_EDIT_DEFINE_SITES:
-            present = static_cast<bool>(services.runDefineSites);
+            present = static_cast<bool>(dialogs.runDefineSites);
             break;
         case ID_HELP_TIP_OF_DAY:
-            present = static_cast<bool>(services.showTipOfDay);
+            present = static_cast<bool>(dialogs.showTipOfDay);
             break;
         case ID_BUILD_SYNTAX_CHECK:
         case ID_BUILD_COMPILE:
-            present = static_cast<bool>(services.runBuildOptions);
+            present = static_cast<bool>(dialogs.runBuildOptions);
             break;
         default:
             break;

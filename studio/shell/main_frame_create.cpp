@@ -5,6 +5,8 @@
 #include "platform/core/user_info.h"
 #include "platform/registry/registry.h"
 #include "platform/sec/sec_workspace_manager.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
@@ -65,8 +67,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     if (!CreatePropertyBar())
         return -1;
-    if (corvane::shell::Services().createSourceControl) {
-        m_pSourceControl = corvane::shell::Services().createSourceControl();
+    if (corvane::shell::Parts().createSourceControl) {
+        m_pSourceControl = corvane::shell::Parts().createSourceControl();
         if (m_pSourceControl != nullptr)
             m_pSourceControl->Connect();
     }

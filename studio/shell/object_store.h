@@ -5,7 +5,7 @@
 //
 // GUI thread only.
 
-#include "studio/services/shell_services.h"
+#include "studio/services/object_store_base.h"
 #include "studio/workspace/core/object_cache_index.h"
 #include "studio/workspace/core/object_container.h"
 

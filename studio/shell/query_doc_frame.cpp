@@ -2,7 +2,7 @@
 
 #include "platform/afx/view.h"
 #include "platform/afx/win_app.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
 #include "studio/shell/child_frames.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"

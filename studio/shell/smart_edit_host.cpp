@@ -1,10 +1,11 @@
 #include "studio/shell/smart_edit_host.h"
 
-#include "studio/services/shell_services.h"
-
 #include <memory>
 
 #include "studio/controls/edits/smart_edit.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/editor_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/main_frame.h"
 
@@ -41,7 +42,7 @@ public:
             frame->ShowFindDialog(0, actionWindow != nullptr ? actionWindow : edit, 0);
     }
     CPtrList* GetActionItemList(CWnd* actionWindow) override {
-        const auto& items = corvane::shell::Services().actionItems;
+        const auto& items = corvane::shell::Editors().actionItems;
         return items && actionWindow != nullptr ? items->GetItemListOfWindow(actionWindow)
                                                 : nullptr;
     }
@@ -51,7 +52,7 @@ public:
     }
     // The Insert Meta Tag dialog comes with the dialogs' library.
     std::unique_ptr<corvane::controls::IMetaTagDialog> CreateMetaTagDialog() override {
-        const auto& create = corvane::shell::Services().createMetaTagDialog;
+        const auto& create = corvane::shell::Dialogs().createMetaTagDialog;
         return create ? create() : nullptr;
     }
 

@@ -21,6 +21,7 @@
 #include "platform/scc/scc_api.h"
 #include "platform/win32/message_box.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/file_kinds.h"

@@ -2,7 +2,10 @@
 
 #include <memory>
 
-#include "studio/services/shell_services.h"
+#include "studio/services/html_tools_cache.h"
+#include "studio/services/object_store_base.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/shell_parts.h"
 #include "studio/shell/help_links.h"
 #include "studio/shell/html_tools_palette.h"
 #include "studio/shell/object_store.h"
@@ -20,11 +23,11 @@
 namespace corvane::shell {
 void RegisterStudioWindows() {
     // The main frame's source-control client talks to the srcctl server beside the program.
-    Services().createSourceControl = [] { return std::make_unique<CSourceControl>(); };
+    Parts().createSourceControl = [] { return std::make_unique<CSourceControl>(); };
     // The HTML tools bar's texts, from the file beside the program.
-    Services().createHtmlToolsCache = CreateHtmlToolsCache;
+    Parts().createHtmlToolsCache = CreateHtmlToolsCache;
     // The Objects tab's model and its cache index, owned by the application.
-    Services().createObjectStore = [] { return std::make_unique<CWorkspaceObjectStore>(); };
+    Parts().createObjectStore = [] { return std::make_unique<CWorkspaceObjectStore>(); };
     // The text editors print through the report printer, under the document's title.
     texteditor::SetTextPrinter([](CWnd* owner, const CString& title, const CString& text) {
         CRichPrint printer(owner);
@@ -43,7 +46,7 @@ void RegisterStudioWindows() {
     RegisterODBCDataSourceDialog();
     RegisterPlainTextView();
     // The windows below the shell open its help through this.
-    Services().showHelpTopic = &ShowLocalHelpPage;
+    Dialogs().showHelpTopic = &ShowLocalHelpPage;
 }
 
 }  // namespace corvane::shell

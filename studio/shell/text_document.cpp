@@ -14,6 +14,7 @@
 #include "platform/core/afx_res.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/rich_edit_control.h"
+#include "studio/services/editor_services.h"
 #include "studio/texteditor/syntax_color_edit_view.h"
 
 namespace corvane::shell {
@@ -336,7 +337,7 @@ BOOL CTextEditDocument::BrowseSaveAs(CString& rName, UINT nIDSTitle, DWORD lFlag
 }
 
 void CTextEditDocument::CommitSnippetText() {
-    const auto& setText = corvane::shell::Services().setSnippetText;
+    const auto& setText = corvane::shell::Editors().setSnippetText;
     CRichEditView* pView = GetView();
     if (m_pSnippet == nullptr || pView == nullptr || !setText)
         return;

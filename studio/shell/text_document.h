@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "studio/services/shell_services.h"
+#include "studio/services/text_views.h"
 #include "studio/services/zelta_document.h"
 
 class CSnippetNew;

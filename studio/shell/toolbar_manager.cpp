@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "platform/afx/win_app.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_parts.h"
 #include "studio/shell/shell_resources.h"
 
 IMPLEMENT_DYNAMIC(CToolBarManager, CFixedToolbarManager)
@@ -30,8 +30,8 @@ CToolBarManager::~CToolBarManager() = default;
 
 SECCustomToolBar* CToolBarManager::CreateToolBarObject(const SECToolBarDefinition& def) {
     if (def.strTitle == CString(MAKEINTRESOURCE(IDS_ACTIONS_TITLE)) &&
-        corvane::shell::Services().createActionsPalette)
-        return corvane::shell::Services().createActionsPalette();
+        corvane::shell::Parts().createActionsPalette)
+        return corvane::shell::Parts().createActionsPalette();
     return new CFixedToolbar;
 }
 

@@ -3,7 +3,7 @@
 #include "data/catalog_records.h"
 #include "studio/builders/core/page_models.h"
 #include "studio/controls/grids/joins_pages.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/workspace/core/table_column_info.h"
 
@@ -62,8 +62,8 @@ void InstallWorkspaceAccessors() {
     static ViewTablesForJoins tables;
     controls::SetDataSourceViewCatalogue(&tables);
     SetNotJoinedTablesDialog([](const CStringArray& tables) {
-        if (Services().showNotJoinedTables)
-            Services().showNotJoinedTables(tables);
+        if (Dialogs().showNotJoinedTables)
+            Dialogs().showNotJoinedTables(tables);
     });
 }
 

@@ -25,8 +25,10 @@
 #include "storage/specification_server.h"
 #include "storage/storage_status.h"
 #include "storage/zelta_file.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/broadcast.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/editor_services.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/data_source_fixup.h"
 #include "studio/shell/core/registry_values.h"
@@ -510,7 +512,7 @@ void CZAFDocument::SetModifiedAndRefresh(BOOL bModified) {
     const BOOL wasModified = IsModified();
     if (!wasModified || !bModified)
         SetModifiedFlag(bModified);
-    const auto& items = corvane::shell::Services().actionItems;
+    const auto& items = corvane::shell::Editors().actionItems;
     if (bModified && m_pSelectedAction != nullptr && items)
         items->ShowEditorModified(m_pSelectedAction);
     if (wasModified != IsModified())
@@ -543,8 +545,8 @@ void CZAFDocument::MakeBranchPathsAbsolute() {
 }
 
 void CZAFDocument::RewriteBranchPaths(BOOL bRelative) {
-    const auto& items = corvane::shell::Services().actionItems;
-    const auto& typeOf = corvane::shell::Services().actionTypeOf;
+    const auto& items = corvane::shell::Editors().actionItems;
+    const auto& typeOf = corvane::shell::Editors().actionTypeOf;
     CPtrList* pList = GetActionItemList();
     if (!items || !typeOf || pList == nullptr)
         return;

@@ -10,7 +10,10 @@
 #include "studio/editors/action_messages.h"
 #include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/action_window_doc.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/editor_services.h"
 #include "studio/services/main_frame_services.h"
+#include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
 #include "studio/texteditor/core/action_text.h"
 #include "studio/texteditor/core/format_selection.h"
@@ -225,7 +228,7 @@ BOOL CHTMLView::OnChangeHtml() {
 
 void CHTMLView::MirrorToPeer(const CString& text, long nStart, long nEnd) {
     // A page of the action's HTML frame: the markup pane showing the action follows it.
-    if (const auto& items = sh::Services().actionItems)
+    if (const auto& items = sh::Editors().actionItems)
         items->MirrorText(m_pActionItem, m_nTextKind, text, nStart, nEnd);
 }
 
@@ -331,7 +334,7 @@ void CHTMLView::OnInsertMetaTag() {
     if (dialog == nullptr)
         return;
     if (m_pActionItem != nullptr && m_pActionItem->GetTree(1) != nullptr) {
-        if (const auto& items = sh::Services().actionItems)
+        if (const auto& items = sh::Editors().actionItems)
             dialog->SetActionItemList(items->GetItemListOfWindow(m_pActionItem->GetTree(1)));
     }
     if (dialog->DoModal() != IDOK)

@@ -7,7 +7,8 @@
 //
 // GUI thread only.
 
-#include "studio/services/shell_services.h"
+#include "studio/services/html_pages.h"
+#include "studio/services/text_views.h"
 #include "studio/texteditor/syntax_color_edit_view.h"
 
 class CActionItem;

@@ -4,6 +4,11 @@
 
 IMPLEMENT_DYNCREATE(CResultPaneHTMLView, CHTMLView)
 
+// The markup pane's tabs are this view whenever it is linked in, as the class's own registration
+// by name is.
+[[maybe_unused]] static const bool g_colouringTabClassGiven =
+    (CMetaHTMLView::SetColouringTabClass(RUNTIME_CLASS(CResultPaneHTMLView)), true);
+
 BEGIN_MESSAGE_MAP(CResultPaneHTMLView, CHTMLView)
 END_MESSAGE_MAP()
 

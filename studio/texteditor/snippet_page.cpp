@@ -1,7 +1,9 @@
 #include "studio/texteditor/snippet_page.h"
 
 #include "studio/builders/core/page_models.h"
+#include "studio/services/editor_services.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/texteditor/snippet_view.h"
 
 namespace te = corvane::texteditor;
@@ -115,7 +117,7 @@ const te::NewSnippetNamePrompt& te::GetNewSnippetNamePrompt() {
 void te::RegisterSnippetViews() {
     RegisterSnippetResources();
     SetWorkspaceViewFactory(kWorkspaceSnippetPage, [] { return new CSnippetpage; });
-    sh::Services().setSnippetText = [](CSnippetNew* pRecord, LPCSTR text) {
+    sh::Editors().setSnippetText = [](CSnippetNew* pRecord, LPCSTR text) {
         if (CSnippetView* pView = TreeOfWorkspace())
             pView->SetSnippetText(pRecord, text);
     };

@@ -24,7 +24,7 @@
 #include "platform/afx/tool_bar.h"
 #include "platform/afx/wnd.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/workspace_window.h"
 #include "studio/texteditor/core/snippet_libraries.h"
 #include "studio/texteditor/core/snippet_tree_rules.h"
 #include "studio/workspace/workspace_view.h"

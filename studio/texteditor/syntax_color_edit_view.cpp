@@ -24,8 +24,8 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/main_frame_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/shell_menus.h"
-#include "studio/services/shell_services.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/program_paths.h"
 #include "studio/shell/core/registry_profile.h"
@@ -1063,9 +1063,9 @@ void CSyntaxColorEditView::OnEditReplace() {
 // The view answers these itself: the frame, asked instead, finds no editor of its own. Each
 // only opens a dialog of a later library, so each is offered while that dialog is there.
 void CSyntaxColorEditView::OnUpdateEditFind(CCmdUI* pCmdUI) {
-    const auto& services = sh::Services();
-    pCmdUI->Enable(pCmdUI->m_nID == kCmdReplace ? static_cast<bool>(services.createReplaceDialog)
-                                                : static_cast<bool>(services.createFindDialog));
+    const auto& dialogs = sh::Dialogs();
+    pCmdUI->Enable(pCmdUI->m_nID == kCmdReplace ? static_cast<bool>(dialogs.createReplaceDialog)
+                                                : static_cast<bool>(dialogs.createFindDialog));
 }
 
 void CSyntaxColorEditView::OnEditGoto() {
@@ -1073,7 +1073,7 @@ void CSyntaxColorEditView::OnEditGoto() {
 }
 
 void CSyntaxColorEditView::OnUpdateEditGoto(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(static_cast<bool>(sh::Services().runGotoLine));
+    pCmdUI->Enable(static_cast<bool>(sh::Dialogs().runGotoLine));
 }
 
 void CSyntaxColorEditView::OnFilePrint() {
@@ -1085,7 +1085,7 @@ void CSyntaxColorEditView::OnFilePrint() {
 
 LRESULT CSyntaxColorEditView::OnGotoLine(WPARAM, LPARAM) {
     int line = 0;
-    const auto& run = sh::Services().runGotoLine;
+    const auto& run = sh::Dialogs().runGotoLine;
     if (!run || !run(this, &line) || line < 1)
         return 0;
     GoToLine(line);

@@ -2,7 +2,7 @@
 
 #include "platform/win32/message_box.h"
 #include "studio/controls/edits/smart_edit.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/text_views.h"
 #include "studio/services/zelta_document.h"
 #include "studio/texteditor/core/action_text.h"
 #include "studio/texteditor/core/format_selection.h"

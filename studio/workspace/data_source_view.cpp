@@ -14,6 +14,7 @@
 #include "platform/win32/window_api.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/ds_type_managers.h"
 #include "studio/workspace/resource_text.h"

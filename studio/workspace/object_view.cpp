@@ -14,6 +14,7 @@
 #include "studio/services/broadcast.h"
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_menus.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/resource_text.h"
 #include "studio/workspace/workspace_wnd.h"

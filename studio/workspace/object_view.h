@@ -11,7 +11,7 @@
 // GUI thread only.
 
 #include "metaobj/handler.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/item_view.h"
 #include "studio/workspace/project_dependencies.h"
 

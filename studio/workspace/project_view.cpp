@@ -7,9 +7,12 @@
 #include "platform/afx/win_app.h"
 #include "platform/win32/window_api.h"
 #include "studio/controls/control_messages.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/editor_services.h"
 #include "studio/services/main_frame_services.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/workspace/project_writer.h"
 #include "studio/workspace/resource_text.h"
@@ -55,7 +58,7 @@ namespace {
 
 // The specification of an action item of an actions window.
 TQuerySpecification* SpecificationOf(CActionItem* action) {
-    const auto& items = corvane::shell::Services().actionItems;
+    const auto& items = corvane::shell::Editors().actionItems;
     return items && action != nullptr ? items->GetSpecification(action) : nullptr;
 }
 
@@ -502,7 +505,7 @@ BOOL CProjectView::FindZafItemForAction(CActionItem* actionItem) {
     if (actionItem == nullptr)
         return FALSE;
     // The file that holds the action, which need not be the active one.
-    const auto& items = corvane::shell::Services().actionItems;
+    const auto& items = corvane::shell::Editors().actionItems;
     CZeltaActionDocument* document = items ? items->GetActionDocument(actionItem) : nullptr;
     if (document == nullptr)
         return FALSE;

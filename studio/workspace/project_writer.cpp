@@ -23,7 +23,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/main_frame_services.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/password_scrambler.h"
@@ -610,8 +610,8 @@ int CProjectWriterClassic::Read(CProjectDocument* document, const CString& path)
             const ProjectDialogs& dialogs = ProjectDialogServices();
             if (dialogs.showConversionFailed)
                 dialogs.showConversionFailed(m_failedFiles, kConversionFailedMessage, CString());
-            else if (corvane::shell::Services().showConversionFailed)
-                corvane::shell::Services().showConversionFailed(m_failedFiles, AfxGetMainWnd());
+            else if (corvane::shell::Dialogs().showConversionFailed)
+                corvane::shell::Dialogs().showConversionFailed(m_failedFiles, AfxGetMainWnd());
         }
         m_failedFiles.RemoveAll();
         m_bConverting = FALSE;

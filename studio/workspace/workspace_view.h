@@ -9,7 +9,7 @@
 // GUI thread only.
 
 #include "platform/afx/wnd.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/core/project_item.h"
 
 class CMenu;

@@ -2,6 +2,7 @@
 
 #include "platform/afx/wnd.h"
 #include "studio/services/main_frame_services.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/workspace_view.h"
 
 IMPLEMENT_DYNAMIC(CWorkspaceWnd, corvane::shell::CWorkspaceWindowBase)

@@ -9,7 +9,7 @@
 #include "platform/afx/gdi_objects.h"
 #include "platform/core/afx_collections.h"
 #include "platform/sec/sec_tab_wnd.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/workspace_window.h"
 
 class CWorkspaceView;
 

@@ -12,6 +12,8 @@
 #include "platform/core/codepage.h"
 #include "platform/win32/encoded_image.h"
 #include "platform/win32/resources.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/workspace_window.h"
 
 IMPLEMENT_DYNAMIC(CZeltaWorkspaceWnd, CWorkspaceWnd)
 
@@ -118,7 +120,7 @@ void SetWorkspaceViewFactory(int kind, WorkspaceViewFactory factory) {
 }
 
 void RegisterWorkspaceWindow() {
-    corvane::shell::Services().createWorkspaceWindow = [] { return new CZeltaWorkspaceWnd; };
+    corvane::shell::Parts().createWorkspaceWindow = [] { return new CZeltaWorkspaceWnd; };
 }
 
 CZeltaWorkspaceWnd::CZeltaWorkspaceWnd() = default;

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks every #include of the project's sources, and every CMake link line, against the table of
-allowed edges (layers.txt beside this file).
+allowed edges (layers.txt beside this file); and every run-time class looked up by a name written
+at the call (FromName("C..."), IsKindOfClass(x, "C...")), which must be a class of the caller's
+own unit or of one it uses.
 
   check_layering.py --source DIR [--links FILE] [--qt-include DIR]
   check_layering.py --self-test
@@ -23,6 +25,10 @@ SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc", ".inc")
 QT_MODULES = ("QtCore", "QtGui", "QtWidgets", "QtNetwork", "QtPrintSupport", "QtTest")
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 ANGLED = re.compile(r"^\s*#\s*include\s*<([^>]+)>")
+# A run-time class is defined where its IMPLEMENT_ macro stands.
+IMPLEMENTED = re.compile(r"\bIMPLEMENT_(?:DYNAMIC|DYNCREATE|SERIAL)\s*\(\s*(\w+)\s*,")
+# The class name of a lookup, after the call's other arguments (one level of parentheses).
+LOOKUP = re.compile(r'\b(?:FromName|IsKindOfClass)\s*\((?:[^;"()]|\([^()]*\))*"(\w+)"')
 
 
 class Table:
@@ -130,6 +136,39 @@ def check_includes(table, root, qt_include):
     return problems
 
 
+def code_of(line):
+    """The line without a // comment that starts before any string."""
+    comment = line.find("//")
+    if comment >= 0 and '"' not in line[:comment]:
+        return line[:comment]
+    return line
+
+
+def check_lookups(table, root):
+    classes = {}  # class name -> unit that implements it
+    lines = {}
+    for rel in source_files(root):
+        unit = table.unit_of(rel)
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            lines[rel] = f.read().split("\n")
+        for line in lines[rel]:
+            for name in IMPLEMENTED.findall(code_of(line)):
+                if unit is not None:
+                    classes.setdefault(name, unit)
+    problems = []
+    for rel, text in lines.items():
+        unit = table.unit_of(rel)
+        if unit is None:
+            continue
+        for number, line in enumerate(text, 1):
+            for name in LOOKUP.findall(code_of(line)):
+                owner = classes.get(name)
+                if owner is not None and not table.allowed(unit, owner):
+                    problems.append(f"{rel}:{number}: looks up class {name} by name: "
+                                    f"{unit} may not use {owner}")
+    return problems
+
+
 def strip_genex(item):
     # $<LINK_ONLY:x> and the like name x; other generator expressions name nothing we check.
     match = re.fullmatch(r"\$<(?:LINK_ONLY|BUILD_INTERFACE):(.+)>", item)
@@ -204,6 +243,22 @@ def self_test():
         if got != expected:
             print("self-test: includes reported", found, "expected", expected)
             return 1
+        write("studio/editors/planted_view.cpp", "IMPLEMENT_DYNCREATE(CPlantedView, CView)\n"
+              'BOOL Same(CObject* p) { return IsKindOfClass(p, "CPlantedView"); }\n')
+        write("studio/services/planted_lookup.cpp",
+              'CRuntimeClass* c = CRuntimeClass::FromName("CPlantedView");\n'
+              'BOOL b = IsKindOfClass(w->GetParent(), "CPlantedView");\n'
+              '// Not FromName("CPlantedView"): a comment names it.\n'
+              'CRuntimeClass* d = CRuntimeClass::FromName("CUnknownView");\n')
+        write("studio/shell/planted_lookup.cpp",
+              'CRuntimeClass* c = CRuntimeClass::FromName("CPlantedView");\n')
+        found = check_lookups(table, root)
+        expected = ["studio/services/planted_lookup.cpp:1:",
+                    "studio/services/planted_lookup.cpp:2:"]
+        got = sorted(p.split(" ", 1)[0] for p in found)
+        if got != expected:
+            print("self-test: lookups reported", found, "expected", expected)
+            return 1
         write("links.txt", "studio_workspace_core: studio_shell_core;platform_gui\n"
                            "studio_controls: studio_services;$<LINK_ONLY:studio_workspace>\n"
                            "studio_workspace: studio_controls;Qt6::Widgets;CURL::libcurl\n"
@@ -221,7 +276,7 @@ def self_test():
         if got != expected:
             print("self-test: links reported", found, "expected", expected)
             return 1
-    print("self-test: planted includes and links are reported")
+    print("self-test: planted includes, lookups and links are reported")
     return 0
 
 
@@ -246,6 +301,7 @@ def main():
     if args.qt_include and qt_include is None:
         parser.error(f"no Qt module folders in {args.qt_include}")
     problems = check_includes(table, args.source, qt_include)
+    problems += check_lookups(table, args.source)
     if args.links:
         problems += check_links(table, args.links)
     for problem in problems:
@@ -253,7 +309,7 @@ def main():
     if problems:
         print(f"{len(problems)} forbidden edge(s); the allowed ones are in {HERE}/layers.txt")
         return 1
-    print("layering: every include and link follows the table")
+    print("layering: every include, lookup by class name and link follows the table")
     return 0
 
 

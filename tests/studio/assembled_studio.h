@@ -21,6 +21,7 @@
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/studio_windows.h"
 #include "support/corvane_home.h"
+#include "support/shell_seams.h"
 
 class AssembledStudioTest : public corvane::test::GuiTest {
 protected:
@@ -30,7 +31,7 @@ protected:
         GuiTest::SetUp();
         CAdminApplication::ResetStartupTip();
         CMainFrame::ResetPropertyWindowFirstShow();
-        corvane::shell::Services() = {};
+        ClearShellSeams();
         RegisterRegistryStrings();
         RegisterShellResources();
         // As the program's main does before the application starts.
@@ -59,7 +60,7 @@ protected:
         app->m_pMainWnd = nullptr;
         app->ExitInstance();
         app.reset();
-        corvane::shell::Services() = {};
+        ClearShellSeams();
         GuiTest::TearDown();
     }
 

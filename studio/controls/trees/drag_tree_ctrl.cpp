@@ -62,8 +62,7 @@ HCURSOR NoDropCursor() {
                         MAKEINTRESOURCE(corvane::controls::IDC_DRAG_NO_DROP));
 }
 
-bool IsOfClass(const CWnd* window, const char* className) {
-    const CRuntimeClass* wanted = CRuntimeClass::FromName(className);
+bool IsOfClass(const CWnd* window, const CRuntimeClass* wanted) {
     return window != nullptr && wanted != nullptr && window->IsKindOf(wanted);
 }
 
@@ -75,19 +74,21 @@ CWnd* Up(CWnd* window, int levels) {
 
 }  // namespace
 
-// The method and instance-variable trees sit four levels below their owner; the actions tree
-// lies deeper, under the page's tabs and the actions view's own panes, so its nearest class-file
-// view is taken.
 HWND corvane::controls::ClassFileViewOf(CWnd* window) {
-    if (window == nullptr)
-        return nullptr;
-    CWnd* view = nullptr;
-    if (IsOfClass(window, "CActionTreeCtrl")) {
-        for (view = window->GetParent(); view != nullptr && !IsOfClass(view, "CZCFView");)
-            view = view->GetParent();
-    } else if (IsOfClass(window, "CZCFMethodTreeCtrl") || IsOfClass(window, "CZCFInstVarTreeCtrl"))
-        view = Up(window->GetOwner() != nullptr ? window->GetOwner() : window->GetParent(), 4);
-    return IsOfClass(view, "CZCFView") ? view->GetSafeHwnd() : nullptr;
+    auto* tree = dynamic_cast<CDragTreeCtrl*>(window);
+    return tree != nullptr ? tree->GetClassFileView() : nullptr;
+}
+
+HWND CDragTreeCtrl::NearestAncestorOfClass(const CRuntimeClass* pClass) {
+    CWnd* view = GetParent();
+    while (view != nullptr && !IsOfClass(view, pClass))
+        view = view->GetParent();
+    return IsOfClass(view, pClass) ? view->GetSafeHwnd() : nullptr;
+}
+
+HWND CDragTreeCtrl::OwnerAncestorOfClass(int levels, const CRuntimeClass* pClass) {
+    CWnd* view = Up(GetOwner() != nullptr ? GetOwner() : GetParent(), levels);
+    return IsOfClass(view, pClass) ? view->GetSafeHwnd() : nullptr;
 }
 
 IMPLEMENT_DYNAMIC(CDragTreeCtrl, SECTreeCtrl)

@@ -44,8 +44,8 @@ CRect DragPressArea(const CRect& icon, const CRect& label);
 // moves in front of the one before it.
 bool SortMovesForward(int answer, bool ascending);
 
-// The class-file view (CZCFView) a class-file tree belongs to: null for other windows. Pointer
-// moves pass between the trees of one class-file window while a drag is on.
+// The class-file view a class-file tree belongs to (the tree's GetClassFileView): null for other
+// windows. Pointer moves pass between the trees of one class-file window while a drag is on.
 HWND ClassFileViewOf(CWnd* window);
 
 }  // namespace corvane::controls
@@ -59,6 +59,10 @@ public:
 
     CDragTreeCtrl();
     ~CDragTreeCtrl() override;
+
+    // The class-file view the tree belongs to; null for a tree of no class file. The class-file
+    // trees, and the view's class, are the editors' own.
+    virtual HWND GetClassFileView() { return nullptr; }
 
     // For each child of the item, depth first: expanded (children after their parent) or
     // collapsed (children first). The item itself stays as it is.
@@ -109,6 +113,12 @@ public:
     CPoint m_pointerPoint{0, 0};
 
 protected:
+    // For GetClassFileView: the nearest window above the tree of the class; or the window the
+    // levels above the tree's owner (its parent when it has none) when it is of the class. Null
+    // when there is none or the class is null.
+    HWND NearestAncestorOfClass(const CRuntimeClass* pClass);
+    HWND OwnerAncestorOfClass(int levels, const CRuntimeClass* pClass);
+
     BOOL BeginDrag();
     void EnterSelf(CPoint client);
     DWORD GetDragData();

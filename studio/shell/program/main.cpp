@@ -23,7 +23,8 @@
 #include "studio/dialogs/dialogs_registration.h"
 #include "studio/dialogs/exception_dialog.h"
 #include "studio/editors/action_editors.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/startup_dialogs.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/sample_data_source.h"
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
     corvane::builders::RegisterBuilders();
     corvane::dialogs::RegisterDialogs();
     if (HasValue("CORVANE_STARTUP_PROBE"))
-        corvane::shell::Services().showTipOfDay = nullptr;
+        corvane::shell::Dialogs().showTipOfDay = nullptr;
     const int code = AfxWinMain(argc, argv);
     corvane::dde::InstanceChannel::Stop();
     return code;

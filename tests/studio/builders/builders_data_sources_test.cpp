@@ -23,6 +23,7 @@
 #include "studio/builders/core/new_record_editing.h"
 #include "studio/builders/record_builder_window.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/core/odbc_ds_manager.h"
 #include "studio/workspace/data_source_view.h"
 

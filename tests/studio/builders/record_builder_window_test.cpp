@@ -22,10 +22,10 @@
 #include "model/modify_actions.h"
 #include "model/new_record_builder_action.h"
 #include "model/property_search.h"
+#include "platform/afx/dialog.h"
+#include "platform/core/resources.h"
 #include "platform/win32/encoded_image.h"
 #include "platform/win32/modal_service.h"
-#include "platform/core/resources.h"
-#include "platform/afx/dialog.h"
 #include "studio/builders/builder_dialogs.h"
 #include "studio/builders/builder_tool_bar.h"
 #include "studio/builders/builders_registration.h"
@@ -33,18 +33,19 @@
 #include "studio/builders/core/new_record_editing.h"
 #include "studio/builders/core/page_models.h"
 #include "studio/builders/record_builder_document.h"
+#include "studio/builders/tool_bar_check.h"
 #include "studio/controls/grid_test_support.h"
 #include "studio/editors/editor_frames.h"
 #include "studio/editors/frame_page_view.h"
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_document.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/child_frames.h"
 #include "studio/shell/html_frame.h"
 #include "studio/workspace/core/ds_clipboard.h"
-#include "studio/builders/tool_bar_check.h"
 #include "support/corvane_home.h"
-#include "support/text_string.h"
 #include "support/test_server_context.h"
+#include "support/text_string.h"
 #include "support/window_checks.h"
 
 // After the window layer's headers.
@@ -83,8 +84,8 @@ void InstallFieldDialog() {
     static const corvane::res::DialogTemplate dialog = {
         0, 0, 70, 46, WS_POPUP | WS_CAPTION, 0, "Field Properties", nullptr, 0, items};
     corvane::res::RegisterDialog(kFieldDialog, &dialog);
-    corvane::shell::Services().runFieldProperties = [](int kind, LPCSTR column, CObject*,
-                                                        CWnd* parent) {
+    corvane::shell::Dialogs().runFieldProperties = [](int kind, LPCSTR column, CObject*,
+                                                      CWnd* parent) {
         FieldDialogCalls().push_back({kind, column});
         CDialog dialog(kFieldDialog, parent);
         dialog.DoModal();
@@ -105,7 +106,7 @@ protected:
     }
     void TearDown() override {
         GetDSInfoClipboard().Clear();
-        corvane::shell::Services().runFieldProperties = nullptr;
+        corvane::shell::Dialogs().runFieldProperties = nullptr;
         EditorFramesStudio::TearDown();
     }
     void OpenFile(const char* name = "NewProduct") {

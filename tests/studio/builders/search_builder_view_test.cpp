@@ -7,6 +7,8 @@
 
 #include "search_builder_studio.h"
 #include "studio/builders/tool_bar_check.h"
+#include "studio/services/html_pages.h"
+#include "studio/services/shell_dialogs.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -238,9 +240,9 @@ TEST_F(SearchBuilder, ANewActionGetsTheDefaultTextsAndButtons) {
 }
 
 TEST_F(SearchBuilder, TheJoinDialogsAnswerAsTheirButtons) {
-    const auto& services = corvane::shell::Services();
-    ASSERT_TRUE(services.runJoinPrompt);
-    ASSERT_TRUE(services.showNotJoinedTables);
+    const auto& dialogs = corvane::shell::Dialogs();
+    ASSERT_TRUE(dialogs.runJoinPrompt);
+    ASSERT_TRUE(dialogs.showNotJoinedTables);
     struct Case {
         UINT button;
         int result;
@@ -259,7 +261,7 @@ TEST_F(SearchBuilder, TheJoinDialogsAnswerAsTheirButtons) {
             return c.button == IDCANCEL ? IDCANCEL : IDOK;
         });
         BOOL later = !c.later;
-        EXPECT_EQ(services.runJoinPrompt("order lines", nullptr, &later), c.result);
+        EXPECT_EQ(dialogs.runJoinPrompt("order lines", nullptr, &later), c.result);
         EXPECT_EQ(later, c.later);
         EXPECT_TRUE(corvane::modal::VerifyAndClear());
     }
@@ -272,7 +274,7 @@ TEST_F(SearchBuilder, TheJoinDialogsAnswerAsTheirButtons) {
     CStringArray tables;
     tables.Add("c");
     tables.Add("b");
-    services.showNotJoinedTables(tables);
+    dialogs.showNotJoinedTables(tables);
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
 }
 

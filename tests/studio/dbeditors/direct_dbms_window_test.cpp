@@ -27,6 +27,7 @@
 #include "studio/editors/window_probes.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/data_source_view.h"
 #include "support/text_string.h"

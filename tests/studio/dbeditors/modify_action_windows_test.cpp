@@ -32,6 +32,7 @@
 #include "studio/editors/window_probes.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_clipboard.h"

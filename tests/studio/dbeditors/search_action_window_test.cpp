@@ -32,6 +32,7 @@
 #include "studio/editors/editor_frames.h"
 #include "studio/editors/window_probes.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "support/text_string.h"
@@ -642,13 +643,13 @@ protected:
         RulesCatalogue::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        auto& services = corvane::shell::Services();
-        services.runJoinPrompt = [this](LPCSTR table, CWnd*, BOOL* later) {
+        auto& dialogs = corvane::shell::Dialogs();
+        dialogs.runJoinPrompt = [this](LPCSTR table, CWnd*, BOOL* later) {
             asked.push_back(table);
             *later = answerLater ? TRUE : FALSE;
             return IDOK;
         };
-        services.showNotJoinedTables = [this](const CStringArray& tables) {
+        dialogs.showNotJoinedTables = [this](const CStringArray& tables) {
             std::vector<std::string> names;
             for (int i = 0; i < tables.GetSize(); ++i)
                 names.push_back(tables[i].Str());

@@ -20,7 +20,7 @@
 #include "platform/win32/resources.h"
 #include "studio/assembled_studio.h"
 #include "studio/dbeditors/database_editors.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/table_column_info.h"
@@ -71,7 +71,7 @@ void InstallJoinPrompt() {
     static const corvane::res::DialogTemplate form = {
         0, 0, 214, 52, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, "Join", nullptr, 0, items};
     corvane::res::RegisterDialogOnce(kJoinPromptDialog, &form);
-    corvane::shell::Services().runJoinPrompt = [](LPCSTR table, CWnd* parent, BOOL* later) {
+    corvane::shell::Dialogs().runJoinPrompt = [](LPCSTR table, CWnd* parent, BOOL* later) {
         JoinPromptDialog dialog(table, parent);
         const int result = static_cast<int>(dialog.DoModal());
         *later = dialog.m_bLater;
@@ -147,7 +147,7 @@ protected:
         RulesCatalogue::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        corvane::shell::Services().showNotJoinedTables = [this](const CStringArray& tables) {
+        corvane::shell::Dialogs().showNotJoinedTables = [this](const CStringArray& tables) {
             Texts names;
             for (int i = 0; i < tables.GetSize(); ++i)
                 names.push_back(tables[i].Str());

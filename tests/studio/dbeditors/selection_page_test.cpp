@@ -24,7 +24,7 @@
 #include "studio/controls/grid_test_support.h"
 #include "studio/controls/grids/grid_list_host.h"
 #include "studio/dbeditors/core/rules_catalogue.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
 #include "studio/shell/grid_list_host.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/ds_pref.h"

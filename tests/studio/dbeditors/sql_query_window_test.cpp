@@ -27,6 +27,7 @@
 #include "studio/editors/editors_fixture.h"
 #include "studio/editors/window_probes.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/data_source_view.h"

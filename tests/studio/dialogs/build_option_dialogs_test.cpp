@@ -15,7 +15,7 @@
 #include "platform/afx/dialog.h"
 #include "platform/gui_test_env.h"
 #include "studio/dialogs/dialogs_registration.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "support/corvane_home.h"
@@ -53,7 +53,7 @@ protected:
                             [act](const modal::Request& request) {
                                 return act(*static_cast<CDialog*>(request.object));
                             });
-        return corvane::shell::Services().runBuildOptions(compile, config, nullptr);
+        return corvane::shell::Dialogs().runBuildOptions(compile, config, nullptr);
     }
     static std::string Text(CDialog& dialog, UINT id) {
         CString text;

@@ -11,7 +11,7 @@
 #include "platform/gui_test_env.h"
 #include "studio/dialogs/core/conversion_rules.h"
 #include "studio/dialogs/dialogs_registration.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/workspace/project_dialogs.h"
 
 namespace dlg = corvane::dialogs;
@@ -62,7 +62,7 @@ TEST_F(ConversionDialogs, TheNoticeNamesTheVersion) {
             EXPECT_EQ(Text(dialog, CConvertAppFilesDlg::IDC_FIRST), c.first);
             return IDOK;
         });
-        corvane::shell::Services().showConversionNotice(c.version, nullptr);
+        corvane::shell::Dialogs().showConversionNotice(c.version, nullptr);
     }
 }
 

@@ -23,7 +23,7 @@
 #include "studio/controls/grids/grid_list_host.h"
 #include "studio/dialogs/data_source_fixture.h"
 #include "studio/dialogs/password_edit_check.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/data_source_services.h"
 
@@ -78,7 +78,7 @@ protected:
             QApplication::processEvents();
             return act(dynamic_cast<Dlg&>(d));
         });
-        return corvane::shell::Services().chooseDataSource(fallback, current, mode);
+        return corvane::shell::Dialogs().chooseDataSource(fallback, current, mode);
     }
 
     static CDSPref Named(const char* name, const char* host) {
@@ -94,9 +94,9 @@ protected:
 }  // namespace
 
 TEST_F(DataSourceChoice, WithoutADefinitionNothingIsShown) {
-    ASSERT_TRUE(corvane::shell::Services().chooseDataSource);
+    ASSERT_TRUE(corvane::shell::Dialogs().chooseDataSource);
     corvane::modal::ClearRecords();
-    EXPECT_FALSE(corvane::shell::Services().chooseDataSource(nullptr, nullptr, 1));
+    EXPECT_FALSE(corvane::shell::Dialogs().chooseDataSource(nullptr, nullptr, 1));
     EXPECT_TRUE(corvane::modal::Records().empty());
 }
 

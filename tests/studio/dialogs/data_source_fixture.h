@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "studio/assembled_studio.h"
 #include "model/source_specification.h"
 #include "platform/afx/dialog.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/list_box_control.h"
+#include "studio/assembled_studio.h"
 #include "studio/dialogs/dialogs_registration.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/core/ds_registry_store.h"
 #include "studio/workspace/core/odbc_ds_manager.h"
 #include "studio/workspace/data_source_view.h"

@@ -18,10 +18,11 @@
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
 #include "studio/dialogs/table_column_pages.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/builder_field_settings.h"
 #include "studio/workspace/core/column_type_names.h"
-#include "studio/workspace/core/table_column_info.h"
 #include "studio/workspace/core/ds_type_managers.h"
+#include "studio/workspace/core/table_column_info.h"
 #include "support/unwritable_folder.h"
 
 namespace {

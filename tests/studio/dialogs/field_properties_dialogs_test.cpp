@@ -1,7 +1,7 @@
-// The builders' Field Properties dialogs run as the builders run them (Services'
-// runFieldProperties): the text box's enable rules and refused numbers, the check box's OK rule,
-// and the value list edited as a working copy, with New, typing, Selected, Delete (its own and
-// the list box's), Copy and Paste between dialogs, OK and Cancel.
+// The builders' Field Properties dialogs run as the builders run them
+// (Dialogs().runFieldProperties): the text box's enable rules and refused numbers, the check
+// box's OK rule, and the value list edited as a working copy, with New, typing, Selected, Delete
+// (its own and the list box's), Copy and Paste between dialogs, OK and Cancel.
 
 #include "studio/dialogs/field_properties_dialogs.h"
 
@@ -19,12 +19,12 @@
 #include "platform/win32/gdi_overlay.h"
 #include "platform/win32/modal_service.h"
 #include "studio/controls/control_messages.h"
-#include "support/cstring_text.h"
 #include "studio/controls/lists/drag_list_box.h"
 #include "studio/dialogs/core/field_value_rules.h"
 #include "studio/dialogs/dialogs_registration.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/services/shell_menus.h"
-#include "studio/services/shell_services.h"
+#include "support/cstring_text.h"
 
 namespace dlg = corvane::dialogs;
 namespace modal = corvane::modal;
@@ -79,7 +79,7 @@ protected:
         modal::ExpectDialog(id, [act](const modal::Request& request) {
             return act(*static_cast<Dialog*>(static_cast<CDialog*>(request.object)));
         });
-        return corvane::shell::Services().runFieldProperties(kind, "price", object, &page);
+        return corvane::shell::Dialogs().runFieldProperties(kind, "price", object, &page);
     }
     static void Click(CDialog& dialog, UINT id) {
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),

@@ -18,7 +18,7 @@
 #include "studio/builders/core/search_pages.h"
 #include "studio/dialogs/field_properties_dialogs.h"
 #include "studio/dialogs/properties_fixture.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "support/corvane_home.h"
 
 namespace modal = corvane::modal;
@@ -85,8 +85,7 @@ protected:
 
 private:
     static void Run(int kind, CObject* settings) {
-        EXPECT_TRUE(
-            corvane::shell::Services().runFieldProperties(kind, "price", settings, nullptr));
+        EXPECT_TRUE(corvane::shell::Dialogs().runFieldProperties(kind, "price", settings, nullptr));
     }
 };
 

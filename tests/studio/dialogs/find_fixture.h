@@ -13,6 +13,8 @@
 #include "platform/win32/modal_service.h"
 #include "studio/dialogs/find_dialog.h"
 #include "studio/dialogs/properties_fixture.h"
+#include "studio/services/search_dialog.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 
@@ -22,13 +24,13 @@ protected:
         PropertiesStudio::SetUp();
         // The editors opened here belong to actions without a data source, which would ask for
         // one; choosing data sources is the selection dialog's tests' business.
-        corvane::shell::Services().chooseDataSource = nullptr;
+        corvane::shell::Dialogs().chooseDataSource = nullptr;
         CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
         profile.DeleteKey("FindStrings");
         profile.DeleteValue("", "FindDlgPos");
-        auto make = corvane::shell::Services().createFindDialog;
+        auto make = corvane::shell::Dialogs().createFindDialog;
         ASSERT_TRUE(make);
-        corvane::shell::Services().createFindDialog = [this, make](CFrameWnd* parent) {
+        corvane::shell::Dialogs().createFindDialog = [this, make](CFrameWnd* parent) {
             corvane::shell::CSearchDialog* made = make(parent);
             dialog = dynamic_cast<CFindDialog*>(made);
             return made;

@@ -15,7 +15,7 @@
 #include "platform/gui_test_env.h"
 #include "studio/dialogs/core/font_color_html.h"
 #include "studio/dialogs/dialogs_registration.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 
 namespace dlg = corvane::dialogs;
 namespace modal = corvane::modal;
@@ -33,7 +33,7 @@ protected:
         modal::ExpectDialog(FontColorDlg::IDD, [act](const modal::Request& request) {
             return act(*static_cast<CFontColorDialog*>(request.object));
         });
-        return corvane::shell::Services().runHtmlToolDialog(
+        return corvane::shell::Dialogs().runHtmlToolDialog(
             corvane::shell::HtmlToolDialog::kFontColor, 0, html);
     }
     static void ExpectColour(COLORREF chosen) {

@@ -15,7 +15,7 @@
 #include "platform/gui_test_env.h"
 #include "studio/dialogs/core/font_color_html.h"
 #include "studio/dialogs/dialogs_registration.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 
 namespace dlg = corvane::dialogs;
 namespace modal = corvane::modal;
@@ -37,7 +37,7 @@ protected:
         modal::ExpectDialog(templateId, [act](const modal::Request& request) {
             return act(*static_cast<CDialog*>(request.object));
         });
-        const BOOL result = corvane::shell::Services().runHtmlToolDialog(kind, layout, html);
+        const BOOL result = corvane::shell::Dialogs().runHtmlToolDialog(kind, layout, html);
         EXPECT_TRUE(modal::VerifyAndClear());
         return result;
     }

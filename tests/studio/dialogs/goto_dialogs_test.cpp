@@ -9,7 +9,7 @@
 #include "platform/gui_test_env.h"
 #include "platform/win32/modal_service.h"
 #include "studio/dialogs/dialogs_registration.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 
 namespace dlg = corvane::dialogs;
 namespace modal = corvane::modal;
@@ -44,12 +44,12 @@ TEST_F(GotoAndHelp, GotoStartsAtOneAndRefusesNonNumbers) {
         dialog.SetDlgItemText(CGotoLineDialog::IDC_LINE, "42");
         return IDOK;
     });
-    ASSERT_TRUE(corvane::shell::Services().runGotoLine(nullptr, &line));
+    ASSERT_TRUE(corvane::shell::Dialogs().runGotoLine(nullptr, &line));
     EXPECT_EQ(line, 42);
 
     modal::ExpectDialog(CGotoLineDialog::IDD, IDCANCEL);
     line = 7;
-    EXPECT_FALSE(corvane::shell::Services().runGotoLine(nullptr, &line));
+    EXPECT_FALSE(corvane::shell::Dialogs().runGotoLine(nullptr, &line));
     EXPECT_EQ(line, 7);
 }
 
@@ -68,13 +68,13 @@ TEST_F(GotoAndHelp, HelpInformationShowsThePathAndItsBox) {
             return IDOK;
         });
         BOOL dontShow = 5;
-        EXPECT_EQ(corvane::shell::Services().runHelpInfo("/opt/help/start.htm", nullptr, &dontShow),
+        EXPECT_EQ(corvane::shell::Dialogs().runHelpInfo("/opt/help/start.htm", nullptr, &dontShow),
                   IDOK);
         EXPECT_EQ(dontShow, tick);
     }
     modal::ExpectDialog(CHelpInfoDialog::IDD, IDCANCEL);
     BOOL dontShow = FALSE;
-    EXPECT_EQ(corvane::shell::Services().runHelpInfo("/opt/help/start.htm", nullptr, &dontShow),
+    EXPECT_EQ(corvane::shell::Dialogs().runHelpInfo("/opt/help/start.htm", nullptr, &dontShow),
               IDCANCEL);
 }
 

@@ -1,4 +1,4 @@
-// Insert Meta Tag as the edits run it (Services' createMetaTagDialog): the five categories and
+// Insert Meta Tag as the edits run it (Dialogs().createMetaTagDialog): the five categories and
 // their controls, the request parameters in alphabetical order with double click inserting, the
 // Insert rules, a grab of each category; then over the action list of examples/every_action.zaf
 // in the assembled studio: the names SetDefaults assigns and the actions with results.
@@ -20,10 +20,10 @@
 
 #include "platform/gui_test_env.h"
 #include "platform/win32/modal_service.h"
-#include "support/cstring_text.h"
 #include "studio/dialogs/dialogs_registration.h"
 #include "studio/dialogs/properties_fixture.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
+#include "support/cstring_text.h"
 
 namespace dlg = corvane::dialogs;
 namespace modal = corvane::modal;
@@ -70,7 +70,7 @@ std::pair<INT_PTR, std::string> RunDialog(CPtrList* items, std::function<int(V&)
         return act(*static_cast<V*>(static_cast<CDialog*>(request.object)));
     });
     std::unique_ptr<corvane::controls::IMetaTagDialog> dialog =
-        corvane::shell::Services().createMetaTagDialog();
+        corvane::shell::Dialogs().createMetaTagDialog();
     EXPECT_NE(dialog, nullptr);
     if (items != nullptr)
         dialog->SetActionItemList(items);

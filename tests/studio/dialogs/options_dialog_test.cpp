@@ -18,7 +18,7 @@
 #include "platform/registry/registry.h"
 #include "studio/dialogs/dialogs_registration.h"
 #include "studio/dialogs/options_text_page.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "support/corvane_home.h"
@@ -54,7 +54,7 @@ public:
         modal::Expect(expectation);
         if (expectAfter)
             expectAfter();
-        return corvane::shell::Services().runOptions(nullptr);
+        return corvane::shell::Dialogs().runOptions(nullptr);
     }
     static CPropertyPage* Show(CPropertySheet& sheet, const char* caption) {
         for (int i = 0; i < sheet.GetPageCount(); ++i) {

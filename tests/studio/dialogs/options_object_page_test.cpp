@@ -18,7 +18,7 @@
 #include "platform/gui_test_env.h"
 #include "platform/registry/registry.h"
 #include "studio/dialogs/dialogs_registration.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "support/corvane_home.h"
@@ -70,7 +70,7 @@ protected:
             return act(*static_cast<O*>(sheet.GetPage(last)));
         };
         modal::Expect(expectation);
-        return corvane::shell::Services().runOptions(nullptr);
+        return corvane::shell::Dialogs().runOptions(nullptr);
     }
     static void ExpectFolder(const std::string& folder, int result = IDOK) {
         modal::Expectation expectation;

@@ -19,6 +19,8 @@
 #include "platform/scc/provider_registration.h"
 #include "studio/assembled_studio.h"
 #include "studio/dialogs/dialogs_registration.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/shell_parts.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/workspace/source_control.h"
 #include "support/scc_scripting.h"
@@ -41,7 +43,7 @@ protected:
         ASSERT_TRUE(corvane::registry::LoadHive(HKEY_CURRENT_USER, ""));
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         InstallProviders(Providers());
-        corvane::shell::Services().createSourceControl = [] {
+        corvane::shell::Parts().createSourceControl = [] {
             return std::make_unique<CSourceControl>(SRCCTL_MODULE);
         };
     }
@@ -81,7 +83,7 @@ protected:
             return act(*static_cast<CPropertySheet*>(request.object));
         };
         modal::Expect(expectation);
-        return corvane::shell::Services().runOptions(frame);
+        return corvane::shell::Dialogs().runOptions(frame);
     }
     static S* ShowPage(CPropertySheet& sheet) {
         EXPECT_TRUE(sheet.SetActivePage(3));

@@ -22,7 +22,7 @@
 #include "platform/registry/registry.h"
 #include "platform/win32/gdi.h"
 #include "studio/dialogs/dialogs_registration.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "support/child_process.h"
@@ -56,7 +56,7 @@ protected:
         modal::Expect(expectation);
         if (expectAfter)
             expectAfter();
-        return corvane::shell::Services().runOptions(nullptr);
+        return corvane::shell::Dialogs().runOptions(nullptr);
     }
     static void Store(const char* name, DWORD value) {
         ASSERT_TRUE(

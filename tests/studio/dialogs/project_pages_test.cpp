@@ -29,6 +29,7 @@
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
 #include "studio/dialogs/signature_dialog.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/file_kinds.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "studio/dialogs/properties_fixture.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/workspace/project_view.h"

@@ -17,6 +17,8 @@
 #include "platform/win32/modal_service.h"
 #include "studio/dialogs/properties_fixture.h"
 #include "studio/dialogs/replace_dialog.h"
+#include "studio/services/search_dialog.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 
@@ -34,16 +36,16 @@ protected:
 
     void SetUp() override {
         PropertiesStudio::SetUp();
-        corvane::shell::Services().chooseDataSource = nullptr;
+        corvane::shell::Dialogs().chooseDataSource = nullptr;
         CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
         profile.DeleteKey("FindStrings");
         profile.DeleteKey("ReplaceStrings");
         profile.DeleteValue("", "FindDlgPos");
         // Text files open in the studio's own editor.
         profile.SetDword("GeneralOptions", "", 1);
-        auto make = corvane::shell::Services().createReplaceDialog;
+        auto make = corvane::shell::Dialogs().createReplaceDialog;
         ASSERT_TRUE(make);
-        corvane::shell::Services().createReplaceDialog = [this, make](CFrameWnd* parent) {
+        corvane::shell::Dialogs().createReplaceDialog = [this, make](CFrameWnd* parent) {
             corvane::shell::CSearchDialog* made = make(parent);
             dialog = dynamic_cast<CReplaceDialog*>(made);
             return made;

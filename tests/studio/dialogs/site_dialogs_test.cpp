@@ -15,7 +15,7 @@
 #include "studio/assembled_studio.h"
 #include "studio/defined_site.h"
 #include "studio/dialogs/data_source_fixture.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/dependency_view.h"
@@ -62,7 +62,7 @@ protected:
         corvane::dialogs::RegisterDialogs();
     }
     void TearDown() override {
-        sh::Services().runSiteProperties = nullptr;
+        sh::Dialogs().runSiteProperties = nullptr;
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, corvane::test::kSitesKey);
         AssembledStudioTest::TearDown();
     }
@@ -73,8 +73,8 @@ protected:
             act(d);
             return IDOK;
         });
-        ASSERT_TRUE(sh::Services().runDefineSites);
-        sh::Services().runDefineSites(nullptr);
+        ASSERT_TRUE(sh::Dialogs().runDefineSites);
+        sh::Dialogs().runDefineSites(nullptr);
     }
 };
 
@@ -121,7 +121,7 @@ TEST_F(SiteDialogs, NewAndUpdateGoThroughTheSiteProperties) {
     std::vector<sh::SitePropertiesFields> shown;
     std::vector<BOOL> updates;
     const char* answer = "";
-    sh::Services().runSiteProperties = [&](CWnd*, BOOL update, sh::SitePropertiesFields& fields) {
+    sh::Dialogs().runSiteProperties = [&](CWnd*, BOOL update, sh::SitePropertiesFields& fields) {
         shown.push_back(fields);
         updates.push_back(update);
         fields.name = answer;

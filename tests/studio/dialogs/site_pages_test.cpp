@@ -17,6 +17,7 @@
 #include "studio/dialogs/password_edit_check.h"
 #include "studio/dialogs/property_dlg.h"
 #include "studio/dialogs/property_sheet.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/project_document.h"
 #include "studio/workspace/project_view.h"

@@ -19,11 +19,12 @@
 #include "studio/dialogs/dialogs_registration.h"
 #include "studio/dialogs/password_edit_check.h"
 #include "studio/dialogs/site_dialogs.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/password_scrambler.h"
 #include "studio/shell/core/registry_strings.h"
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
+#include "support/shell_seams.h"
 #include "support/unwritable_folder.h"
 
 namespace {
@@ -90,11 +91,11 @@ protected:
         GuiTest::SetUp();
         ASSERT_TRUE(corvane::registry::LoadHive(HKEY_LOCAL_MACHINE, ""));
         RegisterRegistryStrings();
-        sh::Services() = {};
+        ClearShellSeams();
         corvane::dialogs::RegisterDialogs();
     }
     void TearDown() override {
-        sh::Services() = {};
+        ClearShellSeams();
         GuiTest::TearDown();
     }
     // Runs the dialog as Define Sites does without its list (the machine's sites answer).
@@ -108,7 +109,7 @@ protected:
                 return IDCANCEL;
             return IDOK;
         });
-        return sh::Services().runSiteProperties(nullptr, update, fields);
+        return sh::Dialogs().runSiteProperties(nullptr, update, fields);
     }
     static void PressOK(CDialog& dialog) {
         dialog.SendMessage(WM_COMMAND, IDOK, 0);
@@ -240,7 +241,7 @@ TEST_F(SitePropertiesDialog, ATakenNameAsksBeforeItIsReplaced) {
         Click(define, CDefineSitesDialog::IDC_NEW);
         return IDOK;
     });
-    sh::Services().runDefineSites(nullptr);
+    sh::Dialogs().runDefineSites(nullptr);
     EXPECT_EQ(Subkeys(), std::vector<std::string>{"LIVE"});
     EXPECT_EQ(Value("LIVE", "Site Address"), "ftp.example.com");
 }

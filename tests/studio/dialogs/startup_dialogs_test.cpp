@@ -26,7 +26,9 @@
 #include "platform/win32/modal_service.h"
 #include "studio/dialogs/dialogs_registration.h"
 #include "studio/dialogs/tip_of_day_dialog.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/startup_dialogs.h"
 #include "studio/shell/program_version.h"
 #include "support/source_folder.h"
 
@@ -57,7 +59,7 @@ protected:
         ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(100, 80, 1000, 780)));
         main->ShowWindow(SW_SHOW);
         app.m_pMainWnd = main;
-        splash = corvane::shell::Services().createSplash();
+        splash = corvane::shell::Parts().createSplash();
         ASSERT_NE(splash, nullptr);
         app.splash = splash.get();
     }
@@ -146,7 +148,7 @@ TEST_F(SplashTest, KeysAndButtonsCloseItOtherInputDoesNot) {
         {WM_NCLBUTTONDOWN, true}, {WM_NCRBUTTONDOWN, true}, {WM_NCMBUTTONDOWN, true},
     };
     for (const Case& c : cases) {
-        splash = corvane::shell::Services().createSplash();
+        splash = corvane::shell::Parts().createSplash();
         app.splash = splash.get();
         splash->Show(3000);
         ASSERT_TRUE(splash->HasWindow());
@@ -191,7 +193,7 @@ protected:
         std::ofstream(folder / "tod.tip") << "# three tips\nFirst tip\nSecond tip\nThird tip\n";
     }
     void TearDown() override {
-        corvane::shell::Services().showHelpTopic = nullptr;
+        corvane::shell::Dialogs().showHelpTopic = nullptr;
         fs::remove_all(folder);
         GuiTest::TearDown();
     }
@@ -243,7 +245,7 @@ TEST_F(TipOfDayTest, StartsAtTheNextTipAndGivesBackTheLastShownAndTheCheckBox) {
         request.nNextTip = c.next;
         request.bShowAtStartup = c.show;
         corvane::shell::TipOfDayResult result;
-        ASSERT_TRUE(corvane::shell::Services().showTipOfDay(request, &result));
+        ASSERT_TRUE(corvane::shell::Dialogs().showTipOfDay(request, &result));
         EXPECT_EQ(result.nLastTipShown, c.last) << c.next;
         EXPECT_EQ(result.bShowAtStartup, c.showAfter) << c.next;
     }
@@ -251,7 +253,7 @@ TEST_F(TipOfDayTest, StartsAtTheNextTipAndGivesBackTheLastShownAndTheCheckBox) {
 
 TEST_F(TipOfDayTest, HelpOpensTheIndexTopicAndKeepsTheDialog) {
     std::vector<UINT> topics;
-    corvane::shell::Services().showHelpTopic = [&topics](UINT topic) { topics.push_back(topic); };
+    corvane::shell::Dialogs().showHelpTopic = [&topics](UINT topic) { topics.push_back(topic); };
     modal::ExpectDialog(IDD_SEC_TIPOFDAY, [](const modal::Request& request) {
         auto& dialog = *static_cast<CDialog*>(request.object);
         Click(dialog, IDHELP);
@@ -262,7 +264,7 @@ TEST_F(TipOfDayTest, HelpOpensTheIndexTopicAndKeepsTheDialog) {
     request.strTipFile = (folder / "tod.tip").string().c_str();
     request.nNextTip = 2;
     corvane::shell::TipOfDayResult result;
-    ASSERT_TRUE(corvane::shell::Services().showTipOfDay(request, &result));
+    ASSERT_TRUE(corvane::shell::Dialogs().showTipOfDay(request, &result));
     EXPECT_EQ(topics, std::vector<UINT>{4256});
     EXPECT_EQ(result.nLastTipShown, 2);
 }

@@ -21,7 +21,7 @@
 #include "studio/editors/action_window.h"
 #include "studio/editors/action_window_doc.h"
 #include "studio/editors/editors_fixture.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
 #include "studio/workspace/core/project_item.h"
 
 // The SQL query tool as far as these tests need it: its document, its frame that takes an action

@@ -35,6 +35,7 @@
 #include "studio/editors/action_window_doc.h"
 #include "studio/editors/actions_window.h"
 #include "studio/editors/editors_fixture.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/child_frames.h"

@@ -23,6 +23,7 @@
 #include "studio/editors/core/window_commands.h"
 #include "studio/editors/editors_fixture.h"
 #include "studio/editors/window_probes.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/workspace/core/ds_pref.h"
 
 namespace {
@@ -225,7 +226,7 @@ TEST_F(ActionsWindowCommands, PickedEntriesDoTheirWork) {
     // Set Data Source asks for the data source; a refused choice changes nothing (a chosen one
     // is followed through in set_data_source_test.cpp).
     int asked = 0;
-    corvane::shell::Services().chooseDataSource = [&asked](const CDSPref*, CDSPref*, int) {
+    corvane::shell::Dialogs().chooseDataSource = [&asked](const CDSPref*, CDSPref*, int) {
         ++asked;
         return FALSE;
     };
@@ -233,7 +234,7 @@ TEST_F(ActionsWindowCommands, PickedEntriesDoTheirWork) {
     RightClick(Entry("FindProducts"), ed::ID_ACTIONS_SET_DATA_SOURCE);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(document->IsModified());
-    corvane::shell::Services().chooseDataSource = nullptr;
+    corvane::shell::Dialogs().chooseDataSource = nullptr;
 }
 
 TEST_F(ActionsWindowCommands, GoToDestinationWithinTheFile) {

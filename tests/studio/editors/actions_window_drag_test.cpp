@@ -30,6 +30,8 @@
 #include "studio/editors/action_palette.h"
 #include "studio/editors/editors_resources.h"
 #include "studio/editors/zcf_class_file.h"
+#include "studio/services/property_window.h"
+#include "studio/services/shell_parts.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/workspace/core/project_item.h"
 
@@ -72,7 +74,7 @@ protected:
         static const corvane::res::DialogTemplate kBar = {
             0, 0, 120, 60, WS_CHILD, 0, "Properties", nullptr, 8, {}};
         corvane::res::RegisterDialog(387, &kBar);
-        corvane::shell::Services().createPropertyWindow = [this] {
+        corvane::shell::Parts().createPropertyWindow = [this] {
             properties = new RecordingProperties;
             return properties;
         };

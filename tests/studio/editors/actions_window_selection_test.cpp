@@ -14,7 +14,7 @@
 #include "platform/afx/mdi_wnd.h"
 #include "studio/editors/editors_fixture.h"
 #include "studio/services/broadcast.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/workspace/core/project_item.h"
 
 namespace {
@@ -136,7 +136,7 @@ TEST_F(WindowSelection, ActivationFollowsTheWindowInFront) {
 
 TEST_F(WindowSelection, DoubleClicksOnMarksAndDataSourceDoWhatTheCellShows) {
     int chosen = 0;
-    corvane::shell::Services().chooseDataSource = [&chosen](const CDSPref*, CDSPref*, int) {
+    corvane::shell::Dialogs().chooseDataSource = [&chosen](const CDSPref*, CDSPref*, int) {
         ++chosen;
         return FALSE;
     };
@@ -165,7 +165,7 @@ TEST_F(WindowSelection, DoubleClicksOnMarksAndDataSourceDoWhatTheCellShows) {
             EXPECT_EQ(document->GetSelectedAction(), Item(c.action));
         }
     }
-    corvane::shell::Services().chooseDataSource = nullptr;
+    corvane::shell::Dialogs().chooseDataSource = nullptr;
 }
 
 // A Branch action's target is known as a full path, and the file keeps the text it held, saved

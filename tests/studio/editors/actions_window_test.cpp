@@ -25,6 +25,8 @@
 #include "studio/editors/action_window.h"
 #include "studio/editors/editors_fixture.h"
 #include "studio/editors/window_probes.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/editor_services.h"
 #include "studio/shell/core/compile_info.h"
 
 namespace {
@@ -404,7 +406,7 @@ namespace {
 // What the other libraries ask of an item through the services: the file it belongs to (not
 // the active one) and the list of the window or editor it is edited in.
 TEST_F(ActionsWindow, TheServicesAnswerForTheItemsOwnFileAndList) {
-    const auto& items = corvane::shell::Services().actionItems;
+    const auto& items = corvane::shell::Editors().actionItems;
     ASSERT_TRUE(items);
     CActionItem* pSearch = Item("FindProducts");
     CZAFDocument* first = document;

@@ -23,6 +23,7 @@
 #include "platform/win32/messages.h"
 #include "studio/editors/editor_frames.h"
 #include "studio/editors/window_probes.h"
+#include "studio/services/action_windows.h"
 #include "support/text_string.h"
 
 namespace {

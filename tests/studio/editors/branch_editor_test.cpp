@@ -22,6 +22,7 @@
 #include "storage/atomic_save.h"
 #include "studio/editors/editor_frames.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "support/text_string.h"
 

@@ -18,7 +18,6 @@
 #include "studio/editors/action_window_doc.h"
 #include "studio/editors/editors_fixture.h"
 #include "studio/editors/zcf_class_file.h"
-#include "studio/services/shell_services.h"
 #include "studio/workspace/core/ds_pref.h"
 
 namespace {

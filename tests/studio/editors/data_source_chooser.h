@@ -7,7 +7,7 @@
 #include "platform/afx/dialog.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/resources.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/workspace/core/ds_pref.h"
 
 // After the window layer's headers.
@@ -54,7 +54,7 @@ inline void InstallChooser() {
         nullptr, 0, items};
     if (corvane::res::FindDialog(kChooserDialog) == nullptr)
         corvane::res::RegisterDialog(kChooserDialog, &form);
-    corvane::shell::Services().chooseDataSource = ChooseDataSource;
+    corvane::shell::Dialogs().chooseDataSource = ChooseDataSource;
 }
 
 // The next chooser shown gets the name typed and is answered with the result.

@@ -26,6 +26,7 @@
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/result_html_views.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/html_pages.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"

@@ -28,6 +28,7 @@
 #include "studio/editors/core/editor_table.h"
 #include "studio/editors/core/method_rules.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/services/action_windows.h"
 #include "studio/shell/child_frames.h"
 
 #include "studio/controls/grid_test_support.h"

@@ -21,6 +21,7 @@
 #include "model/property_search.h"
 #include "platform/win32/messages.h"
 #include "studio/editors/editor_frames.h"
+#include "studio/services/workspace_window.h"
 #include "studio/workspace/project_document.h"
 #include "studio/workspace/project_view.h"
 #include "support/text_string.h"

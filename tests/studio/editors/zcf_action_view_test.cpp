@@ -22,6 +22,7 @@
 #include "studio/editors/editors_fixture.h"
 #include "studio/editors/zcf_document.h"
 #include "studio/editors/zcf_frames.h"
+#include "studio/services/action_windows.h"
 
 // The parameter view of the method windows is not in the studio yet: the windows show this.
 class CMethodStandInView : public CView {

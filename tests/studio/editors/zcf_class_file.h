@@ -2,7 +2,7 @@
 // A document that says it is a class file, its one method "Main", whose actions show in
 // methodTree when a test sets it.
 
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/zelta_document.h"
 
 class ClassFile : public CZeltaActionDocument, public corvane::shell::CClassFileMethods {

@@ -28,6 +28,7 @@
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/script_editor.h"
 #include "studio/editors/zcf_view.h"
+#include "studio/services/html_pages.h"
 #include "studio/shell/project_document_access.h"
 #include "support/child_process.h"
 #include "support/run_only_reader.h"

@@ -26,7 +26,8 @@
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_document.h"
 #include "studio/editors/zcf_methods_view.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/search_dialog.h"
+#include "studio/services/shell_dialogs.h"
 
 namespace {
 
@@ -423,18 +424,18 @@ TEST_F(ZcfMethodClipboard, PasteStatesAndTheEditorsClipboardCommands) {
 
 TEST_F(ZcfMethodClipboard, FindReplaceAndPropertiesReachTheMainFrame) {
     std::vector<std::string> opened;
-    corvane::shell::Services().createFindDialog = [&](CFrameWnd*) {
+    corvane::shell::Dialogs().createFindDialog = [&](CFrameWnd*) {
         opened.push_back("find");
         return static_cast<corvane::shell::CSearchDialog*>(nullptr);
     };
-    corvane::shell::Services().createReplaceDialog = [&](CFrameWnd*) {
+    corvane::shell::Dialogs().createReplaceDialog = [&](CFrameWnd*) {
         opened.push_back("replace");
         return static_cast<corvane::shell::CSearchDialog*>(nullptr);
     };
     Command(cart, ed::kCmdEditFind);
     Command(cart, ed::kCmdEditReplace);
-    corvane::shell::Services().createFindDialog = nullptr;
-    corvane::shell::Services().createReplaceDialog = nullptr;
+    corvane::shell::Dialogs().createFindDialog = nullptr;
+    corvane::shell::Dialogs().createReplaceDialog = nullptr;
     EXPECT_EQ(opened, (Names{"find", "replace"}));
 
     if (frame->GetPropertyWindow() != nullptr) {

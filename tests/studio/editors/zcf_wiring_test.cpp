@@ -26,6 +26,7 @@
 #include "studio/editors/zcf_method_params_view.h"
 #include "studio/editors/zcf_methods_view.h"
 #include "studio/editors/zcf_view.h"
+#include "studio/services/action_windows.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/workspace/core/project_item.h"

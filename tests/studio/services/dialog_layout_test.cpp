@@ -382,6 +382,7 @@ TEST_F(AncestorTest, PostReachesEachWindowUpToTheMainWindow) {
 }
 
 TEST_F(AncestorTest, FindsTheNearestActionWindow) {
+    SetActionWindowClass(RUNTIME_CLASS(CActionWindow));
     CActionWindow outer;
     ASSERT_TRUE(
         outer.Create(nullptr, "outer", kVisibleChildStyle, CRect(0, 0, 150, 120), &leaf, 10));

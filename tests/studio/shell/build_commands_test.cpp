@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/paths.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/compile_view.h"
 #include "studio/shell/core/build_config.h"
 #include "studio/shell/program_files.h"
@@ -43,8 +44,8 @@ TEST_F(BuildCommands, CleanOnlySaysItIsNotThere) {
 TEST_F(BuildCommands, ABuildEndsAtACancelledDialogOrAMissingCompilerArchive) {
     std::vector<BOOL> asked;
     BOOL answer = FALSE;
-    corvane::shell::Services().runBuildOptions = [&](BOOL compile, TBuildConfig* config,
-                                                     CWnd* parent) {
+    corvane::shell::Dialogs().runBuildOptions = [&](BOOL compile, TBuildConfig* config,
+                                                    CWnd* parent) {
         asked.push_back(compile);
         EXPECT_EQ(parent, frame);
         config->m_sourceDirectory = "/nowhere";

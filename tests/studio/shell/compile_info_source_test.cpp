@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/afx/doc_template.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/editor_services.h"
 #include "studio/shell/compile_info_source.h"
 #include "studio/shell/core/compile_info.h"
 #include "studio/shell/html_frame.h"
@@ -57,9 +59,9 @@ class CompileInfoSource : public ShellStartup {
 protected:
     void SetUp() override {
         ShellStartup::SetUp();
-        corvane::shell::Services().actionItems = std::make_shared<NamedItems>();
+        corvane::shell::Editors().actionItems = std::make_shared<NamedItems>();
         // Every action a Search: Results, No Results and Error pages.
-        corvane::shell::Services().actionTypeOf = [](const CActionItem*) { return 1; };
+        corvane::shell::Editors().actionTypeOf = [](const CActionItem*) { return 1; };
         frame = Start();
         ASSERT_NE(frame, nullptr);
         folder = corvane::test::MakeTempDir("messages");

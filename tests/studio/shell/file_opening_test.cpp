@@ -29,6 +29,10 @@
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/zelta_file.h"
+#include "studio/services/class_lookup.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/shell/shell_fixture.h"
 #include "studio/shell/text_document.h"
@@ -85,14 +89,14 @@ protected:
     void SetUp() override {
         ShellStartup::SetUp();
         OpeningWorkspace::opens = TRUE;
-        corvane::shell::Services().createWorkspaceWindow = [] { return new OpeningWorkspace; };
-        corvane::shell::Services().showConversionFailed = [this](const CStringList& paths, CWnd*) {
+        corvane::shell::Parts().createWorkspaceWindow = [] { return new OpeningWorkspace; };
+        corvane::shell::Dialogs().showConversionFailed = [this](const CStringList& paths, CWnd*) {
             std::vector<std::string> list;
             for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;)
                 list.emplace_back(static_cast<LPCSTR>(paths.GetNext(pos)));
             failedDialogs.push_back(list);
         };
-        corvane::shell::Services().showConversionNotice = [this](DWORD code, CWnd*) {
+        corvane::shell::Dialogs().showConversionNotice = [this](DWORD code, CWnd*) {
             notices.push_back(code);
         };
         frame = Start();

@@ -25,12 +25,13 @@
 #include "platform/registry/registry.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resources.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/program_version.h"
 #include "studio/shell/shell_resources.h"
 #include "support/corvane_home.h"
+#include "support/shell_seams.h"
 #include "support/source_folder.h"
 
 namespace {
@@ -111,7 +112,7 @@ protected:
         if (!savedOpener_.empty())
             setenv("CORVANE_SHELL_OPEN", savedOpener_.c_str(), 1);
         corvane::win::SetShellOpenCommand("");
-        corvane::shell::Services() = {};
+        ClearShellSeams();
         std::error_code ec;
         fs::remove_all(pages_, ec);
         fs::remove(pages_.parent_path(), ec);  // only when no other run left pages there
@@ -169,7 +170,7 @@ TEST_F(HelpLinks, APageReachesTheOpenerAsOneArgument) {
 // The information dialog comes first, as for a page that exists; only then is the page missed.
 TEST_F(HelpLinks, AMissingPageIsReportedAfterTheDialogAndNothingStarts) {
     bool asked = false;
-    corvane::shell::Services().runHelpInfo = [&](LPCSTR, CWnd*, BOOL*) {
+    corvane::shell::Dialogs().runHelpInfo = [&](LPCSTR, CWnd*, BOOL*) {
         asked = true;
         return IDOK;
     };
@@ -221,9 +222,9 @@ TEST_F(HelpLinks, ShowHelpDlgDecidesOnTheDialogAndRemembersTheBox) {
     for (const Case& c : cases) {
         StoreShowHelpDlg(c.stored);
         std::string asked;
-        corvane::shell::Services().runHelpInfo = nullptr;
+        corvane::shell::Dialogs().runHelpInfo = nullptr;
         if (c.service)
-            corvane::shell::Services().runHelpInfo = [&](LPCSTR path, CWnd*, BOOL* dontShow) {
+            corvane::shell::Dialogs().runHelpInfo = [&](LPCSTR path, CWnd*, BOOL* dontShow) {
                 asked = path;
                 *dontShow = c.tick;
                 return c.answer;
@@ -240,12 +241,12 @@ TEST_F(HelpLinks, ShowHelpDlgDecidesOnTheDialogAndRemembersTheBox) {
     }
     // After a ticked box the next page opens at once.
     StoreShowHelpDlg(kAbsent);
-    corvane::shell::Services().runHelpInfo = [](LPCSTR, CWnd*, BOOL* dontShow) {
+    corvane::shell::Dialogs().runHelpInfo = [](LPCSTR, CWnd*, BOOL* dontShow) {
         *dontShow = TRUE;
         return IDOK;
     };
     ShowLocalHelpPage(kTestTopic);
-    corvane::shell::Services().runHelpInfo = [](LPCSTR, CWnd*, BOOL*) {
+    corvane::shell::Dialogs().runHelpInfo = [](LPCSTR, CWnd*, BOOL*) {
         ADD_FAILURE() << "asked again";
         return IDCANCEL;
     };

@@ -18,6 +18,8 @@
 #include "model/search_action.h"
 #include "platform/afx/doc_template.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/editor_services.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/html_frame.h"
 #include "studio/shell/shell_fixture.h"
@@ -112,10 +114,10 @@ class HtmlFrame : public ShellStartup {
 protected:
     void SetUp() override {
         ShellStartup::SetUp();
-        corvane::shell::Services().actionTypeOf = [](const CActionItem* p) {
+        corvane::shell::Editors().actionTypeOf = [](const CActionItem* p) {
             return HtmlActionOf(const_cast<CActionItem*>(p)).type;
         };
-        corvane::shell::Services().actionItems = std::make_shared<TestItems>();
+        corvane::shell::Editors().actionItems = std::make_shared<TestItems>();
         frame = Start();
         ASSERT_NE(frame, nullptr);
         auto* workspace = static_cast<DoubleWorkspaceWindow*>(frame->GetWorkspaceWindow());
@@ -430,7 +432,7 @@ TEST_F(HtmlFrame, ColumnSnippetsFollowTheActiveFrame) {
     record.spec = &group;
     record.editor = &editor;
     std::string askedTable;
-    corvane::shell::Services().currentDataSourceTableColumns =
+    corvane::shell::Editors().currentDataSourceTableColumns =
         [&askedTable](LPCSTR table, CStringArray* tables, CStringArray* names) {
             askedTable = table;
             const char* const rows[][2] = {

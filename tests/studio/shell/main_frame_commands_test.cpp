@@ -20,6 +20,12 @@
 #include "platform/win32/edit_control.h"
 #include "platform/win32/list_box_control.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/dialog_layout.h"
+#include "studio/services/editor_services.h"
+#include "studio/services/search_dialog.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/child_frames.h"
 #include "studio/shell/shell_fixture.h"
 
@@ -275,7 +281,7 @@ TEST_F(ShellCommands, WorkspaceCommandsShowTheWorkspaceAndTheirTab) {
     // A workspace with snippet and data-source views, hidden.
     frame->DestroyWindow();
     app->m_pMainWnd = nullptr;
-    corvane::shell::Services().createWorkspaceWindow = [] { return new TabbedWorkspace; };
+    corvane::shell::Parts().createWorkspaceWindow = [] { return new TabbedWorkspace; };
     CMainFrame* second = new CMainFrame;
     ASSERT_TRUE(second->LoadFrame(IDR_MAINFRAME, 0x00CF8000, nullptr, nullptr));
     app->m_pMainWnd = second;
@@ -309,8 +315,8 @@ TEST_F(ShellCommands, WorkspaceCommandsShowTheWorkspaceAndTheirTab) {
 }
 
 TEST_F(ShellCommands, HtmlToolsInsertIntoTextViewsOnly) {
-    corvane::shell::Services().runHtmlToolDialog = [](corvane::shell::HtmlToolDialog kind,
-                                                      int layout, CString* html) {
+    corvane::shell::Dialogs().runHtmlToolDialog = [](corvane::shell::HtmlToolDialog kind,
+                                                     int layout, CString* html) {
         *html = kind == corvane::shell::HtmlToolDialog::kFrameSet && layout == 1 ? "<frameset>"
                                                                                  : "<font>";
         return TRUE;
@@ -351,7 +357,7 @@ TEST_F(ShellCommands, EditorFrameOpensAtItsSizeAndKeepsItsMinimum) {
     EXPECT_EQ(cs.cy, 410);
     EXPECT_EQ(cs.x, CW_USEDEFAULT);
 
-    corvane::shell::Services().selectedItemEditorRect = [](CZeltaActionDocument*, CRect* rect) {
+    corvane::shell::Editors().selectedItemEditorRect = [](CZeltaActionDocument*, CRect* rect) {
         *rect = CRect(30, 40, 330, 290);
         return TRUE;
     };
@@ -391,8 +397,10 @@ TEST_F(ShellCommands, AnEditorThatRefusesToBeLeftKeepsItsFrame) {
     auto* editor = new RefusingEditor;
     ASSERT_TRUE(editor->CreateEx(0, nullptr, "editor", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50,
                                  editorFrame->GetActiveView()->m_hWnd, nullptr));
-    // The walk starts at the active view and goes up: make the editor the active view.
+    // The walk starts at the active view and goes up: make the editor the active view, of the
+    // class the walk looks for.
     editorFrame->SetActiveView(editor, FALSE);
+    const CRuntimeClass* editorClass = SetActionWindowClass(RUNTIME_CLASS(RefusingEditor));
     const HWND hFrame = editorFrame->m_hWnd;
     RefusingEditor::refuse = true;
     editorFrame->SendMessage(WM_CLOSE);
@@ -400,6 +408,7 @@ TEST_F(ShellCommands, AnEditorThatRefusesToBeLeftKeepsItsFrame) {
     RefusingEditor::refuse = false;
     editorFrame->SendMessage(WM_CLOSE);
     EXPECT_FALSE(::IsWindow(hFrame));
+    SetActionWindowClass(editorClass);
 }
 
 }  // namespace
@@ -468,7 +477,7 @@ protected:
         StatusClient::projectOpen = FALSE;
         StatusClient::capabilities = 0;
         StatusClient::statuses.RemoveAll();
-        corvane::shell::Services().createSourceControl = [] {
+        corvane::shell::Parts().createSourceControl = [] {
             return std::make_unique<StatusClient>();
         };
         frame = Start();
@@ -552,10 +561,10 @@ TEST_F(ShellSourceControl, CommandsFollowTheSelectedFilesStatus) {
 
 TEST_F(ShellStartup, FindFollowsTheFocusAndTheOpenDocuments) {
     // The dialogs are there; only the enabling rule is asked.
-    corvane::shell::Services().createFindDialog = [](CFrameWnd*) {
+    corvane::shell::Dialogs().createFindDialog = [](CFrameWnd*) {
         return static_cast<corvane::shell::CSearchDialog*>(nullptr);
     };
-    corvane::shell::Services().createReplaceDialog = corvane::shell::Services().createFindDialog;
+    corvane::shell::Dialogs().createReplaceDialog = corvane::shell::Dialogs().createFindDialog;
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     auto* workspace = static_cast<DoubleWorkspaceWindow*>(frame->GetWorkspaceWindow());
@@ -681,11 +690,11 @@ private:
 
 TEST_F(ShellCommands, FindAndReplaceDialogsExcludeEachOther) {
     std::vector<std::unique_ptr<SearchDialog>> dialogs;
-    corvane::shell::Services().createFindDialog = [&](CFrameWnd* parent) {
+    corvane::shell::Dialogs().createFindDialog = [&](CFrameWnd* parent) {
         dialogs.push_back(std::make_unique<SearchDialog>("find", parent));
         return dialogs.back().get();
     };
-    corvane::shell::Services().createReplaceDialog = [&](CFrameWnd* parent) {
+    corvane::shell::Dialogs().createReplaceDialog = [&](CFrameWnd* parent) {
         dialogs.push_back(std::make_unique<SearchDialog>("replace", parent));
         return dialogs.back().get();
     };
@@ -701,8 +710,8 @@ TEST_F(ShellCommands, FindAndReplaceDialogsExcludeEachOther) {
     EXPECT_TRUE(Logged("replace opened"));
     frame->OnReplaceDialogClosed();
     frame->OnFindDialogClosed();
-    corvane::shell::Services().createFindDialog = nullptr;
-    corvane::shell::Services().createReplaceDialog = nullptr;
+    corvane::shell::Dialogs().createFindDialog = nullptr;
+    corvane::shell::Dialogs().createReplaceDialog = nullptr;
 }
 
 }  // namespace

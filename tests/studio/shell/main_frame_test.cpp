@@ -24,6 +24,9 @@
 #include "platform/sec/sec_workspace_manager.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/html_pages.h"
+#include "studio/services/property_window.h"
+#include "studio/services/shell_parts.h"
 #include "studio/shell/action_doc_template.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
@@ -449,7 +452,7 @@ TEST_F(ShellStartup, PropertyWindowStartsHiddenAndFirstFloatsAtItsPlace) {
         void Refresh() override {}
         CString caption;
     };
-    corvane::shell::Services().createPropertyWindow = [] { return new Properties; };
+    corvane::shell::Parts().createPropertyWindow = [] { return new Properties; };
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->GetPropertyWindow(), nullptr);

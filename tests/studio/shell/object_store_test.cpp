@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/registry/locations.h"
+#include "studio/services/object_store_base.h"
+#include "studio/services/shell_parts.h"
 #include "studio/shell/object_store.h"
 #include "studio/shell/shell_fixture.h"
 
@@ -15,7 +17,7 @@ class ObjectStoreStartup : public ShellStartup {
 protected:
     void SetUp() override {
         ShellStartup::SetUp();
-        corvane::shell::Services().createObjectStore = [] {
+        corvane::shell::Parts().createObjectStore = [] {
             return std::make_unique<CWorkspaceObjectStore>();
         };
         app.reset();

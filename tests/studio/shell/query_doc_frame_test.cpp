@@ -14,6 +14,7 @@
 #include "platform/afx/doc_template.h"
 #include "platform/registry/locations.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/class_lookup.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/query_doc_frame.h"

@@ -12,6 +12,10 @@
 
 #include "platform/afx/doc_template.h"
 #include "platform/registry/locations.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/class_lookup.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/shell_fixture.h"
 #include "studio/shell/text_document.h"
 #include "support/child_process.h"
@@ -100,7 +104,7 @@ class Reload : public ShellStartup {
 protected:
     void SetUp() override {
         ShellStartup::SetUp();
-        corvane::shell::Services().createWorkspaceWindow = [] { return new ReloadWorkspace; };
+        corvane::shell::Parts().createWorkspaceWindow = [] { return new ReloadWorkspace; };
         frame = Start();
         ASSERT_NE(frame, nullptr);
         folder = corvane::DataDir() + "/reload-" +

@@ -17,8 +17,16 @@
 #include "platform/afx/mdi_wnd.h"
 #include "platform/afx/view.h"
 #include "platform/win32/resources.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/html_pages.h"
+#include "studio/services/object_store_base.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/startup_dialogs.h"
+#include "studio/services/text_views.h"
+#include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
+#include "support/shell_seams.h"
 
 namespace shell_doubles {
 
@@ -408,15 +416,16 @@ public:
 };
 
 inline void InstallShellDoubles() {
-    using corvane::shell::Services;
-    Services() = {};
+    using corvane::shell::Dialogs;
+    using corvane::shell::Parts;
+    ClearShellSeams();
     shell_doubles::Events().clear();
     DoubleSplash::timeUp = false;
-    Services().createWorkspaceWindow = [] { return new DoubleWorkspaceWindow; };
-    Services().createObjectStore = [] { return std::make_unique<DoubleObjectStore>(); };
-    Services().createSplash = [] { return std::make_unique<DoubleSplash>(); };
-    Services().showTipOfDay = [](const corvane::shell::TipOfDayRequest& request,
-                                 corvane::shell::TipOfDayResult* result) {
+    Parts().createWorkspaceWindow = [] { return new DoubleWorkspaceWindow; };
+    Parts().createObjectStore = [] { return std::make_unique<DoubleObjectStore>(); };
+    Parts().createSplash = [] { return std::make_unique<DoubleSplash>(); };
+    Dialogs().showTipOfDay = [](const corvane::shell::TipOfDayRequest& request,
+                                corvane::shell::TipOfDayResult* result) {
         shell_doubles::Log("tip " + std::to_string(request.nNextTip));
         result->bShowAtStartup = request.bShowAtStartup;
         result->nLastTipShown = request.nNextTip;

@@ -14,6 +14,7 @@
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_doubles.h"
 #include "studio/shell/shell_resources.h"
+#include "support/shell_seams.h"
 
 // How many documents a template has open.
 inline int DocumentCount(CDocTemplate* pTemplate) {
@@ -40,7 +41,7 @@ protected:
         app->m_pMainWnd = nullptr;
         app->ExitInstance();
         app.reset();
-        corvane::shell::Services() = {};
+        ClearShellSeams();
         GuiTest::TearDown();
     }
 

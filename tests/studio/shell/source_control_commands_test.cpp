@@ -21,6 +21,8 @@
 #include "shell_fixture.h"
 #include "srcctl/scc_dialog_classes.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/workspace/source_control.h"
 #include "support/corvane_home.h"
@@ -143,10 +145,8 @@ protected:
         ASSERT_TRUE(corvane::registry::LoadHive(HKEY_CURRENT_USER, ""));
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         ASSERT_TRUE(corvane::scc::RegisterFolderProvider(SCC_FOLDER_PROVIDER));
-        corvane::shell::Services().createWorkspaceWindow = [] {
-            return new SourceControlWorkspace;
-        };
-        corvane::shell::Services().createSourceControl = [] {
+        corvane::shell::Parts().createWorkspaceWindow = [] { return new SourceControlWorkspace; };
+        corvane::shell::Parts().createSourceControl = [] {
             return std::make_unique<CSourceControl>(SRCCTL_MODULE);
         };
         frame = Start();
@@ -598,9 +598,7 @@ public:
 class ShellBrowserItem : public ShellStartup {};
 
 TEST_F(ShellBrowserItem, NamesTheProviderWithExactlyThreeDots) {
-    corvane::shell::Services().createSourceControl = [] {
-        return std::make_unique<NamedProvider>();
-    };
+    corvane::shell::Parts().createSourceControl = [] { return std::make_unique<NamedProvider>(); };
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     const struct {

@@ -21,6 +21,8 @@
 #include "platform/win32/internal/window_record.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
+#include "studio/services/editor_services.h"
+#include "studio/services/text_views.h"
 #include "studio/shell/shell_fixture.h"
 #include "studio/shell/text_file_fixtures.h"
 #include "support/child_process.h"
@@ -230,7 +232,7 @@ TEST_F(TextDocumentTest, AChangeMadeByAnotherProcessIsSeenAndReRead) {
 
 TEST_F(TextDocumentTest, ASnippetsDocumentClosesWithoutAskingAndHandsItsTextBack) {
     std::vector<std::string> stored;
-    corvane::shell::Services().setSnippetText = [&stored](CSnippetNew*, LPCSTR text) {
+    corvane::shell::Editors().setSnippetText = [&stored](CSnippetNew*, LPCSTR text) {
         stored.emplace_back(text);
     };
     CTextEditDocument* doc =

@@ -17,6 +17,9 @@
 #include "data/sql_search_generator.h"
 #include "model/search_records.h"
 #include "model/source_specification.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/shell/shell_fixture.h"
 #include "support/text_string.h"
@@ -167,8 +170,8 @@ class WorkspaceAccessorsTest : public ShellStartup {
 protected:
     void SetUp() override {
         ShellStartup::SetUp();
-        corvane::shell::Services().createWorkspaceWindow = [] { return new AccessorsWorkspace; };
-        corvane::shell::Services().showNotJoinedTables = [this](const CStringArray& tables) {
+        corvane::shell::Parts().createWorkspaceWindow = [] { return new AccessorsWorkspace; };
+        corvane::shell::Dialogs().showNotJoinedTables = [this](const CStringArray& tables) {
             std::vector<std::string> names;
             for (INT_PTR i = 0; i < tables.GetSize(); ++i)
                 names.push_back(tables[i].Str());

@@ -3,6 +3,11 @@
 // nothing left beside them), a write cut short in another process, and the broadcasts.
 
 #include "studio/shell/zaf_document.h"
+#include "studio/services/action_windows.h"
+#include "studio/services/editor_services.h"
+#include "studio/services/shell_dialogs.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/workspace_window.h"
 #include "support/source_folder.h"
 
 #include <dirent.h>
@@ -158,8 +163,8 @@ protected:
         ShellStartup::SetUp();
         DriverWorkspace::asked.clear();
         DriverWorkspace::resolved = 0;
-        corvane::shell::Services().createWorkspaceWindow = [] { return new DriverWorkspace; };
-        corvane::shell::Services().showConversionNotice = [this](DWORD code, CWnd*) {
+        corvane::shell::Parts().createWorkspaceWindow = [] { return new DriverWorkspace; };
+        corvane::shell::Dialogs().showConversionNotice = [this](DWORD code, CWnd*) {
             notices.push_back(code);
         };
         frame = Start();
@@ -470,8 +475,8 @@ TEST_F(ZafDocumentTest, AWriteCutShortInAnotherProcessLeavesTheOldFile) {
 
 TEST_F(ZafDocumentTest, BranchTargetsAreRelativeOnlyWhileWritten) {
     auto items = std::make_shared<BranchItems>();
-    corvane::shell::Services().actionItems = items;
-    corvane::shell::Services().actionTypeOf = [](const CActionItem*) { return 25; };
+    corvane::shell::Editors().actionItems = items;
+    corvane::shell::Editors().actionTypeOf = [](const CActionItem*) { return 25; };
     const std::string path = Example("orders.zaf");
     auto doc = Loaded(path);
     CPtrList list;

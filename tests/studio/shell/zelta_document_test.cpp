@@ -20,6 +20,7 @@
 #include "base/paths.h"
 #include "platform/registry/locations.h"
 #include "platform/win32/message_box.h"
+#include "studio/services/shell_parts.h"
 #include "studio/shell/shell_fixture.h"
 #include "support/child_process.h"
 #include "support/corvane_home.h"
@@ -149,7 +150,7 @@ TEST_F(ZeltaDocumentTest, AReadOnlyFileIsReportedOnceThenBeepedAt) {
 
 TEST_F(ZeltaDocumentTest, AControlledReadOnlyFileIsOfferedForCheckOut) {
     OneFileClient* client = nullptr;
-    corvane::shell::Services().createSourceControl = [&client] {
+    corvane::shell::Parts().createSourceControl = [&client] {
         auto made = std::make_unique<OneFileClient>();
         client = made.get();
         return made;

@@ -13,6 +13,7 @@
 #include "studio/editors/editors_fixture.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/result_html_views.h"
+#include "studio/services/html_pages.h"
 #include "studio/shell/html_frame.h"
 #include "studio/texteditor/core/action_text.h"
 #include "studio/texteditor/core/syntax_colorizer.h"

@@ -27,10 +27,12 @@
 #include "storage/zelta_file.h"
 #include "studio/builders/core/builder_strings.h"
 #include "studio/builders/core/page_models.h"
+#include "studio/dialogs/new_snippet_dialog.h"
 #include "studio/editors/core/markup_pane_rules.h"
+#include "studio/services/editor_services.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/shell_fixture.h"
-#include "studio/dialogs/new_snippet_dialog.h"
 #include "studio/shell/text_document.h"
 #include "studio/texteditor/snippet_page.h"
 #include "studio/texteditor/syntax_color_edit_view.h"
@@ -309,14 +311,14 @@ TEST_F(SnippetTab, EditedTextIsSavedAndServesTheBuilders) {
     EXPECT_EQ(std::string(document->GetTitle()), "Builder Snippets : Search : Form Header");
 
     // The editor writes its text back when it saves or closes.
-    corvane::shell::Services().setSnippetText(record, "<h1>Find it</h1>");
+    corvane::shell::Editors().setSnippetText(record, "<h1>Find it</h1>");
     EXPECT_EQ(std::string(corvane::builders::GetSnippetText(corvane::builders::IDS_SNIPPET_SEARCH_HEADER)),
               "<h1>Find it</h1>");
     EXPECT_NE(Outline(buildersFile).find("Form Header=<h1>Find it</h1>"), std::string::npos);
 
     // The next page a builder writes takes the text edited in the tree.
     CSnippetNew* listHeader = view->GetRecord(Item("Builder Snippets\\Search\\Record List Header"));
-    corvane::shell::Services().setSnippetText(listHeader, "<h2>Products</h2>");
+    corvane::shell::Editors().setSnippetText(listHeader, "<h2>Products</h2>");
     TRecordsInfo records;
     CString page;
     records.WriteRecordListPage(page);

@@ -41,6 +41,7 @@
 #include "studio/dialogs/dialogs_registration.h"
 #include "studio/dialogs/options_text_page.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/shell_dialogs.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
@@ -507,7 +508,7 @@ TEST_F(SyntaxColorEditView, GotoPutsTheCaretAtALineStart) {
         SCOPED_TRACE(c.line);
         Load("one\rtwo\rthree");
         Caret(2);
-        corvane::shell::Services().runGotoLine = [&c](CWnd*, int* line) {
+        corvane::shell::Dialogs().runGotoLine = [&c](CWnd*, int* line) {
             *line = c.line;
             return c.ok;
         };
@@ -575,7 +576,7 @@ protected:
             return IDCANCEL;
         };
         corvane::modal::Expect(expectation);
-        corvane::shell::Services().runOptions(nullptr);
+        corvane::shell::Dialogs().runOptions(nullptr);
         return shown;
     }
 };

@@ -19,6 +19,7 @@
 #include "platform/scc/provider_registration.h"
 #include "platform/win32/modal_service.h"
 #include "studio/assembled_studio.h"
+#include "studio/services/shell_parts.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/text_document.h"
@@ -46,7 +47,7 @@ protected:
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         comStarted = true;
         ASSERT_TRUE(corvane::scc::RegisterFolderProvider(SCC_FOLDER_PROVIDER));
-        corvane::shell::Services().createSourceControl = [] {
+        corvane::shell::Parts().createSourceControl = [] {
             return std::make_unique<CSourceControl>(SRCCTL_MODULE);
         };
     }

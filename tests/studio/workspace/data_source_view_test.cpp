@@ -27,6 +27,7 @@
 #include "studio/controls/grids/criteria_grid.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/shell_menus.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_fixture.h"

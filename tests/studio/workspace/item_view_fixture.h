@@ -21,12 +21,14 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/modal_service.h"
 #include "platform/win32/resources.h"
+#include "studio/services/object_store_base.h"
 #include "studio/services/project_icon_operations.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_parts.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/object_store.h"
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/item_view.h"
+#include "support/shell_seams.h"
 #include "support/source_folder.h"
 
 namespace itemviewtest {
@@ -107,7 +109,7 @@ protected:
         environment.AddObjectPath((corvane::test::RepositoryFolder() + "/examples").c_str());
         MetaObj::SetHandlerEnvironment(&environment);
         SetClassFileHandlerEnvironment(MetaObj::GetHandlerEnvironment());
-        corvane::shell::Services().createObjectStore = [] {
+        corvane::shell::Parts().createObjectStore = [] {
             return std::make_unique<CWorkspaceObjectStore>();
         };
         app = std::make_unique<CAdminApplication>();
@@ -125,7 +127,7 @@ protected:
         corvane::win::PumpMessages();
         container->RemoveAllItems();
         app.reset();
-        corvane::shell::Services() = {};
+        ClearShellSeams();
         MetaObj::CMetaObjectEnvironment none;
         MetaObj::SetHandlerEnvironment(&none);
         SetClassFileHandlerEnvironment(MetaObj::GetHandlerEnvironment());

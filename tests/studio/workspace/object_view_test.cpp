@@ -25,7 +25,10 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/object_store_base.h"
+#include "studio/services/shell_parts.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/object_store.h"
 #include "studio/shell/shell_fixture.h"
 #include "studio/workspace/item_view_fixture.h"
@@ -190,7 +193,7 @@ protected:
         RegisterObjectView();
         SetWorkspaceViewFactory(corvane::shell::kWorkspaceDataSourceView,
                                 []() -> CWorkspaceView* { return new OtherTab; });
-        corvane::shell::Services().createObjectStore = [] {
+        corvane::shell::Parts().createObjectStore = [] {
             return std::make_unique<CWorkspaceObjectStore>();
         };
         app.reset();

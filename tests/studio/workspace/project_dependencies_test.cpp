@@ -20,6 +20,9 @@
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/zelta_file.h"
+#include "studio/services/object_store_base.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/object_store.h"
@@ -200,8 +203,8 @@ protected:
         RegCloseKey(key);
         DependencyWorkspace::dataSources = &dataSourceView;
         DependencyWorkspace::objects = &objectView;
-        corvane::shell::Services().createWorkspaceWindow = [] { return new DependencyWorkspace; };
-        corvane::shell::Services().createObjectStore = [] {
+        corvane::shell::Parts().createWorkspaceWindow = [] { return new DependencyWorkspace; };
+        corvane::shell::Parts().createObjectStore = [] {
             return std::make_unique<CWorkspaceObjectStore>();
         };
         app.reset();

@@ -14,6 +14,7 @@
 #include "platform/registry/registry.h"
 #include "platform/scc/provider_registration.h"
 #include "platform/win32/message_box.h"
+#include "studio/services/shell_parts.h"
 #include "studio/shell/shell_fixture.h"
 #include "studio/workspace/project_dialogs.h"
 #include "studio/workspace/project_document.h"
@@ -270,7 +271,7 @@ protected:
         ASSERT_TRUE(corvane::registry::LoadHive(HKEY_CURRENT_USER, ""));
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         ASSERT_TRUE(corvane::scc::RegisterFolderProvider(SCC_FOLDER_PROVIDER));
-        corvane::shell::Services().createSourceControl = [] {
+        corvane::shell::Parts().createSourceControl = [] {
             return std::make_unique<CSourceControl>(SRCCTL_MODULE);
         };
         frame = Start();

@@ -18,6 +18,7 @@
 #include "platform/win32/modal_service.h"
 #include "platform/win32/window_api.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/shell_fixture.h"
 #include "studio/workspace/item_view_fixture.h"
 #include "studio/workspace/project_dialogs.h"

@@ -17,6 +17,7 @@
 #include "platform/scc/provider_registration.h"
 #include "project_view_fixture.h"
 #include "srcctl/scc_dialog_classes.h"
+#include "studio/services/shell_parts.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/workspace/scc_test_support.h"
@@ -64,7 +65,7 @@ protected:
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         comStarted = true;
         ASSERT_TRUE(corvane::scc::RegisterFolderProvider(SCC_FOLDER_PROVIDER));
-        corvane::shell::Services().createSourceControl = [] {
+        corvane::shell::Parts().createSourceControl = [] {
             return std::make_unique<CSourceControl>(SRCCTL_MODULE);
         };
         StartWithProjectTab("projscc");

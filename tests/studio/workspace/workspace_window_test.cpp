@@ -21,6 +21,7 @@
 #include "platform/afx/tool_tip_ctrl.h"
 #include "platform/gui_test_env.h"
 #include "platform/win32/modal_service.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_fixture.h"
 #include "studio/shell/shell_resources.h"

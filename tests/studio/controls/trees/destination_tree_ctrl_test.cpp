@@ -25,6 +25,7 @@
 #include "storage/disk_file.h"
 #include "storage/specification_server.h"
 #include "storage/zelta_file.h"
+#include "studio/services/dialog_layout.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ class DestinationTreeTest : public GuiTest {
 public:
     void SetUp() override {
         GuiTest::SetUp();
+        SetActionWindowClass(RUNTIME_CLASS(CActionWindow));
         ASSERT_TRUE(editor.CreateEx(0, nullptr, "Branch", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                     360, 700, nullptr, nullptr));
         ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT,

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "studio/services/shell_dialogs.h"
+#include "studio/shell/build_output_rows.h"
 #include "studio/shell/compile_view.h"
 #include "studio/shell/core/build_config.h"
 #include "studio/shell/core/build_dispatcher.h"
 #include "studio/shell/core/build_summary.h"
 #include "studio/shell/core/compile_info.h"
-#include "studio/shell/build_output_rows.h"
 #include "studio/shell/jvm/compiler_choice.h"
 #include "studio/shell/shell_fixture.h"
 #include "support/corvane_home.h"
@@ -49,7 +50,7 @@ protected:
     // The options the dialog would give, for every build command from now on.
     void AnswerOptions(bool showInformation = true, bool showWarnings = true,
                        bool showErrors = true) {
-        corvane::shell::Services().runBuildOptions = [=, this](BOOL, TBuildConfig* config, CWnd*) {
+        corvane::shell::Dialogs().runBuildOptions = [=, this](BOOL, TBuildConfig* config, CWnd*) {
             config->m_sourceDirectory = source.c_str();
             config->m_destinationDirectory = destination.c_str();
             config->m_customTagsDirectory = "/tags";

@@ -46,7 +46,9 @@
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/actions_window.h"
-#include "studio/services/shell_services.h"
+#include "studio/services/shell_parts.h"
+#include "studio/services/startup_dialogs.h"
+#include "studio/services/workspace_window.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/sample_data_source.h"
@@ -56,6 +58,7 @@
 #include "studio/texteditor/texteditor_registration.h"
 #include "studio/workspace/data_source_view.h"
 #include "studio/workspace/item_view.h"
+#include "support/shell_seams.h"
 #include "support/source_folder.h"
 
 namespace {
@@ -136,7 +139,7 @@ public:
         corvane::dialogs::RegisterDialogs();
         // No splash: it goes by itself after its time, which would read as a change the scene
         // made on its own (the walk's studios start hundreds of times).
-        corvane::shell::Services().createSplash = nullptr;
+        corvane::shell::Parts().createSplash = nullptr;
         RegisterRegistryStrings();
         RegisterShellResources();
         // The examples' data source, as the program makes it at its first start.
@@ -161,7 +164,7 @@ public:
         app->ExitInstance();
         app.reset();
         frame = nullptr;
-        corvane::shell::Services() = {};
+        ClearShellSeams();
         corvane::modal::VerifyAndClear();
         // A program started anew has nothing on its action clipboard.
         corvane::editors::ActionClipboard().Clear();

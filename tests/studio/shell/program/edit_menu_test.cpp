@@ -36,7 +36,6 @@
 #include "studio/editors/actions_window.h"
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_document.h"
-#include "studio/services/shell_services.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_profile.h"
@@ -46,6 +45,7 @@
 #include "studio/shell/studio_windows.h"
 #include "studio/texteditor/texteditor_registration.h"
 #include "support/corvane_home.h"
+#include "support/shell_seams.h"
 #include "support/source_folder.h"
 
 namespace {
@@ -73,7 +73,7 @@ protected:
         GuiTest::SetUp();
         CAdminApplication::ResetStartupTip();
         CMainFrame::ResetPropertyWindowFirstShow();
-        corvane::shell::Services() = {};
+        ClearShellSeams();
         RegisterRegistryStrings();
         RegisterShellResources();
         corvane::texteditor::RegisterTextEditor();
@@ -116,7 +116,7 @@ protected:
         app->m_pMainWnd = nullptr;
         app->ExitInstance();
         app.reset();
-        corvane::shell::Services() = {};
+        ClearShellSeams();
         GuiTest::TearDown();
     }
 

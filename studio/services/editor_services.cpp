@@ -1,0 +1,10 @@
+#include "studio/services/editor_services.h"
+
+namespace corvane::shell {
+
+EditorServices& Editors() {
+    static EditorServices services;
+    return services;
+}
+
+}  // namespace corvane::shell
