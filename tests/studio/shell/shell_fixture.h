@@ -28,6 +28,7 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         InstallShellDoubles();
+        RegisterEditorDoubles();
         CAdminApplication::ResetStartupTip();
         CMainFrame::ResetPropertyWindowFirstShow();
         RegisterRegistryStrings();
