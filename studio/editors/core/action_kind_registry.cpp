@@ -76,7 +76,7 @@ ActionKindRow g_rows[] = {
     {kActionReturn, kKindReturn, 0, kNone, 32846, "Return Action\nReturn", kFlow, "RT", 25, 54,
      kGeneral, false, nullptr},
 };
-static_assert(std::size(g_rows) == kActionKindCount, "one row per palette kind");
+static_assert(std::size(g_rows) == static_cast<size_t>(kActionKindCount), "one row per kind");
 
 ActionKindRow* MutableRow(int actionType) {
     for (ActionKindRow& row : g_rows) {
