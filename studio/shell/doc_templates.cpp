@@ -205,7 +205,7 @@ void CAdminApplication::CreateDocumentTemplates() {
     }
     AddTextFrameTemplate(
         MakePlainTemplate(100, "CActionWindowDoc", "CMDIChildHTMLWnd", "CMetaHTMLView"));
-    for (int pane : {ed::kActionRoot, ed::kActionClassMethod, ed::kActionNone}) {
+    for (int pane : {int{ed::kActionRoot}, ed::kActionClassMethod, ed::kActionNone}) {
         AddTextFrameTemplate(PlainTemplateOf(100, "CActionWindowDoc", "CMDIChildTextEditWnd",
                                              ed::PaneEditorClass(pane)));
     }

@@ -38,7 +38,7 @@ TEST_F(RegisteredEditors, EveryKindWithAnEditorFrameHasItsEditor) {
         EXPECT_EQ(ed::EditorViewClass(row.type), row.editor);
         EXPECT_NE(row.editor, ed::PaneEditorClass(ed::kActionNone));
     }
-    for (int pane : {ed::kActionRoot, ed::kActionNone, ed::kActionClassMethod})
+    for (int pane : {int{ed::kActionRoot}, ed::kActionNone, ed::kActionClassMethod})
         EXPECT_NE(ed::PaneEditorClass(pane), nullptr) << pane;
 }
 
