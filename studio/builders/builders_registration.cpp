@@ -6,6 +6,7 @@
 #include "studio/builders/record_builder_window.h"
 #include "studio/builders/search_builder_document.h"
 #include "studio/builders/search_builder_view.h"
+#include "studio/editors/core/action_kind_registry.h"
 
 namespace corvane::builders {
 
@@ -16,6 +17,10 @@ void RegisterBuilders() {
     (void)RUNTIME_CLASS(CNewRecordColsListBox);
     (void)RUNTIME_CLASS(TSearchBuilder);
     (void)RUNTIME_CLASS(CSearchBuilderView);
+    // The editors of the kinds this library owns.
+    namespace ed = corvane::editors;
+    ed::RegisterActionEditorClass(ed::kActionSearchBuilder, RUNTIME_CLASS(CSearchBuilderView));
+    ed::RegisterActionEditorClass(ed::kActionNewRecordBuilder, RUNTIME_CLASS(CRecordBuilderWindow));
     InstallJoinDialogs();
 }
 

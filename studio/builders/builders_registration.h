@@ -5,7 +5,8 @@
 
 namespace corvane::builders {
 
-// Links the builders' classes into the program. Safe to call again.
+// Links the builders' classes into the program and registers the builders' editors in the
+// kinds' registry. Safe to call again.
 void RegisterBuilders();
 
 }  // namespace corvane::builders

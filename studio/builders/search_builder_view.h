@@ -7,7 +7,8 @@
 // commands, find and replace and drops to the current page, asks about joins for dropped
 // tables, and runs Build Actions, which replaces the builder's group of actions.
 //
-// The shell creates the view by its run-time class name. GUI thread only.
+// RegisterBuilders makes the view the Search Builder kind's editor in the kinds' registry. GUI
+// thread only.
 
 #include <functional>
 

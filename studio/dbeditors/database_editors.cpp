@@ -10,6 +10,7 @@
 #include "studio/dbeditors/sql_query_document.h"
 #include "studio/dbeditors/sql_query_results.h"
 #include "studio/dbeditors/sql_query_window.h"
+#include "studio/editors/core/action_kind_registry.h"
 
 namespace corvane::dbeditors {
 
@@ -26,6 +27,13 @@ void RegisterDatabaseEditors() {
     (void)RUNTIME_CLASS(CInsertActionWindow);
     (void)RUNTIME_CLASS(CUpdateActionWindow);
     (void)RUNTIME_CLASS(CCustomSQLActionWindow);
+    // The editors of the kinds this library owns.
+    namespace ed = corvane::editors;
+    ed::RegisterActionEditorClass(ed::kActionSearch, RUNTIME_CLASS(CSearchActionWindow));
+    ed::RegisterActionEditorClass(ed::kActionInsert, RUNTIME_CLASS(CInsertActionWindow));
+    ed::RegisterActionEditorClass(ed::kActionUpdate, RUNTIME_CLASS(CUpdateActionWindow));
+    ed::RegisterActionEditorClass(ed::kActionDelete, RUNTIME_CLASS(CDeleteActionWindow));
+    ed::RegisterActionEditorClass(ed::kActionDirectDBMS, RUNTIME_CLASS(CCustomSQLActionWindow));
     corvane::shell::EditorSheets().createSqlActionPage = CreateSqlActionPage;
 }
 

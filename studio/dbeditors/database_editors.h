@@ -6,7 +6,8 @@
 
 namespace corvane::dbeditors {
 
-// Links the database editors' classes into the program. Safe to call again.
+// Links the database editors' classes into the program and registers the editors of the
+// database kinds in the kinds' registry. Safe to call again.
 void RegisterDatabaseEditors();
 
 }  // namespace corvane::dbeditors

@@ -5,7 +5,7 @@
 // property, and takes catalogue items dropped from the data-source view: their names go into the
 // SQL text where they were dropped, a data source dropped alone becomes the action's.
 //
-// The shell creates it by its run-time class name "CCustomSQLActionWindow".
+// RegisterDatabaseEditors makes it the Direct DBMS kind's editor in the kinds' registry.
 //
 // GUI thread only.
 

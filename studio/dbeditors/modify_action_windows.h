@@ -10,7 +10,7 @@
 // Catalogue columns dropped on a grid are the grid's; dropped elsewhere on the editor they go to
 // its grid (Update: the criteria grid). A data source dropped alone becomes the action's.
 //
-// The shell creates them by their run-time class names.
+// RegisterDatabaseEditors makes them the editors of their kinds in the kinds' registry.
 //
 // GUI thread only.
 

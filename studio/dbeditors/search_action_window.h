@@ -6,7 +6,7 @@
 // column supplies. A text too long for its stored field keeps its list as stored, and the editor
 // may not be left until the column the message names is shortened.
 //
-// The shell creates it by its run-time class name "CSearchActionWindow".
+// RegisterDatabaseEditors makes it the Search kind's editor in the kinds' registry.
 //
 // GUI thread only.
 

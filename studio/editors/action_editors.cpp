@@ -13,6 +13,8 @@
 #include "studio/editors/branch_editor.h"
 #include "studio/editors/call_method_editor.h"
 #include "studio/editors/condition_editors.h"
+#include "studio/editors/core/action_kind_registry.h"
+#include "studio/editors/core/editor_table.h"
 #include "studio/editors/create_object_editor.h"
 #include "studio/editors/external_editor.h"
 #include "studio/editors/file_action_editor.h"
@@ -185,6 +187,26 @@ void RegisterActionEditors() {
     (void)RUNTIME_CLASS(CZCFPage);
     (void)RUNTIME_CLASS(CZCFInstanceVariablesView);
     (void)RUNTIME_CLASS(CZCFMethodsView);
+    // The editors of the kinds this library owns, and of the panes that show no kind.
+    RegisterActionEditorClass(kActionBeginTransaction, RUNTIME_CLASS(CBeginTransActionWindow));
+    RegisterActionEditorClass(kActionEndTransaction, RUNTIME_CLASS(CEndTransActionWindow));
+    RegisterActionEditorClass(kActionPresentation, RUNTIME_CLASS(CPresentationActionWindow));
+    RegisterActionEditorClass(kActionMail, RUNTIME_CLASS(CEmailSplitter));
+    RegisterActionEditorClass(kActionFile, RUNTIME_CLASS(CFileActionWindow));
+    RegisterActionEditorClass(kActionScript, RUNTIME_CLASS(CScriptActionWindow));
+    RegisterActionEditorClass(kActionExternal, RUNTIME_CLASS(CExternalActionWindow));
+    RegisterActionEditorClass(kActionCreateObject, RUNTIME_CLASS(CCreateObjectView));
+    RegisterActionEditorClass(kActionCallMethod, RUNTIME_CLASS(CCallMethodView));
+    RegisterActionEditorClass(kActionAssign, RUNTIME_CLASS(CAssignActionWindow));
+    for (int type : {kActionIf, kActionElseIf, kActionElse})
+        RegisterActionEditorClass(type, RUNTIME_CLASS(CIfElseActionWindow));
+    RegisterActionEditorClass(kActionWhile, RUNTIME_CLASS(CWhileLoopActionWindow));
+    RegisterActionEditorClass(kActionFor, RUNTIME_CLASS(CForLoopActionWindow));
+    RegisterActionEditorClass(kActionObjectsLoop, RUNTIME_CLASS(CObjectsLoopAction));
+    RegisterActionEditorClass(kActionBranch, RUNTIME_CLASS(CBranchActionWindow));
+    RegisterPaneEditorClass(kActionRoot, RUNTIME_CLASS(CPropertyWindow));
+    RegisterPaneEditorClass(kActionNone, RUNTIME_CLASS(CNULLActionWindow));
+    RegisterPaneEditorClass(kActionClassMethod, RUNTIME_CLASS(CZCFMethodBrowseView));
     corvane::shell::EditorServices& services = corvane::shell::Editors();
     services.actionTypeOf = [](const CActionItem* pItem) {
         return pItem != nullptr ? pItem->GetType() : 0;

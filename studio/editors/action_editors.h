@@ -6,8 +6,9 @@
 
 namespace corvane::editors {
 
-// Fills the editor services with the action items' operations and links the actions window's
-// classes into the program. Safe to call again.
+// Fills the editor services with the action items' operations, links the actions window's
+// classes into the program and registers this library's editors (of its kinds and of the panes
+// that show no kind) in the kinds' registry. Safe to call again.
 void RegisterActionEditors();
 
 }  // namespace corvane::editors

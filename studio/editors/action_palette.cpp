@@ -59,9 +59,8 @@ corvane::shell::CPaletteEntry* CActionsPalette::GetPaletteEntry(int index) {
 }
 
 CActionItem* CActionsPalette::GetTemplateForCommand(UINT nID) {
-    if (nID < kPointerTool + 1 || nID > kPointerTool + kKinds)
-        return nullptr;
-    return m_templates[nID - kPointerTool - 1].get();
+    const corvane::editors::ActionKindRow* row = corvane::editors::FindActionKindRowByCommand(nID);
+    return row != nullptr ? m_templates[row->type - 1].get() : nullptr;
 }
 
 CActionItemSet* CActionsPalette::BuildDragPayload(CPoint screen, BOOL bCopy) {

@@ -15,6 +15,7 @@
 
 #include "platform/afx/image_list.h"
 #include "studio/controls/painted/fixed_toolbar.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/command_targets.h"
 
 class CActionItem;
@@ -31,15 +32,15 @@ struct CPaletteEntry {
 
 class CActionsPalette : public CFixedToolbar, public corvane::shell::CActionsPaletteEntries {
 public:
-    static constexpr UINT kPointerTool = 32820;
-    static constexpr int kKinds = 28;
+    static constexpr UINT kPointerTool = corvane::editors::kPalettePointerCommand;
+    static constexpr int kKinds = corvane::editors::kActionKindCount;
 
     CActionsPalette();
     ~CActionsPalette() override;
 
     // The entry of palette index 0 to 27 (action type index + 1); null outside.
     corvane::shell::CPaletteEntry* GetPaletteEntry(int index) override;
-    // The template of a kind's command (32821 to 32848); null for any other id.
+    // The template of a kind's palette command; null for any other id.
     CActionItem* GetTemplateForCommand(UINT nID);
     // The palette's payload with a clone of the pressed kind's template, its point the screen
     // point and its editor opening unless bCopy; null (payload empty) when no kind is pressed.

@@ -55,7 +55,6 @@ constexpr UINT kSqlQueryCommand = 32883;
 constexpr UINT kPropertiesCommand = 32888;
 constexpr UINT kFindCommand = 57636;
 constexpr UINT kReplaceCommand = 57641;
-constexpr int kAssignType = 16;
 
 // The empty form of an editor that lays out its own controls.
 const corvane::res::DialogTemplate kEmptyForm = {0, 0, 200, 150, WS_CHILD, 0, "", nullptr, 0, {}};
@@ -728,7 +727,7 @@ void CActionWindow::OnViewProperties() {
                                   (pFocus == pWorkspace || pWorkspace->IsChild(pFocus));
     if (!workspaceFocused) {
         AnnounceAction();
-        if (m_nActionType == kAssignType)
+        if (m_nActionType == corvane::editors::kActionAssign)
             AnnounceEditorSelection();
     }
     pMain->TogglePropertyWindow();

@@ -9,7 +9,7 @@
 // never cut: the action keeps what it had, and the editor names the row and stays open until
 // the text is shortened.
 //
-// The shell creates it by its run-time class name "CAssignActionWindow".
+// RegisterActionEditors makes it the Assign kind's editor in the kinds' registry.
 //
 // GUI thread only.
 

@@ -10,8 +10,8 @@
 // reference that does not end with the target's name) stays in the action as stored until the
 // user changes what it depends on, so opening and closing the editor changes nothing.
 //
-// The shell creates it by its run-time class name "CBranchActionWindow"; whoever binds it calls
-// ReloadFromAction (LoadTarget) after SetAction.
+// RegisterActionEditors makes it the Branch kind's editor in the kinds' registry; whoever binds
+// it calls ReloadFromAction (LoadTarget) after SetAction.
 //
 // GUI thread only.
 

@@ -5,8 +5,8 @@
 // advanced view); a condition opens in the basic view when its stored expression is the text
 // its rows compose. Rows whose fields are longer than the action holds are refused, never cut.
 //
-// The shell creates them by their run-time class names "CIfElseActionWindow" and
-// "CWhileLoopActionWindow".
+// RegisterActionEditors makes them the editors of If, Else If and Else, and of While Loop, in
+// the kinds' registry.
 //
 // GUI thread only.
 

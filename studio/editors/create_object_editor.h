@@ -10,7 +10,7 @@
 // The action's object key and user credentials have no control here: they are neither shown nor
 // changed, and a find never reaches them.
 //
-// The shell creates it by its run-time class name "CCreateObjectView".
+// RegisterActionEditors makes it the Create Object kind's editor in the kinds' registry.
 //
 // GUI thread only.
 

@@ -3,6 +3,7 @@
 // and data-source icons, and the palette's drag pictures and pointer.
 
 #include "platform/win32/win_defs.h"
+#include "studio/editors/core/action_kind_registry.h"
 
 namespace corvane::editors {
 
@@ -14,10 +15,10 @@ constexpr UINT IDC_ACTIONS_TREE = 1427;
 constexpr UINT IDB_ACTION_MARKS = 669;
 // Four 16 x 16 data-source icons: ODBC and the rest, OCI, a spare one, JDBC.
 constexpr UINT IDB_DATA_SOURCE_ICONS = 726;
-// The actions palette's drag pictures: one 16 x 16 image per action type 1 to 28 in type order,
-// on black, the transparent colour.
+// The actions palette's drag pictures: one 16 x 16 image per kind of the kinds' registry, in
+// type order, on black, the transparent colour.
 constexpr UINT IDB_PALETTE_DRAG_IMAGES = 346;
-constexpr int kPaletteDragImageCount = 28;
+constexpr int kPaletteDragImageCount = kActionKindCount;
 // The pointer while a palette kind is dragged: an arrow carrying a new action.
 constexpr UINT IDC_PALETTE_DRAG = 20691;
 

@@ -9,7 +9,7 @@
 // comments, outputs and flags; an editor opened and closed unchanged leaves the action as it was
 // (an Apple event keeps its kind and keywords until the user picks a kind).
 //
-// The shell creates it by its run-time class name "CExternalActionWindow".
+// RegisterActionEditors makes it the External kind's editor in the kinds' registry.
 //
 // GUI thread only.
 

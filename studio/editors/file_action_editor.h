@@ -9,7 +9,7 @@
 // An editor opened and closed without a change writes nothing back; after a change, a read
 // range whose buttons and edits the user left alone stays as stored, as does the data to write.
 //
-// The shell creates it by its run-time class name "CFileActionWindow".
+// RegisterActionEditors makes it the File kind's editor in the kinds' registry.
 //
 // GUI thread only.
 

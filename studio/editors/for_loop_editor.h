@@ -4,7 +4,7 @@
 // start value or increment shows as "1", which the action takes at its next write-back. The
 // increment's label follows the direction.
 //
-// The shell creates it by its run-time class name "CForLoopActionWindow".
+// RegisterActionEditors makes it the For Loop kind's editor in the kinds' registry.
 //
 // GUI thread only.
 

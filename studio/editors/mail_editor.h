@@ -8,8 +8,8 @@
 // wrap width is out of range (and counts, for US ASCII) nothing is written and the editor stays
 // open on its message, showing the field.
 //
-// The shell creates it by its run-time class name "CEmailSplitter" and knows the body by
-// "CEmailBody": the HTML tools type into the body's edit.
+// RegisterActionEditors makes it the Mail kind's editor in the kinds' registry; the shell knows
+// the body by "CEmailBody": the HTML tools type into the body's edit.
 //
 // GUI thread only.
 

@@ -11,7 +11,8 @@
 // The owning document is reached only through CClassFileMethods; without a class or a method of
 // the view's name the controls stay as they are and nothing is written.
 //
-// The shell creates it by its run-time class name "CZCFMethodBrowseView".
+// RegisterActionEditors makes it the editor of a class file's ordinary method
+// (RegisterPaneEditorClass).
 //
 // GUI thread only.
 

@@ -8,7 +8,7 @@
 // stays as stored until the user picks or types another, so an editor opened and closed leaves
 // the action as it was.
 //
-// The shell creates it by its run-time class name "CObjectsLoopAction".
+// RegisterActionEditors makes it the Objects Loop kind's editor in the kinds' registry.
 //
 // GUI thread only.
 

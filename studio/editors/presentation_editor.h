@@ -7,7 +7,7 @@
 // Page names are whole file names, compared without regard to letter case: "index.htm" and
 // "index.html" are two pages.
 //
-// The shell creates it by its run-time class name "CPresentationActionWindow".
+// RegisterActionEditors makes it the Presentation kind's editor in the kinds' registry.
 //
 // GUI thread only.
 

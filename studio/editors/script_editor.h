@@ -7,7 +7,7 @@
 // stays as stored until the user picks or types another; the script is written back once it was
 // changed, so an editor opened and closed leaves the action as it was.
 //
-// The shell creates it by its run-time class name "CScriptActionWindow".
+// RegisterActionEditors makes it the Script kind's editor in the kinds' registry.
 //
 // GUI thread only.
 

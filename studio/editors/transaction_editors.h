@@ -5,8 +5,8 @@
 // The End Transaction editor chooses Commit or Rollback and shows the choice in the action tree
 // through the entry's picture.
 //
-// The shell creates them by their run-time class names "CBeginTransActionWindow" and
-// "CEndTransActionWindow".
+// RegisterActionEditors makes them the editors of Begin and End Transaction in the kinds'
+// registry.
 //
 // GUI thread only.
 

@@ -1,7 +1,8 @@
 // The document templates of the application and the lookups that open windows from them.
 
+#include <algorithm>
 #include <cstring>
-#include <iterator>
+#include <vector>
 
 #include "platform/afx/document.h"
 #include "platform/afx/frame_wnd.h"
@@ -31,28 +32,24 @@ namespace {
 
 constexpr UINT kMainMenu = 100;
 
-// One editor of the action-window templates; the text-frame templates repeat most of them.
-struct EditorRow {
-    UINT resource;
-    const char* view;
-};
+namespace ed = corvane::editors;
 
-// Rows 0-21 of the action-window templates (row 8 and 9 are the two builders, made apart).
-constexpr EditorRow kEditors[] = {
-    {107, "CBranchActionWindow"},       {108, "CSearchActionWindow"},
-    {109, "CDeleteActionWindow"},       {110, "CInsertActionWindow"},
-    {111, "CUpdateActionWindow"},       {113, "CCustomSQLActionWindow"},
-    {115, "CExternalActionWindow"},     {400, "CEmailSplitter"},
-    {105, "CSearchBuilderView"},        {112, "CRecordBuilderWindow"},
-    {401, "CScriptActionWindow"},       {141, "CBeginTransActionWindow"},
-    {142, "CEndTransActionWindow"},     {143, "CFileActionWindow"},
-    {402, "CWhileLoopActionWindow"},    {403, "CForLoopActionWindow"},
-    {144, "CIfElseActionWindow"},       {146, "CAssignActionWindow"},
-    {724, "CCallMethodView"},           {730, "CCreateObjectView"},
-    {123, "CPresentationActionWindow"}, {769, "CObjectsLoopAction"},
-};
-constexpr int kSearchBuilderRow = 8;
-constexpr int kRecordBuilderRow = 9;
+// The kinds' registry's rows that open an editor frame, once per frame (the kinds that share a
+// frame share its template), in the registry's order; with registeredOnly, only those whose
+// editor a library registered.
+std::vector<const ed::ActionKindRow*> EditorFrameRows(bool registeredOnly) {
+    std::vector<const ed::ActionKindRow*> rows;
+    for (const ed::ActionKindRow& row : ed::ActionKindRows()) {
+        if (row.frame == ed::EditorFrameKind::kNone || (registeredOnly && row.editor == nullptr))
+            continue;
+        const bool shared = std::any_of(rows.begin(), rows.end(), [&row](const auto* made) {
+            return made->frameResource == row.frameResource;
+        });
+        if (!shared)
+            rows.push_back(&row);
+    }
+    return rows;
+}
 
 // The shell's own documents are found by name like every other class; naming them here links
 // them into every program that makes the templates.
@@ -66,6 +63,33 @@ void LinkShellDocumentClasses() {
 
 CRuntimeClass* ClassNamed(LPCSTR name) {
     return CRuntimeClass::FromName(name);
+}
+
+CActionDocTemplate* ActionTemplateOf(UINT nIDResource, UINT nIDMenu, LPCSTR doc, LPCSTR frame,
+                                     CRuntimeClass* pView) {
+    CRuntimeClass* pDoc = ClassNamed(doc);
+    CRuntimeClass* pFrame = ClassNamed(frame);
+    if (pDoc == nullptr || pFrame == nullptr || pView == nullptr)
+        return nullptr;
+    return new CActionDocTemplate(nIDResource, nIDMenu, pDoc, pFrame, pView);
+}
+
+CMultiDocTemplate* PlainTemplateOf(UINT nIDResource, LPCSTR doc, LPCSTR frame,
+                                   CRuntimeClass* pView) {
+    CRuntimeClass* pDoc = ClassNamed(doc);
+    CRuntimeClass* pFrame = ClassNamed(frame);
+    if (pDoc == nullptr || pFrame == nullptr || pView == nullptr)
+        return nullptr;
+    return new CMultiDocTemplate(nIDResource, pDoc, pFrame, pView);
+}
+
+CMultiDocTemplate* TemplateOfViewClass(const CArray<CMultiDocTemplate*, CMultiDocTemplate*>& list,
+                                       CRuntimeClass* pView) {
+    for (INT_PTR i = 0; pView != nullptr && i < list.GetSize(); ++i) {
+        if (list[i]->m_pViewClass == pView)
+            return list[i];
+    }
+    return nullptr;
 }
 
 CFrameWnd* ActiveChildFrame() {
@@ -95,22 +119,12 @@ CView* FirstView(CDocument* pDoc) {
 
 CActionDocTemplate* CAdminApplication::MakeActionTemplate(UINT nIDResource, UINT nIDMenu,
                                                           LPCSTR doc, LPCSTR frame, LPCSTR view) {
-    CRuntimeClass* pDoc = ClassNamed(doc);
-    CRuntimeClass* pFrame = ClassNamed(frame);
-    CRuntimeClass* pView = ClassNamed(view);
-    if (pDoc == nullptr || pFrame == nullptr || pView == nullptr)
-        return nullptr;
-    return new CActionDocTemplate(nIDResource, nIDMenu, pDoc, pFrame, pView);
+    return ActionTemplateOf(nIDResource, nIDMenu, doc, frame, ClassNamed(view));
 }
 
 CMultiDocTemplate* CAdminApplication::MakePlainTemplate(UINT nIDResource, LPCSTR doc, LPCSTR frame,
                                                         LPCSTR view) {
-    CRuntimeClass* pDoc = ClassNamed(doc);
-    CRuntimeClass* pFrame = ClassNamed(frame);
-    CRuntimeClass* pView = ClassNamed(view);
-    if (pDoc == nullptr || pFrame == nullptr || pView == nullptr)
-        return nullptr;
-    return new CMultiDocTemplate(nIDResource, pDoc, pFrame, pView);
+    return PlainTemplateOf(nIDResource, doc, frame, ClassNamed(view));
 }
 
 void CAdminApplication::CreateDocumentTemplates() {
@@ -147,17 +161,24 @@ void CAdminApplication::CreateDocumentTemplates() {
             AddDocTemplate(pTemplate);
     }
 
-    for (int row = 0; row < static_cast<int>(std::size(kEditors)); ++row) {
-        const EditorRow& editor = kEditors[row];
-        if (row == kSearchBuilderRow) {
-            AddActionWindowTemplate(MakeActionTemplate(editor.resource, kMainMenu, "TSearchBuilder",
-                                                       "CMDIChildSearchBuilderWnd", editor.view));
-        } else if (row == kRecordBuilderRow) {
-            AddActionWindowTemplate(MakePlainTemplate(editor.resource, "CRecordBuilderDocument",
-                                                      "CRecordChildWnd", editor.view));
-        } else {
-            AddActionWindowTemplate(MakeActionTemplate(
-                editor.resource, kMainMenu, "CActionWindowDoc", "CMDIChildActionWnd", editor.view));
+    // The editors of the action kinds, as their libraries registered them.
+    const std::vector<const ed::ActionKindRow*> editors = EditorFrameRows(true);
+    for (const ed::ActionKindRow* row : editors) {
+        switch (row->frame) {
+            case ed::EditorFrameKind::kSearchBuilder:
+                AddActionWindowTemplate(ActionTemplateOf(row->frameResource, kMainMenu,
+                                                         "TSearchBuilder",
+                                                         "CMDIChildSearchBuilderWnd", row->editor));
+                break;
+            case ed::EditorFrameKind::kRecordBuilder:
+                AddActionWindowTemplate(PlainTemplateOf(
+                    row->frameResource, "CRecordBuilderDocument", "CRecordChildWnd", row->editor));
+                break;
+            default:
+                AddActionWindowTemplate(ActionTemplateOf(row->frameResource, kMainMenu,
+                                                         "CActionWindowDoc", "CMDIChildActionWnd",
+                                                         row->editor));
+                break;
         }
     }
 
@@ -170,27 +191,29 @@ void CAdminApplication::CreateDocumentTemplates() {
     if (m_pQueryToolTemplate != nullptr)
         m_pQueryToolTemplate->LoadTemplate();
 
-    for (int row = 0; row < static_cast<int>(std::size(kEditors)); ++row) {
-        const EditorRow& editor = kEditors[row];
-        if (row == kSearchBuilderRow) {
-            AddTextFrameTemplate(MakePlainTemplate(editor.resource, "TSearchBuilder",
-                                                   "CMDIChildSearchBuilderWnd", editor.view));
-        } else if (row == kRecordBuilderRow) {
-            AddTextFrameTemplate(MakePlainTemplate(editor.resource, "CRecordBuilderDocument",
-                                                   "CRecordChildWnd", editor.view));
-        } else {
-            AddTextFrameTemplate(MakeActionTemplate(editor.resource, kMainMenu, "CActionWindowDoc",
-                                                    "CMDIChildTextEditWnd", editor.view));
+    for (const ed::ActionKindRow* row : editors) {
+        switch (row->frame) {
+            case ed::EditorFrameKind::kSearchBuilder:
+                AddTextFrameTemplate(PlainTemplateOf(row->frameResource, "TSearchBuilder",
+                                                     "CMDIChildSearchBuilderWnd", row->editor));
+                break;
+            case ed::EditorFrameKind::kRecordBuilder:
+                AddTextFrameTemplate(PlainTemplateOf(row->frameResource, "CRecordBuilderDocument",
+                                                     "CRecordChildWnd", row->editor));
+                break;
+            default:
+                AddTextFrameTemplate(ActionTemplateOf(row->frameResource, kMainMenu,
+                                                      "CActionWindowDoc", "CMDIChildTextEditWnd",
+                                                      row->editor));
+                break;
         }
     }
     AddTextFrameTemplate(
         MakePlainTemplate(100, "CActionWindowDoc", "CMDIChildHTMLWnd", "CMetaHTMLView"));
-    AddTextFrameTemplate(
-        MakePlainTemplate(100, "CActionWindowDoc", "CMDIChildTextEditWnd", "CPropertyWindow"));
-    AddTextFrameTemplate(
-        MakePlainTemplate(100, "CActionWindowDoc", "CMDIChildTextEditWnd", "CZCFMethodBrowseView"));
-    AddTextFrameTemplate(
-        MakePlainTemplate(100, "CActionWindowDoc", "CMDIChildTextEditWnd", "CNULLActionWindow"));
+    for (int pane : {int{ed::kActionRoot}, ed::kActionClassMethod, ed::kActionNone}) {
+        AddTextFrameTemplate(PlainTemplateOf(100, "CActionWindowDoc", "CMDIChildTextEditWnd",
+                                             ed::PaneEditorClass(pane)));
+    }
 
     // The pane only sets and reads its document's title: without the editors' window document
     // a plain one serves.
@@ -230,20 +253,23 @@ CMultiDocTemplate* CAdminApplication::TextFrameTemplateOfView(LPCSTR lpszViewCla
 }
 
 CMultiDocTemplate* CAdminApplication::GetTextFrameTemplateForActionType(int actionType) const {
-    // Found by the view class the editor table names, never by position: a view class that is
-    // not in the program leaves no template, and the ones after it would move up.
-    namespace ed = corvane::editors;
-    const char* view =
-        actionType == ed::kActionResultHtml ? "CMetaHTMLView" : ed::EditorViewClassName(actionType);
-    if (CMultiDocTemplate* pTemplate = TextFrameTemplateOfView(view))
+    // Found by the editor's view class, never by position: an editor that is not registered
+    // leaves no template, and the ones after it would move up.
+    if (actionType == ed::kActionResultHtml) {
+        if (CMultiDocTemplate* pTemplate = TextFrameTemplateOfView("CMetaHTMLView"))
+            return pTemplate;
+    } else if (CMultiDocTemplate* pTemplate =
+                   TemplateOfViewClass(m_textFrameTemplates, ed::EditorViewClass(actionType))) {
         return pTemplate;
-    return TextFrameTemplateOfView(ed::kEmptyEditorClass);
+    }
+    return TemplateOfViewClass(m_textFrameTemplates, ed::EditorViewClass(ed::kActionNone));
 }
 
 int CAdminApplication::ActionWindowIndexOfResource(UINT nIDResource) {
-    for (int row = 0; row < static_cast<int>(std::size(kEditors)); ++row) {
-        if (kEditors[row].resource == nIDResource)
-            return row;
+    const std::vector<const ed::ActionKindRow*> rows = EditorFrameRows(false);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i]->frameResource == nIDResource)
+            return static_cast<int>(i);
     }
     return -1;
 }

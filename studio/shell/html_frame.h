@@ -18,6 +18,7 @@
 #include "platform/afx/mdi_wnd.h"
 #include "platform/afx/tab_ctrl.h"
 #include "platform/core/afx_collections.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/html_pages.h"
 
 class CActionItem;
@@ -79,9 +80,9 @@ CString MakeColumnSnippetName(LPCSTR lpszTable, LPCSTR lpszColumn);
 class CMDIChildHTMLWnd : public CMDIChildWnd, public corvane::shell::CHtmlPageFrame {
     DECLARE_DYNCREATE(CMDIChildHTMLWnd)
 public:
-    static constexpr int kActionTypeSearch = 1;
-    static constexpr int kActionTypeSearchBuilder = 27;
-    static constexpr int kActionTypeNewRecordBuilder = 28;
+    static constexpr int kActionTypeSearch = corvane::editors::kActionSearch;
+    static constexpr int kActionTypeSearchBuilder = corvane::editors::kActionSearchBuilder;
+    static constexpr int kActionTypeNewRecordBuilder = corvane::editors::kActionNewRecordBuilder;
 
     CMDIChildHTMLWnd();
     ~CMDIChildHTMLWnd() override;

@@ -20,6 +20,7 @@
 #include "platform/win32/list_box_control.h"
 #include "platform/win32/window_api.h"
 #include "studio/controls/edits/edit_window.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/class_lookup.h"
 #include "studio/services/command_targets.h"
 #include "studio/services/shell_dialogs.h"
@@ -437,9 +438,11 @@ void CMainFrame::OnUpdatePaletteTool(CCmdUI* pCmdUI) {
 }
 
 corvane::shell::CPaletteEntry* CMainFrame::GetSelectedPaletteEntry() {
-    const int index = static_cast<int>(m_nSelectedActionTool) - 32821;
-    if (index < 0 || index > 27)
+    const corvane::editors::ActionKindRow* row =
+        corvane::editors::FindActionKindRowByCommand(m_nSelectedActionTool);
+    if (row == nullptr)
         return nullptr;
+    const int index = row->type - 1;
     auto* palette =
         dynamic_cast<corvane::shell::CActionsPaletteEntries*>(GetToolBarByKind(kToolBarActions));
     return palette != nullptr ? palette->GetPaletteEntry(index) : nullptr;

@@ -4,6 +4,7 @@
 
 #include "platform/afx/win_app.h"
 #include "platform/win32/resources.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/compile_view.h"
 #include "studio/shell/shell_resources.h"
@@ -308,36 +309,8 @@ const StringEntry kShellStrings[] = {
     {33222, "Show the tip of the day\nTip Of The Day"},
     {57664, "Display program information, version number and copyright\nAbout"},
 
-    // The actions bar: the pointer, then one tool per action kind
+    // The actions bar: the pointer (the kinds' tools take their prompts from the kinds' registry)
     {32820, "Select an action\nSelect"},
-    {32821, "Search Action\nSearch"},
-    {32822, "Insert Action\nInsert"},
-    {32823, "Update Action\nUpdate"},
-    {32824, "Delete Action\nDelete"},
-    {32825, "Direct DBMS Action\nDirect DBMS"},
-    {32826, "Begin Transaction Action\nBegin Transaction "},
-    {32827, "End Transaction Action\nEnd Transaction"},
-    {32828, "Results Action\nResults"},
-    {32829, "Presentation Action\nPresentation"},
-    {32830, "Mail Action\nMail"},
-    {32831, "File Action\nFile"},
-    {32832, "Script Action\nScript"},
-    {32833, "External Action\nExternal"},
-    {32834, "Create Object Instance Action\nCreate Object Instance"},
-    {32835, "Call Method Action\nCall Method"},
-    {32836, "Assign Action\nAssign"},
-    {32837, "Group Action\nGroup"},
-    {32838, "If Action\nIf"},
-    {32839, "Else If Action\nElse If"},
-    {32840, "Else Action\nElse"},
-    {32841, "While Loop Action\nWhile Loop"},
-    {32842, "For Loop Action\nFor Loop"},
-    {32843, "Objects Loop Action\nObjects Loop"},
-    {32844, "Break Action\nBreak"},
-    {32845, "Branch Action\nBranch"},
-    {32846, "Return Action\nReturn"},
-    {32847, "Search Builder\nSearch Builder"},
-    {32848, "New Record Builder\nNew Record Builder "},
 
     // The HTML toolbar
     {33251, "Insert a page template\nPage Template"},
@@ -373,6 +346,10 @@ const StringEntry kShellStrings[] = {
 
 void RegisterShellStrings() {
     corvane::res::RegisterStrings(kShellStrings);
+    for (const corvane::editors::ActionKindRow& row : corvane::editors::ActionKindRows()) {
+        const StringEntry prompt[] = {{row.paletteCommand, row.prompt}};
+        corvane::res::RegisterStrings(prompt);
+    }
 }
 
 }  // namespace corvane::shell

@@ -2,9 +2,13 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <iterator>
+#include <span>
+#include <vector>
 
 #include "platform/win32/encoded_image.h"
 #include "platform/win32/resources.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/application_profile_reader.h"
 #include "studio/services/project_icon_operations.h"
 #include "studio/shell/compile_view.h"
@@ -18,15 +22,31 @@ void RegisterShellMenus();
 namespace {
 
 // The standard toolbar's buttons; the Actions and Attributes bars take their pictures from here
-// too, so the strip holds them after the standard buttons.
-const UINT kMainToolBarButtons[] = {
-    57600, 33179, 33126, 57601, 57603, 33148, 0,                                  //
-    57643, 57644, 57635, 57634, 57637, 57632, 33064, 57670, 0,                    //
-    32772, 32774, 32773, 0,                                                       //
-    32820, 32821, 32822, 32823, 32824, 32825, 32827, 32826, 32828, 32829, 32830,  //
-    32831, 32832, 32833, 32834, 32835, 32836, 32837, 32838, 32839, 32840, 32841,  //
-    32842, 32843, 32844, 32845, 32846, 32847, 32848,                              //
+// too, so the strip holds them after the standard buttons: the pointer, then each action kind
+// in the slot its registry row gives its picture.
+const UINT kStandardStripButtons[] = {
+    57600, 33179, 33126, 57601, 57603, 33148, 0,                //
+    57643, 57644, 57635, 57634, 57637, 57632, 33064, 57670, 0,  //
+    32772, 32774, 32773, 0,                                     //
 };
+
+std::span<const UINT> MainToolBarButtons() {
+    static const std::vector<UINT> buttons = [] {
+        std::vector<UINT> list(std::begin(kStandardStripButtons), std::end(kStandardStripButtons));
+        list.push_back(corvane::editors::kPalettePointerCommand);
+        const size_t first = list.size();
+        list.resize(first + corvane::editors::kActionKindCount, 0);
+        for (const corvane::editors::ActionKindRow& row : corvane::editors::ActionKindRows())
+            list[first + row.paletteIcon] = row.paletteCommand;
+        return list;
+    }();
+    return buttons;
+}
+
+const corvane::res::ToolBarTemplate& MainToolBar() {
+    static const corvane::res::ToolBarTemplate toolBar = {16, 15, MainToolBarButtons()};
+    return toolBar;
+}
 
 const UINT kHtmlToolBarButtons[] = {
     33251, 33252, 33253, 33254, 0,                              //
@@ -36,7 +56,6 @@ const UINT kHtmlToolBarButtons[] = {
     33272, 33273, 33274,                                        //
 };
 
-const corvane::res::ToolBarTemplate kMainToolBar = {16, 15, kMainToolBarButtons};
 const corvane::res::ToolBarTemplate kHtmlToolBar = {16, 15, kHtmlToolBarButtons};
 // The SQL query window's bar: its first picture serves its Set Data Source button.
 const UINT kSqlQueryToolBarButtons[] = {32864, 32865, 32866, 0, 32867, 32868, 32869};
@@ -61,7 +80,7 @@ struct Pictures {
 
 const Pictures& ThePictures() {
     static const Pictures* pictures = new Pictures{
-        corvane::res::EncodePng(PaintButtonStrip(kMainToolBarButtons)),
+        corvane::res::EncodePng(PaintButtonStrip(MainToolBarButtons())),
         corvane::res::EncodePng(PaintButtonStrip(kHtmlToolBarButtons)),
         corvane::res::EncodePng(PaintButtonStrip(kSqlQueryToolBarButtons)),
         corvane::res::EncodePng(PaintButtonStrip(kSearchBuilderToolBarButtons)),
@@ -84,7 +103,7 @@ void RegisterShellResources() {
     // The project items and the object cache copy, store and free their icons through them.
     InstallProjectIconOperations();
     corvane::shell::RegisterCompileViewResources();
-    corvane::res::RegisterToolBar(IDR_MAINFRAME, &corvane::shell::kMainToolBar);
+    corvane::res::RegisterToolBar(IDR_MAINFRAME, &corvane::shell::MainToolBar());
     corvane::res::RegisterToolBar(IDR_HTML_TOOLBAR, &corvane::shell::kHtmlToolBar);
     const corvane::shell::Pictures& pictures = corvane::shell::ThePictures();
     corvane::res::RegisterImage(ImageKind::kBitmap, IDR_MAINFRAME,

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "platform/win32/win_defs.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/shell_command_ids.h"
 
 class QImage;
@@ -129,7 +130,8 @@ constexpr UINT ID_VIEW_CYCLE_WORKSPACE_BACK = 33192;
 constexpr UINT ID_VIEW_PROPERTIES = 32888;
 constexpr UINT ID_VIEW_WORD_WRAP = 32936;
 constexpr UINT ID_PALETTE_SELECT = 32820;
-constexpr UINT ID_PALETTE_LAST = 32848;
+// The kinds' commands follow the pointer tool, one per row of the kinds' registry.
+constexpr UINT ID_PALETTE_LAST = ID_PALETTE_SELECT + corvane::editors::kActionKindCount;
 constexpr UINT ID_HTML_TOOL_FIRST = 33251;
 constexpr UINT ID_HTML_TOOL_LAST = 33274;
 constexpr UINT ID_WINDOW_SQL_QUERY = 32863;

@@ -15,6 +15,7 @@
 #include <span>
 #include <string_view>
 
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/shell/shell_resources.h"
 
 namespace corvane::shell {
@@ -241,24 +242,24 @@ void Badge(QPainter& p, const QColor& fill, std::string_view label) {
     DrawCentred(p, QRect(2, 2, 12, 11), label, kWhite, scale);
 }
 
-struct ActionLook {
-    UINT id;
-    const QColor* family;
-    const char* label;
-};
-
-// The families: data access blue, output green, code purple, flow orange, builders teal.
-const ActionLook kActionLooks[] = {
-    {32821, &kNavy, "S"},    {32822, &kNavy, "I"},    {32823, &kNavy, "U"},
-    {32824, &kNavy, "D"},    {32825, &kNavy, "DB"},   {32826, &kNavy, "BT"},
-    {32827, &kNavy, "ET"},   {32828, &kGreen, "R"},   {32829, &kGreen, "P"},
-    {32831, &kGreen, "F"},   {32832, &kPurple, "JS"}, {32833, &kPurple, "EX"},
-    {32834, &kPurple, "O+"}, {32835, &kPurple, "()"}, {32836, &kPurple, "="},
-    {32837, &kOrange, "{}"}, {32838, &kOrange, "IF"}, {32839, &kOrange, "EI"},
-    {32840, &kOrange, "EL"}, {32841, &kOrange, "WH"}, {32842, &kOrange, "FR"},
-    {32843, &kOrange, "OL"}, {32844, &kOrange, "BK"}, {32845, &kOrange, "BR"},
-    {32846, &kOrange, "RT"}, {32847, &kTeal, "SB"},   {32848, &kTeal, "RB"},
-};
+// The colours of the action kinds' families: data access blue, output green, code purple, flow
+// orange, builders teal.
+const QColor& FamilyColour(corvane::editors::PaletteFamily family) {
+    using enum corvane::editors::PaletteFamily;
+    switch (family) {
+        case kDataAccess:
+            return kNavy;
+        case kOutput:
+            return kGreen;
+        case kCode:
+            return kPurple;
+        case kFlow:
+            return kOrange;
+        case kBuilder:
+            return kTeal;
+    }
+    return kNavy;
+}
 
 void Frame(QPainter& p) {
     Box(p, 1, 1, 14, 13, kWhite, kBlack);
@@ -558,11 +559,10 @@ bool PaintCommand(QPainter& p, UINT id) {
         default:
             break;
     }
-    for (const ActionLook& look : kActionLooks) {
-        if (look.id == id) {
-            Badge(p, *look.family, look.label);
-            return true;
-        }
+    if (const corvane::editors::ActionKindRow* row =
+            corvane::editors::FindActionKindRowByCommand(id)) {
+        Badge(p, FamilyColour(row->family), row->badge);
+        return true;
     }
     Page(p, 2, 0, 13, 14);
     DrawText(p, 6, 5, "?", kRed);

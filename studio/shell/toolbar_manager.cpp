@@ -1,8 +1,10 @@
 #include "studio/shell/toolbar_manager.h"
 
 #include <iterator>
+#include <vector>
 
 #include "platform/afx/win_app.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/shell_parts.h"
 #include "studio/shell/shell_resources.h"
 
@@ -12,11 +14,18 @@ namespace {
 
 constexpr UINT kStandardButtons[] = {57600, 33179, 33126, 57601, 57603, 33148, 0, 57643,
                                      57644, 57635, 57634, 57637, 57632, 33064, 0, 57670};
-// Select, then the action kinds in palette order.
-constexpr UINT kActionButtons[] = {32820, 32821, 32822, 32823, 32824, 32825, 32826, 32827,
-                                   32828, 32829, 32830, 32831, 32832, 32833, 32834, 32835,
-                                   32836, 32837, 32838, 32839, 32840, 32841, 32842, 32843,
-                                   32844, 32845, 32846, 32847, 32848};
+// Select, then the action kinds in the order of their types (the palette's button of a kind
+// is its type).
+const std::vector<UINT>& ActionButtons() {
+    static const std::vector<UINT> buttons = [] {
+        std::vector<UINT> list(1 + corvane::editors::kActionKindCount, 0);
+        list[0] = corvane::editors::kPalettePointerCommand;
+        for (const corvane::editors::ActionKindRow& row : corvane::editors::ActionKindRows())
+            list[row.type] = row.paletteCommand;
+        return list;
+    }();
+    return buttons;
+}
 constexpr UINT kAttributeButtons[] = {32772, 32774, 32773};
 constexpr UINT kHtmlButtons[] = {
     33251, 33252, 33253, 33254, 0, 33255, 33256, 33257, 33258, 33259, 33260, 33261, 33262, 0, 33263,
@@ -42,7 +51,7 @@ void CToolBarManager::DefineStudioToolBars() {
                          static_cast<UINT>(std::size(kStandardButtons)), kStandardButtons,
                          CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP);
     DefineDefaultToolBar(0xE804, CString(MAKEINTRESOURCE(IDS_ACTIONS_TITLE)),
-                         static_cast<UINT>(std::size(kActionButtons)), kActionButtons,
+                         static_cast<UINT>(ActionButtons().size()), ActionButtons().data(),
                          CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_LEFT);
     DefineDefaultToolBar(0xE805, CString(MAKEINTRESOURCE(IDS_ATTRIBUTES_TITLE)),
                          static_cast<UINT>(std::size(kAttributeButtons)), kAttributeButtons,

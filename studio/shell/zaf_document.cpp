@@ -25,6 +25,7 @@
 #include "storage/specification_server.h"
 #include "storage/storage_status.h"
 #include "storage/zelta_file.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/action_windows.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/editor_services.h"
@@ -57,7 +58,6 @@ constexpr char kRunOnlyFilter[] =
 
 constexpr uint32_t kVersion2 = 0x1000001;
 constexpr uint32_t kVersion3 = 0x1000002;
-constexpr int kBranchActionType = 25;
 
 std::string Native(const CString& stored) {
     return ToNativePath(std::string_view(stored.GetString(), stored.GetLength()));
@@ -554,7 +554,7 @@ void CZAFDocument::RewriteBranchPaths(BOOL bRelative) {
     const std::string folder = FolderOfStored(base.Str());
     for (POSITION pos = pList->GetHeadPosition(); pos != nullptr;) {
         auto* pItem = static_cast<CActionItem*>(pList->GetNext(pos));
-        if (typeOf(pItem) != kBranchActionType)
+        if (typeOf(pItem) != corvane::editors::kActionBranch)
             continue;
         auto* branch = dynamic_cast<TBranchSpecification*>(items->GetSpecification(pItem));
         if (branch == nullptr)

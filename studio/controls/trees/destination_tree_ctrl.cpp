@@ -8,46 +8,23 @@
 #include "model/transaction_actions.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/dialog_layout.h"
 
 namespace corvane::controls {
 
-namespace {
-
-struct CodeImage {
-    int code;
-    int image;
-};
-
-// Images of the action strip by action-type code (pairs: the second image of a pair is the
-// selected form, which the tree does not use).
-constexpr CodeImage kCodeImages[] = {
-    {1, 2},   {2, 4},   {3, 6},   {4, 8},   {5, 10},  {6, 12},  {7, 14},  {8, 20},  {10, 22},
-    {11, 24}, {12, 32}, {13, 34}, {14, 60}, {15, 62}, {16, 36}, {17, 38}, {18, 40}, {19, 42},
-    {20, 44}, {21, 46}, {22, 48}, {24, 50}, {25, 52}, {26, 54}, {27, 56}, {28, 58},
-};
-
-constexpr int kEndTransactionCode = 7;
-constexpr int kFileCode = 11;
-constexpr int kBranchCode = 25;
-
-}  // namespace
-
 int ActionCodeImage(int actionType) {
-    for (const CodeImage& entry : kCodeImages) {
-        if (entry.code == actionType)
-            return entry.image;
-    }
-    return 0;
+    const corvane::editors::ActionKindRow* row = corvane::editors::FindActionKindRow(actionType);
+    return row != nullptr ? row->treeImage : 0;
 }
 
 int ActionItemImage(int actionType, TQuerySpecification* specification) {
     switch (actionType) {
-        case kEndTransactionCode:
+        case corvane::editors::kActionEndTransaction:
             if (auto* end = dynamic_cast<TTransCloseSpecification*>(specification))
                 return end->IsCommit() ? 16 : 18;
             return 14;
-        case kFileCode:
+        case corvane::editors::kActionFile:
             if (auto* file = dynamic_cast<TFileQuerySpecification*>(specification)) {
                 switch (file->GetMode()) {
                     case TFileQuerySpecification::kModeRead:
@@ -63,7 +40,7 @@ int ActionItemImage(int actionType, TQuerySpecification* specification) {
                 }
             }
             return 24;
-        case kBranchCode:
+        case corvane::editors::kActionBranch:
             if (auto* branch = dynamic_cast<TBranchSpecification*>(specification);
                 branch != nullptr && branch->GetIsReturn())
                 return 68;

@@ -7,6 +7,7 @@
 
 #include "model/query_specification.h"
 #include "storage/zelta_file.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/core/property_tables.h"
 #include "studio/workspace/core/project_item.h"
@@ -163,8 +164,14 @@ PageSet ClassifyItem(const CProjectItem& item, const ActionFacts& action) {
             return PageSet::kNone;
         if (action.type == -1)
             return PageSet::kApplicationFile;
-        return corvane::editors::IsDatabaseActionType(action.type) ? PageSet::kDatabaseAction
-                                                                   : PageSet::kAction;
+        // The kinds' registry says which pages an action of each kind shows.
+        switch (corvane::editors::ActionPageSetOf(action.type)) {
+            case corvane::editors::ActionPageSet::kDatabase:
+                return PageSet::kDatabaseAction;
+            case corvane::editors::ActionPageSet::kGeneral:
+                return PageSet::kAction;
+        }
+        return PageSet::kAction;
     }
     if (item.IsSite())
         return PageSet::kSite;

@@ -62,25 +62,13 @@ WORD OutputFlagsOf(int actionType, TQuerySpecification* spec) {
 }
 
 bool IsDatabaseActionType(int actionType) {
-    return (actionType >= kActionSearch && actionType <= kActionBeginTransaction) ||
-           actionType == kActionSearchBuilder || actionType == kActionNewRecordBuilder;
+    const ActionKindRow* row = FindActionKindRow(actionType);
+    return row != nullptr && row->pages == ActionPageSet::kDatabase;
 }
 
 bool IsContainerActionType(int actionType) {
-    switch (actionType) {
-        case kActionGroup:
-        case kActionIf:
-        case kActionElseIf:
-        case kActionElse:
-        case kActionWhile:
-        case kActionFor:
-        case kActionObjectsLoop:
-        case kActionSearchBuilder:
-        case kActionNewRecordBuilder:
-            return true;
-        default:
-            return false;
-    }
+    const ActionKindRow* row = FindActionKindRow(actionType);
+    return row != nullptr && row->container;
 }
 
 int ContainerMarkerCount(int actionType) {
@@ -90,39 +78,9 @@ int ContainerMarkerCount(int actionType) {
 }
 
 CString ActionTypeName(int actionType) {
-    static const char* const kNames[] = {
-        "Search",
-        "Insert",
-        "Update",
-        "Delete",
-        "Direct DBMS",
-        "Begin_Transaction",
-        "End_Transaction",
-        "Results",
-        "Presentation",
-        "Mail",
-        "File",
-        "Script",
-        "External",
-        "Create Object Instance",
-        "Call Method",
-        "Assign",
-        "Group",
-        "If",
-        "Elseif",
-        "Else",
-        "While Loop",
-        "For Loop",
-        "Objects Loop",
-        "Break",
-        "Branch",
-        "Return",
-        "Search_Builder",
-        "New_Record_Builder",
-    };
-    if (actionType < 1 || actionType > 28)
+    if (FindActionKindRow(actionType) == nullptr)
         return CString();
-    return CString(kNames[actionType - 1]);
+    return CString(GetActionTypeDisplayName(actionType));
 }
 
 CString ContainerMarkerName(int number) {

@@ -17,45 +17,13 @@
 
 #include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
+#include "studio/editors/core/action_kind_registry.h"
 
 class TContainerSpecification;
 class TQuerySpecification;
 struct TActionNode;
 
 namespace corvane::editors {
-
-// Action types of the trees (the model's GetActionTypeOfKind numbers; -1 the file itself).
-enum ActionType : int {
-    kActionRoot = -1,
-    kActionSearch = 1,
-    kActionInsert = 2,
-    kActionUpdate = 3,
-    kActionDelete = 4,
-    kActionDirectDBMS = 5,
-    kActionBeginTransaction = 6,
-    kActionEndTransaction = 7,
-    kActionResults = 8,
-    kActionPresentation = 9,
-    kActionMail = 10,
-    kActionFile = 11,
-    kActionScript = 12,
-    kActionExternal = 13,
-    kActionCreateObject = 14,
-    kActionCallMethod = 15,
-    kActionAssign = 16,
-    kActionGroup = 17,
-    kActionIf = 18,
-    kActionElseIf = 19,
-    kActionElse = 20,
-    kActionWhile = 21,
-    kActionFor = 22,
-    kActionObjectsLoop = 23,
-    kActionBreak = 24,
-    kActionBranch = 25,
-    kActionReturn = 26,
-    kActionSearchBuilder = 27,
-    kActionNewRecordBuilder = 28,
-};
 
 // Names never exceed this many characters.
 constexpr int kMaxActionName = 31;
@@ -67,13 +35,14 @@ WORD OutputFlagsFor(int actionType, bool hasResults, bool hasNoResults, bool has
 // The output flags of a specification's texts (see OutputFlagsFor); 0 for null.
 WORD OutputFlagsOf(int actionType, TQuerySpecification* spec);
 
-// Search to Begin Transaction and both builders; End Transaction is not one.
+// The kinds whose actions reach a data source (their row's database page set).
 bool IsDatabaseActionType(int actionType);
-// Types whose entries take children.
+// Types whose entries take children (their row says so).
 bool IsContainerActionType(int actionType);
 // How many container markers a new action of the type gets (the file counts as one).
 int ContainerMarkerCount(int actionType);
-// The default name of a type ("Search", "Begin_Transaction", ...); empty for other types.
+// The default name of a kind's type (the model's display name: "Search", "Begin_Transaction",
+// ...); empty for other types.
 CString ActionTypeName(int actionType);
 
 // "ContainerSpecif__<n>".

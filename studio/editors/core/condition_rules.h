@@ -11,14 +11,15 @@
 #include "model/block_actions.h"
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
+#include "studio/editors/core/action_kind_registry.h"
 
 namespace corvane::editors {
 
 // The action types the condition editors edit.
-constexpr int kIfType = 18;
-constexpr int kElseIfType = 19;
-constexpr int kElseType = 20;
-constexpr int kWhileType = 21;
+constexpr int kIfType = kActionIf;
+constexpr int kElseIfType = kActionElseIf;
+constexpr int kElseType = kActionElse;
+constexpr int kWhileType = kActionWhile;
 
 // A row field holds this many characters; longer ones the editor refuses rather than cuts.
 constexpr int kConditionFieldLimit = static_cast<int>(TExpressionRec::kFieldSize) - 1;

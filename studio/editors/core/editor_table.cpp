@@ -4,51 +4,64 @@
 
 namespace corvane::editors {
 
-const ActionEditorRow ACTION_EDITOR_TABLE[kEditorTableSize] = {
-    {-1, kPropertiesEditorClass},
-    {0, kEmptyEditorClass},
-    {1, "CSearchActionWindow"},
-    {2, "CInsertActionWindow"},
-    {3, "CUpdateActionWindow"},
-    {4, "CDeleteActionWindow"},
-    {5, "CCustomSQLActionWindow"},
-    {6, "CBeginTransActionWindow"},
-    {7, "CEndTransActionWindow"},
-    {8, kEmptyEditorClass},  // Results: its Results HTML is the editor
-    {9, "CPresentationActionWindow"},
-    {10, "CEmailSplitter"},
-    {11, "CFileActionWindow"},
-    {12, "CScriptActionWindow"},
-    {13, "CExternalActionWindow"},
-    {14, "CCreateObjectView"},
-    {15, "CCallMethodView"},
-    {16, "CAssignActionWindow"},
-    {17, kEmptyEditorClass},  // Group
-    {18, "CIfElseActionWindow"},
-    {19, "CIfElseActionWindow"},
-    {20, "CIfElseActionWindow"},
-    {21, "CWhileLoopActionWindow"},
-    {22, "CForLoopActionWindow"},
-    {23, "CObjectsLoopAction"},
-    {24, kEmptyEditorClass},  // Break
-    {25, "CBranchActionWindow"},
-    {26, kEmptyEditorClass},  // Return
-    {27, "CSearchBuilderView"},
-    {28, "CRecordBuilderWindow"},
-    {kActionResultHtml, kEmptyEditorClass},
-    {kActionClassMethod, "CZCFMethodBrowseView"},
+namespace {
+
+struct PaneEditors {
+    CRuntimeClass* root = nullptr;
+    CRuntimeClass* none = nullptr;
+    CRuntimeClass* classMethod = nullptr;
 };
 
+PaneEditors g_paneEditors;
+
+// The registered editor of the type itself; null when it has none.
+CRuntimeClass* OwnEditor(int actionType) {
+    if (actionType == kActionRoot || actionType == kActionClassMethod)
+        return PaneEditorClass(actionType);
+    const ActionKindRow* row = FindActionKindRow(actionType);
+    return row != nullptr && row->frame != EditorFrameKind::kNone ? row->editor : nullptr;
+}
+
+}  // namespace
+
+void RegisterPaneEditorClass(int paneType, CRuntimeClass* editor) {
+    switch (paneType) {
+        case kActionRoot:
+            g_paneEditors.root = editor;
+            break;
+        case kActionNone:
+            g_paneEditors.none = editor;
+            break;
+        case kActionClassMethod:
+            g_paneEditors.classMethod = editor;
+            break;
+        default:
+            break;
+    }
+}
+
+CRuntimeClass* PaneEditorClass(int paneType) {
+    switch (paneType) {
+        case kActionRoot:
+            return g_paneEditors.root;
+        case kActionNone:
+            return g_paneEditors.none;
+        case kActionClassMethod:
+            return g_paneEditors.classMethod;
+        default:
+            return nullptr;
+    }
+}
+
 const char* EditorViewClassName(int actionType) {
-    if (actionType < kFirstEditorType || actionType > kLastEditorType)
-        return kEmptyEditorClass;
-    return ACTION_EDITOR_TABLE[actionType - kFirstEditorType].viewClass;
+    CRuntimeClass* pClass = EditorViewClass(actionType);
+    return pClass != nullptr ? pClass->m_lpszClassName : "";
 }
 
 CRuntimeClass* EditorViewClass(int actionType) {
-    if (CRuntimeClass* pClass = CRuntimeClass::FromName(EditorViewClassName(actionType)))
+    if (CRuntimeClass* pClass = OwnEditor(actionType))
         return pClass;
-    return CRuntimeClass::FromName(kEmptyEditorClass);
+    return g_paneEditors.none;
 }
 
 int PaneEditorType(int actionType, bool classFile, const char* entryName) {

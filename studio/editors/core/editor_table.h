@@ -1,42 +1,40 @@
 #pragma once
-// Which view class edits an action of each type. The table holds class names, not classes: an
-// editor is found through the run-time class registry, so the program shows each editor as soon as
-// its library is linked in and the empty editor until then.
+// Which view class edits an action of each type: an action kind's editor as the kinds' registry
+// holds it, and the editors of the panes that show no action kind (the file's properties, a
+// class file's ordinary method, and the empty editor of everything else). The libraries that own
+// the editors register their classes at start-up, so a program shows each editor once its
+// library is registered and the empty editor until then.
 //
-// Thread-safe (immutable data; the registry is immutable after static initialisation).
+// Registration at start-up on the GUI thread; the lookups are thread-safe after it.
 
 #include "platform/core/afx_object.h"
+#include "studio/editors/core/action_kind_registry.h"
 
 namespace corvane::editors {
 
-// One row of the editor table: an action type and the class name of the view that edits it.
-struct ActionEditorRow {
-    int type;
-    const char* viewClass;
-};
-
-// The first and last type of the table; every type outside it is edited by the empty editor.
+// The first and last type a pane may show; every type outside is edited by the empty editor.
 constexpr int kFirstEditorType = -1;
 constexpr int kLastEditorType = 30;
-constexpr int kEditorTableSize = kLastEditorType - kFirstEditorType + 1;
 
-// The type of the result-HTML view of the markup pane and of a class file's ordinary method.
+// The types of the panes that show no action kind: the action with nothing to edit, the
+// result-HTML view of the markup pane and a class file's ordinary method.
+constexpr int kActionNone = 0;
 constexpr int kActionResultHtml = 29;
 constexpr int kActionClassMethod = 30;
 
-// The editor of the actions that have nothing to edit.
-constexpr const char* kEmptyEditorClass = "CNULLActionWindow";
-// The editor of the file entry: the file's (or a special method's) properties.
-constexpr const char* kPropertiesEditorClass = "CPropertyWindow";
+// Makes the class the editor of a pane that shows no action kind: the file's properties
+// (kActionRoot), the empty editor (kActionNone) or the method editor (kActionClassMethod). Safe
+// to call again.
+void RegisterPaneEditorClass(int paneType, CRuntimeClass* editor);
+// The class registered for such a pane; null when none is.
+CRuntimeClass* PaneEditorClass(int paneType);
 
-// Types -1 to 30 in order.
-extern const ActionEditorRow ACTION_EDITOR_TABLE[kEditorTableSize];
-
-// The class name of the type's editor view; the empty editor's outside the table.
+// The class name of the type's editor view (see EditorViewClass); empty when not even the empty
+// editor is registered.
 const char* EditorViewClassName(int actionType);
 
-// The registered class of the type's editor view; the empty editor's class when that view is not
-// in the program; null only when neither is.
+// The registered class of the type's editor view; the empty editor's class for a type without
+// an editor or whose editor is not registered; null only when neither is.
 CRuntimeClass* EditorViewClass(int actionType);
 
 // The type whose editor a markup pane shows for an entry: in a class file, a root entry is the

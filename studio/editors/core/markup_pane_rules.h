@@ -7,6 +7,7 @@
 
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
+#include "studio/editors/core/editor_table.h"
 
 class TInsertGroupSpecification;
 class TSearchSpecification;
@@ -14,7 +15,7 @@ class TSearchSpecification;
 namespace corvane::editors {
 
 // The pane template of the result-HTML view below the markup pane's tree.
-constexpr int kResultHtmlPaneType = 29;
+constexpr int kResultHtmlPaneType = kActionResultHtml;
 
 // The first layout: the upper row takes half the height and the tree a third of the width,
 // neither below its minimum.

@@ -4,6 +4,7 @@
 // markup pane and its HTML view, and the editors of the action kinds. Only tests that run the
 // shell without the real editors include it; a class registers once.
 
+#include "studio/editors/core/editor_table.h"
 #include "studio/shell/shell_doubles.h"
 
 class DoubleActionWindowDoc : public DoubleZeltaDocument,
@@ -64,3 +65,43 @@ public:
     DoubleActionsTree* tree = nullptr;
 };
 SHELL_DOUBLE_REGISTER(DoubleMetatagView)
+
+// Registers the stand-ins as the editors of the kinds and panes, as the editor libraries'
+// registrations do in the program.
+inline void RegisterEditorDoubles() {
+    namespace ed = corvane::editors;
+    const struct {
+        int type;
+        CRuntimeClass* view;
+    } kinds[] = {
+        {ed::kActionSearch, DoubleSearchView::GetThisClass()},
+        {ed::kActionInsert, DoubleInsertView::GetThisClass()},
+        {ed::kActionUpdate, DoubleUpdateView::GetThisClass()},
+        {ed::kActionDelete, DoubleDeleteView::GetThisClass()},
+        {ed::kActionDirectDBMS, DoubleCustomSqlView::GetThisClass()},
+        {ed::kActionBeginTransaction, DoubleBeginTransView::GetThisClass()},
+        {ed::kActionEndTransaction, DoubleEndTransView::GetThisClass()},
+        {ed::kActionPresentation, DoublePresentationView::GetThisClass()},
+        {ed::kActionMail, DoubleEmailView::GetThisClass()},
+        {ed::kActionFile, DoubleFileView::GetThisClass()},
+        {ed::kActionScript, DoubleScriptView::GetThisClass()},
+        {ed::kActionExternal, DoubleExternalView::GetThisClass()},
+        {ed::kActionCreateObject, DoubleCreateObjectView::GetThisClass()},
+        {ed::kActionCallMethod, DoubleCallMethodView::GetThisClass()},
+        {ed::kActionAssign, DoubleAssignView::GetThisClass()},
+        {ed::kActionIf, DoubleIfElseView::GetThisClass()},
+        {ed::kActionElseIf, DoubleIfElseView::GetThisClass()},
+        {ed::kActionElse, DoubleIfElseView::GetThisClass()},
+        {ed::kActionWhile, DoubleWhileView::GetThisClass()},
+        {ed::kActionFor, DoubleForView::GetThisClass()},
+        {ed::kActionObjectsLoop, DoubleObjectsLoopView::GetThisClass()},
+        {ed::kActionBranch, DoubleBranchView::GetThisClass()},
+        {ed::kActionSearchBuilder, DoubleSearchBuilderView::GetThisClass()},
+        {ed::kActionNewRecordBuilder, DoubleRecordBuilderView::GetThisClass()},
+    };
+    for (const auto& kind : kinds)
+        ed::RegisterActionEditorClass(kind.type, kind.view);
+    ed::RegisterPaneEditorClass(ed::kActionRoot, DoublePropertyView::GetThisClass());
+    ed::RegisterPaneEditorClass(ed::kActionNone, DoubleNullView::GetThisClass());
+    ed::RegisterPaneEditorClass(ed::kActionClassMethod, DoubleMethodBrowseView::GetThisClass());
+}

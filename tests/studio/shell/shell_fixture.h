@@ -29,6 +29,7 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         InstallShellDoubles();
+        RegisterEditorDoubles();
         CAdminApplication::ResetStartupTip();
         CMainFrame::ResetPropertyWindowFirstShow();
         RegisterRegistryStrings();

@@ -1,0 +1,102 @@
+// The studio's registry of action kinds against the model's kind table, and the rows' own
+// consistency: what the palette, the toolbar strip, the templates and the trees are built from.
+
+#include "studio/editors/core/action_kind_registry.h"
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "model/action_kind.h"
+#include "studio/editors/core/action_factory.h"
+#include "studio/editors/core/action_tree_model.h"
+
+namespace action_kind_registry_test {
+
+namespace ed = corvane::editors;
+
+// A kind an action of a file can be, as against the containers, the legacy nodes of the older
+// files and 'glob', which never show as actions of their own.
+bool IsVisibleKind(const TActionKindInfo& info) {
+    if (info.elementName == nullptr || std::strcmp(info.elementName, "ContainerAction") == 0)
+        return false;
+    return std::strcmp(info.elementName, "ResultAction") != 0 || info.kind == kKindResults;
+}
+
+TEST(ActionKindRegistry, EveryVisibleModelKindHasARowOfItsType) {
+    uint32_t count = 0;
+    const TActionKindInfo* table = GetActionKindTable(&count);
+    int visible = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const TActionKindInfo& info = table[i];
+        if (!IsVisibleKind(info))
+            continue;
+        ++visible;
+        SCOPED_TRACE(KindToString(info.kind));
+        const ed::ActionKindRow* row = ed::FindActionKindRow(info.actionType);
+        ASSERT_NE(row, nullptr) << "the model kind has no row in the studio's registry";
+        EXPECT_EQ(GetActionTypeOfKind(row->kind), info.actionType);
+    }
+    // The three External kinds share one row.
+    EXPECT_EQ(visible, ed::kActionKindCount + 2);
+}
+
+TEST(ActionKindRegistry, RowsNameEachTypeCommandAndPictureOnce) {
+    std::set<int> types;
+    std::set<UINT> commands;
+    std::set<int> icons;
+    std::set<int> treeImages;
+    for (const ed::ActionKindRow& row : ed::ActionKindRows()) {
+        SCOPED_TRACE(row.type);
+        EXPECT_TRUE(types.insert(row.type).second);
+        EXPECT_GE(row.type, 1);
+        EXPECT_LE(row.type, ed::kActionKindCount);
+        // The model's kind of the type, and its name.
+        EXPECT_EQ(GetActionTypeOfKind(row.kind), row.type);
+        EXPECT_EQ(ed::ActionTypeName(row.type), CString(GetActionTypeDisplayName(row.type)));
+
+        // The palette's commands follow its pointer tool, inside the range the frame answers.
+        EXPECT_TRUE(commands.insert(row.paletteCommand).second);
+        EXPECT_GT(row.paletteCommand, ed::kPalettePointerCommand);
+        EXPECT_LE(row.paletteCommand, ed::kPalettePointerCommand + ed::kActionKindCount);
+        EXPECT_EQ(ed::FindActionKindRowByCommand(row.paletteCommand), &row);
+        const std::string prompt = row.prompt;
+        const size_t newline = prompt.find('\n');
+        ASSERT_NE(newline, std::string::npos);
+        EXPECT_GT(newline, 0u);
+        EXPECT_LT(newline + 1, prompt.size());
+        EXPECT_LE(std::strlen(row.badge), 2u);
+
+        // Each kind's picture in its own slot of the toolbar's strip; the trees' pictures apart.
+        EXPECT_TRUE(icons.insert(row.paletteIcon).second);
+        EXPECT_GE(row.paletteIcon, 0);
+        EXPECT_LT(row.paletteIcon, ed::kActionKindCount);
+        if (row.treeImage != 0) {
+            EXPECT_TRUE(treeImages.insert(row.treeImage).second);
+        }
+
+        // A kind that opens an editor frame has its template id; kinds sharing one share its
+        // frame.
+        EXPECT_EQ(ed::EditorFrameResource(row.type), row.frameResource);
+        if (row.frame != ed::EditorFrameKind::kNone) {
+            EXPECT_NE(row.frameResource, 0u);
+        }
+        for (const ed::ActionKindRow& other : ed::ActionKindRows()) {
+            if (&other != &row && other.frameResource != 0 &&
+                other.frameResource == row.frameResource) {
+                EXPECT_EQ(other.frame, row.frame) << other.type;
+            }
+        }
+        EXPECT_EQ(ed::IsDatabaseActionType(row.type), row.pages == ed::ActionPageSet::kDatabase);
+        EXPECT_EQ(ed::ActionPageSetOf(row.type), row.pages);
+    }
+    EXPECT_EQ(types.size(), static_cast<size_t>(ed::kActionKindCount));
+    EXPECT_EQ(ed::FindActionKindRow(0), nullptr);
+    EXPECT_EQ(ed::FindActionKindRow(ed::kActionKindCount + 1), nullptr);
+    EXPECT_EQ(ed::FindActionKindRowByCommand(ed::kPalettePointerCommand), nullptr);
+    EXPECT_EQ(ed::ActionPageSetOf(ed::kActionRoot), ed::ActionPageSet::kGeneral);
+}
+
+}  // namespace action_kind_registry_test
