@@ -9,7 +9,7 @@
 #include "studio/editors/action_editors.h"
 #include "studio/editors/core/action_kind_registry.h"
 #include "studio/editors/core/editor_table.h"
-#include "studio/services/shell_services.h"
+#include "support/shell_seams.h"
 
 namespace action_kind_editors_test {
 
@@ -23,7 +23,7 @@ protected:
         corvane::dbeditors::RegisterDatabaseEditors();
         corvane::builders::RegisterBuilders();
     }
-    void TearDown() override { corvane::shell::Services() = {}; }
+    void TearDown() override { ClearShellSeams(); }
 };
 
 TEST_F(RegisteredEditors, EveryKindWithAnEditorFrameHasItsEditor) {
