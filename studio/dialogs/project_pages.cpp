@@ -452,7 +452,7 @@ void CPropertyProjectAdvPage::UpdateControlStates() {
 
 void CPropertyProjectAdvPage::OnModify() {
     if (CProjectView* pView = WorkspaceProjectView())
-        pView->SendMessage(WM_COMMAND, kProjectCmdModifySignature, 0);
+        pView->SendMessage(WM_COMMAND, ID_PROJECT_AST_SIGNATURE, 0);
 }
 
 LRESULT CPropertyProjectAdvPage::OnBroadcast(UINT code, LPARAM data) {

@@ -58,9 +58,9 @@ corvane::shell::CPaletteEntry* CActionsPalette::GetPaletteEntry(int index) {
 }
 
 CActionItem* CActionsPalette::GetTemplateForCommand(UINT nID) {
-    if (nID < kPointerTool + 1 || nID > kPointerTool + kKinds)
+    if (nID < ID_PALETTE_SELECT + 1 || nID > ID_PALETTE_SELECT + kKinds)
         return nullptr;
-    return m_templates[nID - kPointerTool - 1].get();
+    return m_templates[nID - ID_PALETTE_SELECT - 1].get();
 }
 
 CActionItemSet* CActionsPalette::BuildDragPayload(CPoint screen, BOOL bCopy) {
@@ -166,7 +166,7 @@ void CActionsPalette::OnLButtonUp(UINT nFlags, CPoint point) {
                                        reinterpret_cast<LPARAM>(pPayload));
         }
     } else if (corvane::shell::CMainFrameServices* pFrame = corvane::shell::MainFrameServices()) {
-        pFrame->SetSelectedActionTool(kPointerTool + static_cast<UINT>(m_nPressed));
+        pFrame->SetSelectedActionTool(ID_PALETTE_SELECT + static_cast<UINT>(m_nPressed));
     }
     if (m_hDragCursor != nullptr) {
         m_hDragCursor = nullptr;

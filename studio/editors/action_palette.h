@@ -16,6 +16,7 @@
 #include "platform/afx/image_list.h"
 #include "studio/controls/painted/fixed_toolbar.h"
 #include "studio/services/shell_services.h"
+#include "studio/shell/core/command_ids.h"
 
 class CActionItem;
 class CActionItemSet;
@@ -31,7 +32,6 @@ struct CPaletteEntry {
 
 class CActionsPalette : public CFixedToolbar, public corvane::shell::CActionsPaletteEntries {
 public:
-    static constexpr UINT kPointerTool = 32820;
     static constexpr int kKinds = 28;
 
     CActionsPalette();

@@ -24,6 +24,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_services.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
@@ -291,7 +292,7 @@ BOOL CZeltaDocument::CheckOutForEdit(BOOL bNoPrompt, BOOL bOption, BOOL bReport,
 IMPLEMENT_DYNCREATE(CZeltaActionDocument, CZeltaDocument)
 
 BEGIN_MESSAGE_MAP(CZeltaActionDocument, CZeltaDocument)
-ON_COMMAND(33135, &CZeltaActionDocument::OnDebugFile)
+ON_COMMAND(ID_ACTION_DEBUG_FILE, &CZeltaActionDocument::OnDebugFile)
 END_MESSAGE_MAP()
 
 CZeltaActionDocument::CZeltaActionDocument() : CZeltaDocument(FALSE) {}

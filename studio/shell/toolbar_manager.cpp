@@ -4,23 +4,95 @@
 
 #include "platform/afx/win_app.h"
 #include "studio/services/shell_services.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/shell_resources.h"
 
 IMPLEMENT_DYNAMIC(CToolBarManager, CFixedToolbarManager)
 
 namespace {
 
-constexpr UINT kStandardButtons[] = {57600, 33179, 33126, 57601, 57603, 33148, 0, 57643,
-                                     57644, 57635, 57634, 57637, 57632, 33064, 0, 57670};
+constexpr UINT kStandardButtons[] = {
+    ID_FILE_NEW,
+    ID_FILE_NEW_CLASS_FILE,
+    ID_PROJECT_NEW,
+    ID_FILE_OPEN,
+    ID_FILE_SAVE,
+    ID_FILE_SAVE_ALL_FILES,
+    0,
+    ID_EDIT_UNDO,
+    ID_EDIT_REDO,
+    ID_EDIT_CUT,
+    ID_EDIT_COPY,
+    ID_EDIT_PASTE,
+    ID_EDIT_CLEAR,
+    ID_EDIT_INSERT,
+    0,
+    ID_HELP,
+};
 // Select, then the action kinds in palette order.
-constexpr UINT kActionButtons[] = {32820, 32821, 32822, 32823, 32824, 32825, 32826, 32827,
-                                   32828, 32829, 32830, 32831, 32832, 32833, 32834, 32835,
-                                   32836, 32837, 32838, 32839, 32840, 32841, 32842, 32843,
-                                   32844, 32845, 32846, 32847, 32848};
-constexpr UINT kAttributeButtons[] = {32772, 32774, 32773};
+constexpr UINT kActionButtons[] = {
+    ID_PALETTE_SELECT,
+    ID_PALETTE_SEARCH,
+    ID_PALETTE_INSERT,
+    ID_PALETTE_UPDATE,
+    ID_PALETTE_DELETE,
+    ID_PALETTE_DIRECT_DBMS,
+    ID_PALETTE_BEGIN_TRANSACTION,
+    ID_PALETTE_END_TRANSACTION,
+    ID_PALETTE_RESULTS,
+    ID_PALETTE_PRESENTATION,
+    ID_PALETTE_MAIL,
+    ID_PALETTE_FILE,
+    ID_PALETTE_SCRIPT,
+    ID_PALETTE_EXTERNAL,
+    ID_PALETTE_CREATE_OBJECT,
+    ID_PALETTE_CALL_METHOD,
+    ID_PALETTE_ASSIGN,
+    ID_PALETTE_GROUP,
+    ID_PALETTE_IF,
+    ID_PALETTE_ELSE_IF,
+    ID_PALETTE_ELSE,
+    ID_PALETTE_WHILE_LOOP,
+    ID_PALETTE_FOR_LOOP,
+    ID_PALETTE_OBJECTS_LOOP,
+    ID_PALETTE_BREAK,
+    ID_PALETTE_BRANCH,
+    ID_PALETTE_RETURN,
+    ID_PALETTE_SEARCH_BUILDER,
+    ID_PALETTE_RECORD_BUILDER,
+};
+constexpr UINT kAttributeButtons[] = {ID_ACTION_RESULTS_HTML, ID_ACTION_NO_RESULTS_HTML,
+                                      ID_ACTION_ERROR_HTML};
 constexpr UINT kHtmlButtons[] = {
-    33251, 33252, 33253, 33254, 0, 33255, 33256, 33257, 33258, 33259, 33260, 33261, 33262, 0, 33263,
-    33264, 33265, 33266, 33267, 0, 33268, 33269, 33270, 33271, 0,     33272, 33273, 33274};
+    ID_HTML_PAGE_TEMPLATE,
+    ID_HTML_MIX_FRAME,
+    ID_HTML_VERTICAL_FRAME,
+    ID_HTML_HORIZONTAL_FRAME,
+    0,
+    ID_HTML_FONT,
+    ID_HTML_HEADING,
+    ID_HTML_BOLD,
+    ID_HTML_ITALIC,
+    ID_HTML_UNDERLINE,
+    ID_HTML_LEFT,
+    ID_HTML_CENTER,
+    ID_HTML_RIGHT,
+    0,
+    ID_HTML_UNORDERED_LIST,
+    ID_HTML_ORDERED_LIST,
+    ID_HTML_LIST_ITEM,
+    ID_HTML_PARAGRAPH,
+    ID_HTML_LINE_BREAK,
+    0,
+    ID_HTML_HORIZONTAL_RULE,
+    ID_HTML_EMAIL,
+    ID_HTML_HYPERLINK,
+    ID_HTML_IMAGE,
+    0,
+    ID_HTML_TABLE,
+    ID_HTML_TABLE_ROW,
+    ID_HTML_TABLE_DATA,
+};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 // GUI thread only.
 
 #include "studio/services/shell_services.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/texteditor/syntax_color_edit_view.h"
 
 class CActionItem;
@@ -19,7 +20,6 @@ class CHTMLView : public CSyntaxColorEditView,
                   public corvane::shell::CTextInsertTarget {
     DECLARE_DYNCREATE(CHTMLView)
 public:
-    static constexpr UINT kIdInsertMetaTag = 32937;
     // The left inset of the text inside the view.
     static constexpr int kTextInset = 9;
 
