@@ -1,6 +1,6 @@
 #pragma once
 // The recent-file list: most recent first, kept in the profile section "Recent File List" as
-// "File1", "File2", ... and shown in the menu in place of the item ID_FILE_MRU_FILE1.
+// "File1", "File2", ... and shown in the menu in place of the item ID_FILE_MRU_FIRST.
 //
 // GUI thread only.
 

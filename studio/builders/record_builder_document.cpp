@@ -15,15 +15,15 @@ namespace nb = corvane::builders;
 IMPLEMENT_DYNCREATE(CRecordBuilderDocument, CActionWindowDoc)
 
 BEGIN_MESSAGE_MAP(CRecordBuilderDocument, CActionWindowDoc)
-ON_COMMAND(nb::ID_RB_HEADER_HTML, &CRecordBuilderDocument::OnHeaderHtml)
-ON_COMMAND(nb::ID_RB_FOOTER_HTML, &CRecordBuilderDocument::OnFooterHtml)
-ON_COMMAND(nb::ID_RB_RESPONSE_HTML, &CRecordBuilderDocument::OnResponseHtml)
-ON_COMMAND(nb::ID_RB_PAGE_FORMAT, &CRecordBuilderDocument::OnPageFormat)
-ON_COMMAND(nb::ID_RB_BUTTON_TITLES, &CRecordBuilderDocument::OnButtonTitles)
-ON_COMMAND(nb::ID_RB_FIELD_PROPERTIES, &CRecordBuilderDocument::OnFieldProperties)
-ON_UPDATE_COMMAND_UI_RANGE(nb::ID_RB_BUTTON_TITLES, nb::ID_RB_RESPONSE_HTML,
+ON_COMMAND(ID_HEADER_HTML, &CRecordBuilderDocument::OnHeaderHtml)
+ON_COMMAND(ID_FOOTER_HTML, &CRecordBuilderDocument::OnFooterHtml)
+ON_COMMAND(ID_NEW_RECORD_RESPONSE_HTML, &CRecordBuilderDocument::OnResponseHtml)
+ON_COMMAND(ID_PAGE_FORMAT, &CRecordBuilderDocument::OnPageFormat)
+ON_COMMAND(ID_BUTTON_TITLES, &CRecordBuilderDocument::OnButtonTitles)
+ON_COMMAND(ID_FIELD_PROPERTIES, &CRecordBuilderDocument::OnFieldProperties)
+ON_UPDATE_COMMAND_UI_RANGE(ID_BUTTON_TITLES, ID_NEW_RECORD_RESPONSE_HTML,
                            &CRecordBuilderDocument::OnUpdateAttributes)
-ON_UPDATE_COMMAND_UI(nb::ID_RB_FIELD_PROPERTIES, &CRecordBuilderDocument::OnUpdateFieldProperties)
+ON_UPDATE_COMMAND_UI(ID_FIELD_PROPERTIES, &CRecordBuilderDocument::OnUpdateFieldProperties)
 END_MESSAGE_MAP()
 
 namespace {
@@ -56,7 +56,7 @@ void CRecordBuilderDocument::OnUpdateAttributes(CCmdUI* pCmdUI) {
 void CRecordBuilderDocument::OnUpdateFieldProperties(CCmdUI* pCmdUI) {
     nb::RecordBuilderCommandState state;
     state.fieldPropertiesFlag = m_bFieldProperties;
-    pCmdUI->Enable(nb::IsRecordBuilderCommandEnabled(nb::ID_RB_FIELD_PROPERTIES, state));
+    pCmdUI->Enable(nb::IsRecordBuilderCommandEnabled(ID_FIELD_PROPERTIES, state));
 }
 
 void CRecordBuilderDocument::ShowPage(int pageKind) {

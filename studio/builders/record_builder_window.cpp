@@ -57,21 +57,26 @@ const res::DialogItemTemplate kItems[] = {
 };
 const res::DialogTemplate kForm = {0, 0, 207, 125, WS_CHILD, 0, "", "MS Sans Serif", 8, kItems};
 
-const UINT kToolBarCommands[] = {nb::ID_RB_HEADER_HTML, nb::ID_RB_FOOTER_HTML,
-                                 nb::ID_RB_PAGE_FORMAT, nb::ID_RB_RESPONSE_HTML,
-                                 nb::ID_RB_BUTTON_TITLES, 0, nb::ID_RB_FIELD_PROPERTIES, 0,
+const UINT kToolBarCommands[] = {ID_HEADER_HTML,
+                                 ID_FOOTER_HTML,
+                                 ID_PAGE_FORMAT,
+                                 ID_NEW_RECORD_RESPONSE_HTML,
+                                 ID_BUTTON_TITLES,
+                                 0,
+                                 ID_FIELD_PROPERTIES,
+                                 0,
                                  0};
 const res::ToolBarTemplate kToolBar = {16, 15, kToolBarCommands};
 
 void RegisterResources() {
     static const bool registered = [] {
         static const res::StringEntry strings[] = {
-            {nb::ID_RB_HEADER_HTML, "Edit Header HTML\nHeader HTML"},
-            {nb::ID_RB_FOOTER_HTML, "Edit Footer HTML\nFooter HTML"},
-            {nb::ID_RB_PAGE_FORMAT, "Change web page representation format\nPage Format"},
-            {nb::ID_RB_RESPONSE_HTML, "New Record Response HTML"},
-            {nb::ID_RB_BUTTON_TITLES, "Change the button titles\nButton Titles"},
-            {nb::ID_RB_FIELD_PROPERTIES, "Edit field properties\nField Properties"},
+            {ID_HEADER_HTML, "Edit Header HTML\nHeader HTML"},
+            {ID_FOOTER_HTML, "Edit Footer HTML\nFooter HTML"},
+            {ID_PAGE_FORMAT, "Change web page representation format\nPage Format"},
+            {ID_NEW_RECORD_RESPONSE_HTML, "New Record Response HTML"},
+            {ID_BUTTON_TITLES, "Change the button titles\nButton Titles"},
+            {ID_FIELD_PROPERTIES, "Edit field properties\nField Properties"},
         };
         res::RegisterStrings(strings);
         res::RegisterDialogOnce(Editor::IDD, &kForm);
@@ -113,7 +118,7 @@ BOOL CRecordBuilderToolBar::CreateBar(CWnd* parent) {
         }))
         return FALSE;
     const int width = IsLargeDialogFont() ? 100 : 80;
-    SetButtonInfo(8, nb::ID_RB_BUILD_ACTIONS, TBBS_SEPARATOR, width);
+    SetButtonInfo(8, ID_BUILD_ACTIONS, TBBS_SEPARATOR, width);
     CRect rect;
     GetItemRect(8, &rect);
     rect.top = 0;
@@ -122,8 +127,7 @@ BOOL CRecordBuilderToolBar::CreateBar(CWnd* parent) {
                            "MS Sans Serif"))
         return FALSE;
     if (!m_buildButton.Create(nb::LoadEditingString(nb::IDS_BUILD_ACTIONS),
-                              WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, rect, this,
-                              nb::ID_RB_BUILD_ACTIONS))
+                              WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, rect, this, ID_BUILD_ACTIONS))
         return FALSE;
     m_buildButton.SetFont(&m_font);
     return TRUE;
@@ -140,8 +144,8 @@ ON_WM_SIZE()
 ON_WM_PAINT()
 ON_MESSAGE(WM_DRAGDROP_DATA, &CRecordBuilderWindow::OnDropData)
 ON_MESSAGE(WM_GRIDLIST_DELETE, &CRecordBuilderWindow::OnRowsDeleted)
-ON_COMMAND(nb::ID_RB_BUILD_ACTIONS, &CRecordBuilderWindow::OnBuildActions)
-ON_UPDATE_COMMAND_UI(nb::ID_RB_EDIT_DELETE, &CRecordBuilderWindow::OnUpdateEditDelete)
+ON_COMMAND(ID_BUILD_ACTIONS, &CRecordBuilderWindow::OnBuildActions)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, &CRecordBuilderWindow::OnUpdateEditDelete)
 ON_LBN_SELCHANGE(CRecordBuilderWindow::IDC_COLUMNS, &CRecordBuilderWindow::OnSelectionChange)
 ON_CBN_SELENDOK(CRecordBuilderWindow::IDC_TYPE, &CRecordBuilderWindow::OnFieldTypeChosen)
 ON_EN_CHANGE(CRecordBuilderWindow::IDC_TITLE, &CRecordBuilderWindow::OnTitleChange)
@@ -595,7 +599,7 @@ void CRecordBuilderWindow::OnUpdateEditDelete(CCmdUI* pCmdUI) {
     nb::RecordBuilderCommandState state;
     state.listHasFocus = CWnd::GetFocus() == &m_columns;
     state.selectedRows = static_cast<int>(m_columns.SelectedIndexes().size());
-    pCmdUI->Enable(nb::IsRecordBuilderCommandEnabled(nb::ID_RB_EDIT_DELETE, state));
+    pCmdUI->Enable(nb::IsRecordBuilderCommandEnabled(ID_EDIT_CLEAR, state));
 }
 
 // ---- Activation --------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "studio/services/html_pages.h"
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/query_records.h"
@@ -41,15 +42,6 @@ constexpr DWORD kList =
     kTab | WS_BORDER | WS_VSCROLL | LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
 constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kDropList = kTab | WS_VSCROLL | CBS_DROPDOWNLIST;
-
-constexpr UINT ID_NO_RESULTS_HTML = 32774;
-constexpr UINT ID_BUTTON_TITLES = 32796;
-constexpr UINT ID_FOOTER_HTML = 32797;
-constexpr UINT ID_PAGE_FORMAT = 32798;
-constexpr UINT ID_HEADER_HTML = 32799;
-constexpr UINT ID_FIELD_PROPERTIES = 32807;
-constexpr UINT ID_DELETE_RESPONSE = 605;
-constexpr UINT ID_UPDATE_RESPONSE = 606;
 
 constexpr UINT IDS_DELETE_COLUMNS = 63610;
 constexpr UINT IDS_ORDER_NOT_DISPLAYED = 61324;
@@ -962,8 +954,9 @@ void TSearchPropPage::OnValueChange() {
 }
 
 void TSearchPropPage::OnPageCommand(UINT id, CCmdUI* pCmdUI) {
-    const BOOL known = id == ID_HEADER_HTML || id == ID_FOOTER_HTML || id == ID_NO_RESULTS_HTML ||
-                       id == ID_PAGE_FORMAT || id == ID_BUTTON_TITLES;
+    const BOOL known = id == ID_HEADER_HTML || id == ID_FOOTER_HTML ||
+                       id == ID_ACTION_NO_RESULTS_HTML || id == ID_PAGE_FORMAT ||
+                       id == ID_BUTTON_TITLES;
     if (pCmdUI != nullptr) {
         pCmdUI->Enable(known);
         return;
@@ -975,7 +968,7 @@ void TSearchPropPage::OnPageCommand(UINT id, CCmdUI* pCmdUI) {
         case ID_FOOTER_HTML:
             OpenHtmlWindow(kSearchFooter);
             break;
-        case ID_NO_RESULTS_HTML:
+        case ID_ACTION_NO_RESULTS_HTML:
             OpenHtmlWindow(kNoResults);
             break;
         case ID_PAGE_FORMAT:

@@ -24,6 +24,7 @@
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/user_message_box.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/query_records.h"
@@ -33,21 +34,20 @@ namespace res = corvane::res;
 
 namespace {
 
-constexpr UINT ID_BUILD_ACTIONS = 64060;
 constexpr UINT IDS_BUILD_ACTIONS = 64061;
-constexpr UINT ID_NO_RESULTS_HTML = 32774;
-constexpr UINT ID_BUTTON_TITLES = 32796;
-constexpr UINT ID_FOOTER_HTML = 32797;
-constexpr UINT ID_PAGE_FORMAT = 32798;
-constexpr UINT ID_HEADER_HTML = 32799;
-constexpr UINT ID_FIELD_PROPERTIES = 32807;
-constexpr UINT ID_DELETE_RESPONSE = 605;
-constexpr UINT ID_UPDATE_RESPONSE = 606;
 
-const UINT kToolBarCommands[] = {ID_HEADER_HTML,     ID_FOOTER_HTML,     ID_PAGE_FORMAT,
-                                 ID_BUTTON_TITLES,   0,                  ID_NO_RESULTS_HTML,
-                                 ID_DELETE_RESPONSE, ID_UPDATE_RESPONSE, 0,
-                                 ID_FIELD_PROPERTIES, 0,                 0};
+const UINT kToolBarCommands[] = {ID_HEADER_HTML,
+                                 ID_FOOTER_HTML,
+                                 ID_PAGE_FORMAT,
+                                 ID_BUTTON_TITLES,
+                                 0,
+                                 ID_ACTION_NO_RESULTS_HTML,
+                                 ID_DELETE_RESPONSE,
+                                 ID_UPDATE_RESPONSE,
+                                 0,
+                                 ID_FIELD_PROPERTIES,
+                                 0,
+                                 0};
 const res::ToolBarTemplate kToolBar = {16, 15, kToolBarCommands};
 
 const res::DialogTemplate kForm = {0, 0, 280, 240, WS_CHILD, 0, "", "MS Sans Serif", 8, {}};
@@ -61,7 +61,7 @@ void RegisterResources() {
             {ID_FOOTER_HTML, "Edit Footer HTML\nFooter HTML"},
             {ID_PAGE_FORMAT, "Change web page representation format\nPage Format"},
             {ID_BUTTON_TITLES, "Change the button titles\nButton Titles"},
-            {ID_NO_RESULTS_HTML, "Edit No Results HTML\nNo Results HTML"},
+            {ID_ACTION_NO_RESULTS_HTML, "Edit No Results HTML\nNo Results HTML"},
             {ID_DELETE_RESPONSE, "Edit Delete Response HTML \nDelete Response HTML"},
             {ID_UPDATE_RESPONSE, "Edit Update Response HTML \nUpdate Response HTML"},
             {ID_FIELD_PROPERTIES, "Edit field properties\nField Properties"},
@@ -125,7 +125,7 @@ BOOL CSearchBuilderToolBar::CreateBar(CWnd* parent) {
     if (!CreateEx(parent, TBSTYLE_FLAT,
                   WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM | CBRS_FLYBY |
                       CBRS_TOOLTIPS,
-                  CRect(0, 0, 0, 0), ID_BAR))
+                  CRect(0, 0, 0, 0), kBarId))
         return FALSE;
     const int count = static_cast<int>(std::size(kToolBarCommands));
     if (!nb::LoadBuilderButtons(*this, IDR_TOOLBAR, [](UINT command) {
@@ -261,17 +261,21 @@ IMPLEMENT_DYNCREATE(CSearchBuilderView, CActionWindow)
 BEGIN_MESSAGE_MAP(CSearchBuilderView, CActionWindow)
 ON_WM_SIZE()
 ON_COMMAND(ID_BUILD_ACTIONS, &CSearchBuilderView::OnBuildActions)
-ON_COMMAND_RANGE(ID_NO_RESULTS_HTML, ID_NO_RESULTS_HTML, &CSearchBuilderView::OnAttributesCommand)
+ON_COMMAND_RANGE(ID_ACTION_NO_RESULTS_HTML, ID_ACTION_NO_RESULTS_HTML,
+                 &CSearchBuilderView::OnAttributesCommand)
 ON_COMMAND_RANGE(ID_BUTTON_TITLES, ID_HEADER_HTML, &CSearchBuilderView::OnAttributesCommand)
 ON_COMMAND_RANGE(ID_FIELD_PROPERTIES, ID_FIELD_PROPERTIES,
                  &CSearchBuilderView::OnAttributesCommand)
-ON_COMMAND_RANGE(600, 607, &CSearchBuilderView::OnAttributesCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_NO_RESULTS_HTML, ID_NO_RESULTS_HTML,
+ON_COMMAND_RANGE(ID_SEARCH_PAGE_FIRST, ID_SEARCH_PAGE_LAST,
+                 &CSearchBuilderView::OnAttributesCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_ACTION_NO_RESULTS_HTML, ID_ACTION_NO_RESULTS_HTML,
                            &CSearchBuilderView::OnUpdateAttributesCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ID_BUTTON_TITLES, 32800, &CSearchBuilderView::OnUpdateAttributesCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_BUTTON_TITLES, ID_NEW_RECORD_RESPONSE_HTML,
+                           &CSearchBuilderView::OnUpdateAttributesCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_FIELD_PROPERTIES, ID_FIELD_PROPERTIES,
                            &CSearchBuilderView::OnUpdateAttributesCommand)
-ON_UPDATE_COMMAND_UI_RANGE(600, 607, &CSearchBuilderView::OnUpdateAttributesCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SEARCH_PAGE_FIRST, ID_SEARCH_PAGE_LAST,
+                           &CSearchBuilderView::OnUpdateAttributesCommand)
 ON_MESSAGE(TWM_TABACTIVATED, &CSearchBuilderView::OnTabActivated)
 ON_MESSAGE(WM_DRAGDROP_DATA, &CSearchBuilderView::OnDropData)
 END_MESSAGE_MAP()

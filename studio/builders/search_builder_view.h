@@ -26,7 +26,7 @@ class TSearchBuilder;
 class CSearchBuilderToolBar : public CToolBar {
 public:
     static constexpr UINT IDR_TOOLBAR = 118;
-    static constexpr UINT ID_BAR = 137;
+    static constexpr UINT kBarId = 137;
 
     CSearchBuilderToolBar();
     ~CSearchBuilderToolBar() override;

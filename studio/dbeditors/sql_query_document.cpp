@@ -11,6 +11,7 @@
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/workspace_window.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/data_source_services.h"
 #include "studio/workspace/data_source_view.h"
@@ -18,33 +19,25 @@
 namespace db = corvane::dbeditors;
 namespace sh = corvane::shell;
 
-namespace {
-
-constexpr UINT kFind = 57636;
-constexpr UINT kReplace = 57641;
-
-}  // namespace
-
 IMPLEMENT_DYNCREATE(CSQLQueryDocument, CDocument)
 
 BEGIN_MESSAGE_MAP(CSQLQueryDocument, CDocument)
-ON_COMMAND(CSQLQueryDocument::ID_SQL_CONNECT, &CSQLQueryDocument::OnConnect)
-ON_COMMAND(CSQLQueryDocument::ID_SQL_DISCONNECT, &CSQLQueryDocument::OnDisconnect)
-ON_COMMAND(CSQLQueryDocument::ID_SQL_COMMIT, &CSQLQueryDocument::OnCommit)
-ON_COMMAND(CSQLQueryDocument::ID_SQL_ROLLBACK, &CSQLQueryDocument::OnRollback)
-ON_COMMAND(CSQLQueryDocument::ID_SQL_EXECUTE, &CSQLQueryDocument::OnExecute)
-ON_COMMAND(CSQLQueryDocument::ID_SQL_SET_DATA_SOURCE, &CSQLQueryDocument::OnSetDataSource)
-ON_COMMAND(kFind, &CSQLQueryDocument::OnFind)
-ON_COMMAND(kReplace, &CSQLQueryDocument::OnReplace)
-ON_UPDATE_COMMAND_UI(CSQLQueryDocument::ID_SQL_CONNECT, &CSQLQueryDocument::OnUpdateConnect)
-ON_UPDATE_COMMAND_UI(CSQLQueryDocument::ID_SQL_DISCONNECT, &CSQLQueryDocument::OnUpdateDisconnect)
-ON_UPDATE_COMMAND_UI(CSQLQueryDocument::ID_SQL_COMMIT, &CSQLQueryDocument::OnUpdateCommit)
-ON_UPDATE_COMMAND_UI(CSQLQueryDocument::ID_SQL_ROLLBACK, &CSQLQueryDocument::OnUpdateCommit)
-ON_UPDATE_COMMAND_UI(CSQLQueryDocument::ID_SQL_EXECUTE, &CSQLQueryDocument::OnUpdateExecute)
-ON_UPDATE_COMMAND_UI(CSQLQueryDocument::ID_SQL_SET_DATA_SOURCE,
-                     &CSQLQueryDocument::OnUpdateAlways)
-ON_UPDATE_COMMAND_UI(kFind, &CSQLQueryDocument::OnUpdateFind)
-ON_UPDATE_COMMAND_UI(kReplace, &CSQLQueryDocument::OnUpdateAlways)
+ON_COMMAND(ID_SQL_CONNECT, &CSQLQueryDocument::OnConnect)
+ON_COMMAND(ID_SQL_DISCONNECT, &CSQLQueryDocument::OnDisconnect)
+ON_COMMAND(ID_SQL_COMMIT, &CSQLQueryDocument::OnCommit)
+ON_COMMAND(ID_SQL_ROLLBACK, &CSQLQueryDocument::OnRollback)
+ON_COMMAND(ID_SQL_EXECUTE, &CSQLQueryDocument::OnExecute)
+ON_COMMAND(ID_DATASOURCE_SET, &CSQLQueryDocument::OnSetDataSource)
+ON_COMMAND(ID_EDIT_FIND, &CSQLQueryDocument::OnFind)
+ON_COMMAND(ID_EDIT_REPLACE, &CSQLQueryDocument::OnReplace)
+ON_UPDATE_COMMAND_UI(ID_SQL_CONNECT, &CSQLQueryDocument::OnUpdateConnect)
+ON_UPDATE_COMMAND_UI(ID_SQL_DISCONNECT, &CSQLQueryDocument::OnUpdateDisconnect)
+ON_UPDATE_COMMAND_UI(ID_SQL_COMMIT, &CSQLQueryDocument::OnUpdateCommit)
+ON_UPDATE_COMMAND_UI(ID_SQL_ROLLBACK, &CSQLQueryDocument::OnUpdateCommit)
+ON_UPDATE_COMMAND_UI(ID_SQL_EXECUTE, &CSQLQueryDocument::OnUpdateExecute)
+ON_UPDATE_COMMAND_UI(ID_DATASOURCE_SET, &CSQLQueryDocument::OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, &CSQLQueryDocument::OnUpdateFind)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REPLACE, &CSQLQueryDocument::OnUpdateAlways)
 END_MESSAGE_MAP()
 
 CSQLQueryDocument::CSQLQueryDocument() : m_session(this) {}

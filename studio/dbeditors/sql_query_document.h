@@ -11,6 +11,7 @@
 
 #include "platform/afx/document.h"
 #include "studio/dbeditors/core/sql_query_session.h"
+#include "studio/shell/core/command_ids.h"
 
 class CCmdUI;
 class CSQLQueryWindow;
@@ -19,13 +20,6 @@ class TQuerySpecification;
 class CSQLQueryDocument : public CDocument, public corvane::dbeditors::ISQLQueryHost {
     DECLARE_DYNCREATE(CSQLQueryDocument)
 public:
-    static constexpr UINT ID_SQL_CONNECT = 32865;
-    static constexpr UINT ID_SQL_DISCONNECT = 32866;
-    static constexpr UINT ID_SQL_COMMIT = 32867;
-    static constexpr UINT ID_SQL_ROLLBACK = 32868;
-    static constexpr UINT ID_SQL_EXECUTE = 32869;
-    static constexpr UINT ID_SQL_SET_DATA_SOURCE = 33047;
-
     CSQLQueryDocument();
     ~CSQLQueryDocument() override;
 

@@ -9,6 +9,7 @@
 #include "studio/services/main_frame_services.h"
 #include "studio/services/workspace_window.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/data_source_view.h"
 
@@ -18,9 +19,6 @@ namespace sh = corvane::shell;
 
 namespace {
 
-constexpr UINT kFind = 57636;
-constexpr UINT kReplace = 57641;
-constexpr UINT kDelete = 57632;
 const UINT kBroadcastCodes[] = {kBroadcastWordWrap, 0};
 
 void RegisterForWordWrap(CWnd* pWnd) {
@@ -36,12 +34,12 @@ BEGIN_MESSAGE_MAP(CSQLQueryTextView, CEditView)
 ON_WM_DESTROY()
 ON_WM_CHAR()
 ON_WM_LBUTTONDBLCLK()
-ON_COMMAND(kFind, &CSQLQueryTextView::OnFind)
-ON_COMMAND(kReplace, &CSQLQueryTextView::OnReplace)
-ON_COMMAND(kDelete, &CSQLQueryTextView::OnDelete)
-ON_UPDATE_COMMAND_UI(kFind, &CSQLQueryTextView::OnUpdateAlways)
-ON_UPDATE_COMMAND_UI(kReplace, &CSQLQueryTextView::OnUpdateAlways)
-ON_UPDATE_COMMAND_UI(kDelete, &CSQLQueryTextView::OnUpdateDelete)
+ON_COMMAND(ID_EDIT_FIND, &CSQLQueryTextView::OnFind)
+ON_COMMAND(ID_EDIT_REPLACE, &CSQLQueryTextView::OnReplace)
+ON_COMMAND(ID_EDIT_CLEAR, &CSQLQueryTextView::OnDelete)
+ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, &CSQLQueryTextView::OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REPLACE, &CSQLQueryTextView::OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, &CSQLQueryTextView::OnUpdateDelete)
 ON_MESSAGE(BroadcastMessage, &CSQLQueryTextView::OnBroadcast)
 END_MESSAGE_MAP()
 

@@ -13,6 +13,7 @@
 #include "studio/dbeditors/sql_query_text_view.h"
 #include "studio/editors/action_item.h"
 #include "studio/services/application_services.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/ds_clipboard.h"
 
 namespace db = corvane::dbeditors;
@@ -20,7 +21,6 @@ namespace sh = corvane::shell;
 
 namespace {
 
-constexpr UINT kSetDataSource = 33047;
 constexpr UINT kOnlyDataActions = 61356;
 constexpr int kMinWidth = 385;
 constexpr int kMinHeight = 300;
@@ -31,7 +31,19 @@ constexpr int kControlHeight = 20;
 constexpr int kListDrop = 200;
 constexpr int kMaxMatchesChoices[] = {1, 10, 25, 50, 100};
 
-const UINT kButtons[] = {kSetDataSource, 0, 0, 0, 32865, 32866, 32867, 32868, 32869, 0, 0, 0, 0,
+const UINT kButtons[] = {ID_DATASOURCE_SET,
+                         0,
+                         0,
+                         0,
+                         ID_SQL_CONNECT,
+                         ID_SQL_DISCONNECT,
+                         ID_SQL_COMMIT,
+                         ID_SQL_ROLLBACK,
+                         ID_SQL_EXECUTE,
+                         0,
+                         0,
+                         0,
+                         0,
                          0};
 const UINT kIndicators[] = {0, 0, 0};
 
@@ -79,13 +91,13 @@ BOOL CSQLQueryToolBar::CreateBar(CWnd* pParent) {
             return FALSE;
     }
 
-    SetButtonInfo(kNameButton, kSetDataSource, TBBS_SEPARATOR, kNameWidth);
+    SetButtonInfo(kNameButton, ID_DATASOURCE_SET, TBBS_SEPARATOR, kNameWidth);
     CRect rect;
     GetItemRect(kNameButton, &rect);
     rect.top += 3;
     rect.bottom = rect.top + kControlHeight;
     const CString none = db::SqlQueryText(db::IDS_SQL_NONE);
-    if (!m_name.Create(none, WS_CHILD | WS_VISIBLE, rect, this, kSetDataSource))
+    if (!m_name.Create(none, WS_CHILD | WS_VISIBLE, rect, this, ID_DATASOURCE_SET))
         return FALSE;
 
     const CString maxLabel = db::SqlQueryText(db::IDS_SQL_MAX_MATCHES_LABEL);
@@ -144,7 +156,7 @@ void CSQLQueryToolBar::RecalcControls() {
     CString name;
     m_name.GetWindowText(name);
     const int width = TextWidth(m_name, m_normal, name) + 5;
-    SetButtonInfo(kNameButton, kSetDataSource, TBBS_SEPARATOR, width);
+    SetButtonInfo(kNameButton, ID_DATASOURCE_SET, TBBS_SEPARATOR, width);
     CRect rect;
     GetItemRect(kNameButton, &rect);
     CRect nameRect(rect.left, rect.top + 4, rect.left + width, rect.top + 4 + kControlHeight);

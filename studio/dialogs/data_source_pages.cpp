@@ -13,10 +13,11 @@
 #include "studio/dialogs/selection_items.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
-#include "studio/services/shell_command_ids.h"
+
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/workspace_window.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/ds_type_managers.h"
 #include "studio/workspace/core/project_item.h"

@@ -270,11 +270,11 @@ LRESULT CValueListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == WM_COMMAND && m_pDialog != nullptr) {
-        if (LOWORD(wParam) == CListWizardDlg::ID_VALUE_COPY) {
+        if (LOWORD(wParam) == ID_EDIT_COPY) {
             m_pDialog->Copy();
             return 0;
         }
-        if (LOWORD(wParam) == CListWizardDlg::ID_VALUE_PASTE) {
+        if (LOWORD(wParam) == ID_EDIT_PASTE) {
             m_pDialog->Paste();
             return 0;
         }
@@ -289,13 +289,10 @@ void CValueListBox::ShowMenu(CPoint screen, BOOL fromKeyboard) {
         return;
     SetFocus();
     const BOOL haveSelection = GetSelCount() > 0;
-    popup->EnableMenuItem(CListWizardDlg::ID_VALUE_COPY,
-                          MF_BYCOMMAND | (haveSelection ? MF_ENABLED : MF_GRAYED));
-    popup->EnableMenuItem(corvane::controls::ID_LIST_DELETE,
-                          MF_BYCOMMAND | (haveSelection ? MF_ENABLED : MF_GRAYED));
+    popup->EnableMenuItem(ID_EDIT_COPY, MF_BYCOMMAND | (haveSelection ? MF_ENABLED : MF_GRAYED));
+    popup->EnableMenuItem(ID_EDIT_CLEAR, MF_BYCOMMAND | (haveSelection ? MF_ENABLED : MF_GRAYED));
     popup->EnableMenuItem(
-        CListWizardDlg::ID_VALUE_PASTE,
-        MF_BYCOMMAND | (dlg::ValueClipboard().IsEmpty() ? MF_GRAYED : MF_ENABLED));
+        ID_EDIT_PASTE, MF_BYCOMMAND | (dlg::ValueClipboard().IsEmpty() ? MF_GRAYED : MF_ENABLED));
     if (fromKeyboard) {
         const std::vector<int> selected = SelectedIndexes();
         CRect rect;

@@ -16,6 +16,7 @@
 #include "studio/builders/core/field_options.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/lists/bold_item_list_box.h"
+#include "studio/shell/core/command_ids.h"
 
 // The base of the three dialogs: forwards the edit-permission query to the parent it was given.
 class CValWizardDlg : public CDialog {
@@ -123,8 +124,6 @@ public:
     static constexpr UINT WM_EDIT_FOCUSED = 0x17A5;
     static constexpr UINT IDS_UNTITLED_VALUE = 63458;
     static constexpr UINT IDS_DELETE_VALUES = 61329;
-    static constexpr UINT ID_VALUE_COPY = 57634;
-    static constexpr UINT ID_VALUE_PASTE = 57637;
 
     explicit CListWizardDlg(CWnd* parent);
     ~CListWizardDlg() override;

@@ -9,6 +9,7 @@
 #include "platform/afx/tool_bar.h"
 #include "platform/sec/sec_list_ctrl.h"
 #include "studio/dialogs/options_dialog.h"
+#include "studio/shell/core/command_ids.h"
 
 class COptionsObjectPage : public COptionsPage {
 public:
@@ -16,10 +17,6 @@ public:
     static constexpr UINT IDC_PATHS = 1736;
     static constexpr UINT IDC_TOOLBAR_PLACE = 1737;
     static constexpr UINT IDB_PATH_BUTTONS = 727;
-    static constexpr UINT ID_INSERT_PATH = 2147;
-    static constexpr UINT ID_REMOVE_PATH = 2148;
-    static constexpr UINT ID_PATH_UP = 2149;
-    static constexpr UINT ID_PATH_DOWN = 2150;
 
     COptionsObjectPage();
 

@@ -441,5 +441,5 @@ void CPropertyProjectAdvPage::UpdateControlStates() {
 
 void CPropertyProjectAdvPage::OnModify() {
     if (CProjectView* pView = WorkspaceProjectView())
-        pView->SendMessage(WM_COMMAND, kProjectCmdModifySignature, 0);
+        pView->SendMessage(WM_COMMAND, ID_PROJECT_AST_SIGNATURE, 0);
 }

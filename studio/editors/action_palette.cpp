@@ -166,7 +166,7 @@ void CActionsPalette::OnLButtonUp(UINT nFlags, CPoint point) {
                                        reinterpret_cast<LPARAM>(pPayload));
         }
     } else if (corvane::shell::CMainFrameServices* pFrame = corvane::shell::MainFrameServices()) {
-        pFrame->SetSelectedActionTool(kPointerTool + static_cast<UINT>(m_nPressed));
+        pFrame->SetSelectedActionTool(ID_PALETTE_SELECT + static_cast<UINT>(m_nPressed));
     }
     if (m_hDragCursor != nullptr) {
         m_hDragCursor = nullptr;

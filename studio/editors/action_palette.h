@@ -17,6 +17,7 @@
 #include "studio/controls/painted/fixed_toolbar.h"
 #include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/command_targets.h"
+#include "studio/shell/core/command_ids.h"
 
 class CActionItem;
 class CActionItemSet;

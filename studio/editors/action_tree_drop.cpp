@@ -34,16 +34,13 @@
 #include "studio/services/shell_menus.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/command_ids.h"
 
 using corvane::editors::DropEntry;
 using corvane::editors::DropPlacement;
 
 namespace {
 
-constexpr UINT kPointerTool = 32820;
-// The drag menu's commands.
-constexpr UINT kDragMenuCopy = 57634;
-constexpr UINT kDragMenuMove = 33115;
 constexpr char kBranchLeavesMethod[] =
     "The Branch Action %s cannot be copied to the method because it points to another ZAF.  "
     "Branches outside of a method are not allowed.";
@@ -66,12 +63,12 @@ void BroadcastItem(UINT code, CActionItem* pItem) {
 
 void SetPointerTool() {
     if (corvane::shell::CMainFrameServices* pFrame = corvane::shell::MainFrameServices())
-        pFrame->SetSelectedActionTool(kPointerTool);
+        pFrame->SetSelectedActionTool(ID_PALETTE_SELECT);
 }
 
 UINT CurrentTool() {
     corvane::shell::CMainFrameServices* pFrame = corvane::shell::MainFrameServices();
-    return pFrame != nullptr ? pFrame->GetSelectedActionTool() : kPointerTool;
+    return pFrame != nullptr ? pFrame->GetSelectedActionTool() : ID_PALETTE_SELECT;
 }
 
 // The tree's rows as the placement rules read them.
@@ -427,11 +424,11 @@ void CActionTreeCtrl::ShowDragMenu(CPoint point) {
     const UINT command = static_cast<UINT>(pPopup->TrackPopupMenu(
         TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, this));
     // Both go where the insertion mark was last drawn; Cancel leaves everything as it is.
-    if (command == kDragMenuCopy) {
+    if (command == ID_EDIT_COPY) {
         CPoint mark = m_markPoint;
         ClientToScreen(&mark);
         CopySelectionTo(mark);
-    } else if (command == kDragMenuMove) {
+    } else if (command == ID_DRAG_MOVE) {
         MoveSelectionTo(m_markPoint);
     }
 }
@@ -701,7 +698,7 @@ BOOL CActionTreeCtrl::PlaceWithTool(CPoint point, BOOL bNoEditor) {
 }
 
 void CActionTreeCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
-    if (CurrentTool() == kPointerTool) {
+    if (CurrentTool() == ID_PALETTE_SELECT) {
         CDragTreeCtrl::OnLButtonDown(nFlags, point);
         return;
     }
@@ -711,7 +708,7 @@ void CActionTreeCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
 }
 
 void CActionTreeCtrl::OnMouseMove(UINT nFlags, CPoint point) {
-    if (CurrentTool() == kPointerTool) {
+    if (CurrentTool() == ID_PALETTE_SELECT) {
         if (m_bToolCapture) {
             m_bToolCapture = FALSE;
             ::ReleaseCapture();
@@ -742,7 +739,7 @@ void CActionTreeCtrl::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 void CActionTreeCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
-    if (CurrentTool() == kPointerTool) {
+    if (CurrentTool() == ID_PALETTE_SELECT) {
         CDragTreeCtrl::OnLButtonUp(nFlags, point);
         return;
     }

@@ -29,6 +29,7 @@
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/zelta_document.h"
+#include "studio/shell/core/command_ids.h"
 
 using corvane::editors::UndoRecord;
 
@@ -95,12 +96,6 @@ namespace {
 
 namespace ed = corvane::editors;
 
-constexpr UINT kEditDelete = 57632;
-constexpr UINT kEditCopy = 57634;
-constexpr UINT kEditCut = 57635;
-constexpr UINT kEditPaste = 57637;
-constexpr UINT kEditUndo = 57643;
-constexpr UINT kEditSelectAll = 24634;
 constexpr UINT_PTR kRenameTimer = 100;
 constexpr UINT kActionRenamedBroadcast = 0x6004;
 constexpr char kDeleteQuestion[] = "Are you sure you want to delete the selected action(s)?";
@@ -989,16 +984,16 @@ BOOL CActionTreeCtrl::CanEditCommand(UINT nID) {
     CWnd* pFocus = CWnd::GetFocus();
     if (pFocus != nullptr && corvane::controls::IsEditWindow(pFocus->GetSafeHwnd())) {
         switch (nID) {
-            case kEditDelete:
+            case ID_EDIT_CLEAR:
                 return pFocus->GetWindowTextLength() > 0;
-            case kEditCopy:
-            case kEditCut: {
+            case ID_EDIT_COPY:
+            case ID_EDIT_CUT: {
                 const auto sel = static_cast<DWORD>(pFocus->SendMessage(EM_GETSEL, 0, 0));
                 return LOWORD(sel) != HIWORD(sel);
             }
-            case kEditPaste:
+            case ID_EDIT_PASTE:
                 return ::IsClipboardFormatAvailable(CF_TEXT);
-            case kEditUndo:
+            case ID_EDIT_UNDO:
                 return pFocus->SendMessage(EM_CANUNDO, 0, 0) != 0;
             default:
                 return FALSE;
@@ -1007,15 +1002,15 @@ BOOL CActionTreeCtrl::CanEditCommand(UINT nID) {
     if (pFocus != this)
         return FALSE;
     switch (nID) {
-        case kEditDelete:
-        case kEditCopy:
-        case kEditCut:
+        case ID_EDIT_CLEAR:
+        case ID_EDIT_COPY:
+        case ID_EDIT_CUT:
             return HasCopyableSelection();
-        case kEditPaste:
+        case ID_EDIT_PASTE:
             return ed::ActionClipboard().m_items.IsEmpty() ? FALSE : TRUE;
-        case kEditUndo:
+        case ID_EDIT_UNDO:
             return CanUndo() ? TRUE : FALSE;
-        case kEditSelectAll:
+        case ID_EDIT_SELECT_ALL_ITEMS:
             return GetCount() > 1;
         default:
             return FALSE;
@@ -1023,29 +1018,30 @@ BOOL CActionTreeCtrl::CanEditCommand(UINT nID) {
 }
 
 void CActionTreeCtrl::OnEditCommand(UINT nID) {
-    if ((nID == kEditDelete || nID == kEditCut || nID == kEditPaste || nID == kEditUndo) &&
+    if ((nID == ID_EDIT_CLEAR || nID == ID_EDIT_CUT || nID == ID_EDIT_PASTE ||
+         nID == ID_EDIT_UNDO) &&
         !RequestEdit(FALSE))
         return;
     CWnd* pFocus = CWnd::GetFocus();
     if (pFocus != nullptr && pFocus != this &&
         corvane::controls::IsEditWindow(pFocus->GetSafeHwnd())) {
         switch (nID) {
-            case kEditDelete:
+            case ID_EDIT_CLEAR:
                 pFocus->SendMessage(WM_KEYDOWN, VK_DELETE, 0);
                 break;
-            case kEditCopy:
+            case ID_EDIT_COPY:
                 pFocus->SendMessage(WM_COPY, 0, 0);
                 break;
-            case kEditCut:
+            case ID_EDIT_CUT:
                 pFocus->SendMessage(WM_CUT, 0, 0);
                 break;
-            case kEditPaste:
+            case ID_EDIT_PASTE:
                 pFocus->SendMessage(WM_PASTE, 0, 0);
                 break;
-            case kEditUndo:
+            case ID_EDIT_UNDO:
                 pFocus->SendMessage(EM_UNDO, 0, 0);
                 break;
-            case kEditSelectAll:
+            case ID_EDIT_SELECT_ALL_ITEMS:
                 pFocus->SendMessage(EM_SETSEL, 0, -1);
                 pFocus->SendMessage(EM_SCROLLCARET, 0, 0);
                 break;
@@ -1053,25 +1049,25 @@ void CActionTreeCtrl::OnEditCommand(UINT nID) {
                 return;
         }
     } else if (pFocus == this) {
-        if (nID != kEditUndo)
+        if (nID != ID_EDIT_UNDO)
             SyncItemListWithTree();
         switch (nID) {
-            case kEditDelete:
+            case ID_EDIT_CLEAR:
                 DeleteSelectionAsk();
                 break;
-            case kEditCopy:
+            case ID_EDIT_COPY:
                 CopySelection();
                 break;
-            case kEditCut:
+            case ID_EDIT_CUT:
                 CutSelection();
                 break;
-            case kEditPaste:
+            case ID_EDIT_PASTE:
                 Paste();
                 break;
-            case kEditUndo:
+            case ID_EDIT_UNDO:
                 Undo();
                 break;
-            case kEditSelectAll:
+            case ID_EDIT_SELECT_ALL_ITEMS:
                 SelectAll();
                 break;
             default:
@@ -1079,14 +1075,14 @@ void CActionTreeCtrl::OnEditCommand(UINT nID) {
         }
         // Copy changes nothing shown: repainting the whole tree for it costs as much as a
         // paste's own repaint.
-        if (nID != kEditCopy)
+        if (nID != ID_EDIT_COPY)
             Invalidate(TRUE);
         if (auto* pOwner = dynamic_cast<CActionsWindow*>(GetParent()))
             pOwner->AnnounceSelection();
     } else {
         return;
     }
-    if (nID != kEditCopy && nID != kEditDelete)
+    if (nID != ID_EDIT_COPY && nID != ID_EDIT_CLEAR)
         SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
 }
 
@@ -1116,13 +1112,14 @@ void CActionsWindow::OnEditReplace() {
 void CActionsWindow::OnUpdateEditFind(CCmdUI* pCmdUI) {
     // Each opens a dialog of a later library: offered while that dialog is there.
     const auto& dialogs = corvane::shell::Dialogs();
-    const bool dialog = pCmdUI->m_nID == 57641 ? static_cast<bool>(dialogs.createReplaceDialog)
-                                               : static_cast<bool>(dialogs.createFindDialog);
+    const bool dialog = pCmdUI->m_nID == ID_EDIT_REPLACE
+                            ? static_cast<bool>(dialogs.createReplaceDialog)
+                            : static_cast<bool>(dialogs.createFindDialog);
     pCmdUI->Enable(dialog && GetActionDocument() != nullptr);
 }
 
 void CActionsWindow::OnSelectAllActions() {
-    m_tree.OnEditCommand(kEditSelectAll);
+    m_tree.OnEditCommand(ID_EDIT_SELECT_ALL_ITEMS);
 }
 
 void CActionsWindow::OnUpdateSelectAllActions(CCmdUI* pCmdUI) {

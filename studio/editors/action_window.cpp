@@ -28,10 +28,12 @@
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/shell_menus.h"
+#include "studio/services/shell_services.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/sql_names.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/project_item.h"
@@ -44,17 +46,6 @@ namespace {
 
 constexpr UINT kActionsChanged = 0x17EC;
 constexpr UINT kValidateQuery = 0x18B4;
-constexpr UINT kSaveCommand = 0xE103;
-constexpr UINT kSaveAsCommand = 0xE104;
-constexpr UINT kSaveAsRunOnlyCommand = 0x8028;
-constexpr UINT kSetDataSourceCommand = 33047;
-constexpr UINT kInsertMetaTagCommand = 32937;
-constexpr UINT kInsertCustomColumnCommand = 33089;
-constexpr UINT kInsertSeparatorCommand = 33090;
-constexpr UINT kSqlQueryCommand = 32883;
-constexpr UINT kPropertiesCommand = 32888;
-constexpr UINT kFindCommand = 57636;
-constexpr UINT kReplaceCommand = 57641;
 
 // The empty form of an editor that lays out its own controls.
 const corvane::res::DialogTemplate kEmptyForm = {0, 0, 200, 150, WS_CHILD, 0, "", nullptr, 0, {}};
@@ -85,21 +76,21 @@ ON_MESSAGE(kValidateQuery, &CActionWindow::OnValidateQuery)
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_RBUTTONUP()
-ON_COMMAND(kSetDataSourceCommand, &CActionWindow::OnSetDataSource)
-ON_UPDATE_COMMAND_UI(kSetDataSourceCommand, &CActionWindow::OnUpdateSetDataSource)
-ON_COMMAND(kInsertMetaTagCommand, &CActionWindow::OnInsertMetaTag)
-ON_UPDATE_COMMAND_UI(kInsertMetaTagCommand, &CActionWindow::OnUpdateInsertMetaTag)
-ON_COMMAND(kInsertCustomColumnCommand, &CActionWindow::OnInsertCustomColumn)
-ON_UPDATE_COMMAND_UI(kInsertCustomColumnCommand, &CActionWindow::OnUpdateInsertCustomColumn)
-ON_COMMAND(kInsertSeparatorCommand, &CActionWindow::OnInsertCriteriaSeparator)
-ON_UPDATE_COMMAND_UI(kInsertSeparatorCommand, &CActionWindow::OnUpdateInsertCriteriaSeparator)
-ON_COMMAND(kSqlQueryCommand, &CActionWindow::OnSqlQuery)
-ON_UPDATE_COMMAND_UI(kSqlQueryCommand, &CActionWindow::OnUpdateSqlQuery)
-ON_COMMAND(kPropertiesCommand, &CActionWindow::OnViewProperties)
-ON_COMMAND(kFindCommand, &CActionWindow::OnEditFind)
-ON_UPDATE_COMMAND_UI(kFindCommand, &CActionWindow::OnUpdateEditFind)
-ON_COMMAND(kReplaceCommand, &CActionWindow::OnEditReplace)
-ON_UPDATE_COMMAND_UI(kReplaceCommand, &CActionWindow::OnUpdateEditFind)
+ON_COMMAND(ID_DATASOURCE_SET, &CActionWindow::OnSetDataSource)
+ON_UPDATE_COMMAND_UI(ID_DATASOURCE_SET, &CActionWindow::OnUpdateSetDataSource)
+ON_COMMAND(ID_INSERT_META_TAG, &CActionWindow::OnInsertMetaTag)
+ON_UPDATE_COMMAND_UI(ID_INSERT_META_TAG, &CActionWindow::OnUpdateInsertMetaTag)
+ON_COMMAND(ID_INSERT_CUSTOM_COLUMN, &CActionWindow::OnInsertCustomColumn)
+ON_UPDATE_COMMAND_UI(ID_INSERT_CUSTOM_COLUMN, &CActionWindow::OnUpdateInsertCustomColumn)
+ON_COMMAND(ID_INSERT_SEPARATOR, &CActionWindow::OnInsertCriteriaSeparator)
+ON_UPDATE_COMMAND_UI(ID_INSERT_SEPARATOR, &CActionWindow::OnUpdateInsertCriteriaSeparator)
+ON_COMMAND(ID_ACTIONS_SQL_QUERY, &CActionWindow::OnSqlQuery)
+ON_UPDATE_COMMAND_UI(ID_ACTIONS_SQL_QUERY, &CActionWindow::OnUpdateSqlQuery)
+ON_COMMAND(ID_VIEW_PROPERTIES, &CActionWindow::OnViewProperties)
+ON_COMMAND(ID_EDIT_FIND, &CActionWindow::OnEditFind)
+ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, &CActionWindow::OnUpdateEditFind)
+ON_COMMAND(ID_EDIT_REPLACE, &CActionWindow::OnEditReplace)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REPLACE, &CActionWindow::OnUpdateEditFind)
 END_MESSAGE_MAP()
 
 CActionWindow::CActionWindow() : CActionWindow(kEmptyFormTemplate) {}
@@ -526,7 +517,7 @@ BOOL CActionWindow::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
         (pFocus == pWorkspace || pWorkspace->IsChild(pFocus)) &&
         pWorkspace->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    if ((nID == kSaveCommand || nID == kSaveAsCommand || nID == kSaveAsRunOnlyCommand) &&
+    if ((nID == ID_FILE_SAVE || nID == ID_FILE_SAVE_AS || nID == ID_FILE_SAVE_AS_RUN_ONLY) &&
         nCode == CN_COMMAND && pExtra == nullptr && pHandlerInfo == nullptr)
         return RouteSaveCommand(nID);
     return CFormView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
@@ -616,7 +607,7 @@ void CActionWindow::OnInsertMetaTag() {
     if (dynamic_cast<CGridListCtrl*>(pFocus) != nullptr ||
         dynamic_cast<CDragandDropListBox*>(pFocus) != nullptr ||
         dynamic_cast<CSmartEdit*>(pFocus) != nullptr)
-        pFocus->SendMessage(WM_COMMAND, kInsertMetaTagCommand, 0);
+        pFocus->SendMessage(WM_COMMAND, ID_INSERT_META_TAG, 0);
 }
 
 void CActionWindow::OnUpdateInsertMetaTag(CCmdUI* pCmdUI) {
@@ -661,15 +652,16 @@ void CActionWindow::OnEditReplace() {
 void CActionWindow::OnUpdateEditFind(CCmdUI* pCmdUI) {
     // Each opens a dialog of a later library: offered while that dialog is there.
     const auto& dialogs = sh::Dialogs();
-    pCmdUI->Enable(pCmdUI->m_nID == kReplaceCommand ? static_cast<bool>(dialogs.createReplaceDialog)
-                                                    : static_cast<bool>(dialogs.createFindDialog));
+    pCmdUI->Enable(pCmdUI->m_nID == ID_EDIT_REPLACE
+                       ? static_cast<bool>(dialogs.createReplaceDialog)
+                       : static_cast<bool>(dialogs.createFindDialog));
 }
 
 void CActionWindow::OnInsertCustomColumn() {
     CWnd* pFocus = CWnd::GetFocus();
     if (dynamic_cast<CGridListCtrl*>(pFocus) != nullptr ||
         dynamic_cast<CDragandDropListBox*>(pFocus) != nullptr)
-        pFocus->SendMessage(WM_COMMAND, kInsertCustomColumnCommand, 0);
+        pFocus->SendMessage(WM_COMMAND, ID_INSERT_CUSTOM_COLUMN, 0);
 }
 
 void CActionWindow::OnUpdateInsertCustomColumn(CCmdUI* pCmdUI) {
@@ -684,7 +676,7 @@ void CActionWindow::OnUpdateInsertCustomColumn(CCmdUI* pCmdUI) {
 
 void CActionWindow::OnInsertCriteriaSeparator() {
     if (auto* pGrid = dynamic_cast<CGridListCtrl*>(CWnd::GetFocus()))
-        pGrid->SendMessage(WM_COMMAND, kInsertSeparatorCommand, 0);
+        pGrid->SendMessage(WM_COMMAND, ID_INSERT_SEPARATOR, 0);
 }
 
 void CActionWindow::OnUpdateInsertCriteriaSeparator(CCmdUI* pCmdUI) {

@@ -29,6 +29,7 @@
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/project_item.h"
 
@@ -50,36 +51,33 @@ ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CActionsWindow::OnActionEditQuery)
 ON_MESSAGE(WM_DRAGDROP_BEGIN, &CActionsWindow::OnTreeDragBegin)
 ON_MESSAGE(BroadcastMessage, &CActionsWindow::OnBroadcast)
 ON_WM_CONTEXTMENU()
-ON_COMMAND(corvane::editors::ID_ACTIONS_OPEN, &CActionsWindow::OnOpen)
-ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_OPEN, &CActionsWindow::OnUpdateOpen)
-ON_COMMAND(corvane::editors::ID_ACTIONS_SQL_QUERY, &CActionsWindow::OnSqlQuery)
-ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_SQL_QUERY, &CActionsWindow::OnUpdateSqlQuery)
-ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_RENAME_WORKSPACE_ITEM,
-                     &CActionsWindow::OnUpdateRenameWorkspaceItem)
-ON_COMMAND(corvane::editors::ID_ACTIONS_SET_DATA_SOURCE, &CActionsWindow::OnSetDataSource)
-ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_SET_DATA_SOURCE,
-                     &CActionsWindow::OnUpdateSetDataSource)
+ON_COMMAND(ID_ACTIONS_OPEN, &CActionsWindow::OnOpen)
+ON_UPDATE_COMMAND_UI(ID_ACTIONS_OPEN, &CActionsWindow::OnUpdateOpen)
+ON_COMMAND(ID_ACTIONS_SQL_QUERY, &CActionsWindow::OnSqlQuery)
+ON_UPDATE_COMMAND_UI(ID_ACTIONS_SQL_QUERY, &CActionsWindow::OnUpdateSqlQuery)
+ON_UPDATE_COMMAND_UI(ID_RENAME_ITEM, &CActionsWindow::OnUpdateRenameWorkspaceItem)
+ON_COMMAND(ID_DATASOURCE_SET, &CActionsWindow::OnSetDataSource)
+ON_UPDATE_COMMAND_UI(ID_DATASOURCE_SET, &CActionsWindow::OnUpdateSetDataSource)
 ON_COMMAND_RANGE(ID_ACTION_RESULTS_HTML, ID_ACTION_PUSH, &CActionsWindow::OnHtmlCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(ID_ACTION_RESULTS_HTML, ID_ACTION_PUSH,
                            &CActionsWindow::OnUpdateHtmlCommandRange)
-ON_COMMAND(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION, &CActionsWindow::OnGoToDestination)
-ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_GO_TO_DESTINATION,
-                     &CActionsWindow::OnUpdateGoToDestination)
-ON_COMMAND_RANGE(32945, 32957, &CActionsWindow::OnNewActionCommand)
-ON_COMMAND(57636, &CActionsWindow::OnEditFind)
-ON_UPDATE_COMMAND_UI(57636, &CActionsWindow::OnUpdateEditFind)
-ON_COMMAND(57641, &CActionsWindow::OnEditReplace)
-ON_UPDATE_COMMAND_UI(57641, &CActionsWindow::OnUpdateEditFind)
-ON_COMMAND_RANGE(57632, 57643, &CActionsWindow::OnEditCommand)
-ON_UPDATE_COMMAND_UI_RANGE(57632, 57643, &CActionsWindow::OnUpdateEditCommand)
-ON_COMMAND(24634, &CActionsWindow::OnSelectAllActions)
-ON_UPDATE_COMMAND_UI(24634, &CActionsWindow::OnUpdateSelectAllActions)
-ON_COMMAND(32929, &CActionsWindow::OnRenameAction)
-ON_UPDATE_COMMAND_UI(32929, &CActionsWindow::OnUpdateRenameAction)
-ON_COMMAND(corvane::editors::ID_ACTIONS_GROUP, &CActionsWindow::OnGroupActions)
-ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_GROUP, &CActionsWindow::OnUpdateGroupActions)
-ON_COMMAND(corvane::editors::ID_ACTIONS_UNGROUP, &CActionsWindow::OnUngroupActions)
-ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_UNGROUP, &CActionsWindow::OnUpdateUngroupActions)
+ON_COMMAND(ID_ACTIONS_GO_TO_DESTINATION, &CActionsWindow::OnGoToDestination)
+ON_UPDATE_COMMAND_UI(ID_ACTIONS_GO_TO_DESTINATION, &CActionsWindow::OnUpdateGoToDestination)
+ON_COMMAND_RANGE(ID_NEW_ACTION_SEARCH, ID_NEW_ACTION_LAST, &CActionsWindow::OnNewActionCommand)
+ON_COMMAND(ID_EDIT_FIND, &CActionsWindow::OnEditFind)
+ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, &CActionsWindow::OnUpdateEditFind)
+ON_COMMAND(ID_EDIT_REPLACE, &CActionsWindow::OnEditReplace)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REPLACE, &CActionsWindow::OnUpdateEditFind)
+ON_COMMAND_RANGE(ID_EDIT_CLEAR, ID_EDIT_UNDO, &CActionsWindow::OnEditCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_CLEAR, ID_EDIT_UNDO, &CActionsWindow::OnUpdateEditCommand)
+ON_COMMAND(ID_EDIT_SELECT_ALL_ITEMS, &CActionsWindow::OnSelectAllActions)
+ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL_ITEMS, &CActionsWindow::OnUpdateSelectAllActions)
+ON_COMMAND(ID_RENAME_SELECTED, &CActionsWindow::OnRenameAction)
+ON_UPDATE_COMMAND_UI(ID_RENAME_SELECTED, &CActionsWindow::OnUpdateRenameAction)
+ON_COMMAND(ID_ACTIONS_GROUP, &CActionsWindow::OnGroupActions)
+ON_UPDATE_COMMAND_UI(ID_ACTIONS_GROUP, &CActionsWindow::OnUpdateGroupActions)
+ON_COMMAND(ID_ACTIONS_UNGROUP, &CActionsWindow::OnUngroupActions)
+ON_UPDATE_COMMAND_UI(ID_ACTIONS_UNGROUP, &CActionsWindow::OnUpdateUngroupActions)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CZAFActionsWindow, CActionsWindow)

@@ -326,7 +326,7 @@ void CActionsWindow::OnContextMenu(CWnd*, CPoint point) {
             ed::GoToDestinationLabel(ed::kGoToDestination, fullName, actionName,
                                      IsBranchTargetLocal(fullName, actionName) != FALSE);
         pPopup->InsertMenu(1, MF_BYPOSITION | MF_SEPARATOR);
-        pPopup->InsertMenu(2, MF_BYPOSITION | MF_STRING, ed::ID_ACTIONS_GO_TO_DESTINATION, label);
+        pPopup->InsertMenu(2, MF_BYPOSITION | MF_STRING, ID_ACTIONS_GO_TO_DESTINATION, label);
     }
     pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, m_contextPoint.x, m_contextPoint.y,
                            GetTopLevelParent());

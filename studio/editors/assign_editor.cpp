@@ -20,6 +20,7 @@
 #include "studio/services/dialog_layout.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/command_ids.h"
 
 namespace ed = corvane::editors;
 namespace sh = corvane::shell;
@@ -33,7 +34,6 @@ using Row = CAssignGridListCtrl::CAssignItem;
 constexpr UINT IDS_HEADING_SCOPE = 63688;
 constexpr UINT IDS_HEADING_NAME = 63684;
 constexpr UINT IDS_HEADING_VALUE = 63685;
-constexpr UINT kPlaceholderCommand = 33085;
 // Column 0 ends here, column 1 at twice this (pixels, before large-font scaling).
 constexpr int kColumnStep = 120;
 
@@ -46,12 +46,12 @@ const corvane::res::DialogTemplate kForm = {0, 0, 125, 38, WS_CHILD, 0, "", null
 const corvane::res::MenuItemTemplate kMenu[] = {
     {0, MF_POPUP, 0, "Assign"},
     {1, MF_POPUP, 0, "Do&cument Variable"},
-    {2, MF_STRING, kPlaceholderCommand, "dummy item"},
+    {2, MF_STRING, ID_ASSIGN_PLACEHOLDER, "dummy item"},
     {1, MF_SEPARATOR, 0, nullptr},
-    {1, MF_STRING, Editor::kInsertAssignment, "Insert &Assignment"},
-    {1, MF_STRING, Editor::kDeleteAssignment, "&Delete Assignment"},
+    {1, MF_STRING, ID_EDIT_INSERT, "Insert &Assignment"},
+    {1, MF_STRING, ID_EDIT_CLEAR, "&Delete Assignment"},
     {1, MF_SEPARATOR, 0, nullptr},
-    {1, MF_STRING, Editor::kPropertiesCommand, "P&roperties"},
+    {1, MF_STRING, ID_VIEW_PROPERTIES, "P&roperties"},
 };
 
 UINT RegisteredForm() {
@@ -80,13 +80,12 @@ IMPLEMENT_DYNCREATE(CAssignActionWindow, CActionWindow)
 
 BEGIN_MESSAGE_MAP(CAssignActionWindow, CActionWindow)
 ON_WM_CONTEXTMENU()
-ON_COMMAND(CAssignActionWindow::kDeleteAssignment, &CAssignActionWindow::OnEditDelete)
+ON_COMMAND(ID_EDIT_CLEAR, &CAssignActionWindow::OnEditDelete)
 ON_WM_SIZE()
-ON_COMMAND(CAssignActionWindow::kInsertAssignment, &CAssignActionWindow::OnEditInsert)
+ON_COMMAND(ID_EDIT_INSERT, &CAssignActionWindow::OnEditInsert)
 ON_WM_PAINT()
 ON_WM_DESTROY()
-ON_COMMAND_RANGE(CAssignActionWindow::kFirstDocumentVariable,
-                 CAssignActionWindow::kLastDocumentVariable,
+ON_COMMAND_RANGE(ID_DOCUMENT_VARIABLE_FIRST, CAssignActionWindow::kLastDocumentVariable,
                  &CAssignActionWindow::OnDocumentVariable)
 ON_MESSAGE(BroadcastMessage, &CAssignActionWindow::OnBroadcast)
 END_MESSAGE_MAP()
@@ -196,7 +195,7 @@ void CAssignActionWindow::SetAction(CActionItem* pItem, void* pItemList) {
             // A reload from the action's other editor asks for no second row: the two editors
             // would hand the request back and forth.
             if (binding)
-                PostMessage(WM_COMMAND, kInsertAssignment, 0);
+                PostMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
             m_grid.AddNewAssignment(CString());
         }
     }
@@ -293,7 +292,7 @@ void CAssignActionWindow::OnEditInsert() {
 
 void CAssignActionWindow::OnEditDelete() {
     if (m_bEditable && m_grid.GetSafeHwnd() != nullptr)
-        m_grid.SendMessage(WM_COMMAND, kDeleteAssignment, 0);
+        m_grid.SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
 }
 
 void CAssignActionWindow::OnDocumentVariable(UINT nID) {
@@ -328,7 +327,7 @@ void CAssignActionWindow::OnContextMenu(CWnd*, CPoint point) {
     if (pPopup == nullptr)
         return;
     if (cc::GetAssignGridHost().IsPropertyWindowVisible())
-        pPopup->CheckMenuItem(kPropertiesCommand, MF_CHECKED);
+        pPopup->CheckMenuItem(ID_VIEW_PROPERTIES, MF_CHECKED);
     CMenu* pVariables = pPopup->GetSubMenu(0);
     // Names typed in this editor are offered too.
     SaveAction();
@@ -342,7 +341,7 @@ void CAssignActionWindow::OnContextMenu(CWnd*, CPoint point) {
                 actions.push_back({pItem->GetType(), pItem->GetSpecification()});
             }
         }
-        UINT id = kFirstDocumentVariable;
+        UINT id = ID_DOCUMENT_VARIABLE_FIRST;
         for (const std::string& name : ed::CollectDocumentVariables(actions)) {
             pVariables->AppendMenu(MF_STRING, id, name.c_str());
             m_documentVariables[id] = name.c_str();

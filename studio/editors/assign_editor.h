@@ -20,6 +20,7 @@
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/assign_rules.h"
 #include "studio/editors/core/property_tables.h"
+#include "studio/shell/core/command_ids.h"
 
 class CActionMatch;
 class TAssignSpecification;
@@ -30,13 +31,9 @@ public:
     static constexpr UINT kFormTemplate = 433;
     static constexpr UINT IDC_GRID = corvane::editors::controls::Assign::kGrid;
     static constexpr UINT kContextMenu = 147;
-    static constexpr UINT kInsertAssignment = 33064;
-    static constexpr UINT kDeleteAssignment = 57632;
-    static constexpr UINT kPropertiesCommand = 32888;
     // The document-variable entries of the context menu, one id per name.
-    static constexpr UINT kFirstDocumentVariable = 0x1100;
     static constexpr UINT kLastDocumentVariable =
-        kFirstDocumentVariable + corvane::editors::kMaxDocumentVariables;
+        ID_DOCUMENT_VARIABLE_FIRST + corvane::editors::kMaxDocumentVariables;
 
     CAssignActionWindow();
     ~CAssignActionWindow() override;

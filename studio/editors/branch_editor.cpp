@@ -127,9 +127,8 @@ ON_BN_CLICKED(CBranchActionWindow::IDC_OTHER_PLACE, &CBranchActionWindow::OnOthe
 ON_EN_CHANGE(CBranchActionWindow::IDC_SERVER_PATH, &CBranchActionWindow::OnPathChanged)
 ON_BN_CLICKED(CBranchActionWindow::IDC_RETURN, &CBranchActionWindow::OnReturnClicked)
 ON_BN_CLICKED(CBranchActionWindow::IDC_BROWSE, &CBranchActionWindow::OnBrowse)
-ON_COMMAND(CBranchActionWindow::kGoToDestinationCommand, &CBranchActionWindow::OnGoToDestination)
-ON_UPDATE_COMMAND_UI(CBranchActionWindow::kGoToDestinationCommand,
-                     &CBranchActionWindow::OnUpdateGoToDestination)
+ON_COMMAND(ID_ACTIONS_GO_TO_DESTINATION, &CBranchActionWindow::OnGoToDestination)
+ON_UPDATE_COMMAND_UI(ID_ACTIONS_GO_TO_DESTINATION, &CBranchActionWindow::OnUpdateGoToDestination)
 END_MESSAGE_MAP()
 
 CBranchActionWindow::CBranchActionWindow()
@@ -779,7 +778,7 @@ void CBranchActionWindow::ShowContextMenu(int screenX, int screenY, int) {
     CMenu* pPopup = LoadContextMenu(kContextMenuAction, &menu);
     if (pPopup == nullptr)
         return;
-    pPopup->InsertMenu(0, MF_BYPOSITION | MF_STRING, kGoToDestinationCommand,
+    pPopup->InsertMenu(0, MF_BYPOSITION | MF_STRING, ID_ACTIONS_GO_TO_DESTINATION,
                        GetGoToDestinationText());
     pPopup->InsertMenu(1, MF_BYPOSITION | MF_SEPARATOR);
     TrackContextMenu(screenX, screenY, pPopup);

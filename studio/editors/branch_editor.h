@@ -25,6 +25,7 @@
 #include "studio/controls/trees/destination_tree_ctrl.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/property_tables.h"
+#include "studio/shell/core/command_ids.h"
 
 class CActionMatch;
 class TBranchSpecification;
@@ -44,7 +45,6 @@ public:
     static constexpr UINT IDC_OTHER_PLACE = 1487;
     static constexpr UINT IDC_SERVER_PATH = corvane::editors::controls::Branch::kServerPath;
     static constexpr UINT IDC_RETURN = 1575;
-    static constexpr UINT kGoToDestinationCommand = 32885;
     // The tree pictures of a Branch action with and without the return.
     static constexpr int kReturnImage = 68;
     static constexpr int kNoReturnImage = 52;

@@ -16,14 +16,13 @@
 #include "studio/editors/object_action_view.h"
 #include "studio/editors/property_match.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/text_conversion.h"
 
 namespace ed = corvane::editors;
 namespace res = corvane::res;
 
 namespace {
-
-constexpr UINT kInsertMetaTagCommand = 32937;
 
 const res::DialogTemplate kSplitterForm = {0, 0, 71, 54, WS_CHILD, 0, "", nullptr, 0, {}};
 const res::DialogTemplate kTabForm = {0,  0,       186, 95, WS_CHILD, WS_EX_CONTROLPARENT,
@@ -303,7 +302,7 @@ ON_WM_SETFOCUS()
 ON_WM_RBUTTONUP()
 ON_EN_CHANGE(CEmailBody::IDC_BODY, &CEmailBody::OnBodyChange)
 ON_EN_SETFOCUS(CEmailBody::IDC_BODY, &CEmailBody::OnBodyFocus)
-ON_COMMAND(kInsertMetaTagCommand, &CEmailBody::OnInsertMetaTag)
+ON_COMMAND(ID_INSERT_META_TAG, &CEmailBody::OnInsertMetaTag)
 END_MESSAGE_MAP()
 
 CEmailBody::CEmailBody() : CFormView(res::RegisterDialogOnce(kFormTemplate, &kBodyForm)) {}
@@ -408,7 +407,7 @@ BOOL CEmailBody::PreTranslateMessage(MSG* pMsg) {
 
 BOOL CEmailBody::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
     // Insert Meta Tag is the body's own; the editor routes Save through its write-back.
-    if (nID == kInsertMetaTagCommand && CFormView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+    if (nID == ID_INSERT_META_TAG && CFormView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (CEmailSplitter* pEditor = GetEditor()) {
         if (pEditor->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
@@ -436,7 +435,7 @@ void CEmailBody::OnBodyChange() {
 
 void CEmailBody::OnInsertMetaTag() {
     if (m_edit.GetSafeHwnd() != nullptr)
-        m_edit.SendMessage(WM_COMMAND, kInsertMetaTagCommand, 0);
+        m_edit.SendMessage(WM_COMMAND, ID_INSERT_META_TAG, 0);
 }
 
 void CEmailBody::OnRButtonUp(UINT nFlags, CPoint point) {

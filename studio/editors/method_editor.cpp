@@ -28,7 +28,7 @@ ON_EN_CHANGE(CZCFMethodBrowseView::IDC_VARIABLE_NAME, &CZCFMethodBrowseView::OnC
 ON_CBN_CLOSEUP(CZCFMethodBrowseView::IDC_RETURN_TYPE, &CZCFMethodBrowseView::OnControlChanged)
 // A type chosen with the keyboard in the closed list never closes it up.
 ON_CBN_SELCHANGE(CZCFMethodBrowseView::IDC_RETURN_TYPE, &CZCFMethodBrowseView::OnControlChanged)
-ON_COMMAND(CZCFMethodBrowseView::kInsertCommand, &CZCFMethodBrowseView::OnInsertParameter)
+ON_COMMAND(ID_EDIT_INSERT, &CZCFMethodBrowseView::OnInsertParameter)
 END_MESSAGE_MAP()
 
 CZCFMethodBrowseView::CZCFMethodBrowseView() : CActionWindow(ed::SignatureForm()) {
@@ -175,7 +175,7 @@ void CZCFMethodBrowseView::OnControlChanged() {
 }
 
 void CZCFMethodBrowseView::OnInsertParameter() {
-    m_grid.SendMessage(WM_COMMAND, corvane::controls::ID_GRID_INSERT_ROW, 0);
+    m_grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     HandleChange();
 }
 

@@ -23,6 +23,7 @@
 #include "studio/controls/grids/method_param_grid.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/zcf_method_params_view.h"
+#include "studio/shell/core/command_ids.h"
 
 class CActionMatch;
 class TMethodDef;
@@ -39,7 +40,6 @@ public:
     static constexpr UINT IDC_RETURN_TYPE = corvane::editors::IDC_SIGNATURE_RETURN_TYPE;
     static constexpr UINT IDC_PARAMETERS_GROUP = corvane::editors::IDC_SIGNATURE_PARAMETERS_GROUP;
     static constexpr UINT IDC_PARAMETERS = corvane::editors::IDC_SIGNATURE_PARAMETERS;
-    static constexpr UINT kInsertCommand = corvane::editors::kSignatureInsertCommand;
     static constexpr int kVariableNameLimit = corvane::editors::kSignatureVariableLimit;
     static constexpr int kPropertyVariable = corvane::editors::kSignaturePropertyVariable;
     static constexpr int kPropertyParamName = corvane::editors::kSignaturePropertyParamName;

@@ -30,9 +30,9 @@ ON_MESSAGE(WM_ACTIONMODIFIED, &CZCFActionView::OnActionModified)
 ON_MESSAGE(WM_ACTIONSCHANGED, &CZCFActionView::OnActionsChanged)
 ON_MESSAGE(WM_OPENACTIONEDITOR, &CZCFActionView::OnOpenActionEditor)
 ON_MESSAGE(BroadcastMessage, &CZCFActionView::OnBroadcast)
-ON_COMMAND(corvane::editors::ID_ACTIONS_OPEN, &CZCFActionView::OnOpen)
-ON_UPDATE_COMMAND_UI(corvane::editors::ID_ACTIONS_OPEN, &CZCFActionView::OnUpdateOpen)
-ON_COMMAND(kNewMethodCommand, &CZCFActionView::OnNewMethod)
+ON_COMMAND(ID_ACTIONS_OPEN, &CZCFActionView::OnOpen)
+ON_UPDATE_COMMAND_UI(ID_ACTIONS_OPEN, &CZCFActionView::OnUpdateOpen)
+ON_COMMAND(ID_METHOD_NEW, &CZCFActionView::OnNewMethod)
 END_MESSAGE_MAP()
 
 namespace {
@@ -396,7 +396,7 @@ void CZCFActionView::OnNewMethod() {
     // view, when the methods' own menu sends it through the window around them.
     CZCFDocument* pDocument = GetClassFileDocument();
     if (CView* pMethods = pDocument != nullptr ? pDocument->GetMethodsView() : nullptr)
-        pMethods->SendMessage(WM_COMMAND, kNewMethodCommand, 0);
+        pMethods->SendMessage(WM_COMMAND, ID_METHOD_NEW, 0);
 }
 
 LRESULT CZCFActionView::OnBroadcast(WPARAM wParam, LPARAM lParam) {

@@ -36,6 +36,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/object_container.h"
@@ -45,9 +46,9 @@ const char kConstructorName[] = "On_Create";
 IMPLEMENT_DYNCREATE(CZCFDocument, CZeltaActionDocument)
 
 BEGIN_MESSAGE_MAP(CZCFDocument, CZeltaActionDocument)
-ON_COMMAND(57603, &CZCFDocument::OnFileSave)
-ON_COMMAND(57604, &CZCFDocument::OnFileSaveAs)
-ON_COMMAND(32808, &CZCFDocument::OnSaveAsRunOnlyCommand)
+ON_COMMAND(ID_FILE_SAVE, &CZCFDocument::OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, &CZCFDocument::OnFileSaveAs)
+ON_COMMAND(ID_FILE_SAVE_AS_RUN_ONLY, &CZCFDocument::OnSaveAsRunOnlyCommand)
 END_MESSAGE_MAP()
 
 namespace {

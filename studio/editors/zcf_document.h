@@ -20,6 +20,7 @@
 #include "storage/class_definitions.h"
 #include "studio/services/action_windows.h"
 #include "studio/services/zelta_document.h"
+#include "studio/shell/core/command_ids.h"
 
 class CDocTemplate;
 class CMethodDefinitionDoc;
@@ -29,8 +30,6 @@ class TZeltaFile;
 
 // The constructor's method name, which the actions view shows first.
 extern const char kConstructorName[];
-// The New Method command.
-constexpr UINT kNewMethodCommand = 33183;
 
 class CZCFDocument : public CZeltaActionDocument, public corvane::shell::CClassFileMethods {
     DECLARE_DYNCREATE(CZCFDocument)

@@ -11,6 +11,7 @@
 #include "studio/services/main_frame_services.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/workspace_window.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/text_conversion.h"
 
 namespace sh = corvane::shell;
@@ -31,12 +32,6 @@ ON_WM_MDIACTIVATE()
 END_MESSAGE_MAP()
 
 namespace {
-
-constexpr UINT kSave = 57603;
-constexpr UINT kSaveAs = 57604;
-constexpr UINT kSaveAsRunOnly = 32808;
-constexpr UINT kReplace = 57641;
-constexpr UINT kFind = 57636;
 
 void AdjustMenus() {
     if (sh::CApplicationServices* pApp = sh::ApplicationServices())
@@ -131,8 +126,9 @@ BOOL CMethodDefinitionDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra,
         (pFocus == pWorkspace || pWorkspace->IsChild(pFocus)) &&
         pWorkspace->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    const bool routed =
-        nID == kSave || nID == kSaveAs || nID == kSaveAsRunOnly || nID == kReplace || nID == kFind;
+    const bool routed = nID == ID_FILE_SAVE || nID == ID_FILE_SAVE_AS ||
+                        nID == ID_FILE_SAVE_AS_RUN_ONLY || nID == ID_EDIT_REPLACE ||
+                        nID == ID_EDIT_FIND;
     if (routed && nCode == CN_COMMAND && pExtra == nullptr && pHandlerInfo == nullptr) {
         const HWND focus = ::GetFocus();
         POSITION pos = m_pOwner != nullptr ? m_pOwner->GetFirstViewPosition() : nullptr;

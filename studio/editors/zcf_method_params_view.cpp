@@ -278,7 +278,7 @@ ON_EN_CHANGE(ed::IDC_SIGNATURE_VARIABLE_NAME, &CZCFMethodParamsView::OnControlCh
 ON_CBN_CLOSEUP(ed::IDC_SIGNATURE_RETURN_TYPE, &CZCFMethodParamsView::OnControlChanged)
 // A type chosen with the keyboard in the closed list never closes it up.
 ON_CBN_SELCHANGE(ed::IDC_SIGNATURE_RETURN_TYPE, &CZCFMethodParamsView::OnControlChanged)
-ON_COMMAND(ed::kSignatureInsertCommand, &CZCFMethodParamsView::OnInsertParameter)
+ON_COMMAND(ID_EDIT_INSERT, &CZCFMethodParamsView::OnInsertParameter)
 END_MESSAGE_MAP()
 
 CZCFMethodParamsView::CZCFMethodParamsView() : CFormView(ed::SignatureForm()) {
@@ -421,7 +421,7 @@ void CZCFMethodParamsView::OnControlChanged() {
 }
 
 void CZCFMethodParamsView::OnInsertParameter() {
-    m_grid.SendMessage(WM_COMMAND, corvane::controls::ID_GRID_INSERT_ROW, 0);
+    m_grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     OnModified();
 }
 

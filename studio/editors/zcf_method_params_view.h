@@ -18,6 +18,7 @@
 #include "platform/core/afx_collections.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/grids/method_param_grid.h"
+#include "studio/shell/core/command_ids.h"
 
 class CActionMatch;
 class TMethodDef;
@@ -34,8 +35,6 @@ constexpr UINT IDC_SIGNATURE_TYPE_LABEL = 1010;
 constexpr UINT IDC_SIGNATURE_RETURN_TYPE = 1781;
 constexpr UINT IDC_SIGNATURE_PARAMETERS_GROUP = 1783;
 constexpr UINT IDC_SIGNATURE_PARAMETERS = 1768;
-// Edit > Insert: a new parameter row.
-constexpr UINT kSignatureInsertCommand = 33064;
 // The longest return variable name the edit takes.
 constexpr int kSignatureVariableLimit = 128;
 // Find and replace: the return variable, a parameter's name, a parameter's comments.

@@ -22,6 +22,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/project_item.h"
 
 namespace ed = corvane::editors;
@@ -46,7 +47,6 @@ constexpr char kConstructor[] = "On_Create";
 constexpr char kDestructor[] = "On_Destroy";
 constexpr char kColumnTitle[] = "Methods";
 constexpr char kDeleteQuestion[] = "Are you sure you want to delete the selected method(s)?";
-constexpr UINT kOpenCommand = 33187;
 
 bool CtrlDown() {
     return (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
@@ -629,7 +629,7 @@ void CZCFMethodTreeCtrl::OnDblClk(NMHDR*, LRESULT* pResult) {
     DisarmRenameTimer();
     ::ReleaseCapture();
     if (CWnd* pParent = GetParent())
-        pParent->SendMessage(WM_COMMAND, kOpenCommand, 0);
+        pParent->SendMessage(WM_COMMAND, ID_METHOD_OPEN, 0);
 }
 
 // --- Input --------------------------------------------------------------------------------------
@@ -675,7 +675,7 @@ BOOL CZCFMethodTreeCtrl::PreTranslateKey(MSG* pMsg) {
             }
             // Plain Delete is the Edit menu's: it asks first.
             if (CWnd* pParent = GetParent())
-                pParent->SendMessage(WM_COMMAND, ed::kCmdEditClear, 0);
+                pParent->SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
             return TRUE;
         case VK_F2:
             BeginRename();

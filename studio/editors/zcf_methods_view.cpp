@@ -23,6 +23,7 @@
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_menus.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/project_item.h"
 
@@ -32,7 +33,9 @@ namespace {
 
 // Commands that must not find a rename open: the method would be saved, closed or added under
 // a name the list no longer shows.
-constexpr UINT kCancelRenameCommands[] = {57601, 57602, 57603, 57604, 32808, ed::kCmdNewMethod};
+constexpr UINT kCancelRenameCommands[] = {
+    ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_SAVE_AS_RUN_ONLY,
+    ID_METHOD_NEW};
 constexpr UINT kBroadcastEditCommand = 0x1005;
 
 const corvane::res::DialogItemTemplate kItems[] = {
@@ -51,19 +54,20 @@ IMPLEMENT_DYNCREATE(CZCFMethodsView, CFormView)
 BEGIN_MESSAGE_MAP(CZCFMethodsView, CFormView)
 ON_WM_SIZE()
 ON_WM_CONTEXTMENU()
-ON_COMMAND(ed::kCmdNewMethod, &CZCFMethodsView::OnNewMethod)
-ON_COMMAND(ed::kCmdOpenMethod, &CZCFMethodsView::OnOpenMethod)
-ON_COMMAND(ed::kCmdRenameMethod, &CZCFMethodsView::OnRenameMethod)
-ON_COMMAND(ed::kCmdShowSelectedMethods, &CZCFMethodsView::ShowSelectedMethods)
-ON_COMMAND(ed::kCmdProperties, &CZCFMethodsView::OnProperties)
-ON_COMMAND_RANGE(ed::kCmdEditClear, ed::kCmdEditUndo, &CZCFMethodsView::OnEditCommand)
-ON_COMMAND_RANGE(ed::kCmdResultsHtml, ed::kCmdPush, &CZCFMethodsView::OnNoAction)
-ON_UPDATE_COMMAND_UI(ed::kCmdNewMethod, &CZCFMethodsView::OnUpdateCommand)
-ON_UPDATE_COMMAND_UI(ed::kCmdOpenMethod, &CZCFMethodsView::OnUpdateCommand)
-ON_UPDATE_COMMAND_UI(ed::kCmdRenameMethod, &CZCFMethodsView::OnUpdateCommand)
-ON_UPDATE_COMMAND_UI(ed::kCmdShowSelectedMethods, &CZCFMethodsView::OnUpdateCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ed::kCmdEditClear, ed::kCmdEditUndo, &CZCFMethodsView::OnUpdateCommand)
-ON_UPDATE_COMMAND_UI_RANGE(ed::kCmdResultsHtml, ed::kCmdPush, &CZCFMethodsView::OnUpdateCommand)
+ON_COMMAND(ID_METHOD_NEW, &CZCFMethodsView::OnNewMethod)
+ON_COMMAND(ID_METHOD_OPEN, &CZCFMethodsView::OnOpenMethod)
+ON_COMMAND(ID_RENAME_SELECTED, &CZCFMethodsView::OnRenameMethod)
+ON_COMMAND(ID_METHOD_SHOW_SELECTED, &CZCFMethodsView::ShowSelectedMethods)
+ON_COMMAND(ID_VIEW_PROPERTIES, &CZCFMethodsView::OnProperties)
+ON_COMMAND_RANGE(ID_EDIT_CLEAR, ID_EDIT_UNDO, &CZCFMethodsView::OnEditCommand)
+ON_COMMAND_RANGE(ID_ACTION_RESULTS_HTML, ID_ACTION_PUSH, &CZCFMethodsView::OnNoAction)
+ON_UPDATE_COMMAND_UI(ID_METHOD_NEW, &CZCFMethodsView::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(ID_METHOD_OPEN, &CZCFMethodsView::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(ID_RENAME_SELECTED, &CZCFMethodsView::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(ID_METHOD_SHOW_SELECTED, &CZCFMethodsView::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_CLEAR, ID_EDIT_UNDO, &CZCFMethodsView::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_ACTION_RESULTS_HTML, ID_ACTION_PUSH,
+                           &CZCFMethodsView::OnUpdateCommand)
 ON_MESSAGE(WM_METHODSELCHANGED, &CZCFMethodsView::OnMethodSelChanged)
 ON_MESSAGE(WM_METHODRENAME_QUERY, &CZCFMethodsView::OnRenameQuery)
 ON_MESSAGE(WM_ACTIONSCHANGED, &CZCFMethodsView::OnActionsChanged)
@@ -397,29 +401,29 @@ void CZCFMethodsView::OnEditCommand(UINT nID) {
     };
     corvane::shell::CMainFrameServices* pMain = corvane::shell::MainFrameServices();
     switch (nID) {
-        case ed::kCmdEditClear:
+        case ID_EDIT_CLEAR:
             m_tree.ClearOrDeleteSelection(FALSE);
             break;
-        case ed::kCmdEditCopy:
+        case ID_EDIT_COPY:
             commit();
             m_tree.CopySelection(FALSE);
             break;
-        case ed::kCmdEditCut:
+        case ID_EDIT_CUT:
             commit();
             m_tree.CutSelection();
             SetModified(TRUE);
             break;
-        case ed::kCmdEditPaste:
+        case ID_EDIT_PASTE:
             m_tree.PasteSelection(FALSE);
             SetModified(TRUE);
             break;
-        case ed::kCmdEditFind:
+        case ID_EDIT_FIND:
             commit();
             // Asked for by a document: the dialog opens even when the project has no files.
             if (pMain != nullptr)
                 pMain->ShowFindDialog(GetClassFileDocument() != nullptr, nullptr, 0);
             break;
-        case ed::kCmdEditReplace:
+        case ID_EDIT_REPLACE:
             commit();
             if (pMain != nullptr)
                 pMain->ShowReplaceDialog(GetClassFileDocument() != nullptr, nullptr, 0);
@@ -497,10 +501,10 @@ void CZCFMethodsView::ReplaceMatch(const CActionMatch& match, LPCSTR lpszText, i
 void CZCFMethodsView::SetContextMenuStates(CMenu* pMenu) {
     const ed::MethodSelection selection = m_tree.Selection();
     const UINT methods = selection.count > 0 && !selection.special ? MF_ENABLED : MF_GRAYED;
-    for (UINT id : {ed::kCmdProperties, ed::kCmdRenameMethod, ed::kCmdOpenMethod, ed::kCmdEditCut,
-                    ed::kCmdEditCopy, ed::kCmdEditClear})
+    for (UINT id : {ID_VIEW_PROPERTIES, ID_RENAME_SELECTED, ID_METHOD_OPEN, ID_EDIT_CUT,
+                    ID_EDIT_COPY, ID_EDIT_CLEAR})
         pMenu->EnableMenuItem(id, MF_BYCOMMAND | methods);
-    pMenu->EnableMenuItem(ed::kCmdEditPaste,
+    pMenu->EnableMenuItem(ID_EDIT_PASTE,
                           MF_BYCOMMAND | (m_tree.CanPaste() ? MF_ENABLED : MF_GRAYED));
 }
 

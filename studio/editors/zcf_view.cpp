@@ -15,6 +15,7 @@
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/workspace_window.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 
@@ -22,12 +23,9 @@ namespace sh = corvane::shell;
 
 namespace {
 
-constexpr UINT kFindCommand = 57636;
-constexpr UINT kReplaceCommand = 57641;
-
 // The Edit popup's commands that the pane with the focus answers: Delete to Redo, Select All.
 bool IsPaneEditCommand(UINT nID) {
-    return (nID >= 57632 && nID <= 57644) || nID == 24634;
+    return (nID >= ID_EDIT_CLEAR && nID <= ID_EDIT_REDO) || nID == ID_EDIT_SELECT_ALL_ITEMS;
 }
 
 }  // namespace
@@ -47,13 +45,13 @@ ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_ACTIONMODIFIED, &CZCFView::OnActionModified)
 ON_MESSAGE(WM_ACTIONSCHANGED, &CZCFView::OnActionsChanged)
 ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CZCFView::OnActionEditQuery)
-ON_COMMAND(kNewMethodCommand, &CZCFView::OnNewMethod)
-ON_UPDATE_COMMAND_UI(kNewMethodCommand, &CZCFView::OnUpdateNewMethod)
-ON_UPDATE_COMMAND_UI(57632, &CZCFView::OnUpdateDelete)
-ON_COMMAND(kFindCommand, &CZCFView::OnEditFind)
-ON_UPDATE_COMMAND_UI(kFindCommand, &CZCFView::OnUpdateEditFind)
-ON_COMMAND(kReplaceCommand, &CZCFView::OnEditReplace)
-ON_UPDATE_COMMAND_UI(kReplaceCommand, &CZCFView::OnUpdateEditFind)
+ON_COMMAND(ID_METHOD_NEW, &CZCFView::OnNewMethod)
+ON_UPDATE_COMMAND_UI(ID_METHOD_NEW, &CZCFView::OnUpdateNewMethod)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, &CZCFView::OnUpdateDelete)
+ON_COMMAND(ID_EDIT_FIND, &CZCFView::OnEditFind)
+ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, &CZCFView::OnUpdateEditFind)
+ON_COMMAND(ID_EDIT_REPLACE, &CZCFView::OnEditReplace)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REPLACE, &CZCFView::OnUpdateEditFind)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CZCFPage, CWnd)
@@ -239,8 +237,9 @@ void CZCFView::OnUpdateEditFind(CCmdUI* pCmdUI) {
     if (FocusInWorkspace())
         return;
     const auto& dialogs = sh::Dialogs();
-    pCmdUI->Enable(pCmdUI->m_nID == kReplaceCommand ? static_cast<bool>(dialogs.createReplaceDialog)
-                                                    : static_cast<bool>(dialogs.createFindDialog));
+    pCmdUI->Enable(pCmdUI->m_nID == ID_EDIT_REPLACE
+                       ? static_cast<bool>(dialogs.createReplaceDialog)
+                       : static_cast<bool>(dialogs.createFindDialog));
 }
 
 // A click inside never makes this outer view the frame's active view: its panes are the views
@@ -276,7 +275,7 @@ LRESULT CZCFView::OnActionEditQuery(WPARAM wParam, LPARAM lParam) {
 void CZCFView::OnNewMethod() {
     auto* pDoc = dynamic_cast<CZCFDocument*>(GetDocument());
     if (CView* pMethods = pDoc != nullptr ? pDoc->GetMethodsView() : nullptr)
-        pMethods->SendMessage(WM_COMMAND, kNewMethodCommand, 0);
+        pMethods->SendMessage(WM_COMMAND, ID_METHOD_NEW, 0);
 }
 
 void CZCFView::OnUpdateNewMethod(CCmdUI* pCmdUI) {

@@ -10,6 +10,7 @@
 
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
+#include "studio/shell/core/command_ids.h"
 
 class CActionItem;
 class CActionMatch;
@@ -72,7 +73,7 @@ public:
     virtual void OfferToAddFileToProject(LPCSTR lpszPath) = 0;
 
     // ---- The actions palette's current tool (32820 the pointer, 32821 to 32848 a kind) ----
-    virtual UINT GetSelectedActionTool() const { return 32820; }
+    virtual UINT GetSelectedActionTool() const { return ID_PALETTE_SELECT; }
     virtual void SetSelectedActionTool(UINT nID) { (void)nID; }
     // The Actions bar's entry of the current tool; null for the pointer.
     virtual CPaletteEntry* GetSelectedPaletteEntry() { return nullptr; }

@@ -26,6 +26,7 @@
 #include "studio/services/editor_services.h"
 #include "studio/services/html_pages.h"
 #include "studio/services/main_frame_services.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/file_operations.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
@@ -294,7 +295,7 @@ BOOL CZeltaDocument::CheckOutForEdit(BOOL bNoPrompt, BOOL bOption, BOOL bReport,
 IMPLEMENT_DYNCREATE(CZeltaActionDocument, CZeltaDocument)
 
 BEGIN_MESSAGE_MAP(CZeltaActionDocument, CZeltaDocument)
-ON_COMMAND(33135, &CZeltaActionDocument::OnDebugFile)
+ON_COMMAND(ID_ACTION_DEBUG_FILE, &CZeltaActionDocument::OnDebugFile)
 END_MESSAGE_MAP()
 
 CZeltaActionDocument::CZeltaActionDocument() : CZeltaDocument(FALSE) {}

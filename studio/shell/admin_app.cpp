@@ -33,6 +33,7 @@
 #include "studio/shell/action_doc_template.h"
 #include "studio/shell/compile_info_source.h"
 #include "studio/shell/core/action_types.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/debug_console.h"
 #include "studio/shell/core/preferences_file.h"
 #include "studio/shell/core/registry_profile.h"
@@ -56,14 +57,14 @@ ON_COMMAND(ID_FILE_NEW, &CAdminApplication::OnFileNewApplication)
 ON_COMMAND(ID_FILE_NEW_TEXT_FILE, &CAdminApplication::OnFileNewTextFile)
 ON_COMMAND(ID_FILE_NEW_CLASS_FILE, &CAdminApplication::OnFileNewClassFile)
 ON_COMMAND(ID_FILE_OPEN, &CAdminApplication::OnFileOpenFiles)
-ON_COMMAND(57670, &CAdminApplication::OnHelpIndex)
-ON_COMMAND(915, &CAdminApplication::OnHelpProgrammerGuide)
-ON_COMMAND(916, &CAdminApplication::OnHelpStudioGuide)
-ON_COMMAND(33114, &CAdminApplication::OnHelpJavascript)
-ON_COMMAND(33236, &CAdminApplication::OnHelpHtmlReference)
-ON_COMMAND(33237, &CAdminApplication::OnHelpCssReference)
-ON_COMMAND(33233, &CAdminApplication::OnHelpWebSite)
-ON_COMMAND_RANGE(5000, 5025, &CAdminApplication::OnExtraWebLink)
+ON_COMMAND(ID_HELP, &CAdminApplication::OnHelpIndex)
+ON_COMMAND(ID_HELP_PROGRAMMER_GUIDE, &CAdminApplication::OnHelpProgrammerGuide)
+ON_COMMAND(ID_HELP_STUDIO_GUIDE, &CAdminApplication::OnHelpStudioGuide)
+ON_COMMAND(ID_HELP_JAVASCRIPT, &CAdminApplication::OnHelpJavascript)
+ON_COMMAND(ID_HELP_HTML_REFERENCE, &CAdminApplication::OnHelpHtmlReference)
+ON_COMMAND(ID_HELP_CSS_REFERENCE, &CAdminApplication::OnHelpCssReference)
+ON_COMMAND(ID_HELP_WEB_SITE, &CAdminApplication::OnHelpWebSite)
+ON_COMMAND_RANGE(ID_HELP_WEB_LINK_FIRST, ID_HELP_WEB_LINK_LAST, &CAdminApplication::OnExtraWebLink)
 END_MESSAGE_MAP()
 
 void CAdminApplication::OnAppAbout() {

@@ -18,6 +18,7 @@
 #include "studio/services/broadcast.h"
 #include "studio/services/object_store_base.h"
 #include "studio/services/startup_dialogs.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/handler_list.h"
 
 class CShellProjectDocumentAccess;
@@ -42,10 +43,6 @@ constexpr UINT IDS_PROJECT_EXTENSION = 63845;
 constexpr UINT IDS_FILTER_PROJECTS = 63846;
 // The empty source of a text-file conversion.
 constexpr UINT IDS_CONVERT_EMPTY_SOURCE = 64104;
-
-// Commands of the application's map.
-constexpr UINT ID_FILE_NEW_TEXT_FILE = 33125;
-constexpr UINT ID_FILE_NEW_CLASS_FILE = 33179;
 
 class CAdminApplication : public CWinApp, public corvane::shell::CApplicationServices {
     DECLARE_DYNAMIC(CAdminApplication)

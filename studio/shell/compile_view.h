@@ -23,6 +23,7 @@
 #include "platform/core/afx_collections.h"
 #include "studio/controls/edits/build_output_list.h"
 #include "studio/controls/painted/icon_button.h"
+#include "studio/shell/core/command_ids.h"
 
 class CCompileInfo;
 class CCompileSummaryInfo;
@@ -43,11 +44,6 @@ constexpr UINT IDC_BUILD_FILTER_BAR = 1737;
 constexpr UINT IDC_BUILD_OUTPUT_LIST = 1863;
 constexpr UINT IDC_BUILD_START_STOP = 1872;
 constexpr UINT IDC_BUILD_PRINT = 1873;
-
-// The filter buttons' commands.
-constexpr UINT ID_BUILD_SHOW_INFORMATION = 894;
-constexpr UINT ID_BUILD_SHOW_WARNINGS = 895;
-constexpr UINT ID_BUILD_SHOW_ERRORS = 896;
 
 // Pictures: the filter strip (16 pixels per image), the Start/Stop and Print icons.
 constexpr UINT IDB_BUILD_FILTERS = 912;

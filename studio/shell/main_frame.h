@@ -19,6 +19,7 @@
 #include "studio/services/property_window.h"
 #include "studio/services/search_dialog.h"
 #include "studio/services/workspace_window.h"
+#include "studio/shell/core/command_ids.h"
 
 class CCompileView;
 class CFixedToolbar;
@@ -33,8 +34,6 @@ namespace corvane::shell {
 // The docking kit's one workspace manager (the saved bar layouts).
 SECWorkspaceManager& WorkspaceManager();
 }  // namespace corvane::shell
-
-constexpr UINT ID_FILE_CONVERT_TEXT = 33106;
 
 // The name a text file keeps its unconverted text under: the path up to its last dot (the whole
 // path when the name has no dot or only a leading one) followed by ".old".
@@ -62,7 +61,6 @@ constexpr UINT kMenuBarId = 0xE8FF;
 constexpr UINT kProjectShownBroadcast = 8209;
 constexpr UINT kWordWrapBroadcast = 6067;
 constexpr UINT kSourceControlClosedBroadcast = 4145;
-constexpr UINT ID_SCC_BROWSER = 33144;
 
 // The provider's list callback of ApplyProviderFileList: with addKeep the file joins the list
 // (the caller data), else the first entry equal to it without regard to case leaves it.
@@ -314,7 +312,7 @@ private:
     std::unique_ptr<corvane::shell::CPropertyWindowBase> m_pProperties;
     std::unique_ptr<corvane::shell::CSourceControlClient> m_pSourceControl;
     UINT_PTR m_nDdeTimer = 0;
-    UINT m_nSelectedActionTool = 32820;
+    UINT m_nSelectedActionTool = ID_PALETTE_SELECT;
     BOOL m_bWordWrap = FALSE;
     BOOL m_bInsertMode = TRUE;
     corvane::shell::CSearchDialog* m_pFindDialog = nullptr;

@@ -27,6 +27,7 @@
 #include "studio/services/text_views.h"
 #include "studio/services/workspace_window.h"
 #include "studio/shell/admin_app.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/toolbar_manager.h"
@@ -270,7 +271,7 @@ void CMainFrame::OnEditReplace() {
 
 void CMainFrame::OnUpdateEditFind(CCmdUI* pCmdUI) {
     // Both commands only open their dialog, a window of a later library.
-    const bool dialog = pCmdUI->m_nID == ID_EDIT_REPLACE_TEXT
+    const bool dialog = pCmdUI->m_nID == ID_EDIT_REPLACE
                             ? static_cast<bool>(Dialogs().createReplaceDialog)
                             : static_cast<bool>(Dialogs().createFindDialog);
     const BOOL workspaceFocus = SendCommandToFocusedWorkspaceView(FALSE, 0, 0);
@@ -456,20 +457,20 @@ bool HtmlToolDialogOf(UINT nID, corvane::shell::HtmlToolDialog* dialog, int* lay
     using corvane::shell::HtmlToolDialog;
     *layout = 0;
     switch (nID) {
-        case 33252:
+        case ID_HTML_MIX_FRAME:
             *dialog = HtmlToolDialog::kMixFrameSet;
             return true;
-        case 33253:
+        case ID_HTML_VERTICAL_FRAME:
             *dialog = HtmlToolDialog::kFrameSet;
             return true;
-        case 33254:
+        case ID_HTML_HORIZONTAL_FRAME:
             *dialog = HtmlToolDialog::kFrameSet;
             *layout = 1;
             return true;
-        case 33255:
+        case ID_HTML_FONT:
             *dialog = HtmlToolDialog::kFontColor;
             return true;
-        case 33256:
+        case ID_HTML_HEADING:
             *dialog = HtmlToolDialog::kHeading;
             return true;
         default:
@@ -493,7 +494,7 @@ void CMainFrame::OnHtmlTool(UINT nID) {
         if (!Dialogs().runHtmlToolDialog || !Dialogs().runHtmlToolDialog(dialog, layout, &text))
             return;
     } else if (m_pHtmlTools != nullptr) {
-        text = m_pHtmlTools->GetToolText(static_cast<int>(nID) - 33251);
+        text = m_pHtmlTools->GetToolText(static_cast<int>(nID - ID_HTML_PAGE_TEMPLATE));
     }
     if (!text.IsEmpty())
         InsertTextInActiveView(text);
@@ -519,7 +520,8 @@ void CMainFrame::OnUpdateHtmlTool(CCmdUI* pCmdUI) {
     else
         pCmdUI->Enable(
             m_pHtmlTools != nullptr &&
-            !m_pHtmlTools->GetToolText(static_cast<int>(pCmdUI->m_nID) - 33251).IsEmpty());
+            !m_pHtmlTools->GetToolText(static_cast<int>(pCmdUI->m_nID - ID_HTML_PAGE_TEMPLATE))
+                 .IsEmpty());
 }
 
 // --- Status bar, find and replace strings ------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "studio/services/application_profile_reader.h"
 #include "studio/services/project_icon_operations.h"
 #include "studio/shell/compile_view.h"
+#include "studio/shell/core/command_ids.h"
 
 namespace corvane::shell {
 
@@ -25,9 +26,26 @@ namespace {
 // too, so the strip holds them after the standard buttons: the pointer, then each action kind
 // in the slot its registry row gives its picture.
 const UINT kStandardStripButtons[] = {
-    57600, 33179, 33126, 57601, 57603, 33148, 0,                //
-    57643, 57644, 57635, 57634, 57637, 57632, 33064, 57670, 0,  //
-    32772, 32774, 32773, 0,                                     //
+    ID_FILE_NEW,
+    ID_FILE_NEW_CLASS_FILE,
+    ID_PROJECT_NEW,
+    ID_FILE_OPEN,
+    ID_FILE_SAVE,
+    ID_FILE_SAVE_ALL_FILES,
+    0,
+    ID_EDIT_UNDO,
+    ID_EDIT_REDO,
+    ID_EDIT_CUT,
+    ID_EDIT_COPY,
+    ID_EDIT_PASTE,
+    ID_EDIT_CLEAR,
+    ID_EDIT_INSERT,
+    ID_HELP,
+    0,
+    ID_ACTION_RESULTS_HTML,
+    ID_ACTION_NO_RESULTS_HTML,
+    ID_ACTION_ERROR_HTML,
+    0,
 };
 
 std::span<const UINT> MainToolBarButtons() {
@@ -49,22 +67,55 @@ const corvane::res::ToolBarTemplate& MainToolBar() {
 }
 
 const UINT kHtmlToolBarButtons[] = {
-    33251, 33252, 33253, 33254, 0,                              //
-    33255, 33256, 33257, 33258, 33259, 33260, 33261, 33262, 0,  //
-    33263, 33264, 33265, 33266, 33267, 0,                       //
-    33268, 33269, 33270, 33271, 0,                              //
-    33272, 33273, 33274,                                        //
+    ID_HTML_PAGE_TEMPLATE,
+    ID_HTML_MIX_FRAME,
+    ID_HTML_VERTICAL_FRAME,
+    ID_HTML_HORIZONTAL_FRAME,
+    0,
+    ID_HTML_FONT,
+    ID_HTML_HEADING,
+    ID_HTML_BOLD,
+    ID_HTML_ITALIC,
+    ID_HTML_UNDERLINE,
+    ID_HTML_LEFT,
+    ID_HTML_CENTER,
+    ID_HTML_RIGHT,
+    0,
+    ID_HTML_UNORDERED_LIST,
+    ID_HTML_ORDERED_LIST,
+    ID_HTML_LIST_ITEM,
+    ID_HTML_PARAGRAPH,
+    ID_HTML_LINE_BREAK,
+    0,
+    ID_HTML_HORIZONTAL_RULE,
+    ID_HTML_EMAIL,
+    ID_HTML_HYPERLINK,
+    ID_HTML_IMAGE,
+    0,
+    ID_HTML_TABLE,
+    ID_HTML_TABLE_ROW,
+    ID_HTML_TABLE_DATA,
 };
 
 const corvane::res::ToolBarTemplate kHtmlToolBar = {16, 15, kHtmlToolBarButtons};
 // The SQL query window's bar: its first picture serves its Set Data Source button.
-const UINT kSqlQueryToolBarButtons[] = {32864, 32865, 32866, 0, 32867, 32868, 32869};
+const UINT kSqlQueryToolBarButtons[] = {ID_SQL_DATA_SOURCE, ID_SQL_CONNECT,  ID_SQL_DISCONNECT, 0,
+                                        ID_SQL_COMMIT,      ID_SQL_ROLLBACK, ID_SQL_EXECUTE};
 const corvane::res::ToolBarTemplate kSqlQueryToolBar = {16, 15, kSqlQueryToolBarButtons};
 constexpr UINT kSqlQueryToolBarId = 387;
 // The builders register their bars' buttons; the pictures are painted here, in the same order.
-const UINT kSearchBuilderToolBarButtons[] = {32799, 32797, 32798, 32796, 32774, 605, 606, 32807};
+const UINT kSearchBuilderToolBarButtons[] = {ID_HEADER_HTML,
+                                             ID_FOOTER_HTML,
+                                             ID_PAGE_FORMAT,
+                                             ID_BUTTON_TITLES,
+                                             ID_ACTION_NO_RESULTS_HTML,
+                                             ID_DELETE_RESPONSE,
+                                             ID_UPDATE_RESPONSE,
+                                             ID_FIELD_PROPERTIES};
 constexpr UINT kSearchBuilderToolBarId = 118;
-const UINT kRecordBuilderToolBarButtons[] = {32799, 32797, 32798, 32800, 32796, 32807};
+const UINT kRecordBuilderToolBarButtons[] = {ID_HEADER_HTML,   ID_FOOTER_HTML,
+                                             ID_PAGE_FORMAT,   ID_NEW_RECORD_RESPONSE_HTML,
+                                             ID_BUTTON_TITLES, ID_FIELD_PROPERTIES};
 constexpr UINT kRecordBuilderToolBarId = 137;
 
 // The encoded pictures, painted on first use and kept for the rest of the run, since the

@@ -11,7 +11,7 @@
 
 #include "platform/win32/win_defs.h"
 #include "studio/editors/core/action_kind_registry.h"
-#include "studio/services/shell_command_ids.h"
+#include "studio/shell/core/command_ids.h"
 
 class QImage;
 
@@ -92,69 +92,10 @@ constexpr UINT IDS_PROGID_QUERY = 64307;
 constexpr UINT IDS_PROGID_HTML = 917;
 constexpr UINT IDS_PROGID_INCLUDE = 918;
 
-// Status-bar pane sized by its prompt (25 blanks).
-constexpr UINT ID_INDICATOR_BLANK = 59142;
-
-// The items of Object > Add, one per object handler, and the Add... command.
-constexpr UINT ID_ADD_OBJECT_FIRST = 33149;
-constexpr UINT ID_ADD_OBJECT_LAST = 33158;
-constexpr UINT ID_OBJECT_ADD = 33159;
-
 // Posted once to the main frame after the splash screen has gone.
 constexpr UINT WM_SHOW_STARTUP_TIP = 0x17B2;
 // The main frame's timer that opens the files queued by DDE.
 constexpr UINT IDT_DDE = 676;
-
-// Commands of the main frame's map.
-constexpr UINT ID_EDIT_SELECT_ALL_ITEMS = 24634;
-constexpr UINT ID_EDIT_INSERT_MODE = 33064;
-constexpr UINT ID_EDIT_GOTO = 887;
-constexpr UINT ID_RENAME_ITEM = 32810;
-constexpr UINT ID_EDIT_FIND_TEXT = 57636;
-constexpr UINT ID_EDIT_REPLACE_TEXT = 57641;
-constexpr UINT ID_SNIPPET_NEW = 32940;
-constexpr UINT ID_SNIPPET_NEW_FOLDER = 32941;
-constexpr UINT ID_SNIPPET_RENAME = 32980;
-constexpr UINT ID_SNIPPET_INSERT = 32981;
-constexpr UINT ID_SNIPPET_COPY = 32982;
-constexpr UINT ID_SNIPPET_DELETE = 32983;
-constexpr UINT ID_SNIPPET_EDIT = 32984;
-constexpr UINT ID_EDIT_DEFINE_SITES = 33180;
-constexpr UINT ID_EDIT_PREFERENCES = 32783;
-constexpr UINT ID_VIEW_WORKSPACE = 32909;
-constexpr UINT ID_VIEW_ACTIONS_BAR = 32805;
-constexpr UINT ID_VIEW_ATTRIBUTES_BAR = 32802;
-constexpr UINT ID_VIEW_HTML_TOOLBAR = 32803;
-constexpr UINT ID_VIEW_CYCLE_WORKSPACE = 33147;
-constexpr UINT ID_VIEW_CYCLE_WORKSPACE_BACK = 33192;
-constexpr UINT ID_VIEW_PROPERTIES = 32888;
-constexpr UINT ID_VIEW_WORD_WRAP = 32936;
-constexpr UINT ID_PALETTE_SELECT = 32820;
-// The kinds' commands follow the pointer tool, one per row of the kinds' registry.
-constexpr UINT ID_PALETTE_LAST = ID_PALETTE_SELECT + corvane::editors::kActionKindCount;
-constexpr UINT ID_HTML_TOOL_FIRST = 33251;
-constexpr UINT ID_HTML_TOOL_LAST = 33274;
-constexpr UINT ID_WINDOW_SQL_QUERY = 32863;
-constexpr UINT ID_WINDOW_CASCADE_ALL = 57650;
-constexpr UINT ID_WINDOW_CLOSE_ALL = 33175;
-constexpr UINT ID_FILE_SAVE_ALL_FILES = 33148;
-constexpr UINT ID_PROJECT_NEW = 33126;
-constexpr UINT ID_PROJECT_OPEN = 33127;
-constexpr UINT ID_PROJECT_CLOSE = 33128;
-constexpr UINT ID_BUILD_SYNTAX_CHECK = 890;
-constexpr UINT ID_BUILD_COMPILE = 891;
-constexpr UINT ID_BUILD_CLEAN = 892;
-constexpr UINT ID_PROJECT_ADD_FILES = 33130;
-constexpr UINT ID_PROJECT_AST_SIGNATURE = 33171;
-constexpr UINT ID_PROJECT_ADD_SITE = 33181;
-constexpr UINT ID_SCC_GET_LATEST = 33137;
-constexpr UINT ID_SCC_CHECK_OUT = 33138;
-constexpr UINT ID_SCC_CHECK_IN = 33139;
-constexpr UINT ID_SCC_UNDO_CHECK_OUT = 33140;
-constexpr UINT ID_SCC_ADD = 33141;
-constexpr UINT ID_SCC_REMOVE = 33142;
-constexpr UINT ID_SCC_REFRESH_STATUS = 33143;
-constexpr UINT ID_HELP_TIP_OF_DAY = 33222;
 
 void RegisterShellResources();
 

@@ -15,6 +15,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/rich_edit_control.h"
 #include "studio/services/editor_services.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/texteditor/syntax_color_edit_view.h"
 
 namespace corvane::shell {
@@ -181,8 +182,8 @@ bool WriteFileAtomically(const std::string& native, const std::string& bytes) {
 IMPLEMENT_DYNCREATE(CTextEditDocument, CZeltaDocument)
 
 BEGIN_MESSAGE_MAP(CTextEditDocument, CZeltaDocument)
-ON_COMMAND(57603, &CTextEditDocument::OnFileSave)
-ON_COMMAND(57604, &CTextEditDocument::OnFileSaveAs)
+ON_COMMAND(ID_FILE_SAVE, &CTextEditDocument::OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, &CTextEditDocument::OnFileSaveAs)
 END_MESSAGE_MAP()
 
 CTextEditDocument::CTextEditDocument() : CZeltaDocument(TRUE) {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "studio/editors/core/action_kind_registry.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/shell_resources.h"
 
 namespace corvane::shell {
@@ -201,10 +202,10 @@ void Check(QPainter& p, const QColor& color) {
 void OutcomePage(QPainter& p, UINT id) {
     Page(p, 2, 0, 13, 14);
     switch (id) {
-        case 32772:  // results
+        case ID_ACTION_RESULTS_HTML:  // results
             Check(p, kGreen);
             break;
-        case 32774:  // no results
+        case ID_ACTION_NO_RESULTS_HTML:  // no results
             p.setPen(kDarkGrey);
             p.drawEllipse(QRect(5, 5, 6, 6));
             p.drawLine(5, 11, 11, 5);
@@ -347,211 +348,211 @@ void Plugs(QPainter& p, int left, int right, const QColor& color) {
 
 bool PaintCommand(QPainter& p, UINT id) {
     switch (id) {
-        case 57600:  // new application file
+        case ID_FILE_NEW:  // new application file
             Page(p, 2, 0, 13, 14);
             DrawText(p, 5, 6, "A", kNavy);
             DrawText(p, 9, 6, "F", kNavy);
             return true;
-        case 33179:  // new class file
+        case ID_FILE_NEW_CLASS_FILE:  // new class file
             Page(p, 2, 0, 13, 14);
             DrawText(p, 5, 6, "C", kRed);
             DrawText(p, 9, 6, "F", kRed);
             return true;
-        case 33125:  // new text file
+        case ID_FILE_NEW_TEXT_FILE:  // new text file
             Page(p, 2, 0, 13, 14);
             for (int y = 5; y <= 11; y += 2)
                 Line(p, 4, y, 10, y, kDarkGrey);
             return true;
-        case 33126:  // new project
+        case ID_PROJECT_NEW:  // new project
             Folder(p, false);
             DrawText(p, 6, 6, "P", kNavy);
             return true;
-        case 57601:  // open
+        case ID_FILE_OPEN:  // open
             Folder(p, true);
             return true;
-        case 57603:  // save
+        case ID_FILE_SAVE:  // save
             Disk(p, 1, 1, 13);
             return true;
-        case 33148:  // save all
+        case ID_FILE_SAVE_ALL_FILES:  // save all
             Disk(p, 0, 0, 9);
             Disk(p, 6, 5, 9);
             return true;
-        case 57643:  // undo
+        case ID_EDIT_UNDO:  // undo
             Arrow(p, true);
             return true;
-        case 57644:  // redo
+        case ID_EDIT_REDO:  // redo
             Arrow(p, false);
             return true;
-        case 57635:  // cut
+        case ID_EDIT_CUT:  // cut
             Scissors(p);
             return true;
-        case 57634:  // copy
+        case ID_EDIT_COPY:  // copy
             Page(p, 1, 0, 9, 10);
             Page(p, 6, 4, 14, 14);
             return true;
-        case 57637:  // paste
+        case ID_EDIT_PASTE:  // paste
             Clipboard(p);
             return true;
-        case 57632:  // delete
+        case ID_EDIT_CLEAR:  // delete
             Cross(p, kRed);
             return true;
-        case 33064:  // insert
+        case ID_EDIT_INSERT:  // insert
             DrawCentred(p, QRect(0, 0, 16, 15), "INS", kBlack);
             Line(p, 2, 11, 13, 11, kNavy);
             return true;
-        case 57670:  // help
+        case ID_HELP:  // help
             DrawCentred(p, QRect(0, 0, 16, 15), "?", kNavy, 2);
             return true;
-        case 32772:
-        case 32773:
-        case 32774:
+        case ID_ACTION_RESULTS_HTML:
+        case ID_ACTION_ERROR_HTML:
+        case ID_ACTION_NO_RESULTS_HTML:
             OutcomePage(p, id);
             return true;
-        case 32820:  // select
+        case ID_PALETTE_SELECT:  // select
             Pointer(p);
             return true;
-        case 32830:  // mail action
+        case ID_PALETTE_MAIL:  // mail action
             Badge(p, kGreen, "");
             Envelope(p, 3, 4, 12, 10);
             return true;
-        case 33251:  // page template
+        case ID_HTML_PAGE_TEMPLATE:  // page template
             Page(p, 2, 0, 13, 14);
             p.fillRect(QRect(3, 1, 8, 3), kNavy);
             for (int y = 6; y <= 12; y += 2)
                 Line(p, 4, y, 11, y, kDarkGrey);
             return true;
-        case 33252:  // mixed frame set
+        case ID_HTML_MIX_FRAME:  // mixed frame set
             Frame(p);
             Line(p, 6, 1, 6, 13, kBlack);
             Line(p, 6, 7, 14, 7, kBlack);
             return true;
-        case 33253:  // vertical frame set
+        case ID_HTML_VERTICAL_FRAME:  // vertical frame set
             Frame(p);
             Line(p, 7, 1, 7, 13, kBlack);
             return true;
-        case 33254:  // horizontal frame set
+        case ID_HTML_HORIZONTAL_FRAME:  // horizontal frame set
             Frame(p);
             Line(p, 1, 7, 14, 7, kBlack);
             return true;
-        case 33255:  // font
+        case ID_HTML_FONT:  // font
             DrawText(p, 2, 1, "A", kBlack, 2);
             DrawText(p, 10, 1, "A", kBlack);
             p.fillRect(QRect(1, 12, 14, 2), kRed);
             return true;
-        case 33256:  // heading
+        case ID_HTML_HEADING:  // heading
             DrawText(p, 1, 2, "H", kNavy, 2);
             DrawText(p, 10, 7, "1", kNavy);
             return true;
-        case 33257:  // bold
+        case ID_HTML_BOLD:  // bold
             DrawText(p, 4, 2, "B", kBlack, 2);
             DrawText(p, 5, 2, "B", kBlack, 2);
             return true;
-        case 33258:  // italic
+        case ID_HTML_ITALIC:  // italic
             DrawText(p, 4, 2, "I", kBlack, 2, true);
             return true;
-        case 33259:  // underline
+        case ID_HTML_UNDERLINE:  // underline
             DrawText(p, 5, 1, "U", kBlack, 2);
             Line(p, 3, 13, 12, 13, kBlack);
             return true;
-        case 33260:
+        case ID_HTML_LEFT:
             AlignedLines(p, -1);
             return true;
-        case 33261:
+        case ID_HTML_CENTER:
             AlignedLines(p, 0);
             return true;
-        case 33262:
+        case ID_HTML_RIGHT:
             AlignedLines(p, 1);
             return true;
-        case 33263:  // unordered list
+        case ID_HTML_UNORDERED_LIST:  // unordered list
             for (int i = 0; i < 3; ++i) {
                 p.fillRect(QRect(2, 2 + i * 4, 2, 2), kNavy);
                 Line(p, 6, 2 + i * 4, 13, 2 + i * 4, kBlack);
             }
             return true;
-        case 33264:  // ordered list
+        case ID_HTML_ORDERED_LIST:  // ordered list
             DrawText(p, 1, 1, "1", kNavy);
             DrawText(p, 1, 8, "2", kNavy);
             Line(p, 6, 3, 14, 3, kBlack);
             Line(p, 6, 10, 14, 10, kBlack);
             return true;
-        case 33265:  // list item
+        case ID_HTML_LIST_ITEM:  // list item
             DrawCentred(p, QRect(0, 0, 16, 15), "LI", kBlack, 2);
             return true;
-        case 33266:  // paragraph
+        case ID_HTML_PARAGRAPH:  // paragraph
             Pilcrow(p);
             return true;
-        case 33267:  // line break
+        case ID_HTML_LINE_BREAK:  // line break
             ReturnArrow(p);
             return true;
-        case 33268:  // horizontal rule
+        case ID_HTML_HORIZONTAL_RULE:  // horizontal rule
             Rule(p);
             return true;
-        case 33269:  // e-mail link
+        case ID_HTML_EMAIL:  // e-mail link
             Envelope(p, 1, 3, 14, 12);
             return true;
-        case 33270:  // hyperlink
+        case ID_HTML_HYPERLINK:  // hyperlink
             Chain(p);
             return true;
-        case 33271:  // image
+        case ID_HTML_IMAGE:  // image
             Picture(p);
             return true;
-        case 33272:  // table
+        case ID_HTML_TABLE:  // table
             Grid(p, 0, -1);
             return true;
-        case 33273:  // table row
+        case ID_HTML_TABLE_ROW:  // table row
             Grid(p, 1, -1);
             return true;
-        case 33274:  // table data cell
+        case ID_HTML_TABLE_DATA:  // table data cell
             Grid(p, 1, 1);
             return true;
-        case 32864:  // data source (the SQL window's Set Data Source button)
+        case ID_SQL_DATA_SOURCE:  // data source (the SQL window's Set Data Source button)
             DrawText(p, 1, 4, "DS", kNavy);
             return true;
-        case 32865:  // connect
+        case ID_SQL_CONNECT:  // connect
             Plugs(p, 6, 9, kGreen);
             return true;
-        case 32866:  // disconnect
+        case ID_SQL_DISCONNECT:  // disconnect
             Plugs(p, 5, 10, kRed);
             return true;
-        case 32867:  // commit
+        case ID_SQL_COMMIT:  // commit
             Line(p, 2, 7, 6, 11, kGreen);
             Line(p, 6, 11, 13, 3, kGreen);
             return true;
-        case 32868:  // rollback
+        case ID_SQL_ROLLBACK:  // rollback
             Arrow(p, true);
             return true;
-        case 32869:  // execute
+        case ID_SQL_EXECUTE:  // execute
             DrawText(p, 5, 1, "!", kRed, 2);
             return true;
         // The builders' bars: the parts of the pages a builder writes.
-        case 32799:  // header HTML: a band across the page's top
+        case ID_HEADER_HTML:  // header HTML: a band across the page's top
             Page(p, 2, 0, 13, 14);
             p.fillRect(QRect(QPoint(4, 4), QPoint(10, 5)), kNavy);
             return true;
-        case 32797:  // footer HTML: a band across the page's foot
+        case ID_FOOTER_HTML:  // footer HTML: a band across the page's foot
             Page(p, 2, 0, 13, 14);
             p.fillRect(QRect(QPoint(4, 10), QPoint(11, 11)), kNavy);
             return true;
-        case 32798:  // page format
+        case ID_PAGE_FORMAT:  // page format
             Grid(p, 0, -1);
             return true;
-        case 32796:  // button titles: a push button with its text
+        case ID_BUTTON_TITLES:  // button titles: a push button with its text
             Box(p, 1, 4, 14, 11, kWhite, kBlack);
             Line(p, 2, 11, 14, 11, kDarkGrey);
             DrawText(p, 4, 5, "AB", kBlack);
             return true;
-        case 32800:  // new record response HTML
-            OutcomePage(p, 32772);
+        case ID_NEW_RECORD_RESPONSE_HTML:  // new record response HTML
+            OutcomePage(p, ID_ACTION_RESULTS_HTML);
             return true;
-        case 605:  // delete response HTML
+        case ID_DELETE_RESPONSE:  // delete response HTML
             Page(p, 2, 0, 13, 14);
             DrawText(p, 6, 5, "X", kRed);
             return true;
-        case 606:  // update response HTML
+        case ID_UPDATE_RESPONSE:  // update response HTML
             Page(p, 2, 0, 13, 14);
             DrawText(p, 6, 5, "U", kBlue);
             return true;
-        case 32807:  // field properties: a field with its text caret
+        case ID_FIELD_PROPERTIES:  // field properties: a field with its text caret
             Box(p, 1, 1, 14, 7, kWhite, kBlack);
             Line(p, 3, 3, 3, 5, kBlack);
             DrawText(p, 6, 9, "F", kNavy);

@@ -6,14 +6,31 @@
 #include "platform/afx/win_app.h"
 #include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/shell_parts.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/shell_resources.h"
 
 IMPLEMENT_DYNAMIC(CToolBarManager, CFixedToolbarManager)
 
 namespace {
 
-constexpr UINT kStandardButtons[] = {57600, 33179, 33126, 57601, 57603, 33148, 0, 57643,
-                                     57644, 57635, 57634, 57637, 57632, 33064, 0, 57670};
+constexpr UINT kStandardButtons[] = {
+    ID_FILE_NEW,
+    ID_FILE_NEW_CLASS_FILE,
+    ID_PROJECT_NEW,
+    ID_FILE_OPEN,
+    ID_FILE_SAVE,
+    ID_FILE_SAVE_ALL_FILES,
+    0,
+    ID_EDIT_UNDO,
+    ID_EDIT_REDO,
+    ID_EDIT_CUT,
+    ID_EDIT_COPY,
+    ID_EDIT_PASTE,
+    ID_EDIT_CLEAR,
+    ID_EDIT_INSERT,
+    0,
+    ID_HELP,
+};
 // Select, then the action kinds in the order of their types (the palette's button of a kind
 // is its type).
 const std::vector<UINT>& ActionButtons() {
@@ -26,10 +43,38 @@ const std::vector<UINT>& ActionButtons() {
     }();
     return buttons;
 }
-constexpr UINT kAttributeButtons[] = {32772, 32774, 32773};
+constexpr UINT kAttributeButtons[] = {ID_ACTION_RESULTS_HTML, ID_ACTION_NO_RESULTS_HTML,
+                                      ID_ACTION_ERROR_HTML};
 constexpr UINT kHtmlButtons[] = {
-    33251, 33252, 33253, 33254, 0, 33255, 33256, 33257, 33258, 33259, 33260, 33261, 33262, 0, 33263,
-    33264, 33265, 33266, 33267, 0, 33268, 33269, 33270, 33271, 0,     33272, 33273, 33274};
+    ID_HTML_PAGE_TEMPLATE,
+    ID_HTML_MIX_FRAME,
+    ID_HTML_VERTICAL_FRAME,
+    ID_HTML_HORIZONTAL_FRAME,
+    0,
+    ID_HTML_FONT,
+    ID_HTML_HEADING,
+    ID_HTML_BOLD,
+    ID_HTML_ITALIC,
+    ID_HTML_UNDERLINE,
+    ID_HTML_LEFT,
+    ID_HTML_CENTER,
+    ID_HTML_RIGHT,
+    0,
+    ID_HTML_UNORDERED_LIST,
+    ID_HTML_ORDERED_LIST,
+    ID_HTML_LIST_ITEM,
+    ID_HTML_PARAGRAPH,
+    ID_HTML_LINE_BREAK,
+    0,
+    ID_HTML_HORIZONTAL_RULE,
+    ID_HTML_EMAIL,
+    ID_HTML_HYPERLINK,
+    ID_HTML_IMAGE,
+    0,
+    ID_HTML_TABLE,
+    ID_HTML_TABLE_ROW,
+    ID_HTML_TABLE_DATA,
+};
 
 }  // namespace
 

@@ -31,6 +31,7 @@
 #include "studio/services/editor_services.h"
 #include "studio/services/workspace_window.h"
 #include "studio/shell/admin_app.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/data_source_fixup.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/shell/main_frame.h"
@@ -204,10 +205,10 @@ std::string MakeAbsoluteBranchPath(const std::string& target, const std::string&
 IMPLEMENT_DYNCREATE(CZAFDocument, CZeltaActionDocument)
 
 BEGIN_MESSAGE_MAP(CZAFDocument, CZeltaActionDocument)
-ON_COMMAND(57603, &CZAFDocument::OnFileSave)
-ON_COMMAND(57604, &CZAFDocument::OnFileSaveAsCommand)
-ON_COMMAND(32808, &CZAFDocument::OnFileSaveAsRunOnlyCommand)
-ON_UPDATE_COMMAND_UI(33135, &CZAFDocument::OnUpdateDebugFile)
+ON_COMMAND(ID_FILE_SAVE, &CZAFDocument::OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, &CZAFDocument::OnFileSaveAsCommand)
+ON_COMMAND(ID_FILE_SAVE_AS_RUN_ONLY, &CZAFDocument::OnFileSaveAsRunOnlyCommand)
+ON_UPDATE_COMMAND_UI(ID_ACTION_DEBUG_FILE, &CZAFDocument::OnUpdateDebugFile)
 END_MESSAGE_MAP()
 
 CZAFDocument::CZAFDocument() = default;

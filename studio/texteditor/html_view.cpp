@@ -15,6 +15,7 @@
 #include "studio/services/main_frame_services.h"
 #include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/texteditor/core/action_text.h"
 #include "studio/texteditor/core/format_selection.h"
 #include "studio/texteditor/format_selection_command.h"
@@ -29,15 +30,16 @@ ON_WM_SETFOCUS()
 ON_CONTROL_REFLECT_EX(EN_CHANGE, &CHTMLView::OnChangeHtml)
 ON_COMMAND(ID_EDIT_FIND, &CHTMLView::OnEditFind)
 ON_COMMAND(ID_EDIT_REPLACE, &CHTMLView::OnEditReplace)
-ON_COMMAND(CHTMLView::kIdInsertMetaTag, &CHTMLView::OnInsertMetaTag)
+ON_COMMAND(ID_INSERT_META_TAG, &CHTMLView::OnInsertMetaTag)
 // Only the eleven ids: a range over the ids between them would claim other commands (Debug File)
 // and have them offered over a text where nothing carries them out.
-ON_COMMAND_EX(kIdFormatRemoveTags, &CHTMLView::OnFormatSelection)
-ON_COMMAND_EX(kIdFormatLineBreaks, &CHTMLView::OnFormatSelection)
-ON_COMMAND_EX(kIdFormatCommentOut, &CHTMLView::OnFormatSelection)
-ON_COMMAND_EX_RANGE(kIdFormatOrderedList, kIdFormatRemoveOutmostTag, &CHTMLView::OnFormatSelection)
-ON_COMMAND_EX_RANGE(kIdFormatUpperCase, kIdFormatCapitalize, &CHTMLView::OnFormatSelection)
-ON_COMMAND_EX(kIdFormatToggleQuotes, &CHTMLView::OnFormatSelection)
+ON_COMMAND_EX(ID_FORMAT_REMOVE_TAGS, &CHTMLView::OnFormatSelection)
+ON_COMMAND_EX(ID_FORMAT_LINE_BREAKS, &CHTMLView::OnFormatSelection)
+ON_COMMAND_EX(ID_FORMAT_COMMENT_OUT, &CHTMLView::OnFormatSelection)
+ON_COMMAND_EX_RANGE(ID_FORMAT_ORDERED_LIST, ID_FORMAT_REMOVE_OUTMOST_TAG,
+                    &CHTMLView::OnFormatSelection)
+ON_COMMAND_EX_RANGE(ID_FORMAT_UPPER_CASE, ID_FORMAT_CAPITALIZE, &CHTMLView::OnFormatSelection)
+ON_COMMAND_EX(ID_FORMAT_TOGGLE_QUOTES, &CHTMLView::OnFormatSelection)
 END_MESSAGE_MAP()
 
 namespace {
@@ -45,7 +47,7 @@ namespace {
 // The suffix of an action text's frame title.
 constexpr UINT kIdsHtmlTitleSuffix = 2116;
 // The file commands that belong to the file that holds the action, not to its text's window.
-constexpr UINT kFileCommands[] = {ID_FILE_SAVE, ID_FILE_SAVE_AS, 32808};
+constexpr UINT kFileCommands[] = {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_SAVE_AS_RUN_ONLY};
 
 BOOL IsFileCommand(UINT nID) {
     for (const UINT id : kFileCommands) {

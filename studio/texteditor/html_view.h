@@ -9,6 +9,7 @@
 
 #include "studio/services/html_pages.h"
 #include "studio/services/text_views.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/texteditor/syntax_color_edit_view.h"
 
 class CActionItem;
@@ -20,7 +21,6 @@ class CHTMLView : public CSyntaxColorEditView,
                   public corvane::shell::CTextInsertTarget {
     DECLARE_DYNCREATE(CHTMLView)
 public:
-    static constexpr UINT kIdInsertMetaTag = 32937;
     // The left inset of the text inside the view.
     static constexpr int kTextInset = 9;
 

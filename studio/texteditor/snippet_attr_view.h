@@ -21,6 +21,7 @@
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/list_box.h"
 #include "platform/core/afx_collections.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/texteditor/snippet_view.h"
 #include "studio/workspace/new_static.h"
 
@@ -145,9 +146,6 @@ public:
     static constexpr UINT IDC_TITLE = 1849;
     static constexpr UINT IDC_ROWS = 1850;
     static constexpr UINT IDC_HEADER = 1851;
-    static constexpr UINT ID_ATTR_INSERT = 33238;
-    static constexpr UINT ID_ATTR_CLEAR = 33239;
-    static constexpr UINT ID_ATTR_DEFAULT = 33240;
 
     CSnippetAttrListView();
     ~CSnippetAttrListView() override;

@@ -35,8 +35,8 @@ const corvane::res::StringEntry kStrings[] = {
     {te::IDS_SNIPPET_SAVE_FAILED,
      "The snippet library could not be saved to %s. Your change is kept in the Snippets tab "
      "only."},
-    {te::ID_SNIPPET_FIND_NEXT, "Find next"},
-    {te::ID_SNIPPET_FIND_FROM_TOP, "Find from top"},
+    {ID_SNIPPET_FIND_NEXT, "Find next"},
+    {ID_SNIPPET_FIND_FROM_TOP, "Find from top"},
 };
 
 void PaintFolder(QPainter& p, int x) {

@@ -190,24 +190,24 @@ ON_MESSAGE(BroadcastMessage, &CSnippetView::OnBroadcast)
 ON_CBN_EDITCHANGE(te::kSnippetFindBoxId, &CSnippetView::OnFindBoxEditChange)
 ON_CBN_SELCHANGE(te::kSnippetFindBoxId, &CSnippetView::OnFindBoxSelChange)
 ON_CBN_SELCHANGE(te::kSnippetScopeListId, &CSnippetView::OnScopeSelChange)
-ON_COMMAND(te::ID_SNIPPET_FIND_NEXT, &CSnippetView::FindNext)
-ON_COMMAND(te::ID_SNIPPET_FIND_FROM_TOP, &CSnippetView::FindFromTop)
+ON_COMMAND(ID_SNIPPET_FIND_NEXT, &CSnippetView::FindNext)
+ON_COMMAND(ID_SNIPPET_FIND_FROM_TOP, &CSnippetView::FindFromTop)
 ON_COMMAND(ID_EDIT_CLEAR, &CSnippetView::OnEditClear)
-ON_COMMAND(te::ID_SNIPPET_DELETE_SELECTED, &CSnippetView::OnDeleteSelected)
-ON_COMMAND(te::ID_SNIPPET_RENAME_SELECTED, &CSnippetView::OnCommandRename)
-ON_COMMAND(te::ID_SNIPPET_INSERT_SELECTED, &CSnippetView::OnCommandInsert)
+ON_COMMAND(ID_SNIPPET_DELETE_SELECTED, &CSnippetView::OnDeleteSelected)
+ON_COMMAND(ID_RENAME_SELECTED, &CSnippetView::OnCommandRename)
+ON_COMMAND(ID_EDIT_INSERT, &CSnippetView::OnCommandInsert)
 ON_COMMAND(ID_EDIT_COPY, &CSnippetView::OnCommandCopy)
-ON_COMMAND(te::ID_SNIPPET_EDIT_SELECTED, &CSnippetView::OnCommandEdit)
-ON_COMMAND(te::ID_SNIPPET_NEW, &CSnippetView::OnCommandNewSnippet)
-ON_COMMAND(te::ID_SNIPPET_NEW_FOLDER_SELECTED, &CSnippetView::OnCommandNewFolder)
-ON_UPDATE_COMMAND_UI(te::ID_SNIPPET_RENAME_SELECTED, &CSnippetView::OnUpdateRename)
-ON_UPDATE_COMMAND_UI(te::ID_SNIPPET_INSERT_SELECTED, &CSnippetView::OnUpdateInsert)
+ON_COMMAND(ID_SNIPPET_EDIT_SELECTED, &CSnippetView::OnCommandEdit)
+ON_COMMAND(ID_SNIPPET_NEW, &CSnippetView::OnCommandNewSnippet)
+ON_COMMAND(ID_SNIPPET_NEW_FOLDER_SELECTED, &CSnippetView::OnCommandNewFolder)
+ON_UPDATE_COMMAND_UI(ID_RENAME_SELECTED, &CSnippetView::OnUpdateRename)
+ON_UPDATE_COMMAND_UI(ID_EDIT_INSERT, &CSnippetView::OnUpdateInsert)
 ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, &CSnippetView::OnUpdateDelete)
-ON_UPDATE_COMMAND_UI(te::ID_SNIPPET_DELETE_SELECTED, &CSnippetView::OnUpdateDelete)
+ON_UPDATE_COMMAND_UI(ID_SNIPPET_DELETE_SELECTED, &CSnippetView::OnUpdateDelete)
 ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CSnippetView::OnUpdateCopy)
-ON_UPDATE_COMMAND_UI(te::ID_SNIPPET_EDIT_SELECTED, &CSnippetView::OnUpdateEdit)
-ON_UPDATE_COMMAND_UI(te::ID_SNIPPET_NEW, &CSnippetView::OnUpdateAdd)
-ON_UPDATE_COMMAND_UI(te::ID_SNIPPET_NEW_FOLDER_SELECTED, &CSnippetView::OnUpdateAdd)
+ON_UPDATE_COMMAND_UI(ID_SNIPPET_EDIT_SELECTED, &CSnippetView::OnUpdateEdit)
+ON_UPDATE_COMMAND_UI(ID_SNIPPET_NEW, &CSnippetView::OnUpdateAdd)
+ON_UPDATE_COMMAND_UI(ID_SNIPPET_NEW_FOLDER_SELECTED, &CSnippetView::OnUpdateAdd)
 END_MESSAGE_MAP()
 
 CSnippetView::CSnippetView() = default;
@@ -265,10 +265,10 @@ int CSnippetView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_findButtons.SetImageList(&m_findImages);
     TBBUTTON rows[2] = {};
     rows[0].iBitmap = 0;
-    rows[0].idCommand = int(te::ID_SNIPPET_FIND_NEXT);
+    rows[0].idCommand = int(ID_SNIPPET_FIND_NEXT);
     rows[0].fsStyle = TBSTYLE_BUTTON;
     rows[1].iBitmap = 1;
-    rows[1].idCommand = int(te::ID_SNIPPET_FIND_FROM_TOP);
+    rows[1].idCommand = int(ID_SNIPPET_FIND_FROM_TOP);
     rows[1].fsStyle = TBSTYLE_BUTTON;
     m_findButtons.AddButtons(2, rows);
     EnableFindButtons(CString());
@@ -626,26 +626,26 @@ BOOL CSnippetView::CanAddToSelection() {
 
 void CSnippetView::OnSnippetCommand(UINT nID) {
     switch (nID) {
-        case te::ID_SNIPPET_NEW:
+        case ID_SNIPPET_NEW:
             NewSnippet();
             break;
-        case te::ID_SNIPPET_NEW_FOLDER:
+        case ID_SNIPPET_NEW_FOLDER:
             NewFolder();
             break;
-        case te::ID_SNIPPET_RENAME:
+        case ID_SNIPPET_RENAME:
             RenameSelected();
             break;
-        case te::ID_SNIPPET_INSERT:
+        case ID_SNIPPET_INSERT:
             InsertSelected();
             break;
-        case te::ID_SNIPPET_COPY:
+        case ID_SNIPPET_COPY:
             CopySelected();
             break;
-        case te::ID_SNIPPET_DELETE:
+        case ID_SNIPPET_DELETE:
             // The main frame asked the question already.
             DeleteSelection();
             break;
-        case te::ID_SNIPPET_EDIT:
+        case ID_SNIPPET_EDIT:
             EditSelected();
             break;
         default:
@@ -655,18 +655,18 @@ void CSnippetView::OnSnippetCommand(UINT nID) {
 
 BOOL CSnippetView::IsSnippetCommandEnabled(UINT nID) {
     switch (nID) {
-        case te::ID_SNIPPET_NEW:
-        case te::ID_SNIPPET_NEW_FOLDER:
+        case ID_SNIPPET_NEW:
+        case ID_SNIPPET_NEW_FOLDER:
             return CanAddToSelection();
-        case te::ID_SNIPPET_RENAME:
+        case ID_SNIPPET_RENAME:
             return CanRename();
-        case te::ID_SNIPPET_INSERT:
+        case ID_SNIPPET_INSERT:
             return CanInsert();
-        case te::ID_SNIPPET_COPY:
+        case ID_SNIPPET_COPY:
             return CanCopy();
-        case te::ID_SNIPPET_DELETE:
+        case ID_SNIPPET_DELETE:
             return CanDelete();
-        case te::ID_SNIPPET_EDIT:
+        case ID_SNIPPET_EDIT:
             return CanEdit();
         default:
             return FALSE;
@@ -740,7 +740,7 @@ CString CSnippetView::ToolTipOf(HTREEITEM hItem) const {
 BOOL CSnippetView::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
     auto* tip = reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR);
     *pResult = 0;
-    if (pNMHDR->idFrom == te::ID_SNIPPET_FIND_NEXT || pNMHDR->idFrom == te::ID_SNIPPET_FIND_FROM_TOP) {
+    if (pNMHDR->idFrom == ID_SNIPPET_FIND_NEXT || pNMHDR->idFrom == ID_SNIPPET_FIND_FROM_TOP) {
         const CString text = LoadText(UINT(pNMHDR->idFrom), "");
         strncpy(tip->szText, text.GetString(), sizeof(tip->szText) - 1);
         tip->lpszText = tip->szText;
@@ -1205,7 +1205,7 @@ void CSnippetView::FillContextMenu(CMenu* pMenu, int x, int y) {
         return;
     }
     pMenu->AppendMenu(MF_SEPARATOR);
-    pMenu->AppendMenu(MF_STRING, te::ID_SNIPPET_PROPERTIES, LoadText(2050, "P&roperties"));
+    pMenu->AppendMenu(MF_STRING, ID_VIEW_PROPERTIES, LoadText(2050, "P&roperties"));
     struct Entry {
         UINT id;
         UINT textId;
@@ -1214,16 +1214,16 @@ void CSnippetView::FillContextMenu(CMenu* pMenu, int x, int y) {
     const HTREEITEM hFirst = FirstSelected();
     std::vector<Entry> entries;
     if (hFirst != nullptr && !IsSnippetItem(hFirst)) {
-        entries = {{te::ID_SNIPPET_NEW_FOLDER, 2052, "New &Folder..."},
-                   {te::ID_SNIPPET_NEW, 2051, "New &Snippet..."},
-                   {te::ID_SNIPPET_DELETE, 2049, "&Delete"},
+        entries = {{ID_SNIPPET_NEW_FOLDER, 2052, "New &Folder..."},
+                   {ID_SNIPPET_NEW, 2051, "New &Snippet..."},
+                   {ID_SNIPPET_DELETE, 2049, "&Delete"},
                    {0, 0, nullptr},
-                   {te::ID_SNIPPET_RENAME, 2055, "Rena&me"}};
+                   {ID_SNIPPET_RENAME, 2055, "Rena&me"}};
     } else {
-        entries = {{te::ID_SNIPPET_EDIT, 2054, "&Edit"},      {0, 0, nullptr},
-                   {te::ID_SNIPPET_COPY, 2053, "&Copy"},      {te::ID_SNIPPET_INSERT, 2056, "&Insert"},
-                   {te::ID_SNIPPET_DELETE, 2049, "&Delete"}, {0, 0, nullptr},
-                   {te::ID_SNIPPET_RENAME, 2055, "Rena&me"}};
+        entries = {{ID_SNIPPET_EDIT, 2054, "&Edit"},     {0, 0, nullptr},
+                   {ID_SNIPPET_COPY, 2053, "&Copy"},     {ID_SNIPPET_INSERT, 2056, "&Insert"},
+                   {ID_SNIPPET_DELETE, 2049, "&Delete"}, {0, 0, nullptr},
+                   {ID_SNIPPET_RENAME, 2055, "Rena&me"}};
     }
     UINT position = 0;
     for (const Entry& entry : entries) {
@@ -1329,8 +1329,8 @@ BOOL CSnippetView::GetSnippetText(UINT nPathId, CString& text) {
 
 void CSnippetView::EnableFindButtons(const CString& text) {
     const BOOL enable = !text.IsEmpty();
-    m_findButtons.EnableButton(int(te::ID_SNIPPET_FIND_NEXT), enable);
-    m_findButtons.EnableButton(int(te::ID_SNIPPET_FIND_FROM_TOP), enable);
+    m_findButtons.EnableButton(int(ID_SNIPPET_FIND_NEXT), enable);
+    m_findButtons.EnableButton(int(ID_SNIPPET_FIND_FROM_TOP), enable);
     if (enable)
         m_bIncludeStart = TRUE;
 }

@@ -25,6 +25,7 @@
 #include "platform/afx/wnd.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
 #include "studio/services/workspace_window.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/texteditor/core/snippet_libraries.h"
 #include "studio/texteditor/core/snippet_tree_rules.h"
 #include "studio/workspace/workspace_view.h"
@@ -41,25 +42,6 @@ constexpr UINT kSnippetFindBoxId = 6550;
 constexpr UINT kSnippetScopeLabelId = 6551;
 constexpr UINT kSnippetFindLabelId = 6552;
 constexpr UINT kSnippetTreeId = 6553;
-
-// The find buttons' commands (and their tool tips' string ids).
-constexpr UINT ID_SNIPPET_FIND_NEXT = 64338;
-constexpr UINT ID_SNIPPET_FIND_FROM_TOP = 64339;
-// Commands of the view's own map.
-constexpr UINT ID_SNIPPET_RENAME_SELECTED = 32929;
-constexpr UINT ID_SNIPPET_INSERT_SELECTED = 33064;
-constexpr UINT ID_SNIPPET_DELETE_SELECTED = 32785;
-constexpr UINT ID_SNIPPET_EDIT_SELECTED = 154;
-constexpr UINT ID_SNIPPET_NEW_FOLDER_SELECTED = 32943;
-// The main frame's snippet commands.
-constexpr UINT ID_SNIPPET_NEW = 32940;
-constexpr UINT ID_SNIPPET_NEW_FOLDER = 32941;
-constexpr UINT ID_SNIPPET_RENAME = 32980;
-constexpr UINT ID_SNIPPET_INSERT = 32981;
-constexpr UINT ID_SNIPPET_COPY = 32982;
-constexpr UINT ID_SNIPPET_DELETE = 32983;
-constexpr UINT ID_SNIPPET_EDIT = 32984;
-constexpr UINT ID_SNIPPET_PROPERTIES = 32888;
 
 // Images of the tree's list (bitmap 416).
 constexpr int kSnippetFolderImage = 3;

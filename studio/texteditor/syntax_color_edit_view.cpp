@@ -27,6 +27,7 @@
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/shell_menus.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/program_paths.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
@@ -39,22 +40,6 @@ namespace te = corvane::texteditor;
 
 namespace {
 
-constexpr UINT kCmdUndo = 57643;
-constexpr UINT kCmdRedo = 57644;
-constexpr UINT kCmdCut = 57635;
-constexpr UINT kCmdCopy = 57634;
-constexpr UINT kCmdPaste = 57637;
-constexpr UINT kCmdClear = 57632;
-constexpr UINT kCmdSelectAll = 24634;
-constexpr UINT kCmdFind = 57636;
-constexpr UINT kCmdReplace = 57641;
-constexpr UINT kCmdGoto = 887;
-constexpr UINT kCmdPrint = 33234;
-constexpr UINT kCmdPrintAlt = 33235;
-constexpr UINT kCmdInsertToggle = 33064;
-constexpr UINT kCmdInsertPlaceholder = 33092;
-constexpr UINT kCmdInsertMetaTag = 32937;
-constexpr UINT kIndicatorPosition = 59142;
 constexpr int kFormatSelectionPosition = 10;
 constexpr DWORD kEventMask = 0x280007;
 const UINT kBroadcastCodes[] = {kBroadcastWordWrap, 0};
@@ -195,30 +180,30 @@ ON_MESSAGE(WM_UNICHAR, &CSyntaxColorEditView::OnUniChar)
 ON_MESSAGE(EM_REPLACESEL, &CSyntaxColorEditView::OnReplaceSel)
 ON_MESSAGE(WM_IME_STARTCOMPOSITION, &CSyntaxColorEditView::OnImeStartComposition)
 ON_MESSAGE(WM_IME_ENDCOMPOSITION, &CSyntaxColorEditView::OnImeEndComposition)
-ON_UPDATE_COMMAND_UI(kIndicatorPosition, &CSyntaxColorEditView::OnUpdateIndicatorPosition)
-ON_COMMAND(kCmdSelectAll, &CSyntaxColorEditView::OnEditSelectAll)
-ON_UPDATE_COMMAND_UI(kCmdSelectAll, &CSyntaxColorEditView::OnUpdateEditSelectAll)
-ON_COMMAND(kCmdCut, &CSyntaxColorEditView::OnEditCut)
-ON_COMMAND(kCmdCopy, &CSyntaxColorEditView::OnEditCopy)
-ON_COMMAND(kCmdClear, &CSyntaxColorEditView::OnEditClear)
-ON_UPDATE_COMMAND_UI(kCmdClear, &CSyntaxColorEditView::OnUpdateEditClear)
-ON_COMMAND(kCmdPaste, &CSyntaxColorEditView::OnEditPaste)
-ON_UPDATE_COMMAND_UI(kCmdPaste, &CSyntaxColorEditView::OnUpdateEditPaste)
-ON_COMMAND(kCmdUndo, &CSyntaxColorEditView::OnEditUndo)
-ON_COMMAND(kCmdRedo, &CSyntaxColorEditView::OnEditRedo)
-ON_UPDATE_COMMAND_UI(kCmdUndo, &CSyntaxColorEditView::OnUpdateEditUndo)
-ON_UPDATE_COMMAND_UI(kCmdRedo, &CSyntaxColorEditView::OnUpdateEditRedo)
-ON_COMMAND(kCmdFind, &CSyntaxColorEditView::OnEditFind)
-ON_UPDATE_COMMAND_UI(kCmdFind, &CSyntaxColorEditView::OnUpdateEditFind)
-ON_COMMAND(kCmdReplace, &CSyntaxColorEditView::OnEditReplace)
-ON_UPDATE_COMMAND_UI(kCmdReplace, &CSyntaxColorEditView::OnUpdateEditFind)
-ON_COMMAND(kCmdGoto, &CSyntaxColorEditView::OnEditGoto)
-ON_UPDATE_COMMAND_UI(kCmdGoto, &CSyntaxColorEditView::OnUpdateEditGoto)
-ON_COMMAND(kCmdPrint, &CSyntaxColorEditView::OnFilePrint)
-ON_COMMAND(kCmdPrintAlt, &CSyntaxColorEditView::OnFilePrint)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_BLANK, &CSyntaxColorEditView::OnUpdateIndicatorPosition)
+ON_COMMAND(ID_EDIT_SELECT_ALL_ITEMS, &CSyntaxColorEditView::OnEditSelectAll)
+ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL_ITEMS, &CSyntaxColorEditView::OnUpdateEditSelectAll)
+ON_COMMAND(ID_EDIT_CUT, &CSyntaxColorEditView::OnEditCut)
+ON_COMMAND(ID_EDIT_COPY, &CSyntaxColorEditView::OnEditCopy)
+ON_COMMAND(ID_EDIT_CLEAR, &CSyntaxColorEditView::OnEditClear)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, &CSyntaxColorEditView::OnUpdateEditClear)
+ON_COMMAND(ID_EDIT_PASTE, &CSyntaxColorEditView::OnEditPaste)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, &CSyntaxColorEditView::OnUpdateEditPaste)
+ON_COMMAND(ID_EDIT_UNDO, &CSyntaxColorEditView::OnEditUndo)
+ON_COMMAND(ID_EDIT_REDO, &CSyntaxColorEditView::OnEditRedo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, &CSyntaxColorEditView::OnUpdateEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, &CSyntaxColorEditView::OnUpdateEditRedo)
+ON_COMMAND(ID_EDIT_FIND, &CSyntaxColorEditView::OnEditFind)
+ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, &CSyntaxColorEditView::OnUpdateEditFind)
+ON_COMMAND(ID_EDIT_REPLACE, &CSyntaxColorEditView::OnEditReplace)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REPLACE, &CSyntaxColorEditView::OnUpdateEditFind)
+ON_COMMAND(ID_EDIT_GOTO, &CSyntaxColorEditView::OnEditGoto)
+ON_UPDATE_COMMAND_UI(ID_EDIT_GOTO, &CSyntaxColorEditView::OnUpdateEditGoto)
+ON_COMMAND(ID_PRINT_SQL_TEXT, &CSyntaxColorEditView::OnFilePrint)
+ON_COMMAND(ID_PRINT_TEXT, &CSyntaxColorEditView::OnFilePrint)
 // File > Print prints the text in front, as the view's own Print does.
 ON_COMMAND(ID_FILE_PRINT, &CSyntaxColorEditView::OnFilePrint)
-ON_COMMAND(kCmdInsertToggle, &CSyntaxColorEditView::OnInsertToggle)
+ON_COMMAND(ID_EDIT_INSERT, &CSyntaxColorEditView::OnInsertToggle)
 END_MESSAGE_MAP()
 
 CSyntaxColorEditView::CSyntaxColorEditView() {
@@ -1064,8 +1049,9 @@ void CSyntaxColorEditView::OnEditReplace() {
 // only opens a dialog of a later library, so each is offered while that dialog is there.
 void CSyntaxColorEditView::OnUpdateEditFind(CCmdUI* pCmdUI) {
     const auto& dialogs = sh::Dialogs();
-    pCmdUI->Enable(pCmdUI->m_nID == kCmdReplace ? static_cast<bool>(dialogs.createReplaceDialog)
-                                                : static_cast<bool>(dialogs.createFindDialog));
+    pCmdUI->Enable(pCmdUI->m_nID == ID_EDIT_REPLACE
+                       ? static_cast<bool>(dialogs.createReplaceDialog)
+                       : static_cast<bool>(dialogs.createFindDialog));
 }
 
 void CSyntaxColorEditView::OnEditGoto() {
@@ -1326,18 +1312,18 @@ CMenu* CSyntaxColorEditView::PrepareContextMenu(CMenu& menu) {
         IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_OEMTEXT),
         m_bEditNotGranted != 0, GetTextLength() == 0, GetEditedSnippet() != nullptr);
     if (!state.insertPlaceholder)
-        popup->DeleteMenu(kCmdInsertPlaceholder, MF_BYCOMMAND);
+        popup->DeleteMenu(ID_INSERT_PLACEHOLDER, MF_BYCOMMAND);
     const auto enable = [popup](UINT id, bool on) {
         popup->EnableMenuItem(id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
     };
-    enable(kCmdUndo, state.undo);
-    enable(kCmdRedo, state.redo);
-    enable(kCmdCut, state.cut);
-    enable(kCmdCopy, state.copy);
-    enable(kCmdClear, state.del);
-    enable(kCmdPaste, state.paste);
-    enable(kCmdSelectAll, state.selectAll);
-    enable(kCmdInsertMetaTag, true);
+    enable(ID_EDIT_UNDO, state.undo);
+    enable(ID_EDIT_REDO, state.redo);
+    enable(ID_EDIT_CUT, state.cut);
+    enable(ID_EDIT_COPY, state.copy);
+    enable(ID_EDIT_CLEAR, state.del);
+    enable(ID_EDIT_PASTE, state.paste);
+    enable(ID_EDIT_SELECT_ALL_ITEMS, state.selectAll);
+    enable(ID_INSERT_META_TAG, true);
     popup->EnableMenuItem(kFormatSelectionPosition,
                           MF_BYPOSITION | (state.formatSelection ? MF_ENABLED : MF_GRAYED));
     return popup;

@@ -12,16 +12,17 @@
 IMPLEMENT_DYNCREATE(CTextEditView, CSyntaxColorEditView)
 
 BEGIN_MESSAGE_MAP(CTextEditView, CSyntaxColorEditView)
-ON_COMMAND(CTextEditView::kIdInsertMetaTag, &CTextEditView::OnInsertMetaTag)
-ON_COMMAND(CTextEditView::kIdInsertPlaceholder, &CTextEditView::OnInsertPlaceholder)
+ON_COMMAND(ID_INSERT_META_TAG, &CTextEditView::OnInsertMetaTag)
+ON_COMMAND(ID_INSERT_PLACEHOLDER, &CTextEditView::OnInsertPlaceholder)
 // Only the eleven ids: a range over the ids between them would claim other commands (Debug File)
 // and have them offered over a text where nothing carries them out.
-ON_COMMAND_EX(kIdFormatRemoveTags, &CTextEditView::OnFormatSelection)
-ON_COMMAND_EX(kIdFormatLineBreaks, &CTextEditView::OnFormatSelection)
-ON_COMMAND_EX(kIdFormatCommentOut, &CTextEditView::OnFormatSelection)
-ON_COMMAND_EX_RANGE(kIdFormatOrderedList, kIdFormatRemoveOutmostTag, &CTextEditView::OnFormatSelection)
-ON_COMMAND_EX_RANGE(kIdFormatUpperCase, kIdFormatCapitalize, &CTextEditView::OnFormatSelection)
-ON_COMMAND_EX(kIdFormatToggleQuotes, &CTextEditView::OnFormatSelection)
+ON_COMMAND_EX(ID_FORMAT_REMOVE_TAGS, &CTextEditView::OnFormatSelection)
+ON_COMMAND_EX(ID_FORMAT_LINE_BREAKS, &CTextEditView::OnFormatSelection)
+ON_COMMAND_EX(ID_FORMAT_COMMENT_OUT, &CTextEditView::OnFormatSelection)
+ON_COMMAND_EX_RANGE(ID_FORMAT_ORDERED_LIST, ID_FORMAT_REMOVE_OUTMOST_TAG,
+                    &CTextEditView::OnFormatSelection)
+ON_COMMAND_EX_RANGE(ID_FORMAT_UPPER_CASE, ID_FORMAT_CAPITALIZE, &CTextEditView::OnFormatSelection)
+ON_COMMAND_EX(ID_FORMAT_TOGGLE_QUOTES, &CTextEditView::OnFormatSelection)
 END_MESSAGE_MAP()
 
 CTextEditView::CTextEditView() = default;

@@ -7,6 +7,7 @@
 // GUI thread only.
 
 #include "studio/services/text_views.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/texteditor/syntax_color_edit_view.h"
 
 class CSnippetNew;
@@ -14,8 +15,6 @@ class CSnippetNew;
 class CTextEditView : public CSyntaxColorEditView, public corvane::shell::CTextInsertTarget {
     DECLARE_DYNCREATE(CTextEditView)
 public:
-    static constexpr UINT kIdInsertMetaTag = 32937;
-    static constexpr UINT kIdInsertPlaceholder = 33092;
     // The hint with which the document asks its views to read the text options again.
     static constexpr LPARAM kHintTextOptions = 2;
     // The left inset of the newer rich edit control, whatever the options ask.

@@ -19,9 +19,9 @@
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/image_list.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
-#include "studio/services/shell_command_ids.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/workspace_window.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/data_source_services.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/ds_pref.h"
@@ -34,17 +34,6 @@ class TDSrcTypeManager;
 
 // Child window id of the tree.
 constexpr UINT kDataSourceTreeId = 6550;
-
-// Commands of the tab (the main frame routes 33039 to 33051 to the view); Modify (33045) and
-// Primary Key (33051) are the shell's resource ids.
-constexpr UINT ID_DATASOURCE_NEW = 33039;
-constexpr UINT ID_DATASOURCE_NEW_JDBC = 33041;
-constexpr UINT ID_DATASOURCE_NEW_ODBC = 33042;
-constexpr UINT ID_DATASOURCE_NEW_ORACLE = 33043;
-constexpr UINT ID_DATASOURCE_DELETE = 33046;
-constexpr UINT ID_DATASOURCE_SET = 33047;
-constexpr UINT ID_DATASOURCE_SELECT_TABLES = 33048;
-constexpr UINT ID_DATASOURCE_RELOAD = 33049;
 
 // Images of the tree's picture list.
 enum DataSourceImage : int {

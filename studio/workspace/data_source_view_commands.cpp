@@ -7,6 +7,7 @@
 #include "platform/win32/window_api.h"
 #include "studio/services/shell_menus.h"
 #include "studio/services/user_message_box.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/ds_type_managers.h"
 #include "studio/workspace/data_source_view.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr UINT kPropertiesTextId = 2050;
-constexpr UINT ID_PROPERTIES = 32888;
 constexpr UINT kDeleteQuestionId = 63680;
 
 struct CommandText {
@@ -169,7 +169,8 @@ void CDataSourceView::FillContextMenu(CMenu* pMenu, int, int) {
     if (pMenu == nullptr)
         return;
     pMenu->AppendMenu(MF_SEPARATOR);
-    pMenu->AppendMenu(MF_STRING, ID_PROPERTIES, ResourceText(kPropertiesTextId, "P&roperties"));
+    pMenu->AppendMenu(MF_STRING, ID_VIEW_PROPERTIES,
+                      ResourceText(kPropertiesTextId, "P&roperties"));
     CMenu popup;
     if (LoadDataSourcePopup(popup))
         InsertMenuItems(pMenu, &popup);

@@ -178,7 +178,7 @@ ON_NOTIFY(TVN_ITEMEXPANDED, kItemViewTreeId, &CItemView::OnItemExpanded)
 ON_NOTIFY(TVN_DELETEITEM, kItemViewTreeId, &CItemView::OnDeleteItem)
 ON_NOTIFY(TVN_SELCHANGED, kItemViewTreeId, &CItemView::OnSelChanged)
 ON_NOTIFY_RANGE(TTN_NEEDTEXTA, 0, 0xFFFFFFFF, &CItemView::OnToolTipNotify)
-ON_COMMAND(kRefreshObjectsCommand, &CItemView::OnRefreshObjects)
+ON_COMMAND(ID_OBJECT_REFRESH, &CItemView::OnRefreshObjects)
 ON_REGISTERED_MESSAGE(g_resolveMessage, &CItemView::OnResolveDependencies)
 ON_MESSAGE(WM_DRAGDROP_BEGIN, &CItemView::OnDragBegin)
 ON_MESSAGE(WM_DRAGDROP_MOVE, &CItemView::OnDragMoveInside)
@@ -403,7 +403,7 @@ void CItemView::FillContextMenu(CMenu* pMenu, int x, int y) {
     if (pMenu == nullptr)
         return;
     pMenu->AppendMenu(MF_SEPARATOR);
-    pMenu->AppendMenu(MF_STRING, kShowPropertiesCommand, ResourceText(2050, "P&roperties"));
+    pMenu->AppendMenu(MF_STRING, ID_VIEW_PROPERTIES, ResourceText(2050, "P&roperties"));
 }
 
 // ---------------------------------------------------------------------------------------------

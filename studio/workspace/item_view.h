@@ -22,6 +22,7 @@
 #include "platform/afx/image_list.h"
 #include "platform/core/afx_collections.h"
 #include "studio/controls/trees/check_tree_ctrl.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/object_cache.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/workspace_view.h"
@@ -75,11 +76,6 @@ constexpr LRESULT kItemDragProjectItems = 512;
 // Sent by an item view to the window its tree items were dropped on (0, CList of the
 // CItemViewNode pointers of the dragged items, valid during the call).
 constexpr UINT WM_ITEMVIEW_DROPNODES = 0x1789;
-
-// The command "Refresh object list" (the Objects context menu's "Re&fresh").
-constexpr UINT kRefreshObjectsCommand = 33161;
-// The command that shows or hides the properties window.
-constexpr UINT kShowPropertiesCommand = 32888;
 
 // Messages of the view.
 extern const char kObjectUnavailableText[];    // string 153

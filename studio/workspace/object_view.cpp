@@ -111,13 +111,12 @@ ON_WM_CREATE()
 ON_WM_ACTIVATE()
 ON_WM_DROPFILES()
 ON_NOTIFY(NM_SETFOCUS, kItemViewTreeId, &CObjectView::OnTreeSetFocus)
-ON_COMMAND_RANGE(kAddObjectsWithHandlerFirst, kAddObjectsWithHandlerLast,
-                 &CObjectView::OnAddWithHandler)
-ON_COMMAND(kAddObjectsCommand, &CObjectView::OnAdd)
-ON_UPDATE_COMMAND_UI(kAddObjectsCommand, &CObjectView::OnUpdateAdd)
-ON_COMMAND(kRemoveObjectsCommand, &CObjectView::OnRemove)
-ON_UPDATE_COMMAND_UI(kRemoveObjectsCommand, &CObjectView::OnUpdateRemove)
-ON_COMMAND_EX(kEditDeleteCommand, &CObjectView::OnEditDelete)
+ON_COMMAND_RANGE(ID_ADD_OBJECT_FIRST, ID_ADD_OBJECT_LAST, &CObjectView::OnAddWithHandler)
+ON_COMMAND(ID_OBJECT_ADD, &CObjectView::OnAdd)
+ON_UPDATE_COMMAND_UI(ID_OBJECT_ADD, &CObjectView::OnUpdateAdd)
+ON_COMMAND(ID_OBJECT_REMOVE, &CObjectView::OnRemove)
+ON_UPDATE_COMMAND_UI(ID_OBJECT_REMOVE, &CObjectView::OnUpdateRemove)
+ON_COMMAND_EX(ID_EDIT_CLEAR, &CObjectView::OnEditDelete)
 ON_MESSAGE(BroadcastMessage, &CObjectView::OnBroadcast)
 END_MESSAGE_MAP()
 
@@ -238,14 +237,12 @@ void CObjectView::FillContextMenu(CMenu* pMenu, int x, int y) {
     if (popup != nullptr)
         InsertMenuItems(pMenu, popup);
     resource.DestroyMenu();
-    pMenu->EnableMenuItem(kRemoveObjectsCommand,
-                          MF_BYCOMMAND | (CanRemove() ? MF_ENABLED : MF_GRAYED));
-    pMenu->EnableMenuItem(kAddObjectsCommand, MF_BYCOMMAND | (CanAdd() ? MF_ENABLED : MF_GRAYED));
+    pMenu->EnableMenuItem(ID_OBJECT_REMOVE, MF_BYCOMMAND | (CanRemove() ? MF_ENABLED : MF_GRAYED));
+    pMenu->EnableMenuItem(ID_OBJECT_ADD, MF_BYCOMMAND | (CanAdd() ? MF_ENABLED : MF_GRAYED));
     const CString refresh = tree.GetFirstSelectedItem() != nullptr
                                 ? ResourceText(IDS_REFRESH_OBJECTS, kRefreshObjectsMenuText)
                                 : ResourceText(IDS_REFRESH_ALL, kRefreshAllMenuText);
-    pMenu->ModifyMenu(kRefreshObjectsCommand, MF_BYCOMMAND | MF_STRING, kRefreshObjectsCommand,
-                      refresh);
+    pMenu->ModifyMenu(ID_OBJECT_REFRESH, MF_BYCOMMAND | MF_STRING, ID_OBJECT_REFRESH, refresh);
 }
 
 // ---- Adding -----------------------------------------------------------------------------------
@@ -254,7 +251,7 @@ void CObjectView::OnAddWithHandler(UINT nID) {
     CHandlerList* handlers = HandlerList();
     if (handlers == nullptr)
         return;
-    POSITION pos = handlers->FindIndex(static_cast<INT_PTR>(nID - kAddObjectsWithHandlerFirst));
+    POSITION pos = handlers->FindIndex(static_cast<INT_PTR>(nID - ID_ADD_OBJECT_FIRST));
     if (pos == nullptr)
         return;
     const auto* info =

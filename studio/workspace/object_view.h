@@ -12,17 +12,11 @@
 
 #include "metaobj/handler.h"
 #include "studio/services/workspace_window.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/item_view.h"
 #include "studio/workspace/project_dependencies.h"
 
 class CCmdUI;
-
-// Commands of the Objects tab.
-constexpr UINT kAddObjectsWithHandlerFirst = 33149;  // Object > Add: one per handler, in order
-constexpr UINT kAddObjectsWithHandlerLast = 33158;
-constexpr UINT kAddObjectsCommand = 33159;
-constexpr UINT kRemoveObjectsCommand = 33160;
-constexpr UINT kEditDeleteCommand = 57632;
 
 // Texts of the tab.
 extern const char kRefreshObjectsMenuText[];   // string 155

@@ -284,11 +284,11 @@ void ResolveDependency(CProjectItem* item) {
         static_cast<CProjectItemDataSource*>(item)->GetKindAndName(kind, name);
         UINT command = 0;
         if (kind == kSourceJDBC)
-            command = kNewJDBCDataSourceCommand;
+            command = ID_DATASOURCE_NEW_JDBC;
         else if (kind == kSourceOracle)
-            command = kNewOracleDataSourceCommand;
+            command = ID_DATASOURCE_NEW_ORACLE;
         else if (kind == kSourceODBC)
-            command = kNewODBCDataSourceCommand;
+            command = ID_DATASOURCE_NEW_ODBC;
         CWnd* mainWindow = AfxGetMainWnd();
         if (command != 0 && mainWindow != nullptr)
             mainWindow->SendMessage(WM_COMMAND, command, 0);

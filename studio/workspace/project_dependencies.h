@@ -13,17 +13,13 @@
 
 #include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/project_item.h"
 
 class TDependencyList;
 
 // Sent with the item when a dependency became resolved on request; the views refresh it.
 constexpr UINT kBroadcastDependencyResolved = 0x7005;
-
-// The main window's commands that define a new data source of a kind.
-constexpr UINT kNewJDBCDataSourceCommand = 33041;
-constexpr UINT kNewODBCDataSourceCommand = 33042;
-constexpr UINT kNewOracleDataSourceCommand = 33043;
 
 // Messages 611, 612 and 614.
 extern const char kLocateObjectQuestion[];

@@ -21,6 +21,7 @@
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
 #include "studio/controls/control_messages.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/item_view.h"
 #include "studio/workspace/project_document.h"
 #include "studio/workspace/site_ftp_connection.h"
@@ -32,31 +33,6 @@ class CDocument;
 class CMenu;
 class TDependencyList;
 class TQuerySpecification;
-
-// ---- Commands -----------------------------------------------------------------------------------
-constexpr UINT kProjectCmdClose = 33128;
-constexpr UINT kProjectCmdNewFolder = 33129;
-constexpr UINT kProjectCmdAddFiles = 33130;
-constexpr UINT kProjectCmdAddFilesToFolder = 33131;
-constexpr UINT kProjectCmdOpenItem = 33133;
-constexpr UINT kProjectCmdSccGetLatest = 33137;
-constexpr UINT kProjectCmdSccCheckOut = 33138;
-constexpr UINT kProjectCmdSccCheckIn = 33139;
-constexpr UINT kProjectCmdSccUndoCheckOut = 33140;
-constexpr UINT kProjectCmdSccAdd = 33141;
-constexpr UINT kProjectCmdModifySignature = 33171;
-constexpr UINT kProjectCmdAddSite = 33181;
-constexpr UINT kProjectCmdDeploy = 33184;
-constexpr UINT kProjectCmdDeployTo = 33185;
-constexpr UINT kProjectCmdDefaultSite = 33186;
-constexpr UINT kProjectCmdRemove = 33188;
-constexpr UINT kProjectCmdDownloadFrom = 33189;
-constexpr UINT kProjectCmdDownload = 33190;
-constexpr UINT kProjectCmdResolveDependency = 33191;
-constexpr UINT kProjectCmdPresentationPage = 33220;
-constexpr UINT kProjectCmdBrowseSite = 33221;
-constexpr UINT kProjectCmdRename = 32929;
-constexpr UINT kProjectCmdEditDelete = 57632;
 
 // ---- Messages of the tree's drag support and check boxes that the view answers ---------------
 // WM_DRAGDROP_ENTER (0x1794): wParam the drag type, TRUE for 512.

@@ -289,42 +289,42 @@ void CProjectView::AddProjectMenuEntries(CMenu* pMenu) {
     }
     const BOOL rootSelected = hRoot != nullptr && tree.IsSelected(hRoot);
 
-    add(kProjectCmdBrowseSite, kBrowseSiteMenuText, defaultSite != nullptr);
+    add(ID_PROJECT_BROWSE_SITE, kBrowseSiteMenuText, defaultSite != nullptr);
     if (anyDeployable && defaultSite != nullptr && !IsTransferRunning()) {
-        add(kProjectCmdDownloadFrom, kDownloadFromMenuText, TRUE);
-        add(kProjectCmdDownload, kDownloadMenuText, TRUE);
-        add(kProjectCmdDeployTo, kDeployToMenuText, TRUE);
-        add(kProjectCmdDeploy, kDeployMenuText, TRUE);
+        add(ID_PROJECT_DOWNLOAD_FROM, kDownloadFromMenuText, TRUE);
+        add(ID_PROJECT_DOWNLOAD, kDownloadMenuText, TRUE);
+        add(ID_PROJECT_DEPLOY_TO, kDeployToMenuText, TRUE);
+        add(ID_PROJECT_DEPLOY, kDeployMenuText, TRUE);
     } else if (single != nullptr && single->IsSite()) {
         const BOOL isDefault = static_cast<CProjectItemSite*>(single)->m_bDefaultSite;
-        add(kProjectCmdDefaultSite, kDefaultSiteMenuText, !isDefault, isDefault);
+        add(ID_PROJECT_DEFAULT_SITE, kDefaultSiteMenuText, !isDefault, isDefault);
     }
-    add(kProjectCmdAddSite, kAddSiteMenuText, CanAddSite());
+    add(ID_PROJECT_ADD_SITE, kAddSiteMenuText, CanAddSite());
     pMenu->InsertMenu(0, MF_BYPOSITION | MF_SEPARATOR);
-    add(kProjectCmdRename, kRenameMenuText, CanRename());
-    add(kProjectCmdNewFolder, kNewFolderMenuText, CanCreateFolder());
+    add(ID_RENAME_SELECTED, kRenameMenuText, CanRename());
+    add(ID_PROJECT_NEW_FOLDER, kNewFolderMenuText, CanCreateFolder());
     if (selectedCount == 1 && rootSelected)
-        add(kProjectCmdModifySignature, kModifySignatureMenuText, CanModifySignature());
+        add(ID_PROJECT_AST_SIGNATURE, kModifySignatureMenuText, CanModifySignature());
     AddSccMenuItems(pMenu, 0);
     const BOOL plainSingle = single != nullptr && !single->IsFolder() && !single->IsFile() &&
                              !single->IsObject() && !single->IsDataSource() && !single->IsSite();
     const BOOL withClose = rootSelected || selectedCount == 0 || plainSingle;
     if (withClose)
-        add(kProjectCmdClose, kCloseMenuText, TRUE);
+        add(ID_PROJECT_CLOSE, kCloseMenuText, TRUE);
     if (anyUnresolved)
-        add(kProjectCmdResolveDependency, kResolveDependencyMenuText, TRUE);
-    add(kProjectCmdRemove, kRemoveMenuText, CanRemove());
+        add(ID_PROJECT_RESOLVE_DEPENDENCY, kResolveDependencyMenuText, TRUE);
+    add(ID_PROJECT_REMOVE, kRemoveMenuText, CanRemove());
     if (anyFile) {
         if (!IsAppOrClassFile(last)) {
             const BOOL isPage = last != nullptr && last->IsFile() &&
                                 static_cast<CProjectItemFile*>(last)->m_dwPresentationPage != 0;
-            add(kProjectCmdPresentationPage, kPresentationPageMenuText, TRUE, isPage);
+            add(ID_PROJECT_PRESENTATION_PAGE, kPresentationPageMenuText, TRUE, isPage);
         }
-        add(kProjectCmdOpenItem, kOpenMenuText, TRUE);
+        add(ID_PROJECT_OPEN_ITEM, kOpenMenuText, TRUE);
     } else if (anyFolder) {
-        add(kProjectCmdAddFilesToFolder, kAddFilesToFolderMenuText, CheckOutProject(TRUE));
+        add(ID_PROJECT_ADD_FILES_TO_FOLDER, kAddFilesToFolderMenuText, CheckOutProject(TRUE));
     } else if (withClose) {
-        add(kProjectCmdAddFilesToFolder, kAddFilesMenuText, CheckOutProject(TRUE));
+        add(ID_PROJECT_ADD_FILES_TO_FOLDER, kAddFilesMenuText, CheckOutProject(TRUE));
     }
 }
 
@@ -405,7 +405,7 @@ void CProjectView::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
         // Asked again with the menu's form, which may offer a check-out.
         if (!g_renamePosted) {
             g_renamePosted = true;
-            PostMessage(WM_COMMAND, kProjectCmdRename, 0);
+            PostMessage(WM_COMMAND, ID_RENAME_SELECTED, 0);
         }
         return;
     }

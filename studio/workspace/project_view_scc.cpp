@@ -188,8 +188,8 @@ void CProjectView::DoSccCommand(int command) {
 }
 
 void CProjectView::OnSccCommand(UINT nID) {
-    if (nID >= kProjectCmdSccGetLatest && nID <= kProjectCmdSccAdd)
-        DoSccCommand(static_cast<int>(nID - kProjectCmdSccGetLatest));
+    if (nID >= ID_SCC_GET_LATEST && nID <= ID_SCC_ADD)
+        DoSccCommand(static_cast<int>(nID - ID_SCC_GET_LATEST));
 }
 
 LRESULT CProjectView::OnCheckBoxClicked(WPARAM wParam, LPARAM lParam) {
@@ -289,19 +289,19 @@ void CProjectView::AddSccMenuItems(CMenu* pMenu, UINT position) {
     };
     insert(MF_SEPARATOR, 0, CString());
     if (decisions.add)
-        insert(MF_STRING, kProjectCmdSccAdd, ResourceText(IDS_SCC_ADD, kSccAddText));
+        insert(MF_STRING, ID_SCC_ADD, ResourceText(IDS_SCC_ADD, kSccAddText));
     if (decisions.checkOut) {
         CString checkOut = ResourceText(IDS_SCC_CHECK_OUT, kSccCheckOutText);
         if (prompt)
             checkOut += "...";
-        insert(MF_STRING, kProjectCmdSccCheckOut, checkOut);
-        insert(MF_STRING, kProjectCmdSccGetLatest,
+        insert(MF_STRING, ID_SCC_CHECK_OUT, checkOut);
+        insert(MF_STRING, ID_SCC_GET_LATEST,
                ResourceText(IDS_SCC_GET_LATEST, kSccGetLatestText) + "...");
     }
     if (decisions.checkIn)
-        insert(MF_STRING, kProjectCmdSccCheckIn, ResourceText(IDS_SCC_CHECK_IN, kSccCheckInText));
+        insert(MF_STRING, ID_SCC_CHECK_IN, ResourceText(IDS_SCC_CHECK_IN, kSccCheckInText));
     if (decisions.undo)
-        insert(MF_STRING, kProjectCmdSccUndoCheckOut,
+        insert(MF_STRING, ID_SCC_UNDO_CHECK_OUT,
                ResourceText(IDS_SCC_UNDO_CHECK_OUT, kSccUndoCheckOutText));
     insert(MF_SEPARATOR, 0, CString());
 }

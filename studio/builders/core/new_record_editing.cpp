@@ -254,17 +254,17 @@ void StoreColumnOptions(CNRFormColumnInfo& column, const ColumnOptionValues& val
 
 BOOL IsRecordBuilderCommandEnabled(UINT command, const RecordBuilderCommandState& state) {
     switch (command) {
-        case ID_RB_BUTTON_TITLES:
-        case ID_RB_FOOTER_HTML:
-        case ID_RB_PAGE_FORMAT:
-        case ID_RB_HEADER_HTML:
-        case ID_RB_RESPONSE_HTML:
+        case ID_BUTTON_TITLES:
+        case ID_FOOTER_HTML:
+        case ID_PAGE_FORMAT:
+        case ID_HEADER_HTML:
+        case ID_NEW_RECORD_RESPONSE_HTML:
             return state.hasEditor && state.editable;
-        case ID_RB_FIELD_PROPERTIES:
+        case ID_FIELD_PROPERTIES:
             return state.fieldPropertiesFlag;
-        case ID_RB_EDIT_DELETE:
+        case ID_EDIT_CLEAR:
             return state.listHasFocus && state.selectedRows > 0;
-        case ID_RB_BUILD_ACTIONS:
+        case ID_BUILD_ACTIONS:
             // Refused with a message when read-only rather than greyed.
             return state.hasEditor;
         default:

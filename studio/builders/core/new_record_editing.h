@@ -13,6 +13,7 @@
 #include "platform/core/afx_string.h"
 #include "platform/win32/win_types.h"
 #include "studio/builders/core/new_record_form.h"
+#include "studio/shell/core/command_ids.h"
 
 class CColumnInfo;
 class CPageFormat;
@@ -125,16 +126,6 @@ struct ColumnOptionValues {
 };
 
 void StoreColumnOptions(CNRFormColumnInfo& column, const ColumnOptionValues& values);
-
-// The editor's commands.
-constexpr UINT ID_RB_BUTTON_TITLES = 32796;
-constexpr UINT ID_RB_FOOTER_HTML = 32797;
-constexpr UINT ID_RB_PAGE_FORMAT = 32798;
-constexpr UINT ID_RB_HEADER_HTML = 32799;
-constexpr UINT ID_RB_RESPONSE_HTML = 32800;
-constexpr UINT ID_RB_FIELD_PROPERTIES = 32807;
-constexpr UINT ID_RB_BUILD_ACTIONS = 64060;
-constexpr UINT ID_RB_EDIT_DELETE = 57632;
 
 struct RecordBuilderCommandState {
     BOOL hasEditor = FALSE;

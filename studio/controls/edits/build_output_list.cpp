@@ -109,8 +109,8 @@ ON_MESSAGE(LB_RESETCONTENT, &CListBoxEx::OnResetContent)
 ON_NOTIFY_RANGE(TTN_NEEDTEXTA, 0, 0xFFFFFFFF, &CListBoxEx::OnNeedText)
 ON_NOTIFY_RANGE(TTN_NEEDTEXTW, 0, 0xFFFFFFFF, &CListBoxEx::OnNeedText)
 ON_WM_CONTEXTMENU()
-ON_COMMAND(cc::ID_BUILD_OUTPUT_SELECT_ALL, &CListBoxEx::OnSelectAll)
-ON_COMMAND(cc::ID_BUILD_OUTPUT_COPY, &CListBoxEx::OnCopy)
+ON_COMMAND(ID_EDIT_SELECT_ALL_ITEMS, &CListBoxEx::OnSelectAll)
+ON_COMMAND(ID_EDIT_COPY, &CListBoxEx::OnCopy)
 END_MESSAGE_MAP()
 
 CListBoxEx::~CListBoxEx() = default;
@@ -336,7 +336,7 @@ void CListBoxEx::OnContextMenu(CWnd*, CPoint point) {
     if (popup == nullptr)
         return;
     if (GetSelCount() <= 0)
-        popup->EnableMenuItem(cc::ID_BUILD_OUTPUT_COPY, MF_BYCOMMAND | MF_GRAYED);
+        popup->EnableMenuItem(ID_EDIT_COPY, MF_BYCOMMAND | MF_GRAYED);
     SetFocus();
     popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
 }

@@ -19,14 +19,12 @@
 #include "platform/afx/list_box.h"
 #include "platform/core/afx_string.h"
 #include "platform/win32/tool_tips_control.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/compile_info.h"
 
 class COleDataSource;
 
 namespace corvane::controls {
-
-constexpr UINT ID_BUILD_OUTPUT_SELECT_ALL = 24634;
-constexpr UINT ID_BUILD_OUTPUT_COPY = 57634;
 
 // Line geometry of the build output.
 constexpr int kBuildOutputItemHeight = 18;

@@ -2,17 +2,12 @@
 
 #include "platform/core/global_memory.h"
 #include "platform/win32/clipboard.h"
-
-namespace {
-
-constexpr UINT kCmdPaste = 57637;
-
-}  // namespace
+#include "studio/shell/core/command_ids.h"
 
 IMPLEMENT_DYNAMIC(CIntegerEdit, CEdit)
 
 BEGIN_MESSAGE_MAP(CIntegerEdit, CEdit)
-ON_COMMAND(kCmdPaste, &CIntegerEdit::OnEditPaste)
+ON_COMMAND(ID_EDIT_PASTE, &CIntegerEdit::OnEditPaste)
 ON_MESSAGE(WM_PASTE, &CIntegerEdit::OnPaste)
 END_MESSAGE_MAP()
 

@@ -12,28 +12,22 @@
 #include "platform/win32/window_api.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
+#include "studio/shell/core/command_ids.h"
 
 namespace corvane::controls {
 namespace {
 
-constexpr UINT kCmdClear = 57632;
-constexpr UINT kCmdCopy = 57634;
-constexpr UINT kCmdCut = 57635;
-constexpr UINT kCmdFind = 57636;
-constexpr UINT kCmdPaste = 57637;
-constexpr UINT kCmdUndo = 57643;
-
 void RegisterSmartEditResources() {
     static const res::MenuItemTemplate menu[] = {
         {0, MF_POPUP, 0, "Edit"},
-        {1, MF_GRAYED, kCmdUndo, "&Undo"},
+        {1, MF_GRAYED, ID_EDIT_UNDO, "&Undo"},
         {1, MF_SEPARATOR, 0, nullptr},
-        {1, MF_GRAYED, kCmdCut, "Cu&t"},
-        {1, MF_GRAYED, kCmdCopy, "&Copy"},
-        {1, MF_GRAYED, kCmdPaste, "&Paste"},
-        {1, MF_GRAYED, kCmdClear, "&Delete"},
+        {1, MF_GRAYED, ID_EDIT_CUT, "Cu&t"},
+        {1, MF_GRAYED, ID_EDIT_COPY, "&Copy"},
+        {1, MF_GRAYED, ID_EDIT_PASTE, "&Paste"},
+        {1, MF_GRAYED, ID_EDIT_CLEAR, "&Delete"},
         {1, MF_SEPARATOR, 0, nullptr},
-        {1, MF_GRAYED, ID_EDIT_SELECT_ALL_TEXT, "Select &All"},
+        {1, MF_GRAYED, ID_EDIT_SELECT_ALL_ITEMS, "Select &All"},
         {1, MF_SEPARATOR, 0, nullptr},
         {1, MF_ENABLED, ID_INSERT_META_TAG, "Insert &Meta Tag..."},
     };
@@ -171,16 +165,16 @@ ON_WM_LBUTTONDBLCLK()
 ON_WM_CONTEXTMENU()
 ON_WM_SETFOCUS()
 ON_CONTROL_REFLECT(EN_KILLFOCUS, &CSmartEdit::OnKillFocusReflect)
-ON_COMMAND(cc::kCmdUndo, &CSmartEdit::OnEditUndo)
-ON_COMMAND(cc::kCmdCut, &CSmartEdit::OnEditCut)
-ON_COMMAND(cc::kCmdCopy, &CSmartEdit::OnEditCopy)
-ON_COMMAND(cc::kCmdClear, &CSmartEdit::OnEditClear)
-ON_COMMAND(cc::kCmdPaste, &CSmartEdit::OnEditPaste)
-ON_COMMAND(cc::ID_EDIT_SELECT_ALL_TEXT, &CSmartEdit::OnEditSelectAll)
-ON_COMMAND(cc::ID_INSERT_META_TAG, &CSmartEdit::OnInsertMetaTag)
-ON_COMMAND(cc::ID_INSERT_EXPRESSION_AS_ABOVE, &CSmartEdit::OnInsertExpression)
-ON_COMMAND(cc::kCmdFind, &CSmartEdit::OnEditFind)
-ON_COMMAND(cc::ID_PRINT_SQL_TEXT, &CSmartEdit::OnPrintText)
+ON_COMMAND(ID_EDIT_UNDO, &CSmartEdit::OnEditUndo)
+ON_COMMAND(ID_EDIT_CUT, &CSmartEdit::OnEditCut)
+ON_COMMAND(ID_EDIT_COPY, &CSmartEdit::OnEditCopy)
+ON_COMMAND(ID_EDIT_CLEAR, &CSmartEdit::OnEditClear)
+ON_COMMAND(ID_EDIT_PASTE, &CSmartEdit::OnEditPaste)
+ON_COMMAND(ID_EDIT_SELECT_ALL_ITEMS, &CSmartEdit::OnEditSelectAll)
+ON_COMMAND(ID_INSERT_META_TAG, &CSmartEdit::OnInsertMetaTag)
+ON_COMMAND(ID_INSERT_EXPRESSION_AS_ABOVE, &CSmartEdit::OnInsertExpression)
+ON_COMMAND(ID_EDIT_FIND, &CSmartEdit::OnEditFind)
+ON_COMMAND(ID_PRINT_SQL_TEXT, &CSmartEdit::OnPrintText)
 ON_MESSAGE(BroadcastMessage, &CSmartEdit::OnBroadcast)
 END_MESSAGE_MAP()
 
@@ -485,18 +479,18 @@ void CSmartEdit::OnContextMenu(CWnd*, CPoint point) {
     int end = 0;
     GetSel(start, end);
     if (start < end) {
-        popup->EnableMenuItem(cc::kCmdCut, MF_BYCOMMAND | MF_ENABLED);
-        popup->EnableMenuItem(cc::kCmdCopy, MF_BYCOMMAND | MF_ENABLED);
-        popup->EnableMenuItem(cc::kCmdClear, MF_BYCOMMAND | MF_ENABLED);
+        popup->EnableMenuItem(ID_EDIT_CUT, MF_BYCOMMAND | MF_ENABLED);
+        popup->EnableMenuItem(ID_EDIT_COPY, MF_BYCOMMAND | MF_ENABLED);
+        popup->EnableMenuItem(ID_EDIT_CLEAR, MF_BYCOMMAND | MF_ENABLED);
     }
     if (GetWindowTextLength() > 0)
-        popup->EnableMenuItem(cc::ID_EDIT_SELECT_ALL_TEXT, MF_BYCOMMAND | MF_ENABLED);
+        popup->EnableMenuItem(ID_EDIT_SELECT_ALL_ITEMS, MF_BYCOMMAND | MF_ENABLED);
     if (CanUndo())
-        popup->EnableMenuItem(cc::kCmdUndo, MF_BYCOMMAND | MF_ENABLED);
+        popup->EnableMenuItem(ID_EDIT_UNDO, MF_BYCOMMAND | MF_ENABLED);
     if (::IsClipboardFormatAvailable(CF_TEXT))
-        popup->EnableMenuItem(cc::kCmdPaste, MF_BYCOMMAND | MF_ENABLED);
+        popup->EnableMenuItem(ID_EDIT_PASTE, MF_BYCOMMAND | MF_ENABLED);
     if (m_bHideMetaTagItem) {
-        popup->DeleteMenu(cc::ID_INSERT_META_TAG, MF_BYCOMMAND);
+        popup->DeleteMenu(ID_INSERT_META_TAG, MF_BYCOMMAND);
         const UINT count = popup->GetMenuItemCount();
         if (count > 0)
             popup->DeleteMenu(count - 1, MF_BYPOSITION);
@@ -505,7 +499,7 @@ void CSmartEdit::OnContextMenu(CWnd*, CPoint point) {
         CString label;
         label.LoadString(cc::IDS_INSERT_EXPRESSION_AS_ABOVE);
         popup->AppendMenu(MF_STRING | (m_strExpression.IsEmpty() ? MF_GRAYED : MF_ENABLED),
-                          cc::ID_INSERT_EXPRESSION_AS_ABOVE, label);
+                          ID_INSERT_EXPRESSION_AS_ABOVE, label);
     }
     popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
 }

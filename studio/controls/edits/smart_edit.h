@@ -21,16 +21,13 @@
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
 #include "studio/controls/control_messages.h"
+#include "studio/shell/core/command_ids.h"
 
 class CBroadcastNotify;
 class CSmartEdit;
 
 namespace corvane::controls {
 
-// Commands the control answers besides the class library's edit commands.
-constexpr UINT ID_EDIT_SELECT_ALL_TEXT = 24634;
-constexpr UINT ID_INSERT_EXPRESSION_AS_ABOVE = 32935;
-constexpr UINT ID_INSERT_META_TAG = 32937;
 // The context menu and the text of its optional item.
 constexpr UINT IDR_SMART_EDIT_MENU = 117;
 constexpr UINT IDS_INSERT_EXPRESSION_AS_ABOVE = 64055;
@@ -102,8 +99,7 @@ public:
     virtual std::unique_ptr<IMetaTagDialog> CreateMetaTagDialog() = 0;
 };
 
-// Prints the text's lines, as command ID_PRINT_SQL_TEXT does.
-constexpr UINT ID_PRINT_SQL_TEXT = 33234;
+// The lines of a printed page (command ID_PRINT_SQL_TEXT).
 constexpr int kPrintLinesPerPage = 63;
 
 // One printed page: the lines [firstLine, firstLine + lineCount).

@@ -179,7 +179,7 @@ ON_MESSAGE(WM_ASSIGN_EDITDONE, &CAssignGridListCtrl::OnAssignEditDone)
 ON_MESSAGE(WM_GRIDLIST_COMBOPICK, &CAssignGridListCtrl::OnComboPick)
 ON_NOTIFY_REFLECT_EX(LVN_ITEMCHANGED, &CAssignGridListCtrl::OnItemChanged)
 ON_WM_CONTEXTMENU()
-ON_COMMAND(cc::ID_GRID_DELETE_ROWS, &CAssignGridListCtrl::OnDeleteCommand)
+ON_COMMAND(ID_EDIT_CLEAR, &CAssignGridListCtrl::OnDeleteCommand)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 

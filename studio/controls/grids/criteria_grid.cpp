@@ -147,10 +147,10 @@ BEGIN_MESSAGE_MAP(CCriteriaGridListCtrl, CGridListCtrl)
 ON_MESSAGE(WM_GRIDLIST_DELETE, &CCriteriaGridListCtrl::OnDeleteRowsMessage)
 ON_MESSAGE(WM_DRAGDROP_REORDERED, &CCriteriaGridListCtrl::OnRowsReordered)
 ON_MESSAGE(WM_DRAGDROP_ENTER, &CCriteriaGridListCtrl::OnCriteriaDragEnter)
-ON_COMMAND(cc::ID_GRID_DELETE_ROWS, &CCriteriaGridListCtrl::OnDeleteCommand)
-ON_COMMAND(cc::ID_GRID_INSERT_META_TAG, &CCriteriaGridListCtrl::OnInsertMetaTagRow)
-ON_COMMAND(cc::ID_GRID_INSERT_CUSTOM_COLUMN, &CCriteriaGridListCtrl::OnInsertCustomColumnRow)
-ON_COMMAND(cc::ID_GRID_INSERT_SEPARATOR, &CCriteriaGridListCtrl::OnInsertSeparatorRow)
+ON_COMMAND(ID_EDIT_CLEAR, &CCriteriaGridListCtrl::OnDeleteCommand)
+ON_COMMAND(ID_INSERT_META_TAG, &CCriteriaGridListCtrl::OnInsertMetaTagRow)
+ON_COMMAND(ID_INSERT_CUSTOM_COLUMN, &CCriteriaGridListCtrl::OnInsertCustomColumnRow)
+ON_COMMAND(ID_INSERT_SEPARATOR, &CCriteriaGridListCtrl::OnInsertSeparatorRow)
 END_MESSAGE_MAP()
 
 CCriteriaGridListCtrl::CCriteriaGridListCtrl() : CCriteriaGridListCtrl(0) {}
@@ -431,16 +431,16 @@ void CCriteriaGridListCtrl::OnDeleteCommand() {
 }
 
 void CCriteriaGridListCtrl::OnInsertMetaTagRow() {
-    InsertSpecialRow(cc::ID_GRID_INSERT_META_TAG);
+    InsertSpecialRow(ID_INSERT_META_TAG);
     NormalizeConjunctions();
 }
 
 void CCriteriaGridListCtrl::OnInsertCustomColumnRow() {
-    InsertSpecialRow(cc::ID_GRID_INSERT_CUSTOM_COLUMN);
+    InsertSpecialRow(ID_INSERT_CUSTOM_COLUMN);
     NormalizeConjunctions();
 }
 
 void CCriteriaGridListCtrl::OnInsertSeparatorRow() {
-    InsertSpecialRow(cc::ID_GRID_INSERT_SEPARATOR);
+    InsertSpecialRow(ID_INSERT_SEPARATOR);
     NormalizeConjunctions();
 }

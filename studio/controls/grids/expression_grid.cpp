@@ -88,7 +88,7 @@ IMPLEMENT_DYNAMIC(CExpressionGridListCtrl, CGridListCtrl)
 BEGIN_MESSAGE_MAP(CExpressionGridListCtrl, CGridListCtrl)
 ON_MESSAGE(WM_GRIDLIST_DELETE, &CExpressionGridListCtrl::OnDeleteRowsMessage)
 ON_MESSAGE(WM_DRAGDROP_REORDERED, &CExpressionGridListCtrl::OnRowsReordered)
-ON_COMMAND(cc::ID_GRID_DELETE_ROWS, &CExpressionGridListCtrl::OnDeleteCommand)
+ON_COMMAND(ID_EDIT_CLEAR, &CExpressionGridListCtrl::OnDeleteCommand)
 END_MESSAGE_MAP()
 
 CExpressionGridListCtrl::CExpressionGridListCtrl() {

@@ -41,7 +41,7 @@ IMPLEMENT_DYNAMIC(CExternalActionListCtrl, CGridListCtrl)
 BEGIN_MESSAGE_MAP(CExternalActionListCtrl, CGridListCtrl)
 ON_MESSAGE(WM_GRIDLIST_DELETE, &CExternalActionListCtrl::OnDeleteRowsMessage)
 ON_MESSAGE(WM_DRAGDROP_REORDERED, &CExternalActionListCtrl::OnRowsReordered)
-ON_COMMAND(cc::ID_GRID_DELETE_ROWS, &CExternalActionListCtrl::OnDeleteCommand)
+ON_COMMAND(ID_EDIT_CLEAR, &CExternalActionListCtrl::OnDeleteCommand)
 END_MESSAGE_MAP()
 
 CExternalActionListCtrl::CExternalActionListCtrl() = default;

@@ -25,6 +25,7 @@
 #include "studio/controls/grids/drag_list_ctrl.h"
 #include "studio/controls/grids/hits_combo_list.h"
 #include "studio/controls/grids/hits_editor.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/query_records.h"
@@ -33,14 +34,6 @@ class CColumnBaseInfo;
 class CColumnInfo;
 
 namespace corvane::controls {
-
-// Commands of the grid.
-constexpr UINT ID_GRID_EDIT_CELL = 33088;
-constexpr UINT ID_GRID_INSERT_ROW = 33064;
-constexpr UINT ID_GRID_DELETE_ROWS = 57632;
-constexpr UINT ID_GRID_INSERT_META_TAG = 32937;
-constexpr UINT ID_GRID_INSERT_CUSTOM_COLUMN = 33089;
-constexpr UINT ID_GRID_INSERT_SEPARATOR = 33090;
 
 // The grid's texts.
 constexpr UINT IDS_APPLICATION_TITLE = 100;

@@ -90,7 +90,7 @@ void CGridListCtrl::InsertSpecialRow(UINT command) {
     if (row < 0)
         row = GetItemCount();
     switch (command) {
-        case cc::ID_GRID_INSERT_META_TAG: {
+        case ID_INSERT_META_TAG: {
             cc::SmartEditHost& host = cc::GetSmartEditHost();
             std::unique_ptr<cc::IMetaTagDialog> dialog = host.CreateMetaTagDialog();
             if (dialog == nullptr)
@@ -103,7 +103,7 @@ void CGridListCtrl::InsertSpecialRow(UINT command) {
             column.SetType(cc::kCellKindVariable);
             break;
         }
-        case cc::ID_GRID_INSERT_CUSTOM_COLUMN: {
+        case ID_INSERT_CUSTOM_COLUMN: {
             std::unique_ptr<cc::ICustomColumnTextDialog> dialog =
                 cc::GetGridListHost().CreateCustomColumnDialog();
             if (dialog == nullptr)
@@ -115,7 +115,7 @@ void CGridListCtrl::InsertSpecialRow(UINT command) {
             column.SetType(cc::kCellKindCustom);
             break;
         }
-        case cc::ID_GRID_INSERT_SEPARATOR:
+        case ID_INSERT_SEPARATOR:
             // A separator never becomes the first row.
             if (row == 0)
                 return;
@@ -177,15 +177,15 @@ void CGridListCtrl::OnDeleteRowsCommand() {
 }
 
 void CGridListCtrl::OnInsertMetaTag() {
-    InsertSpecialRow(cc::ID_GRID_INSERT_META_TAG);
+    InsertSpecialRow(ID_INSERT_META_TAG);
 }
 
 void CGridListCtrl::OnInsertCustomColumn() {
-    InsertSpecialRow(cc::ID_GRID_INSERT_CUSTOM_COLUMN);
+    InsertSpecialRow(ID_INSERT_CUSTOM_COLUMN);
 }
 
 void CGridListCtrl::OnInsertSeparator() {
-    InsertSpecialRow(cc::ID_GRID_INSERT_SEPARATOR);
+    InsertSpecialRow(ID_INSERT_SEPARATOR);
 }
 
 // ---- Special rows -----------------------------------------------------------------------
@@ -268,22 +268,20 @@ void CGridListCtrl::OnContextMenu(CWnd*, CPoint point) {
     CMenu* popup = LoadContextMenu(kContextMenuGridList, &menu);
     if (popup == nullptr)
         return;
-    popup->EnableMenuItem(cc::ID_GRID_EDIT_CELL,
+    popup->EnableMenuItem(ID_GRID_EDIT_CELL,
                           MF_BYCOMMAND | (m_bContextCellValid ? MF_ENABLED : MF_GRAYED));
-    popup->EnableMenuItem(cc::ID_GRID_INSERT_ROW,
-                          MF_BYCOMMAND | (CanInsertRow() ? MF_ENABLED : MF_GRAYED));
-    popup->EnableMenuItem(cc::ID_GRID_DELETE_ROWS,
+    popup->EnableMenuItem(ID_EDIT_INSERT, MF_BYCOMMAND | (CanInsertRow() ? MF_ENABLED : MF_GRAYED));
+    popup->EnableMenuItem(ID_EDIT_CLEAR,
                           MF_BYCOMMAND | (GetSelectedCount() > 0 ? MF_ENABLED : MF_GRAYED));
     if (m_bMenuMetaTag || m_bMenuCustomColumn || m_bMenuSeparator) {
         popup->AppendMenu(MF_SEPARATOR);
         if (m_bMenuMetaTag)
-            popup->AppendMenu(MF_STRING, cc::ID_GRID_INSERT_META_TAG,
-                              LoadText(cc::IDS_GRID_MENU_META_TAG));
+            popup->AppendMenu(MF_STRING, ID_INSERT_META_TAG, LoadText(cc::IDS_GRID_MENU_META_TAG));
         if (m_bMenuCustomColumn)
-            popup->AppendMenu(MF_STRING, cc::ID_GRID_INSERT_CUSTOM_COLUMN,
+            popup->AppendMenu(MF_STRING, ID_INSERT_CUSTOM_COLUMN,
                               LoadText(cc::IDS_GRID_MENU_CUSTOM_COLUMN));
         if (m_bMenuSeparator)
-            popup->AppendMenu(MF_STRING, cc::ID_GRID_INSERT_SEPARATOR,
+            popup->AppendMenu(MF_STRING, ID_INSERT_SEPARATOR,
                               LoadText(cc::IDS_GRID_MENU_SEPARATOR));
     }
     popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);

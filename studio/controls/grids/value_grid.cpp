@@ -50,8 +50,8 @@ IMPLEMENT_DYNAMIC(CValueGridListCtrl, CGridListCtrl)
 
 BEGIN_MESSAGE_MAP(CValueGridListCtrl, CGridListCtrl)
 ON_MESSAGE(WM_DRAGDROP_ENTER, &CValueGridListCtrl::OnValuesDragEnter)
-ON_COMMAND(cc::ID_GRID_INSERT_META_TAG, &CValueGridListCtrl::OnInsertMetaTagRow)
-ON_COMMAND(cc::ID_GRID_INSERT_CUSTOM_COLUMN, &CValueGridListCtrl::OnInsertCustomColumnRow)
+ON_COMMAND(ID_INSERT_META_TAG, &CValueGridListCtrl::OnInsertMetaTagRow)
+ON_COMMAND(ID_INSERT_CUSTOM_COLUMN, &CValueGridListCtrl::OnInsertCustomColumnRow)
 END_MESSAGE_MAP()
 
 CValueGridListCtrl::CValueGridListCtrl() {
@@ -210,10 +210,10 @@ LRESULT CValueGridListCtrl::OnValuesDragEnter(WPARAM wParam, LPARAM lParam) {
 void CValueGridListCtrl::OnInsertMetaTagRow() {
     // A repeated text is told once, as in a drop.
     m_dwDropPass = 1;
-    InsertSpecialRow(cc::ID_GRID_INSERT_META_TAG);
+    InsertSpecialRow(ID_INSERT_META_TAG);
 }
 
 void CValueGridListCtrl::OnInsertCustomColumnRow() {
     m_dwDropPass = 1;
-    InsertSpecialRow(cc::ID_GRID_INSERT_CUSTOM_COLUMN);
+    InsertSpecialRow(ID_INSERT_CUSTOM_COLUMN);
 }

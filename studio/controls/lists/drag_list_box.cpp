@@ -150,9 +150,9 @@ ON_WM_LBUTTONUP()
 ON_WM_CONTEXTMENU()
 ON_CONTROL_REFLECT_EX(LBN_SETFOCUS, &CDragandDropListBox::OnSetFocusReflect)
 ON_CONTROL_REFLECT_EX(LBN_KILLFOCUS, &CDragandDropListBox::OnKillFocusReflect)
-ON_COMMAND(cc::ID_LIST_DELETE, &CDragandDropListBox::OnEditDelete)
-ON_COMMAND(cc::ID_LIST_INSERT_META_TAG, &CDragandDropListBox::OnInsertMetaTag)
-ON_COMMAND(cc::ID_LIST_INSERT_CUSTOM_COLUMN, &CDragandDropListBox::OnInsertCustomColumn)
+ON_COMMAND(ID_EDIT_CLEAR, &CDragandDropListBox::OnEditDelete)
+ON_COMMAND(ID_INSERT_META_TAG, &CDragandDropListBox::OnInsertMetaTag)
+ON_COMMAND(ID_INSERT_CUSTOM_COLUMN, &CDragandDropListBox::OnInsertCustomColumn)
 ON_MESSAGE(WM_DRAGDROP_ENTER, &CDragandDropListBox::OnDragEnterMessage)
 ON_MESSAGE(WM_DRAGDROP_LEAVE, &CDragandDropListBox::OnDragLeaveMessage)
 ON_MESSAGE(WM_DRAGDROP_OVER, &CDragandDropListBox::OnDragOverMessage)
@@ -792,11 +792,11 @@ void CDragandDropListBox::OnEditDelete() {
 }
 
 void CDragandDropListBox::OnInsertMetaTag() {
-    OnListCommand(cc::ID_LIST_INSERT_META_TAG);
+    OnListCommand(ID_INSERT_META_TAG);
 }
 
 void CDragandDropListBox::OnInsertCustomColumn() {
-    OnListCommand(cc::ID_LIST_INSERT_CUSTOM_COLUMN);
+    OnListCommand(ID_INSERT_CUSTOM_COLUMN);
 }
 
 void CDragandDropListBox::OnContextMenu(CWnd*, CPoint point) {
@@ -818,17 +818,16 @@ void CDragandDropListBox::OnContextMenu(CWnd*, CPoint point) {
     CMenu* popup = LoadContextMenu(kContextMenuGridList, &menu);
     if (popup == nullptr)
         return;
-    popup->EnableMenuItem(cc::ID_GRID_EDIT_CELL, MF_BYCOMMAND | MF_GRAYED);
-    popup->EnableMenuItem(cc::ID_GRID_INSERT_ROW, MF_BYCOMMAND | MF_GRAYED);
-    popup->EnableMenuItem(cc::ID_LIST_DELETE,
+    popup->EnableMenuItem(ID_GRID_EDIT_CELL, MF_BYCOMMAND | MF_GRAYED);
+    popup->EnableMenuItem(ID_EDIT_INSERT, MF_BYCOMMAND | MF_GRAYED);
+    popup->EnableMenuItem(ID_EDIT_CLEAR,
                           MF_BYCOMMAND | (GetSelCount() > 0 ? MF_ENABLED : MF_GRAYED));
     if (m_bOfferMetaTag || m_bOfferCustomColumn) {
         popup->AppendMenu(MF_SEPARATOR);
         if (m_bOfferMetaTag)
-            popup->AppendMenu(MF_STRING, cc::ID_LIST_INSERT_META_TAG,
-                              LoadText(cc::IDS_GRID_MENU_META_TAG));
+            popup->AppendMenu(MF_STRING, ID_INSERT_META_TAG, LoadText(cc::IDS_GRID_MENU_META_TAG));
         if (m_bOfferCustomColumn)
-            popup->AppendMenu(MF_STRING, cc::ID_LIST_INSERT_CUSTOM_COLUMN,
+            popup->AppendMenu(MF_STRING, ID_INSERT_CUSTOM_COLUMN,
                               LoadText(cc::IDS_GRID_MENU_CUSTOM_COLUMN));
     }
     SetFocus();

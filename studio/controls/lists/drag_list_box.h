@@ -21,6 +21,7 @@
 #include "platform/core/afx_geometry.h"
 #include "platform/core/afx_string.h"
 #include "studio/controls/control_messages.h"
+#include "studio/shell/core/command_ids.h"
 
 class CDSPref;
 
@@ -28,11 +29,6 @@ namespace corvane::controls {
 
 // The drop point's x while no drag from another window is over the list.
 constexpr int kNoDropPoint = -666;
-// Commands of the list's context menu that the list itself answers.
-constexpr UINT ID_LIST_DELETE = 57632;
-constexpr UINT ID_LIST_INSERT_META_TAG = 32937;
-constexpr UINT ID_LIST_INSERT_CUSTOM_COLUMN = 33089;
-constexpr UINT ID_LIST_INSERT_SEPARATOR = 33090;
 
 // A place among the entries: the insertion index (-1: none) and the rectangle of the entry the
 // mark is drawn at.

@@ -171,7 +171,7 @@ bool IsDroppable(const CColumnInfo& column) {
 
 // The dialogs of the insert commands fill the column; false ends the command.
 bool FillInsertedColumn(CDragandDropListBox& list, UINT id, int position, CColumnInfo& column) {
-    if (id == cc::ID_LIST_INSERT_META_TAG) {
+    if (id == ID_INSERT_META_TAG) {
         cc::SmartEditHost& host = cc::GetSmartEditHost();
         std::unique_ptr<cc::IMetaTagDialog> dialog = host.CreateMetaTagDialog();
         if (!dialog)
@@ -186,7 +186,7 @@ bool FillInsertedColumn(CDragandDropListBox& list, UINT id, int position, CColum
         column.m_dwType = kColumnKindVariable;
         return true;
     }
-    if (id == cc::ID_LIST_INSERT_CUSTOM_COLUMN) {
+    if (id == ID_INSERT_CUSTOM_COLUMN) {
         std::unique_ptr<cc::ICustomColumnTextDialog> dialog =
             cc::GetGridListHost().CreateCustomColumnDialog();
         if (!dialog)
@@ -198,7 +198,7 @@ bool FillInsertedColumn(CDragandDropListBox& list, UINT id, int position, CColum
         column.m_dwType = kColumnKindCustom;
         return true;
     }
-    if (id == cc::ID_LIST_INSERT_SEPARATOR) {
+    if (id == ID_INSERT_SEPARATOR) {
         if (position == 0)
             return false;
         column.m_strColumnName.Empty();

@@ -60,7 +60,7 @@ IMPLEMENT_DYNAMIC(CEditInplace, CSmartEdit)
 BEGIN_MESSAGE_MAP(CEditInplace, CSmartEdit)
 ON_CONTROL_REFLECT(EN_KILLFOCUS, &CEditInplace::OnKillFocusInPlace)
 ON_CONTROL_REFLECT(EN_CHANGE, &CEditInplace::OnChangeInPlace)
-ON_COMMAND(cc::ID_INSERT_META_TAG, &CEditInplace::OnInsertMetaTagInPlace)
+ON_COMMAND(ID_INSERT_META_TAG, &CEditInplace::OnInsertMetaTagInPlace)
 END_MESSAGE_MAP()
 
 CEditInplace::CEditInplace() = default;

@@ -6,6 +6,11 @@ namespace corvane::dialogs {
 
 namespace {
 
+// The names of the directory values; their numbers are string ids, not the Build commands'.
+constexpr UINT IDS_LAST_SOURCE_DIRECTORY = 891;
+constexpr UINT IDS_LAST_TARGET_DIRECTORY = 892;
+constexpr UINT IDS_LAST_CUSTOM_TAG_DIRECTORY = 893;
+
 constexpr BuildSwitchValue kSwitches[] = {
     {kShowInformation, 64163, "ShowInfo", 1},
     {kShowWarnings, 64348, "ShowWarning", 1},
@@ -15,9 +20,9 @@ constexpr BuildSwitchValue kSwitches[] = {
 };
 
 constexpr BuildDirectoryValue kDirectories[] = {
-    {kSourceDirectory, 891, "LastSourceDirectory"},
-    {kDestinationDirectory, 892, "LastTargetDirectory"},
-    {kCustomTagsDirectory, 893, "LastCustomTagDirectory"},
+    {kSourceDirectory, IDS_LAST_SOURCE_DIRECTORY, "LastSourceDirectory"},
+    {kDestinationDirectory, IDS_LAST_TARGET_DIRECTORY, "LastTargetDirectory"},
+    {kCustomTagsDirectory, IDS_LAST_CUSTOM_TAG_DIRECTORY, "LastCustomTagDirectory"},
 };
 
 CText TextOf(const CString& text) {
@@ -65,9 +70,9 @@ void RegisterBuildOptionStrings() {
         {64349, "ShowError"},
         {64350, "IncrementalCompile"},
         {64351, "StudioGuide/index"},
-        {891, "LastSourceDirectory"},
-        {892, "LastTargetDirectory"},
-        {893, "LastCustomTagDirectory"},
+        {IDS_LAST_SOURCE_DIRECTORY, "LastSourceDirectory"},
+        {IDS_LAST_TARGET_DIRECTORY, "LastTargetDirectory"},
+        {IDS_LAST_CUSTOM_TAG_DIRECTORY, "LastCustomTagDirectory"},
         {2143, "Select Object Path Directory"},
     };
     res::RegisterStrings(strings);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/resources.h"
+#include "studio/shell/core/command_ids.h"
 
 namespace corvane::dialogs {
 
@@ -227,10 +228,10 @@ void RegisterOptionsStrings() {
         {100, "Corvane Studio"},
         {2143, "Select Object Path Directory"},
         {2144, "The specified path does not exist.  Do you wish to add it anyway?"},
-        {2147, "Insert a path"},
-        {2148, "Remove selected path"},
-        {2149, "Move selected path up in priority"},
-        {2150, "Move selected path down in priority"},
+        {ID_INSERT_PATH, "Insert a path"},
+        {ID_REMOVE_PATH, "Remove selected path"},
+        {ID_PATH_UP, "Move selected path up in priority"},
+        {ID_PATH_DOWN, "Move selected path down in priority"},
         {12004, "An error occurred accessing the source code control system"},
         {IDS_ASK_FOR_PROVIDER, "[Ask Me To Select A Provider When Adding]"},
         {IDS_NO_PROVIDER, "[Don't Add New Projects To Source Control]"},

@@ -14,6 +14,7 @@
 #include "model/action_kind.h"
 #include "platform/core/afx_object.h"
 #include "platform/win32/win_defs.h"
+#include "studio/shell/core/command_ids.h"
 
 namespace corvane::editors {
 
@@ -54,7 +55,7 @@ enum ActionType : int {
 constexpr int kActionKindCount = 28;
 
 // The palette's pointer tool; the kinds' commands follow it.
-constexpr UINT kPalettePointerCommand = 32820;
+constexpr UINT kPalettePointerCommand = ID_PALETTE_SELECT;
 
 // What an editor of the kind opens in: nothing (the kind has nothing to edit, or Results, whose
 // Results HTML is its editor), the actions' editor frame, or a builder's own frame.

@@ -6,13 +6,7 @@
 // Thread-safe (constant data).
 
 #include "platform/win32/win_types.h"
-
-// The commands the table enables.
-constexpr UINT ID_ACTION_RESULTS_HTML = 32772;
-constexpr UINT ID_ACTION_ERROR_HTML = 32773;
-constexpr UINT ID_ACTION_NO_RESULTS_HTML = 32774;
-constexpr UINT ID_ACTION_PUSH = 32775;
-constexpr UINT ID_ACTION_DEBUG_FILE = 33135;
+#include "studio/shell/core/command_ids.h"
 
 struct ActionCommandFlags {
     bool resultsHtml = false;

@@ -129,25 +129,26 @@ CommandState MethodCommandState(UINT id, const MethodSelection& selection, bool 
         return on ? CommandState::kEnabled : CommandState::kDisabled;
     };
     switch (id) {
-        case kCmdNewMethod:
-        case kCmdShowSelectedMethods:
-        case kCmdEditFind:
-        case kCmdEditReplace:
+        case ID_METHOD_NEW:
+        case ID_METHOD_SHOW_SELECTED:
+        case ID_EDIT_FIND:
+        case ID_EDIT_REPLACE:
             return CommandState::kEnabled;
-        case kCmdOpenMethod:
-        case kCmdProperties:
-        case kCmdEditClear:
-        case kCmdEditCopy:
-        case kCmdEditCut:
+        case ID_METHOD_OPEN:
+        case ID_VIEW_PROPERTIES:
+        case ID_EDIT_CLEAR:
+        case ID_EDIT_COPY:
+        case ID_EDIT_CUT:
             return state(methodsOnly);
-        case kCmdRenameMethod:
+        case ID_RENAME_SELECTED:
             return state(selection.count == 1 && !selection.special);
-        case kCmdEditPaste:
+        case ID_EDIT_PASTE:
             return state(canPaste);
         default:
             break;
     }
-    if ((id >= kCmdEditClearAll && id <= kCmdEditUndo) || (id >= kCmdResultsHtml && id <= kCmdPush))
+    if ((id >= ID_EDIT_CLEAR_ALL && id <= ID_EDIT_UNDO) ||
+        (id >= ID_ACTION_RESULTS_HTML && id <= ID_ACTION_PUSH))
         return CommandState::kDisabled;
     return CommandState::kNotOurs;
 }

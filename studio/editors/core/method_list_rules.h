@@ -12,6 +12,7 @@
 
 #include "platform/win32/win_defs.h"
 #include "storage/class_definitions.h"
+#include "studio/shell/core/command_ids.h"
 
 namespace corvane::editors {
 
@@ -87,23 +88,5 @@ struct MethodSelection {
 enum class CommandState { kEnabled, kDisabled, kNotOurs };
 // The state of a command of the methods view (the Edit menu's and the list's context menu's).
 CommandState MethodCommandState(UINT id, const MethodSelection& selection, bool canPaste);
-
-// The methods view's command ids.
-constexpr UINT kCmdNewMethod = 33183;
-constexpr UINT kCmdOpenMethod = 33187;
-constexpr UINT kCmdRenameMethod = 32929;
-constexpr UINT kCmdProperties = 32888;
-constexpr UINT kCmdShowSelectedMethods = 33182;
-constexpr UINT kCmdEditClear = 57632;
-constexpr UINT kCmdEditClearAll = 57633;
-constexpr UINT kCmdEditCopy = 57634;
-constexpr UINT kCmdEditCut = 57635;
-constexpr UINT kCmdEditFind = 57636;
-constexpr UINT kCmdEditPaste = 57637;
-constexpr UINT kCmdEditRepeat = 57638;
-constexpr UINT kCmdEditReplace = 57641;
-constexpr UINT kCmdEditUndo = 57643;
-constexpr UINT kCmdResultsHtml = 32772;
-constexpr UINT kCmdPush = 32775;
 
 }  // namespace corvane::editors

@@ -3,26 +3,27 @@
 #include <cstring>
 
 #include "model/assign_action.h"
+#include "studio/shell/core/command_ids.h"
 
 namespace corvane::editors {
 
 NewActionCommand NewActionOfCommand(unsigned commandId) {
     switch (commandId) {
-        case 32945:
+        case ID_NEW_ACTION_SEARCH:
             return {1, "Search"};
-        case 32946:
+        case ID_NEW_ACTION_INSERT:
             return {2, "Insert"};
-        case 32947:
+        case ID_NEW_ACTION_UPDATE:
             return {3, "Update"};
-        case 32948:
+        case ID_NEW_ACTION_DELETE:
             return {4, "Delete"};
-        case 32949:
+        case ID_NEW_ACTION_DIRECT_DBMS:
             return {5, "Direct DBMS"};
-        case 32950:
+        case ID_NEW_ACTION_EXTERNAL:
             return {13, "External"};
-        case 32951:
+        case ID_NEW_ACTION_RESULTS:
             return {8, "Results"};
-        case 32955:
+        case ID_NEW_ACTION_BRANCH:
             return {25, "Branch"};
         default:
             return {0, ""};

@@ -10,19 +10,10 @@
 #include "platform/core/afx_geometry.h"
 #include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
+#include "studio/shell/core/command_ids.h"
 
 namespace corvane::editors {
 
-// The window's own commands.
-constexpr UINT ID_ACTIONS_OPEN = 32882;
-constexpr UINT ID_ACTIONS_SQL_QUERY = 32883;
-constexpr UINT ID_ACTIONS_GO_TO_DESTINATION = 32885;
-constexpr UINT ID_ACTIONS_PROPERTIES = 32888;
-constexpr UINT ID_ACTIONS_SET_DATA_SOURCE = 33047;
-constexpr UINT ID_ACTIONS_GROUP = 32930;
-constexpr UINT ID_ACTIONS_UNGROUP = 32931;
-// Rename of a workspace item: only its update is the window's.
-constexpr UINT ID_ACTIONS_RENAME_WORKSPACE_ITEM = 32810;
 // The string the Go To Destination item's label starts with.
 constexpr UINT IDS_GO_TO_DESTINATION = 64062;
 constexpr char kGoToDestination[] = "Go To Destination ";

@@ -220,17 +220,17 @@ bool FormatCommandFromId(unsigned id, FormatCommand* command) {
         unsigned id;
         FormatCommand command;
     } kCommands[] = {
-        {kIdFormatUpperCase, FormatCommand::kUpperCase},
-        {kIdFormatLowerCase, FormatCommand::kLowerCase},
-        {kIdFormatCapitalize, FormatCommand::kCapitalize},
-        {kIdFormatToggleQuotes, FormatCommand::kToggleQuotes},
-        {kIdFormatOrderedList, FormatCommand::kOrderedList},
-        {kIdFormatUnorderedList, FormatCommand::kUnorderedList},
-        {kIdFormatTable, FormatCommand::kTable},
-        {kIdFormatLineBreaks, FormatCommand::kLineBreaks},
-        {kIdFormatRemoveTags, FormatCommand::kRemoveTags},
-        {kIdFormatRemoveOutmostTag, FormatCommand::kRemoveOutmostTag},
-        {kIdFormatCommentOut, FormatCommand::kCommentOut},
+        {ID_FORMAT_UPPER_CASE, FormatCommand::kUpperCase},
+        {ID_FORMAT_LOWER_CASE, FormatCommand::kLowerCase},
+        {ID_FORMAT_CAPITALIZE, FormatCommand::kCapitalize},
+        {ID_FORMAT_TOGGLE_QUOTES, FormatCommand::kToggleQuotes},
+        {ID_FORMAT_ORDERED_LIST, FormatCommand::kOrderedList},
+        {ID_FORMAT_UNORDERED_LIST, FormatCommand::kUnorderedList},
+        {ID_FORMAT_TABLE, FormatCommand::kTable},
+        {ID_FORMAT_LINE_BREAKS, FormatCommand::kLineBreaks},
+        {ID_FORMAT_REMOVE_TAGS, FormatCommand::kRemoveTags},
+        {ID_FORMAT_REMOVE_OUTMOST_TAG, FormatCommand::kRemoveOutmostTag},
+        {ID_FORMAT_COMMENT_OUT, FormatCommand::kCommentOut},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "studio/shell/core/command_ids.h"
+
 enum class FormatCommand {
     kUpperCase,
     kLowerCase,
@@ -24,19 +26,6 @@ enum class FormatCommand {
     kRemoveTags,
     kRemoveOutmostTag,
 };
-
-// The command ids of the eleven commands.
-constexpr unsigned kIdFormatUpperCase = 33241;
-constexpr unsigned kIdFormatLowerCase = 33242;
-constexpr unsigned kIdFormatCapitalize = 33243;
-constexpr unsigned kIdFormatToggleQuotes = 33245;
-constexpr unsigned kIdFormatOrderedList = 33117;
-constexpr unsigned kIdFormatUnorderedList = 33118;
-constexpr unsigned kIdFormatTable = 33119;
-constexpr unsigned kIdFormatLineBreaks = 33084;
-constexpr unsigned kIdFormatRemoveTags = 885;
-constexpr unsigned kIdFormatRemoveOutmostTag = 33120;
-constexpr unsigned kIdFormatCommentOut = 33086;
 
 // The command of an id; false for any other id.
 bool FormatCommandFromId(unsigned id, FormatCommand* command);

@@ -64,7 +64,7 @@ const corvane::res::StringEntry kStrings[] = {
 const corvane::res::MenuItemTemplate kMainMenu[] = {
     {0, MF_POPUP, 0, "&File"},
     {1, MF_STRING, ID_FILE_NEW, "&New\tCtrl+N"},
-    {1, MF_STRING, ID_FILE_MRU_FILE1, "Recent File"},
+    {1, MF_STRING, ID_FILE_MRU_FIRST, "Recent File"},
     {1, MF_SEPARATOR, 0, nullptr},
     {1, MF_STRING, ID_APP_EXIT, "E&xit"},
 };
@@ -73,7 +73,7 @@ const corvane::res::MenuItemTemplate kDocMenu[] = {
     {0, MF_POPUP, 0, "&File"},
     {1, MF_STRING, ID_FILE_NEW, "&New\tCtrl+N"},
     {1, MF_STRING, ID_FILE_CLOSE, "&Close"},
-    {1, MF_STRING, ID_FILE_MRU_FILE1, "Recent File"},
+    {1, MF_STRING, ID_FILE_MRU_FIRST, "Recent File"},
     {1, MF_STRING, ID_APP_EXIT, "E&xit"},
     {0, MF_POPUP, 0, "&Test"},
     {1, MF_STRING, ID_TEST_CMD, "&Command\tCtrl+T"},
@@ -658,7 +658,7 @@ TEST_F(ApplicationTest, RecentFilesShowInTheMenu) {
     app.m_pRecentFileList->Remove(0);
     // Choosing one that cannot be opened drops it from the list (after the failure message).
     corvane::modal::ExpectMessageBox("", IDOK);
-    MenuAction(app.frame, ID_FILE_MRU_FILE1 + 1)->trigger();
+    MenuAction(app.frame, ID_FILE_MRU_FIRST + 1)->trigger();
     EXPECT_EQ(app.m_pRecentFileList->GetSize(), 1);
 }
 

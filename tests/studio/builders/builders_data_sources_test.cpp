@@ -463,8 +463,7 @@ TEST_P(BuildersOnDataSources, TheNewRecordBuilderAnswersWithTheRowItInserted) {
         ASSERT_NO_FATAL_FAILURE(studio.DragTable(source, c.table, editor->GetColumnList()));
         ASSERT_EQ(editor->GetColumnList().GetCount(), 3 + static_cast<int>(c.keys.size()) - 1);
         const auto build = [&] {
-            editor->GetParentFrame()->SendMessage(WM_COMMAND,
-                                                  corvane::builders::ID_RB_BUILD_ACTIONS, 0);
+            editor->GetParentFrame()->SendMessage(WM_COMMAND, ID_BUILD_ACTIONS, 0);
             corvane::win::PumpMessages();
             ASSERT_TRUE(corvane::modal::VerifyAndClear());
             ASSERT_NE(studio.Item("Insert"), nullptr);

@@ -192,7 +192,7 @@ TEST_F(RecordBuilder, OpensInItsFrameWithToolBarListAndColumnOptions) {
     ASSERT_NE(bar.GetSafeHwnd(), nullptr);
     EXPECT_EQ(WindowText(bar), "Record Builder");
     EXPECT_EQ(WindowText(bar.GetBuildButton()), "Build Actions");
-    EXPECT_EQ(bar.GetBuildButton().GetDlgCtrlID(), static_cast<int>(nb::ID_RB_BUILD_ACTIONS));
+    EXPECT_EQ(bar.GetBuildButton().GetDlgCtrlID(), static_cast<int>(ID_BUILD_ACTIONS));
     corvane::test::ExpectPictureButtonsApart(bar, bar.GetBuildButton());
     // The list takes 35 % of the width inside the margins, the options group the rest.
     CRect list, group;
@@ -218,7 +218,7 @@ TEST_F(RecordBuilder, OpensInItsFrameWithToolBarListAndColumnOptions) {
 // A builder's tool bar shows the pictures of its resource's bitmap when the program has one,
 // else it names each button by its tip.
 TEST_F(RecordBuilder, ToolBarButtonsShowPicturesOnlyWhenTheBitmapExists) {
-    static const UINT commands[] = {nb::ID_RB_HEADER_HTML, 0, nb::ID_RB_FOOTER_HTML};
+    static const UINT commands[] = {ID_HEADER_HTML, 0, ID_FOOTER_HTML};
     static const corvane::res::ToolBarTemplate bar = {16, 15, commands};
     constexpr UINT kWithPictures = 31901, kWithout = 31902;
     corvane::res::RegisterToolBar(kWithPictures, &bar);
@@ -228,7 +228,7 @@ TEST_F(RecordBuilder, ToolBarButtonsShowPicturesOnlyWhenTheBitmapExists) {
     static const QByteArray png = corvane::res::EncodePng(strip);
     corvane::res::RegisterImage(corvane::res::ImageKind::kBitmap, kWithPictures,
                                 corvane::res::BytesOf(png));
-    auto tip = [](UINT command) { return CString(command == nb::ID_RB_HEADER_HTML ? "H" : "F"); };
+    auto tip = [](UINT command) { return CString(command == ID_HEADER_HTML ? "H" : "F"); };
     for (const UINT id : {kWithPictures, kWithout}) {
         CToolBar toolBar;
         ASSERT_TRUE(toolBar.CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
@@ -306,8 +306,8 @@ TEST_F(RecordBuilder, DocumentCommandsRunTheirDialogsAndPages) {
     ASSERT_NE(editor, nullptr);
     CRecordBuilderDocument& document = Document(*editor);
     CFormButtonTitles& titles = document.GetForm().GetButtonTitles();
-    for (UINT id : {nb::ID_RB_BUTTON_TITLES, nb::ID_RB_FOOTER_HTML, nb::ID_RB_PAGE_FORMAT,
-                    nb::ID_RB_HEADER_HTML, nb::ID_RB_RESPONSE_HTML})
+    for (UINT id : {ID_BUTTON_TITLES, ID_FOOTER_HTML, ID_PAGE_FORMAT, ID_HEADER_HTML,
+                    ID_NEW_RECORD_RESPONSE_HTML})
         EXPECT_EQ(UpdatedState(&document, id), 1) << id;
 
     // Button Titles: Cancel changes nothing; OK stores the typed captions, an emptied one kept.
@@ -321,7 +321,7 @@ TEST_F(RecordBuilder, DocumentCommandsRunTheirDialogsAndPages) {
         dialog->GetDlgItem(1284)->SetWindowText("Keep");
         return IDCANCEL;
     });
-    Command(*editor, nb::ID_RB_BUTTON_TITLES);
+    Command(*editor, ID_BUTTON_TITLES);
     EXPECT_EQ(Str(titles.GetSaveTitle()), "Save");
     EXPECT_FALSE(this->document->IsModified());
     corvane::modal::ExpectDialog(CButtonTitlesDlg::IDD, [](const corvane::modal::Request& r) {
@@ -330,7 +330,7 @@ TEST_F(RecordBuilder, DocumentCommandsRunTheirDialogsAndPages) {
         dialog->GetDlgItem(1286)->SetWindowText("");
         return IDOK;
     });
-    Command(*editor, nb::ID_RB_BUTTON_TITLES);
+    Command(*editor, ID_BUTTON_TITLES);
     EXPECT_EQ(Str(titles.GetSaveTitle()), "Store");
     EXPECT_EQ(Str(titles.GetResetTitle()), "Reset Values");
     EXPECT_TRUE(this->document->IsModified());
@@ -346,7 +346,7 @@ TEST_F(RecordBuilder, DocumentCommandsRunTheirDialogsAndPages) {
         dialog->GetDlgItem(1593)->SetWindowText("#C0FFEE");
         return IDOK;
     });
-    Command(*editor, nb::ID_RB_PAGE_FORMAT);
+    Command(*editor, ID_PAGE_FORMAT);
     EXPECT_EQ(Str(document.GetForm().GetPageFormat().m_strBorderWidth), "none");
     EXPECT_EQ(Str(document.GetForm().GetPageFormat().m_strBackgroundColor), "#C0FFEE");
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
@@ -359,9 +359,8 @@ TEST_F(RecordBuilder, DocumentCommandsRunTheirDialogsAndPages) {
         UINT command;
         int tab;
     };
-    const PageCase pages[] = {{nb::ID_RB_FOOTER_HTML, 1},
-                              {nb::ID_RB_HEADER_HTML, 0},
-                              {nb::ID_RB_RESPONSE_HTML, 2}};
+    const PageCase pages[] = {
+        {ID_FOOTER_HTML, 1}, {ID_HEADER_HTML, 0}, {ID_NEW_RECORD_RESPONSE_HTML, 2}};
     CMDIChildHTMLWnd* html = nullptr;
     for (const PageCase& c : pages) {
         Command(*editor, c.command);
@@ -387,7 +386,7 @@ TEST_F(RecordBuilder, BuildActionsIsRefusedReadOnlyAndWithoutColumns) {
     const int before = window->GetActionItemList()->GetCount();
     // No column: the document says why and the group stays.
     corvane::modal::ExpectMessageBox("You must specify at least one column", IDOK);
-    Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    Command(*editor, ID_BUILD_ACTIONS);
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
     EXPECT_EQ(window->GetActionItemList()->GetCount(), before);
     Close(editor);
@@ -399,10 +398,10 @@ TEST_F(RecordBuilder, BuildActionsIsRefusedReadOnlyAndWithoutColumns) {
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(editor->IsEditable());
     CRecordBuilderDocument& builderDocument = Document(*editor);
-    for (UINT id : {nb::ID_RB_BUTTON_TITLES, nb::ID_RB_PAGE_FORMAT, nb::ID_RB_HEADER_HTML})
+    for (UINT id : {ID_BUTTON_TITLES, ID_PAGE_FORMAT, ID_HEADER_HTML})
         EXPECT_EQ(UpdatedState(&builderDocument, id), 0) << id;
     corvane::modal::ExpectMessageBox("may not be changed", IDOK);
-    Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    Command(*editor, ID_BUILD_ACTIONS);
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
     Close(editor);
     ::chmod(path.c_str(), 0644);
@@ -452,7 +451,7 @@ TEST_F(RecordBuilder, BuildActionsInAClassFileMethod) {
     auto* editor = dynamic_cast<Editor*>(builder->GetFrameEditor());
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->IsClassFileAction());
-    Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    Command(*editor, ID_BUILD_ACTIONS);
     CActionTreeCtrl& tree = view->GetTreeCtrl();
     const std::vector<std::string> built = GroupNames(tree, builder->GetTreeEntry(1));
     ASSERT_FALSE(built.empty());
@@ -462,7 +461,7 @@ TEST_F(RecordBuilder, BuildActionsInAClassFileMethod) {
         EXPECT_EQ(Str(generated->GetMethodName()), "Add") << Str(generated->GetName());
     }
     // Again: the same names.
-    Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    Command(*editor, ID_BUILD_ACTIONS);
     EXPECT_EQ(GroupNames(tree, builder->GetTreeEntry(1)), built);
     Close(editor);
 
@@ -684,14 +683,14 @@ TEST_P(RecordBuilderCatalogue, DroppedColumnsSelectionsDeletionAndTheBuiltGroup)
 
     // Build Actions: the group below the builder holds the generated actions; the file saves,
     // passes xmllint, and opened again saves to the same bytes.
-    BuilderStudio::Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    BuilderStudio::Command(*editor, ID_BUILD_ACTIONS);
     HTREEITEM group = studio.item->GetTreeEntry(1);
     ASSERT_NE(studio.Tree().GetChildItem(group), nullptr);
     ASSERT_NE(studio.Item("Insert"), nullptr);
     ASSERT_NE(studio.Item("Form"), nullptr);
     // Built again, the new group takes the old one's names.
     const std::vector<std::string> built = studio.GroupNames();
-    BuilderStudio::Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    BuilderStudio::Command(*editor, ID_BUILD_ACTIONS);
     EXPECT_EQ(studio.GroupNames(), built);
     EXPECT_EQ(studio.Item("IfForm1"), nullptr);
 
@@ -732,7 +731,7 @@ TEST_P(RecordBuilderCatalogue, DroppedColumnsSelectionsDeletionAndTheBuiltGroup)
     list.SetFocus();
     list.SetSel(-1, TRUE);
     corvane::modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
-    list.SendMessage(WM_COMMAND, nb::ID_RB_EDIT_DELETE, 0);
+    list.SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
     corvane::win::PumpMessages();
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
     EXPECT_TRUE(studio.Rows(*editor).empty());
@@ -798,7 +797,7 @@ TEST_P(RecordBuilderCatalogue, TheExampleIsWhatTheBuilderMakesOfTheSampleTable) 
     sold->SetUserEntersValue(FALSE);
     sold->SetRequired(FALSE);
     sold->SetFixedValue("1");
-    BuilderStudio::Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    BuilderStudio::Command(*editor, ID_BUILD_ACTIONS);
     ASSERT_NE(studio.Item("Insert"), nullptr);
     // The page a browser shows: the library's header and footer around the builder's form,
     // the only one, which posts to the application.
@@ -825,7 +824,7 @@ TEST_P(RecordBuilderCatalogue, TheExampleIsWhatTheBuilderMakesOfTheSampleTable) 
     // Built again after the reload, the group takes the names the file gave it: the file
     // saves to the same bytes.
     const std::vector<std::string> names = studio.GroupNames();
-    BuilderStudio::Command(*editor, nb::ID_RB_BUILD_ACTIONS);
+    BuilderStudio::Command(*editor, ID_BUILD_ACTIONS);
     EXPECT_EQ(studio.GroupNames(), names);
     BuilderStudio::Close(editor);
     EXPECT_EQ(studio.Save(studio.path), saved);

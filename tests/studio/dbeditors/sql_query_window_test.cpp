@@ -89,7 +89,7 @@ protected:
     }
     void ChooseSqlite() {
         AnswerChooser(kSqliteDsn, IDOK);
-        Command(CSQLQueryDocument::ID_SQL_SET_DATA_SOURCE);
+        Command(ID_DATASOURCE_SET);
     }
     void Type(const char* keys) {
         text->SetFocus();
@@ -137,10 +137,10 @@ TEST_F(SqlQueryWindow, OpensWithItsToolBarAndABlankGrid) {
     EXPECT_EQ(bar.GetMaxMatches().GetCount(), 5);
     EXPECT_EQ(tool->GetStatusBar().GetCount(), 3);
     // Nothing to connect to, nothing to run yet.
-    EXPECT_EQ(UpdatedState(doc, CSQLQueryDocument::ID_SQL_CONNECT), 0);
-    EXPECT_EQ(UpdatedState(doc, CSQLQueryDocument::ID_SQL_EXECUTE), 0);
-    EXPECT_EQ(UpdatedState(doc, CSQLQueryDocument::ID_SQL_COMMIT), 0);
-    EXPECT_EQ(UpdatedState(doc, CSQLQueryDocument::ID_SQL_SET_DATA_SOURCE), 1);
+    EXPECT_EQ(UpdatedState(doc, ID_SQL_CONNECT), 0);
+    EXPECT_EQ(UpdatedState(doc, ID_SQL_EXECUTE), 0);
+    EXPECT_EQ(UpdatedState(doc, ID_SQL_COMMIT), 0);
+    EXPECT_EQ(UpdatedState(doc, ID_DATASOURCE_SET), 1);
     CRect client;
     tool->GetClientRect(&client);
     EXPECT_EQ(sheet->GetResultsPage().GetGrid().GetColumnCount(),
@@ -262,7 +262,7 @@ TEST_F(SqlQueryWindow, ToolBarControlsDoNotOverlap) {
 // as it is, a data source chosen runs it.
 TEST_F(SqlQueryWindow, CtrlEWithoutADataSourceAsksForOne) {
     Type("SELECT name FROM customers ORDER BY id");
-    EXPECT_EQ(UpdatedState(doc, CSQLQueryDocument::ID_SQL_EXECUTE), 1);
+    EXPECT_EQ(UpdatedState(doc, ID_SQL_EXECUTE), 1);
     const std::string question = "No data source is chosen for the SQL query, so it cannot run.";
     corvane::modal::ExpectMessageBox(question, IDNO);
     CtrlE();
@@ -293,7 +293,7 @@ TEST_F(SqlQueryWindow, TypedSqlRunsWithCtrlEIntoTheGrid) {
     EXPECT_NE(WindowText(*tool).find(std::string(" : ") + kSqliteDsn), std::string::npos)
         << WindowText(*tool);
     Type("SELECT id, name FROM customers ORDER BY id");
-    EXPECT_EQ(UpdatedState(doc, CSQLQueryDocument::ID_SQL_EXECUTE), 1);
+    EXPECT_EQ(UpdatedState(doc, ID_SQL_EXECUTE), 1);
     CtrlE();
     CSQLResultsGrid& grid = sheet->GetResultsPage().GetGrid();
     ASSERT_EQ(sheet->GetActivePage(), &sheet->GetResultsPage()) << Log();
@@ -303,8 +303,8 @@ TEST_F(SqlQueryWindow, TypedSqlRunsWithCtrlEIntoTheGrid) {
     EXPECT_EQ(Pane(1), "Total Rows: 3");
     EXPECT_EQ(Pane(2), "");
     EXPECT_TRUE(doc->GetSession().IsConnected());
-    EXPECT_EQ(UpdatedState(doc, CSQLQueryDocument::ID_SQL_CONNECT), 0);
-    EXPECT_EQ(UpdatedState(doc, CSQLQueryDocument::ID_SQL_COMMIT), 1);
+    EXPECT_EQ(UpdatedState(doc, ID_SQL_CONNECT), 0);
+    EXPECT_EQ(UpdatedState(doc, ID_SQL_COMMIT), 1);
     grid.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
     sheet->GetResultsPage().UpdateCurrentRow();
     EXPECT_EQ(Pane(2), "Current Row: 2");
@@ -327,7 +327,7 @@ TEST_F(SqlQueryWindow, TypedSqlRunsWithCtrlEIntoTheGrid) {
         << Log();
     EXPECT_EQ(Pane(1), "");
     EXPECT_EQ(RunSqlite("SELECT name FROM customers WHERE id = 1;"), "ann\n");
-    Command(CSQLQueryDocument::ID_SQL_COMMIT);
+    Command(ID_SQL_COMMIT);
     EXPECT_EQ(RunSqlite("SELECT name FROM customers WHERE id = 1;"), "al\n");
     EXPECT_NE(Log().find("Commit changes."), std::string::npos) << Log();
 }
@@ -421,7 +421,7 @@ TEST_F(SqlQueryWindow, TheExampleDatabaseActionsDroppedRunOnTheSampleDataSource)
         } else {
             EXPECT_EQ(sheet->GetActivePage(), &sheet->GetLogsPage());
             EXPECT_NE(Log().find(sql + "\r\nSuccess."), std::string::npos) << Log();
-            Command(CSQLQueryDocument::ID_SQL_COMMIT);
+            Command(ID_SQL_COMMIT);
             EXPECT_EQ(corvane::test::SampleSqlite3(c.check), c.checked) << sql;
         }
     }
@@ -545,7 +545,7 @@ TEST_F(SqlQueryWindow, TextFollowsWordWrapAndOverwrite) {
     EXPECT_EQ(CWnd::GetFocus(), text);
 
     // Overwrite: a character replaces the next one, but not the last of a line.
-    frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT_MODE, 0);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     text->GetEditCtrl().SetSel(1, 1);
     Type("X");
     EXPECT_EQ(WindowText(*text), "aXcd\r\nefgh");
@@ -557,7 +557,7 @@ TEST_F(SqlQueryWindow, TextFollowsWordWrapAndOverwrite) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(WindowText(*text), "aXcYd\r\nefgh");
     EXPECT_EQ(Selection(), std::make_pair(7, 7));
-    frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT_MODE, 0);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
 }
 
 TEST_F(SqlQueryWindow, FindNextAndReplaceAllWorkOnTheSqlText) {
@@ -604,7 +604,7 @@ TEST_F(SqlQueryWindow, FindNextAndReplaceAllWorkOnTheSqlText) {
         {"'Name'\r\n", "", TRUE, "SELECT name FROM products WHERE name <> ORDER BY name"},
         {"title", "name", FALSE, sql},
     };
-    frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT_MODE, 0);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     for (const auto& c : replaces) {
         SCOPED_TRACE(c.find);
         text->SetWindowText(sql);
@@ -612,7 +612,7 @@ TEST_F(SqlQueryWindow, FindNextAndReplaceAllWorkOnTheSqlText) {
         text->OnReplaceAll(c.find, c.replacement, c.matchCase);
         EXPECT_EQ(WindowText(*text), c.after);
     }
-    frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT_MODE, 0);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
 
     // The replaced text is what runs.
     ChooseSqlite();

@@ -313,9 +313,9 @@ TEST_F(FieldProperties, TheValueListsContextMenu) {
         };
         const Step steps[] = {
             {{}, false, false, false, 0, "Red=r Green=g* Blue=b "},
-            {{2}, true, false, true, L::ID_VALUE_COPY, "Red=r Green=g* Blue=b "},
-            {{}, false, true, false, L::ID_VALUE_PASTE, "Red=r Green=g* Blue=b Blue=b "},
-            {{0}, true, true, true, corvane::controls::ID_LIST_DELETE, "Green=g* Blue=b Blue=b "},
+            {{2}, true, false, true, ID_EDIT_COPY, "Red=r Green=g* Blue=b "},
+            {{}, false, true, false, ID_EDIT_PASTE, "Red=r Green=g* Blue=b Blue=b "},
+            {{0}, true, true, true, ID_EDIT_CLEAR, "Green=g* Blue=b Blue=b "},
         };
         for (const Step& step : steps) {
             SCOPED_TRACE(step.chosen);
@@ -327,13 +327,13 @@ TEST_F(FieldProperties, TheValueListsContextMenu) {
                 const auto enabled = [popup](UINT id) {
                     return (popup->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0;
                 };
-                EXPECT_EQ(enabled(L::ID_VALUE_COPY), step.copy);
-                EXPECT_EQ(enabled(L::ID_VALUE_PASTE), step.paste);
-                EXPECT_EQ(enabled(corvane::controls::ID_LIST_DELETE), step.remove);
+                EXPECT_EQ(enabled(ID_EDIT_COPY), step.copy);
+                EXPECT_EQ(enabled(ID_EDIT_PASTE), step.paste);
+                EXPECT_EQ(enabled(ID_EDIT_CLEAR), step.remove);
                 return static_cast<int>(step.chosen);
             };
             modal::Expect(std::move(menu));
-            if (step.chosen == corvane::controls::ID_LIST_DELETE)
+            if (step.chosen == ID_EDIT_CLEAR)
                 modal::ExpectMessageBox("", IDYES);
             // From the keyboard.
             dialog.m_list.SendMessage(WM_CONTEXTMENU,

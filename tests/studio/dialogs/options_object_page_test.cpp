@@ -105,10 +105,10 @@ protected:
     // Remove, up, down: enabled or not.
     static std::vector<bool> Buttons(O& page) {
         CToolBarCtrl& bar = page.ToolBar();
-        EXPECT_TRUE(bar.IsButtonEnabled(O::ID_INSERT_PATH));
-        return {bar.IsButtonEnabled(O::ID_REMOVE_PATH) != FALSE,
-                bar.IsButtonEnabled(O::ID_PATH_UP) != FALSE,
-                bar.IsButtonEnabled(O::ID_PATH_DOWN) != FALSE};
+        EXPECT_TRUE(bar.IsButtonEnabled(ID_INSERT_PATH));
+        return {bar.IsButtonEnabled(ID_REMOVE_PATH) != FALSE,
+                bar.IsButtonEnabled(ID_PATH_UP) != FALSE,
+                bar.IsButtonEnabled(ID_PATH_DOWN) != FALSE};
     }
 
     std::string root;
@@ -121,10 +121,10 @@ TEST_F(OptionsObjectPage, ToolbarFollowsTheSelection) {
         EXPECT_TRUE(Listed(page).empty());
         EXPECT_EQ(Buttons(page), (std::vector<bool>{false, false, false}));
         const std::pair<UINT, const char*> tips[] = {
-            {O::ID_INSERT_PATH, "Insert a path"},
-            {O::ID_REMOVE_PATH, "Remove selected path"},
-            {O::ID_PATH_UP, "Move selected path up in priority"},
-            {O::ID_PATH_DOWN, "Move selected path down in priority"}};
+            {ID_INSERT_PATH, "Insert a path"},
+            {ID_REMOVE_PATH, "Remove selected path"},
+            {ID_PATH_UP, "Move selected path up in priority"},
+            {ID_PATH_DOWN, "Move selected path down in priority"}};
         for (const auto& [command, text] : tips) {
             CRect rect;
             page.ToolBar().GetItemRect(page.ToolBar().CommandToIndex(command), &rect);
@@ -148,11 +148,11 @@ TEST_F(OptionsObjectPage, ToolbarFollowsTheSelection) {
         EXPECT_EQ(Buttons(page), (std::vector<bool>{false, false, false}));
         Select(page, 2);
         EXPECT_EQ(Buttons(page), (std::vector<bool>{true, true, false}));
-        Click(page, O::ID_PATH_UP);
+        Click(page, ID_PATH_UP);
         EXPECT_EQ(Listed(page), (std::vector<std::string>{Folder("a"), Folder("c"), Folder("b")}));
         EXPECT_EQ(Buttons(page), (std::vector<bool>{true, true, true}));
         Select(page, 2);
-        Click(page, O::ID_REMOVE_PATH);
+        Click(page, ID_REMOVE_PATH);
         EXPECT_EQ(page.PathList().GetNextItem(-1, LVNI_SELECTED), -1);
         EXPECT_EQ(Buttons(page), (std::vector<bool>{false, false, false}));
         return IDOK;
@@ -165,21 +165,21 @@ TEST_F(OptionsObjectPage, InsertedFoldersAndDuplicatesAsTheFileSystemNamesThem) 
     EXPECT_TRUE(RunObjects([&](O& page) {
         // "lib" is another folder than "Lib" on Linux: added without a word.
         ExpectFolder(Folder("lib"));
-        Click(page, O::ID_INSERT_PATH);
+        Click(page, ID_INSERT_PATH);
         // The same folder again is refused.
         ExpectFolder(Folder("Lib"));
         modal::ExpectMessageBox("This folder is already in your object path", IDOK);
-        Click(page, O::ID_INSERT_PATH);
+        Click(page, ID_INSERT_PATH);
         // Cancel in the chooser changes nothing.
         ExpectFolder(Folder("a"), IDCANCEL);
-        Click(page, O::ID_INSERT_PATH);
+        Click(page, ID_INSERT_PATH);
         // A folder that does not exist is added only when the user says so.
         ExpectFolder(Folder("gone"));
         modal::ExpectMessageBox("The specified path does not exist.", IDNO);
-        Click(page, O::ID_INSERT_PATH);
+        Click(page, ID_INSERT_PATH);
         ExpectFolder(Folder("gone"));
         modal::ExpectMessageBox("The specified path does not exist.", IDYES);
-        Click(page, O::ID_INSERT_PATH);
+        Click(page, ID_INSERT_PATH);
         EXPECT_EQ(Listed(page),
                   (std::vector<std::string>{Folder("Lib"), Folder("lib"), Folder("gone")}));
         EXPECT_EQ(page.PathList().GetNextItem(-1, LVNI_SELECTED), 2) << "the added item";

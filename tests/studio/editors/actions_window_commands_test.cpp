@@ -143,14 +143,14 @@ TEST_F(ActionsWindowCommands, TheMenuOffersWhatTheSelectedEntryAllows) {
         std::map<UINT, MenuEntry> menu = RightClick(hEntry);
         EXPECT_EQ(MenusShown(), 1);
         ASSERT_FALSE(menu.empty());
-        EXPECT_EQ(menu[ed::ID_ACTIONS_OPEN].enabled, c.open);
-        EXPECT_EQ(menu[ed::ID_ACTIONS_SET_DATA_SOURCE].enabled, c.setDataSource);
+        EXPECT_EQ(menu[ID_ACTIONS_OPEN].enabled, c.open);
+        EXPECT_EQ(menu[ID_DATASOURCE_SET].enabled, c.setDataSource);
         EXPECT_EQ(menu[ID_ACTION_RESULTS_HTML].enabled, c.results);
         EXPECT_EQ(menu[ID_ACTION_ERROR_HTML].enabled, c.errorHtml);
         EXPECT_EQ(menu[ID_ACTION_NO_RESULTS_HTML].enabled, c.noResults);
         EXPECT_EQ(menu[ID_ACTION_PUSH].enabled, c.push);
-        EXPECT_EQ(menu[ed::ID_ACTIONS_SQL_QUERY].enabled, c.sqlQuery);
-        EXPECT_EQ(menu.count(ed::ID_ACTIONS_PROPERTIES), 1u);
+        EXPECT_EQ(menu[ID_ACTIONS_SQL_QUERY].enabled, c.sqlQuery);
+        EXPECT_EQ(menu.count(ID_VIEW_PROPERTIES), 1u);
         EXPECT_TRUE(menu[ID_ACTION_DEBUG_FILE].enabled);
         // Cut, Copy, Delete and Rename take an action, never the file entry; Paste waits for
         // something copied.
@@ -158,7 +158,7 @@ TEST_F(ActionsWindowCommands, TheMenuOffersWhatTheSelectedEntryAllows) {
             EXPECT_EQ(menu[id].enabled, c.entry != nullptr) << id;
         EXPECT_FALSE(menu[57637u].enabled);
         // Only a Branch has Go To Destination.
-        EXPECT_EQ(menu.count(ed::ID_ACTIONS_GO_TO_DESTINATION) != 0,
+        EXPECT_EQ(menu.count(ID_ACTIONS_GO_TO_DESTINATION) != 0,
                   c.entry != nullptr && std::strcmp(c.entry, "GoBack") == 0);
         // The menu opened where the mouse was.
         CPoint at(LabelCentre(hEntry).x(), LabelCentre(hEntry).y());
@@ -231,7 +231,7 @@ TEST_F(ActionsWindowCommands, PickedEntriesDoTheirWork) {
         return FALSE;
     };
     document->SetModifiedFlag(FALSE);
-    RightClick(Entry("FindProducts"), ed::ID_ACTIONS_SET_DATA_SOURCE);
+    RightClick(Entry("FindProducts"), ID_DATASOURCE_SET);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(document->IsModified());
     corvane::shell::Dialogs().chooseDataSource = nullptr;
@@ -241,8 +241,8 @@ TEST_F(ActionsWindowCommands, GoToDestinationWithinTheFile) {
     // The example's Branch names no action: the bare label, disabled.
     SelectOnly(Entry("GoBack"));
     std::map<UINT, MenuEntry> menu = RightClick(Entry("GoBack"));
-    EXPECT_EQ(menu[ed::ID_ACTIONS_GO_TO_DESTINATION].text, "Go To Destination ");
-    EXPECT_FALSE(menu[ed::ID_ACTIONS_GO_TO_DESTINATION].enabled);
+    EXPECT_EQ(menu[ID_ACTIONS_GO_TO_DESTINATION].text, "Go To Destination ");
+    EXPECT_FALSE(menu[ID_ACTIONS_GO_TO_DESTINATION].enabled);
 
     OpenWithBranchTarget("Done", "");
     // The file's frame too low for the whole tree (out of its tab): the target starts out of
@@ -255,9 +255,9 @@ TEST_F(ActionsWindowCommands, GoToDestinationWithinTheFile) {
     ProcessPosted();
     SelectOnly(Entry("GoBack"));
     Tree().SelectSetFirstVisible(Tree().GetFileEntry());
-    menu = RightClick(Entry("GoBack"), ed::ID_ACTIONS_GO_TO_DESTINATION);
-    EXPECT_EQ(menu[ed::ID_ACTIONS_GO_TO_DESTINATION].text, "Go To Destination (Done)");
-    EXPECT_TRUE(menu[ed::ID_ACTIONS_GO_TO_DESTINATION].enabled);
+    menu = RightClick(Entry("GoBack"), ID_ACTIONS_GO_TO_DESTINATION);
+    EXPECT_EQ(menu[ID_ACTIONS_GO_TO_DESTINATION].text, "Go To Destination (Done)");
+    EXPECT_TRUE(menu[ID_ACTIONS_GO_TO_DESTINATION].enabled);
     EXPECT_EQ(Tree().GetSelectedCount(), 1u);
     EXPECT_EQ(Tree().GetFirstSelectedItem(), Entry("Done"));
     EXPECT_EQ(Tree().GetFocusedItem(), Entry("Done"));
@@ -275,8 +275,8 @@ TEST_F(ActionsWindowCommands, GoToDestinationOpensTheOtherFile) {
     OpenWithBranchTarget("BackToStart", "catalogue.zaf");
     CZAFDocument* branchDocument = document;
     SelectOnly(Entry("GoBack"));
-    std::map<UINT, MenuEntry> menu = RightClick(Entry("GoBack"), ed::ID_ACTIONS_GO_TO_DESTINATION);
-    EXPECT_EQ(menu[ed::ID_ACTIONS_GO_TO_DESTINATION].text,
+    std::map<UINT, MenuEntry> menu = RightClick(Entry("GoBack"), ID_ACTIONS_GO_TO_DESTINATION);
+    EXPECT_EQ(menu[ID_ACTIONS_GO_TO_DESTINATION].text,
               "Go To Destination (" + other + ":BackToStart)");
 
     auto* opened = dynamic_cast<CZAFDocument*>(app->GetActiveActionDocument());

@@ -160,7 +160,7 @@ TEST_F(AssignEditor, EachEditReachesTheActionAndItsDetailsAtOnce) {
     EXPECT_TRUE(document->IsModified());
 
     // Insert Assignment: a new row in its name edit; blanks around a name go.
-    editor->SendMessage(WM_COMMAND, AssignWindow::kInsertAssignment, 0);
+    editor->SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     EXPECT_EQ(Column(*editor, 0), (std::vector<std::string>{"Cookie", "Default"}));
     QTest::keyClicks(editor->GetGrid().m_nameEdit.GetWidget(), "  x  ");
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Cookie$rows=5", "Default$x="}));
@@ -201,7 +201,7 @@ TEST_F(AssignEditor, TheScopesFollowTheFileKind) {
         }
         EXPECT_EQ(offered, c.scopes);
         grid.EndEdit(FALSE);
-        editor->SendMessage(WM_COMMAND, AssignWindow::kInsertAssignment, 0);
+        editor->SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
         EXPECT_EQ(Column(*editor, 0).back(), c.newRow);
         if (c.classFile)
             editor->SetOwnerDocument(&classFile);
@@ -221,7 +221,7 @@ TEST_F(AssignEditor, TheDocumentVariableMenuOffersEachNameOnce) {
     AssignWindow* editor = OpenAs<AssignWindow>(item);
     ASSERT_NE(editor, nullptr);
     // A name being typed here is offered too.
-    editor->SendMessage(WM_COMMAND, AssignWindow::kInsertAssignment, 0);
+    editor->SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     QTest::keyClicks(editor->GetGrid().m_nameEdit.GetWidget(), "typed");
 
     std::vector<std::string> offered;
@@ -261,7 +261,7 @@ TEST_F(AssignEditor, ATextTooLongForTheActionKeepsTheEditorOpen) {
     const std::string longName(300, 'n');
     DropText(*editor, "<@ASSIGN NAME=" + longName + " VALUE=\"1\">");
     ASSERT_EQ(Column(*editor, 1).size(), 2u);
-    editor->SendMessage(WM_COMMAND, AssignWindow::kInsertAssignment, 0);
+    editor->SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     EXPECT_EQ(Stored(), std::vector<std::string>{"user$pageSize=20"});
 
     corvane::modal::ExpectMessageBox("The name of the assignment in row 2 is longer than 255",
@@ -271,7 +271,7 @@ TEST_F(AssignEditor, ATextTooLongForTheActionKeepsTheEditorOpen) {
     EXPECT_EQ(editor->GetGrid().GetNextItem(-1, LVNI_SELECTED), 1);
     editor->GetGrid().SetCellText(1, 1, longName.substr(0, 255).c_str());
     EXPECT_EQ(editor->SendMessage(kValidateQuery, 0, 0), 1);
-    editor->SendMessage(WM_COMMAND, AssignWindow::kInsertAssignment, 0);
+    editor->SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     EXPECT_EQ(Stored(), (std::vector<std::string>{"user$pageSize=20",
                                                   "Default$" + longName.substr(0, 255) + "=1"}));
 

@@ -420,7 +420,7 @@ TEST_F(BranchEditor, TheReturnFlagShowsInTheTreeAtOnceAndGoToDestinationSelectsT
     EXPECT_EQ(image(), BranchWindow::kNoReturnImage);
 
     EXPECT_EQ(std::string(editor->GetGoToDestinationText()), "Go To Destination (Welcome)");
-    editor->SendMessage(WM_COMMAND, BranchWindow::kGoToDestinationCommand, 0);
+    editor->SendMessage(WM_COMMAND, ID_ACTIONS_GO_TO_DESTINATION, 0);
     EXPECT_EQ(Tree().GetFirstSelectedItem(), Item("Welcome")->GetTreeEntry(1));
     Close(editor);
 }

@@ -220,7 +220,7 @@ TEST_F(MethodEditor, WritesReturnValueAndParametersThrough) {
     // Insert a parameter from the Edit menu, name it and make it Out of type Array.
     CZCFMethodParamListCtrl& grid = editor->GetGrid();
     grid.SetFocus();
-    editor->SendMessage(WM_COMMAND, MethodWindow::kInsertCommand, 0);
+    editor->SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     ASSERT_TRUE(grid.IsEditing());
     EXPECT_EQ(grid.m_nCurrentRow, 2);
     QTest::keyClicks(grid.m_editor.GetWidget(), "total");

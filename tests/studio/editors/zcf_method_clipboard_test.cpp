@@ -201,15 +201,15 @@ protected:
 };
 
 TEST_F(ZcfMethodClipboard, CopyInOneFilePastesWholeMethodsInAnother) {
-    EXPECT_EQ(UpdatedState(shop.view, ed::kCmdEditPaste), 0);
+    EXPECT_EQ(UpdatedState(shop.view, ID_EDIT_PASTE), 0);
     Select(cart, {"Add"});
-    Command(cart, ed::kCmdEditCopy);
+    Command(cart, ID_EDIT_COPY);
     EXPECT_FALSE(cart.classFile->IsModified());
-    EXPECT_EQ(UpdatedState(shop.view, ed::kCmdEditPaste), 1);
+    EXPECT_EQ(UpdatedState(shop.view, ID_EDIT_PASTE), 1);
 
     // Pasted twice: the clipboard keeps its methods, the names number on.
-    Command(shop, ed::kCmdEditPaste);
-    Command(shop, ed::kCmdEditPaste);
+    Command(shop, ID_EDIT_PASTE);
+    Command(shop, ID_EDIT_PASTE);
     EXPECT_EQ(Rows(shop), (Names{"On_Create", "On_Destroy", "Add", "Total", "Add1", "Add2"}));
     EXPECT_EQ(shop.classFile->GetActionView()->GetShownMethod(), "Add2");
     EXPECT_TRUE(shop.classFile->IsModified());
@@ -231,10 +231,10 @@ TEST_F(ZcfMethodClipboard, CopyInOneFilePastesWholeMethodsInAnother) {
 
     // Cut takes the method out of its file; the paste brings it into the other.
     Select(cart, {"Total"});
-    Command(cart, ed::kCmdEditCut);
+    Command(cart, ID_EDIT_CUT);
     EXPECT_EQ(MethodNames(*cart.classFile), (Names{"Add"}));
     EXPECT_TRUE(cart.classFile->IsModified());
-    Command(shop, ed::kCmdEditPaste);
+    Command(shop, ID_EDIT_PASTE);
     const TMethodDef* total = shop.classFile->GetClassDef()->FindMethod(CText("Total1"));
     ASSERT_NE(total, nullptr);
     EXPECT_TRUE(total->useReturnValue);
@@ -257,7 +257,7 @@ TEST_F(ZcfMethodClipboard, ThePasteIsTheCopyTakenAtCopyTime) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.afterCopy);
         Select(cart, {"Add"});
-        Command(cart, ed::kCmdEditCopy);
+        Command(cart, ID_EDIT_COPY);
         TMethodDef* source = cart.classFile->GetClassDef()->FindMethod(CText("Add"));
         ASSERT_NE(source, nullptr);
         if (std::string(c.afterCopy) == "changed") {
@@ -270,7 +270,7 @@ TEST_F(ZcfMethodClipboard, ThePasteIsTheCopyTakenAtCopyTime) {
             QApplication::processEvents();
             ASSERT_EQ(cart.classFile->GetClassDef()->FindMethod(CText("Add")), nullptr);
         }
-        Command(cart, ed::kCmdEditPaste);
+        Command(cart, ID_EDIT_PASTE);
         const TMethodDef* pasted = cart.classFile->GetClassDef()->FindMethod(CText(c.pastedAs));
         ASSERT_NE(pasted, nullptr);
         EXPECT_STREQ(pasted->comments.GetString(), "Puts a product into the cart");
@@ -362,7 +362,7 @@ TEST_F(ZcfMethodClipboard, ADragFromOneClassFileToAnotherPastesThere) {
     EXPECT_TRUE(shop.classFile->IsModified());
     EXPECT_TRUE(ed::MethodDragBuffer().IsEmpty());
     // The drag left the method clipboard alone.
-    EXPECT_EQ(UpdatedState(shop.view, ed::kCmdEditPaste), 0);
+    EXPECT_EQ(UpdatedState(shop.view, ID_EDIT_PASTE), 0);
     EXPECT_EQ(SavedAndReadBack(shop), (Names{"Add", "Total", "Add1", "Total1"}));
 }
 
@@ -408,18 +408,18 @@ TEST_F(ZcfMethodClipboard, PasteStatesAndTheEditorsClipboardCommands) {
     ::OpenClipboard(nullptr);
     ::EmptyClipboard();
     ::CloseClipboard();
-    EXPECT_EQ(UpdatedState(cart.view, ed::kCmdEditPaste), 0);
-    Command(cart, ed::kCmdEditCopy);
+    EXPECT_EQ(UpdatedState(cart.view, ID_EDIT_PASTE), 0);
+    Command(cart, ID_EDIT_COPY);
     EXPECT_TRUE(ed::MethodClipboard().IsEmpty());
-    EXPECT_EQ(UpdatedState(cart.view, ed::kCmdEditPaste), 1);
-    Command(cart, ed::kCmdEditPaste);
+    EXPECT_EQ(UpdatedState(cart.view, ID_EDIT_PASTE), 1);
+    Command(cart, ID_EDIT_PASTE);
     EXPECT_EQ(MethodNames(*cart.classFile), (Names{"Add", "Total"}));
     QTest::keyClick(cart.List().GetRenameEditor().GetWidget(), Qt::Key_Escape);
     QApplication::processEvents();
     ASSERT_FALSE(cart.List().IsRenameEditorShown());
-    EXPECT_EQ(UpdatedState(cart.view, ed::kCmdEditPaste), 0);
-    Command(cart, ed::kCmdEditCopy);
-    EXPECT_EQ(UpdatedState(cart.view, ed::kCmdEditPaste), 1);
+    EXPECT_EQ(UpdatedState(cart.view, ID_EDIT_PASTE), 0);
+    Command(cart, ID_EDIT_COPY);
+    EXPECT_EQ(UpdatedState(cart.view, ID_EDIT_PASTE), 1);
 }
 
 TEST_F(ZcfMethodClipboard, FindReplaceAndPropertiesReachTheMainFrame) {
@@ -432,17 +432,17 @@ TEST_F(ZcfMethodClipboard, FindReplaceAndPropertiesReachTheMainFrame) {
         opened.push_back("replace");
         return static_cast<corvane::shell::CSearchDialog*>(nullptr);
     };
-    Command(cart, ed::kCmdEditFind);
-    Command(cart, ed::kCmdEditReplace);
+    Command(cart, ID_EDIT_FIND);
+    Command(cart, ID_EDIT_REPLACE);
     corvane::shell::Dialogs().createFindDialog = nullptr;
     corvane::shell::Dialogs().createReplaceDialog = nullptr;
     EXPECT_EQ(opened, (Names{"find", "replace"}));
 
     if (frame->GetPropertyWindow() != nullptr) {
         const BOOL shown = frame->IsPropertyWindowVisible();
-        Command(cart, ed::kCmdProperties);
+        Command(cart, ID_VIEW_PROPERTIES);
         EXPECT_NE(frame->IsPropertyWindowVisible(), shown);
-        Command(cart, ed::kCmdProperties);
+        Command(cart, ID_VIEW_PROPERTIES);
         EXPECT_EQ(frame->IsPropertyWindowVisible(), shown);
     }
 }

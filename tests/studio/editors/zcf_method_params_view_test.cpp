@@ -202,7 +202,7 @@ TEST_F(MethodParamsView, EachChangeReachesTheMethodAndTheSavedFile) {
 
     // Edit > Insert, a name, a direction, a type and comments typed over two lines.
     grid.SetFocus();
-    view->SendMessage(WM_COMMAND, ed::kSignatureInsertCommand, 0);
+    view->SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     ASSERT_EQ(grid.GetItemCount(), 3);
     ASSERT_TRUE(grid.IsEditing());
     EXPECT_EQ(grid.m_nCurrentRow, 2);

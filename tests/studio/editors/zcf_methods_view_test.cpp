@@ -179,12 +179,12 @@ TEST_F(ZcfMethodsView, ShowsTheFixedRowsThenTheMethodsAndNewMethodsGetFreeNames)
     EXPECT_TRUE(name.IsEmpty());
     EXPECT_FALSE(classFile->IsModified());
 
-    Command(ed::kCmdNewMethod);
+    Command(ID_METHOD_NEW);
     // The new method's name is offered for editing; Enter keeps it.
     ASSERT_TRUE(List().IsRenameEditorShown());
     Key(Qt::Key_Return);
     EXPECT_FALSE(List().IsRenameEditorShown());
-    Command(ed::kCmdNewMethod);
+    Command(ID_METHOD_NEW);
     Key(Qt::Key_Return);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"On_Create", "On_Destroy", "Add", "Total",
                                                 "New_Method", "New_Method1"}));
@@ -232,8 +232,8 @@ TEST_F(ZcfMethodsView, EveryWayOfRenamingRenamesRowDefinitionAndActions) {
         } else if (opener == "Ctrl+Enter") {
             Key(Qt::Key_Return, Qt::ControlModifier);
         } else {
-            EXPECT_EQ(UpdatedState(view, ed::kCmdRenameMethod), 1);
-            Command(ed::kCmdRenameMethod);
+            EXPECT_EQ(UpdatedState(view, ID_RENAME_SELECTED), 1);
+            Command(ID_RENAME_SELECTED);
         }
         Type(c.typed);
         if (c.commitKey != 0) {
@@ -303,28 +303,27 @@ TEST_F(ZcfMethodsView, TheFixedRowsAreNeverRenamedOrDeleted) {
         Key(Qt::Key_Delete, Qt::ControlModifier);
         Key(Qt::Key_Delete);
         EXPECT_TRUE(corvane::modal::VerifyAndClear());
-        for (UINT id : {ed::kCmdEditClear, ed::kCmdEditCut, ed::kCmdEditCopy, ed::kCmdRenameMethod,
-                        ed::kCmdOpenMethod})
+        for (UINT id :
+             {ID_EDIT_CLEAR, ID_EDIT_CUT, ID_EDIT_COPY, ID_RENAME_SELECTED, ID_METHOD_OPEN})
             EXPECT_EQ(UpdatedState(view, id), 0) << id;
-        EXPECT_EQ(UpdatedState(view, ed::kCmdNewMethod), 1);
+        EXPECT_EQ(UpdatedState(view, ID_METHOD_NEW), 1);
     }
     EXPECT_EQ(Rows(), (std::vector<std::string>{"On_Create", "On_Destroy", "Add", "Total"}));
-    EXPECT_EQ(
-        ContextMenuGrayed(),
-        (std::vector<UINT>{ed::kCmdOpenMethod, ed::kCmdEditCut, ed::kCmdEditCopy, ed::kCmdEditPaste,
-                           ed::kCmdEditClear, ed::kCmdRenameMethod, ed::kCmdProperties}));
+    EXPECT_EQ(ContextMenuGrayed(),
+              (std::vector<UINT>{ID_METHOD_OPEN, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
+                                 ID_EDIT_CLEAR, ID_RENAME_SELECTED, ID_VIEW_PROPERTIES}));
     Select("Add");
-    EXPECT_EQ(ContextMenuGrayed(), std::vector<UINT>{ed::kCmdEditPaste});
+    EXPECT_EQ(ContextMenuGrayed(), std::vector<UINT>{ID_EDIT_PASTE});
     // Two methods: Delete, Cut and Copy, but no Rename.
     Select("Add");
     QTest::mouseClick(List().GetClientWidget(), Qt::LeftButton, Qt::ControlModifier,
                       LabelPoint("Total"));
     QApplication::processEvents();
     ASSERT_EQ(List().GetSelectedCount(), 2u);
-    EXPECT_EQ(UpdatedState(view, ed::kCmdRenameMethod), 0);
-    for (UINT id : {ed::kCmdEditClear, ed::kCmdEditCut, ed::kCmdEditCopy})
+    EXPECT_EQ(UpdatedState(view, ID_RENAME_SELECTED), 0);
+    for (UINT id : {ID_EDIT_CLEAR, ID_EDIT_CUT, ID_EDIT_COPY})
         EXPECT_EQ(UpdatedState(view, id), 1) << id;
-    EXPECT_EQ(UpdatedState(view, ed::kCmdEditUndo), 0);
+    EXPECT_EQ(UpdatedState(view, ID_EDIT_UNDO), 0);
 }
 
 TEST_F(ZcfMethodsView, DeleteAsksCtrlDeleteDoesNot) {
@@ -374,7 +373,7 @@ TEST_F(ZcfMethodsView, SelectionShowsTheMethodWithClassScopesAndADoubleClickOpen
     EXPECT_NE(classFile->FindMethodDefinition("Total"), nullptr);
     // The constructor has no window of its own.
     Select("On_Create");
-    Command(ed::kCmdOpenMethod);
+    Command(ID_METHOD_OPEN);
     EXPECT_EQ(classFile->FindMethodDefinition("On_Create"), nullptr);
 }
 
@@ -414,7 +413,7 @@ TEST_F(ZcfMethodsView, AChangedMethodMarksItsOwnClassFile) {
 // Added, renamed and deleted methods reach the saved file, which xmllint accepts and which reads
 // back with the methods the list showed.
 TEST_F(ZcfMethodsView, TheEditedMethodsAreSavedAndReadBack) {
-    Command(ed::kCmdNewMethod);
+    Command(ID_METHOD_NEW);
     Type("Discount");
     Key(Qt::Key_Return);
     Select("Add");

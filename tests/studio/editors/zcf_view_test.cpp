@@ -177,7 +177,7 @@ TEST_F(ZcfView, OpenedClassFileGetsTheEditorAndSwitchingTabsKeepsTheActions) {
 
     // Edit commands: Delete is the workspace's business only; New Method is always offered.
     EXPECT_EQ(UpdatedState(view, 57632), 0);
-    EXPECT_EQ(UpdatedState(view, kNewMethodCommand), 1);
+    EXPECT_EQ(UpdatedState(view, ID_METHOD_NEW), 1);
     // An editor's change marks the file.
     EXPECT_EQ(view->SendMessage(0x179A, 0, 0), 1);
     EXPECT_TRUE(classFile->IsModified());

@@ -156,7 +156,7 @@ TEST_F(ZcfWiring, TheMethodsViewSelectsForTheDocumentAndTellsThePanes) {
     const size_t before = classFile->GetMethodList()->size();
     CZCFView* view = ClassFileView();
     ASSERT_NE(view, nullptr);
-    view->SendMessage(WM_COMMAND, kNewMethodCommand, 0);
+    view->SendMessage(WM_COMMAND, ID_METHOD_NEW, 0);
     QApplication::processEvents();
     methods->CancelRename();
     ASSERT_EQ(classFile->GetMethodList()->size(), before + 1);
@@ -175,7 +175,7 @@ TEST_F(ZcfWiring, TheMethodsViewSelectsForTheDocumentAndTellsThePanes) {
 TEST_F(ZcfWiring, MethodWindowsAreBoundAndFollowTheOtherEditors) {
     // Opening from the methods view binds the window to the method and the methods view.
     methods->SelectMethodByName("Add");
-    methods->SendMessage(WM_COMMAND, corvane::editors::kCmdOpenMethod, 0);
+    methods->SendMessage(WM_COMMAND, ID_METHOD_OPEN, 0);
     QApplication::processEvents();
     CZCFMethodParamsView* window = WindowOn("Add");
     ASSERT_NE(window, nullptr);
@@ -218,7 +218,7 @@ TEST_F(ZcfWiring, SaveAndReloadReachTheLeftPanes) {
 
     // Reading the file again drops an unsaved method from the list, and the variables are the
     // file's uses again.
-    methods->SendMessage(WM_COMMAND, kNewMethodCommand, 0);
+    methods->SendMessage(WM_COMMAND, ID_METHOD_NEW, 0);
     methods->CancelRename();
     ASSERT_EQ(Rows().size(), 5u);
     ASSERT_TRUE(classFile->ReloadFromDisk());
@@ -243,7 +243,7 @@ TEST_F(ZcfWiring, NewMethodFromTheListsMenuAddsARowWhicheverPaneIsActive) {
     for (const Case& c : cases) {
         ASSERT_NE(c.active, nullptr) << c.name;
         window->SetActiveView(c.active, FALSE);
-        methods->GetParent()->SendMessage(WM_COMMAND, kNewMethodCommand, 0);
+        methods->GetParent()->SendMessage(WM_COMMAND, ID_METHOD_NEW, 0);
         methods->CancelRename();
         EXPECT_EQ(Rows().size(), ++count) << c.name;
         EXPECT_TRUE(classFile->IsModified()) << c.name;

@@ -178,7 +178,7 @@ TEST_F(FileOpening, AQueryDocumentInCapitalsIsAnApplicationFile) {
 TEST_F(FileOpening, AProjectFromTheRecentListOpensAsTheProject) {
     const std::string path = Text("site.zep", "<project/>\n");
     app->AddToRecentFileList(path.c_str());
-    EXPECT_TRUE(app->OnCmdMsg(ID_FILE_MRU_FILE1, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(app->OnCmdMsg(ID_FILE_MRU_FIRST, CN_COMMAND, nullptr, nullptr));
     EXPECT_TRUE(Logged("project " + path));
     for (int position = 1; position <= 4; ++position) {
         if (CDocTemplate* pTemplate = app->GetRegisteredTemplate(position)) {

@@ -195,7 +195,7 @@ TEST_F(ShellCommands, ViewTogglesWordWrapPaletteAndInsertMode) {
     EXPECT_EQ(frame->GetSelectedPaletteEntry(), nullptr);
 
     EXPECT_EQ(Update(frame, ID_INDICATOR_OVR).enabled, false);
-    frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT_MODE);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_INSERT);
     EXPECT_EQ(Update(frame, ID_INDICATOR_OVR).enabled, true);
 }
 
@@ -241,8 +241,8 @@ TEST_F(ShellCommands, SqlQueryOpensOnceAndCloseAllEmptiesTheWindows) {
     CRect before;
     frame->GetWindowRect(&before);
     // Cascading arranges the documents' windows, never the main window.
-    frame->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE_ALL);
-    frame->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE_ALL);
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE);
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE);
     CRect after;
     frame->GetWindowRect(&after);
     EXPECT_EQ(after, before);
@@ -572,30 +572,30 @@ TEST_F(ShellStartup, FindFollowsTheFocusAndTheOpenDocuments) {
     // only with a project that holds files.
     frame->SetFocus();
     corvane::test::WaitFor([&] { return CWnd::GetFocus() == frame; }, 500);
-    EXPECT_EQ(Update(frame, ID_EDIT_FIND_TEXT).enabled, false);
+    EXPECT_EQ(Update(frame, ID_EDIT_FIND).enabled, false);
     EXPECT_EQ(CWnd::GetFocus(), workspace);
     workspace->projectTab = TRUE;
     frame->SetFocus();
-    EXPECT_EQ(Update(frame, ID_EDIT_REPLACE_TEXT).enabled, true);
+    EXPECT_EQ(Update(frame, ID_EDIT_REPLACE).enabled, true);
 
     // With a file open and the focus outside the workspace: only the query window finds (the
     // editors' and the query tool's own documents do not count as open files).
     ASSERT_NE(app->GetRegisteredTemplate(1)->OpenDocumentFile(nullptr, TRUE), nullptr);
     frame->SetFocus();
     corvane::test::WaitFor([&] { return CWnd::GetFocus() == frame; }, 500);
-    EXPECT_EQ(Update(frame, ID_EDIT_FIND_TEXT).enabled, false);
+    EXPECT_EQ(Update(frame, ID_EDIT_FIND).enabled, false);
     app->OpenQueryTool();
     frame->SetFocus();
     corvane::test::WaitFor([&] { return CWnd::GetFocus() == frame; }, 500);
-    EXPECT_EQ(Update(frame, ID_EDIT_FIND_TEXT).enabled, true);
+    EXPECT_EQ(Update(frame, ID_EDIT_FIND).enabled, true);
 
     // The focus in a workspace view: the project decides.
     workspace->view.edit.SetFocus();
     ASSERT_TRUE(corvane::test::WaitFor(
         [&] { return CWnd::GetFocus() == static_cast<CWnd*>(&workspace->view.edit); }));
-    EXPECT_EQ(Update(frame, ID_EDIT_FIND_TEXT).enabled, true);
+    EXPECT_EQ(Update(frame, ID_EDIT_FIND).enabled, true);
     workspace->projectTab = FALSE;
-    EXPECT_EQ(Update(frame, ID_EDIT_FIND_TEXT).enabled, false);
+    EXPECT_EQ(Update(frame, ID_EDIT_FIND).enabled, false);
 }
 
 // A workspace view whose tree selection may be deleted, and who hears Edit > Delete.

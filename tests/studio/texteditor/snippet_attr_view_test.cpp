@@ -233,8 +233,7 @@ TEST_F(SnippetAttrView, StartsWithoutATagAndThreeEmptyRows) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"=", "=", "="}));
     ASSERT_EQ(view->GetHeader().GetCount(), 1);
     EXPECT_EQ(view->GetHeader().GetRowItem(0)->m_nItemType, te::kAttrRowHeader);
-    for (UINT command : {CSnippetAttrListView::ID_ATTR_INSERT, CSnippetAttrListView::ID_ATTR_CLEAR,
-                         CSnippetAttrListView::ID_ATTR_DEFAULT})
+    for (UINT command : {ID_ATTR_INSERT, ID_ATTR_CLEAR, ID_ATTR_DEFAULT})
         EXPECT_FALSE(Enabled(command)) << command;
     // No tag: a double click on the description inserts nothing; an empty row opens no editor.
     Mouse(WM_LBUTTONDBLCLK, OnDescription(), MK_LBUTTON);
@@ -373,13 +372,13 @@ TEST_F(SnippetAttrView, ClearEmptiesFreeTextDefaultPutsEveryRowBack) {
     edit(0, "grand");
     edit(1, "local");
     edit(2, "none");
-    ASSERT_TRUE(Enabled(CSnippetAttrListView::ID_ATTR_CLEAR));
-    view->SendMessage(WM_COMMAND, CSnippetAttrListView::ID_ATTR_CLEAR, 0);
+    ASSERT_TRUE(Enabled(ID_ATTR_CLEAR));
+    view->SendMessage(WM_COMMAND, ID_ATTR_CLEAR, 0);
     EXPECT_EQ(Rows(),
               (std::vector<std::string>{"NAME=", "SCOPE=user", "ENCODING=html", "FORMAT="}));
     edit(0, "grand");
     edit(2, "none");
-    view->SendMessage(WM_COMMAND, CSnippetAttrListView::ID_ATTR_DEFAULT, 0);
+    view->SendMessage(WM_COMMAND, ID_ATTR_DEFAULT, 0);
     EXPECT_EQ(Rows(),
               (std::vector<std::string>{"NAME= total", "SCOPE=user", "ENCODING=html", "FORMAT="}));
 }
@@ -391,14 +390,14 @@ TEST_F(SnippetAttrView, TheTagGoesInByInsertDoubleClickAndDraggedDescription) {
     const std::string tag = "<@VAR NAME=\"total\" SCOPE=\"user\" ENCODING=html>";
 
     insertion.canInsert = FALSE;
-    EXPECT_FALSE(Enabled(CSnippetAttrListView::ID_ATTR_INSERT));
-    EXPECT_TRUE(Enabled(CSnippetAttrListView::ID_ATTR_CLEAR));
+    EXPECT_FALSE(Enabled(ID_ATTR_INSERT));
+    EXPECT_TRUE(Enabled(ID_ATTR_CLEAR));
     Mouse(WM_LBUTTONDBLCLK, OnDescription(), MK_LBUTTON);
     EXPECT_EQ(Body(), "");
 
     insertion.canInsert = TRUE;
-    ASSERT_TRUE(Enabled(CSnippetAttrListView::ID_ATTR_INSERT));
-    view->SendMessage(WM_COMMAND, CSnippetAttrListView::ID_ATTR_INSERT, 0);
+    ASSERT_TRUE(Enabled(ID_ATTR_INSERT));
+    view->SendMessage(WM_COMMAND, ID_ATTR_INSERT, 0);
     EXPECT_EQ(Body(), tag);
 
     // A double click on the description's label, as the user makes it: the label lets the
@@ -450,10 +449,9 @@ TEST_F(SnippetAttrView, TheContextMenuOffersClearDefaultAndInsert) {
     ExpectAnswer(modal::Kind::kPopupMenu, [&](const modal::Request& r) {
         offered = r.text;
         auto* menu = static_cast<CMenu*>(r.object);
-        EXPECT_EQ(
-            menu->GetMenuState(CSnippetAttrListView::ID_ATTR_INSERT, MF_BYCOMMAND) & MF_GRAYED,
-            static_cast<UINT>(MF_GRAYED));
-        return static_cast<int>(CSnippetAttrListView::ID_ATTR_CLEAR);
+        EXPECT_EQ(menu->GetMenuState(ID_ATTR_INSERT, MF_BYCOMMAND) & MF_GRAYED,
+                  static_cast<UINT>(MF_GRAYED));
+        return static_cast<int>(ID_ATTR_CLEAR);
     });
     // A right click on the rows, as the user makes it.
     QWidget* rows = view->GetRows().GetClientWidget();
@@ -532,7 +530,7 @@ TEST_F(SnippetAttrView, TheTreeFillsTheRowsAndBuildsTheTagFromThem) {
               "<@VAR NAME=\"grand\" SCOPE=\"user\" ENCODING=html FORMAT=\"%d\">");
 
     // Clear asks the tree for the defaults, then empties the free text.
-    view->SendMessage(WM_COMMAND, CSnippetAttrListView::ID_ATTR_CLEAR, 0);
+    view->SendMessage(WM_COMMAND, ID_ATTR_CLEAR, 0);
     EXPECT_EQ(Rows(),
               (std::vector<std::string>{"NAME=", "SCOPE=user", "ENCODING=html", "FORMAT="}));
     text.Empty();

@@ -152,7 +152,7 @@ protected:
     }
     void Rename(HTREEITEM item, const char* text) {
         Select({item});
-        view->OnSnippetCommand(te::ID_SNIPPET_RENAME);
+        view->OnSnippetCommand(ID_SNIPPET_RENAME);
         Type(text);
     }
     CDocument* ActiveDocument() {
@@ -229,21 +229,21 @@ TEST_F(SnippetTab, CommandsAreEnabledByTheLibraryKindOfTheSelection) {
         bool enabled;
     };
     const Case cases[] = {
-        {"My Snippets", te::ID_SNIPPET_NEW, true},
-        {"My Snippets", te::ID_SNIPPET_RENAME, false},
-        {"My Snippets", te::ID_SNIPPET_DELETE, false},
-        {"My Snippets\\Comment", te::ID_SNIPPET_RENAME, true},
-        {"My Snippets\\Comment", te::ID_SNIPPET_DELETE, true},
-        {"My Snippets\\Comment", te::ID_SNIPPET_COPY, true},
-        {"My Snippets\\Comment", te::ID_SNIPPET_EDIT, true},
-        {"My Snippets\\Comment", te::ID_SNIPPET_NEW, true},
-        {"My Snippets\\Comment", te::ID_SNIPPET_INSERT, false},  // no editor is active
-        {"Builder Snippets\\Search\\Form Header", te::ID_SNIPPET_EDIT, true},
-        {"Builder Snippets\\Search\\Form Header", te::ID_SNIPPET_RENAME, false},
-        {"Builder Snippets\\Search\\Form Header", te::ID_SNIPPET_DELETE, false},
-        {"Builder Snippets\\Search\\Form Header", te::ID_SNIPPET_COPY, true},
-        {"Builder Snippets", te::ID_SNIPPET_NEW_FOLDER, false},
-        {"Column Snippets", te::ID_SNIPPET_COPY, false},
+        {"My Snippets", ID_SNIPPET_NEW, true},
+        {"My Snippets", ID_SNIPPET_RENAME, false},
+        {"My Snippets", ID_SNIPPET_DELETE, false},
+        {"My Snippets\\Comment", ID_SNIPPET_RENAME, true},
+        {"My Snippets\\Comment", ID_SNIPPET_DELETE, true},
+        {"My Snippets\\Comment", ID_SNIPPET_COPY, true},
+        {"My Snippets\\Comment", ID_SNIPPET_EDIT, true},
+        {"My Snippets\\Comment", ID_SNIPPET_NEW, true},
+        {"My Snippets\\Comment", ID_SNIPPET_INSERT, false},  // no editor is active
+        {"Builder Snippets\\Search\\Form Header", ID_SNIPPET_EDIT, true},
+        {"Builder Snippets\\Search\\Form Header", ID_SNIPPET_RENAME, false},
+        {"Builder Snippets\\Search\\Form Header", ID_SNIPPET_DELETE, false},
+        {"Builder Snippets\\Search\\Form Header", ID_SNIPPET_COPY, true},
+        {"Builder Snippets", ID_SNIPPET_NEW_FOLDER, false},
+        {"Column Snippets", ID_SNIPPET_COPY, false},
     };
     for (const Case& c : cases) {
         Select({Item(c.path)});
@@ -259,12 +259,12 @@ TEST_F(SnippetTab, CommandsAreEnabledByTheLibraryKindOfTheSelection) {
 TEST_F(SnippetTab, FoldersAndRenamesReachTheFileAtOnceAndResortCaseSensitively) {
     // New Folder with a read-only item selected goes to My Snippets and starts its rename.
     Select({Item("Builder Snippets\\Search")});
-    view->OnSnippetCommand(te::ID_SNIPPET_NEW_FOLDER);
+    view->OnSnippetCommand(ID_SNIPPET_NEW_FOLDER);
     ASSERT_NE(Item("My Snippets\\Untitled"), nullptr);
     Type("Forms");
     ASSERT_NE(Item("My Snippets\\Forms"), nullptr);
     Select({Item("My Snippets")});
-    view->OnSnippetCommand(te::ID_SNIPPET_NEW_FOLDER);
+    view->OnSnippetCommand(ID_SNIPPET_NEW_FOLDER);
     view->GetTree().EndEditLabelNow(TRUE);
     EXPECT_NE(Item("My Snippets\\Untitled"), nullptr);
     EXPECT_EQ(Outline(userFile),
@@ -302,7 +302,7 @@ TEST_F(SnippetTab, EditedTextIsSavedAndServesTheBuilders) {
 
     const HTREEITEM header = Item("Builder Snippets\\Search\\Form Header");
     Select({header});
-    view->OnSnippetCommand(te::ID_SNIPPET_EDIT);
+    view->OnSnippetCommand(ID_SNIPPET_EDIT);
     CSnippetNew* record = view->GetRecord(header);
     ASSERT_NE(record, nullptr);
     ASSERT_NE(record->editorView, nullptr);
@@ -326,7 +326,7 @@ TEST_F(SnippetTab, EditedTextIsSavedAndServesTheBuilders) {
 
     // Edit again activates the same editor.
     const CView* editor = record->editorView;
-    view->OnSnippetCommand(te::ID_SNIPPET_EDIT);
+    view->OnSnippetCommand(ID_SNIPPET_EDIT);
     EXPECT_EQ(record->editorView, editor);
 }
 
@@ -343,7 +343,7 @@ TEST_F(SnippetTab, NewSnippetTakesItsNameFromTheDialogAndOpensItsEditor) {
         dialog->EndDialog(IDOK);
         return IDOK;
     });
-    view->OnSnippetCommand(te::ID_SNIPPET_NEW);
+    view->OnSnippetCommand(ID_SNIPPET_NEW);
     EXPECT_TRUE(corvane::modal::VerifyAndClear());
     const HTREEITEM made = Item("My Snippets\\Login");
     ASSERT_NE(made, nullptr);
@@ -356,8 +356,8 @@ TEST_F(SnippetTab, NewSnippetTakesItsNameFromTheDialogAndOpensItsEditor) {
     // With the editor active a snippet may be inserted: the text editor takes it at its caret,
     // the placeholder where the selection goes.
     Select({Item("My Snippets\\Comment")});
-    EXPECT_TRUE(view->IsSnippetCommandEnabled(te::ID_SNIPPET_INSERT));
-    view->OnSnippetCommand(te::ID_SNIPPET_INSERT);
+    EXPECT_TRUE(view->IsSnippetCommandEnabled(ID_SNIPPET_INSERT));
+    view->OnSnippetCommand(ID_SNIPPET_INSERT);
     auto* editor = dynamic_cast<CSyntaxColorEditView*>(view->GetRecord(made)->editorView);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(std::string(editor->GetViewText().GetString()), "<!--  -->");
@@ -391,7 +391,7 @@ TEST_F(SnippetTab, DoubleClicksOpenAUserSnippetWithCtrlAndLeaveFoldersAlone) {
 TEST_F(SnippetTab, ASnippetWhoseEditorStaysOpenIsNotDeleted) {
     const HTREEITEM comment = Item("My Snippets\\Comment");
     Select({comment});
-    view->OnSnippetCommand(te::ID_SNIPPET_EDIT);
+    view->OnSnippetCommand(ID_SNIPPET_EDIT);
     CSnippetNew* record = view->GetRecord(comment);
     ASSERT_NE(record, nullptr);
     auto* document = dynamic_cast<CTextEditDocument*>(ActiveDocument());
@@ -477,7 +477,7 @@ TEST_F(SnippetTab, CopyAndInsertGiveTheSelectedTextsWithCrLf) {
     ASSERT_TRUE(view->GetSelectedSnippetsText(text));
     EXPECT_EQ(std::string(text), "<!-- " + kMark + " --><html>\r\n<head>\r\n<title>" + kMark +
                                      "</title>\r\n</head>\r\n<body>\r\n</body>\r\n</html>\r\n");
-    view->OnSnippetCommand(te::ID_SNIPPET_COPY);
+    view->OnSnippetCommand(ID_SNIPPET_COPY);
     ASSERT_TRUE(::OpenClipboard(nullptr));
     HANDLE data = ::GetClipboardData(CF_TEXT);
     const std::string copied = data != nullptr ? static_cast<const char*>(::GlobalLock(data)) : "";
@@ -496,7 +496,7 @@ TEST_F(SnippetTab, TheFindBarWalksOnFromItsLastMatchAndRemembersItsTexts) {
     CComboBox& box = view->GetFindBox();
     box.SetWindowText("search");
     view->OnFindTextChanged();
-    EXPECT_TRUE(view->GetFindButtons().IsButtonEnabled(int(te::ID_SNIPPET_FIND_NEXT)));
+    EXPECT_TRUE(view->GetFindButtons().IsButtonEnabled(int(ID_SNIPPET_FIND_NEXT)));
     view->FindFromTop();
     ASSERT_NE(view->GetFoundItem(), nullptr);
     EXPECT_EQ(std::string(view->DisplayPathOf(view->GetFoundItem())),

@@ -149,7 +149,7 @@ TEST_F(TextViews, InsertPlaceholderAndMetaTagAreOneUndoStepEach) {
     ASSERT_NE(doc, nullptr);
     CTextEditView* view = ViewOf(doc);
     view->SetSel(1, 1);
-    view->SendMessage(WM_COMMAND, CTextEditView::kIdInsertPlaceholder, 0);
+    view->SendMessage(WM_COMMAND, ID_INSERT_PLACEHOLDER, 0);
     EXPECT_EQ(std::string(view->GetViewText().GetString()),
               "a\xB4"
               "b");

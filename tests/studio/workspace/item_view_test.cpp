@@ -390,7 +390,7 @@ TEST_F(ItemViewTest, ContextMenuEndsWithProperties) {
     view.FillContextMenu(&menu, 0, 0);
     ASSERT_EQ(menu.GetMenuItemCount(), 3u);
     EXPECT_EQ(menu.GetMenuItemID(1), 0u);
-    EXPECT_EQ(menu.GetMenuItemID(2), kShowPropertiesCommand);
+    EXPECT_EQ(menu.GetMenuItemID(2), ID_VIEW_PROPERTIES);
     CString text;
     menu.GetMenuString(2, text, MF_BYPOSITION);
     EXPECT_EQ(text, "P&roperties");

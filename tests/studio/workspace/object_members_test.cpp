@@ -182,7 +182,7 @@ TEST_F(ObjectMembersTest, RefreshCommandRefreshesTheSelectionOrEveryObject) {
     ASSERT_NE(cartBefore, nullptr);
 
     view.GetTree().SelectItem(view.FindItem(cart), TVXSEL_SELECT | TVXSEL_EXCLUSIVE);
-    view.SendMessage(WM_COMMAND, kRefreshObjectsCommand, 0);
+    view.SendMessage(WM_COMMAND, ID_OBJECT_REFRESH, 0);
     CObjectCacheEntry* cartAfter = container->GetCacheEntry(cart, nullptr, 0);
     EXPECT_NE(cartAfter, cartBefore);
     EXPECT_EQ(container->GetCacheEntry(customer, nullptr, 0), customerBefore);
@@ -190,14 +190,14 @@ TEST_F(ObjectMembersTest, RefreshCommandRefreshesTheSelectionOrEveryObject) {
 
     // Nothing selected: every object of the container.
     view.GetTree().ClearSelection();
-    view.SendMessage(WM_COMMAND, kRefreshObjectsCommand, 0);
+    view.SendMessage(WM_COMMAND, ID_OBJECT_REFRESH, 0);
     EXPECT_NE(container->GetCacheEntry(cart, nullptr, 0), cartAfter);
     EXPECT_NE(container->GetCacheEntry(customer, nullptr, 0), customerBefore);
 
     // One object that cannot be described spoils the whole command.
     AddClass("NoSuchClass");
     corvane::modal::ExpectMessageBox("could not be successfully refreshed", IDOK);
-    view.SendMessage(WM_COMMAND, kRefreshObjectsCommand, 0);
+    view.SendMessage(WM_COMMAND, ID_OBJECT_REFRESH, 0);
     EXPECT_FALSE(view.RefreshObject(nullptr));
     EXPECT_FALSE(view.RefreshObjectsUnder(nullptr));
 }

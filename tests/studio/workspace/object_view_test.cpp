@@ -224,7 +224,7 @@ protected:
 
     // The Object > Add command of the handler with that key.
     UINT AddCommandOf(const char* key) {
-        UINT id = kAddObjectsWithHandlerFirst;
+        UINT id = ID_ADD_OBJECT_FIRST;
         const CHandlerList& handlers = app->GetHandlerList();
         for (POSITION pos = handlers.GetHeadPosition(); pos != nullptr; ++id) {
             const auto* info =
@@ -455,11 +455,11 @@ TEST_F(ObjectViewRemoving, AGroupGoesWithItsObjectsAndAnEmptiedHandlerFolderStay
     // Answered No: nothing goes.
     Select({Child(hShop, "Fruit")});
     corvane::modal::ExpectMessageBox("remove the selected objects", IDNO);
-    Command(kRemoveObjectsCommand);
+    Command(ID_OBJECT_REMOVE);
     EXPECT_EQ(Sorted(Labels(hShop)), (std::vector<std::string>{"Basket", "Fruit"}));
 
     corvane::modal::ExpectMessageBox("remove the selected objects", IDYES);
-    Command(kRemoveObjectsCommand);
+    Command(ID_OBJECT_REMOVE);
     EXPECT_EQ(Labels(hShop), std::vector<std::string>{"Basket"});
     EXPECT_EQ(Container().GetRoot()->FindFolderByKey("SHOP://Fruit", TRUE), nullptr);
     EXPECT_EQ(Container().FindObject("SHOP://Apple"), nullptr);
@@ -467,7 +467,7 @@ TEST_F(ObjectViewRemoving, AGroupGoesWithItsObjectsAndAnEmptiedHandlerFolderStay
 
     Select({Child(hShop, "Basket")});
     corvane::modal::ExpectMessageBox("remove the selected objects", IDYES);
-    Command(kRemoveObjectsCommand);
+    Command(ID_OBJECT_REMOVE);
     EXPECT_EQ(HandlerItem("SHOP"), hShop);
     EXPECT_TRUE(Labels(hShop).empty());
     EXPECT_FALSE(Tree().IsExpanded(hShop));
@@ -479,7 +479,7 @@ TEST_F(ObjectViewRemoving, TheLastObjectOfAGroupTakesTheGroupAlong) {
     HTREEITEM hFruit = Child(HandlerItem("SHOP"), "Fruit");
     Select({Child(hFruit, "Apple"), Child(hFruit, "Pear")});
     corvane::modal::ExpectMessageBox("remove the selected objects", IDYES);
-    Command(kRemoveObjectsCommand);
+    Command(ID_OBJECT_REMOVE);
     EXPECT_EQ(Labels(HandlerItem("SHOP")), std::vector<std::string>{"Basket"});
     EXPECT_EQ(Container().GetRoot()->FindFolderByKey("SHOP://Fruit", TRUE), nullptr);
 }
@@ -502,12 +502,12 @@ TEST_F(ObjectViewRemoving, EditDeleteRemovesOnlyWithTheKeyboardInTheTab) {
     AddShopObjects();
     Select({Child(HandlerItem("SHOP"), "Basket")});
     app->m_pMainWnd->SetFocus();
-    view->SendMessage(WM_COMMAND, kEditDeleteCommand, 0);  // no question asked
+    view->SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);  // no question asked
     EXPECT_EQ(Sorted(Labels(HandlerItem("SHOP"))), (std::vector<std::string>{"Basket", "Fruit"}));
 
     Tree().SetFocus();
     corvane::modal::ExpectMessageBox("remove the selected objects", IDYES);
-    view->SendMessage(WM_COMMAND, kEditDeleteCommand, 0);
+    view->SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
     EXPECT_EQ(Labels(HandlerItem("SHOP")), std::vector<std::string>{"Fruit"});
 }
 
@@ -612,7 +612,7 @@ TEST_F(ObjectViewCommands, TheContextMenuLeadsWithTheObjectEntries) {
 TEST_F(ObjectViewCommands, TheTabsAddCommandAsksTheSelectedHandlersDialog) {
     Select({HandlerItem("SHOP")});
     Shop().offer = {{"", "", "Basket"}};
-    Command(kAddObjectsCommand);
+    Command(ID_OBJECT_ADD);
     EXPECT_EQ(Labels(HandlerItem("SHOP")), std::vector<std::string>{"Basket"});
     // The first top-level item is the caret afterwards.
     EXPECT_EQ(Tree().GetFocusedItem(), Tree().GetRootItem());

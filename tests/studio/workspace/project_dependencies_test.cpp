@@ -545,8 +545,8 @@ TEST_F(ProjectDependencies, ResolvingADataSourceDefinesItThroughTheMainWindow) {
         std::vector<UINT> commands;
         bool resolved;
     } cases[] = {
-        {kSourceOracle, "ora_missing", IDYES, false, {kNewOracleDataSourceCommand}, false},
-        {kSourceJDBC, "jdbc_new", IDYES, true, {kNewJDBCDataSourceCommand}, true},
+        {kSourceOracle, "ora_missing", IDYES, false, {ID_DATASOURCE_NEW_ORACLE}, false},
+        {kSourceJDBC, "jdbc_new", IDYES, true, {ID_DATASOURCE_NEW_JDBC}, true},
         {kSourceODBC, "odbc_missing", IDNO, false, {}, false},
         {0x64666C74 /* 'dflt' */, "other", IDYES, false, {}, false},
     };

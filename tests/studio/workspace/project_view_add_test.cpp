@@ -103,7 +103,7 @@ TEST_F(ProjectViewAddFiles, TheDialogAddsToTheChosenFolderAndSelectsWhatIsThere)
         return IDOK;
     };
     corvane::modal::Expect(choose);
-    Command(kProjectCmdAddFilesToFolder);
+    Command(ID_PROJECT_ADD_FILES_TO_FOLDER);
     EXPECT_EQ(caption, "Add Files into Project");
     EXPECT_NE(flags & OFN_ALLOWMULTISELECT, 0u);
     EXPECT_NE(flags & OFN_FILEMUSTEXIST, 0u);
@@ -120,7 +120,7 @@ TEST_F(ProjectViewAddFiles, TheDialogAddsToTheChosenFolderAndSelectsWhatIsThere)
     // Project > Add Files goes to the Files folder; a file the project has is not added twice.
     const int before = FilesCount();
     corvane::modal::ExpectFileDialog({Path("incoming/a.html"), Path("incoming/c.txt")});
-    Command(kProjectCmdAddFiles);
+    Command(ID_PROJECT_ADD_FILES);
     EXPECT_EQ(FilesCount(), before + 1);
     EXPECT_NE(At({"Files", "c.txt"}), nullptr);
     EXPECT_EQ(At({"Files", "a.html"}), nullptr);
@@ -140,7 +140,7 @@ TEST_F(ProjectViewAddFiles, TooManyFilesAtOnceAreRefusedWithAMessage) {
     corvane::modal::ExpectFileDialog(paths);
     corvane::modal::ExpectMessageBox("can not add this many files", IDOK);
     const int before = FilesCount();
-    Command(kProjectCmdAddFiles);
+    Command(ID_PROJECT_ADD_FILES);
     EXPECT_EQ(FilesCount(), before);
 }
 
@@ -156,7 +156,7 @@ TEST_F(ProjectViewAddFiles, AnApplicationFileThatCannotBeSignedStaysOutAndIsRepo
         message = text.GetString();
     };
     corvane::modal::ExpectFileDialog({Path("incoming/broken.zaf"), Path("incoming/page.html")});
-    Command(kProjectCmdAddFiles);
+    Command(ID_PROJECT_ADD_FILES);
     EXPECT_EQ(At({"Files", "broken.zaf"}), nullptr);
     EXPECT_NE(At({"Files", "page.html"}), nullptr);
     ASSERT_EQ(reported.size(), 1u);

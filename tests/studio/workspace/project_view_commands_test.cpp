@@ -73,7 +73,7 @@ protected:
     static std::vector<std::string> Texts(const std::vector<MenuEntry>& entries, size_t count) {
         std::vector<std::string> texts;
         for (const MenuEntry& e : entries) {
-            if (e.id >= kProjectCmdSccGetLatest && e.id <= kProjectCmdSccAdd)
+            if (e.id >= ID_SCC_GET_LATEST && e.id <= ID_SCC_ADD)
                 continue;
             if (texts.size() == count)
                 break;
@@ -164,7 +164,7 @@ TEST_F(ProjectViewCommandRules, RemoveCreateFolderAndRenameFollowTheSelection) {
 
     // A presentation page listed first makes Remove unavailable.
     Select({At({"Files", "web", "about.html"})});
-    Command(kProjectCmdPresentationPage);
+    Command(ID_PROJECT_PRESENTATION_PAGE);
     const HTREEITEM hPage = At({"Presentation Pages", "about.html"});
     ASSERT_NE(hPage, nullptr);
     Select({hPage});
@@ -211,19 +211,19 @@ TEST_F(ProjectViewCommandMenu, EntriesFollowTheSelectionInTheirOrder) {
         std::vector<std::string> expected = c.head;
         expected.insert(expected.end(), tail.begin(), tail.end());
         EXPECT_EQ(Texts(entries, expected.size()), expected) << c.what;
-        ASSERT_NE(Find(entries, kProjectCmdBrowseSite), nullptr);
-        EXPECT_TRUE(Find(entries, kProjectCmdBrowseSite)->grayed) << "no default site";
-        EXPECT_EQ(Find(entries, kProjectCmdRemove)->grayed, !view->CanRemove()) << c.what;
-        EXPECT_EQ(Find(entries, kProjectCmdRename)->grayed, !view->CanRename()) << c.what;
+        ASSERT_NE(Find(entries, ID_PROJECT_BROWSE_SITE), nullptr);
+        EXPECT_TRUE(Find(entries, ID_PROJECT_BROWSE_SITE)->grayed) << "no default site";
+        EXPECT_EQ(Find(entries, ID_PROJECT_REMOVE)->grayed, !view->CanRemove()) << c.what;
+        EXPECT_EQ(Find(entries, ID_RENAME_SELECTED)->grayed, !view->CanRename()) << c.what;
     }
 
     // A presentation page shows the entry checked.
     Select({At({"Files", "web", "about.html"})});
-    Command(kProjectCmdPresentationPage);
+    Command(ID_PROJECT_PRESENTATION_PAGE);
     Select({At({"Files", "web", "about.html"})});
     const std::vector<MenuEntry> entries = RightClick();
-    ASSERT_NE(Find(entries, kProjectCmdPresentationPage), nullptr);
-    EXPECT_TRUE(Find(entries, kProjectCmdPresentationPage)->checked);
+    ASSERT_NE(Find(entries, ID_PROJECT_PRESENTATION_PAGE), nullptr);
+    EXPECT_TRUE(Find(entries, ID_PROJECT_PRESENTATION_PAGE)->checked);
 }
 
 TEST_F(ProjectViewCommandMenu, AnUnresolvedObjectOffersResolveDependency) {
@@ -236,11 +236,11 @@ TEST_F(ProjectViewCommandMenu, AnUnresolvedObjectOffersResolveDependency) {
     Select({hGhost});
     Tree().SetFocus();
     const std::vector<MenuEntry> entries = RightClick();
-    EXPECT_NE(Find(entries, kProjectCmdResolveDependency), nullptr);
-    EXPECT_TRUE(Find(entries, kProjectCmdRemove)->grayed) << "objects alone are not removed";
+    EXPECT_NE(Find(entries, ID_PROJECT_RESOLVE_DEPENDENCY), nullptr);
+    EXPECT_TRUE(Find(entries, ID_PROJECT_REMOVE)->grayed) << "objects alone are not removed";
 
     corvane::modal::ExpectMessageBox("Ghost", IDNO);
-    Command(kProjectCmdResolveDependency);
+    Command(ID_PROJECT_RESOLVE_DEPENDENCY);
     EXPECT_NE(ghost->m_dwFlags & kProjectItemUnresolved, 0u);
 }
 
@@ -250,7 +250,7 @@ TEST_F(ProjectViewNewFolder, GoesBesideTheSelectedFileWithAUniqueNameAndTheEditO
     listener.Listen(
         {kBroadcastProjectItemsAdded, kBroadcastProjectItemRenamed, kBroadcastProjectAboutToEdit});
     Select({At({"Files", "web", "index.html"})});
-    Command(kProjectCmdNewFolder);
+    Command(ID_PROJECT_NEW_FOLDER);
     const HTREEITEM hNew = At({"Files", "web", "New Folder 1"});
     ASSERT_NE(hNew, nullptr);
     EXPECT_EQ(Selected(), std::set<std::string>{"New Folder 1"});
@@ -265,10 +265,10 @@ TEST_F(ProjectViewNewFolder, GoesBesideTheSelectedFileWithAUniqueNameAndTheEditO
 
     // Nothing selected: the Files folder; the number counts on past the names taken.
     Tree().ClearSelection();
-    Command(kProjectCmdNewFolder);
+    Command(ID_PROJECT_NEW_FOLDER);
     Tree().EndEditLabelNow(TRUE);
     Tree().ClearSelection();
-    Command(kProjectCmdNewFolder);
+    Command(ID_PROJECT_NEW_FOLDER);
     Tree().EndEditLabelNow(TRUE);
     EXPECT_NE(At({"Files", "New Folder 1"}), nullptr);
     EXPECT_NE(At({"Files", "New Folder 2"}), nullptr);
@@ -277,7 +277,7 @@ TEST_F(ProjectViewNewFolder, GoesBesideTheSelectedFileWithAUniqueNameAndTheEditO
     // The Sites folder takes no folders: the command is disabled there, and asked all the same
     // it says so.
     Select({At({"Sites"})});
-    Command(kProjectCmdNewFolder);
+    Command(ID_PROJECT_NEW_FOLDER);
     corvane::modal::ExpectMessageBox("Could not create the folder", IDOK);
     view->OnNewFolder();
     EXPECT_TRUE(Labels(At({"Sites"})).empty());
@@ -289,10 +289,10 @@ TEST_F(ProjectViewNewFolder, ARenameThatCannotStandReopensTheEditWithTheOldName)
     Select({hLib});
     // Ctrl+Enter acts only with the keyboard in the tab.
     frame->SetFocus();
-    Command(kProjectCmdRename);
+    Command(ID_RENAME_SELECTED);
     EXPECT_EQ(Tree().GetEditControl(), nullptr);
     Tree().SetFocus();
-    Command(kProjectCmdRename);
+    Command(ID_RENAME_SELECTED);
     ASSERT_NE(Tree().GetEditControl(), nullptr);
 
     struct Case {
@@ -323,7 +323,7 @@ TEST_F(ProjectViewNewFolder, ARenameThatCannotStandReopensTheEditWithTheOldName)
 
     // Standard folders and files are not renamed.
     Select({At({"Files"})});
-    Command(kProjectCmdRename);
+    Command(ID_RENAME_SELECTED);
     EXPECT_EQ(Tree().GetEditControl(), nullptr);
 }
 
@@ -333,11 +333,11 @@ TEST_F(ProjectViewRemove, AskedOnceThenTheSelectionGoesWithItsContents) {
     listener.Listen({kBroadcastProjectItemsDeleted});
     Select({At({"Files", "web"})});
     corvane::modal::ExpectMessageBox("remove the selected item(s) from this project", IDNO);
-    Command(kProjectCmdRemove);
+    Command(ID_PROJECT_REMOVE);
     EXPECT_NE(At({"Files", "web"}), nullptr);
 
     corvane::modal::ExpectMessageBox("remove the selected item(s) from this project", IDYES);
-    Command(kProjectCmdRemove);
+    Command(ID_PROJECT_REMOVE);
     EXPECT_EQ(At({"Files", "web"}), nullptr);
     EXPECT_EQ(Document().GetFilesFolder()->FindByName("web", TRUE), nullptr);
     EXPECT_EQ(Document().GetFilesFolder()->FindByName("deep.html", TRUE), nullptr);
@@ -369,8 +369,8 @@ TEST_F(ProjectViewRemove, TheRootSelectedNothingAsksAndNothingGoes) {
     Select({Root()});
     Tree().SetFocus();
     view->SendMessage(WM_GRIDLIST_DELETE, 0, 0);
-    Command(kProjectCmdEditDelete);
-    Command(kProjectCmdRemove);
+    Command(ID_EDIT_CLEAR);
+    Command(ID_PROJECT_REMOVE);
     app->GetBroadcast().Broadcast(kBroadcastWorkspace6005, 0, FALSE);
     EXPECT_EQ(Document().GetFilesFolder()->CountDescendants(), before);
     EXPECT_TRUE(Boxes("remove the selected").empty());
@@ -385,11 +385,11 @@ TEST_F(ProjectViewRemove, TheRootSelectedNothingAsksAndNothingGoes) {
 TEST_F(ProjectViewRemove, EditDeleteActsOnlyWithTheKeyboardInTheTab) {
     Select({At({"Files", "lib", "notes.txt"})});
     frame->SetFocus();
-    Command(kProjectCmdEditDelete);  // no question
+    Command(ID_EDIT_CLEAR);  // no question
     EXPECT_NE(At({"Files", "lib", "notes.txt"}), nullptr);
     Tree().SetFocus();
     corvane::modal::ExpectMessageBox("remove the selected item(s)", IDYES);
-    Command(kProjectCmdEditDelete);
+    Command(ID_EDIT_CLEAR);
     EXPECT_EQ(At({"Files", "lib", "notes.txt"}), nullptr);
 
     // The Delete key in the tree is Edit > Delete's key.
@@ -404,7 +404,7 @@ TEST_F(ProjectViewRemove, APresentationPageLeavesThePagesFirstThenTheProject) {
     const HTREEITEM hAbout = At({"Files", "web", "about.html"});
     auto* about = static_cast<CProjectItemFile*>(view->GetItemObject(hAbout));
     Select({hAbout});
-    Command(kProjectCmdPresentationPage);
+    Command(ID_PROJECT_PRESENTATION_PAGE);
     ASSERT_NE(At({"Presentation Pages", "about.html"}), nullptr);
     EXPECT_NE(about->m_dwPresentationPage, 0u);
     auto* twin = static_cast<CProjectItemFile*>(Item({"Presentation Pages", "about.html"}));
@@ -413,23 +413,23 @@ TEST_F(ProjectViewRemove, APresentationPageLeavesThePagesFirstThenTheProject) {
 
     Select({At({"Files", "web", "about.html"})});
     corvane::modal::ExpectMessageBox("remove the selected item(s)", IDYES);
-    Command(kProjectCmdRemove);
+    Command(ID_PROJECT_REMOVE);
     EXPECT_EQ(At({"Presentation Pages", "about.html"}), nullptr);
     ASSERT_NE(At({"Files", "web", "about.html"}), nullptr) << "only the twin went";
     EXPECT_EQ(about->m_dwPresentationPage, 0u);
 
     Select({At({"Files", "web", "about.html"})});
     corvane::modal::ExpectMessageBox("remove the selected item(s)", IDYES);
-    Command(kProjectCmdRemove);
+    Command(ID_PROJECT_REMOVE);
     EXPECT_EQ(At({"Files", "web", "about.html"}), nullptr);
 
     // Toggled twice the page comes and goes; the twin and its file selected together go in one
     // removal without either being removed twice.
     Select({At({"Files", "web", "index.html"})});
-    Command(kProjectCmdPresentationPage);
+    Command(ID_PROJECT_PRESENTATION_PAGE);
     Select({At({"Files", "web", "index.html"}), At({"Presentation Pages", "index.html"})});
     corvane::modal::ExpectMessageBox("remove the selected item(s)", IDYES);
-    Command(kProjectCmdRemove);
+    Command(ID_PROJECT_REMOVE);
     EXPECT_EQ(At({"Presentation Pages", "index.html"}), nullptr);
 }
 

@@ -607,7 +607,7 @@ TEST_F(ProjectViewSignature, ConvertWithApplyToAllAsksOnceAndCancelSkipsTheRest)
                                                        const CString&) {
         reported.emplace_back(text.GetString());
     };
-    Command(kProjectCmdModifySignature);
+    Command(ID_PROJECT_AST_SIGNATURE);
     // One question for each older format: "Apply to all" holds for its own format only.
     std::sort(versions.begin(), versions.end());
     EXPECT_EQ(versions, (std::vector<DWORD>{0x1000001, 0x1000002}));
@@ -641,7 +641,7 @@ TEST_F(ProjectViewSignature, ConvertWithApplyToAllAsksOnceAndCancelSkipsTheRest)
         signature = "Z9K";
         return INT_PTR(IDOK);
     };
-    Command(kProjectCmdModifySignature);
+    Command(ID_PROJECT_AST_SIGNATURE);
     EXPECT_EQ(asked.size(), 1u);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_NE(reported[0].find("could not be updated.  The file(s) may have been deleted"),

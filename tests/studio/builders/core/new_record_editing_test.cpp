@@ -376,9 +376,11 @@ TEST_F(NewRecordEditing, CommandsAreEnabledByEditorEditableFlagAndSelection) {
         State state;
         std::map<UINT, BOOL> enabled;
     };
-    const std::map<UINT, BOOL> all = {{nb::ID_RB_BUTTON_TITLES, TRUE}, {nb::ID_RB_FOOTER_HTML, TRUE},
-                                      {nb::ID_RB_PAGE_FORMAT, TRUE},   {nb::ID_RB_HEADER_HTML, TRUE},
-                                      {nb::ID_RB_RESPONSE_HTML, TRUE}};
+    const std::map<UINT, BOOL> all = {{ID_BUTTON_TITLES, TRUE},
+                                      {ID_FOOTER_HTML, TRUE},
+                                      {ID_PAGE_FORMAT, TRUE},
+                                      {ID_HEADER_HTML, TRUE},
+                                      {ID_NEW_RECORD_RESPONSE_HTML, TRUE}};
     std::map<UINT, BOOL> none = all;
     for (auto& entry : none)
         entry.second = FALSE;
@@ -402,9 +404,9 @@ TEST_F(NewRecordEditing, CommandsAreEnabledByEditorEditableFlagAndSelection) {
         {{TRUE, TRUE, TRUE, FALSE, 3}, TRUE, FALSE},
     };
     for (const auto& f : flags) {
-        EXPECT_EQ(nb::IsRecordBuilderCommandEnabled(nb::ID_RB_FIELD_PROPERTIES, f.state),
+        EXPECT_EQ(nb::IsRecordBuilderCommandEnabled(ID_FIELD_PROPERTIES, f.state),
                   f.fieldProperties);
-        EXPECT_EQ(nb::IsRecordBuilderCommandEnabled(nb::ID_RB_EDIT_DELETE, f.state), f.deleteRows);
+        EXPECT_EQ(nb::IsRecordBuilderCommandEnabled(ID_EDIT_CLEAR, f.state), f.deleteRows);
     }
 }
 

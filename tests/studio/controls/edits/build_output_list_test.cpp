@@ -348,7 +348,7 @@ TEST_F(BuildOutputListTest, ContextMenuSelectAllThenCopyOfMarkersAndPlainLines) 
     corvane::test::OfferedMenu offered;
     ExpectPopup([&](CMenu* menu) {
         offered.Read(menu);
-        return static_cast<int>(cc::ID_BUILD_OUTPUT_SELECT_ALL);
+        return static_cast<int>(ID_EDIT_SELECT_ALL_ITEMS);
     });
     CPoint screen(20, 20);
     list.ClientToScreen(&screen);
@@ -360,7 +360,7 @@ TEST_F(BuildOutputListTest, ContextMenuSelectAllThenCopyOfMarkersAndPlainLines) 
 
     ExpectPopup([&](CMenu* menu) {
         offered.Read(menu);
-        return static_cast<int>(cc::ID_BUILD_OUTPUT_COPY);
+        return static_cast<int>(ID_EDIT_COPY);
     });
     list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.GetSafeHwnd()),
                      MAKELPARAM(screen.x, screen.y));
@@ -388,7 +388,7 @@ TEST_F(BuildOutputListTest, CopyTakesSelectedLinesInOrderAndNothingWhenNoneIsSel
 
     list.SelItemRange(FALSE, 0, 3);
     corvane::test::PutClipboard("before");
-    list.SendMessage(WM_COMMAND, cc::ID_BUILD_OUTPUT_COPY, 0);
+    list.SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
     EXPECT_EQ(corvane::test::ClipboardText(), "");
 }
 
@@ -398,7 +398,7 @@ TEST_F(BuildOutputListTest, SingleSelectionListHasNothingToCopy) {
     list.SetCurSel(0);
     EXPECT_EQ(list.BuildCopyData(), nullptr);
     corvane::test::PutClipboard("kept");
-    list.SendMessage(WM_COMMAND, cc::ID_BUILD_OUTPUT_COPY, 0);
+    list.SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
     EXPECT_EQ(corvane::test::ClipboardText(), "kept");
 }
 

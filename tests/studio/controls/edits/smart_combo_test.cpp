@@ -105,7 +105,7 @@ TEST_F(SmartComboTest, CtrlMInTheTextFieldInsertsAMetaTag) {
     combo.SetEditSel(1, 1);
     corvane::modal::ExpectDialog(kMetaTagDialogId, IDOK);
     // Ctrl+M of an action window reaches the focused edit as the command.
-    combo.m_pEdit->SendMessage(WM_COMMAND, corvane::controls::ID_INSERT_META_TAG, 0);
+    combo.m_pEdit->SendMessage(WM_COMMAND, ID_INSERT_META_TAG, 0);
     EXPECT_EQ(TextOf(combo), "a<@VAR x>b");
     EXPECT_EQ(owner.modified, 1);
     combo.DestroyWindow();

@@ -529,16 +529,7 @@ TEST_F(SmartEditTest, ContextMenuEnablesWhatApplies) {
         UINT lastItem;
     };
     const std::vector<Case> cases = {
-        {"empty",
-         "",
-         0,
-         0,
-         false,
-         FALSE,
-         FALSE,
-         "",
-         {corvane::controls::ID_INSERT_META_TAG},
-         corvane::controls::ID_INSERT_META_TAG},
+        {"empty", "", 0, 0, false, FALSE, FALSE, "", {ID_INSERT_META_TAG}, ID_INSERT_META_TAG},
         {"empty, clipboard",
          "",
          0,
@@ -547,8 +538,8 @@ TEST_F(SmartEditTest, ContextMenuEnablesWhatApplies) {
          FALSE,
          FALSE,
          "",
-         {kCmdPaste, corvane::controls::ID_INSERT_META_TAG},
-         corvane::controls::ID_INSERT_META_TAG},
+         {kCmdPaste, ID_INSERT_META_TAG},
+         ID_INSERT_META_TAG},
         {"selection",
          "abc",
          0,
@@ -557,9 +548,8 @@ TEST_F(SmartEditTest, ContextMenuEnablesWhatApplies) {
          FALSE,
          FALSE,
          "",
-         {kCmdCut, kCmdCopy, kCmdClear, corvane::controls::ID_EDIT_SELECT_ALL_TEXT,
-          corvane::controls::ID_INSERT_META_TAG},
-         corvane::controls::ID_INSERT_META_TAG},
+         {kCmdCut, kCmdCopy, kCmdClear, ID_EDIT_SELECT_ALL_ITEMS, ID_INSERT_META_TAG},
+         ID_INSERT_META_TAG},
         {"no meta tag",
          "abc",
          1,
@@ -568,8 +558,8 @@ TEST_F(SmartEditTest, ContextMenuEnablesWhatApplies) {
          TRUE,
          FALSE,
          "",
-         {corvane::controls::ID_EDIT_SELECT_ALL_TEXT},
-         corvane::controls::ID_EDIT_SELECT_ALL_TEXT},
+         {ID_EDIT_SELECT_ALL_ITEMS},
+         ID_EDIT_SELECT_ALL_ITEMS},
         {"expression, empty",
          "",
          0,
@@ -578,8 +568,8 @@ TEST_F(SmartEditTest, ContextMenuEnablesWhatApplies) {
          FALSE,
          TRUE,
          "",
-         {corvane::controls::ID_INSERT_META_TAG},
-         corvane::controls::ID_INSERT_EXPRESSION_AS_ABOVE},
+         {ID_INSERT_META_TAG},
+         ID_INSERT_EXPRESSION_AS_ABOVE},
         {"expression",
          "",
          0,
@@ -588,8 +578,8 @@ TEST_F(SmartEditTest, ContextMenuEnablesWhatApplies) {
          TRUE,
          TRUE,
          "x + 1",
-         {corvane::controls::ID_INSERT_EXPRESSION_AS_ABOVE},
-         corvane::controls::ID_INSERT_EXPRESSION_AS_ABOVE},
+         {ID_INSERT_EXPRESSION_AS_ABOVE},
+         ID_INSERT_EXPRESSION_AS_ABOVE},
     };
     for (const Case& c : cases) {
         if (c.clipboard)
@@ -626,7 +616,7 @@ TEST_F(SmartEditTest, ContextMenuEnablesWhatApplies) {
 TEST_F(SmartEditTest, ContextMenuCommandsReachTheControl) {
     edit.SetWindowText("hello");
     edit.SetSel(1, 1);
-    corvane::modal::ExpectPopupMenu(corvane::controls::ID_EDIT_SELECT_ALL_TEXT);
+    corvane::modal::ExpectPopupMenu(ID_EDIT_SELECT_ALL_ITEMS);
     edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit.GetSafeHwnd()),
                      MAKELPARAM(-1, -1));
     EXPECT_TRUE(WaitFor([&] { return Sel() == std::make_pair(0, 5); }));
@@ -634,7 +624,7 @@ TEST_F(SmartEditTest, ContextMenuCommandsReachTheControl) {
     edit.m_bShowExpressionItem = TRUE;
     edit.m_strExpression = "<@ARG x>";
     edit.SetSel(5, 5);
-    corvane::modal::ExpectPopupMenu(corvane::controls::ID_INSERT_EXPRESSION_AS_ABOVE);
+    corvane::modal::ExpectPopupMenu(ID_INSERT_EXPRESSION_AS_ABOVE);
     edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit.GetSafeHwnd()),
                      MAKELPARAM(-1, -1));
     EXPECT_TRUE(WaitFor([&] { return TextOf(edit) == "hello<@ARG x>"; }));
@@ -673,7 +663,7 @@ TEST_F(SmartEditTest, InsertMetaTag) {
         if (c.allow != 0)
             corvane::modal::ExpectDialog(kMetaTagDialogId, c.result);
         // Ctrl+M in an action window arrives as the command.
-        Command(corvane::controls::ID_INSERT_META_TAG);
+        Command(ID_INSERT_META_TAG);
         EXPECT_EQ(TextOf(edit), c.expected) << c.name;
         EXPECT_EQ(owner.modified, c.modified) << c.name;
         EXPECT_EQ(host.dialogsMade, c.allow != 0 ? 1 : 0) << c.name;
@@ -692,7 +682,7 @@ TEST_F(SmartEditTest, ControlOutlivesACloseDuringTheMetaTagDialog) {
         destroyed = edit.DestroyWindow();
         return IDOK;
     });
-    Command(corvane::controls::ID_INSERT_META_TAG);
+    Command(ID_INSERT_META_TAG);
     EXPECT_TRUE(openFlag);
     EXPECT_FALSE(destroyed);
     EXPECT_FALSE(edit.IsModalDialogOpen());
@@ -732,8 +722,8 @@ TEST_F(SmartEditTest, DisabledSmartnessActsAsAPlainEdit) {
     edit.SetWindowText("abc");
     edit.SetSel(0, 3);
     // Commands and the context menu do nothing; an unexpected dialog or menu would fail.
-    for (UINT id : {kCmdPaste, kCmdCut, kCmdClear, corvane::controls::ID_INSERT_META_TAG, kCmdFind,
-                    corvane::controls::ID_EDIT_SELECT_ALL_TEXT}) {
+    for (UINT id :
+         {kCmdPaste, kCmdCut, kCmdClear, ID_INSERT_META_TAG, kCmdFind, ID_EDIT_SELECT_ALL_ITEMS}) {
         Command(id);
         EXPECT_EQ(TextOf(edit), "abc") << id;
     }

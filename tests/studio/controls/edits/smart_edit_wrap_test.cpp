@@ -145,7 +145,7 @@ public:
         ok.result = IDOK;
         ok.paths = {path};
         corvane::modal::Expect({corvane::modal::Kind::kPrintDialog, 0, "", ok});
-        edit.SendMessage(WM_COMMAND, corvane::controls::ID_PRINT_SQL_TEXT, 0);
+        edit.SendMessage(WM_COMMAND, ID_PRINT_SQL_TEXT, 0);
     }
 
     QTemporaryDir dir;
@@ -211,7 +211,7 @@ TEST_F(SmartEditWrapTest, CancelledPrintDialogPrintsNothing) {
     corvane::modal::Answer cancel;
     cancel.result = IDCANCEL;
     corvane::modal::Expect({corvane::modal::Kind::kPrintDialog, 0, "", cancel});
-    edit.SendMessage(WM_COMMAND, corvane::controls::ID_PRINT_SQL_TEXT, 0);
+    edit.SendMessage(WM_COMMAND, ID_PRINT_SQL_TEXT, 0);
     EXPECT_TRUE(corvane::win::PrintJobs().empty());
 }
 

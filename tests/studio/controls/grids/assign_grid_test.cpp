@@ -262,7 +262,7 @@ TEST_F(AssignGridTest, RowsShowScopeNameAndOneLineValue) {
     EXPECT_TRUE(grid.IsCellEditable(2, -1));
     EXPECT_FALSE(grid.IsCellEditable(3, 0));
     EXPECT_FALSE(grid.IsCellEditable(1, 3));
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     EXPECT_EQ(grid.GetItemCount(), 3);
 }
 
@@ -580,13 +580,13 @@ TEST_F(AssignGridTest, DeleteDeletesTextWhileEditingAndTheMenuIsTheOwners) {
     SelectRows(grid, {0});
     ASSERT_TRUE(grid.BeginEdit(0, 1));
     grid.m_nameEdit.SetSel(0, 1);
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_DELETE_ROWS, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
     CString text;
     grid.m_nameEdit.GetWindowText(text);
     EXPECT_EQ(std::string(text), "otal");
     // No selection: the character after the caret.
     grid.m_nameEdit.SetSel(3, 3);
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_DELETE_ROWS, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
     grid.m_nameEdit.GetWindowText(text);
     EXPECT_EQ(std::string(text), "ota");
     EXPECT_EQ(grid.GetItemCount(), 2);
@@ -597,7 +597,7 @@ TEST_F(AssignGridTest, DeleteDeletesTextWhileEditingAndTheMenuIsTheOwners) {
     grid.SetFocus();
     SelectRows(grid, {1});
     corvane::modal::ExpectMessageBox("delete", IDYES);
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_DELETE_ROWS, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
     EXPECT_EQ(grid.GetItemCount(), 1);
     EXPECT_EQ(records.GetCount(), 1);
 

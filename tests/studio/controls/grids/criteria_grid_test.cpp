@@ -446,13 +446,13 @@ TEST_P(CriteriaGridTest, TheRuleHoldsAfterDeletionInsertionAndReorder) {
     // Deleting the separator from the Edit menu: the row below it gets "and ".
     SelectRows(grid, {1});
     modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_DELETE_ROWS, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
     EXPECT_EQ(Cells(grid, 0), (std::vector<std::string>{"", "and ", "and "}));
     EXPECT_EQ(Conjunctions(records), (std::vector<std::string>{"none", "and ", "and "}));
 
     // A separator inserted above "t.d" takes "t.d"'s conjunction away.
     SelectRows(grid, {2});
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_SEPARATOR, 0);
+    grid.SendMessage(WM_COMMAND, ID_INSERT_SEPARATOR, 0);
     EXPECT_EQ(Cells(grid, 1), (std::vector<std::string>{"t.b", "t.c", "", "t.d"}));
     EXPECT_EQ(Cells(grid, 0), (std::vector<std::string>{"", "and ", "and ", ""}));
     EXPECT_EQ(Conjunctions(records), (std::vector<std::string>{"none", "and ", "and ", "none"}));

@@ -272,7 +272,7 @@ TEST_F(ExpressionGridTest, CellsEditTheRecord) {
 
 TEST_F(ExpressionGridTest, InsertStartsEditingTheNewRow) {
     grid.SetFocus();
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     ASSERT_EQ(grid.GetItemCount(), 1);
     EXPECT_EQ(Records(records), (std::vector<std::string>{"||iseq|"}));
     EXPECT_EQ(Cells(grid, 2), (std::vector<std::string>{"="}));
@@ -280,7 +280,7 @@ TEST_F(ExpressionGridTest, InsertStartsEditingTheNewRow) {
     EXPECT_EQ(grid.m_nCurrentRow, 0);
     EXPECT_EQ(grid.m_nCurrentColumn, 1);
     QTest::keyClicks(grid.m_editor.GetWidget(), "x");
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     // The running edit was committed first; the second row has a conjunction.
     EXPECT_EQ(Records(records), (std::vector<std::string>{"|x|iseq|", "and ||iseq|"}));
     EXPECT_EQ(Cells(grid, 0), (std::vector<std::string>{"", "and "}));
@@ -292,7 +292,7 @@ TEST_F(ExpressionGridTest, InsertStartsEditingTheNewRow) {
 
     // Refused by the owner: no row.
     owner.allowChanges = 0;
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     EXPECT_EQ(grid.GetItemCount(), 2);
     EXPECT_EQ(records.GetCount(), 2);
 }
@@ -322,7 +322,7 @@ TEST_F(ExpressionGridTest, ConjunctionsFollowDeletionAndMoves) {
     // Deleting from the Edit menu keeps the rule too.
     SelectRows(grid, {0});
     modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_DELETE_ROWS, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
     EXPECT_EQ(Cells(grid, 0), (std::vector<std::string>{"", "and "}));
     EXPECT_EQ(Records(records), (std::vector<std::string>{"|b|iseq|2", "and |c|iseq|3"}));
     EXPECT_EQ(modal::PendingExpectations(), 0u);

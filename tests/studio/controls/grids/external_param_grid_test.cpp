@@ -148,7 +148,7 @@ TEST_F(ExternalParamGridTest, PositionalKindsNumberTheRows) {
         EXPECT_EQ(Records(), (std::vector<std::string>{"n3=c", "n1=a"}));
 
         // Insert numbers the new row and opens its value.
-        grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+        grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
         EXPECT_EQ(Cells(0), (std::vector<std::string>{"1", "2", "3"}));
         ASSERT_TRUE(grid.IsEditing());
         EXPECT_EQ(grid.m_nCurrentRow, 2);
@@ -162,7 +162,7 @@ TEST_F(ExternalParamGridTest, PositionalKindsNumberTheRows) {
         // Deleting from the Edit menu renumbers too.
         Select({0});
         modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
-        grid.SendMessage(WM_COMMAND, cc::ID_GRID_DELETE_ROWS, 0);
+        grid.SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
         EXPECT_EQ(Cells(0), (std::vector<std::string>{"1", "2"}));
         EXPECT_EQ(Records(), (std::vector<std::string>{"n1=a", "=v3"}));
         ClearRows();
@@ -177,7 +177,7 @@ TEST_F(ExternalParamGridTest, UnixNamesAreIdentifiers) {
     EXPECT_EQ(Records(), (std::vector<std::string>{"input_file=/tmp/x"}));
 
     grid.SetFocus();
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     ASSERT_TRUE(grid.IsEditing());
     EXPECT_EQ(grid.m_nCurrentRow, 1);
     EXPECT_EQ(grid.m_nCurrentColumn, 0);

@@ -50,7 +50,7 @@ public:
 TEST_F(FilenameGridTest, InsertOpensAnEmptyNameAndTypingStopsAtTheLimit) {
     Load({"/home/me/a.txt"});
     grid.SetFocus();
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     ASSERT_EQ(grid.GetItemCount(), 2);
     EXPECT_EQ(Names(), (std::vector<std::string>{"/home/me/a.txt", ""}));
     ASSERT_TRUE(grid.IsEditing());

@@ -257,25 +257,25 @@ TEST_F(GridRowsTest, SpecialRowsComeFromTheirCommandsAndDialogs) {
     };
     const std::vector<std::string> start = {"t.a", "t.b", "t.c"};
     const Case cases[] = {
-        {"separator on the first row", {0}, cc::ID_GRID_INSERT_SEPARATOR, 0, nullptr, start, 0},
+        {"separator on the first row", {0}, ID_INSERT_SEPARATOR, 0, nullptr, start, 0},
         {"separator at the selection",
          {2},
-         cc::ID_GRID_INSERT_SEPARATOR,
+         ID_INSERT_SEPARATOR,
          0,
          nullptr,
          {"t.a", "t.b", "", "t.c"},
          cc::kCellKindSeparator},
-        {"custom column cancelled", {}, cc::ID_GRID_INSERT_CUSTOM_COLUMN, 217, nullptr, start, 0},
+        {"custom column cancelled", {}, ID_INSERT_CUSTOM_COLUMN, 217, nullptr, start, 0},
         {"custom column appended",
          {},
-         cc::ID_GRID_INSERT_CUSTOM_COLUMN,
+         ID_INSERT_CUSTOM_COLUMN,
          217,
          "price * 2",
          {"t.a", "t.b", "t.c", "price * 2"},
          cc::kCellKindCustom},
         {"meta tag at the selection",
          {1},
-         cc::ID_GRID_INSERT_META_TAG,
+         ID_INSERT_META_TAG,
          166,
          "<@CGI NAME=id>",
          {"t.a", "<@CGI NAME=id>", "t.b", "t.c"},
@@ -311,21 +311,21 @@ TEST_F(GridRowsTest, SpecialRowsComeFromTheirCommandsAndDialogs) {
     // An empty grid takes no separator.
     Close();
     Open();
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_SEPARATOR, 0);
+    grid.SendMessage(WM_COMMAND, ID_INSERT_SEPARATOR, 0);
     EXPECT_EQ(grid.GetItemCount(), 0);
     EXPECT_EQ(records.GetCount(), 0);
 }
 
 TEST_F(GridRowsTest, InsertAndCustomTextEditing) {
     MakeRows({"a", "=1"});
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     EXPECT_EQ(grid.newRows, 1);
     EXPECT_EQ(owner.modified, 1);
     grid.canInsert = FALSE;
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     owner.allowChanges = 0;
     grid.canInsert = TRUE;
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     owner.allowChanges = 1;
     EXPECT_EQ(grid.newRows, 1);
 
@@ -371,7 +371,7 @@ TEST_F(GridRowsTest, ContextMenuGreysWhatCannotBeDoneAndAppendsTheSpecialRows) {
         for (UINT i = 0; i < menu->GetMenuItemCount(); ++i)
             states.emplace_back(menu->GetMenuItemID(static_cast<int>(i)),
                                 menu->GetMenuState(i, MF_BYPOSITION));
-        return static_cast<int>(cc::ID_GRID_INSERT_ROW);
+        return static_cast<int>(ID_EDIT_INSERT);
     });
     // From the keyboard: at the last selected row, whose column 1 cannot be edited.
     grid.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid.GetSafeHwnd()),
@@ -383,16 +383,15 @@ TEST_F(GridRowsTest, ContextMenuGreysWhatCannotBeDoneAndAppendsTheSpecialRows) {
         if (id != 0)
             ids.push_back(id);
         const bool grey = (state & MF_GRAYED) != 0;
-        if (id == cc::ID_GRID_EDIT_CELL) {
+        if (id == ID_GRID_EDIT_CELL) {
             EXPECT_TRUE(grey);
-        } else if (id == cc::ID_GRID_INSERT_ROW || id == cc::ID_GRID_DELETE_ROWS) {
+        } else if (id == ID_EDIT_INSERT || id == ID_EDIT_CLEAR) {
             EXPECT_FALSE(grey) << id;
         }
     }
-    EXPECT_EQ(ids,
-              (std::vector<UINT>{cc::ID_GRID_EDIT_CELL, cc::ID_GRID_INSERT_ROW,
-                                 cc::ID_GRID_DELETE_ROWS, cc::ID_GRID_INSERT_META_TAG,
-                                 cc::ID_GRID_INSERT_CUSTOM_COLUMN, cc::ID_GRID_INSERT_SEPARATOR}));
+    EXPECT_EQ(
+        ids, (std::vector<UINT>{ID_GRID_EDIT_CELL, ID_EDIT_INSERT, ID_EDIT_CLEAR,
+                                ID_INSERT_META_TAG, ID_INSERT_CUSTOM_COLUMN, ID_INSERT_SEPARATOR}));
     // The chosen command reaches the grid.
     EXPECT_TRUE(WaitFor([&] { return grid.newRows == 1; }));
 
@@ -402,8 +401,7 @@ TEST_F(GridRowsTest, ContextMenuGreysWhatCannotBeDoneAndAppendsTheSpecialRows) {
     grid.canInsert = FALSE;
     states.clear();
     ExpectPopup([&](CMenu* menu) {
-        for (UINT id : {cc::ID_GRID_EDIT_CELL, cc::ID_GRID_INSERT_ROW, cc::ID_GRID_DELETE_ROWS,
-                        cc::ID_GRID_INSERT_SEPARATOR})
+        for (UINT id : {ID_GRID_EDIT_CELL, ID_EDIT_INSERT, ID_EDIT_CLEAR, ID_INSERT_SEPARATOR})
             states.emplace_back(id, menu->GetMenuState(id, MF_BYCOMMAND));
         return 0;
     });

@@ -504,7 +504,7 @@ TEST_F(HitsComboTest, EditorTextAndTyping) {
     // A meta tag put in by the smart edit is committed too, also when read after hiding.
     combo.SetEditSel(0, 0);
     corvane::modal::ExpectDialog(166, IDOK);
-    combo.m_pEdit->SendMessage(WM_COMMAND, cc::ID_INSERT_META_TAG, 0);
+    combo.m_pEdit->SendMessage(WM_COMMAND, ID_INSERT_META_TAG, 0);
     EXPECT_EQ(TextOf(combo), "<@VAR x>abcd\x01x");
     combo.Show(FALSE, 0, nullptr, nullptr);
     EXPECT_STREQ(combo.GetText().GetString(), "<@VAR x>abcd\x01x");

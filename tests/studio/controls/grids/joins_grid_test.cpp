@@ -429,7 +429,7 @@ TEST_P(JoinsGridTest, InsertMakesDefaultJoinsInTheDriversOrder) {
     const Texts firstColumns = ColumnNames(first.c_str());
     const Texts secondColumns = ColumnNames(second.c_str());
     grid.SetFocus();
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     ASSERT_EQ(grid.GetItemCount(), 1);
     // The second side takes the first side's column name when its table has one.
     const std::string secondColumn = std::find(secondColumns.begin(), secondColumns.end(),
@@ -445,7 +445,7 @@ TEST_P(JoinsGridTest, InsertMakesDefaultJoinsInTheDriversOrder) {
     // With rows: from the first join's first table to the next other table of the catalogue.
     Choose(0, 0, "jn_audit");
     const std::string next = driverOrder[0] == "jn_audit" ? driverOrder[1] : driverOrder[0];
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     ASSERT_EQ(grid.GetItemCount(), 2);
     EXPECT_EQ(Row(grid, 1)[0], "jn_audit");
     EXPECT_EQ(Row(grid, 1)[1], "entry");
@@ -470,7 +470,7 @@ TEST_P(JoinsGridTest, InsertMakesDefaultJoinsInTheDriversOrder) {
 
     // A refused change inserts nothing.
     owner.allowChanges = 0;
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     EXPECT_EQ(grid.GetItemCount(), 3);
     EXPECT_EQ(records.GetCount(), 3);
 }
@@ -538,7 +538,7 @@ TEST_P(JoinsGridTest, WithoutACatalogueNothingIsMadeAndListsKeepTheCell) {
     EXPECT_FALSE(grid.CanInsertRow());
     EXPECT_EQ(grid.MakeDefaultJoin(), nullptr);
     grid.SetFocus();
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     EXPECT_EQ(grid.GetItemCount(), 1);
     for (int column : {0, 1, 3, 4}) {
         SCOPED_TRACE(column);

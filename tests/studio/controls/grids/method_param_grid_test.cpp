@@ -107,7 +107,7 @@ TEST_F(MethodParamGridTest, RowsShowTheCodesAndChoicesStoreThem) {
 TEST_F(MethodParamGridTest, InsertOpensTheNameOfANewRow) {
     Load({new CParameterItem("a", 0, 1, "")});
     grid.SetFocus();
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     EXPECT_EQ(Row(1), (std::vector<std::string>{"In", "", "Any", ""}));
     ASSERT_TRUE(grid.IsEditing());
     EXPECT_EQ(grid.m_nCurrentRow, 1);
@@ -164,7 +164,7 @@ TEST_F(MethodParamGridTest, DuplicateNamesAreNeverStored) {
     EXPECT_EQ(std::string(grid.GetItemText(1, 1)), "Quantity");
     EXPECT_EQ(Item(1)->m_strName, "Quantity");
     // ... and a new row never named goes.
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     ASSERT_EQ(grid.GetItemCount(), 3);
     QTest::keyClicks(grid.m_editor.GetWidget(), "product");
     grid.EndEdit(FALSE);

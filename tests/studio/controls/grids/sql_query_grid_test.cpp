@@ -237,7 +237,7 @@ TEST_F(ResultGridTest, ClicksOnlySelectAndNothingIsEditedDraggedDroppedOrDeleted
     QTest::keyClick(grid.GetWidget(), Qt::Key_Return);
     EXPECT_EQ(grid.GetItemCount(), 4);
     EXPECT_EQ(rows.GetCount(), 4);
-    EXPECT_EQ(grid.SendMessage(WM_COMMAND, corvane::controls::ID_GRID_DELETE_ROWS, 0), 0);
+    EXPECT_EQ(grid.SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0), 0);
     EXPECT_EQ(grid.GetItemCount(), 4);
 
     // No context menu: an unexpected popup would fail the test.

@@ -237,7 +237,7 @@ TEST_P(ValueGridTest, DroppedColumnsAreQuotedByTheDriversKind) {
     // The Insert command adds nothing.
     EXPECT_FALSE(grid.CanInsertRow());
     grid.SetFocus();
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_ROW, 0);
+    grid.SendMessage(WM_COMMAND, ID_EDIT_INSERT, 0);
     EXPECT_EQ(grid.GetItemCount(), 3);
     EXPECT_EQ(records.GetCount(), 3);
 }
@@ -269,10 +269,10 @@ TEST_P(ValueGridTest, DuplicatesAreToldOncePerDrop) {
     // A custom text entered twice is told as well.
     SelectRows(grid, {});
     corvane::test::ExpectTextDialog(corvane::test::kCustomColumnDialogId, "count(*)");
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_CUSTOM_COLUMN, 0);
+    grid.SendMessage(WM_COMMAND, ID_INSERT_CUSTOM_COLUMN, 0);
     corvane::test::ExpectTextDialog(corvane::test::kCustomColumnDialogId, "COUNT(*)");
     modal::ExpectMessageBox(kUnique, IDOK);
-    grid.SendMessage(WM_COMMAND, cc::ID_GRID_INSERT_CUSTOM_COLUMN, 0);
+    grid.SendMessage(WM_COMMAND, ID_INSERT_CUSTOM_COLUMN, 0);
     EXPECT_EQ(Cells(grid, 0), (Texts{"name", "id", "count(*)"}));
     EXPECT_EQ(Record(grid, 2)->GetKind(), cc::kCellKindCustom);
     EXPECT_EQ(Record(grid, 2)->GetQuoteValue(), "true");

@@ -559,7 +559,7 @@ TEST_F(DragListBoxTest, DeleteAsksUnlessControlIsHeldAndDestroysTheRecords) {
     EXPECT_EQ(list.DeleteSelection(0, 0), -1);
     list.m_bAllowDelete = TRUE;
     owner.allowChanges = 0;
-    EXPECT_EQ(list.SendMessage(WM_COMMAND, cc::ID_LIST_DELETE, 0), 1);
+    EXPECT_EQ(list.SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0), 1);
     EXPECT_EQ(list.GetCount(), 2);
     EXPECT_EQ(modal::PendingExpectations(), 0u);
 }
@@ -569,7 +569,7 @@ TEST_F(DragListBoxTest, DeletingTheLastEntryOfASingleSelectionListSelectsTheNewL
     list.SetFocus();
     list.SetCurSel(2);
     modal::ExpectMessageBox("Do you want to delete all of the selected rows?", IDYES);
-    list.SendMessage(WM_COMMAND, cc::ID_LIST_DELETE, 0);
+    list.SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"e0", "e1"}));
     EXPECT_EQ(list.GetCurSel(), 1);
 
@@ -598,14 +598,14 @@ TEST_F(DragListBoxTest, ContextMenuOffersDeleteOnlyForASelectionAndTheInsertComm
     Select({1});
     ExpectPopup([&](CMenu* menu) {
         offered.Read(menu);
-        return static_cast<int>(cc::ID_LIST_INSERT_CUSTOM_COLUMN);
+        return static_cast<int>(ID_INSERT_CUSTOM_COLUMN);
     });
     list.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.GetSafeHwnd()),
                      MAKELPARAM(-1, -1));
     EXPECT_EQ(offered.ids, (std::vector<UINT>{33088, 33064, 57632, 32937, 33089}));
     EXPECT_EQ(offered.greyed, (std::vector<bool>{true, true, false, false, false}));
     EXPECT_TRUE(WaitFor([&] { return list.commands.size() == 1; }));
-    EXPECT_EQ(list.commands[0], cc::ID_LIST_INSERT_CUSTOM_COLUMN);
+    EXPECT_EQ(list.commands[0], ID_INSERT_CUSTOM_COLUMN);
     EXPECT_EQ(modal::PendingExpectations(), 0u);
 }
 

@@ -493,9 +493,9 @@ TEST_P(SearchListsTest, InsertCommandsOpenTheirDialogs) {
     Fill<CSearchColumnInfo>(columns, columnRecords, {"a", "b"});
     Select(columns, {1});
     ExpectTextDialog(kCustomColumnDialogId, "A+B");
-    columns.SendMessage(WM_COMMAND, cc::ID_LIST_INSERT_CUSTOM_COLUMN, 0);
+    columns.SendMessage(WM_COMMAND, ID_INSERT_CUSTOM_COLUMN, 0);
     ExpectTextDialog(kMetaTagDialogId, "<@VAR name>");
-    columns.SendMessage(WM_COMMAND, cc::ID_LIST_INSERT_META_TAG, 0);
+    columns.SendMessage(WM_COMMAND, ID_INSERT_META_TAG, 0);
     EXPECT_EQ(Texts(columns), (std::vector<std::string>{"lists_customers.a", "<@VAR name>", "A+B",
                                                         "lists_customers.b"}));
     EXPECT_EQ(
@@ -509,20 +509,20 @@ TEST_P(SearchListsTest, InsertCommandsOpenTheirDialogs) {
 
     // Cancelled dialogs, a separator at the top and a refusal change nothing.
     modal::ExpectDialog(kCustomColumnDialogId, IDCANCEL);
-    columns.OnListCommand(cc::ID_LIST_INSERT_CUSTOM_COLUMN);
+    columns.OnListCommand(ID_INSERT_CUSTOM_COLUMN);
     Select(columns, {0});
-    columns.OnListCommand(cc::ID_LIST_INSERT_SEPARATOR);
+    columns.OnListCommand(ID_INSERT_SEPARATOR);
     page.allowChanges = 0;
-    columns.OnListCommand(cc::ID_LIST_INSERT_META_TAG);
+    columns.OnListCommand(ID_INSERT_META_TAG);
     page.allowChanges = 1;
     EXPECT_EQ(columns.GetCount(), 4);
     // A separator further down; nothing selected: at the end.
     Select(columns, {2});
-    columns.OnListCommand(cc::ID_LIST_INSERT_SEPARATOR);
+    columns.OnListCommand(ID_INSERT_SEPARATOR);
     EXPECT_EQ(Texts(columns)[2], "");
     Select(columns, {});
     ExpectTextDialog(kCustomColumnDialogId, "LAST");
-    columns.OnListCommand(cc::ID_LIST_INSERT_CUSTOM_COLUMN);
+    columns.OnListCommand(ID_INSERT_CUSTOM_COLUMN);
     EXPECT_EQ(Texts(columns).back(), "LAST");
 
     // GROUP BY: a typed duplicate is refused with the message; a new one joins the selected
@@ -530,9 +530,9 @@ TEST_P(SearchListsTest, InsertCommandsOpenTheirDialogs) {
     Fill<CColumnBaseInfo>(groupBy, groupRecords, {"=X"});
     ExpectTextDialog(kCustomColumnDialogId, "=x");
     modal::ExpectMessageBox("unique in the \"Group By\" list.", IDOK);
-    groupBy.OnListCommand(cc::ID_LIST_INSERT_CUSTOM_COLUMN);
+    groupBy.OnListCommand(ID_INSERT_CUSTOM_COLUMN);
     ExpectTextDialog(kCustomColumnDialogId, "=Y");
-    groupBy.OnListCommand(cc::ID_LIST_INSERT_CUSTOM_COLUMN);
+    groupBy.OnListCommand(ID_INSERT_CUSTOM_COLUMN);
     EXPECT_EQ(Texts(groupBy), (std::vector<std::string>{"=X", "=Y"}));
     EXPECT_EQ(page.selected, (std::vector<std::string>{"=Y"}));
     EXPECT_EQ(page.refreshes, 1);
@@ -541,9 +541,9 @@ TEST_P(SearchListsTest, InsertCommandsOpenTheirDialogs) {
     Fill<COrderInfo>(orderBy, orderRecords, {"=X"});
     ExpectTextDialog(kCustomColumnDialogId, "=x");
     modal::ExpectMessageBox("unique in the \"Order By\" list.", IDOK);
-    orderBy.OnListCommand(cc::ID_LIST_INSERT_CUSTOM_COLUMN);
+    orderBy.OnListCommand(ID_INSERT_CUSTOM_COLUMN);
     ExpectTextDialog(kCustomColumnDialogId, "=Z");
-    orderBy.OnListCommand(cc::ID_LIST_INSERT_CUSTOM_COLUMN);
+    orderBy.OnListCommand(ID_INSERT_CUSTOM_COLUMN);
     EXPECT_EQ(Texts(orderBy), (std::vector<std::string>{"=X", "=Z"}));
     EXPECT_EQ(page.addedAt, (std::vector<int>{1}));
     EXPECT_EQ(Selected(orderBy), (std::vector<int>{1}));

@@ -727,7 +727,7 @@ TEST_F(CellTreeTest, InsertMetaTagKeepsTheEditOpen) {
         Pump();
         return IDOK;
     });
-    edit->SendMessage(WM_COMMAND, cc::ID_INSERT_META_TAG, 0);
+    edit->SendMessage(WM_COMMAND, ID_INSERT_META_TAG, 0);
     Pump();
     ASSERT_EQ(tree->GetFirstEditor(), edit);
     EXPECT_TRUE(HasFocus(edit));
@@ -736,7 +736,7 @@ TEST_F(CellTreeTest, InsertMetaTagKeepsTheEditOpen) {
     // A dialog closed without taking the focus leaves no skip behind: the next real focus
     // loss still ends the edit.
     corvane::modal::ExpectDialog(kMetaTagDialogId, IDCANCEL);
-    edit->SendMessage(WM_COMMAND, cc::ID_INSERT_META_TAG, 0);
+    edit->SendMessage(WM_COMMAND, ID_INSERT_META_TAG, 0);
     Pump();
     ASSERT_EQ(tree->GetFirstEditor(), edit);
     after.SetFocus();
@@ -755,7 +755,7 @@ TEST_F(CellTreeTest, InsertMetaTagKeepsTheEditOpen) {
         EXPECT_EQ(tree->GetFirstEditor(), nullptr);
         return IDOK;
     });
-    edit->SendMessage(WM_COMMAND, cc::ID_INSERT_META_TAG, 0);
+    edit->SendMessage(WM_COMMAND, ID_INSERT_META_TAG, 0);
     Pump();
     EXPECT_EQ(tree->GetFirstEditor(), nullptr);
     EXPECT_EQ(Shown(item, 1), "a<@VAR x>b");

@@ -192,22 +192,21 @@ TEST(MethodListRules, CommandStates) {
         UINT id;
         S none, special, one, two, mixed;
     } cases[] = {
-        {ed::kCmdNewMethod, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled},
-        {ed::kCmdOpenMethod, S::kDisabled, S::kDisabled, S::kEnabled, S::kEnabled, S::kDisabled},
-        {ed::kCmdRenameMethod, S::kDisabled, S::kDisabled, S::kEnabled, S::kDisabled, S::kDisabled},
-        {ed::kCmdProperties, S::kDisabled, S::kDisabled, S::kEnabled, S::kEnabled, S::kDisabled},
-        {ed::kCmdEditClear, S::kDisabled, S::kDisabled, S::kEnabled, S::kEnabled, S::kDisabled},
-        {ed::kCmdEditCopy, S::kDisabled, S::kDisabled, S::kEnabled, S::kEnabled, S::kDisabled},
-        {ed::kCmdEditCut, S::kDisabled, S::kDisabled, S::kEnabled, S::kEnabled, S::kDisabled},
-        {ed::kCmdEditFind, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled},
-        {ed::kCmdEditReplace, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled},
-        {ed::kCmdEditUndo, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled},
-        {ed::kCmdEditClearAll, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled,
+        {ID_METHOD_NEW, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled},
+        {ID_METHOD_OPEN, S::kDisabled, S::kDisabled, S::kEnabled, S::kEnabled, S::kDisabled},
+        {ID_RENAME_SELECTED, S::kDisabled, S::kDisabled, S::kEnabled, S::kDisabled, S::kDisabled},
+        {ID_VIEW_PROPERTIES, S::kDisabled, S::kDisabled, S::kEnabled, S::kEnabled, S::kDisabled},
+        {ID_EDIT_CLEAR, S::kDisabled, S::kDisabled, S::kEnabled, S::kEnabled, S::kDisabled},
+        {ID_EDIT_COPY, S::kDisabled, S::kDisabled, S::kEnabled, S::kEnabled, S::kDisabled},
+        {ID_EDIT_CUT, S::kDisabled, S::kDisabled, S::kEnabled, S::kEnabled, S::kDisabled},
+        {ID_EDIT_FIND, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled},
+        {ID_EDIT_REPLACE, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled},
+        {ID_EDIT_UNDO, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled},
+        {ID_EDIT_CLEAR_ALL, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled},
+        {ID_ACTION_RESULTS_HTML, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled,
          S::kDisabled},
-        {ed::kCmdResultsHtml, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled},
-        {ed::kCmdPush, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled},
-        {ed::kCmdShowSelectedMethods, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled,
-         S::kEnabled},
+        {ID_ACTION_PUSH, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled, S::kDisabled},
+        {ID_METHOD_SHOW_SELECTED, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled, S::kEnabled},
         {57601, S::kNotOurs, S::kNotOurs, S::kNotOurs, S::kNotOurs, S::kNotOurs},
     };
     for (const auto& c : cases) {
@@ -219,8 +218,8 @@ TEST(MethodListRules, CommandStates) {
         EXPECT_EQ(ed::MethodCommandState(c.id, mixed, false), c.mixed);
     }
     // Paste follows the clipboard alone.
-    EXPECT_EQ(ed::MethodCommandState(ed::kCmdEditPaste, special, true), S::kEnabled);
-    EXPECT_EQ(ed::MethodCommandState(ed::kCmdEditPaste, one, false), S::kDisabled);
+    EXPECT_EQ(ed::MethodCommandState(ID_EDIT_PASTE, special, true), S::kEnabled);
+    EXPECT_EQ(ed::MethodCommandState(ID_EDIT_PASTE, one, false), S::kDisabled);
 }
 
 }  // namespace
