@@ -28,7 +28,6 @@
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/shell_menus.h"
-#include "studio/services/shell_services.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
