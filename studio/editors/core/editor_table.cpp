@@ -52,7 +52,7 @@ const char* EditorViewClassName(int actionType) {
 CRuntimeClass* EditorViewClass(int actionType) {
     if (CRuntimeClass* pClass = OwnEditor(actionType))
         return pClass;
-    return g_paneEditors.none;
+    return g_noneEditor;
 }
 
 int PaneEditorType(int actionType, bool classFile, const char* entryName) {
