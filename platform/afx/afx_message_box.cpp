@@ -21,7 +21,7 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
 
 namespace {
 
-// The value classes and the studio's cores ask the user through this.
+// The value classes ask the user through this.
 const UserPrompt kPreviousPrompt = SetUserPrompt(
     [](const char* text, UINT type, UINT helpId) { return AfxMessageBox(text, type, helpId); });
 

@@ -1,8 +1,9 @@
 #pragma once
-// How a window-free layer puts a problem or a question to the user. The layers below the windows
-// (the value classes, the studio's cores) never show a box themselves: they call PromptUser, and
-// the window layer installs the message box behind it when it is loaded. A process without the
-// window layer shows nothing and gets the box's cancel answer, as a user closing it would.
+// How a window-free layer puts a problem or a question to the user. The value classes below the
+// windows never show a box themselves: they call PromptUser, and the window layer installs the
+// message box behind it when it is loaded. A process without the window layer shows nothing and
+// gets the box's cancel answer, as a user closing it would. The studio's cores hand their
+// messages to their callers instead (studio/shell/core/user_message.h).
 //
 // Thread-safety: SetUserPrompt is meant for load time; PromptUser may be called from any thread
 // when the installed prompt allows it (the message box does).

@@ -660,7 +660,7 @@ bool IsOwnHtmlText(int propertyId) {
     namespace ed = corvane::editors;
     const ed::PropertyRow* pRow = ed::FindPropertyRow(kKindSearchBuilder, propertyId);
     return pRow != nullptr && pRow->place == ed::PropertyPlace::kHtmlText &&
-           ed::FindPropertyRow(0, propertyId) == nullptr;
+           ed::FindRow(ed::CommonPropertyRows(), propertyId) == nullptr;
 }
 
 }  // namespace

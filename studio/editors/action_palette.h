@@ -33,7 +33,6 @@ struct CPaletteEntry {
 
 class CActionsPalette : public CFixedToolbar, public corvane::shell::CActionsPaletteEntries {
 public:
-    static constexpr UINT kPointerTool = corvane::editors::kPalettePointerCommand;
     static constexpr int kKinds = corvane::editors::kActionKindCount;
 
     CActionsPalette();

@@ -51,20 +51,15 @@ const corvane::res::DialogTemplate kForm = {0, 0,     127, 143, WS_CHILD, 0, "",
 
 namespace ed = corvane::editors;
 
-// The rows of the texts this editor shows, from its kind's property table.
-std::vector<ed::PropertyRow> EditorRows() {
-    std::vector<ed::PropertyRow> rows;
-    for (const ed::PropertyRow& row : ed::PropertyTableOf(kKindObjectsLoop)) {
-        if (row.place == ed::PropertyPlace::kEditor && row.control != 0)
-            rows.push_back(row);
-    }
-    return rows;
+// Whether a row of the kind's property table is a text this editor shows.
+bool IsEditorRow(const ed::PropertyRow& row) {
+    return row.place == ed::PropertyPlace::kEditor && row.control != 0;
 }
 
 // The property a control shows; 0 for none.
 int PropertyOf(UINT id) {
-    for (const ed::PropertyRow& row : EditorRows()) {
-        if (row.control == id)
+    for (const ed::PropertyRow& row : ed::PropertyTableOf(kKindObjectsLoop)) {
+        if (IsEditorRow(row) && row.control == id)
             return row.property;
     }
     return 0;
@@ -292,7 +287,9 @@ BOOL CObjectsLoopAction::GetFindStart(CActionMatch& match, BOOL bFromTop) {
 
 void CObjectsLoopAction::ShowMatch(const CActionMatch& match) {
     // The match is selected in its edit, and every other edit loses its selection.
-    for (const ed::PropertyRow& row : EditorRows()) {
+    for (const ed::PropertyRow& row : ed::PropertyTableOf(kKindObjectsLoop)) {
+        if (!IsEditorRow(row))
+            continue;
         CWnd* pText = ed::MatchTextControl(*this, &row);
         if (pText == nullptr)
             continue;

@@ -2,15 +2,9 @@
 
 #include "model/property_search.h"
 #include "platform/win32/edit_control.h"
+#include "platform/win32/list_box_control.h"
 
 namespace corvane::editors {
-
-namespace {
-
-// The edit child of a combo box with an edit.
-constexpr int kComboEditId = 1001;
-
-}  // namespace
 
 CWnd* MatchTextControl(const CWnd& window, const PropertyRow* row) {
     if (row == nullptr || row->control == 0 || window.GetSafeHwnd() == nullptr)

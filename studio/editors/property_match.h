@@ -1,7 +1,7 @@
 #pragma once
 // Shows and replaces a find match in the control that a property table row names (see
-// core/property_tables.h): an edit control, or the edit of a combo box. The editors, their pages
-// and the properties window share it.
+// core/property_tables.h): an edit control, or the edit of a combo box. The editors and their
+// pages share it.
 //
 // GUI thread only.
 

@@ -18,5 +18,5 @@ inline void ShowAnyUserMessage(const CUserMessage& message) {
 
 // Puts the core's messages and questions in the same box.
 inline CallerPrompt MessageBoxPrompt() {
-    return [](const CUserMessage& question) { return ShowUserMessage(question); };
+    return ShowUserMessage;
 }

@@ -457,7 +457,7 @@ void CMDIChildHTMLWnd::BindToAction(int pageKind, CZeltaActionDocument* pDocumen
     for (size_t i = 0; i < pages.size(); ++i)
         BindPage(static_cast<int>(i), pages[i], pItem, pDocument);
 
-    if (pItem != nullptr && ActionType() == kActionTypeSearchBuilder) {
+    if (pItem != nullptr && ActionType() == corvane::editors::kActionSearchBuilder) {
         AddNoResultsPage(pageKind, pItem, pDocument);
         if (extra != 0 && pageKind >= kHtmlPageDetailHeader &&
             pageKind <= kHtmlPageUpdateResponse) {
@@ -521,7 +521,7 @@ void CMDIChildHTMLWnd::UpdateTitle() {
     const auto& items = Editors().actionItems;
     const CString action = items ? items->GetName(m_pItem) : CString();
     CString pageSet;
-    if (ActionType() == kActionTypeSearchBuilder) {
+    if (ActionType() == corvane::editors::kActionSearchBuilder) {
         if (CHtmlPageView* pFirst = PageViewOf(GetPageView(0)))
             pageSet = HtmlPageSetName(pFirst->GetPageKind());
     }
@@ -626,11 +626,11 @@ void CMDIChildHTMLWnd::RefreshColumnSnippets(BOOL bBothBuilders) {
     if (pSnippets != nullptr)
         pSnippets->ClearColumnSnippets();
     const int type = ActionType();
-    if (type == kActionTypeSearch)
+    if (type == corvane::editors::kActionSearch)
         CollectSearchColumns();
-    else if (type == kActionTypeNewRecordBuilder && bBothBuilders)
+    else if (type == corvane::editors::kActionNewRecordBuilder && bBothBuilders)
         CollectInsertColumns();
-    if ((type == kActionTypeSearch || type == kActionTypeNewRecordBuilder) && pSnippets != nullptr)
+    if ((type == corvane::editors::kActionSearch || type == corvane::editors::kActionNewRecordBuilder) && pSnippets != nullptr)
         pSnippets->AddColumnSnippets(m_columnNames);
 }
 

@@ -80,10 +80,6 @@ CString MakeColumnSnippetName(LPCSTR lpszTable, LPCSTR lpszColumn);
 class CMDIChildHTMLWnd : public CMDIChildWnd, public corvane::shell::CHtmlPageFrame {
     DECLARE_DYNCREATE(CMDIChildHTMLWnd)
 public:
-    static constexpr int kActionTypeSearch = corvane::editors::kActionSearch;
-    static constexpr int kActionTypeSearchBuilder = corvane::editors::kActionSearchBuilder;
-    static constexpr int kActionTypeNewRecordBuilder = corvane::editors::kActionNewRecordBuilder;
-
     CMDIChildHTMLWnd();
     ~CMDIChildHTMLWnd() override;
 

@@ -51,7 +51,7 @@ const UINT kStandardStripButtons[] = {
 std::span<const UINT> MainToolBarButtons() {
     static const std::vector<UINT> buttons = [] {
         std::vector<UINT> list(std::begin(kStandardStripButtons), std::end(kStandardStripButtons));
-        list.push_back(corvane::editors::kPalettePointerCommand);
+        list.push_back(ID_PALETTE_SELECT);
         const size_t first = list.size();
         list.resize(first + corvane::editors::kActionKindCount, 0);
         for (const corvane::editors::ActionKindRow& row : corvane::editors::ActionKindRows())
@@ -66,36 +66,6 @@ const corvane::res::ToolBarTemplate& MainToolBar() {
     return toolBar;
 }
 
-const UINT kHtmlToolBarButtons[] = {
-    ID_HTML_PAGE_TEMPLATE,
-    ID_HTML_MIX_FRAME,
-    ID_HTML_VERTICAL_FRAME,
-    ID_HTML_HORIZONTAL_FRAME,
-    0,
-    ID_HTML_FONT,
-    ID_HTML_HEADING,
-    ID_HTML_BOLD,
-    ID_HTML_ITALIC,
-    ID_HTML_UNDERLINE,
-    ID_HTML_LEFT,
-    ID_HTML_CENTER,
-    ID_HTML_RIGHT,
-    0,
-    ID_HTML_UNORDERED_LIST,
-    ID_HTML_ORDERED_LIST,
-    ID_HTML_LIST_ITEM,
-    ID_HTML_PARAGRAPH,
-    ID_HTML_LINE_BREAK,
-    0,
-    ID_HTML_HORIZONTAL_RULE,
-    ID_HTML_EMAIL,
-    ID_HTML_HYPERLINK,
-    ID_HTML_IMAGE,
-    0,
-    ID_HTML_TABLE,
-    ID_HTML_TABLE_ROW,
-    ID_HTML_TABLE_DATA,
-};
 
 const corvane::res::ToolBarTemplate kHtmlToolBar = {16, 15, kHtmlToolBarButtons};
 // The SQL query window's bar: its first picture serves its Set Data Source button.

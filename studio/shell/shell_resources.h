@@ -10,7 +10,6 @@
 #include <span>
 
 #include "platform/win32/win_defs.h"
-#include "studio/editors/core/action_kind_registry.h"
 #include "studio/shell/core/command_ids.h"
 
 class QImage;
@@ -20,6 +19,37 @@ class QImage;
 constexpr UINT IDR_MAINFRAME = 100;
 // The HTML toolbar and its button strip.
 constexpr UINT IDR_HTML_TOOLBAR = 237;
+// The HTML toolbar's buttons (0: a separator), for its button strip and for the bar itself.
+inline constexpr UINT kHtmlToolBarButtons[] = {
+    ID_HTML_PAGE_TEMPLATE,
+    ID_HTML_MIX_FRAME,
+    ID_HTML_VERTICAL_FRAME,
+    ID_HTML_HORIZONTAL_FRAME,
+    0,
+    ID_HTML_FONT,
+    ID_HTML_HEADING,
+    ID_HTML_BOLD,
+    ID_HTML_ITALIC,
+    ID_HTML_UNDERLINE,
+    ID_HTML_LEFT,
+    ID_HTML_CENTER,
+    ID_HTML_RIGHT,
+    0,
+    ID_HTML_UNORDERED_LIST,
+    ID_HTML_ORDERED_LIST,
+    ID_HTML_LIST_ITEM,
+    ID_HTML_PARAGRAPH,
+    ID_HTML_LINE_BREAK,
+    0,
+    ID_HTML_HORIZONTAL_RULE,
+    ID_HTML_EMAIL,
+    ID_HTML_HYPERLINK,
+    ID_HTML_IMAGE,
+    0,
+    ID_HTML_TABLE,
+    ID_HTML_TABLE_ROW,
+    ID_HTML_TABLE_DATA,
+};
 // Editors whose frames carry their own menu and accelerators (the main ones with their own
 // Attributes popup, or with the SQL popup for the query tool).
 constexpr UINT IDR_SEARCH_BUILDER = 105;

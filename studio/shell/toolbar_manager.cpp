@@ -36,7 +36,7 @@ constexpr UINT kStandardButtons[] = {
 const std::vector<UINT>& ActionButtons() {
     static const std::vector<UINT> buttons = [] {
         std::vector<UINT> list(1 + corvane::editors::kActionKindCount, 0);
-        list[0] = corvane::editors::kPalettePointerCommand;
+        list[0] = ID_PALETTE_SELECT;
         for (const corvane::editors::ActionKindRow& row : corvane::editors::ActionKindRows())
             list[row.type] = row.paletteCommand;
         return list;
@@ -45,36 +45,6 @@ const std::vector<UINT>& ActionButtons() {
 }
 constexpr UINT kAttributeButtons[] = {ID_ACTION_RESULTS_HTML, ID_ACTION_NO_RESULTS_HTML,
                                       ID_ACTION_ERROR_HTML};
-constexpr UINT kHtmlButtons[] = {
-    ID_HTML_PAGE_TEMPLATE,
-    ID_HTML_MIX_FRAME,
-    ID_HTML_VERTICAL_FRAME,
-    ID_HTML_HORIZONTAL_FRAME,
-    0,
-    ID_HTML_FONT,
-    ID_HTML_HEADING,
-    ID_HTML_BOLD,
-    ID_HTML_ITALIC,
-    ID_HTML_UNDERLINE,
-    ID_HTML_LEFT,
-    ID_HTML_CENTER,
-    ID_HTML_RIGHT,
-    0,
-    ID_HTML_UNORDERED_LIST,
-    ID_HTML_ORDERED_LIST,
-    ID_HTML_LIST_ITEM,
-    ID_HTML_PARAGRAPH,
-    ID_HTML_LINE_BREAK,
-    0,
-    ID_HTML_HORIZONTAL_RULE,
-    ID_HTML_EMAIL,
-    ID_HTML_HYPERLINK,
-    ID_HTML_IMAGE,
-    0,
-    ID_HTML_TABLE,
-    ID_HTML_TABLE_ROW,
-    ID_HTML_TABLE_DATA,
-};
 
 }  // namespace
 
@@ -102,7 +72,7 @@ void CToolBarManager::DefineStudioToolBars() {
                          static_cast<UINT>(std::size(kAttributeButtons)), kAttributeButtons,
                          CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP, AFX_IDW_TOOLBAR);
     DefineDefaultToolBar(0xE806, CString(MAKEINTRESOURCE(IDS_HTML_TITLE)),
-                         static_cast<UINT>(std::size(kHtmlButtons)), kHtmlButtons, CBRS_ALIGN_ANY,
+                         static_cast<UINT>(std::size(kHtmlToolBarButtons)), kHtmlToolBarButtons, CBRS_ALIGN_ANY,
                          AFX_IDW_DOCKBAR_TOP);
     EnableCoolLook(TRUE, 0x300);
 }

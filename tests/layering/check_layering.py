@@ -182,7 +182,7 @@ CORE_TESTS_SUFFIX = "_core_tests"
 
 def is_window_library(table, library):
     units = table.by_target.get(library, [])
-    return any(unit == WINDOW_UNIT or WINDOW_UNIT in table.reach[unit] for unit in units)
+    return any(table.allowed(unit, WINDOW_UNIT) for unit in units)
 
 
 def check_links(table, links_path):
@@ -190,17 +190,16 @@ def check_links(table, links_path):
     with open(links_path, encoding="utf-8") as f:
         for line in f:
             target, _, libraries = line.rstrip("\n").partition(": ")
+            libraries = [strip_genex(library) for library in filter(None, libraries.split(";"))]
             if target.endswith(CORE_TESTS_SUFFIX):
-                for library in filter(None, libraries.split(";")):
-                    library = strip_genex(library)
+                for library in libraries:
                     if is_window_library(table, library):
                         problems.append(f"{target} links {library}: the test program of a "
                                         f"window-free core may not use a window library")
             units = table.by_target.get(target)
             if not units:
                 continue
-            for library in filter(None, libraries.split(";")):
-                library = strip_genex(library)
+            for library in libraries:
                 used_units = table.by_target.get(library)
                 if not used_units:
                     continue

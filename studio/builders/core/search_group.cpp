@@ -253,7 +253,7 @@ BOOL CSearchGroupBuilder::CanBuildActions(CUserMessage& message, const CallerPro
     if (linked && !hasDetail) {
         const CUserMessage question{LoadBuilderString(IDS_REMOVE_DETAIL_LINKS),
                                     MB_ICONINFORMATION | MB_YESNO};
-        if (!ask || ask(question) != IDYES)
+        if (AskCaller(ask, question) != IDYES)
             return FALSE;
         for (TColumnInfo* column : columns)
             column->m_dwDisplayKind = MakeCode("ntxt");

@@ -23,7 +23,7 @@ int ActionItemImage(int actionType, TQuerySpecification* specification) {
         case corvane::editors::kActionEndTransaction:
             if (auto* end = dynamic_cast<TTransCloseSpecification*>(specification))
                 return end->IsCommit() ? 16 : 18;
-            return 14;
+            break;
         case corvane::editors::kActionFile:
             if (auto* file = dynamic_cast<TFileQuerySpecification*>(specification)) {
                 switch (file->GetMode()) {
@@ -39,15 +39,16 @@ int ActionItemImage(int actionType, TQuerySpecification* specification) {
                         break;
                 }
             }
-            return 24;
+            break;
         case corvane::editors::kActionBranch:
             if (auto* branch = dynamic_cast<TBranchSpecification*>(specification);
                 branch != nullptr && branch->GetIsReturn())
                 return 68;
-            return 52;
+            break;
         default:
-            return ActionCodeImage(actionType);
+            break;
     }
+    return ActionCodeImage(actionType);
 }
 
 CRect DestinationPressArea(const CRect& icon, const CRect& label, bool hasChildren,

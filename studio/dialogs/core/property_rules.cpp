@@ -165,13 +165,10 @@ PageSet ClassifyItem(const CProjectItem& item, const ActionFacts& action) {
         if (action.type == -1)
             return PageSet::kApplicationFile;
         // The kinds' registry says which pages an action of each kind shows.
-        switch (corvane::editors::ActionPageSetOf(action.type)) {
-            case corvane::editors::ActionPageSet::kDatabase:
-                return PageSet::kDatabaseAction;
-            case corvane::editors::ActionPageSet::kGeneral:
-                return PageSet::kAction;
-        }
-        return PageSet::kAction;
+        return corvane::editors::ActionPageSetOf(action.type) ==
+                       corvane::editors::ActionPageSet::kDatabase
+                   ? PageSet::kDatabaseAction
+                   : PageSet::kAction;
     }
     if (item.IsSite())
         return PageSet::kSite;
@@ -389,7 +386,7 @@ MatchTarget RouteMatch(UINT pageType, int propertyId) {
     switch (pageType) {
         case kPageActionGeneral:
             if (comments)
-                return {MatchRoute::kHere, control(ed::FindPropertyRow(0, propertyId))};
+                return {MatchRoute::kHere, control(ed::FindRow(ed::CommonPropertyRows(), propertyId))};
             return {MatchRoute::kThirdPage, 0};
         case kPageActionDeployment:
             if (comments)

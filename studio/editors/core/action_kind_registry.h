@@ -54,9 +54,6 @@ enum ActionType : int {
 // How many kinds the palette offers: types 1 to this.
 constexpr int kActionKindCount = 28;
 
-// The palette's pointer tool; the kinds' commands follow it.
-constexpr UINT kPalettePointerCommand = ID_PALETTE_SELECT;
-
 // What an editor of the kind opens in: nothing (the kind has nothing to edit, or Results, whose
 // Results HTML is its editor), the actions' editor frame, or a builder's own frame.
 enum class EditorFrameKind { kNone, kActionWindow, kSearchBuilder, kRecordBuilder };

@@ -6,13 +6,23 @@ namespace corvane::editors {
 
 namespace {
 
-struct PaneEditors {
-    CRuntimeClass* root = nullptr;
-    CRuntimeClass* none = nullptr;
-    CRuntimeClass* classMethod = nullptr;
-};
+CRuntimeClass* g_rootEditor = nullptr;
+CRuntimeClass* g_noneEditor = nullptr;
+CRuntimeClass* g_classMethodEditor = nullptr;
 
-PaneEditors g_paneEditors;
+// Where the editor of a pane that shows no kind is held; null for any other type.
+CRuntimeClass** PaneSlot(int paneType) {
+    switch (paneType) {
+        case kActionRoot:
+            return &g_rootEditor;
+        case kActionNone:
+            return &g_noneEditor;
+        case kActionClassMethod:
+            return &g_classMethodEditor;
+        default:
+            return nullptr;
+    }
+}
 
 // The registered editor of the type itself; null when it has none.
 CRuntimeClass* OwnEditor(int actionType) {
@@ -25,32 +35,13 @@ CRuntimeClass* OwnEditor(int actionType) {
 }  // namespace
 
 void RegisterPaneEditorClass(int paneType, CRuntimeClass* editor) {
-    switch (paneType) {
-        case kActionRoot:
-            g_paneEditors.root = editor;
-            break;
-        case kActionNone:
-            g_paneEditors.none = editor;
-            break;
-        case kActionClassMethod:
-            g_paneEditors.classMethod = editor;
-            break;
-        default:
-            break;
-    }
+    if (CRuntimeClass** slot = PaneSlot(paneType))
+        *slot = editor;
 }
 
 CRuntimeClass* PaneEditorClass(int paneType) {
-    switch (paneType) {
-        case kActionRoot:
-            return g_paneEditors.root;
-        case kActionNone:
-            return g_paneEditors.none;
-        case kActionClassMethod:
-            return g_paneEditors.classMethod;
-        default:
-            return nullptr;
-    }
+    CRuntimeClass** slot = PaneSlot(paneType);
+    return slot != nullptr ? *slot : nullptr;
 }
 
 const char* EditorViewClassName(int actionType) {
@@ -61,7 +52,7 @@ const char* EditorViewClassName(int actionType) {
 CRuntimeClass* EditorViewClass(int actionType) {
     if (CRuntimeClass* pClass = OwnEditor(actionType))
         return pClass;
-    return g_paneEditors.none;
+    return g_noneEditor;
 }
 
 int PaneEditorType(int actionType, bool classFile, const char* entryName) {

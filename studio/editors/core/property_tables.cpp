@@ -404,6 +404,10 @@ const PropertyRow* FindPropertyRow(ActionKind kind, int32_t property) {
     return FindRow(PropertyTableOf(kind), property);
 }
 
+std::span<const PropertyRow> CommonPropertyRows() {
+    return kCommonRows;
+}
+
 std::span<const PropertyRow> DataSourcePropertyRows() {
     return kDataSourceRows;
 }

@@ -352,7 +352,7 @@ void CPreferencesFile::MigrateOldPreferencesFile(const CallerPrompt& ask) {
     if (!text.LoadString(IDS_CONVERT_OLD_PREFERENCES))
         text = kConvertOldPreferencesText;
     const CUserMessage question{text, MB_YESNO | MB_ICONINFORMATION, IDS_CONVERT_OLD_PREFERENCES};
-    if (ask && ask(question) == IDYES) {
+    if (AskCaller(ask, question) == IDYES) {
         Close();
         // Renamed over the current file rather than deleting it first, so a failed move
         // leaves the user's current preferences in place.

@@ -23,3 +23,8 @@ struct CUserMessage {
 // button chosen (IDOK, IDYES, IDNO, ...). An empty one shows nothing and answers as the box's
 // cancel path would.
 using CallerPrompt = std::function<int(const CUserMessage& message)>;
+
+// The button chosen through `prompt`, or the box's cancel answer when there is no prompt.
+inline int AskCaller(const CallerPrompt& prompt, const CUserMessage& message) {
+    return prompt ? prompt(message) : MessageBoxCancelResult(message.type);
+}

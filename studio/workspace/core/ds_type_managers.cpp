@@ -196,8 +196,7 @@ BOOL TDSrcTypeManager::RefuseNameInUse(const CString& newName, const CString& ol
 void TDSrcTypeManager::ShowNameInUse(const CString& name, const CallerPrompt& prompt) {
     CString text;
     text.Format(kNameInUseFormat, name.GetString());
-    if (prompt)
-        prompt(CUserMessage{text, MB_ICONEXCLAMATION | MB_OK});
+    AskCaller(prompt, CUserMessage{text, MB_ICONEXCLAMATION | MB_OK});
 }
 
 int16_t TDSrcTypeManager::ReplaceDefinition(const CString& oldName, CString& newName,
@@ -248,8 +247,8 @@ TDataSource* TOCIDSrcManager::CreateConnection(TQueryThread* request, const CStr
 
 int16_t TOCIDSrcManager::NewDataSource(CWnd*, const CallerPrompt& prompt) {
     TDataSource* probe = CreateConnection(nullptr, "dumy", "dumy");
-    if ((probe == nullptr || !IsOracleClientLoaded()) && prompt)
-        prompt(CUserMessage{kOracleClientMissing, MB_ICONEXCLAMATION | MB_OK});
+    if (probe == nullptr || !IsOracleClientLoaded())
+        AskCaller(prompt, CUserMessage{kOracleClientMissing, MB_ICONEXCLAMATION | MB_OK});
     delete probe;
 
     OracleDataSourceFields fields;

@@ -198,8 +198,7 @@ CString Quoted(const char* format, const CString& text) {
 // The window the command came from is not the box's owner: the caller's prompt shows it over the
 // main window.
 void ShowProblem(const CallerPrompt& prompt, const CString& text) {
-    if (prompt)
-        prompt(CUserMessage{text, MB_OK | MB_ICONEXCLAMATION});
+    AskCaller(prompt, CUserMessage{text, MB_OK | MB_ICONEXCLAMATION});
 }
 
 bool RunDialog(CWnd* parent, ODBCDataSourceFields& fields) {

@@ -59,8 +59,8 @@ TEST(ActionKindRegistry, RowsNameEachTypeCommandAndPictureOnce) {
 
         // The palette's commands follow its pointer tool, inside the range the frame answers.
         EXPECT_TRUE(commands.insert(row.paletteCommand).second);
-        EXPECT_GT(row.paletteCommand, ed::kPalettePointerCommand);
-        EXPECT_LE(row.paletteCommand, ed::kPalettePointerCommand + ed::kActionKindCount);
+        EXPECT_GT(row.paletteCommand, ID_PALETTE_SELECT);
+        EXPECT_LE(row.paletteCommand, ID_PALETTE_SELECT + ed::kActionKindCount);
         EXPECT_EQ(ed::FindActionKindRowByCommand(row.paletteCommand), &row);
         const std::string prompt = row.prompt;
         const size_t newline = prompt.find('\n');
@@ -95,7 +95,7 @@ TEST(ActionKindRegistry, RowsNameEachTypeCommandAndPictureOnce) {
     EXPECT_EQ(types.size(), static_cast<size_t>(ed::kActionKindCount));
     EXPECT_EQ(ed::FindActionKindRow(0), nullptr);
     EXPECT_EQ(ed::FindActionKindRow(ed::kActionKindCount + 1), nullptr);
-    EXPECT_EQ(ed::FindActionKindRowByCommand(ed::kPalettePointerCommand), nullptr);
+    EXPECT_EQ(ed::FindActionKindRowByCommand(ID_PALETTE_SELECT), nullptr);
     EXPECT_EQ(ed::ActionPageSetOf(ed::kActionRoot), ed::ActionPageSet::kGeneral);
 }
 

@@ -50,6 +50,7 @@
 #include "studio/services/startup_dialogs.h"
 #include "studio/services/workspace_window.h"
 #include "studio/shell/admin_app.h"
+#include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/sample_data_source.h"
 #include "studio/shell/main_frame.h"
@@ -75,12 +76,12 @@ struct Command {
 // Commands that may change nothing the walk sees in its scenes: they read their data anew and show
 // it as it was, or set what is set already.
 const std::set<UINT> kRefreshCommands = {
-    33049,  // DataSource > Reload
-    33143,  // Project > Source Control > Refresh Status
-    33161,  // Objects context menu: Refresh
-    57649,  // Window > Arrange Icons: no window of the scene is minimised
-    32820,  // the palette's pointer: the tool each studio starts with
-    32810,  // Edit > Rename over an action tree: its rename request has no receiver there
+    ID_DATASOURCE_RELOAD,  // DataSource > Reload
+    ID_SCC_REFRESH_STATUS,  // Project > Source Control > Refresh Status
+    ID_OBJECT_REFRESH,  // Objects context menu: Refresh
+    ID_WINDOW_ARRANGE,  // Window > Arrange Icons: no window of the scene is minimised
+    ID_PALETTE_SELECT,  // the palette's pointer: the tool each studio starts with
+    ID_RENAME_ITEM,  // Edit > Rename over an action tree: its rename request has no receiver there
 };
 
 // A command's state as a toolbar shows it: an update handler may only set the check, and then
