@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <map>
@@ -16,6 +15,7 @@
 #include "foundation/text.h"
 #include "model/source_specification.h"
 #include "platform/afx/document.h"
+#include "platform/gui_test_env.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/resources.h"
 #include "storage/disk_file.h"
@@ -28,6 +28,7 @@
 #include "support/corvane_home.h"
 #include "support/source_folder.h"
 
+namespace project_item_test {
 namespace {
 
 // An item that counts its own destruction, to see who deletes what.
@@ -417,10 +418,13 @@ TEST(ProjectItemSite, ReadsTheMachinesSiteRecord) {
     const std::string key = GetRegistryPasswordKey();
     CString stored = "p\xE4ss";
     EncipherStoredPassword(stored, key.c_str());
+    static constexpr char kStaging[] = "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Sites\\Staging";
     HKEY site = nullptr;
-    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE,
-                            "SOFTWARE\\Ostrander\\CorvaneEditor\\5.5\\Sites\\Staging", &site),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kStaging, &site), ERROR_SUCCESS);
+    // The site list of the window tests beside this one stays as it was.
+    struct RemoveSite {
+        ~RemoveSite() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kStaging); }
+    } removeSite;
     const auto text = [&](const char* name, const std::string& value) {
         RegSetValueExA(site, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.data()),
                        DWORD(value.size()));
@@ -692,12 +696,9 @@ TEST(ProjectItemObject, TypesLoadOnlyWithAnIdentity) {
 class ProjectItemIcon : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (QGuiApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "project_item_test";
-            static char* argv[] = {name, nullptr};
-            static QGuiApplication app(argc, argv);
-        }
+        // The program's one application object: the window tests beside these need a
+        // QApplication, which cannot be made once another application object exists.
+        corvane::test::GuiApp();
         InstallProjectIconOperations();
     }
     static HICON MakeIcon() {
@@ -758,3 +759,4 @@ TEST_F(ProjectItemIcon, CopiedIconsAreDestroyedOnce) {
 }
 
 }  // namespace
+}  // namespace project_item_test

@@ -19,6 +19,7 @@
 #include "studio/workspace/core/tag_file.h"
 #include "support/corvane_home.h"
 
+namespace object_cache_test {
 namespace {
 
 using objcachetest::ClassFileHandlerFixture;
@@ -302,3 +303,4 @@ TEST_F(ObjectCacheTest, ANullEntryForgetsTheDescriptionEverywhere) {
 }
 
 }  // namespace
+}  // namespace object_cache_test

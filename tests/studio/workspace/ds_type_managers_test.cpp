@@ -24,6 +24,7 @@
 #include "support/corvane_home.h"
 #include "support/outside_tools.h"
 
+namespace ds_type_managers_test {
 namespace {
 
 using corvane::test::AnswerDataSourceDialog;
@@ -374,3 +375,4 @@ TEST_F(DataSourceManagersOracle, WithTheClientNewWarnsNotAndConnectionsConnect) 
 #endif
 
 }  // namespace
+}  // namespace ds_type_managers_test

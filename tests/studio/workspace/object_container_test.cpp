@@ -14,7 +14,9 @@
 #include "platform/registry/registry.h"
 #include "studio/workspace/core/object_cache_fixture.h"
 #include "support/corvane_home.h"
+#include "support/handler_config.h"
 
+namespace object_container_test {
 namespace {
 
 using objcachetest::ClassFileHandlerFixture;
@@ -235,18 +237,6 @@ std::string TestPluginPath(const char* name) {
     return path.substr(0, path.rfind('/')) + "/" + name + ".so";
 }
 
-bool SetMachineConfigFolder(const std::string& folder) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kConfigKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const LONG result =
-        RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                       DWORD(folder.size() + 1));
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS;
-}
-
 class ObjectContainerPluginTest : public ClassFileHandlerFixture {
 protected:
     void SetUp() override {
@@ -256,12 +246,17 @@ protected:
         if (!std::filesystem::exists(oldPlugin) || !std::filesystem::exists(barePlugin))
             GTEST_SKIP() << "the test plug-ins are not built beside " << oldPlugin;
         const std::string config = corvane::test::MakeTempDir("config");
-        ASSERT_TRUE(SetMachineConfigFolder(config));
+        ASSERT_TRUE(corvane::test::SetHandlerConfigFolder(config));
         ASSERT_TRUE(corvane::test::WriteFile(config + "/handlers.ini",
                                              "[Handlers]\nOLD=\nBARE=\n\n"
                                              "[OLD]\nServerPath=" +
                                                  oldPlugin + "\nShortName=Old Objects\n\n" +
                                                  "[BARE]\nServerPath=" + barePlugin + "\n"));
+    }
+    // The studio started by the program's window tests reads handlers.ini from the same place.
+    void TearDown() override {
+        corvane::test::SetHandlerConfigFolder("");
+        ClassFileHandlerFixture::TearDown();
     }
 
     // A start of the studio whose handler list comes from the enumerator, as at start-up.
@@ -342,6 +337,11 @@ TEST(ObjectContainerPaths, EmptyPathsAreLeftOutAndTheRestNumberedFromOne) {
     EXPECT_EQ(applied, 1);
 
     const std::string key = std::string(kConfigKey) + "\\ObjectPath";
+    // The studio started by the program's window tests reads the same paths.
+    struct RemovePaths {
+        const std::string& key;
+        ~RemovePaths() { RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str()); }
+    } removePaths{key};
     const auto value = [&](const char* name) {
         HKEY handle = nullptr;
         std::string text;
@@ -376,3 +376,4 @@ TEST(ObjectContainerPaths, EmptyPathsAreLeftOutAndTheRestNumberedFromOne) {
 }
 
 }  // namespace
+}  // namespace object_container_test

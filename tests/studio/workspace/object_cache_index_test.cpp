@@ -31,6 +31,7 @@
 #include "support/outside_tools.h"
 #include "support/source_folder.h"
 
+namespace object_cache_index_test {
 namespace {
 
 using corvane::test::ReadFile;
@@ -639,3 +640,4 @@ TEST_F(CacheIndexTest, PythonReaderOfTheFileFormAgrees) {
 }
 
 }  // namespace
+}  // namespace object_cache_index_test

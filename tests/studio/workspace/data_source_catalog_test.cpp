@@ -31,6 +31,7 @@
 // After the window layer's headers.
 #include "data/odbc_test_support_with_windows.h"
 
+namespace data_source_catalog_test {
 namespace {
 
 using corvane::test::Columns;
@@ -261,7 +262,8 @@ protected:
 };
 
 // A test on one ODBC driver with an empty database: SQLite's file removed, PostgreSQL's
-// schemas dropped, MariaDB's database made anew.
+// schemas dropped (those the program's other tests made too: they share the server), MariaDB's
+// database made anew.
 class DataSourceCatalogOdbc : public corvane::test::ODBCDriverTest {
 protected:
     void SetUp() override {
@@ -271,8 +273,13 @@ protected:
         BeginCatalogTest();
         if (GetParam().postgres) {
             Outside(
-                "DROP SCHEMA IF EXISTS s1 CASCADE; DROP SCHEMA IF EXISTS s2 CASCADE;\n"
-                "DROP SCHEMA public CASCADE; CREATE SCHEMA public;\n");
+                "DO $$ DECLARE s text; BEGIN\n"
+                "  FOR s IN SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%'\n"
+                "           AND nspname <> 'information_schema' LOOP\n"
+                "    EXECUTE 'DROP SCHEMA ' || quote_ident(s) || ' CASCADE';\n"
+                "  END LOOP;\n"
+                "END $$;\n"
+                "CREATE SCHEMA public;\n");
         } else if (GetParam().mariadb) {
             Outside("DROP DATABASE " + maria_->database + ";\nCREATE DATABASE " + maria_->database +
                     ";\n");
@@ -870,3 +877,4 @@ TEST_P(DataSourceCatalogSchemas, QualificationStillRunsAfterAnException) {
 }
 
 }  // namespace
+}  // namespace data_source_catalog_test
