@@ -292,18 +292,7 @@ BOOL CObjectsLoopAction::GetFindStart(CActionMatch& match, BOOL bFromTop) {
 
 void CObjectsLoopAction::ShowMatch(const CActionMatch& match) {
     // The match is selected in its edit, and every other edit loses its selection.
-    for (const ed::PropertyRow& row : EditorRows()) {
-        CWnd* pText = ed::MatchTextControl(*this, &row);
-        if (pText == nullptr)
-            continue;
-        if (row.property == match.GetPropertyId()) {
-            pText->SendMessage(EM_SETSEL, static_cast<WPARAM>(match.GetStart()),
-                               match.GetStart() + match.GetLength());
-            pText->SendMessage(EM_SCROLLCARET);
-        } else {
-            pText->SendMessage(EM_SETSEL, static_cast<WPARAM>(-1), 0);
-        }
-    }
+    ed::SelectMatchTextAlone(*this, kKindObjectsLoop, match);
 }
 
 // --- Window ------------------------------------------------------------------------------------
