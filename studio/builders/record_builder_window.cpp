@@ -18,6 +18,7 @@
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_tree_ctrl.h"
+#include "studio/editors/property_match.h"
 #include "studio/services/action_windows.h"
 #include "studio/services/application_services.h"
 #include "studio/services/dialog_layout.h"
@@ -656,21 +657,24 @@ BOOL CRecordBuilderWindow::GetFindStart(CActionMatch& match, BOOL bFromTop) {
 }
 
 void CRecordBuilderWindow::ShowMatch(const CActionMatch& match) {
+    namespace ed = corvane::editors;
+    const ed::PropertyRow* pRow = MatchRow(match);
     const int row = match.GetItem();
-    if (row < 0 || row >= m_columns.GetCount())
+    if (ed::MatchTextControl(*this, pRow) == nullptr || row < 0 || row >= m_columns.GetCount())
         return;
+    // The title edit shows the selected column's title: the match's column is selected first.
     m_columns.SetSel(-1, FALSE);
     m_columns.SetSel(row, TRUE);
     OnSelectionChange();
-    m_title.SetSel(match.GetStart(), match.GetStart() + match.GetLength());
-    m_title.SendMessage(EM_SCROLLCARET);
+    ed::SelectMatchText(*this, pRow, match);
 }
 
 void CRecordBuilderWindow::ReplaceMatch(const CActionMatch& match, int, LPCSTR lpszText) {
     const std::vector<int> selected = m_columns.SelectedIndexes();
     if (selected.size() != 1 || selected.front() != match.GetItem() || m_pCurrent == nullptr)
         return;
-    m_title.ReplaceSel(lpszText != nullptr ? lpszText : "", TRUE);
+    if (!corvane::editors::ReplaceMatchText(*this, MatchRow(match), lpszText))
+        return;
     m_pCurrent->SetFieldTitle(TextOf(m_title));
     SetModified();
 }

@@ -74,7 +74,8 @@ public:
     BOOL ValidateInput() override;
 
     BOOL GetFindStart(CActionMatch& match, BOOL bFromTop);
-    void ShowMatch(const CActionMatch& match);
+    // A match of a field's title: its column is selected, so that the title edit shows it.
+    void ShowMatch(const CActionMatch& match) override;
     void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
 
     // The Field Properties dialog of the current column's field type; TRUE when one ran.

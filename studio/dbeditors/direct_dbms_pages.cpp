@@ -7,10 +7,12 @@
 #include "studio/controls/control_messages.h"
 #include "studio/dbeditors/core/direct_dbms_rules.h"
 #include "studio/dbeditors/core/search_layout.h"
+#include "studio/editors/property_match.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/shell/core/text_conversion.h"
 
 namespace db = corvane::dbeditors;
+namespace ed = corvane::editors;
 namespace res = corvane::res;
 namespace sh = corvane::shell;
 
@@ -63,9 +65,10 @@ int SelectionStart(const CEdit& edit) {
     return start;
 }
 
-void SelectRange(CEdit& edit, const CActionMatch& match) {
-    edit.SetSel(match.GetStart(), match.GetStart() + match.GetLength());
-    edit.SendMessage(EM_SCROLLCARET);
+// The row of the match's property when the SQL page shows it; null otherwise.
+const ed::PropertyRow* SqlRow(const CActionMatch& match) {
+    const ed::PropertyRow* pRow = ed::FindPropertyRow(kKindDirectDBMS, match.GetPropertyId());
+    return pRow != nullptr && pRow->control == ed::controls::SqlText::kSql ? pRow : nullptr;
 }
 
 // The rectangle of a child in the page's client coordinates.
@@ -167,12 +170,11 @@ void CSQLActionSQLTextPage::ShowMatch(const CActionMatch& match) {
         return;
     m_edit.EnableWindow(FALSE);
     m_edit.EnableWindow(m_bEditable);
-    SelectRange(m_edit, match);
+    ed::SelectMatchText(*this, SqlRow(match), match);
 }
 
-void CSQLActionSQLTextPage::ReplaceMatch(const CActionMatch&, LPCSTR lpszReplacement) {
-    if (m_edit.GetSafeHwnd() != nullptr)
-        m_edit.ReplaceSel(lpszReplacement, TRUE);
+void CSQLActionSQLTextPage::ReplaceMatch(const CActionMatch& match, LPCSTR lpszReplacement) {
+    ed::ReplaceMatchText(*this, SqlRow(match), lpszReplacement);
 }
 
 void CSQLActionSQLTextPage::OnSize(UINT nType, int cx, int cy) {

@@ -19,6 +19,7 @@
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
 #include "studio/editors/action_tree_ctrl.h"
+#include "studio/editors/property_match.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/services/zelta_document.h"
@@ -637,44 +638,39 @@ BOOL CCallMethodView::GetFindStart(CActionMatch& match, BOOL bFromStart) {
 }
 
 void CCallMethodView::ShowMatch(const CActionMatch& match) {
-    CSmartComboBox* combos[] = {&m_objectScope, &m_objectName, &m_resultScope, &m_resultName};
-    const int slot = match.GetPropertyId() - TCallMethodSpecification::kPropertyInstanceScope;
-    for (int i = 0; i < 4; ++i) {
-        if (i == slot)
-            combos[i]->SetEditSel(match.GetStart(), match.GetStart() + match.GetLength());
-        else
-            combos[i]->SetEditSel(-1, 0);
-    }
-    if (slot >= 4) {
+    // Only the box with the match keeps a selection; a parameter's match selects its row.
+    ed::SelectMatchTextAlone(*this, kKindCallMethod, match);
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (pRow != nullptr && pRow->access == ed::TextAccess::kListRow) {
         if (HTREEITEM hRow = RowAt(match.GetItem()))
             m_grid.SelectItem(hRow);
     }
 }
 
 void CCallMethodView::ReplaceMatch(const CActionMatch& match, int, LPCSTR lpszText) {
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (pRow == nullptr)
+        return;
     const CString text = lpszText != nullptr ? lpszText : "";
-    switch (match.GetPropertyId()) {
-        case TCallMethodSpecification::kPropertyInstanceScope:
-            m_objectScope.SetWindowText(text);
-            break;
-        case TCallMethodSpecification::kPropertyResultScope:
-            m_resultScope.SetWindowText(text);
-            break;
-        case TCallMethodSpecification::kPropertyInstanceName:
-        case TCallMethodSpecification::kPropertyResultName: {
-            CComboBox& combo =
-                match.GetPropertyId() == TCallMethodSpecification::kPropertyInstanceName
-                    ? static_cast<CComboBox&>(m_objectName)
-                    : static_cast<CComboBox&>(m_resultName);
-            CString now = WindowText(combo);
-            const DWORD selection = combo.GetEditSel();
+    switch (pRow->access) {
+        case ed::TextAccess::kComboEdit: {
+            auto* pCombo = dynamic_cast<CComboBox*>(GetDlgItem(static_cast<int>(pRow->control)));
+            if (pCombo == nullptr)
+                return;
+            // A scope is picked whole; a name takes the text in place of its selection.
+            if (pRow->property == TCallMethodSpecification::kPropertyInstanceScope ||
+                pRow->property == TCallMethodSpecification::kPropertyResultScope) {
+                pCombo->SetWindowText(text);
+                break;
+            }
+            CString now = WindowText(*pCombo);
+            const DWORD selection = pCombo->GetEditSel();
             const int start = std::min<int>(LOWORD(selection), now.GetLength());
             const int end = std::clamp<int>(HIWORD(selection), start, now.GetLength());
-            combo.SetWindowText(now.Left(start) + text + now.Mid(end));
+            pCombo->SetWindowText(now.Left(start) + text + now.Mid(end));
             break;
         }
-        case TCallMethodSpecification::kPropertyParameterScope:
-        case TCallMethodSpecification::kPropertyParameterValue: {
+        case ed::TextAccess::kListRow: {
             HTREEITEM hRow = RowAt(match.GetItem());
             CCallMethodParamInfo* pInfo = GetRowInfo(hRow);
             if (pInfo == nullptr)

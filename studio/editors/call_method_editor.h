@@ -75,7 +75,7 @@ public:
     // Find and replace over the four boxes (900 to 903) and the rows' scopes and values (904,
     // 905 with the row's index).
     BOOL GetFindStart(CActionMatch& match, BOOL bFromStart);
-    void ShowMatch(const CActionMatch& match);
+    void ShowMatch(const CActionMatch& match) override;
     void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
 
     CTreeCtrlDlx& GetParameterGrid() { return m_grid; }

@@ -21,6 +21,7 @@
 #include "studio/editors/core/create_object_rules.h"
 #include "studio/editors/core/object_action_rules.h"
 #include "studio/editors/core/scope_choice.h"
+#include "studio/editors/property_match.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
@@ -379,18 +380,10 @@ void CCreateObjectView::OnExpiryFocus() {
 }
 
 CWnd* CCreateObjectView::ControlOf(int propertyId) {
-    switch (propertyId) {
-        case TCreateObjectSpecification::kPropertyInstanceScope:
-            return &m_scope;
-        case TCreateObjectSpecification::kPropertyInstanceName:
-            return &m_name;
-        case TCreateObjectSpecification::kPropertyInitString:
-            return &m_initString;
-        case TCreateObjectSpecification::kPropertyExpiry:
-            return &m_expiry;
-        default:
-            return nullptr;  // the credentials have no control
-    }
+    // The credentials have no control.
+    const ed::PropertyRow* pRow = ed::FindPropertyRow(kKindCreateObject, propertyId);
+    return pRow != nullptr && pRow->control != 0 ? GetDlgItem(static_cast<int>(pRow->control))
+                                                 : nullptr;
 }
 
 BOOL CCreateObjectView::GetFindStart(CActionMatch& match, BOOL bFromTop) {
@@ -415,29 +408,12 @@ BOOL CCreateObjectView::GetFindStart(CActionMatch& match, BOOL bFromTop) {
 }
 
 void CCreateObjectView::ShowMatch(const CActionMatch& match) {
-    CWnd* pControl = ControlOf(match.GetPropertyId());
-    if (pControl == nullptr)
+    // The match's box becomes the focused one, as if the user had gone there.
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (ed::MatchTextControl(*this, pRow) == nullptr)
         return;
-    TakeFocus(pControl);
-    const int start = match.GetStart();
-    const int end = start + match.GetLength();
-    if (pControl == &m_scope || pControl == &m_name) {
-        static_cast<CComboBox*>(pControl)->SetEditSel(start, end);
-    } else {
-        static_cast<CEdit*>(pControl)->SetSel(start, end);
-        pControl->SendMessage(EM_SCROLLCARET);
-    }
-}
-
-void CCreateObjectView::ReplaceMatch(const CActionMatch& match, int, LPCSTR lpszText) {
-    CWnd* pControl = ControlOf(match.GetPropertyId());
-    if (pControl == nullptr)
-        return;
-    if (pControl == &m_scope || pControl == &m_name)
-        pControl = pControl->GetDlgItem(1001);
-    if (pControl != nullptr)
-        pControl->SendMessage(EM_REPLACESEL, TRUE,
-                              reinterpret_cast<LPARAM>(lpszText != nullptr ? lpszText : ""));
+    TakeFocus(ControlOf(match.GetPropertyId()));
+    ed::SelectMatchText(*this, pRow, match);
 }
 
 // --- Layout ------------------------------------------------------------------------------------

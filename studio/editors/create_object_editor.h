@@ -54,10 +54,9 @@ public:
     BOOL CanRebind() const override { return TRUE; }
 
     // Find and replace over the scope (700), the name (701), the initialization string (702) and
-    // the expiry URL (705).
+    // the expiry URL (705); a match shown takes the focus as the user's own move does.
     BOOL GetFindStart(CActionMatch& match, BOOL bFromTop);
-    void ShowMatch(const CActionMatch& match);
-    void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
+    void ShowMatch(const CActionMatch& match) override;
 
     // The handler's capability flags as last asked (kCapabilitiesUnknown when never answered).
     uint32_t GetCapabilities() const { return m_capabilities; }

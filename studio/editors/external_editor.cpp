@@ -14,6 +14,7 @@
 #include "platform/win32/window_api.h"
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
+#include "studio/editors/property_match.h"
 #include "studio/services/dialog_layout.h"
 
 namespace ed = corvane::editors;
@@ -275,35 +276,29 @@ BOOL CExternalActionView::GetFindStart(CActionMatch& match, BOOL bFromTop) {
     return TRUE;
 }
 
+const corvane::editors::PropertyRow* CExternalActionView::MatchRow(
+    const CActionMatch& match) const {
+    namespace ed = corvane::editors;
+    const ed::PropertyRow* pRow = ed::FindPropertyRow(Kind(), match.GetPropertyId());
+    return pRow != nullptr && pRow->place == ed::PropertyPlace::kEditor ? pRow : nullptr;
+}
+
 void CExternalActionView::ShowMatch(const CActionMatch& match) {
-    const int id = match.GetPropertyId();
-    if (id == TExternalQuerySpecification::kPropertyParameterFirst)
-        m_grid.SelectRow(match.GetItem(), 0);
-    else if (id == TExternalQuerySpecification::kPropertyParameterSecond ||
-             id == TJavaQuerySpecification::kPropertyArgument)
-        m_grid.SelectRow(match.GetItem(), 1);
+    namespace ed = corvane::editors;
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (pRow != nullptr && pRow->access == ed::TextAccess::kGridCell)
+        m_grid.SelectRow(match.GetItem(), pRow->column);
+    else
+        ed::SelectMatchText(*this, pRow, match);
 }
 
 void CExternalActionView::ReplaceMatch(const CActionMatch& match, int, LPCSTR lpszText) {
-    const int id = match.GetPropertyId();
-    const CString text = lpszText != nullptr ? lpszText : "";
-    if (id == TExternalQuerySpecification::kPropertyParameterFirst)
-        m_grid.SetCellText(match.GetItem(), 0, text);
-    else if (id == TExternalQuerySpecification::kPropertyParameterSecond ||
-             id == TJavaQuerySpecification::kPropertyArgument)
-        m_grid.SetCellText(match.GetItem(), 1, text);
-}
-
-void CExternalActionView::SelectInEdit(UINT id, const CActionMatch& match) {
-    if (auto* pEdit = dynamic_cast<CEdit*>(GetDlgItem(static_cast<int>(id)))) {
-        pEdit->SetSel(match.GetStart(), match.GetStart() + match.GetLength());
-        pEdit->SendMessage(EM_SCROLLCARET);
-    }
-}
-
-void CExternalActionView::ReplaceInEdit(UINT id, LPCSTR lpszText) {
-    if (auto* pEdit = dynamic_cast<CEdit*>(GetDlgItem(static_cast<int>(id))))
-        pEdit->ReplaceSel(lpszText != nullptr ? lpszText : "", TRUE);
+    namespace ed = corvane::editors;
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (pRow != nullptr && pRow->access == ed::TextAccess::kGridCell)
+        m_grid.SetCellText(match.GetItem(), pRow->column, lpszText != nullptr ? lpszText : "");
+    else
+        ed::ReplaceMatchText(*this, pRow, lpszText);
 }
 
 void CExternalActionView::StretchToRight(UINT id, const CRect& client) {
@@ -401,24 +396,6 @@ BOOL CExternalWinView::GetFindStart(CActionMatch& match, BOOL bFromTop) {
     return TRUE;
 }
 
-void CExternalWinView::ShowMatch(const CActionMatch& match) {
-    const int id = match.GetPropertyId();
-    if (id == TExternalQuerySpecification::kPropertyParameterFirst ||
-        id == TExternalQuerySpecification::kPropertyParameterSecond)
-        CExternalActionView::ShowMatch(match);
-    else
-        SelectInEdit(IDC_DLL, match);
-}
-
-void CExternalWinView::ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText) {
-    const int id = match.GetPropertyId();
-    if (id == TExternalQuerySpecification::kPropertyParameterFirst ||
-        id == TExternalQuerySpecification::kPropertyParameterSecond)
-        CExternalActionView::ReplaceMatch(match, nUnused, lpszText);
-    else if (id == TExternalQuerySpecification::kPropertyTarget)
-        ReplaceInEdit(IDC_DLL, lpszText);
-}
-
 // --- The command-line pane ---------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CExternalUnixView, CExternalActionView)
@@ -467,24 +444,6 @@ BOOL CExternalUnixView::GetFindStart(CActionMatch& match, BOOL bFromTop) {
     match.SetLocation(TExternalQuerySpecification::kPropertyTarget, -1);
     match.SetRange(bFromTop ? 0 : SelectionStart(&m_target), 0);
     return TRUE;
-}
-
-void CExternalUnixView::ShowMatch(const CActionMatch& match) {
-    const int id = match.GetPropertyId();
-    if (id == TExternalQuerySpecification::kPropertyParameterFirst ||
-        id == TExternalQuerySpecification::kPropertyParameterSecond)
-        CExternalActionView::ShowMatch(match);
-    else if (id == TExternalQuerySpecification::kPropertyTarget)
-        SelectInEdit(IDC_COMMAND, match);
-}
-
-void CExternalUnixView::ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText) {
-    const int id = match.GetPropertyId();
-    if (id == TExternalQuerySpecification::kPropertyParameterFirst ||
-        id == TExternalQuerySpecification::kPropertyParameterSecond)
-        CExternalActionView::ReplaceMatch(match, nUnused, lpszText);
-    else if (id == TExternalQuerySpecification::kPropertyTarget)
-        ReplaceInEdit(IDC_COMMAND, lpszText);
 }
 
 // --- The Java pane -----------------------------------------------------------------------------
@@ -603,44 +562,6 @@ BOOL CExternalJavaView::GetFindStart(CActionMatch& match, BOOL bFromTop) {
     match.SetLocation(id, -1);
     match.SetRange(m_pFocused != nullptr ? SelectionStart(m_pFocused) : 0, 0);
     return TRUE;
-}
-
-void CExternalJavaView::ShowMatch(const CActionMatch& match) {
-    switch (match.GetPropertyId()) {
-        case TJavaQuerySpecification::kPropertyArgument:
-            CExternalActionView::ShowMatch(match);
-            break;
-        case TJavaQuerySpecification::kPropertyHost:
-            SelectInEdit(IDC_SERVER, match);
-            break;
-        case TJavaQuerySpecification::kPropertyPort:
-            SelectInEdit(IDC_PORT, match);
-            break;
-        case TJavaQuerySpecification::kPropertyClassName:
-            SelectInEdit(IDC_PATH, match);
-            break;
-        default:
-            break;
-    }
-}
-
-void CExternalJavaView::ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText) {
-    switch (match.GetPropertyId()) {
-        case TJavaQuerySpecification::kPropertyArgument:
-            CExternalActionView::ReplaceMatch(match, nUnused, lpszText);
-            break;
-        case TJavaQuerySpecification::kPropertyHost:
-            ReplaceInEdit(IDC_SERVER, lpszText);
-            break;
-        case TJavaQuerySpecification::kPropertyPort:
-            ReplaceInEdit(IDC_PORT, lpszText);
-            break;
-        case TJavaQuerySpecification::kPropertyClassName:
-            ReplaceInEdit(IDC_PATH, lpszText);
-            break;
-        default:
-            break;
-    }
 }
 
 // --- The editor window -------------------------------------------------------------------------

@@ -39,8 +39,9 @@ public:
     CExternalActionView(UINT nIDTemplate, CWnd* pParent);
 
     virtual BOOL GetFindStart(CActionMatch& match, BOOL bFromTop);
-    virtual void ShowMatch(const CActionMatch& match);
-    virtual void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
+    // A match in the control that the property table of the pane's kind names.
+    void ShowMatch(const CActionMatch& match);
+    void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
     // The edits' texts into the values.
     virtual void ReadControls() {}
     // From the editable flag of the editor that holds the pane.
@@ -72,6 +73,10 @@ public:
 protected:
     // The pane's own controls from the values.
     virtual void FillControls() {}
+    // The action kind the pane edits, whose property table names its controls.
+    virtual ActionKind Kind() const = 0;
+    // The row of the match's property when the pane shows it; null otherwise.
+    const corvane::editors::PropertyRow* MatchRow(const CActionMatch& match) const;
     // The grid's kind and heading ids.
     virtual int GridKind() const = 0;
     virtual void HeadingIds(UINT& first, UINT& second) const = 0;
@@ -86,8 +91,6 @@ protected:
     // The value an edit shows: target, server or port; null for other ids.
     CString* ValueOfEdit(UINT id);
     void StretchToRight(UINT id, const CRect& client);
-    void SelectInEdit(UINT id, const CActionMatch& match);
-    void ReplaceInEdit(UINT id, LPCSTR lpszText);
     int SelectionStart(CWnd* edit) const;
     int GridRow();
 
@@ -118,8 +121,6 @@ public:
     explicit CExternalWinView(CWnd* pParent = nullptr);
 
     BOOL GetFindStart(CActionMatch& match, BOOL bFromTop) override;
-    void ShowMatch(const CActionMatch& match) override;
-    void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText) override;
     void ReadControls() override;
     void EnableControls() override;
     CExternalActionListCtrl* GetListCtrl() override { return &m_grid; }
@@ -127,6 +128,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void FillControls() override;
+    ActionKind Kind() const override { return kKindExternalDLL; }
     int GridKind() const override { return corvane::controls::kExternalParamWindows; }
     void HeadingIds(UINT& first, UINT& second) const override;
     void InitControls() override;
@@ -148,8 +150,6 @@ public:
     explicit CExternalUnixView(CWnd* pParent = nullptr);
 
     BOOL GetFindStart(CActionMatch& match, BOOL bFromTop) override;
-    void ShowMatch(const CActionMatch& match) override;
-    void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText) override;
     void ReadControls() override;
     void EnableControls() override;
     CExternalActionListCtrl* GetListCtrl() override { return &m_grid; }
@@ -157,6 +157,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void FillControls() override;
+    ActionKind Kind() const override { return kKindExternal; }
     int GridKind() const override { return corvane::controls::kExternalParamUnix; }
     void HeadingIds(UINT& first, UINT& second) const override;
     void InitControls() override;
@@ -186,8 +187,6 @@ public:
     explicit CExternalJavaView(CWnd* pParent = nullptr);
 
     BOOL GetFindStart(CActionMatch& match, BOOL bFromTop) override;
-    void ShowMatch(const CActionMatch& match) override;
-    void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText) override;
     void ReadControls() override;
     void EnableControls() override;
     CExternalActionListCtrl* GetListCtrl() override { return &m_grid; }
@@ -195,6 +194,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void FillControls() override;
+    ActionKind Kind() const override { return kKindJava; }
     int GridKind() const override { return corvane::controls::kExternalParamJava; }
     void HeadingIds(UINT& first, UINT& second) const override;
     void InitControls() override;

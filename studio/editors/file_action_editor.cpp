@@ -17,6 +17,7 @@
 #include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/object_action_view.h"
+#include "studio/editors/property_match.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/shell/core/text_conversion.h"
 
@@ -516,53 +517,50 @@ BOOL CFileActionWindow::GetFindStart(CActionMatch& match, BOOL bFromTop) {
 
 CEdit* CFileActionWindow::MatchEdit(const CActionMatch& match, int* pOffset) {
     *pOffset = 0;
-    switch (match.GetPropertyId()) {
-        case TFileQuerySpecification::kPropertyPath:
-            return m_fileName.IsWindowVisible() ? static_cast<CEdit*>(&m_fileName)
-                                                : EditPart(m_fileBox);
-        case TFileQuerySpecification::kPropertyData:
-            switch (m_operation.GetCurSel()) {
-                case ed::kFileWrite:
-                    return &m_data;
-                case ed::kFileRead:
-                    break;
-                default:
-                    return nullptr;
-            }
-            UpdateData(TRUE);
-            if (m_nRange == ed::kReadFirstBytes) {
-                *pOffset = 3;
-                return &m_firstCount;
-            }
-            if (m_nRange == ed::kReadLastBytes) {
-                *pOffset = 4;
-                return &m_lastCount;
-            }
-            if (m_nRange == ed::kReadByteRange) {
-                CText stored;
-                if (m_pSpecification != nullptr)
-                    stored.AssignText(m_pSpecification->GetData());
-                const std::string text = Str(ToCString(stored));
-                const size_t dot = text.find('.');
-                if (dot != std::string::npos && static_cast<size_t>(match.GetStart()) > dot) {
-                    *pOffset = WindowText(m_rangeFrom).GetLength() + 2;
-                    return EditPart(m_rangeThrough);
-                }
-                *pOffset = 1;
-                return &m_rangeFrom;
-            }
-            return nullptr;
-        case TFileQuerySpecification::kPropertyMacFileType:
-            return &m_macType;
-        case TFileQuerySpecification::kPropertyMacFileCreator:
-            return &m_macCreator;
-        case TFileQuerySpecification::kPropertyVariable:
-            return &m_variable;
-        case TFileQuerySpecification::kPropertyFilenameVariable:
-            return &m_nameVariable;
-        default:
-            return nullptr;
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (pRow == nullptr)
+        return nullptr;
+    if (pRow->property == TFileQuerySpecification::kPropertyPath && !m_fileName.IsWindowVisible())
+        return EditPart(m_fileBox);
+    if (pRow->property == TFileQuerySpecification::kPropertyData) {
+        // Written data has its own edit; a read stores its byte range there, whose parts the
+        // range's edits show.
+        switch (m_operation.GetCurSel()) {
+            case ed::kFileWrite:
+                break;
+            case ed::kFileRead:
+                return ReadRangeEdit(match, pOffset);
+            default:
+                return nullptr;
+        }
     }
+    return dynamic_cast<CEdit*>(ed::MatchTextControl(*this, pRow));
+}
+
+CEdit* CFileActionWindow::ReadRangeEdit(const CActionMatch& match, int* pOffset) {
+    UpdateData(TRUE);
+    if (m_nRange == ed::kReadFirstBytes) {
+        *pOffset = 3;
+        return &m_firstCount;
+    }
+    if (m_nRange == ed::kReadLastBytes) {
+        *pOffset = 4;
+        return &m_lastCount;
+    }
+    if (m_nRange == ed::kReadByteRange) {
+        CText stored;
+        if (m_pSpecification != nullptr)
+            stored.AssignText(m_pSpecification->GetData());
+        const std::string text = Str(ToCString(stored));
+        const size_t dot = text.find('.');
+        if (dot != std::string::npos && static_cast<size_t>(match.GetStart()) > dot) {
+            *pOffset = WindowText(m_rangeFrom).GetLength() + 2;
+            return EditPart(m_rangeThrough);
+        }
+        *pOffset = 1;
+        return &m_rangeFrom;
+    }
+    return nullptr;
 }
 
 void CFileActionWindow::ShowMatch(const CActionMatch& match) {

@@ -81,7 +81,7 @@ public:
 
     // Find and replace on the file's texts (properties 210 to 215).
     BOOL GetFindStart(CActionMatch& match, BOOL bFromTop);
-    void ShowMatch(const CActionMatch& match);
+    void ShowMatch(const CActionMatch& match) override;
     void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
 
 protected:
@@ -98,7 +98,10 @@ protected:
     void ShowControlsForOperation();
     corvane::editors::ReadRangeFields ShownRange();
     // The edit (or the combo box's edit part) that holds a match of the property; null for none.
+    // *pOffset: where the edit's text starts in the property's.
     CEdit* MatchEdit(const CActionMatch& match, int* pOffset);
+    // The edit of the shown read range that holds the match of the stored range.
+    CEdit* ReadRangeEdit(const CActionMatch& match, int* pOffset);
     void Changed();
 
     TFileQuerySpecification* m_pSpecification = nullptr;

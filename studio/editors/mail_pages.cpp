@@ -15,6 +15,7 @@
 #include "studio/editors/core/mail_rules.h"
 #include "studio/editors/mail_editor.h"
 #include "studio/editors/object_action_view.h"
+#include "studio/editors/property_match.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/shell/core/text_conversion.h"
 
@@ -160,6 +161,14 @@ void CEmailTabPageBase::OnRButtonUp(UINT nFlags, CPoint point) {
         pParent->SendMessage(WM_RBUTTONUP, nFlags, MAKELPARAM(point.x, point.y));
 }
 
+const ed::PropertyRow* CEmailTabPageBase::MatchRow(const CActionMatch& match) const {
+    const ed::PropertyRow* pRow = ed::FindPropertyRow(kKindMail, match.GetPropertyId());
+    if (pRow == nullptr || pRow->place != ed::PropertyPlace::kEditor || pRow->control == 0 ||
+        GetSafeHwnd() == nullptr || GetDlgItem(static_cast<int>(pRow->control)) == nullptr)
+        return nullptr;
+    return pRow;
+}
+
 // --- General -----------------------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CEmailGeneralPage, CEmailTabPageBase)
@@ -266,22 +275,19 @@ BOOL CEmailGeneralPage::GetFindStart(CActionMatch& match, BOOL bFromTop) {
 void CEmailGeneralPage::ShowMatch(const CActionMatch& match) {
     for (CEdit& edit : m_edits)
         Unselect(edit);
+    // Kept for the replace, which selects the range again: the user may have moved since.
     m_nMatchStart = match.GetStart();
     m_nMatchEnd = match.GetStart() + match.GetLength();
-    const int index = match.GetPropertyId() - TEmailSpecification::kPropertyFrom;
-    if (index < 0 || index > 4 || Field(index) == nullptr)
-        return;
-    m_edits[index].SetSel(m_nMatchStart, m_nMatchEnd);
-    m_edits[index].SendMessage(EM_SCROLLCARET);
+    ed::SelectMatchText(*this, MatchRow(match), match);
 }
 
 void CEmailGeneralPage::ReplaceMatch(const CActionMatch& match, LPCSTR, LPCSTR lpszReplacement) {
-    const int index = match.GetPropertyId() - TEmailSpecification::kPropertyFrom;
-    if (index < 0 || index > 4 || Field(index) == nullptr)
-        return;
-    m_edits[index].SetSel(m_nMatchStart, m_nMatchEnd);
-    m_edits[index].SendMessage(EM_SCROLLCARET);
-    m_edits[index].ReplaceSel(lpszReplacement != nullptr ? lpszReplacement : "", TRUE);
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (CWnd* pEdit = ed::MatchTextControl(*this, pRow)) {
+        pEdit->SendMessage(EM_SETSEL, static_cast<WPARAM>(m_nMatchStart), m_nMatchEnd);
+        pEdit->SendMessage(EM_SCROLLCARET);
+        ed::ReplaceMatchText(*this, pRow, lpszReplacement);
+    }
 }
 
 void CEmailGeneralPage::OnSize(UINT nType, int cx, int cy) {
@@ -524,61 +530,36 @@ BOOL CEmailOptionsPage::GetFindStart(CActionMatch& match, BOOL bFromTop) {
 }
 
 void CEmailOptionsPage::ShowMatch(const CActionMatch& match) {
-    const int start = match.GetStart();
-    const int end = start + match.GetLength();
-    switch (match.GetPropertyId()) {
-        case TEmailSpecification::kPropertyContentType:
-            if (m_contentType.GetSafeHwnd() != nullptr)
-                m_contentType.SetEditSel(start, end);
-            Unselect(m_headerLines);
-            break;
-        case TEmailSpecification::kPropertyCharacterSet:
-            if (m_characterSet.GetSafeHwnd() != nullptr)
-                m_characterSet.SetEditSel(start, end);
-            Unselect(m_contentType);
-            break;
-        case TEmailSpecification::kPropertyWrap:
-            if (m_wrap.GetSafeHwnd() != nullptr) {
-                m_wrap.SetSel(start, end);
-                m_wrap.SendMessage(EM_SCROLLCARET);
-            }
-            Unselect(m_headerLines);
-            break;
-        case TEmailSpecification::kPropertyCustomHeader:
-            if (m_headerLines.GetSafeHwnd() != nullptr) {
-                m_headerLines.SetSel(start, end);
-                m_headerLines.SendMessage(EM_SCROLLCARET);
-            }
-            Unselect(m_characterSet);
-            break;
-        default:
-            break;
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (pRow == nullptr)
+        return;
+    ed::SelectMatchText(*this, pRow, match);
+    // One other box gives up its selection.
+    const int32_t other = pRow->property == TEmailSpecification::kPropertyCharacterSet
+                              ? TEmailSpecification::kPropertyContentType
+                          : pRow->property == TEmailSpecification::kPropertyCustomHeader
+                              ? TEmailSpecification::kPropertyCharacterSet
+                              : TEmailSpecification::kPropertyCustomHeader;
+    if (const ed::PropertyRow* pOther = ed::FindPropertyRow(kKindMail, other)) {
+        CWnd* pControl = GetDlgItem(static_cast<int>(pOther->control));
+        if (auto* pBox = dynamic_cast<CComboBox*>(pControl))
+            Unselect(*pBox);
+        else if (auto* pEdit = dynamic_cast<CEdit*>(pControl))
+            Unselect(*pEdit);
     }
 }
 
 void CEmailOptionsPage::ReplaceMatch(const CActionMatch& match, LPCSTR lpszNewText,
                                      LPCSTR lpszReplacement) {
-    const char* replacement = lpszReplacement != nullptr ? lpszReplacement : "";
-    switch (match.GetPropertyId()) {
-        case TEmailSpecification::kPropertyContentType:
-            if (m_contentType.GetSafeHwnd() != nullptr)
-                m_contentType.SetWindowText(lpszNewText != nullptr ? lpszNewText : "");
-            break;
-        case TEmailSpecification::kPropertyCharacterSet:
-            if (m_characterSet.GetSafeHwnd() != nullptr)
-                m_characterSet.SetWindowText(lpszNewText != nullptr ? lpszNewText : "");
-            break;
-        case TEmailSpecification::kPropertyWrap:
-            if (m_wrap.GetSafeHwnd() != nullptr)
-                m_wrap.ReplaceSel(replacement, TRUE);
-            break;
-        case TEmailSpecification::kPropertyCustomHeader:
-            if (m_headerLines.GetSafeHwnd() != nullptr)
-                m_headerLines.ReplaceSel(replacement, TRUE);
-            break;
-        default:
-            break;
-    }
+    const ed::PropertyRow* pRow = MatchRow(match);
+    if (pRow == nullptr)
+        return;
+    // A box takes the whole new text; the edits replace the selected match.
+    if (pRow->access == ed::TextAccess::kComboEdit)
+        GetDlgItem(static_cast<int>(pRow->control))
+            ->SetWindowText(lpszNewText != nullptr ? lpszNewText : "");
+    else
+        ed::ReplaceMatchText(*this, pRow, lpszReplacement);
 }
 
 void CEmailOptionsPage::OnSize(UINT nType, int cx, int cy) {

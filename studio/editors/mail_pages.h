@@ -55,6 +55,8 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
+    // The row of the match's property when its control is on this page; null otherwise.
+    const corvane::editors::PropertyRow* MatchRow(const CActionMatch& match) const;
     // The control became the current one; the editor's upper pane is the active view again.
     void TrackFocus(CWnd* pControl);
     // Tells the editor the action changed, unless the page is filling its own controls.

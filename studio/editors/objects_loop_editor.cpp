@@ -51,15 +51,10 @@ const corvane::res::DialogTemplate kForm = {0, 0,     127, 143, WS_CHILD, 0, "",
 
 namespace ed = corvane::editors;
 
-// Whether a row of the kind's property table is a text this editor shows.
-bool IsEditorRow(const ed::PropertyRow& row) {
-    return row.place == ed::PropertyPlace::kEditor && row.control != 0;
-}
-
 // The property a control shows; 0 for none.
 int PropertyOf(UINT id) {
     for (const ed::PropertyRow& row : ed::PropertyTableOf(kKindObjectsLoop)) {
-        if (IsEditorRow(row) && row.control == id)
+        if (row.place == ed::PropertyPlace::kEditor && row.control == id)
             return row.property;
     }
     return 0;
@@ -287,20 +282,7 @@ BOOL CObjectsLoopAction::GetFindStart(CActionMatch& match, BOOL bFromTop) {
 
 void CObjectsLoopAction::ShowMatch(const CActionMatch& match) {
     // The match is selected in its edit, and every other edit loses its selection.
-    for (const ed::PropertyRow& row : ed::PropertyTableOf(kKindObjectsLoop)) {
-        if (!IsEditorRow(row))
-            continue;
-        CWnd* pText = ed::MatchTextControl(*this, &row);
-        if (pText == nullptr)
-            continue;
-        if (row.property == match.GetPropertyId()) {
-            pText->SendMessage(EM_SETSEL, static_cast<WPARAM>(match.GetStart()),
-                               match.GetStart() + match.GetLength());
-            pText->SendMessage(EM_SCROLLCARET);
-        } else {
-            pText->SendMessage(EM_SETSEL, static_cast<WPARAM>(-1), 0);
-        }
-    }
+    ed::SelectMatchTextAlone(*this, kKindObjectsLoop, match);
 }
 
 // --- Window ------------------------------------------------------------------------------------

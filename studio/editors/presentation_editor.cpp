@@ -10,6 +10,7 @@
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
 #include "studio/editors/action_item.h"
+#include "studio/editors/property_match.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
@@ -352,29 +353,9 @@ BOOL CPresentationActionWindow::GetFindStart(CActionMatch& match, BOOL bFlag) {
 }
 
 void CPresentationActionWindow::ShowMatch(const CActionMatch& match) {
-    const int start = match.GetStart();
-    const int end = start + match.GetLength();
-    if (match.GetPropertyId() == TPresentationSpecification::kPropertyPagePath) {
-        m_serverPath.SetSel(-1, 0);
-        m_serverPath.SendMessage(EM_SCROLLCARET);
-        m_pages.SetEditSel(start, end);
-    } else if (match.GetPropertyId() == TPresentationSpecification::kPropertyServerPath) {
-        m_pages.SetEditSel(-1, 0);
-        m_serverPath.SetSel(start, end);
-        m_serverPath.SendMessage(EM_SCROLLCARET);
-    }
-}
-
-void CPresentationActionWindow::ReplaceMatch(const CActionMatch& match, int, LPCSTR lpszText) {
-    CWnd* pTarget = nullptr;
-    if (match.GetPropertyId() == TPresentationSpecification::kPropertyPagePath)
-        pTarget = m_pages.m_pEdit != nullptr ? static_cast<CWnd*>(m_pages.m_pEdit)
-                                             : m_pages.GetDlgItem(1001);
-    else if (match.GetPropertyId() == TPresentationSpecification::kPropertyServerPath)
-        pTarget = &m_serverPath;
-    if (pTarget != nullptr && pTarget->GetSafeHwnd() != nullptr)
-        pTarget->SendMessage(EM_REPLACESEL, TRUE,
-                             reinterpret_cast<LPARAM>(lpszText != nullptr ? lpszText : ""));
+    // The page and the path are alternatives: only the one with the match keeps a selection.
+    if (corvane::editors::MatchTextControl(*this, MatchRow(match)) != nullptr)
+        corvane::editors::SelectMatchTextAlone(*this, kKindPresentation, match);
 }
 
 // --- Window ------------------------------------------------------------------------------------

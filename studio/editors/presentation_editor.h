@@ -39,11 +39,10 @@ public:
     void SaveAction() override;
 
     // Find and replace: the start of a search in the editor (the page box unless the server
-    // path had the focus last), the showing of a match and its replacement. Property ids 600
-    // (page path) and 601 (server path).
+    // path had the focus last) and the showing of a match, which leaves the other box without a
+    // selection. Property ids 600 (page path) and 601 (server path).
     BOOL GetFindStart(CActionMatch& match, BOOL bFlag);
-    void ShowMatch(const CActionMatch& match);
-    void ReplaceMatch(const CActionMatch& match, int nUnused, LPCSTR lpszText);
+    void ShowMatch(const CActionMatch& match) override;
 
     // The entries of the page list, in order.
     void GetPageEntries(CStringArray& entries) const;

@@ -27,6 +27,17 @@ BOOL SelectMatchText(const CWnd& window, const PropertyRow* row, const CActionMa
     return TRUE;
 }
 
+void SelectMatchTextAlone(const CWnd& window, ActionKind kind, const CActionMatch& match) {
+    for (const PropertyRow& row : PropertyTableOf(kind)) {
+        if (row.place != PropertyPlace::kEditor)
+            continue;
+        if (row.property == match.GetPropertyId())
+            SelectMatchText(window, &row, match);
+        else if (CWnd* pEdit = MatchTextControl(window, &row))
+            pEdit->SendMessage(EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    }
+}
+
 BOOL ReplaceMatchText(const CWnd& window, const PropertyRow* row, LPCSTR lpszText) {
     CWnd* pEdit = MatchTextControl(window, row);
     if (pEdit == nullptr)

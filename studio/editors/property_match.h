@@ -19,5 +19,8 @@ CWnd* MatchTextControl(const CWnd& window, const PropertyRow* row);
 BOOL SelectMatchText(const CWnd& window, const PropertyRow* row, const CActionMatch& match);
 // Replaces the edit's selection with the text (undoable); FALSE when there is none.
 BOOL ReplaceMatchText(const CWnd& window, const PropertyRow* row, LPCSTR lpszText);
+// Selects the match as SelectMatchText does, and takes the selection from every other edit of
+// the kind's editor rows that the window holds, so the match is the only selected text there.
+void SelectMatchTextAlone(const CWnd& window, ActionKind kind, const CActionMatch& match);
 
 }  // namespace corvane::editors

@@ -13,6 +13,7 @@
 #include "storage/class_definitions.h"
 #include "studio/controls/control_messages.h"
 #include "studio/editors/core/method_rules.h"
+#include "studio/editors/property_match.h"
 #include "studio/editors/zcf_document.h"
 #include "studio/editors/zcf_frames.h"
 #include "studio/services/application_services.h"
@@ -223,38 +224,29 @@ void MethodSignatureControls::Layout(CWnd& form) {
 void MethodSignatureControls::ShowMatch(const CActionMatch& match, const CString& methodName) {
     if (IsConstructorOrDestructor(methodName))
         return;
-    switch (match.GetPropertyId()) {
-        case kSignaturePropertyVariable:
-            variableName.SetSel(match.GetStart(), match.GetStart() + match.GetLength());
-            variableName.SendMessage(EM_SCROLLCARET);
-            break;
-        case kSignaturePropertyParamName:
-        case kSignaturePropertyParamComments:
-            grid.SelectRow(match.GetItem(),
-                           match.GetPropertyId() == kSignaturePropertyParamName ? 1 : 3);
-            break;
-        default:
-            break;
-    }
+    const PropertyRow* pRow = FindRow(MethodPropertyRows(), match.GetPropertyId());
+    if (pRow == nullptr || pRow->place != PropertyPlace::kEditor)
+        return;
+    if (pRow->access == TextAccess::kGridCell)
+        grid.SelectRow(match.GetItem(), pRow->column);
+    else if (CWnd* pForm =
+                 variableName.GetSafeHwnd() != nullptr ? variableName.GetParent() : nullptr)
+        SelectMatchText(*pForm, pRow, match);
 }
 
 BOOL MethodSignatureControls::ReplaceMatch(const CActionMatch& match, const CString& text,
                                            const CString& methodName) {
     if (IsConstructorOrDestructor(methodName))
         return FALSE;
-    switch (match.GetPropertyId()) {
-        case kSignaturePropertyVariable:
-            variableName.ReplaceSel(text, TRUE);
-            return FALSE;
-        case kSignaturePropertyParamName:
-        case kSignaturePropertyParamComments:
-            // The row the match showed.
-            return grid.SetCellText(match.GetItem(),
-                                    match.GetPropertyId() == kSignaturePropertyParamName ? 1 : 3,
-                                    text);
-        default:
-            return FALSE;
-    }
+    const PropertyRow* pRow = FindRow(MethodPropertyRows(), match.GetPropertyId());
+    if (pRow == nullptr || pRow->place != PropertyPlace::kEditor)
+        return FALSE;
+    // The row the match showed.
+    if (pRow->access == TextAccess::kGridCell)
+        return grid.SetCellText(match.GetItem(), pRow->column, text);
+    if (CWnd* pForm = variableName.GetSafeHwnd() != nullptr ? variableName.GetParent() : nullptr)
+        ReplaceMatchText(*pForm, pRow, text);
+    return FALSE;
 }
 
 }  // namespace corvane::editors

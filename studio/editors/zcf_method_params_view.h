@@ -18,6 +18,7 @@
 #include "platform/core/afx_collections.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/grids/method_param_grid.h"
+#include "studio/editors/core/property_tables.h"
 #include "studio/shell/core/command_ids.h"
 
 class CActionMatch;
@@ -30,11 +31,11 @@ constexpr UINT kSignatureForm = 760;
 constexpr UINT IDC_SIGNATURE_RETURN_GROUP = 1782;
 constexpr UINT IDC_SIGNATURE_RESULTS_HTML = 1784;
 constexpr UINT IDC_SIGNATURE_METHOD_VARIABLE = 1785;
-constexpr UINT IDC_SIGNATURE_VARIABLE_NAME = 1793;
+constexpr UINT IDC_SIGNATURE_VARIABLE_NAME = controls::MethodSignature::kVariable;
 constexpr UINT IDC_SIGNATURE_TYPE_LABEL = 1010;
 constexpr UINT IDC_SIGNATURE_RETURN_TYPE = 1781;
 constexpr UINT IDC_SIGNATURE_PARAMETERS_GROUP = 1783;
-constexpr UINT IDC_SIGNATURE_PARAMETERS = 1768;
+constexpr UINT IDC_SIGNATURE_PARAMETERS = controls::MethodSignature::kParameters;
 // The longest return variable name the edit takes.
 constexpr int kSignatureVariableLimit = 128;
 // Find and replace: the return variable, a parameter's name, a parameter's comments.

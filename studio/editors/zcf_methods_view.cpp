@@ -11,6 +11,7 @@
 #include "studio/controls/control_messages.h"
 #include "studio/controls/grids/assign_grid.h"
 #include "studio/editors/action_messages.h"
+#include "studio/editors/core/property_tables.h"
 #include "studio/editors/core/zcf_rules.h"
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_document.h"
@@ -458,8 +459,6 @@ void CZCFMethodsView::OnUpdateCommand(CCmdUI* pCmdUI) {
 }
 
 void CZCFMethodsView::ReplaceMatch(const CActionMatch& match, LPCSTR lpszText, int nFurther) {
-    constexpr int kPropertyComment = 300;
-    constexpr int kPropertyLastParameter = 303;
     HTREEITEM hRow = m_tree.GetCurrentItem();
     if (hRow == nullptr || lpszText == nullptr)
         return;
@@ -467,8 +466,9 @@ void CZCFMethodsView::ReplaceMatch(const CActionMatch& match, LPCSTR lpszText, i
     TMethodDef* pMethod = IsSpecialMethodName(old) ? nullptr : FindMethodDef(old);
     if (pMethod == nullptr)
         return;
-    const int property = match.GetPropertyId();
-    if (property == kPropertyComment) {
+    // The method's texts other than its name have rows; a match of none is in the name.
+    const ed::PropertyRow* pRow = ed::FindRow(ed::MethodPropertyRows(), match.GetPropertyId());
+    if (pRow != nullptr && pRow->place == ed::PropertyPlace::kPropertiesWindow) {
         // The page showing the method replaces in its edit, which stores the comment; with no
         // such page the comment changes in the class.
         const auto& replaceInPage = corvane::shell::EditorSheets().replaceInMethodPage;
@@ -483,7 +483,7 @@ void CZCFMethodsView::ReplaceMatch(const CActionMatch& match, LPCSTR lpszText, i
         SetModified(TRUE);
         return;
     }
-    if (property > kPropertyComment && property <= kPropertyLastParameter) {
+    if (pRow != nullptr) {
         CZCFDocument* pDocument = GetClassFileDocument();
         CMethodDefinitionDoc* pWindow =
             pDocument != nullptr ? pDocument->OpenMethodDefinition(old) : nullptr;

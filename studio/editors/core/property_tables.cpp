@@ -85,6 +85,14 @@ constexpr PropertyRow kFileRows[] = {
     Shown(Z::kPropertyComments, ctl::FileCommentsPage::kComments),
 };
 
+// A parameter's name and comments are the grid's second and fourth columns.
+constexpr PropertyRow kMethodRows[] = {
+    Shown(Z::kPropertyMethodComments, ctl::MethodPage::kComments),
+    Edit(Z::kPropertyReturnValueName, ctl::MethodSignature::kVariable),
+    Cell(Z::kPropertyParameterName, ctl::MethodSignature::kParameters, 1),
+    Cell(Z::kPropertyParameterComments, ctl::MethodSignature::kParameters, 3),
+};
+
 using Search = TSearchSpecification;
 // The criteria and having rows: the column (offered only when it is no catalogue column), the
 // custom column, the operator, the value and its quote, the conjunction.
@@ -414,6 +422,10 @@ std::span<const PropertyRow> DataSourcePropertyRows() {
 
 std::span<const PropertyRow> FilePropertyRows() {
     return kFileRows;
+}
+
+std::span<const PropertyRow> MethodPropertyRows() {
+    return kMethodRows;
 }
 
 std::span<const ActionKind> KindsWithPropertyTables() {

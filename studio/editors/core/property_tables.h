@@ -45,6 +45,9 @@ std::span<const PropertyRow> CommonPropertyRows();
 std::span<const PropertyRow> DataSourcePropertyRows();
 // The rows of an application file's own texts (its General and Comments pages).
 std::span<const PropertyRow> FilePropertyRows();
+// The rows of a class-file method's texts: its comments on the Method page, its signature in
+// the method editor and the method-definition window.
+std::span<const PropertyRow> MethodPropertyRows();
 // The row of the property among the rows; null for none.
 const PropertyRow* FindRow(std::span<const PropertyRow> rows, int32_t property);
 // Every action kind that has rows of its own.
@@ -69,6 +72,9 @@ struct FileGeneralPage {
     static constexpr UINT kVersion = 1425;
 };
 struct FileCommentsPage {
+    static constexpr UINT kComments = 1410;
+};
+struct MethodPage {
     static constexpr UINT kComments = 1410;
 };
 
@@ -149,6 +155,11 @@ struct Mail {
     static constexpr UINT kHeaderLines = 1790;
     static constexpr UINT kAttachments = 1755;
     static constexpr UINT kBody = 1756;
+};
+// The signature of a class-file method, in the method editor and the method-definition window.
+struct MethodSignature {
+    static constexpr UINT kVariable = 1793;
+    static constexpr UINT kParameters = 1768;
 };
 // The pages of the Search and Direct DBMS editors and the table editors of Insert, Update and
 // Delete.

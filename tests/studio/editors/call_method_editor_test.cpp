@@ -2,7 +2,8 @@
 // (listed in handlers.ini) dropped on it: what it shows of a call, each change written at once and
 // shown in the tree, the parameter cells, a dropped method re-targeting the action, identities no
 // handler answers, and files that save well-formed, read back equal and stay byte for byte when
-// the editor changed nothing.
+// the editor changed nothing; a find match selected in its box alone or on its parameter's row,
+// and its replace written into the action.
 
 #include "studio/editors/call_method_editor.h"
 
@@ -10,12 +11,14 @@
 
 #include <QTest>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "built_paths.h"
 #include "metaobj/handler.h"
 #include "model/action_harness.h"
 #include "model/object_actions.h"
+#include "model/property_search.h"
 #include "platform/registry/registry.h"
 #include "platform/win32/messages.h"
 #include "studio/controls/control_messages.h"
@@ -306,6 +309,91 @@ TEST_F(CallMethodEditor, CellsWriteTheArgumentsAndTheFileReadsBackEqual) {
     EXPECT_EQ(Narrow(read->GetParameter(0)->GetValueExpression()), hard);
     EXPECT_EQ(read->GetParameter(0)->GetTypeDesc().GetKind(), MetaObj::kTypeDate);
     EXPECT_TRUE(read->GetParameter(0)->IsVariant());
+}
+
+// A match in a box is that box's only selection and leaves the others none; a name's replace
+// goes in place of the match, a scope's is the whole scope; a parameter's match selects its row
+// and its replace is that parameter's value, or the scope of the variable it passes.
+TEST_F(CallMethodEditor, AMatchIsSelectedAloneAndItsReplaceReachesTheAction) {
+    using Spec = TCallMethodSpecification;
+    Call().resultScope = CText("Cookie");
+    CallMethodWindow* editor = OpenAs<CallMethodWindow>(call);
+    ASSERT_NE(editor, nullptr);
+    const UINT boxes[] = {CallMethodWindow::IDC_OBJECT_SCOPE, CallMethodWindow::IDC_OBJECT_NAME,
+                          CallMethodWindow::IDC_RESULT_SCOPE, CallMethodWindow::IDC_RESULT_NAME};
+    const auto selection = [editor](UINT id) {
+        int start = -1;
+        int end = -1;
+        CWnd* edit = Combo(*editor, id).GetDlgItem(1001);
+        edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                          reinterpret_cast<LPARAM>(&end));
+        return std::make_pair(start, end);
+    };
+    const struct {
+        int property;
+        UINT id;
+        int start, length;
+        const char* replacement;
+        CText Spec::*stored;
+        const char* expected;
+    } cases[] = {
+        {Spec::kPropertyInstanceScope, CallMethodWindow::IDC_OBJECT_SCOPE, 1, 2, "Application",
+         &Spec::instanceScope, "Application"},
+        {Spec::kPropertyInstanceName, CallMethodWindow::IDC_OBJECT_NAME, 1, 2, "o",
+         &Spec::instanceName, "cot"},
+        {Spec::kPropertyResultScope, CallMethodWindow::IDC_RESULT_SCOPE, 0, 3, "Domain",
+         &Spec::resultScope, "Domain"},
+        {Spec::kPropertyResultName, CallMethodWindow::IDC_RESULT_NAME, 4, 5, "Total",
+         &Spec::resultName, "itemTotal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.property);
+        for (UINT id : boxes)
+            Combo(*editor, id).GetDlgItem(1001)->SendMessage(EM_SETSEL, 0, -1);
+        CActionMatch match;
+        match.SetLocation(c.property, -1);
+        match.SetRange(c.start, c.length);
+        editor->ShowMatch(match);
+        for (UINT id : boxes) {
+            const auto [start, end] = selection(id);
+            if (id == c.id)
+                EXPECT_EQ(std::make_pair(start, end), std::make_pair(c.start, c.start + c.length));
+            else
+                EXPECT_EQ(start, end) << id;
+        }
+        editor->ReplaceMatch(match, 0, c.replacement);
+        corvane::win::PumpMessages();
+        EXPECT_EQ(std::string((Call().*c.stored).GetString()), c.expected);
+    }
+
+    DropMethod(*editor, "Settle");
+    CActionMatch value;
+    value.SetLocation(Spec::kPropertyParameterValue, 2);
+    value.SetRange(0, 0);
+    editor->ShowMatch(value);
+    EXPECT_EQ(editor->GetParameterGrid().GetSelectedItem(), Row(*editor, 2));
+    for (UINT id : boxes) {
+        const auto [start, end] = selection(id);
+        EXPECT_EQ(start, end) << id;
+    }
+    editor->ReplaceMatch(value, 0, "7");
+    EXPECT_EQ(Narrow(Call().GetParameter(2)->GetValueExpression()), "7");
+    EXPECT_EQ(Rows(*editor), (std::vector<std::string>{
+                                 "first|Bool|Value||true", "second|Colour|Value|Red|true",
+                                 "third|Int|Value|7|false", "fourth|Structure|Fields||true"}));
+    Commit(*editor, 2, CallMethodWindow::kColumnFormat, "Variable");
+    Commit(*editor, 2, CallMethodWindow::kColumnValue, "User", "count");
+    CActionMatch scope;
+    scope.SetLocation(Spec::kPropertyParameterScope, 2);
+    scope.SetRange(0, 4);
+    editor->GetParameterGrid().SelectItem(Row(*editor, 0));
+    editor->ShowMatch(scope);
+    EXPECT_EQ(editor->GetParameterGrid().GetSelectedItem(), Row(*editor, 2));
+    editor->ReplaceMatch(scope, 0, "Cookie");
+    EXPECT_EQ(Narrow(Call().GetParameter(2)->GetValueExpression()),
+              "<@VARPARAM NAME=\"count\" SCOPE=\"Cookie\">");
+    EXPECT_EQ(Rows(*editor)[2], "third|Int|Variable|Cookie     count|false");
+    Close(editor);
 }
 
 // Identities no registered handler answers name no method; none at all asks for a drop.

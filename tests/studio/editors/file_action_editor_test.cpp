@@ -2,7 +2,8 @@
 // controls and gives the tree entry its image, each change reaches the action and the Details
 // column at once, edits save into a well-formed file that reads back equal, a file name longer
 // than the typing limit is kept whole, and an editor opened and closed unchanged leaves the file
-// byte for byte.
+// byte for byte; a find match is selected in the edit that shows its text, at its place in a read
+// range, and its replace reaches the action.
 
 #include "studio/editors/file_action_editor.h"
 
@@ -16,6 +17,7 @@
 
 #include "model/action_harness.h"
 #include "model/file_action.h"
+#include "model/property_search.h"
 #include "platform/win32/messages.h"
 #include "studio/controls/grids/filename_grid.h"
 #include "studio/editors/editor_frames.h"
@@ -291,6 +293,58 @@ TEST_F(FileEditor, NothingIsEditableWhenEditingIsNotAllowed) {
         EXPECT_FALSE(Enabled(*editor, id)) << id;
     Close(editor);
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+}
+
+// A match is selected where the operation shows its text: the name in the file-name edit or, for
+// a write, in the box's edit; a read range's parts in their own edits, past the stored "%" and,
+// for the through edit, past the dot. Its replace is stored at that place.
+TEST_F(FileEditor, AMatchIsSelectedInTheEditShowingItAndItsReplaceIsStored) {
+    using File = TFileQuerySpecification;
+    using W = FileActionWindow;
+    // at: where the match starts in the edit's text.
+    const struct {
+        char mode;
+        const char* data;
+        int property;
+        int start, length;
+        UINT id;
+        int at;
+        const char* replacement;
+        const char* stored;
+    } cases[] = {
+        {'r', "1", File::kPropertyPath, 9, 6, W::IDC_FILE_NAME, 9, "calls", "/var/log/calls.log"},
+        {'w', "x", File::kPropertyPath, 9, 6, W::IDC_FILE_BOX, 9, "calls", "/var/log/calls.log"},
+        {'w', "<@VAR line>", File::kPropertyData, 6, 4, W::IDC_DATA, 6, "row", "<@VAR row>"},
+        {'r', "%12.3480", File::kPropertyData, 5, 2, W::IDC_RANGE_THROUGH, 1, "90", "%12.3900"},
+        {'r', "%12.3480", File::kPropertyData, 2, 1, W::IDC_RANGE_FROM, 1, "5", "%15.3480"},
+        {'r', "%0.250", File::kPropertyData, 4, 2, W::IDC_FIRST_COUNT, 1, "00", "%0.200"},
+        {'r', "%$.-250", File::kPropertyData, 5, 2, W::IDC_LAST_COUNT, 1, "75", "%$.-275"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        file->SetMode(c.mode);
+        file->SetPath(CText("/var/log/visits.log"));
+        file->SetData(CText(c.data));
+        FileActionWindow* editor = OpenAs<FileActionWindow>(item);
+        ASSERT_NE(editor, nullptr);
+        CWnd& control = Control(*editor, c.id);
+        CWnd* edit = control.GetDlgItem(1001) != nullptr ? control.GetDlgItem(1001) : &control;
+        CActionMatch match;
+        match.SetLocation(c.property, -1);
+        match.SetRange(c.start, c.length);
+        editor->ShowMatch(match);
+        int start = -1;
+        int end = -1;
+        edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                          reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(std::make_pair(start, end), std::make_pair(c.at, c.at + c.length));
+        editor->ReplaceMatch(match, 0, c.replacement);
+        corvane::win::PumpMessages();
+        CText stored;
+        file->GetPropertyText(stored, c.property, -1);
+        EXPECT_EQ(Str(stored), c.stored);
+        Close(editor);
+    }
 }
 
 // Opened as the tree opens it, in a frame that shows after the editor made its controls, the

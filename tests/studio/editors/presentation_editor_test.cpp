@@ -14,6 +14,7 @@
 #include <QTest>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/action_harness.h"
@@ -229,6 +230,60 @@ TEST_F(PresentationEditor, TheServerPathChoiceIsWrittenAtOnceAndSaved) {
     EXPECT_TRUE(read->IsEqual(action));
     EXPECT_EQ(Str(read->GetServerPath()), "/pages");
     EXPECT_TRUE(read->GetUseOther());
+    Close(editor);
+}
+
+// The page and the path are alternatives: a match shown in one leaves the other without a
+// selection, a match shown elsewhere leaves both as they were, and a replace reaches the action.
+TEST_F(PresentationEditor, AMatchShownIsTheOnlySelectionAndItsReplaceReachesTheAction) {
+    PresentationWindow* editor = OpenAs<PresentationWindow>(item);
+    ASSERT_NE(editor, nullptr);
+    Click(*editor, PresentationWindow::IDC_OTHER_PLACE);
+    CWnd* serverPath = editor->GetDlgItem(PresentationWindow::IDC_SERVER_PATH);
+    ASSERT_NE(serverPath, nullptr);
+    serverPath->SetFocus();
+    static_cast<CEdit*>(serverPath)->SetSel(0, -1);
+    QTest::keyClicks(serverPath->GetWidget(), "/pages/site");
+    corvane::win::PumpMessages();
+    CWnd* pageEdit = editor->GetDlgItem(PresentationWindow::IDC_PAGES)->GetDlgItem(1001);
+    ASSERT_NE(pageEdit, nullptr);
+    ASSERT_GE(PageShown(*editor).size(), 2u);
+    const auto selection = [](CWnd* edit) {
+        int start = -1;
+        int end = -1;
+        edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                          reinterpret_cast<LPARAM>(&end));
+        return std::make_pair(start, end);
+    };
+    const auto empty = [&selection](CWnd* edit) {
+        const auto [start, end] = selection(edit);
+        return start == end;
+    };
+
+    CActionMatch match;
+    match.SetLocation(TPresentationSpecification::kPropertyPagePath, -1);
+    match.SetRange(0, 2);
+    editor->ShowMatch(match);
+    EXPECT_EQ(selection(pageEdit), std::make_pair(0, 2));
+    EXPECT_TRUE(empty(serverPath));
+
+    match.SetLocation(TPresentationSpecification::kPropertyServerPath, -1);
+    match.SetRange(1, 5);
+    editor->ShowMatch(match);
+    EXPECT_EQ(selection(serverPath), std::make_pair(1, 6));
+    EXPECT_TRUE(empty(pageEdit));
+
+    CActionMatch comments;
+    comments.SetLocation(TQuerySpecification::kPropertyComments, -1);
+    comments.SetRange(0, 3);
+    editor->ShowMatch(comments);
+    EXPECT_EQ(selection(serverPath), std::make_pair(1, 6));
+
+    EXPECT_TRUE(editor->ReplaceMatch(match, 0, "site"));
+    corvane::win::PumpMessages();
+    EXPECT_EQ(Str(action->GetServerPath()), "/site/site");
+    EXPECT_FALSE(editor->ReplaceMatch(comments, 0, "x"));
+    EXPECT_EQ(Str(action->GetServerPath()), "/site/site");
     Close(editor);
 }
 
