@@ -21,6 +21,7 @@
 #include "platform/core/afx_res.h"
 #include "platform/win32/message_box.h"
 #include "storage/zelta_file.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/action_windows.h"
 #include "studio/services/application_services.h"
 #include "studio/services/editor_services.h"
@@ -498,61 +499,15 @@ void CZeltaActionDocument::SetSelectedAction(CActionItem* pItem) {
 }
 
 void CZeltaActionDocument::SetActionCapabilities(int actionType) {
-    enum : unsigned { R = 1, N = 2, E = 4, P = 8, F5 = 16, F6 = 32 };
-    unsigned flags = 0;
-    switch (actionType) {
-        case 1:
-            flags = R | N | E | P | F5 | F6;
-            break;
-        case 2:
-        case 3:
-        case 4:
-            flags = R | E | P | F6;
-            break;
-        case 5:
-            flags = R | N | E | P | F6;
-            break;
-        case 6:
-        case 7:
-            flags = E;
-            break;
-        case 8:
-        case 10:
-        case 14:
-        case 15:
-            flags = R | E | P;
-            break;
-        case 9:
-            flags = E | P;
-            break;
-        case 11:
-        case 16:
-        case 18:
-        case 19:
-        case 21:
-        case 22:
-        case 23:
-        case 25:
-            flags = E;
-            break;
-        case 12:
-        case 13:
-            flags = R | N | E | P;
-            break;
-        case 27:
-        case 28:
-            flags = F5 | F6;
-            break;
-        default:
-            flags = 0;
-            break;
-    }
-    m_bResultsHtml = (flags & R) != 0;
-    m_bNoResultsHtml = (flags & N) != 0;
-    m_bErrorHtml = (flags & E) != 0;
-    m_bPushResults = (flags & P) != 0;
-    m_bFifthFlag = (flags & F5) != 0;
-    m_bSixthFlag = (flags & F6) != 0;
+    namespace ed = corvane::editors;
+    const ed::ActionKindRow* row = ed::FindActionKindRow(actionType);
+    const unsigned flags = row != nullptr ? row->documentCapabilities : 0;
+    m_bResultsHtml = (flags & ed::kCanEditResultsHtml) != 0;
+    m_bNoResultsHtml = (flags & ed::kCanEditNoResultsHtml) != 0;
+    m_bErrorHtml = (flags & ed::kCanEditErrorHtml) != 0;
+    m_bPushResults = (flags & ed::kCanPushResults) != 0;
+    m_bFifthFlag = (flags & ed::kFifthCapability) != 0;
+    m_bSixthFlag = (flags & ed::kSixthCapability) != 0;
 }
 
 void CZeltaActionDocument::EditHtmlPage(int pageKind) {

@@ -11,6 +11,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
+#include "studio/editors/core/command_flags.h"
 #include "studio/editors/core/markup_pane_rules.h"
 #include "studio/services/action_windows.h"
 #include "studio/services/editor_services.h"
@@ -119,42 +120,27 @@ CString HtmlPageTitle(int pageKind) {
 
 std::vector<int> HtmlPagesOfActionType(int actionType, int requestedKind) {
     switch (actionType) {
-        case 1:   // Search
-        case 5:   // Direct DBMS
-        case 12:  // Script
-        case 13:  // External
-            return {kHtmlPageResults, kHtmlPageNoResults, kHtmlPageError};
-        case 2:   // Insert
-        case 3:   // Update
-        case 4:   // Delete
-        case 8:   // Results
-        case 10:  // Mail
-        case 14:  // Create Object Instance
-        case 15:  // Call Method
-            return {kHtmlPageResults, kHtmlPageError};
-        case 6:   // Begin Transaction
-        case 7:   // End Transaction
-        case 9:   // Presentation
-        case 11:  // File
-        case 16:  // Assign
-        case 18:  // If
-        case 19:  // Else If
-        case 21:  // While Loop
-        case 22:  // For Loop
-        case 23:  // Objects Loop
-        case 25:  // Branch
-            return {kHtmlPageError};
-        case 27:  // Search Builder
+        case corvane::editors::kActionSearchBuilder:
             if (requestedKind == kHtmlPageListHeader || requestedKind == kHtmlPageListFooter)
                 return {kHtmlPageListHeader, kHtmlPageListFooter};
             if (requestedKind >= kHtmlPageDetailHeader && requestedKind <= kHtmlPageUpdateResponse)
                 return {kHtmlPageDetailHeader, kHtmlPageDetailFooter};
             return {kHtmlPageSearchHeader, kHtmlPageSearchFooter};
-        case 28:  // New Record Builder
+        case corvane::editors::kActionNewRecordBuilder:
             return {kHtmlPageRecordHeader, kHtmlPageRecordFooter, kHtmlPageNewRecordResponse};
         default:
-            return {};
+            break;
     }
+    // Any other action has the pages its action commands edit.
+    const ActionCommandFlags commands = LookupActionCommandFlags(actionType);
+    std::vector<int> pages;
+    if (commands.resultsHtml)
+        pages.push_back(kHtmlPageResults);
+    if (commands.noResultsHtml)
+        pages.push_back(kHtmlPageNoResults);
+    if (commands.errorHtml)
+        pages.push_back(kHtmlPageError);
+    return pages;
 }
 
 CString HtmlPageSetName(int firstPageKind) {

@@ -16,6 +16,7 @@
 #include "platform/sec/sec_tool_bar_manager.h"
 #include "platform/sec/sec_workspace_manager.h"
 #include "platform/win32/window_api.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/class_lookup.h"
 #include "studio/services/html_tools_cache.h"
@@ -51,6 +52,10 @@ namespace {
 // The property window is placed beside the workspace's tree the first time it is shown in a
 // run; afterwards it stays where the user leaves it.
 bool g_propertyWindowFirstShow = true;
+
+// The palette's tools: the pointer, then each kind's.
+constexpr UINT kLastPaletteTool =
+    corvane::editors::PaletteCommandOf(corvane::editors::kActionKindCount);
 
 constexpr UINT_PTR kDdeTimerId = 676;
 // The actions window's notification that its actions changed (wParam 1).
@@ -188,9 +193,8 @@ ON_COMMAND(ID_VIEW_PROPERTIES, &CMainFrame::OnViewProperties)
 ON_UPDATE_COMMAND_UI(ID_VIEW_PROPERTIES, &CMainFrame::OnUpdateViewProperties)
 ON_COMMAND(ID_VIEW_WORD_WRAP, &CMainFrame::OnViewWordWrap)
 ON_UPDATE_COMMAND_UI(ID_VIEW_WORD_WRAP, &CMainFrame::OnUpdateViewWordWrap)
-ON_COMMAND_RANGE(ID_PALETTE_SELECT, ID_PALETTE_RECORD_BUILDER, &CMainFrame::OnPaletteTool)
-ON_UPDATE_COMMAND_UI_RANGE(ID_PALETTE_SELECT, ID_PALETTE_RECORD_BUILDER,
-                           &CMainFrame::OnUpdatePaletteTool)
+ON_COMMAND_RANGE(ID_PALETTE_SELECT, kLastPaletteTool, &CMainFrame::OnPaletteTool)
+ON_UPDATE_COMMAND_UI_RANGE(ID_PALETTE_SELECT, kLastPaletteTool, &CMainFrame::OnUpdatePaletteTool)
 ON_COMMAND_RANGE(ID_DATASOURCE_NEW, ID_DATASOURCE_PRIMARY_KEY, &CMainFrame::OnDataSourceCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_DATASOURCE_NEW, ID_DATASOURCE_PRIMARY_KEY,
                            &CMainFrame::OnUpdateDataSourceCommand)

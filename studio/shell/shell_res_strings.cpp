@@ -351,7 +351,7 @@ const StringEntry kShellStrings[] = {
 void RegisterShellStrings() {
     corvane::res::RegisterStrings(kShellStrings);
     for (const corvane::editors::ActionKindRow& row : corvane::editors::ActionKindRows()) {
-        const StringEntry prompt[] = {{row.paletteCommand, row.prompt}};
+        const StringEntry prompt[] = {{row.PaletteCommand(), row.prompt}};
         corvane::res::RegisterStrings(prompt);
     }
 }

@@ -55,7 +55,7 @@ std::span<const UINT> MainToolBarButtons() {
         const size_t first = list.size();
         list.resize(first + corvane::editors::kActionKindCount, 0);
         for (const corvane::editors::ActionKindRow& row : corvane::editors::ActionKindRows())
-            list[first + row.paletteIcon] = row.paletteCommand;
+            list[first + row.paletteIcon] = row.PaletteCommand();
         return list;
     }();
     return buttons;

@@ -411,10 +411,6 @@ bool PaintCommand(QPainter& p, UINT id) {
         case ID_PALETTE_SELECT:  // select
             Pointer(p);
             return true;
-        case ID_PALETTE_MAIL:  // mail action
-            Badge(p, kGreen, "");
-            Envelope(p, 3, 4, 12, 10);
-            return true;
         case ID_HTML_PAGE_TEMPLATE:  // page template
             Page(p, 2, 0, 13, 14);
             p.fillRect(QRect(3, 1, 8, 3), kNavy);
@@ -563,6 +559,8 @@ bool PaintCommand(QPainter& p, UINT id) {
     if (const corvane::editors::ActionKindRow* row =
             corvane::editors::FindActionKindRowByCommand(id)) {
         Badge(p, FamilyColour(row->family), row->badge);
+        if (row->mark == corvane::editors::PaletteMark::kEnvelope)
+            Envelope(p, 3, 4, 12, 10);
         return true;
     }
     Page(p, 2, 0, 13, 14);

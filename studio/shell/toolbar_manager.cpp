@@ -38,7 +38,7 @@ const std::vector<UINT>& ActionButtons() {
         std::vector<UINT> list(1 + corvane::editors::kActionKindCount, 0);
         list[0] = ID_PALETTE_SELECT;
         for (const corvane::editors::ActionKindRow& row : corvane::editors::ActionKindRows())
-            list[row.type] = row.paletteCommand;
+            list[row.type] = row.PaletteCommand();
         return list;
     }();
     return buttons;

@@ -23,6 +23,10 @@ and these are refused:
   comparison of nID/m_nID or the first argument of OnCmdMsg;
 - elsewhere, a number of 0x8000 or more that is a command of the header (a `case`, an argument).
 
+The ids after ID_PALETTE_SELECT up to ID_PALETTE_LAST_KIND are kept for the palette's tools of
+the action kinds (the pointer's id plus the type): another name in them is refused, and each of
+them is a command (ID_PALETTE_SELECT + n) for the checks above.
+
 A number below 0x8000 outside these contexts is left alone, since control, string and page ids
 share the low numbers. Tests, benchmarks and the platform are not checked. The exit status is 1
 when there is a problem; each names the file and line.
@@ -39,6 +43,8 @@ PLATFORM_HEADER = "platform/core/afx_command_ids.h"
 SCANNED_TOP = "studio"
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc", ".inc")
 COMMAND_RANGE = 0x8000
+# (first, last): the ids after first up to last are commands derived from first.
+KEPT_RANGES = [("ID_PALETTE_SELECT", "ID_PALETTE_LAST_KIND")]
 
 NUMBER = r"(?:0[xX][0-9A-Fa-f]+|\d+)[uUlL]*"
 HEADER_ROW = re.compile(r"^\s*constexpr\s+UINT\s+(ID_\w+)\s*=\s*(" + NUMBER + r")\s*;")
@@ -114,7 +120,24 @@ def read_header(root):
                     problems.append(f"{rel}:{number}: {name} declared twice")
                 else:
                     names[value] = name
-    return names, problems
+    return names, problems + keep_ranges(names)
+
+
+def keep_ranges(names):
+    """Names the unnamed ids of each kept range after its first (in names); the problems: a name
+    of the header inside a kept range."""
+    problems = []
+    values = {name: value for value, name in names.items()}
+    for first, last in KEPT_RANGES:
+        if first not in values or last not in values:
+            continue
+        for value in range(values[first] + 1, values[last]):
+            if value in names:
+                problems.append(f"{HEADER}: {names[value]} names {value}, which is kept for "
+                                f"{first} + {value - values[first]}")
+            else:
+                names[value] = f"{first} + {value - values[first]}"
+    return problems
 
 
 def source_files(root):
@@ -230,6 +253,9 @@ PLANTED_HEADER = """#pragma once
 constexpr UINT ID_VIEW_PROPERTIES = 32888;
 constexpr UINT ID_EDIT_GOTO = 887;
 """
+KEPT_RANGE = """constexpr UINT ID_PALETTE_SELECT = 32820;
+constexpr UINT ID_PALETTE_LAST_KIND = 32862;
+"""
 PLANTED_PLATFORM = """#pragma once
 constexpr UINT ID_SEPARATOR = 0;
 constexpr UINT ID_FILE_SAVE = 0xE103;
@@ -269,8 +295,9 @@ PLANTS = [
 
 
 def self_test():
-    """The checker itself: the clean tree passes; each planted bare number or second name, and a
-    number named twice in the header, is reported at its line."""
+    """The checker itself: the clean tree passes; each planted bare number or second name, a
+    number named twice in the header, a bare number of a kept range and a name inside one are
+    reported."""
     with tempfile.TemporaryDirectory() as root:
         def write(rel, text):
             os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
@@ -296,6 +323,20 @@ def self_test():
         found = check(root)
         if len(found) != 1 or not found[0].startswith(f"{HEADER}:5:"):
             print("self-test: a number named twice in the header reported", found)
+            return 1
+        kept = PLANTED_HEADER + KEPT_RANGE
+        write(HEADER, kept)
+        write("studio/shell/planted_kept.cpp", "switch (id) {\n    case 32830:\n        break;\n}\n")
+        found = check(root)
+        if len(found) != 1 or "ID_PALETTE_SELECT + 10" not in found[0] or \
+                not found[0].startswith("studio/shell/planted_kept.cpp:2:"):
+            print("self-test: a bare number of a kept range reported", found)
+            return 1
+        os.remove(os.path.join(root, "studio/shell/planted_kept.cpp"))
+        write(HEADER, kept + "constexpr UINT ID_ACTIONS_SOMETHING = 32850;\n")
+        found = check(root)
+        if len(found) != 1 or "ID_ACTIONS_SOMETHING" not in found[0]:
+            print("self-test: a name inside a kept range reported", found)
             return 1
     print("self-test: planted bare command numbers and second names are reported")
     return 0

@@ -10,71 +10,92 @@ using enum EditorFrameKind;
 using enum PaletteFamily;
 using enum ActionPageSet;
 
+// The letters of the rows' action commands and capabilities: Results HTML, No Results HTML, Error
+// HTML, Push results, and the fifth and sixth capability.
+constexpr unsigned R = kCanEditResultsHtml;
+constexpr unsigned N = kCanEditNoResultsHtml;
+constexpr unsigned E = kCanEditErrorHtml;
+constexpr unsigned P = kCanPushResults;
+constexpr unsigned F5 = kFifthCapability;
+constexpr unsigned F6 = kSixthCapability;
+
+// The action commands of the letters R, N, E and P.
+constexpr ActionCommandFlags Offers(unsigned letters) {
+    ActionCommandFlags flags;
+    flags.resultsHtml = (letters & R) != 0;
+    flags.noResultsHtml = (letters & N) != 0;
+    flags.errorHtml = (letters & E) != 0;
+    flags.push = (letters & P) != 0;
+    return flags;
+}
+
 // In the order the editors' templates were first made: the shell's list of templates keeps it
 // (the builders' two stand at 8 and 9). The kinds without an editor frame follow.
 ActionKindRow g_rows[] = {
-    {kActionBranch, kKindBranch, 107, kActionWindow, ID_PALETTE_BRANCH, "Branch Action\nBranch", kFlow, "BR",
-     24, 52, kGeneral, false, nullptr},
-    {kActionSearch, kKindSearch, 108, kActionWindow, ID_PALETTE_SEARCH, "Search Action\nSearch", kDataAccess,
-     "S", 0, 2, kDatabase, false, nullptr},
-    {kActionDelete, kKindDelete, 109, kActionWindow, ID_PALETTE_DELETE, "Delete Action\nDelete", kDataAccess,
-     "D", 3, 8, kDatabase, false, nullptr},
-    {kActionInsert, kKindInsert, 110, kActionWindow, ID_PALETTE_INSERT, "Insert Action\nInsert", kDataAccess,
-     "I", 1, 4, kDatabase, false, nullptr},
-    {kActionUpdate, kKindUpdate, 111, kActionWindow, ID_PALETTE_UPDATE, "Update Action\nUpdate", kDataAccess,
-     "U", 2, 6, kDatabase, false, nullptr},
-    {kActionDirectDBMS, kKindDirectDBMS, 113, kActionWindow, ID_PALETTE_DIRECT_DBMS,
-     "Direct DBMS Action\nDirect DBMS", kDataAccess, "DB", 4, 10, kDatabase, false, nullptr},
-    {kActionExternal, kKindExternal, 115, kActionWindow, ID_PALETTE_EXTERNAL, "External Action\nExternal", kCode,
-     "EX", 12, 34, kGeneral, false, nullptr},
-    // Its picture is an envelope on the family's badge.
-    {kActionMail, kKindMail, 400, kActionWindow, ID_PALETTE_MAIL, "Mail Action\nMail", kOutput, "", 9, 22,
-     kGeneral, false, nullptr},
-    {kActionSearchBuilder, kKindSearchBuilder, 105, kSearchBuilder, ID_PALETTE_SEARCH_BUILDER,
-     "Search Builder\nSearch Builder", kBuilder, "SB", 26, 56, kDatabase, true, nullptr},
-    {kActionNewRecordBuilder, kKindNewRecordBuilder, 112, kRecordBuilder, ID_PALETTE_RECORD_BUILDER,
-     "New Record Builder\nNew Record Builder ", kBuilder, "RB", 27, 58, kDatabase, true, nullptr},
-    {kActionScript, kKindScript, 401, kActionWindow, ID_PALETTE_SCRIPT, "Script Action\nScript", kCode, "JS",
-     11, 32, kGeneral, false, nullptr},
+    {kActionBranch, kKindBranch, 107, kActionWindow, "Branch Action\nBranch", kFlow, "BR", 24, 52,
+     kGeneral, false, Offers(E), E},
+    {kActionSearch, kKindSearch, 108, kActionWindow, "Search Action\nSearch", kDataAccess, "S", 0,
+     2, kDatabase, false, Offers(R | N | E | P), R | N | E | P | F5 | F6},
+    {kActionDelete, kKindDelete, 109, kActionWindow, "Delete Action\nDelete", kDataAccess, "D", 3,
+     8, kDatabase, false, Offers(R | E | P), R | E | P | F6},
+    {kActionInsert, kKindInsert, 110, kActionWindow, "Insert Action\nInsert", kDataAccess, "I", 1,
+     4, kDatabase, false, Offers(R | E | P), R | E | P | F6},
+    {kActionUpdate, kKindUpdate, 111, kActionWindow, "Update Action\nUpdate", kDataAccess, "U", 2,
+     6, kDatabase, false, Offers(R | E | P), R | E | P | F6},
+    {kActionDirectDBMS, kKindDirectDBMS, 113, kActionWindow, "Direct DBMS Action\nDirect DBMS",
+     kDataAccess, "DB", 4, 10, kDatabase, false, Offers(R | N | E | P), R | N | E | P | F6},
+    {kActionExternal, kKindExternal, 115, kActionWindow, "External Action\nExternal", kCode, "EX",
+     12, 34, kGeneral, false, Offers(R | N | E | P), R | N | E | P},
+    {kActionMail, kKindMail, 400, kActionWindow, "Mail Action\nMail", kOutput, "", 9, 22, kGeneral,
+     false, Offers(R | E | P), R | E | P, PaletteMark::kEnvelope},
+    {kActionSearchBuilder, kKindSearchBuilder, 105, kSearchBuilder,
+     "Search Builder\nSearch Builder", kBuilder, "SB", 26, 56, kDatabase, true, Offers(0), F5 | F6},
+    {kActionNewRecordBuilder, kKindNewRecordBuilder, 112, kRecordBuilder,
+     "New Record Builder\nNew Record Builder ", kBuilder, "RB", 27, 58, kDatabase, true, Offers(0),
+     F5 | F6},
+    {kActionScript, kKindScript, 401, kActionWindow, "Script Action\nScript", kCode, "JS", 11, 32,
+     kGeneral, false, Offers(R | N | E | P), R | N | E | P},
     // The main toolbar's strip has End Transaction's picture before Begin Transaction's.
-    {kActionBeginTransaction, kKindBeginTransaction, 141, kActionWindow, ID_PALETTE_BEGIN_TRANSACTION,
+    {kActionBeginTransaction, kKindBeginTransaction, 141, kActionWindow,
      "Begin Transaction Action\nBegin Transaction ", kDataAccess, "BT", 6, 12, kDatabase, false,
-     nullptr},
-    {kActionEndTransaction, kKindEndTransaction, 142, kActionWindow, ID_PALETTE_END_TRANSACTION,
-     "End Transaction Action\nEnd Transaction", kDataAccess, "ET", 5, 14, kGeneral, false, nullptr},
-    {kActionFile, kKindFile, 143, kActionWindow, ID_PALETTE_FILE, "File Action\nFile", kOutput, "F", 10, 24,
-     kGeneral, false, nullptr},
-    {kActionWhile, kKindWhile, 402, kActionWindow, ID_PALETTE_WHILE_LOOP, "While Loop Action\nWhile Loop", kFlow,
-     "WH", 20, 46, kGeneral, true, nullptr},
-    {kActionFor, kKindFor, 403, kActionWindow, ID_PALETTE_FOR_LOOP, "For Loop Action\nFor Loop", kFlow, "FR", 21,
-     48, kGeneral, true, nullptr},
+     Offers(E), E},
+    {kActionEndTransaction, kKindEndTransaction, 142, kActionWindow,
+     "End Transaction Action\nEnd Transaction", kDataAccess, "ET", 5, 14, kGeneral, false,
+     Offers(E), E},
+    {kActionFile, kKindFile, 143, kActionWindow, "File Action\nFile", kOutput, "F", 10, 24,
+     kGeneral, false, Offers(E), E},
+    {kActionWhile, kKindWhile, 402, kActionWindow, "While Loop Action\nWhile Loop", kFlow, "WH", 20,
+     46, kGeneral, true, Offers(E), E},
+    {kActionFor, kKindFor, 403, kActionWindow, "For Loop Action\nFor Loop", kFlow, "FR", 21, 48,
+     kGeneral, true, Offers(E), E},
     // If, Else If and Else share one editor and its frame.
-    {kActionIf, kKindIf, 144, kActionWindow, ID_PALETTE_IF, "If Action\nIf", kFlow, "IF", 17, 40, kGeneral,
-     true, nullptr},
-    {kActionElseIf, kKindElseIf, 144, kActionWindow, ID_PALETTE_ELSE_IF, "Else If Action\nElse If", kFlow, "EI",
-     18, 42, kGeneral, true, nullptr},
-    {kActionElse, kKindElse, 144, kActionWindow, ID_PALETTE_ELSE, "Else Action\nElse", kFlow, "EL", 19, 44,
-     kGeneral, true, nullptr},
-    {kActionAssign, kKindAssign, 146, kActionWindow, ID_PALETTE_ASSIGN, "Assign Action\nAssign", kCode, "=", 15,
-     36, kGeneral, false, nullptr},
-    {kActionCallMethod, kKindCallMethod, 724, kActionWindow, ID_PALETTE_CALL_METHOD,
-     "Call Method Action\nCall Method", kCode, "()", 14, 62, kGeneral, false, nullptr},
-    {kActionCreateObject, kKindCreateObject, 730, kActionWindow, ID_PALETTE_CREATE_OBJECT,
+    {kActionIf, kKindIf, 144, kActionWindow, "If Action\nIf", kFlow, "IF", 17, 40, kGeneral, true,
+     Offers(E), E},
+    {kActionElseIf, kKindElseIf, 144, kActionWindow, "Else If Action\nElse If", kFlow, "EI", 18, 42,
+     kGeneral, true, Offers(E), E},
+    {kActionElse, kKindElse, 144, kActionWindow, "Else Action\nElse", kFlow, "EL", 19, 44, kGeneral,
+     true, Offers(0), 0},
+    {kActionAssign, kKindAssign, 146, kActionWindow, "Assign Action\nAssign", kCode, "=", 15, 36,
+     kGeneral, false, Offers(E), E},
+    {kActionCallMethod, kKindCallMethod, 724, kActionWindow, "Call Method Action\nCall Method",
+     kCode, "()", 14, 62, kGeneral, false, Offers(R | E | P), R | E | P},
+    {kActionCreateObject, kKindCreateObject, 730, kActionWindow,
      "Create Object Instance Action\nCreate Object Instance", kCode, "O+", 13, 60, kGeneral, false,
-     nullptr},
-    {kActionPresentation, kKindPresentation, 123, kActionWindow, ID_PALETTE_PRESENTATION,
-     "Presentation Action\nPresentation", kOutput, "P", 8, 0, kGeneral, false, nullptr},
-    {kActionObjectsLoop, kKindObjectsLoop, 769, kActionWindow, ID_PALETTE_OBJECTS_LOOP,
-     "Objects Loop Action\nObjects Loop", kFlow, "OL", 22, 0, kGeneral, true, nullptr},
+     Offers(R | E | P), R | E | P},
+    {kActionPresentation, kKindPresentation, 123, kActionWindow,
+     "Presentation Action\nPresentation", kOutput, "P", 8, 0, kGeneral, false, Offers(E | P),
+     E | P},
+    {kActionObjectsLoop, kKindObjectsLoop, 769, kActionWindow, "Objects Loop Action\nObjects Loop",
+     kFlow, "OL", 22, 0, kGeneral, true, Offers(E), E},
     // Results opens its Results HTML in the frame of that id, not an editor.
-    {kActionResults, kKindResults, 106, kNone, ID_PALETTE_RESULTS, "Results Action\nResults", kOutput, "R", 7,
-     20, kGeneral, false, nullptr},
-    {kActionGroup, kKindGroup, 0, kNone, ID_PALETTE_GROUP, "Group Action\nGroup", kFlow, "{}", 16, 38,
-     kGeneral, true, nullptr},
-    {kActionBreak, kKindBreak, 0, kNone, ID_PALETTE_BREAK, "Break Action\nBreak", kFlow, "BK", 23, 50,
-     kGeneral, false, nullptr},
-    {kActionReturn, kKindReturn, 0, kNone, ID_PALETTE_RETURN, "Return Action\nReturn", kFlow, "RT", 25, 54,
-     kGeneral, false, nullptr},
+    {kActionResults, kKindResults, 106, kNone, "Results Action\nResults", kOutput, "R", 7, 20,
+     kGeneral, false, Offers(R | E | P), R | E | P},
+    {kActionGroup, kKindGroup, 0, kNone, "Group Action\nGroup", kFlow, "{}", 16, 38, kGeneral, true,
+     Offers(0), 0},
+    {kActionBreak, kKindBreak, 0, kNone, "Break Action\nBreak", kFlow, "BK", 23, 50, kGeneral,
+     false, Offers(0), 0},
+    {kActionReturn, kKindReturn, 0, kNone, "Return Action\nReturn", kFlow, "RT", 25, 54, kGeneral,
+     false, Offers(0), 0},
 };
 static_assert(std::size(g_rows) == static_cast<size_t>(kActionKindCount), "one row per kind");
 
@@ -98,7 +119,7 @@ const ActionKindRow* FindActionKindRow(int actionType) {
 
 const ActionKindRow* FindActionKindRowByCommand(UINT command) {
     for (const ActionKindRow& row : g_rows) {
-        if (row.paletteCommand == command)
+        if (row.PaletteCommand() == command)
             return &row;
     }
     return nullptr;

@@ -1,9 +1,10 @@
 #pragma once
 // The studio's registry of action kinds: one row per kind of the Actions palette, holding all
 // that the studio's windows know of the kind (the model kind a new action starts as, its editor
-// frame, palette command, pictures, prompt and properties pages, and the editor's run-time
-// class). The document templates, the palette, the toolbar, the tree images and the properties
-// window are made from these rows; a new action kind is one row here plus its editor's files.
+// frame, pictures, prompt and properties pages, the action commands it offers, and the editor's
+// run-time class; its palette command follows from its type). The document templates, the
+// palette, the toolbar, the tree images, the properties window and the action commands are made
+// from these rows; a new action kind is one row here plus its editor's files.
 //
 // The rows are constant but for the editor class, which the widget library that owns the editor
 // registers at start-up (before the application object starts; GUI thread only). Everything
@@ -14,6 +15,7 @@
 #include "model/action_kind.h"
 #include "platform/core/afx_object.h"
 #include "platform/win32/win_defs.h"
+#include "studio/editors/core/command_flags.h"
 #include "studio/shell/core/command_ids.h"
 
 namespace corvane::editors {
@@ -54,12 +56,34 @@ enum ActionType : int {
 // How many kinds the palette offers: types 1 to this.
 constexpr int kActionKindCount = 28;
 
+// The palette command of an action type: the pointer tool's plus the type.
+constexpr UINT PaletteCommandOf(int actionType) {
+    return ID_PALETTE_SELECT + static_cast<UINT>(actionType);
+}
+static_assert(PaletteCommandOf(kActionKindCount) <= ID_PALETTE_LAST_KIND,
+              "every kind's palette command lies in the ids kept for them");
+
 // What an editor of the kind opens in: nothing (the kind has nothing to edit, or Results, whose
 // Results HTML is its editor), the actions' editor frame, or a builder's own frame.
 enum class EditorFrameKind { kNone, kActionWindow, kSearchBuilder, kRecordBuilder };
 
 // The colour family of a kind's palette picture.
 enum class PaletteFamily { kDataAccess, kOutput, kCode, kFlow, kBuilder };
+
+// What the family's badge of a palette picture shows: the kind's letters, or an envelope.
+enum class PaletteMark { kLetters, kEnvelope };
+
+// What the actions document lets one do with a selected action of the kind, as its six
+// capability flags: edit its Results, No Results and Error HTML, push its results, and the fifth
+// and sixth flags, which the document keeps for its callers.
+enum ActionCapability : unsigned {
+    kCanEditResultsHtml = 1,
+    kCanEditNoResultsHtml = 2,
+    kCanEditErrorHtml = 4,
+    kCanPushResults = 8,
+    kFifthCapability = 16,
+    kSixthCapability = 32,
+};
 
 // The properties window's pages of an action of the kind: the general page, or the general,
 // development and deployment pages of an action that reaches a data source.
@@ -73,9 +97,9 @@ struct ActionKindRow {
     // The editor frame's template id; 0 for a kind without one.
     unsigned frameResource;
     EditorFrameKind frame;
-    // The palette command, its prompt ("status text\ntip") and picture: the family's badge with
-    // its letters, drawn in slot paletteIcon of the kinds' pictures on the main toolbar's strip.
-    UINT paletteCommand;
+    // The palette command's prompt ("status text\ntip") and picture: the family's badge with its
+    // mark (the letters, unless the row says otherwise at its end), drawn in slot paletteIcon of
+    // the kinds' pictures on the main toolbar's strip.
     const char* prompt;
     PaletteFamily family;
     const char* badge;
@@ -85,9 +109,17 @@ struct ActionKindRow {
     ActionPageSet pages;
     // Whether its entries take children.
     bool container;
+    // The action commands an editor frame offers for an action of the kind.
+    ActionCommandFlags commands;
+    // The actions document's capability flags for a selected action of the kind (ActionCapability
+    // bits); they differ from the commands above for some kinds.
+    unsigned documentCapabilities;
+    PaletteMark mark = PaletteMark::kLetters;
     // The view class that edits the kind, registered by the library that owns it; null while
     // none is (and always for a kind whose frame is kNone).
-    CRuntimeClass* editor;
+    CRuntimeClass* editor = nullptr;
+
+    UINT PaletteCommand() const { return PaletteCommandOf(type); }
 };
 
 // The rows, in the order the editors' templates are made (the shell's template list keeps it).

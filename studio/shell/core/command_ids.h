@@ -210,36 +210,11 @@ constexpr UINT ID_PATH_DOWN = 2150;
 // The status-bar pane sized by its prompt (25 blanks).
 constexpr UINT ID_INDICATOR_BLANK = 59142;
 
-// The actions palette: the pointer, then one tool per action kind in palette order.
+// The actions palette: the pointer, then one tool per action kind, the pointer's id plus the
+// kind's action type (the registry of action kinds derives them). The ids after the pointer up
+// to the last are kept for the kinds' tools, so a new kind takes the next one.
 constexpr UINT ID_PALETTE_SELECT = 32820;
-constexpr UINT ID_PALETTE_SEARCH = 32821;
-constexpr UINT ID_PALETTE_INSERT = 32822;
-constexpr UINT ID_PALETTE_UPDATE = 32823;
-constexpr UINT ID_PALETTE_DELETE = 32824;
-constexpr UINT ID_PALETTE_DIRECT_DBMS = 32825;
-constexpr UINT ID_PALETTE_BEGIN_TRANSACTION = 32826;
-constexpr UINT ID_PALETTE_END_TRANSACTION = 32827;
-constexpr UINT ID_PALETTE_RESULTS = 32828;
-constexpr UINT ID_PALETTE_PRESENTATION = 32829;
-constexpr UINT ID_PALETTE_MAIL = 32830;
-constexpr UINT ID_PALETTE_FILE = 32831;
-constexpr UINT ID_PALETTE_SCRIPT = 32832;
-constexpr UINT ID_PALETTE_EXTERNAL = 32833;
-constexpr UINT ID_PALETTE_CREATE_OBJECT = 32834;
-constexpr UINT ID_PALETTE_CALL_METHOD = 32835;
-constexpr UINT ID_PALETTE_ASSIGN = 32836;
-constexpr UINT ID_PALETTE_GROUP = 32837;
-constexpr UINT ID_PALETTE_IF = 32838;
-constexpr UINT ID_PALETTE_ELSE_IF = 32839;
-constexpr UINT ID_PALETTE_ELSE = 32840;
-constexpr UINT ID_PALETTE_WHILE_LOOP = 32841;
-constexpr UINT ID_PALETTE_FOR_LOOP = 32842;
-constexpr UINT ID_PALETTE_OBJECTS_LOOP = 32843;
-constexpr UINT ID_PALETTE_BREAK = 32844;
-constexpr UINT ID_PALETTE_BRANCH = 32845;
-constexpr UINT ID_PALETTE_RETURN = 32846;
-constexpr UINT ID_PALETTE_SEARCH_BUILDER = 32847;
-constexpr UINT ID_PALETTE_RECORD_BUILDER = 32848;
+constexpr UINT ID_PALETTE_LAST_KIND = 32862;
 
 // The HTML toolbar, in button order.
 constexpr UINT ID_HTML_PAGE_TEMPLATE = 33251;

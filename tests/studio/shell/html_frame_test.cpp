@@ -236,6 +236,37 @@ TEST_F(HtmlFrame, EachActionTypeGetsItsPagesWithTheRequestedOneInFront) {
     }
 }
 
+// The pages of every action type, outside a frame: the three of a kind that reaches a data
+// source or a script, Results and Error of the kinds without No Results HTML, Error alone, none,
+// and the builders' own sets.
+TEST(HtmlFramePages, EveryActionTypeHasItsPages) {
+    const std::vector<int> all = {kHtmlPageResults, kHtmlPageNoResults, kHtmlPageError};
+    const std::vector<int> resultsAndError = {kHtmlPageResults, kHtmlPageError};
+    const std::vector<int> error = {kHtmlPageError};
+    const struct {
+        std::vector<int> types;
+        std::vector<int> pages;
+    } cases[] = {
+        {{1, 5, 12, 13}, all},
+        {{2, 3, 4, 8, 10, 14, 15}, resultsAndError},
+        {{6, 7, 9, 11, 16, 18, 19, 21, 22, 23, 25}, error},
+        {{17, 20, 24, 26, 0, -1, 29}, {}},
+        {{28}, {kHtmlPageRecordHeader, kHtmlPageRecordFooter, kHtmlPageNewRecordResponse}},
+    };
+    for (const auto& c : cases) {
+        for (const int type : c.types) {
+            EXPECT_EQ(HtmlPagesOfActionType(type, kHtmlPageResults), c.pages) << type;
+            EXPECT_EQ(HtmlPagesOfActionType(type, kHtmlPageError), c.pages) << type;
+        }
+    }
+    EXPECT_EQ(HtmlPagesOfActionType(27, kHtmlPageResults),
+              (std::vector<int>{kHtmlPageSearchHeader, kHtmlPageSearchFooter}));
+    EXPECT_EQ(HtmlPagesOfActionType(27, kHtmlPageListFooter),
+              (std::vector<int>{kHtmlPageListHeader, kHtmlPageListFooter}));
+    EXPECT_EQ(HtmlPagesOfActionType(27, kHtmlPageUpdateResponse),
+              (std::vector<int>{kHtmlPageDetailHeader, kHtmlPageDetailFooter}));
+}
+
 TEST_F(HtmlFrame, TheTitleNamesDocumentMethodActionAndPageSet) {
     struct Case {
         int type;

@@ -57,11 +57,13 @@ TEST(ActionKindRegistry, RowsNameEachTypeCommandAndPictureOnce) {
         EXPECT_EQ(GetActionTypeOfKind(row.kind), row.type);
         EXPECT_EQ(ed::ActionTypeName(row.type), CString(GetActionTypeDisplayName(row.type)));
 
-        // The palette's commands follow its pointer tool, inside the range the frame answers.
-        EXPECT_TRUE(commands.insert(row.paletteCommand).second);
-        EXPECT_GT(row.paletteCommand, ID_PALETTE_SELECT);
-        EXPECT_LE(row.paletteCommand, ID_PALETTE_SELECT + ed::kActionKindCount);
-        EXPECT_EQ(ed::FindActionKindRowByCommand(row.paletteCommand), &row);
+        // The palette's commands follow its pointer tool, inside the range the frame answers
+        // and the ids kept for the kinds.
+        EXPECT_TRUE(commands.insert(row.PaletteCommand()).second);
+        EXPECT_GT(row.PaletteCommand(), ID_PALETTE_SELECT);
+        EXPECT_LE(row.PaletteCommand(), ID_PALETTE_SELECT + ed::kActionKindCount);
+        EXPECT_LE(row.PaletteCommand(), ID_PALETTE_LAST_KIND);
+        EXPECT_EQ(ed::FindActionKindRowByCommand(row.PaletteCommand()), &row);
         const std::string prompt = row.prompt;
         const size_t newline = prompt.find('\n');
         ASSERT_NE(newline, std::string::npos);
@@ -96,7 +98,27 @@ TEST(ActionKindRegistry, RowsNameEachTypeCommandAndPictureOnce) {
     EXPECT_EQ(ed::FindActionKindRow(0), nullptr);
     EXPECT_EQ(ed::FindActionKindRow(ed::kActionKindCount + 1), nullptr);
     EXPECT_EQ(ed::FindActionKindRowByCommand(ID_PALETTE_SELECT), nullptr);
+    EXPECT_EQ(ed::FindActionKindRowByCommand(ID_PALETTE_LAST_KIND), nullptr);
     EXPECT_EQ(ed::ActionPageSetOf(ed::kActionRoot), ed::ActionPageSet::kGeneral);
+}
+
+// The palette commands keep the numbers they always had: the pointer's plus the type.
+TEST(ActionKindRegistry, PaletteCommandsKeepTheirNumbers) {
+    const struct {
+        int type;
+        UINT command;
+    } cases[] = {
+        {ed::kActionSearch, 32821},
+        {ed::kActionMail, 32830},
+        {ed::kActionBranch, 32845},
+        {ed::kActionNewRecordBuilder, 32848},
+    };
+    for (const auto& c : cases) {
+        const ed::ActionKindRow* row = ed::FindActionKindRow(c.type);
+        ASSERT_NE(row, nullptr) << c.type;
+        EXPECT_EQ(row->PaletteCommand(), c.command) << c.type;
+        EXPECT_EQ(ed::FindActionKindRowByCommand(c.command), row) << c.type;
+    }
 }
 
 }  // namespace action_kind_registry_test

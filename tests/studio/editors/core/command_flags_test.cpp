@@ -14,15 +14,27 @@ TEST(ActionCommandFlags, TypesEnableTheirCommands) {
     const Case cases[] = {
         {1, true, true, true, true},       // Search
         {2, true, false, true, true},      // Insert
+        {3, true, false, true, true},      // Update
+        {4, true, false, true, true},      // Delete
         {5, true, true, true, true},       // Direct DBMS
         {6, false, false, true, false},    // Begin Transaction
         {7, false, false, true, false},    // End Transaction
         {8, true, false, true, true},      // Results
         {9, false, false, true, true},     // Presentation: Error HTML and Push only
+        {10, true, false, true, true},     // Mail
+        {11, false, false, true, false},   // File
         {12, true, true, true, true},      // Script
+        {13, true, true, true, true},      // External
+        {14, true, false, true, true},     // Create Object Instance
+        {15, true, false, true, true},     // Call Method
         {16, false, false, true, false},   // Assign
         {17, false, false, false, false},  // Group
+        {18, false, false, true, false},   // If
+        {19, false, false, true, false},   // Else If
         {20, false, false, false, false},  // Else
+        {21, false, false, true, false},   // While Loop
+        {22, false, false, true, false},   // For Loop
+        {23, false, false, true, false},   // Objects Loop
         {24, false, false, false, false},  // Break
         {25, false, false, true, false},   // Branch
         {26, false, false, false, false},  // Return
