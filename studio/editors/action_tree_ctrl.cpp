@@ -1157,7 +1157,7 @@ void CActionTreeCtrl::OpenEditorForSelection() {
         if (pFrame != nullptr)
             pFrame->SetActiveView(pEditor);
         pItem->SetPaneEditor(pEditor);
-        if (type >= ed::kActionSearch && type <= ed::kActionBeginTransaction)
+        if (ed::DataSourceUseOf(type) != ed::DataSourceUse::kNone)
             pEditor->RefreshDataSource();
         else if (type == ed::kActionBranch)
             pEditor->ReloadFromAction();

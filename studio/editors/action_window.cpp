@@ -701,8 +701,8 @@ void CActionWindow::OnUpdateSqlQuery(CCmdUI* pCmdUI) {
     BOOL enable = FALSE;
     if (m_pTreeCtrl->GetSafeHwnd() != nullptr && m_pTreeCtrl->GetSelectedCount() == 1) {
         CActionItem* pItem = m_pTreeCtrl->ItemOf(m_pTreeCtrl->GetFirstSelectedItem());
-        enable = pItem != nullptr && pItem->GetType() >= corvane::editors::kActionSearch &&
-                 pItem->GetType() <= corvane::editors::kActionDirectDBMS;
+        enable = pItem != nullptr && corvane::editors::DataSourceUseOf(pItem->GetType()) ==
+                                         corvane::editors::DataSourceUse::kStatement;
     }
     pCmdUI->Enable(enable);
 }

@@ -16,6 +16,7 @@
 #include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/action_factory.h"
+#include "studio/editors/core/action_kind_registry.h"
 #include "studio/editors/core/command_flags.h"
 #include "studio/editors/core/editor_places.h"
 #include "studio/editors/core/window_commands.h"
@@ -424,8 +425,7 @@ void CActionsWindow::OpenItemEditor(CActionItem* pItem) {
         pEditor->ReloadFromAction();
         return;
     }
-    if (pItem->GetType() >= corvane::editors::kActionSearch &&
-        pItem->GetType() <= corvane::editors::kActionBeginTransaction)
+    if (corvane::editors::DataSourceUseOf(pItem->GetType()) != corvane::editors::DataSourceUse::kNone)
         pEditor->RefreshDataSource();
 }
 

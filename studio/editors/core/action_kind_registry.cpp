@@ -9,6 +9,8 @@ namespace {
 using enum EditorFrameKind;
 using enum PaletteFamily;
 using enum ActionPageSet;
+constexpr DataSourceUse kConnection = DataSourceUse::kConnection;
+constexpr DataSourceUse kStatement = DataSourceUse::kStatement;
 
 // The letters of the rows' action commands and capabilities: Results HTML, No Results HTML, Error
 // HTML, Push results, and the fifth and sixth capability.
@@ -35,19 +37,20 @@ ActionKindRow g_rows[] = {
     {kActionBranch, kKindBranch, 107, kActionWindow, "Branch Action\nBranch", kFlow, "BR", 24, 52,
      kGeneral, false, Offers(E), E},
     {kActionSearch, kKindSearch, 108, kActionWindow, "Search Action\nSearch", kDataAccess, "S", 0,
-     2, kDatabase, false, Offers(R | N | E | P), R | N | E | P | F5 | F6},
+     2, kDatabase, false, Offers(R | N | E | P), R | N | E | P | F5 | F6, kStatement},
     {kActionDelete, kKindDelete, 109, kActionWindow, "Delete Action\nDelete", kDataAccess, "D", 3,
-     8, kDatabase, false, Offers(R | E | P), R | E | P | F6},
+     8, kDatabase, false, Offers(R | E | P), R | E | P | F6, kStatement},
     {kActionInsert, kKindInsert, 110, kActionWindow, "Insert Action\nInsert", kDataAccess, "I", 1,
-     4, kDatabase, false, Offers(R | E | P), R | E | P | F6},
+     4, kDatabase, false, Offers(R | E | P), R | E | P | F6, kStatement},
     {kActionUpdate, kKindUpdate, 111, kActionWindow, "Update Action\nUpdate", kDataAccess, "U", 2,
-     6, kDatabase, false, Offers(R | E | P), R | E | P | F6},
+     6, kDatabase, false, Offers(R | E | P), R | E | P | F6, kStatement},
     {kActionDirectDBMS, kKindDirectDBMS, 113, kActionWindow, "Direct DBMS Action\nDirect DBMS",
-     kDataAccess, "DB", 4, 10, kDatabase, false, Offers(R | N | E | P), R | N | E | P | F6},
+     kDataAccess, "DB", 4, 10, kDatabase, false, Offers(R | N | E | P), R | N | E | P | F6,
+     kStatement},
     {kActionExternal, kKindExternal, 115, kActionWindow, "External Action\nExternal", kCode, "EX",
      12, 34, kGeneral, false, Offers(R | N | E | P), R | N | E | P},
     {kActionMail, kKindMail, 400, kActionWindow, "Mail Action\nMail", kOutput, "", 9, 22, kGeneral,
-     false, Offers(R | E | P), R | E | P, PaletteMark::kEnvelope},
+     false, Offers(R | E | P), R | E | P, DataSourceUse::kNone, PaletteMark::kEnvelope},
     {kActionSearchBuilder, kKindSearchBuilder, 105, kSearchBuilder,
      "Search Builder\nSearch Builder", kBuilder, "SB", 26, 56, kDatabase, true, Offers(0), F5 | F6},
     {kActionNewRecordBuilder, kKindNewRecordBuilder, 112, kRecordBuilder,
@@ -58,7 +61,7 @@ ActionKindRow g_rows[] = {
     // The main toolbar's strip has End Transaction's picture before Begin Transaction's.
     {kActionBeginTransaction, kKindBeginTransaction, 141, kActionWindow,
      "Begin Transaction Action\nBegin Transaction ", kDataAccess, "BT", 6, 12, kDatabase, false,
-     Offers(E), E},
+     Offers(E), E, kConnection},
     {kActionEndTransaction, kKindEndTransaction, 142, kActionWindow,
      "End Transaction Action\nEnd Transaction", kDataAccess, "ET", 5, 14, kGeneral, false,
      Offers(E), E},
@@ -128,6 +131,11 @@ const ActionKindRow* FindActionKindRowByCommand(UINT command) {
 ActionPageSet ActionPageSetOf(int actionType) {
     const ActionKindRow* row = FindActionKindRow(actionType);
     return row != nullptr ? row->pages : ActionPageSet::kGeneral;
+}
+
+DataSourceUse DataSourceUseOf(int actionType) {
+    const ActionKindRow* row = FindActionKindRow(actionType);
+    return row != nullptr ? row->dataSource : DataSourceUse::kNone;
 }
 
 void RegisterActionEditorClass(int actionType, CRuntimeClass* editor) {

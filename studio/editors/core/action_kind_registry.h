@@ -85,6 +85,11 @@ enum ActionCapability : unsigned {
     kSixthCapability = 32,
 };
 
+// What an action of the kind does with its data source: nothing; opens a connection to it (whose
+// editor shows the data source); or runs a statement on it, which its editor shows too and the
+// SQL query window can take.
+enum class DataSourceUse { kNone, kConnection, kStatement };
+
 // The properties window's pages of an action of the kind: the general page, or the general,
 // development and deployment pages of an action that reaches a data source.
 enum class ActionPageSet { kGeneral, kDatabase };
@@ -114,6 +119,7 @@ struct ActionKindRow {
     // The actions document's capability flags for a selected action of the kind (ActionCapability
     // bits); they differ from the commands above for some kinds.
     unsigned documentCapabilities;
+    DataSourceUse dataSource = DataSourceUse::kNone;
     PaletteMark mark = PaletteMark::kLetters;
     // The view class that edits the kind, registered by the library that owns it; null while
     // none is (and always for a kind whose frame is kNone).
@@ -131,6 +137,8 @@ const ActionKindRow* FindActionKindRowByCommand(UINT command);
 
 // The pages of an action type; the general page for a type without a row.
 ActionPageSet ActionPageSetOf(int actionType);
+// What an action of the type does with its data source; nothing for a type without a row.
+DataSourceUse DataSourceUseOf(int actionType);
 
 // Makes the class the editor of an action type; the library that owns the editor calls it from
 // its registration. Safe to call again (the last class wins).

@@ -24,8 +24,7 @@ bool CanOpenSelection(const TreeSelection& selection) {
 }
 
 bool IsSingleDatabaseActionSelected(const TreeSelection& selection) {
-    return selection.count == 1 && selection.singleType >= kActionSearch &&
-           selection.singleType <= kActionDirectDBMS;
+    return selection.count == 1 && DataSourceUseOf(selection.singleType) == DataSourceUse::kStatement;
 }
 
 bool CanSetDataSource(const TreeSelection& selection, bool editAllowed) {

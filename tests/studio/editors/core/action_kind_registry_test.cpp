@@ -121,4 +121,18 @@ TEST(ActionKindRegistry, PaletteCommandsKeepTheirNumbers) {
     }
 }
 
+// The editors refresh the data source of Search to Begin Transaction, and the SQL query window
+// takes the statement of Search to Direct DBMS; the builders keep their own frames' data sources.
+TEST(ActionKindRegistry, DataSourceUseKeepsTheKindsThatShowOrRunOne) {
+    for (int type = ed::kActionRoot; type <= ed::kActionKindCount + 1; ++type) {
+        const ed::DataSourceUse use = ed::DataSourceUseOf(type);
+        EXPECT_EQ(use != ed::DataSourceUse::kNone,
+                  type >= ed::kActionSearch && type <= ed::kActionBeginTransaction)
+            << type;
+        EXPECT_EQ(use == ed::DataSourceUse::kStatement,
+                  type >= ed::kActionSearch && type <= ed::kActionDirectDBMS)
+            << type;
+    }
+}
+
 }  // namespace action_kind_registry_test
