@@ -10,6 +10,7 @@
 //
 // GUI thread only.
 
+#include "storage/zelta_file.h"
 #include "studio/dialogs/file_pages.h"
 
 class TMethodDef;
@@ -18,11 +19,11 @@ class CZCFMethodProperties : public CPropertyFilePageBase {
     DECLARE_DYNCREATE(CZCFMethodProperties)
 public:
     static constexpr UINT kTemplate = 762;
-    static constexpr UINT IDC_COMMENTS = 1410;
+    static constexpr UINT IDC_COMMENTS = corvane::editors::controls::MethodPage::kComments;
     static constexpr UINT IDC_METHOD_NAME = 1769;
     static constexpr int kCommentLimit = 1024;
     // The find dialog's property id of a method's comments.
-    static constexpr int kCommentsPropertyId = 300;
+    static constexpr int kCommentsPropertyId = TZeltaFile::kPropertyMethodComments;
 
     CZCFMethodProperties();
     ~CZCFMethodProperties() override;
