@@ -501,7 +501,7 @@ void CZeltaActionDocument::SetSelectedAction(CActionItem* pItem) {
 void CZeltaActionDocument::SetActionCapabilities(int actionType) {
     namespace ed = corvane::editors;
     const ed::ActionKindRow* row = ed::FindActionKindRow(actionType);
-    const unsigned flags = row != nullptr ? row->documentCapabilities : 0;
+    const unsigned flags = row != nullptr ? row->capabilities : 0;
     m_bResultsHtml = (flags & ed::kCanEditResultsHtml) != 0;
     m_bNoResultsHtml = (flags & ed::kCanEditNoResultsHtml) != 0;
     m_bErrorHtml = (flags & ed::kCanEditErrorHtml) != 0;

@@ -12,8 +12,8 @@ using enum ActionPageSet;
 constexpr DataSourceUse kConnection = DataSourceUse::kConnection;
 constexpr DataSourceUse kStatement = DataSourceUse::kStatement;
 
-// The letters of the rows' action commands and capabilities: Results HTML, No Results HTML, Error
-// HTML, Push results, and the fifth and sixth capability.
+// The letters of the rows' capabilities: Results HTML, No Results HTML, Error HTML, Push results,
+// and the fifth and sixth capability.
 constexpr unsigned R = kCanEditResultsHtml;
 constexpr unsigned N = kCanEditNoResultsHtml;
 constexpr unsigned E = kCanEditErrorHtml;
@@ -21,84 +21,70 @@ constexpr unsigned P = kCanPushResults;
 constexpr unsigned F5 = kFifthCapability;
 constexpr unsigned F6 = kSixthCapability;
 
-// The action commands of the letters R, N, E and P.
-constexpr ActionCommandFlags Offers(unsigned letters) {
-    ActionCommandFlags flags;
-    flags.resultsHtml = (letters & R) != 0;
-    flags.noResultsHtml = (letters & N) != 0;
-    flags.errorHtml = (letters & E) != 0;
-    flags.push = (letters & P) != 0;
-    return flags;
-}
-
 // In the order the editors' templates were first made: the shell's list of templates keeps it
 // (the builders' two stand at 8 and 9). The kinds without an editor frame follow.
 ActionKindRow g_rows[] = {
     {kActionBranch, kKindBranch, 107, kActionWindow, "Branch Action\nBranch", kFlow, "BR", 24, 52,
-     kGeneral, false, Offers(E), E},
+     kGeneral, false, E},
     {kActionSearch, kKindSearch, 108, kActionWindow, "Search Action\nSearch", kDataAccess, "S", 0,
-     2, kDatabase, false, Offers(R | N | E | P), R | N | E | P | F5 | F6, kStatement},
+     2, kDatabase, false, R | N | E | P | F5 | F6, kStatement},
     {kActionDelete, kKindDelete, 109, kActionWindow, "Delete Action\nDelete", kDataAccess, "D", 3,
-     8, kDatabase, false, Offers(R | E | P), R | E | P | F6, kStatement},
+     8, kDatabase, false, R | E | P | F6, kStatement},
     {kActionInsert, kKindInsert, 110, kActionWindow, "Insert Action\nInsert", kDataAccess, "I", 1,
-     4, kDatabase, false, Offers(R | E | P), R | E | P | F6, kStatement},
+     4, kDatabase, false, R | E | P | F6, kStatement},
     {kActionUpdate, kKindUpdate, 111, kActionWindow, "Update Action\nUpdate", kDataAccess, "U", 2,
-     6, kDatabase, false, Offers(R | E | P), R | E | P | F6, kStatement},
+     6, kDatabase, false, R | E | P | F6, kStatement},
     {kActionDirectDBMS, kKindDirectDBMS, 113, kActionWindow, "Direct DBMS Action\nDirect DBMS",
-     kDataAccess, "DB", 4, 10, kDatabase, false, Offers(R | N | E | P), R | N | E | P | F6,
-     kStatement},
+     kDataAccess, "DB", 4, 10, kDatabase, false, R | N | E | P | F6, kStatement},
     {kActionExternal, kKindExternal, 115, kActionWindow, "External Action\nExternal", kCode, "EX",
-     12, 34, kGeneral, false, Offers(R | N | E | P), R | N | E | P},
+     12, 34, kGeneral, false, R | N | E | P},
     {kActionMail, kKindMail, 400, kActionWindow, "Mail Action\nMail", kOutput, "", 9, 22, kGeneral,
-     false, Offers(R | E | P), R | E | P, DataSourceUse::kNone, PaletteMark::kEnvelope},
+     false, R | E | P, DataSourceUse::kNone, PaletteMark::kEnvelope},
     {kActionSearchBuilder, kKindSearchBuilder, 105, kSearchBuilder,
-     "Search Builder\nSearch Builder", kBuilder, "SB", 26, 56, kDatabase, true, Offers(0), F5 | F6},
+     "Search Builder\nSearch Builder", kBuilder, "SB", 26, 56, kDatabase, true, F5 | F6},
     {kActionNewRecordBuilder, kKindNewRecordBuilder, 112, kRecordBuilder,
-     "New Record Builder\nNew Record Builder ", kBuilder, "RB", 27, 58, kDatabase, true, Offers(0),
-     F5 | F6},
+     "New Record Builder\nNew Record Builder ", kBuilder, "RB", 27, 58, kDatabase, true, F5 | F6},
     {kActionScript, kKindScript, 401, kActionWindow, "Script Action\nScript", kCode, "JS", 11, 32,
-     kGeneral, false, Offers(R | N | E | P), R | N | E | P},
+     kGeneral, false, R | N | E | P},
     // The main toolbar's strip has End Transaction's picture before Begin Transaction's.
     {kActionBeginTransaction, kKindBeginTransaction, 141, kActionWindow,
-     "Begin Transaction Action\nBegin Transaction ", kDataAccess, "BT", 6, 12, kDatabase, false,
-     Offers(E), E, kConnection},
+     "Begin Transaction Action\nBegin Transaction ", kDataAccess, "BT", 6, 12, kDatabase, false, E,
+     kConnection},
     {kActionEndTransaction, kKindEndTransaction, 142, kActionWindow,
-     "End Transaction Action\nEnd Transaction", kDataAccess, "ET", 5, 14, kGeneral, false,
-     Offers(E), E},
+     "End Transaction Action\nEnd Transaction", kDataAccess, "ET", 5, 14, kGeneral, false, E},
     {kActionFile, kKindFile, 143, kActionWindow, "File Action\nFile", kOutput, "F", 10, 24,
-     kGeneral, false, Offers(E), E},
+     kGeneral, false, E},
     {kActionWhile, kKindWhile, 402, kActionWindow, "While Loop Action\nWhile Loop", kFlow, "WH", 20,
-     46, kGeneral, true, Offers(E), E},
+     46, kGeneral, true, E},
     {kActionFor, kKindFor, 403, kActionWindow, "For Loop Action\nFor Loop", kFlow, "FR", 21, 48,
-     kGeneral, true, Offers(E), E},
+     kGeneral, true, E},
     // If, Else If and Else share one editor and its frame.
     {kActionIf, kKindIf, 144, kActionWindow, "If Action\nIf", kFlow, "IF", 17, 40, kGeneral, true,
-     Offers(E), E},
+     E},
     {kActionElseIf, kKindElseIf, 144, kActionWindow, "Else If Action\nElse If", kFlow, "EI", 18, 42,
-     kGeneral, true, Offers(E), E},
+     kGeneral, true, E},
     {kActionElse, kKindElse, 144, kActionWindow, "Else Action\nElse", kFlow, "EL", 19, 44, kGeneral,
-     true, Offers(0), 0},
+     true, 0},
     {kActionAssign, kKindAssign, 146, kActionWindow, "Assign Action\nAssign", kCode, "=", 15, 36,
-     kGeneral, false, Offers(E), E},
+     kGeneral, false, E},
     {kActionCallMethod, kKindCallMethod, 724, kActionWindow, "Call Method Action\nCall Method",
-     kCode, "()", 14, 62, kGeneral, false, Offers(R | E | P), R | E | P},
+     kCode, "()", 14, 62, kGeneral, false, R | E | P},
     {kActionCreateObject, kKindCreateObject, 730, kActionWindow,
      "Create Object Instance Action\nCreate Object Instance", kCode, "O+", 13, 60, kGeneral, false,
-     Offers(R | E | P), R | E | P},
+     R | E | P},
     {kActionPresentation, kKindPresentation, 123, kActionWindow,
-     "Presentation Action\nPresentation", kOutput, "P", 8, 0, kGeneral, false, Offers(E | P),
-     E | P},
+     "Presentation Action\nPresentation", kOutput, "P", 8, 0, kGeneral, false, E | P},
     {kActionObjectsLoop, kKindObjectsLoop, 769, kActionWindow, "Objects Loop Action\nObjects Loop",
-     kFlow, "OL", 22, 0, kGeneral, true, Offers(E), E},
+     kFlow, "OL", 22, 0, kGeneral, true, E},
     // Results opens its Results HTML in the frame of that id, not an editor.
     {kActionResults, kKindResults, 106, kNone, "Results Action\nResults", kOutput, "R", 7, 20,
-     kGeneral, false, Offers(R | E | P), R | E | P},
+     kGeneral, false, R | E | P},
     {kActionGroup, kKindGroup, 0, kNone, "Group Action\nGroup", kFlow, "{}", 16, 38, kGeneral, true,
-     Offers(0), 0},
+     0},
     {kActionBreak, kKindBreak, 0, kNone, "Break Action\nBreak", kFlow, "BK", 23, 50, kGeneral,
-     false, Offers(0), 0},
+     false, 0},
     {kActionReturn, kKindReturn, 0, kNone, "Return Action\nReturn", kFlow, "RT", 25, 54, kGeneral,
-     false, Offers(0), 0},
+     false, 0},
 };
 static_assert(std::size(g_rows) == static_cast<size_t>(kActionKindCount), "one row per kind");
 

@@ -114,11 +114,9 @@ struct ActionKindRow {
     ActionPageSet pages;
     // Whether its entries take children.
     bool container;
-    // The action commands an editor frame offers for an action of the kind.
-    ActionCommandFlags commands;
     // The actions document's capability flags for a selected action of the kind (ActionCapability
-    // bits); they differ from the commands above for some kinds.
-    unsigned documentCapabilities;
+    // bits); the first four are also the action commands an editor frame offers for it.
+    unsigned capabilities;
     DataSourceUse dataSource = DataSourceUse::kNone;
     PaletteMark mark = PaletteMark::kLetters;
     // The view class that edits the kind, registered by the library that owns it; null while
@@ -126,6 +124,14 @@ struct ActionKindRow {
     CRuntimeClass* editor = nullptr;
 
     UINT PaletteCommand() const { return PaletteCommandOf(type); }
+    ActionCommandFlags Commands() const {
+        ActionCommandFlags flags;
+        flags.resultsHtml = (capabilities & kCanEditResultsHtml) != 0;
+        flags.noResultsHtml = (capabilities & kCanEditNoResultsHtml) != 0;
+        flags.errorHtml = (capabilities & kCanEditErrorHtml) != 0;
+        flags.push = (capabilities & kCanPushResults) != 0;
+        return flags;
+    }
 };
 
 // The rows, in the order the editors' templates are made (the shell's template list keeps it).

@@ -4,7 +4,7 @@
 
 ActionCommandFlags LookupActionCommandFlags(int actionType) {
     const corvane::editors::ActionKindRow* row = corvane::editors::FindActionKindRow(actionType);
-    return row != nullptr ? row->commands : ActionCommandFlags();
+    return row != nullptr ? row->Commands() : ActionCommandFlags();
 }
 
 BOOL IsActionCommandEnabled(const ActionCommandFlags& flags, UINT commandId) {
