@@ -160,9 +160,8 @@ namespace {
 // The page that holds the box of the property; null for a property the editor does not show.
 CSQLActionPage* PageOfProperty(CCustomSQLActionWindow& editor, int propertyId) {
     namespace ed = corvane::editors;
-    const ed::PropertyRow* pRow = ed::FindPropertyRow(kKindDirectDBMS, propertyId);
-    const bool shown = pRow != nullptr && pRow->place == ed::PropertyPlace::kEditor;
-    switch (shown ? pRow->control : 0) {
+    const ed::PropertyRow* pRow = ed::FindEditorRow(kKindDirectDBMS, propertyId);
+    switch (pRow != nullptr ? pRow->control : 0) {
         case ed::controls::SqlText::kSql:
             return editor.GetSQLTextPage();
         case ed::controls::RowLimits::kLimit:

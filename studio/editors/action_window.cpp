@@ -158,9 +158,7 @@ const corvane::editors::PropertyRow* CActionWindow::MatchRow(const CActionMatch&
     namespace ed = corvane::editors;
     const TQuerySpecification* pSpec =
         m_pActionItem != nullptr ? m_pActionItem->GetSpecification() : nullptr;
-    const ed::PropertyRow* pRow =
-        pSpec != nullptr ? ed::FindPropertyRow(pSpec->GetKind(), match.GetPropertyId()) : nullptr;
-    return pRow != nullptr && pRow->place == ed::PropertyPlace::kEditor ? pRow : nullptr;
+    return pSpec != nullptr ? ed::FindEditorRow(pSpec->GetKind(), match.GetPropertyId()) : nullptr;
 }
 
 void CActionWindow::ShowMatch(const CActionMatch& match) {

@@ -278,9 +278,7 @@ BOOL CExternalActionView::GetFindStart(CActionMatch& match, BOOL bFromTop) {
 
 const corvane::editors::PropertyRow* CExternalActionView::MatchRow(
     const CActionMatch& match) const {
-    namespace ed = corvane::editors;
-    const ed::PropertyRow* pRow = ed::FindPropertyRow(Kind(), match.GetPropertyId());
-    return pRow != nullptr && pRow->place == ed::PropertyPlace::kEditor ? pRow : nullptr;
+    return corvane::editors::FindEditorRow(Kind(), match.GetPropertyId());
 }
 
 void CExternalActionView::ShowMatch(const CActionMatch& match) {

@@ -162,9 +162,9 @@ void CEmailTabPageBase::OnRButtonUp(UINT nFlags, CPoint point) {
 }
 
 const ed::PropertyRow* CEmailTabPageBase::MatchRow(const CActionMatch& match) const {
-    const ed::PropertyRow* pRow = ed::FindPropertyRow(kKindMail, match.GetPropertyId());
-    if (pRow == nullptr || pRow->place != ed::PropertyPlace::kEditor || pRow->control == 0 ||
-        GetSafeHwnd() == nullptr || GetDlgItem(static_cast<int>(pRow->control)) == nullptr)
+    const ed::PropertyRow* pRow = ed::FindEditorRow(kKindMail, match.GetPropertyId());
+    if (pRow == nullptr || pRow->control == 0 || GetSafeHwnd() == nullptr ||
+        GetDlgItem(static_cast<int>(pRow->control)) == nullptr)
         return nullptr;
     return pRow;
 }

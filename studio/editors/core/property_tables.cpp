@@ -412,6 +412,11 @@ const PropertyRow* FindPropertyRow(ActionKind kind, int32_t property) {
     return FindRow(PropertyTableOf(kind), property);
 }
 
+const PropertyRow* FindEditorRow(ActionKind kind, int32_t property) {
+    const PropertyRow* row = FindPropertyRow(kind, property);
+    return row != nullptr && row->place == PropertyPlace::kEditor ? row : nullptr;
+}
+
 std::span<const PropertyRow> CommonPropertyRows() {
     return kCommonRows;
 }

@@ -39,6 +39,8 @@ struct PropertyRow {
 std::span<const PropertyRow> PropertyTableOf(ActionKind kind);
 // The kind's row of the property; null when the kind's walk never offers it.
 const PropertyRow* FindPropertyRow(ActionKind kind, int32_t property);
+// That row when the kind's editor shows the property; null otherwise.
+const PropertyRow* FindEditorRow(ActionKind kind, int32_t property);
 // The rows every action has (its name, comments and HTML).
 std::span<const PropertyRow> CommonPropertyRows();
 // The rows of the data-source texts every database action has (the Deployment DS page's).
