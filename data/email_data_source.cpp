@@ -120,6 +120,7 @@ bool TEmailDataSource::ReadLine(std::string* line) {
             continue;
         }
         if (polled <= 0) {
+            lostByTimeOut_ = polled == 0;
             CloseConnection();
             return false;
         }
@@ -129,6 +130,7 @@ bool TEmailDataSource::ReadLine(std::string* line) {
             continue;
         }
         if (got <= 0) {
+            lostByTimeOut_ = false;
             CloseConnection();
             return !line->empty();
         }
@@ -149,10 +151,14 @@ bool TEmailDataSource::ReadReply(int32_t expected) {
     std::string line;
     int32_t code = 0;
     bool numbered = false;
+    unanswered_ = false;
+    replyCode_ = 0;
     // A reply of several lines ("250-first", ..., "250 last") counts by its last line.
     while (true) {
         if (!ReadLine(&line) || line.empty()) {
             lastReply_.clear();
+            lastReplyText_.clear();
+            unanswered_ = true;
             return false;
         }
         const std::string logged = EncodeEntities(line);
@@ -168,9 +174,37 @@ bool TEmailDataSource::ReadReply(int32_t expected) {
                 return true;
             }
             lastReply_ = logged;
+            lastReplyText_ = line;
+            replyCode_ = code;
             return false;
         }
     }
+}
+
+void TEmailDataSource::ReportUnanswered(int32_t number, const std::string& detail,
+                                        const char* after) {
+    if (unanswered_) {
+        // No reply at all: the server went silent or away, which "General error" would not say.
+        Report(kMailServerSilent,
+               std::string(lostByTimeOut_ ? "The server stopped answering after "
+                                          : "The server closed the connection after ") +
+                   after + ".");
+    } else {
+        Report(number, detail);
+    }
+}
+
+void TEmailDataSource::Warn(int32_t number, const std::string& text) {
+    if (request_ == nullptr) {
+        return;
+    }
+    TErrorRecord record;
+    record.errorClass = kErrorClassExternal;
+    record.number1 = number;
+    record.number2 = replyCode_;
+    SetErrorText(record.message1, text.c_str());
+    SetErrorText(record.message2, lastReplyText_.empty() ? " " : lastReplyText_.c_str());
+    request_->AddError(record);
 }
 
 std::string TEmailDataSource::GreetingName() {
@@ -199,6 +233,8 @@ int16_t TEmailDataSource::Run(TEmailQueryGenerator* generator) {
     replyLog_.clear();
     cursor_ = false;
     lastReply_.clear();
+    lastReplyText_.clear();
+    replyCode_ = 0;
     const std::string greeting = GreetingName();
     if (request_ != nullptr) {
         request_->OnBeginWait();
@@ -216,6 +252,7 @@ int16_t TEmailDataSource::Run(TEmailQueryGenerator* generator) {
     [&] {
         Send("HELO " + greeting + "\r\n");
         if (!ReadReply(250)) {
+            ReportUnanswered(kMailSendFailed, lastReply_, "HELO");
             failed = true;
             return;
         }
@@ -223,10 +260,12 @@ int16_t TEmailDataSource::Run(TEmailQueryGenerator* generator) {
         Send(mailFrom);
         replyLog_.push_back("Command: " + mailFrom);
         if (!ReadReply(250)) {
-            Report(kMailBadSender, generator->GetSender());
+            ReportUnanswered(kMailBadSender, generator->GetSender(), "MAIL FROM");
             failed = true;
             return;
         }
+        // The recipients the server refused, with its reply to each.
+        std::vector<std::pair<std::string, std::string>> refused;
         bool accepted = false;
         for (const std::string& recipient : generator->GetRecipients()) {
             const std::string command = "RCPT TO: " + recipient + "\r\n";
@@ -234,33 +273,36 @@ int16_t TEmailDataSource::Run(TEmailQueryGenerator* generator) {
             replyLog_.push_back("Command: " + EncodeEntities(command));
             if (ReadReply(250)) {
                 accepted = true;
+            } else if (!IsOpen()) {
+                ReportUnanswered(kMailSendFailed, lastReply_, "RCPT TO");
+                failed = true;
+                return;
             } else {
-                if (!IsOpen()) {
-                    Report(kMailSendFailed, lastReply_);
-                    failed = true;
-                    return;
-                }
-                if (request_ != nullptr && request_->GetLoggingLevel() > 2) {
-                    const std::string line =
-                        "[Warning] Error addressing email to " + recipient + ": " + lastReply_;
-                    request_->WriteDebugLine(CText(line.c_str()));
-                }
+                refused.emplace_back(recipient, lastReplyText_);
             }
         }
         if (accepted) {
             Send("DATA\r\n");
             replyLog_.push_back("Command: Starting to send content\r\n");
             if (!ReadReply(354)) {
-                Report(kMailSendFailed, lastReply_);
+                ReportUnanswered(kMailSendFailed, lastReply_, "DATA");
                 failed = true;
                 return;
             }
             Send(generator->GetMessage() + "\r\n.\r\n");
             replyLog_.push_back("Command: Content sent\r\n");
             if (!ReadReply(250)) {
-                Report(kMailSendFailed, lastReply_);
+                ReportUnanswered(kMailSendFailed, lastReply_, "the message's content");
                 failed = true;
                 return;
+            }
+            // The message went, to the others: each refused recipient is a warning.
+            for (const auto& [recipient, reply] : refused) {
+                lastReplyText_ = reply;
+                replyCode_ = std::atoi(reply.c_str());
+                Warn(kMailWarningRecipientRefused,
+                     "The server refused the recipient " + recipient +
+                         "; the message went to the others.");
             }
         } else {
             // Nothing was delivered: that is a failure of the action, not a success.
@@ -270,9 +312,12 @@ int16_t TEmailDataSource::Run(TEmailQueryGenerator* generator) {
             failed = true;
         }
         Send("QUIT\r\n");
-        if (!ReadReply(221)) {
-            Report(kMailSendFailed, lastReply_);
-            failed = true;
+        // The mail transaction ended with the reply to the content (RFC 5321 4.1.1.4): a server
+        // that then leaves without its 221 has still taken the message.
+        if (!ReadReply(221) && !failed) {
+            Warn(kMailWarningNoQuitReply,
+                 unanswered_ ? "The server took the message but gave no reply to QUIT."
+                             : "The server took the message but refused QUIT.");
         }
     }();
     if (request_ != nullptr) {

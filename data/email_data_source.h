@@ -5,9 +5,17 @@
 // reply lines (with "&", "<", ">" and '"' written as entities) and the commands it sent.
 //
 // Every wait is bounded: the connect and each reply wait at most the reply wait (seconds), so a
-// server that never speaks ends the dialogue with an error. A multi-line reply ("250-...") is
-// read to its last line, so the dialogue stays in step. A message that no recipient accepted is
-// an error, not a delivery.
+// server that never speaks ends the dialogue with an error (-321 before its greeting, -324 after
+// it, saying that it stopped answering). A multi-line reply ("250-...") is read to its last line,
+// so the dialogue stays in step. A message that no recipient accepted is an error, not a
+// delivery; a message the server took (250 to its content) is a delivery, whatever QUIT gets.
+//
+// Warning records the dialogue leaves on the request when the message went all the same: class
+// kErrorClassExternal, number1 the warning below, number2 the server's reply code (0 for none),
+// message1 what happened, message2 the server's reply line (a blank for none).
+//   kMailWarningRecipientRefused: the server refused this recipient (named in message1) and
+//     accepted another.
+//   kMailWarningNoQuitReply: the server gave no 221 to QUIT after taking the message.
 //
 // Used by one request at a time, like every data source.
 
@@ -23,7 +31,10 @@ class TEmailQueryGenerator;
 constexpr uint32_t kDataSourceKindMail = MakeTypeCode("EMAL");
 
 constexpr int32_t kMailConnectFailed = -321;
+constexpr int32_t kMailServerSilent = -324;
 constexpr int32_t kMailSendFailed = -327;
+constexpr int32_t kMailWarningRecipientRefused = 7101;
+constexpr int32_t kMailWarningNoQuitReply = 7102;
 
 class TEmailDataSource : public TDataSource, public SocClient {
 public:
@@ -58,6 +69,11 @@ private:
     bool ReadReply(int32_t expected);
     std::string GreetingName();
     void Report(int32_t number, const std::string& extra);
+    // After a failed ReadReply: the number with its detail for a refusal, -324 when no reply
+    // came after the command named.
+    void ReportUnanswered(int32_t number, const std::string& detail, const char* after);
+    // Leaves a warning record (see above) with the last reply read.
+    void Warn(int32_t number, const std::string& text);
 
     TEmailQueryGenerator* pending_ = nullptr;
     bool connected_ = false;
@@ -66,4 +82,10 @@ private:
     std::vector<std::string> replyLog_;
     bool cursor_ = false;
     std::string lastReply_;
+    // The last refusing reply line as it came, and its code.
+    std::string lastReplyText_;
+    int32_t replyCode_ = 0;
+    // The last ReadReply got no reply: the connection timed out (or else closed).
+    bool unanswered_ = false;
+    bool lostByTimeOut_ = false;
 };

@@ -45,6 +45,25 @@ private:
     T ref_;
 };
 
+// The characters of a Java string of `units` UTF-16 units: a surrogate pair is one.
+uint32_t CountJavaCharacters(JNIEnv* env, jstring value, jsize units) {
+    const jchar* chars = env->GetStringCritical(value, nullptr);
+    if (chars == nullptr) {
+        env->ExceptionClear();
+        return static_cast<uint32_t>(units);
+    }
+    uint32_t pairs = 0;
+    for (jsize i = 0; i + 1 < units; ++i) {
+        if (chars[i] >= 0xD800 && chars[i] <= 0xDBFF && chars[i + 1] >= 0xDC00 &&
+            chars[i + 1] <= 0xDFFF) {
+            ++pairs;
+            ++i;
+        }
+    }
+    env->ReleaseStringCritical(value, const_cast<jchar*>(chars));
+    return static_cast<uint32_t>(units) - pairs;
+}
+
 // ---- The process-wide method table ----
 
 struct JDBCMethodTable {
@@ -741,8 +760,10 @@ void TJDBCDataSource::StoreFetchedValue(JNIEnv_* env, _jobject* value, uint32_t 
         length = CopyJavaString(env, static_cast<jstring>(value), buffer, size - 1, &standIns);
         buffer[length] = '\0';
         if (total >= 0 && static_cast<uint32_t>(total) > size - 1) {
+            const uint32_t characters =
+                CountJavaCharacters(env, static_cast<jstring>(value), total);
             NoteFetchWarning(kFetchWarningValueCut, "01004", row, column,
-                             ": value of " + std::to_string(total) + " characters cut to " +
+                             ": value of " + std::to_string(characters) + " characters cut to " +
                                  std::to_string(length) +
                                  "; ask for whole values or increase ItemBufferSize");
         }

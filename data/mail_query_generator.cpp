@@ -1,6 +1,9 @@
 #include "data/mail_query_generator.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +32,14 @@ constexpr size_t kCustomHeaderRoom = 32768;
 constexpr size_t kContentTypeRoom = 64;
 // Whole Base64 lines: 1,024 lines of 57 bytes.
 constexpr size_t kAttachmentBlock = 57 * 1024;
+// Header lines fold before a blank so that a line keeps under 78 characters where a blank allows
+// it (RFC 5322 2.1.1).
+constexpr size_t kFoldWidth = 76;
+// A word longer than this could not share a line under 998 characters with its header's name: it
+// goes as encoded words, which may be cut anywhere.
+constexpr size_t kLongestPlainWord = 900;
+// The longest encoded word made (RFC 2047 allows 75): room for "Subject: " before the first.
+constexpr size_t kEncodedWordRoom = 66;
 
 std::string AsString(const CText& text) {
     return std::string(text.GetString() != nullptr ? text.GetString() : "", text.GetCharCount());
@@ -133,6 +144,333 @@ std::string Trim(const std::string& text) {
 // request can guess them. False when the system gave no random bytes.
 bool MakeLineEndMark(std::string* mark) {
     return RandomText(mark, 32, "0123456789");
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A name that may stand as the charset of an encoded word (RFC 2047 token).
+bool IsCharsetToken(const std::string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (unsigned char c : name) {
+        if (c <= ' ' || c >= 0x7F || std::strchr("()<>@,;:\\\"/[]?.=", c) != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes in the character set of each Windows-1252 byte the text holds, through iconv. False
+// when iconv does not know the set, the set lacks one of the bytes or does not keep ASCII as it
+// is (a mail text's line ends and headers must stay ASCII).
+bool MapBytes(const std::string& charset, const std::string& text,
+              std::array<std::string, 256>* mapped) {
+    iconv_t converter = iconv_open(charset.c_str(), "WINDOWS-1252");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    std::array<bool, 256> wanted{};
+    for (unsigned char c : text) {
+        wanted[c] = true;
+    }
+    bool held = true;
+    (*mapped)[0].assign(1, '\0');
+    for (int byte = 1; byte < 256 && held; ++byte) {
+        if (byte >= 0x80 && !wanted[static_cast<size_t>(byte)]) {
+            continue;
+        }
+        // Each byte from the initial state, its shifts closed: a byte's bytes stand alone.
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        char in = static_cast<char>(byte);
+        char* from = &in;
+        size_t fromLeft = 1;
+        char buffer[32];
+        char* to = buffer;
+        size_t toLeft = sizeof(buffer);
+        held = iconv(converter, &from, &fromLeft, &to, &toLeft) == 0 &&
+               iconv(converter, nullptr, nullptr, &to, &toLeft) == 0;
+        std::string& out = (*mapped)[static_cast<size_t>(byte)];
+        out.assign(buffer, static_cast<size_t>(to - buffer));
+        if (byte < 0x80 && (out.size() != 1 || out[0] != in)) {
+            held = false;
+        }
+    }
+    iconv_close(converter);
+    return held;
+}
+
+// How a text of the engine's code page (Windows-1252) goes out: the declared set when that holds
+// the whole text, converted; Windows-1252 as it is when it does not (or none is declared); a text
+// of ASCII alone keeps the declared set's name (us-ascii when none).
+class OutgoingCharset {
+public:
+    OutgoingCharset(const std::string& text, const std::string& declared) {
+        const bool named = IsCharsetToken(declared);
+        if (IsAscii(text)) {
+            name_ = named ? declared : "us-ascii";
+        } else if (named && MapBytes(declared, text, &bytes_)) {
+            name_ = declared;
+            mapped_ = true;
+        } else {
+            name_ = "windows-1252";
+        }
+    }
+    const std::string& Name() const { return name_; }
+    void Append(unsigned char byte, std::string* out) const {
+        if (mapped_) {
+            *out += bytes_[byte];
+        } else {
+            *out += static_cast<char>(byte);
+        }
+    }
+    std::string Convert(const std::string& text) const {
+        if (!mapped_) {
+            return text;
+        }
+        std::string out;
+        out.reserve(text.size());
+        for (unsigned char c : text) {
+            Append(c, &out);
+        }
+        return out;
+    }
+
+private:
+    std::string name_;
+    bool mapped_ = false;
+    std::array<std::string, 256> bytes_;
+};
+
+// Q encoding of one byte with only what a phrase allows left as it is (RFC 2047 5 (3)), so that
+// an encoded word may stand in a display name too.
+void AppendQ(unsigned char c, std::string* out) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        (c != 0 && std::strchr("!*+-/", c) != nullptr)) {
+        *out += static_cast<char>(c);
+    } else if (c == ' ') {
+        *out += '_';
+    } else {
+        *out += '=';
+        *out += kHexDigits[c >> 4];
+        *out += kHexDigits[c & 15];
+    }
+}
+
+// The text as encoded words apart by blanks, each within kEncodedWordRoom and cut only between
+// characters; a reader drops the blanks between encoded words, so the text reads back whole.
+std::string EncodeWords(const std::string& text, const std::string& declared) {
+    const OutgoingCharset charset(text, declared);
+    const std::string open = "=?" + charset.Name() + "?Q?";
+    const size_t fixed = open.size() + 2;
+    const size_t room = kEncodedWordRoom > fixed + 12 ? kEncodedWordRoom - fixed : 12;
+    std::string out;
+    std::string word;
+    std::string bytes;
+    std::string piece;
+    for (unsigned char c : text) {
+        bytes.clear();
+        charset.Append(c, &bytes);
+        piece.clear();
+        for (unsigned char b : bytes) {
+            AppendQ(b, &piece);
+        }
+        if (!word.empty() && word.size() + piece.size() > room) {
+            out += open + word + "?= ";
+            word.clear();
+        }
+        word += piece;
+    }
+    out += open + word + "?=";
+    return out;
+}
+
+bool NeedsEncoding(const std::string& word, bool literal) {
+    if (word.size() > kLongestPlainWord || (literal && word.find("=?") != std::string::npos)) {
+        return true;
+    }
+    return std::any_of(word.begin(), word.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte >= 0x7F;
+    });
+}
+
+// The text of an unstructured header with each run of words a reader could not take as they are
+// (bytes outside printable ASCII, a word too long for a line, with `literal` one that a reader
+// would take for an encoded word) written as encoded words. The blanks inside a run go into the
+// encoded text, so the value reads back as it was.
+std::string EncodeHeaderText(const std::string& value, const std::string& declared,
+                             bool literal) {
+    struct Piece {
+        size_t start;
+        size_t end;
+        bool encode;
+    };
+    std::vector<Piece> pieces;  // words and the blanks between them, in turn
+    for (size_t at = 0; at < value.size();) {
+        const bool blank = IsBlank(value[at]);
+        size_t end = at;
+        while (end < value.size() && IsBlank(value[end]) == blank) {
+            ++end;
+        }
+        pieces.push_back({at, end, !blank && NeedsEncoding(value.substr(at, end - at), literal)});
+        at = end;
+    }
+    std::string out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (!pieces[i].encode) {
+            out.append(value, pieces[i].start, pieces[i].end - pieces[i].start);
+            continue;
+        }
+        size_t last = i;
+        while (last + 2 < pieces.size() && pieces[last + 2].encode) {
+            last += 2;
+        }
+        out += EncodeWords(value.substr(pieces[i].start, pieces[last].end - pieces[i].start),
+                           declared);
+        i = last;
+    }
+    return out;
+}
+
+// An address list whose display names hold bytes outside ASCII, with those names as encoded
+// words (a quoted name unquoted first and encoded whole, so that a comma in it stays in the
+// name). A list longer than a line gets a blank after each comma that has none, where it may
+// fold.
+std::string EncodeAddressList(const std::string& value, const std::string& declared) {
+    if (IsAscii(value) && value.size() + 4 <= kFoldWidth) {
+        return value;
+    }
+    std::vector<std::string> entries(1);
+    std::vector<size_t> openers(1, std::string::npos);
+    bool quoted = false;
+    int angles = 0;
+    int comments = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        std::string& entry = entries.back();
+        if (quoted && c == '\\' && i + 1 < value.size()) {
+            entry += c;
+            entry += value[++i];
+            continue;
+        }
+        if (c == '"' && comments == 0) {
+            quoted = !quoted;
+        } else if (!quoted && c == '(') {
+            ++comments;
+        } else if (!quoted && c == ')' && comments > 0) {
+            --comments;
+        } else if (!quoted && comments == 0 && c == '<') {
+            if (angles++ == 0 && openers.back() == std::string::npos) {
+                openers.back() = entry.size();
+            }
+        } else if (!quoted && comments == 0 && c == '>' && angles > 0) {
+            --angles;
+        } else if (!quoted && comments == 0 && angles == 0 && c == ',') {
+            entries.emplace_back();
+            openers.push_back(std::string::npos);
+            continue;
+        }
+        entry += c;
+    }
+    std::string out;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string entry = entries[i];
+        const size_t opener = openers[i];
+        if (opener != std::string::npos && !IsAscii(entry.substr(0, opener))) {
+            const size_t start = entry.find_first_not_of(" \t");
+            std::string name;
+            for (size_t k = start; k < opener; ++k) {
+                if (entry[k] == '\\' && k + 1 < opener) {
+                    name += entry[++k];
+                } else if (entry[k] != '"') {
+                    name += entry[k];
+                }
+            }
+            while (!name.empty() && IsBlank(name.back())) {
+                name.pop_back();
+            }
+            entry = entry.substr(0, start) + EncodeWords(name, declared) + " " +
+                    entry.substr(opener);
+        }
+        if (i > 0) {
+            out += ',';
+            if (!entry.empty() && !IsBlank(entry[0])) {
+                out += ' ';
+            }
+        }
+        out += entry;
+    }
+    return out;
+}
+
+// The header line (without its line end) folded before blanks so that each line keeps under
+// kFoldWidth characters where a blank allows it. Blanks that end the text stay on the last
+// line: a line of blanks alone could read as the end of the headers.
+std::string FoldHeader(const std::string& line) {
+    std::string out;
+    size_t lineLength = 0;
+    for (size_t at = 0; at < line.size();) {
+        const size_t word = line.find_first_not_of(" \t", at);
+        if (word == std::string::npos) {
+            out.append(line, at, std::string::npos);
+            break;
+        }
+        size_t end = line.find_first_of(" \t", word);
+        if (end == std::string::npos) {
+            end = line.size();
+        }
+        if (at > 0 && lineLength + (end - at) > kFoldWidth) {
+            out += "\r\n";
+            lineLength = 0;
+        }
+        out.append(line, at, end - at);
+        lineLength += end - at;
+        at = end;
+    }
+    return out;
+}
+
+// The custom header's lines as whole fields: each line field-name ":" value (RFC 5322 field
+// names: printable ASCII but the colon), with the lines after it that start with a blank (its
+// folded continuation) joined to it, and lines of blanks alone left out. False, with the first
+// other line in *refused: a reader takes such a line for the end of the headers.
+bool GatherHeaderFields(const std::string& lines, std::vector<std::string>* fields,
+                        std::string* refused) {
+    size_t start = 0;
+    while (start < lines.size()) {
+        size_t end = lines.find('\r', start);
+        if (end == std::string::npos) {
+            end = lines.size();
+        }
+        const std::string line = lines.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line.find_first_not_of(" \t") == std::string::npos) {
+            continue;
+        }
+        if (IsBlank(line[0]) && !fields->empty()) {
+            fields->back() += line;
+            continue;
+        }
+        const size_t colon = line.find(':');
+        const bool named =
+            colon != std::string::npos && colon > 0 &&
+            std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
+                        [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x7F; });
+        if (!named) {
+            *refused = line;
+            return false;
+        }
+        fields->push_back(line);
+    }
+    return true;
 }
 
 const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -535,9 +873,17 @@ void TEmailQueryGenerator::Generate() {
                 }
             }
         }
-        transferEncoding_ = EqualsNoCase(charset_, "us-ascii") ? "7bit" : "quoted-printable";
         body_ = AsString(mailSpec_->body);
         Expand(&body_, EqualsNoCase(contentType_, "text/html"), 1);
+        // A body of 8-bit text goes in a set that holds it, named as such; an ASCII one keeps
+        // the declared set as it is.
+        std::string bodyCharset = charset_;
+        if (!IsAscii(body_)) {
+            const OutgoingCharset outgoing(body_, charset_);
+            bodyCharset = outgoing.Name();
+            body_ = outgoing.Convert(body_);
+        }
+        transferEncoding_ = EqualsNoCase(bodyCharset, "us-ascii") ? "7bit" : "quoted-printable";
         const std::string wrap = AsString(mailSpec_->wrap);
         customHeader_ = ExpandHeaderLines(AsString(mailSpec_->customHeader));
         if (customHeader_.size() > kCustomHeaderRoom) {
@@ -549,9 +895,24 @@ void TEmailQueryGenerator::Generate() {
                 customHeader_.pop_back();  // its line end would leave an empty line
             }
         }
-        ReplaceAll(&customHeader_, "\r", "\r\n");
-        if (!customHeader_.empty()) {
-            customHeader_ += "\r\n";
+        std::vector<std::string> fields;
+        std::string refused;
+        if (!GatherHeaderFields(customHeader_, &fields, &refused)) {
+            if (request_ != nullptr) {
+                const std::string detail =
+                    "A line of the custom header is not a header field (name: value): " +
+                    refused;
+                request_->ReportError(kMailSendFailed, detail.c_str());
+            }
+            return;
+        }
+        customHeader_.clear();
+        for (const std::string& field : fields) {
+            const size_t colon = field.find(':');
+            customHeader_ += FoldHeader(field.substr(0, colon + 1) +
+                                        EncodeHeaderText(field.substr(colon + 1), charset_,
+                                                         false)) +
+                             "\r\n";
         }
         for (uint32_t i = 0; i < mailSpec_->attachments.GetCount(); ++i) {
             const CText* entry = mailSpec_->attachments.GetTextAt(i);
@@ -562,8 +923,11 @@ void TEmailQueryGenerator::Generate() {
                 return;
             }
         }
-        message_ = "Subject: " + subject_ + "\r\nDate: " + date + "\r\nFrom: " + from_ +
-                   "\r\nTo: " + to_ + "\r\nCC: " + cc_ + "\r\n";
+        message_ = FoldHeader("Subject: " + EncodeHeaderText(subject_, charset_, true)) +
+                   "\r\nDate: " + date + "\r\n" +
+                   FoldHeader("From: " + EncodeAddressList(from_, charset_)) + "\r\n" +
+                   FoldHeader("To: " + EncodeAddressList(to_, charset_)) + "\r\n" +
+                   FoldHeader("CC: " + EncodeAddressList(cc_, charset_)) + "\r\n";
         RewriteAddressList(&from_, nullptr);
         RewriteAddressList(&to_, &recipients_);
         RewriteAddressList(&cc_, &recipients_);
@@ -574,17 +938,18 @@ void TEmailQueryGenerator::Generate() {
             }
             return;
         }
-        std::string mailer = "X-Mailer: Corvane 5.5 Version <@VERSION>";
+        std::string mailer = "Corvane 5.5 Version <@VERSION>";
         Expand(&mailer, false, 1);
         for (char& c : mailer) {
             if (c == '\r' || c == '\n') {
                 c = ' ';
             }
         }
-        const std::string partType = "Content-Type: " + contentType_ + "; charset=\"" + charset_ +
-                                     "\"\r\nContent-transfer-encoding: " + transferEncoding_ +
-                                     "\r\n";
-        const std::string body = EncodeBody(body_, charset_, wrap);
+        mailer = FoldHeader("X-Mailer: " + EncodeHeaderText(mailer, charset_, false));
+        const std::string partType = "Content-Type: " + contentType_ + "; charset=\"" +
+                                     bodyCharset + "\"\r\nContent-transfer-encoding: " +
+                                     transferEncoding_ + "\r\n";
+        const std::string body = EncodeBody(body_, bodyCharset, wrap);
         if (attachments_.empty()) {
             message_ +=
                 "Mime-Version: 1.0\r\n" + partType + mailer + "\r\n" + customHeader_ + "\r\n";

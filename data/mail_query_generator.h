@@ -6,7 +6,16 @@
 // Texts that reach a header or an SMTP command never carry a line end: an address with CR or
 // LF after expansion is refused, and a subject's line ends and those the custom header's tags
 // bring become blanks (the custom header keeps the lines its author typed), so nothing the
-// request supplies can add a header, end the headers or send a command. Attachments must lie
+// request supplies can add a header, end the headers or send a command. Every line of the custom
+// header must then be a field (name ":" value) or the folded continuation of one (a line that
+// starts with a blank); any other line, which a reader would take for the end of the headers,
+// refuses the message (-327).
+//
+// Header lines fold before blanks to stay under 78 characters where they can, always under 998;
+// header text a reader could not take as it is (bytes outside ASCII, a word too long for a line)
+// goes as RFC 2047 encoded words. Texts are the engine's Windows-1252 bytes: a header's encoded
+// words and an 8-bit body (quoted-printable) go in the declared character set, converted, when it
+// holds the text, else in Windows-1252, and are labelled so. Attachments must lie
 // under the allowed root (as the File action's paths) and are read whole while the message is
 // built; a file that cannot be read fails the message instead of leaving an empty part.
 //

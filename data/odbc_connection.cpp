@@ -328,6 +328,10 @@ bool TODBCDataSource::IsConnectionIdle() {
 }
 
 bool TODBCDataSource::IsConnected() {
+    if (lifeSpan_ == 0) {
+        // Without a pool the connection is this source's own.
+        return hdbc_ != nullptr;
+    }
     CText name;
     CText user;
     CText password;

@@ -143,6 +143,8 @@ public:
     int32_t GetColumnCatalog(TTableCatalogRec* table, CColumnCatalogArray* out) override;
     int32_t DescribeResultColumns(CColumnCatalogArray* out) override;
     void PrepareSearchResults() override;
+    // With pooling off, whether this source holds its connection; with a pool, whether the pool
+    // holds a connection of its name and login.
     bool IsConnected() override;
 
     // --- Slots of this kind ---

@@ -8,12 +8,15 @@ its watchdog ends it. Every message that arrives is written to the record folder
   raw          the message bytes as the server received them (dots already restored)
   headers      one "Name: value" line per header, as Python's email parser reads them
   body         the decoded body of the message (of its first part when it is multipart)
+  body-text    that body as the text its character set gives, in UTF-8
   attachment-N the decoded bytes of the N-th attachment (from 1), and attachment-N.name its
                file name and attachment-N.type its content type
 Options:
   --refuse ADDR   answer 550 to RCPT TO of this address (may repeat)
   --multiline     answer RCPT, DATA and the end of the content with replies of three lines
   --silent        accept connections and never say anything
+  --greet-only    greet (220) and then never say anything
+  --no-quit-reply close the connection on QUIT without the 221 reply
   --watchdog S    end after S seconds (default 120)
 """
 
@@ -46,6 +49,7 @@ def record(folder, envelope):
     message = email.message_from_bytes(raw, policy=email.policy.default)
     write(os.path.join(target, "headers"),
           "".join("%s: %s\n" % (name, value) for name, value in message.items()))
+    first = message
     if message.is_multipart():
         parts = list(message.iter_parts())
         first = parts[0] if parts else None
@@ -57,6 +61,8 @@ def record(folder, envelope):
             write(stem + ".type", part.get_content_type())
     else:
         write(os.path.join(target, "body"), message.get_payload(decode=True) or b"")
+    if first is not None and first.get_content_maintype() == "text":
+        write(os.path.join(target, "body-text"), first.get_content())
     # The folder appears whole or not at all.
     os.rename(target, os.path.join(folder, str(number)))
 
@@ -87,12 +93,20 @@ async def silent(reader, writer):
     await asyncio.sleep(3600)
 
 
+async def greet_only(reader, writer):
+    writer.write(b"220 peer.test ready\r\n")
+    await writer.drain()
+    await asyncio.sleep(3600)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("folder")
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--multiline", action="store_true")
     parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--greet-only", action="store_true")
+    parser.add_argument("--no-quit-reply", action="store_true")
     parser.add_argument("--watchdog", type=float, default=120)
     options = parser.parse_args()
 
@@ -103,21 +117,29 @@ def main():
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    if options.silent:
-        server = loop.run_until_complete(asyncio.start_server(silent, "127.0.0.1", 0))
+    if options.silent or options.greet_only:
+        speaker = silent if options.silent else greet_only
+        server = loop.run_until_complete(asyncio.start_server(speaker, "127.0.0.1", 0))
     else:
         from aiosmtpd.smtp import SMTP
         handler = Handler(options.folder, options.refuse, options.multiline)
+        base = SMTP
         if options.multiline:
             # DATA's 354 comes from the server itself; make it a three-line reply too.
-            class MultiSMTP(SMTP):
+            class MultiSMTP(base):
                 async def push(self, status):
                     if status.startswith("354 "):
                         status = "354-go on\r\n354-more\r\n" + status
                     await super().push(status)
-            factory = lambda: MultiSMTP(handler, hostname="peer.test")
-        else:
-            factory = lambda: SMTP(handler, hostname="peer.test")
+            base = MultiSMTP
+        if options.no_quit_reply:
+            class NoQuitReply(base):
+                async def smtp_QUIT(self, arg):
+                    self._handler_coroutine.cancel()
+                    self.transport.close()
+            base = NoQuitReply
+        server_class = base
+        factory = lambda: server_class(handler, hostname="peer.test")
         server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
     port = server.sockets[0].getsockname()[1]
     sys.stdout.write("%d\n" % port)

@@ -174,7 +174,8 @@ struct Outcome {
     int16_t executed = 1;
     ArrayRowTexts rows;
     std::vector<int32_t> errors;
-    std::vector<std::string> details;
+    std::vector<std::string> texts;    // message1 of each record
+    std::vector<std::string> details;  // message2 of each record
     std::string message;
 };
 
@@ -235,6 +236,7 @@ protected:
         }
         for (uint32_t i = 0; i < request_.GetErrors().GetCount(); ++i) {
             outcome.errors.push_back(request_.GetErrors().ElementAt(i)->number1);
+            outcome.texts.push_back(Str(request_.GetErrors().ElementAt(i)->message1));
             outcome.details.push_back(Str(request_.GetErrors().ElementAt(i)->message2));
         }
         return outcome;
@@ -334,16 +336,17 @@ TEST_F(MailActionTest, HeaderInjectionNeverReachesTheServer) {
     }
     EXPECT_FALSE(ReceivedAny());
 
-    // A header line of a single dot would end the message early and make the rest commands.
+    // A header line that begins with a dot would end the message early and make the rest
+    // commands, were the dot not doubled.
     request_.ClearErrors();
     action_.from.Clear();
     action_.to.AssignString("to@x.test");
     action_.bcc.Clear();
     action_.characterSet.AssignString("iso-8859-1");
-    action_.customHeader.AssignString("X-A: 1\r\n.\r\nRSET");
+    action_.customHeader.AssignString("X-A: 1\r\n.RSET:\r\n.X: 2");
     EXPECT_EQ(Run().executed, 0);
     const std::string raw = Received(1, "raw");
-    EXPECT_NE(raw.find("\r\nX-A: 1\r\n.\r\nRSET\r\n"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("\r\nX-A: 1\r\n.RSET:\r\n.X: 2\r\n"), std::string::npos) << raw;
     EXPECT_EQ(raw.substr(raw.size() - 7), "Hello\r\n");
     std::filesystem::remove_all(records_ + "/1");
     action_.characterSet.AssignString("us-ascii");
@@ -418,7 +421,165 @@ TEST_F(MailActionTest, TagsInTheCustomHeaderAddNoHeaderAndEndNoHeaders) {
     const size_t end = cut.message.find("\r\n\r\n");
     ASSERT_NE(end, std::string::npos);
     EXPECT_EQ(cut.message.substr(end), "\r\n\r\nHello");
-    EXPECT_NE(cut.message.find(std::string(32761, 'a') + "\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(cut.message.find("X-B"), std::string::npos);
+}
+
+// Only header fields (name ":" value) and the author's folded continuations of them reach the
+// headers: any other line, whatever produced it, would end the headers there and push the
+// author's later lines into the body, so it refuses the message.
+TEST_F(MailActionTest, CustomHeaderLinesThatAreNotFieldsRefuseTheMessage) {
+    ServerVocabulary();
+    struct Vocabulary {
+        ~Vocabulary() { FreeServerVocabulary(); }
+    } vocabulary;
+    StartPeer();
+    request_.AddArg(CText("tag"), CText("Buy now, this text opens the body"));
+    request_.AddArg(CText("indented"), CText(" indented"));
+    request_.AddArg(CText("blanks"), CText("   "));
+    const struct {
+        const char* name;
+        const char* header;
+        const char* refused;
+    } refusals[] = {
+        {"a tag without a colon", "<@ARG tag>\r\nX-B: 2", "Buy now, this text opens the body"},
+        {"a lone dot", "X-A: 1\r\n.\r\nX-B: 2", "."},
+        {"a blank before the colon", "X-A : 1", "X-A : 1"},
+        {"no name", ": 1", ": 1"},
+        {"a continuation of nothing", "<@ARG indented>\r\nX-B: 2", " indented"},
+        {"a control character in the name", "X\x01A: 1", "X\x01A: 1"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.name);
+        request_.ClearErrors();
+        action_.customHeader.AssignString(c.header);
+        const Outcome outcome = Run();
+        ASSERT_EQ(outcome.errors, std::vector<int32_t>{kMailSendFailed});
+        EXPECT_EQ(outcome.details.front(),
+                  std::string("A line of the custom header is not a header field (name: value): ") +
+                      c.refused);
+        EXPECT_NE(outcome.executed, 0);
+    }
+    EXPECT_FALSE(ReceivedAny());
+
+    // The author's folded continuation stays with its field; a line a tag left blank goes.
+    request_.ClearErrors();
+    action_.customHeader.AssignString("X-A: one\r\n\ttwo\r\n<@ARG blanks>\r\nX-B: 3");
+    const Outcome outcome = Run();
+    ASSERT_EQ(outcome.executed, 0) << ::testing::PrintToString(outcome.details);
+    const std::string headers = Received(1, "headers");
+    EXPECT_NE(headers.find("X-A: one\ttwo\nX-B: 3\n"), std::string::npos) << headers;
+    EXPECT_EQ(Received(1, "body"), "Hello\r\n");
+}
+
+// Long and 8-bit texts go out as mail readers read them: what Python's email parser reads from
+// what arrived equals the text typed (the engine's texts are Windows-1252 bytes), every line
+// keeps under 998 characters and header lines fold under 78 where a blank allows it.
+TEST_F(MailActionTest, LongAndEightBitTextsReadBackAsTyped) {
+    StartPeer();
+    std::string words;
+    for (int i = 0; words.size() < 3000; ++i) {
+        words += "word" + std::to_string(i) + " ";
+    }
+    words.pop_back();
+    const std::string accentsUtf8 =
+        "caf\xC3\xA9 \xE2\x82\xAC Stra\xC3\x9F"
+        "e \xC5\x92uvre\xE2\x84\xA2";
+    const std::string accents = "caf\xE9 \x80 Stra\xDF" "e \x8Cuvre\x99";
+    const std::string latinUtf8 = "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e";
+    const std::string latin = "Cr\xE8me br\xFBl\xE9" "e";
+    const std::string unbroken(3000, 'x');
+    const struct {
+        const char* name;
+        const char* charset;
+        std::string subject;
+        std::string subjectRead;  // UTF-8
+        std::string body;
+        std::string bodyRead;  // UTF-8
+        const char* bodyCharset;
+        std::string customHeader;
+        std::string customRead;
+    } cases[] = {
+        {"a subject of 3,000 characters", "us-ascii", words, words, "Hello", "Hello\r\n",
+         "us-ascii", "X-Words: " + words, "X-Words: " + words},
+        {"a subject without a blank", "us-ascii", unbroken, unbroken, "Hello", "Hello\r\n",
+         "us-ascii", "X-Long: " + unbroken, "X-Long: " + unbroken},
+        {"8-bit texts under us-ascii", "us-ascii", accents, accentsUtf8,
+         accents + "\n" + accents, accentsUtf8 + "\r\n" + accentsUtf8 + "\r\n", "windows-1252",
+         "X-Note: " + latin, "X-Note: " + latinUtf8},
+        {"a declared set that holds the text", "iso-8859-1", latin + " " + words, latinUtf8 + " " + words,
+         latin, latinUtf8 + "\r\n", "iso-8859-1", "", ""},
+        {"a declared set that lacks the euro", "iso-8859-1", accents, accentsUtf8, accents,
+         accentsUtf8 + "\r\n", "windows-1252", "", ""},
+        {"utf-8 declared", "utf-8", accents, accentsUtf8, accents, accentsUtf8 + "\r\n", "utf-8",
+         "", ""},
+        {"no set declared", "", accents, accentsUtf8, accents, accentsUtf8 + "\r\n",
+         "windows-1252", "", ""},
+        {"a subject a reader would take for an encoded word", "us-ascii",
+         "=?utf-8?q?caf=C3=A9?=", "=?utf-8?q?caf=C3=A9?=", "Hello", "Hello\r\n", "us-ascii", "",
+         ""},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        request_.ClearErrors();
+        action_.characterSet.AssignString(c.charset);
+        action_.subject.AssignString(c.subject.c_str());
+        action_.body.AssignString(c.body.c_str());
+        action_.customHeader.AssignString(c.customHeader.c_str());
+        const Outcome outcome = Run();
+        ASSERT_EQ(outcome.executed, 0) << ::testing::PrintToString(outcome.details);
+        EXPECT_TRUE(outcome.errors.empty());
+        ++number;
+        const std::string headers = Received(number, "headers");
+        EXPECT_NE(headers.find("Subject: " + c.subjectRead + "\n"), std::string::npos)
+            << headers.substr(0, 400);
+        if (!c.customRead.empty()) {
+            EXPECT_NE(headers.find("\n" + c.customRead + "\n"), std::string::npos)
+                << headers.substr(0, 400);
+        }
+        EXPECT_EQ(Received(number, "body-text"), c.bodyRead);
+        const std::string raw = Received(number, "raw");
+        const size_t headerEnd = raw.find("\r\n\r\n");
+        ASSERT_NE(headerEnd, std::string::npos);
+        EXPECT_NE(raw.find(std::string("; charset=\"") + c.bodyCharset + "\"\r\n"),
+                  std::string::npos);
+        for (size_t at = 0; at < raw.size();) {
+            size_t end = raw.find("\r\n", at);
+            if (end == std::string::npos) {
+                end = raw.size();
+            }
+            const std::string line = raw.substr(at, end - at);
+            EXPECT_LT(line.size(), 998u) << line.substr(0, 80);
+            if (at < headerEnd) {
+                EXPECT_LT(line.size(), 78u) << line;
+                for (unsigned char byte : line) {
+                    ASSERT_LT(byte, 0x80) << "an 8-bit header: " << line;
+                }
+            }
+            at = end + 2;
+        }
+    }
+}
+
+// A display name outside ASCII reaches the header as encoded words; the addresses stay as they
+// are, in the header and in the envelope.
+TEST_F(MailActionTest, DisplayNamesOutsideAsciiAreEncodedWords) {
+    StartPeer();
+    action_.characterSet.AssignString("iso-8859-1");
+    action_.from.AssignString("Jos\xE9 P\xE9rez <jose@example.test>");
+    action_.to.AssignString("\"P\xE9rez, Jos\xE9\" <to@example.test>, plain@example.test");
+    const Outcome outcome = Run();
+    ASSERT_EQ(outcome.executed, 0) << ::testing::PrintToString(outcome.details);
+    const std::string headers = Received(1, "headers");
+    EXPECT_NE(headers.find("From: Jos\xC3\xA9 P\xC3\xA9rez <jose@example.test>\n"),
+              std::string::npos)
+        << headers;
+    EXPECT_NE(headers.find("To: \"P\xC3\xA9rez, Jos\xC3\xA9\" <to@example.test>, "
+                           "plain@example.test\n"),
+              std::string::npos)
+        << headers;
+    EXPECT_EQ(Received(1, "envelope"),
+              "jose@example.test\nto@example.test\nplain@example.test\n");
 }
 
 TEST_F(MailActionTest, RefusedRecipientsAndMultiLineReplies) {
@@ -434,7 +595,7 @@ TEST_F(MailActionTest, RefusedRecipientsAndMultiLineReplies) {
          {"--refuse", "a@x.test"},
          "a@x.test, b@x.test",
          0,
-         {},
+         {kMailWarningRecipientRefused},
          "config@example.test\nb@x.test\n"},
         {"replies of several lines",
          {"--multiline"},
@@ -466,7 +627,26 @@ TEST_F(MailActionTest, RefusedRecipientsAndMultiLineReplies) {
         }
         ASSERT_FALSE(outcome.rows.empty());
         EXPECT_EQ(outcome.rows.back()[0].rfind("221 ", 0), 0u);
+        if (c.executed == 0 && !c.errors.empty()) {
+            // The warning names the recipient and carries the server's reply.
+            EXPECT_NE(outcome.texts.front().find("<a@x.test>"), std::string::npos)
+                << outcome.texts.front();
+            EXPECT_EQ(outcome.details.front(), "550 No such user <a@x.test>");
+            EXPECT_EQ(request_.GetErrors().ElementAt(0)->number2, 550);
+        }
     }
+}
+
+// The mail transaction ends with the server's 250 to the content: a server that then closes
+// without its 221 to QUIT has taken the message, which a retry would send twice.
+TEST_F(MailActionTest, AMessageTakenIsSentWithoutTheReplyToQuit) {
+    StartPeer({"--no-quit-reply"});
+    const Outcome outcome = Run();
+    EXPECT_EQ(outcome.executed, 0);
+    EXPECT_EQ(outcome.errors, std::vector<int32_t>{kMailWarningNoQuitReply});
+    EXPECT_EQ(Received(1, "envelope"), "config@example.test\nto@example.test\n");
+    ASSERT_FALSE(outcome.rows.empty());
+    EXPECT_EQ(outcome.rows.back()[0].rfind("250 ", 0), 0u);
 }
 
 // A fetch of its own cuts the log rows to the fetch buffer; the action's result array, which the
@@ -523,6 +703,16 @@ TEST_F(MailActionTest, UnreachableAndSilentServers) {
         EXPECT_GT(request_.beginWaits, 0);
         EXPECT_EQ(request_.beginWaits, request_.endWaits);
     }
+
+    // A server that greets and then says nothing more.
+    request_.ClearErrors();
+    StartPeer({"--greet-only"});
+    const Outcome outcome = Run();
+    EXPECT_EQ(outcome.executed, -101);
+    ASSERT_FALSE(outcome.errors.empty());
+    EXPECT_EQ(outcome.errors.front(), kMailServerSilent);
+    EXPECT_EQ(outcome.details.front(), "The server stopped answering after HELO.");
+    EXPECT_EQ(request_.beginWaits, request_.endWaits);
 }
 
 TEST_F(MailActionTest, GenerationFailures) {

@@ -514,9 +514,16 @@ TEST_P(ODBCSourceTest, ALifeSpanOfZeroDisablesPooling) {
         ASSERT_EQ(second->OpenConnection(0, 0), 0);
         EXPECT_EQ(second->GetConnectionHandle() == first->GetConnectionHandle(), life != 0) << life;
         EXPECT_EQ(second->GetConcurrentUseLimit(), 1);
+        EXPECT_TRUE(second->IsConnected()) << life;
         second->SetInUse(false, nullptr);
         EXPECT_EQ(second->CloseConnection(1), 0);
+        if (life == 0) {
+            // Each holds a connection of its own.
+            EXPECT_FALSE(second->IsConnected());
+            EXPECT_TRUE(first->IsConnected());
+        }
         EXPECT_EQ(first->CloseConnection(1), 0);
+        EXPECT_FALSE(first->IsConnected()) << life;
     }
 }
 

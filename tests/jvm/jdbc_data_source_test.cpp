@@ -579,6 +579,31 @@ TEST_F(JdbcSqliteTest, ChangedValuesLeaveWarningsOnBothRoads) {
     }
 }
 
+// A character outside the Basic Multilingual Plane is two UTF-16 units in Java and one
+// character (one '?') here: the cut warning counts characters.
+TEST_F(JdbcSqliteTest, TheCutWarningCountsCharacters) {
+    TestServerContext server;
+    TestRequest request(&server);
+    CText name("local");
+    TJDBCDataSource source(&request, &name, nullptr);
+    ASSERT_EQ(source.OpenConnection(0, 0), 0);
+    // 32,766 letters and one emoji: 32,767 characters, 32,768 units, one more than the buffer
+    // holds.
+    ASSERT_EQ(Exec(source, "SELECT replace(hex(zeroblob(16383)), '0', 'a') || char(128512)"), 0);
+    Lent result(&source);
+    ASSERT_EQ(source.FetchIntoResult(), 0);
+    EXPECT_EQ(Cell(*result, 1, 1), std::string(kDefaultItemBufferSize - 1, 'a'));
+    std::vector<std::string> cuts;
+    for (const TErrorRecord& record : TakeRecords(source, &request)) {
+        if (record.number1 == kFetchWarningValueCut) {
+            cuts.push_back(Str(record.message1));
+        }
+    }
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_NE(cuts[0].find("value of 32767 characters cut to 32766"), std::string::npos)
+        << cuts[0];
+}
+
 TEST_F(JdbcSqliteTest, TextsCrossInTheStudiosCodePageBothWays) {
     using corvane::test::Quoted;
     CText name("local");
