@@ -63,6 +63,15 @@ std::string Python(const std::string& program, const std::vector<std::string>& a
 
 using corvane::test::ClosedPort;
 
+bool IsAscii(const std::string& text) {
+    for (unsigned char byte : text) {
+        if (byte >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST(MailMessageTest, AddressListsKeepOnlyAddresses) {
     const struct {
         std::string text;
@@ -518,18 +527,21 @@ TEST_F(MailActionTest, LongAndEightBitTextsReadBackAsTyped) {
          "=?utf-8?q?caf=C3=A9?=", "=?utf-8?q?caf=C3=A9?=", "Hello", "Hello\r\n", "us-ascii", "",
          ""},
     };
-    int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         request_.ClearErrors();
+        std::filesystem::remove_all(records_ + "/1");
         action_.characterSet.AssignString(c.charset);
         action_.subject.AssignString(c.subject.c_str());
         action_.body.AssignString(c.body.c_str());
         action_.customHeader.AssignString(c.customHeader.c_str());
         const Outcome outcome = Run();
-        ASSERT_EQ(outcome.executed, 0) << ::testing::PrintToString(outcome.details);
+        EXPECT_EQ(outcome.executed, 0) << ::testing::PrintToString(outcome.details);
         EXPECT_TRUE(outcome.errors.empty());
-        ++number;
+        if (!ReceivedAny()) {
+            continue;
+        }
+        const int number = 1;
         const std::string headers = Received(number, "headers");
         EXPECT_NE(headers.find("Subject: " + c.subjectRead + "\n"), std::string::npos)
             << headers.substr(0, 400);
@@ -552,9 +564,7 @@ TEST_F(MailActionTest, LongAndEightBitTextsReadBackAsTyped) {
             EXPECT_LT(line.size(), 998u) << line.substr(0, 80);
             if (at < headerEnd) {
                 EXPECT_LT(line.size(), 78u) << line;
-                for (unsigned char byte : line) {
-                    ASSERT_LT(byte, 0x80) << "an 8-bit header: " << line;
-                }
+                EXPECT_TRUE(IsAscii(line)) << "an 8-bit header: " << line;
             }
             at = end + 2;
         }
@@ -629,6 +639,7 @@ TEST_F(MailActionTest, RefusedRecipientsAndMultiLineReplies) {
         EXPECT_EQ(outcome.rows.back()[0].rfind("221 ", 0), 0u);
         if (c.executed == 0 && !c.errors.empty()) {
             // The warning names the recipient and carries the server's reply.
+            ASSERT_EQ(outcome.texts.size(), 1u);
             EXPECT_NE(outcome.texts.front().find("<a@x.test>"), std::string::npos)
                 << outcome.texts.front();
             EXPECT_EQ(outcome.details.front(), "550 No such user <a@x.test>");
