@@ -300,9 +300,8 @@ int16_t TEmailDataSource::Run(TEmailQueryGenerator* generator) {
             for (const auto& [recipient, reply] : refused) {
                 lastReplyText_ = reply;
                 replyCode_ = std::atoi(reply.c_str());
-                Warn(kMailWarningRecipientRefused,
-                     "The server refused the recipient " + recipient +
-                         "; the message went to the others.");
+                Warn(kMailWarningRecipientRefused, "The server refused the recipient " + recipient +
+                                                       "; the message went to the others.");
             }
         } else {
             // Nothing was delivered: that is a failure of the action, not a success.

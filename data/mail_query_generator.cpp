@@ -306,8 +306,7 @@ bool NeedsEncoding(const std::string& word, bool literal) {
 // (bytes outside printable ASCII, a word too long for a line, with `literal` one that a reader
 // would take for an encoded word) written as encoded words. The blanks inside a run go into the
 // encoded text, so the value reads back as it was.
-std::string EncodeHeaderText(const std::string& value, const std::string& declared,
-                             bool literal) {
+std::string EncodeHeaderText(const std::string& value, const std::string& declared, bool literal) {
     struct Piece {
         size_t start;
         size_t end;
@@ -397,8 +396,8 @@ std::string EncodeAddressList(const std::string& value, const std::string& decla
             while (!name.empty() && IsBlank(name.back())) {
                 name.pop_back();
             }
-            entry = entry.substr(0, start) + EncodeWords(name, declared) + " " +
-                    entry.substr(opener);
+            entry =
+                entry.substr(0, start) + EncodeWords(name, declared) + " " + entry.substr(opener);
         }
         if (i > 0) {
             out += ',';
@@ -900,8 +899,7 @@ void TEmailQueryGenerator::Generate() {
         if (!GatherHeaderFields(customHeader_, &fields, &refused)) {
             if (request_ != nullptr) {
                 const std::string detail =
-                    "A line of the custom header is not a header field (name: value): " +
-                    refused;
+                    "A line of the custom header is not a header field (name: value): " + refused;
                 request_->ReportError(kMailSendFailed, detail.c_str());
             }
             return;
@@ -909,10 +907,10 @@ void TEmailQueryGenerator::Generate() {
         customHeader_.clear();
         for (const std::string& field : fields) {
             const size_t colon = field.find(':');
-            customHeader_ += FoldHeader(field.substr(0, colon + 1) +
-                                        EncodeHeaderText(field.substr(colon + 1), charset_,
-                                                         false)) +
-                             "\r\n";
+            customHeader_ +=
+                FoldHeader(field.substr(0, colon + 1) +
+                           EncodeHeaderText(field.substr(colon + 1), charset_, false)) +
+                "\r\n";
         }
         for (uint32_t i = 0; i < mailSpec_->attachments.GetCount(); ++i) {
             const CText* entry = mailSpec_->attachments.GetTextAt(i);
@@ -946,9 +944,9 @@ void TEmailQueryGenerator::Generate() {
             }
         }
         mailer = FoldHeader("X-Mailer: " + EncodeHeaderText(mailer, charset_, false));
-        const std::string partType = "Content-Type: " + contentType_ + "; charset=\"" +
-                                     bodyCharset + "\"\r\nContent-transfer-encoding: " +
-                                     transferEncoding_ + "\r\n";
+        const std::string partType =
+            "Content-Type: " + contentType_ + "; charset=\"" + bodyCharset +
+            "\"\r\nContent-transfer-encoding: " + transferEncoding_ + "\r\n";
         const std::string body = EncodeBody(body_, bodyCharset, wrap);
         if (attachments_.empty()) {
             message_ +=

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "closed_port.h"
 #include "data/data_access.h"
 #include "data/email_data_source.h"
 #include "data/mail_query_generator.h"
@@ -34,7 +35,6 @@
 #include "support/test_peers.h"
 #include "support/test_server_context.h"
 #include "support/text_string.h"
-#include "closed_port.h"
 
 namespace mail_action_test {
 namespace {
@@ -493,9 +493,15 @@ TEST_F(MailActionTest, LongAndEightBitTextsReadBackAsTyped) {
     const std::string accentsUtf8 =
         "caf\xC3\xA9 \xE2\x82\xAC Stra\xC3\x9F"
         "e \xC5\x92uvre\xE2\x84\xA2";
-    const std::string accents = "caf\xE9 \x80 Stra\xDF" "e \x8Cuvre\x99";
-    const std::string latinUtf8 = "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e";
-    const std::string latin = "Cr\xE8me br\xFBl\xE9" "e";
+    const std::string accents =
+        "caf\xE9 \x80 Stra\xDF"
+        "e \x8Cuvre\x99";
+    const std::string latinUtf8 =
+        "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+        "e";
+    const std::string latin =
+        "Cr\xE8me br\xFBl\xE9"
+        "e";
     const std::string unbroken(3000, 'x');
     const struct {
         const char* name;
@@ -512,20 +518,19 @@ TEST_F(MailActionTest, LongAndEightBitTextsReadBackAsTyped) {
          "us-ascii", "X-Words: " + words, "X-Words: " + words},
         {"a subject without a blank", "us-ascii", unbroken, unbroken, "Hello", "Hello\r\n",
          "us-ascii", "X-Long: " + unbroken, "X-Long: " + unbroken},
-        {"8-bit texts under us-ascii", "us-ascii", accents, accentsUtf8,
-         accents + "\n" + accents, accentsUtf8 + "\r\n" + accentsUtf8 + "\r\n", "windows-1252",
-         "X-Note: " + latin, "X-Note: " + latinUtf8},
-        {"a declared set that holds the text", "iso-8859-1", latin + " " + words, latinUtf8 + " " + words,
-         latin, latinUtf8 + "\r\n", "iso-8859-1", "", ""},
+        {"8-bit texts under us-ascii", "us-ascii", accents, accentsUtf8, accents + "\n" + accents,
+         accentsUtf8 + "\r\n" + accentsUtf8 + "\r\n", "windows-1252", "X-Note: " + latin,
+         "X-Note: " + latinUtf8},
+        {"a declared set that holds the text", "iso-8859-1", latin + " " + words,
+         latinUtf8 + " " + words, latin, latinUtf8 + "\r\n", "iso-8859-1", "", ""},
         {"a declared set that lacks the euro", "iso-8859-1", accents, accentsUtf8, accents,
          accentsUtf8 + "\r\n", "windows-1252", "", ""},
         {"utf-8 declared", "utf-8", accents, accentsUtf8, accents, accentsUtf8 + "\r\n", "utf-8",
          "", ""},
-        {"no set declared", "", accents, accentsUtf8, accents, accentsUtf8 + "\r\n",
-         "windows-1252", "", ""},
-        {"a subject a reader would take for an encoded word", "us-ascii",
-         "=?utf-8?q?caf=C3=A9?=", "=?utf-8?q?caf=C3=A9?=", "Hello", "Hello\r\n", "us-ascii", "",
-         ""},
+        {"no set declared", "", accents, accentsUtf8, accents, accentsUtf8 + "\r\n", "windows-1252",
+         "", ""},
+        {"a subject a reader would take for an encoded word", "us-ascii", "=?utf-8?q?caf=C3=A9?=",
+         "=?utf-8?q?caf=C3=A9?=", "Hello", "Hello\r\n", "us-ascii", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -588,8 +593,7 @@ TEST_F(MailActionTest, DisplayNamesOutsideAsciiAreEncodedWords) {
                            "plain@example.test\n"),
               std::string::npos)
         << headers;
-    EXPECT_EQ(Received(1, "envelope"),
-              "jose@example.test\nto@example.test\nplain@example.test\n");
+    EXPECT_EQ(Received(1, "envelope"), "jose@example.test\nto@example.test\nplain@example.test\n");
 }
 
 TEST_F(MailActionTest, RefusedRecipientsAndMultiLineReplies) {

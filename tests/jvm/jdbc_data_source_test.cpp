@@ -600,8 +600,7 @@ TEST_F(JdbcSqliteTest, TheCutWarningCountsCharacters) {
         }
     }
     ASSERT_EQ(cuts.size(), 1u);
-    EXPECT_NE(cuts[0].find("value of 32767 characters cut to 32766"), std::string::npos)
-        << cuts[0];
+    EXPECT_NE(cuts[0].find("value of 32767 characters cut to 32766"), std::string::npos) << cuts[0];
 }
 
 TEST_F(JdbcSqliteTest, TextsCrossInTheStudiosCodePageBothWays) {
