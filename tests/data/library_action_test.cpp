@@ -421,8 +421,7 @@ TEST_F(LibraryActionTest, NothingIsLoadedBeforeTheSwitchAllowsItNorFromOutside) 
         {"the switch off", "off", "libMarked.so", "External action not available"},
         {"an absolute path elsewhere", "", MarkedLibrary(),
          "Unable to load target DLL (" + MarkedLibrary() + outside},
-        {"a path that climbs out", "",
-         std::filesystem::relative(MarkedLibrary(), folder).string(),
+        {"a path that climbs out", "", std::filesystem::relative(MarkedLibrary(), folder).string(),
          "Unable to load target DLL (" + folder + "/" +
              std::filesystem::relative(MarkedLibrary(), folder).string() + outside},
         {"a link that leads out", "", "libLinked.so",

@@ -159,8 +159,7 @@ public:
 };
 
 TEST_F(RequestTextTest, AnArgumentsTagsAreLookedUpLiterally) {
-    const std::vector<std::string> values = {"<@UPPER STR=x>",
-                                             "<@INCLUDE FILE=" + secret_ + ">"};
+    const std::vector<std::string> values = {"<@UPPER STR=x>", "<@INCLUDE FILE=" + secret_ + ">"};
     const struct {
         const char* name;
         std::function<std::vector<std::string>(RequestTextTest*, const char*)> run;
