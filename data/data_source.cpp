@@ -657,9 +657,10 @@ void TDataSource::GetHost(CText& out) {
     ExpandThroughRequest(&out);
 }
 
+// The name is as the action gave it: expanded there when pass-through allows it, so what a
+// request put into it is never run as tags here.
 void TDataSource::GetDataSourceName(CText& out) {
     out.AssignText(name_);
-    ExpandThroughRequest(&out);
 }
 
 void TDataSource::SetLogin(const CText& userName, const CText& password) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/file_paths.h"
 #include "engine/query_thread.h"
 #include "engine/server_statistics.h"
 #include "foundation/log.h"
@@ -18,6 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int32_t kFeatureDisabled = -401;
 constexpr uint32_t kEndWorker = 0;
 constexpr uint32_t kRunCommand = 1;
 
@@ -122,6 +124,19 @@ const char* CommandLabel(int32_t command) {
 }
 
 }  // namespace
+
+bool ExternalActionAllowed(TQueryThread* request) {
+    if (request == nullptr) {
+        return true;
+    }
+    CText value;
+    request->GetFeatureSwitch("externalSwitch", value);
+    if (value.IsEmpty() || value.CompareNoCase(CText("on")) == 0) {
+        return true;
+    }
+    request->ReportError(kFeatureDisabled, "External action not available");
+    return false;
+}
 
 IDataSource* CreateExternalLibraryDataSource(TQueryThread* request, const CText& libraryPath) {
     return new (std::nothrow) TNTDataSource(request, &libraryPath);
@@ -266,8 +281,23 @@ int32_t TNTDataSource::LoadLibrary() {
         return 0;
     }
     Invalidate();
-    if (!libraryPath_.IsEmpty()) {
-        module_ = dlopen(libraryPath_.GetString(), RTLD_NOW | RTLD_LOCAL);
+    // A request's library must lie where its files may; loading alone runs the library's code.
+    std::string file = TextOrEmpty(libraryPath_);
+    std::string confined;
+    if (request_ != nullptr && !file.empty()) {
+        if (!ConfineToRoot(file, AllowedRoot(request_), &confined)) {
+            char text[1024];
+            std::snprintf(text, sizeof(text),
+                          "Unable to load target DLL (%s): it lies outside the application's "
+                          "folder",
+                          TextOrEmpty(libraryPath_));
+            errorText_.AssignString(text);
+            return -1;
+        }
+        file = confined;
+    }
+    if (!file.empty()) {
+        module_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     if (module_ == nullptr) {
         char text[1024];
@@ -362,6 +392,10 @@ void TNTDataSource::ReportFailedCommand(int32_t command) {
 }
 
 int16_t TNTDataSource::Connect(bool) {
+    // Asked before the library is loaded, since loading runs its constructors.
+    if (!ExternalActionAllowed(request_)) {
+        return -4;
+    }
     LoadLibrary();
     if (IsValid()) {
         if (RunCommand(kExtConnect) != -1) {

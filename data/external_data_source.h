@@ -118,13 +118,18 @@ private:
     std::thread thread_;
 };
 
+// True when the request's externalSwitch lets the External action run (empty or "on"); otherwise
+// reports -401 on the request and gives false.
+bool ExternalActionAllowed(TQueryThread* request);
+
 class TNTDataSource : public TDataSource, public TValidator {
 public:
     TNTDataSource(TQueryThread* request, const CText* libraryPath);
     ~TNTDataSource() override;
 
     // Loads the library (or counts one more holder) and runs ExtSrcConnect: 0, or -4 with the
-    // errors moved to the request.
+    // errors moved to the request. With a request nothing is loaded while its externalSwitch is
+    // off, nor from outside the folder its files must lie under (engine/file_paths.h).
     int16_t Connect(bool inTransaction) override;
     // Runs ExtSrcDisconnect and lets go of one hold: 0, or -101.
     int16_t Disconnect(uint32_t flag) override;

@@ -6,12 +6,6 @@
 #include "engine/query_thread.h"
 #include "model/external_actions.h"
 
-namespace {
-
-constexpr int32_t kFeatureDisabled = -401;
-
-}  // namespace
-
 TNTQueryGenerator::TNTQueryGenerator(TQueryThread* request, TNTQuerySpecification* specification,
                                      TDataSource* dataSource)
     : TQueryGenerator(request, specification, dataSource), librarySpec_(specification) {}
@@ -19,13 +13,8 @@ TNTQueryGenerator::TNTQueryGenerator(TQueryThread* request, TNTQuerySpecificatio
 TNTQueryGenerator::~TNTQueryGenerator() = default;
 
 void TNTQueryGenerator::Generate() {
-    if (request_ != nullptr) {
-        CText value;
-        request_->GetFeatureSwitch("externalSwitch", value);
-        if (!value.IsEmpty() && value.CompareNoCase(CText("on")) != 0) {
-            request_->ReportError(kFeatureDisabled, "External action not available");
-            return;
-        }
+    if (!ExternalActionAllowed(request_)) {
+        return;
     }
     if (librarySpec_ == nullptr) {
         return;

@@ -15,7 +15,7 @@
 
 #include "base/paths.h"
 #include "data/data_source.h"
-#include "data/file_paths.h"
+#include "engine/file_paths.h"
 #include "engine/query_thread.h"
 #include "engine/server_context.h"
 #include "engine/server_errors.h"
@@ -177,6 +177,19 @@ bool ParseRange(const std::string& text, size_t at, uint64_t fileSize, uint64_t*
     return ParseDecimal(text, &at, length);
 }
 
+// The file could not be opened or put in place: -303 with the system's code and text.
+void ReportSystemFailure(TQueryThread* request, int error) {
+    if (request == nullptr) {
+        return;
+    }
+    TErrorRecord record;
+    GetServerErrorInfo(kFileOpenFailed, &record);
+    record.errorClass = kErrorClassOS;
+    record.number2 = error;
+    SetErrorText(record.message2, std::strerror(error));
+    request->AddError(record);
+}
+
 bool IsRangeChar(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == '$' || c == '-';
 }
@@ -315,14 +328,7 @@ void TFileQueryGenerator::Read() {
     if (file == nullptr) {
         const int error = errno;
         prepared_ = false;
-        if (request_ != nullptr) {
-            TErrorRecord record;
-            GetServerErrorInfo(kFileOpenFailed, &record);
-            record.errorClass = kErrorClassOS;
-            record.number2 = error;
-            SetErrorText(record.message2, std::strerror(error));
-            request_->AddError(record);
-        }
+        ReportSystemFailure(request_, error);
         return;
     }
     std::unique_ptr<FILE, int (*)(FILE*)> closer(file, &std::fclose);
@@ -614,13 +620,23 @@ int16_t TFileQueryGenerator::WriteReplacing() {
         umask(mask);
         fchmod(handle, 0666 & ~mask);
     }
-    const bool written = WriteWhole(handle, data_.GetString(), data_.GetCharCount());
-    const bool closed = close(handle) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), native.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return kDataSourceGeneralError;
+    int error = 0;
+    if (!WriteWhole(handle, data_.GetString(), data_.GetCharCount())) {
+        error = errno != 0 ? errno : EIO;
     }
-    return 0;
+    if (close(handle) != 0 && error == 0) {
+        error = errno;
+    }
+    // A folder of the file's name refuses the rename.
+    if (error == 0 && std::rename(temporary.c_str(), native.c_str()) != 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        return 0;
+    }
+    unlink(temporary.c_str());
+    ReportSystemFailure(request_, error);
+    return kDataSourceGeneralError;
 }
 
 int16_t TFileQueryGenerator::WriteExclusive() {

@@ -17,7 +17,7 @@
 #include "base/paths.h"
 #include "data/data_source.h"
 #include "data/email_data_source.h"
-#include "data/file_paths.h"
+#include "engine/file_paths.h"
 #include "engine/query_thread.h"
 #include "engine/server_context.h"
 #include "engine/variable.h"

@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "base/paths.h"
 #include "engine/encoders.h"
+#include "engine/file_paths.h"
 #include "engine/monotonic_clock.h"
 #include "engine/query_thread.h"
 #include "engine/server_context.h"
@@ -354,6 +357,44 @@ int16_t ReadIncludeText(TQueryThread* request, const CText& path, const CText& s
     return kept ? kIncludeOk : kIncludeNoRoom;
 }
 
+// Where an include's resolved name leads on the disk: a relative name is taken from the running
+// application's folder (never the process's), and with a path prefix set the file must lie under
+// it by the File action's rule. False when the include is to be missing. A request's own file
+// source is addressed by the names as they are.
+bool PlaceInclude(TQueryThread* request, CText* name) {
+    if (request->HasFileSource()) {
+        return true;
+    }
+    const std::string native = ToNativePath(View(*name));
+    if (native.empty()) {
+        return false;
+    }
+    CText placed;
+    if (native.front() != '/') {
+        request->GetCurrentFileFolder(&placed);
+        if (placed.IsEmpty()) {
+            return false;
+        }
+        if (!IsSeparator(placed.GetString()[placed.GetCharCount() - 1])) {
+            placed.AppendChar('/');
+        }
+    }
+    placed.AppendText(*name);
+    if (const std::optional<std::string> prefix = ConfiguredPathPrefix(request)) {
+        std::string confined;
+        if (!ConfineToRoot(std::string(View(placed)), *prefix, &confined)) {
+            return false;
+        }
+        const std::optional<std::string> stored = StoredNameOf(confined);
+        if (!stored) {
+            return false;
+        }
+        placed.AssignBytes(stored->data(), static_cast<uint32_t>(stored->size()));
+    }
+    name->AssignText(placed);
+    return true;
+}
+
 // The folder an empty purge path stands for: the running application file's path up to its last
 // "/", else the folder recorded with the file. Empty when the request runs no file in a folder.
 CText RunningFileFolder(TQueryThread* request) {
@@ -390,8 +431,9 @@ TZeltaFile* TServerContext::GetDocument(const CText& path, TQueryThread* request
         ReportTo(request, kErrorNotFound);
         return nullptr;
     }
-    if (request != nullptr) {
-        request->ResolvePath(&decoded);
+    if (request != nullptr && request->ResolvePath(&decoded) != 0) {
+        ReportTo(request, kErrorNotFound);
+        return nullptr;
     }
     const CText key = MakeCacheKey(request, path);
     if (cachingEnabled) {
@@ -491,8 +533,9 @@ int16_t TServerContext::GetIncludeFile(CText* fileName, CText* out, TQueryThread
     if (ClimbsAboveStart(decoded)) {
         return kIncludeNotFound;
     }
-    if (request != nullptr) {
-        request->ResolvePath(fileName);
+    if (request != nullptr &&
+        (request->ResolvePath(fileName) != 0 || !PlaceInclude(request, fileName))) {
+        return kIncludeNotFound;
     }
     CText stored(*fileName);
     NormalizeRelativePath(&stored);

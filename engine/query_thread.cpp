@@ -181,10 +181,11 @@ void TQueryThread::GetScriptPath(CText* out) {
 
 void TQueryThread::PrepareInclude() {}
 
-void TQueryThread::ResolvePath(CText* path) {
-    if (path != nullptr && serverContext_ != nullptr) {
-        serverContext_->ResolvePath(path, this);
+int32_t TQueryThread::ResolvePath(CText* path) {
+    if (path == nullptr) {
+        return -1;
     }
+    return serverContext_ != nullptr ? serverContext_->ResolvePath(path, this) : 0;
 }
 
 void TQueryThread::SettleDomainKey() {}

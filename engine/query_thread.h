@@ -111,8 +111,9 @@ public:
     // Called before an include file is fetched.
     virtual void PrepareInclude();
     // Turns a document or include path into the file's path for this request; the plain
-    // request asks the server (TServerContext::ResolvePath).
-    virtual void ResolvePath(CText* path);
+    // request asks the server (TServerContext::ResolvePath): 0, or its refusal, when the path
+    // must not be opened.
+    virtual int32_t ResolvePath(CText* path);
     // Brings the domain key up to date before the caches read it; the plain request keeps it.
     virtual void SettleDomainKey();
     // A request whose files come from a source of its own rather than the disk (none here):

@@ -297,7 +297,8 @@ public:
     // 0 when the "CustomScopeSwitch" setting is on; else -25. The scope is lower-cased.
     int32_t CheckCustomScopes(TQueryThread* request, CText* scope, const CText& name);
     // The file path of an application file's path: joined to the "absolutePathPrefix" setting
-    // and kept inside it. The empty text when the path leads outside the prefix.
+    // and kept inside it. The empty text when the path leads outside the prefix. The path is
+    // taken as it is (its caller expanded it); only the prefix's tags are expanded.
     void ResolveAppFilePath(TQueryThread* request, const CText& path, CText* out);
     bool ValidateSystemValue(TQueryThread* request, const CText& name, Variable* value);
     bool ApplySystemValue(TQueryThread* request, const CText& name, Variable* value);

@@ -802,20 +802,20 @@ void TServerContext::ResolveAppFilePath(TQueryThread* request, const CText& path
                              nullptr);
         }
     }
-    CText expandedPath(path);
+    // Only the prefix, which is configuration, is expanded: the path was expanded where it was
+    // read from the action, and what a request put into it is a name, never tags to run.
     if (request != nullptr) {
         request->ExpandMetaTags(&prefix, TExpandOptions{});
-        request->ExpandMetaTags(&expandedPath, TExpandOptions{});
     }
     if (prefix.IsEmpty()) {
-        out->AssignText(expandedPath);
+        out->AssignText(path);
         return;
     }
     // The path is compared with the prefix in canonical form, so neither ".." nor a symbolic
     // link nor a text that merely contains the prefix leads outside it.
     const std::string nativePrefix = ToFileSystem(prefix);
-    const std::string nativePath = ToFileSystem(expandedPath);
-    if (nativePrefix.empty() || (nativePath.empty() && !expandedPath.IsEmpty())) {
+    const std::string nativePath = ToFileSystem(path);
+    if (nativePrefix.empty() || (nativePath.empty() && !path.IsEmpty())) {
         return;
     }
     namespace fs = std::filesystem;

@@ -76,7 +76,7 @@ TEST_F(DataSourceTest, StudioRoadNeitherExpandsNorReports) {
     EXPECT_EQ(source.CloseConnection(1), 0);
 }
 
-TEST_F(DataSourceTest, EngineRoadExpandsCountsAndReports) {
+TEST_F(DataSourceTest, EngineRoadKeepsTheNameCountsAndReports) {
     server.SetConfig("dataSourceLife", "5");
     request.SetUserKeyExpressions(CText("me"), CText(""));
     TestDataSource source(&request, "<@ECHO VALUE=dsn>", "db.example");
@@ -84,7 +84,8 @@ TEST_F(DataSourceTest, EngineRoadExpandsCountsAndReports) {
     EXPECT_EQ(source.GetLifeSpan(), 5 * 3600);
     CText text;
     source.GetDataSourceName(text);
-    EXPECT_EQ(Str(text), "dsn");
+    EXPECT_EQ(Str(text), "<@ECHO VALUE=dsn>")
+        << "the action expanded the name where pass-through allows it; it is not run again";
 
     ASSERT_EQ(source.OpenConnection(0, 0), 0);
     TDataSourceStats* stats = source.GetStatistics();

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,19 @@ TEST_F(FileActionTest, WritesAppendsAndDeletes) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST_F(FileActionTest, AWriteOntoAFolderIsReported) {
+    std::filesystem::create_directories(folder_ + "/adir");
+    EXPECT_EQ(Run('w', "adir", "data"), -101);
+    ASSERT_EQ(request_.GetErrorCount(), 1);
+    EXPECT_EQ(FirstError(), -303);
+    EXPECT_EQ(request_.GetErrors().ElementAt(0)->number2, EISDIR);
+    EXPECT_TRUE(std::filesystem::is_directory(folder_ + "/adir"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left behind";
 }
 
 TEST_F(FileActionTest, AnExclusiveWriteNeverOverwritesAFileMadeAfterTheCheck) {

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,12 +21,14 @@
 #include "data/data_access.h"
 #include "data/external_data_source.h"
 #include "data/external_query_generator.h"
+#include "engine/file_stack.h"
 #include "engine/query_thread.h"
 #include "engine/server_string_table.h"
 #include "engine/variable.h"
 #include "model/external_actions.h"
 #include "model/java_action.h"
 #include "support/array_rows.h"
+#include "support/corvane_home.h"
 #include "support/test_server_context.h"
 #include "support/text_string.h"
 #include "test_data_source.h"
@@ -59,6 +63,20 @@ std::string LibraryWithoutErrorCode() {
 #else
     return BesideTheTests("libExtSrcWithoutErrorCode.so");
 #endif
+}
+
+std::string MarkedLibrary() {
+#ifdef EXTERNAL_STAND_IN_MARKED
+    return EXTERNAL_STAND_IN_MARKED;
+#else
+    return BesideTheTests("libExtSrcMarked.so");
+#endif
+}
+
+// The folder of the stand-ins, which the fixture's running application file lies in.
+std::string LibraryFolder() {
+    const std::string library = CompleteLibrary();
+    return library.substr(0, library.rfind('/'));
 }
 
 std::string LibraryWithoutFetch() {
@@ -145,8 +163,15 @@ protected:
         InstallDataAccess();
         previous_ = SetUnmappedTagHandler(corvane::test::EchoTag);
         server_.serviceValue = 30;
+        TFileStackRecord record;
+        record.folder.AssignString(LibraryFolder().c_str());
+        stack_.Push(record);
+        request_.SetFileStack(&stack_);
     }
-    void TearDown() override { SetUnmappedTagHandler(previous_); }
+    void TearDown() override {
+        request_.SetFileStack(nullptr);
+        SetUnmappedTagHandler(previous_);
+    }
 
     void Describe(const std::string& library, const std::vector<std::string>& values) {
         action_.SetTarget(CText(library.c_str()));
@@ -197,6 +222,7 @@ protected:
 
     TestServerContext server_;
     WaitingRequest request_{&server_};
+    TFileStack stack_;
     TNTQuerySpecification action_;
     int workerThread_ = 0;
 
@@ -289,10 +315,10 @@ TEST_F(LibraryActionTest, FailuresBecomeRecords) {
          -4,
          "One or more of the target DLL functions is not exported properly."},
         {"no such library",
-         "/nonexistent/libNothing.so",
+         LibraryFolder() + "/libNothing.so",
          {"rows 1 0"},
          -4,
-         "Unable to load target DLL (/nonexistent/libNothing.so)"},
+         "Unable to load target DLL (" + LibraryFolder() + "/libNothing.so)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,6 +396,68 @@ TEST_F(LibraryActionTest, AHungCallKeepsTheRequestWaitingAndTold) {
     library.Call<void (*)()>("StandInRelease")();
     requestThread.join();
     EXPECT_EQ(executed.load(), 0);
+}
+
+// Loading a library runs its constructors, so nothing is loaded while the switch is off, nor
+// from outside the application's folder; the marked stand-in tells whether it was loaded.
+TEST_F(LibraryActionTest, NothingIsLoadedBeforeTheSwitchAllowsItNorFromOutside) {
+    const std::string folder = corvane::test::MakeTempDir("library") + "/app";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(MarkedLibrary(), folder + "/libMarked.so");
+    std::filesystem::create_symlink(MarkedLibrary(), folder + "/libLinked.so");
+    TFileStack stack;
+    TFileStackRecord record;
+    record.folder.AssignString(folder.c_str());
+    stack.Push(record);
+    request_.SetFileStack(&stack);
+    unsetenv("CORVANE_STAND_IN_LOADED");
+    const std::string outside = "): it lies outside the application's folder";
+    const struct {
+        const char* name;
+        const char* externalSwitch;
+        std::string target;
+        std::string message;  // of the record, message2 for -401, message1 for the loader's
+    } cases[] = {
+        {"the switch off", "off", "libMarked.so", "External action not available"},
+        {"an absolute path elsewhere", "", MarkedLibrary(),
+         "Unable to load target DLL (" + MarkedLibrary() + outside},
+        {"a path that climbs out", "", std::filesystem::relative(MarkedLibrary(), folder).string(),
+         "Unable to load target DLL (" + folder + "/" +
+             std::filesystem::relative(MarkedLibrary(), folder).string() + outside},
+        {"a link that leads out", "", "libLinked.so",
+         "Unable to load target DLL (" + folder + "/libLinked.so" + outside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        request_.ClearErrors();
+        server_.SetConfig("externalSwitch", c.externalSwitch);
+        Describe(c.target, {"rows 1 0"});
+        std::unique_ptr<TNTDataSource> source = MakeSource();
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->Connect(false), -4);
+        EXPECT_FALSE(source->IsConnected());
+        EXPECT_EQ(getenv("CORVANE_STAND_IN_LOADED"), nullptr) << "the library's code ran";
+        EXPECT_EQ(request_.GetErrorCount(), 1);
+        if (request_.GetErrorCount() == 0) {
+            continue;
+        }
+        const TErrorRecord* error = request_.GetErrors().ElementAt(0);
+        if (c.externalSwitch[0] != '\0') {
+            EXPECT_EQ(error->number1, -401);
+            EXPECT_EQ(Str(error->message2), c.message);
+        } else {
+            EXPECT_EQ(Str(error->message1), c.message);
+        }
+    }
+    // The same library inside the folder, with the switch on, is loaded.
+    request_.ClearErrors();
+    server_.SetConfig("externalSwitch", "on");
+    Describe("libMarked.so", {"rows 1 0"});
+    std::unique_ptr<TNTDataSource> source = MakeSource();
+    ASSERT_EQ(source->Connect(false), 0);
+    EXPECT_NE(getenv("CORVANE_STAND_IN_LOADED"), nullptr);
+    EXPECT_EQ(source->Disconnect(0), 0);
+    request_.SetFileStack(&stack_);
 }
 
 TEST_F(LibraryActionTest, GeneratorSwitchAndParameters) {

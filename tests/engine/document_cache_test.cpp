@@ -700,4 +700,110 @@ TEST_F(DocumentCacheTest, ConcurrentRequestsKeepTheCachesConsistent) {
     EXPECT_EQ(server.GetStatusValue(kStatCacheBytes), 0u);
 }
 
+// A host that refuses the paths it will not serve (those naming "refused"), and maps none.
+class RefusingHost : public TestServerContext {
+public:
+    int32_t ResolvePath(CText* path, TQueryThread*) override {
+        return Str(*path).find("refused") != std::string::npos ? -1 : 0;
+    }
+};
+
+// Includes as the plain host leaves their names: where the engine places them on the disk.
+class IncludePlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = MakeTempDir("placing");
+        std::filesystem::create_directories(root_ + "/app");
+        server_.cachingEnabled = true;
+        server_.includeCachingEnabled = true;
+    }
+    // A file under the root; folders are made as needed.
+    void Place(const std::string& name, const std::string& bytes) {
+        const std::string path = root_ + "/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(WriteFile(path, bytes));
+    }
+    void RunIn(TFileStack* stack, const std::string& folder) {
+        TFileStackRecord record;
+        record.path.AssignString((folder + "/main.zaf").c_str());
+        record.folder.AssignString(folder.c_str());
+        stack->Push(record);
+        request_.SetFileStack(stack);
+    }
+    void TearDown() override { request_.SetFileStack(nullptr); }
+    int16_t Include(TServerContext& server, const std::string& name, std::string* text) {
+        CText path(name.c_str());
+        CText out;
+        const int16_t status = server.GetIncludeFile(&path, &out, &request_);
+        *text = Str(out);
+        return status;
+    }
+
+    std::string root_;
+    TestServerContext server_;
+    TestRequest request_{&server_};
+};
+
+TEST_F(IncludePlacementTest, WhatTheHostRefusesIsNeverOpened) {
+    Place("app/refused.htm", "kept back");
+    Place("app/served.htm", "served");
+    Place("app/refused.zaf", ReadFile(storagetest::ExamplesFolder() + "/every_action.zaf"));
+    RefusingHost host;
+    TestRequest request{&host};
+    CText refused((root_ + "/app/refused.htm").c_str());
+    CText out;
+    EXPECT_EQ(host.GetIncludeFile(&refused, &out, &request), -2) << "the missing-include outcome";
+    EXPECT_EQ(Str(out), "");
+    CText served((root_ + "/app/served.htm").c_str());
+    EXPECT_EQ(host.GetIncludeFile(&served, &out, &request), 0);
+    EXPECT_EQ(Str(out), "served");
+    EXPECT_EQ(host.GetDocument(CText((root_ + "/app/refused.zaf").c_str()), &request), nullptr);
+    EXPECT_EQ(ErrorNumbers(request), std::vector<int32_t>{-2});
+}
+
+TEST_F(IncludePlacementTest, RelativeNamesAreTakenFromTheRunningApplicationsFolder) {
+    Place("one/part.htm", "one");
+    Place("two/sub/part.htm", "two");
+    std::string text;
+    EXPECT_EQ(Include(server_, "part.htm", &text), -2) << "no running application, no folder";
+    TFileStack first;
+    RunIn(&first, root_ + "/one");
+    EXPECT_EQ(Include(server_, "part.htm", &text), 0);
+    EXPECT_EQ(text, "one");
+    // Another application's include of the same name is its own, cached or not.
+    TFileStack second;
+    RunIn(&second, root_ + "/two/");
+    EXPECT_EQ(Include(server_, "sub/part.htm", &text), 0);
+    EXPECT_EQ(text, "two");
+    EXPECT_EQ(Include(server_, "part.htm", &text), -2);
+}
+
+TEST_F(IncludePlacementTest, UnderAPrefixIncludesStayUnderIt) {
+    const std::string app = root_ + "/app";
+    Place("app/in.htm", "in");
+    Place("outside/secret.htm", "secret");
+    std::filesystem::create_directory_symlink(root_ + "/outside", app + "/link");
+    server_.SetConfig("absolutePathPrefix", app.c_str());
+    TFileStack stack;
+    RunIn(&stack, app);
+    const struct {
+        const char* name;
+        std::string include;
+        int16_t status;
+        std::string text;
+    } cases[] = {
+        {"an absolute name inside", app + "/in.htm", 0, "in"},
+        {"a relative name inside", "in.htm", 0, "in"},
+        {"an absolute name outside", root_ + "/outside/secret.htm", -2, ""},
+        {"an absolute name that climbs out", app + "/../outside/secret.htm", -2, ""},
+        {"a link that leads out", app + "/link/secret.htm", -2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        EXPECT_EQ(Include(server_, c.include, &text), c.status);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 }  // namespace

@@ -11,13 +11,15 @@
  *   "badrow N"  answers N, and fetching a row fails with 7
  *
  * N counts the texts after the first; every text received and every call's context words are
- * recorded for the test to read through the StandIn... exports. Built three ways: complete,
- * without ExtSrcErrorCode and without ExtSrcFetchNextRow. */
+ * recorded for the test to read through the StandIn... exports. Built four ways: complete,
+ * without ExtSrcErrorCode, without ExtSrcFetchNextRow, and complete with a constructor that
+ * marks the process's environment (CORVANE_STAND_IN_LOADED) as soon as the library is loaded. */
 
 #define _GNU_SOURCE
 #include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -45,6 +47,12 @@ static int g_errorCode;
 static int g_blocked;
 static int g_released;
 static int g_returned;
+
+#ifdef STAND_IN_MARKS_LOAD
+__attribute__((constructor)) static void MarkLoad(void) {
+    setenv("CORVANE_STAND_IN_LOADED", "1", 1);
+}
+#endif
 
 static void Record(const char* name, const int* context) {
     pthread_mutex_lock(&g_lock);

@@ -1,6 +1,8 @@
-#include "data/file_paths.h"
+#include "engine/file_paths.h"
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "base/paths.h"
@@ -37,9 +39,18 @@ bool ConfineToRoot(const std::string& path, const std::string& root, std::string
     return true;
 }
 
-std::string AllowedRoot(TQueryThread* request) {
+namespace {
+
+std::string NativeOf(const CText& text) {
+    return ToNativePath(
+        std::string_view(text.GetString() != nullptr ? text.GetString() : "", text.GetCharCount()));
+}
+
+}  // namespace
+
+std::optional<std::string> ConfiguredPathPrefix(TQueryThread* request) {
     if (request == nullptr) {
-        return {};
+        return std::nullopt;
     }
     CText prefix;
     CText applicationKey;
@@ -51,11 +62,22 @@ std::string AllowedRoot(TQueryThread* request) {
     if (prefix.IsEmpty()) {
         GetVariableText(request, "absolutePathPrefix", "system", &prefix, 0);
     }
-    if (!prefix.IsEmpty()) {
-        request->ExpandMetaTags(&prefix, TExpandOptions{});
-    } else {
-        request->GetCurrentFileFolder(&prefix);
+    if (prefix.IsEmpty()) {
+        return std::nullopt;
     }
-    return ToNativePath(std::string_view(prefix.GetString() != nullptr ? prefix.GetString() : "",
-                                         prefix.GetCharCount()));
+    // The prefix is configuration, so its tags may run.
+    request->ExpandMetaTags(&prefix, TExpandOptions{});
+    return NativeOf(prefix);
+}
+
+std::string AllowedRoot(TQueryThread* request) {
+    if (request == nullptr) {
+        return {};
+    }
+    if (std::optional<std::string> prefix = ConfiguredPathPrefix(request)) {
+        return *prefix;
+    }
+    CText folder;
+    request->GetCurrentFileFolder(&folder);
+    return NativeOf(folder);
 }
