@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "data/catalog_records.h"
 #include "data/internal/odbc_shared.h"
 #include "engine/variable.h"
+#include "foundation/text.h"
 
 using odbc_internal::SqlText;
 using odbc_internal::StrOf;
@@ -67,6 +69,22 @@ int32_t TextTypeOnRoad(int32_t sqlType, TODBCTextRoad road) {
         default:
             return sqlType;
     }
+}
+
+// SQLite's driver reports a column declared DECIMAL (or NUMBER) as VARCHAR, with the declared
+// name beside it in TYPE_NAME: such a column holds numbers, and a text type would have the
+// studio quote its values and write '' for an empty one.
+bool DeclaresExactNumber(int32_t sqlType, const char* typeName) {
+    if (sqlType != SQL_VARCHAR && sqlType != SQL_CHAR) {
+        return false;
+    }
+    const size_t length = strcspn(typeName, "( ");
+    for (const char* name : {"DECIMAL", "NUMERIC", "NUMBER"}) {
+        if (length == strlen(name) && AsciiCompareNoCaseN(typeName, name, length) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The catalogue argument of SQLTables, SQLColumns and SQLPrimaryKeys.
@@ -196,7 +214,11 @@ int32_t TODBCDataSource::GetColumnCatalog(TTableCatalogRec* table, CColumnCatalo
         if (read) {
             const int32_t sqlType = TextTypeOnRoad(std::atoi(StrOf(value)), textRoad_);
             record.typeCode = TypeCodeOfSQLType(std::to_string(sqlType).c_str());
-            read = GetResultValue(7, &value) == 0;
+            read = GetResultValue(6, &value) == 0;
+            if (read && DeclaresExactNumber(sqlType, StrOf(value))) {
+                record.typeCode = kColumnDecimal;
+            }
+            read = read && GetResultValue(7, &value) == 0;
         }
         if (read) {
             record.precision = std::atoi(StrOf(value));

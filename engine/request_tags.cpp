@@ -35,16 +35,33 @@ bool ReadAttributeInPass(CTagIterator* tags, TQueryThread* request, const char* 
     return true;
 }
 
-// A user reference comes from the client: one holding a line break or a ";" would add header
-// lines or cookie attributes of the client's choosing.
-bool IsSafeCookieValue(const CText& value) {
+// A user reference comes back from the client (an argument or a cookie) and is written into
+// links, hidden fields and a header line. The server's references are short tokens of letters,
+// digits, '.', '_' and '-'; anything else (markup, quotes, "&", ";", a line break) was not
+// given by the server and is not used.
+constexpr uint32_t kMaxUserReferenceLength = 128;
+
+bool IsServerUserReference(const CText& value) {
     const char* bytes = value.GetString();
-    for (uint32_t i = 0; bytes != nullptr && i < value.GetCharCount(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == ';' || bytes[i] == '\0') {
+    const uint32_t length = value.GetCharCount();
+    if (bytes == nullptr || length == 0 || length > kMaxUserReferenceLength) {
+        return false;
+    }
+    for (uint32_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        if (!plain) {
             return false;
         }
     }
     return true;
+}
+
+// The request's user reference when it has the server's form, else empty.
+CText UsableUserReference(const TQueryThread* request) {
+    const CText& reference = request->GetUserReference();
+    return IsServerUserReference(reference) ? reference : CText();
 }
 
 }  // namespace
@@ -95,21 +112,21 @@ bool PurgeResultsTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*,
 
 bool UserReferenceTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
                              TQueryThread* request) {
-    output->AssignText(request->GetUserReference());
+    output->AssignText(UsableUserReference(request));
     return true;
 }
 
 bool UserReferenceArgumentTagHandler(bool, CText* output, CTagIterator*, bool*, int32_t*, bool*,
                                      TQueryThread* request) {
     output->AssignString("_UserReference=");
-    output->AppendText(request->GetUserReference());
+    output->AppendText(UsableUserReference(request));
     return true;
 }
 
 bool UserReferenceCookieTagHandler(bool early, CText* output, CTagIterator*, bool*, int32_t*, bool*,
                                    TQueryThread* request) {
     output->Clear();
-    if (!request->GetUserReferenceCookie() || !IsSafeCookieValue(request->GetUserReference())) {
+    if (!request->GetUserReferenceCookie() || !IsServerUserReference(request->GetUserReference())) {
         return true;
     }
     output->AssignString("Set-Cookie: Zelta_UserReference=<@USERREFERENCE>; path=/<@CRLF>");

@@ -362,6 +362,21 @@ TEST_P(ODBCSourceTest, CatalogueOfUserTablesAndAllTables) {
     EXPECT_EQ(name->nullable, 1);
     EXPECT_EQ(name->primaryKey, 0);
 
+    // A column declared DECIMAL is a number on every driver (SQLite's calls it VARCHAR).
+    {
+        auto admin = Admin();
+        Recreate(*admin, "cat_prices", "price decimal(10,2), code varchar(4), kept char(2)");
+    }
+    table.SetTableName("cat_prices", -1);
+    lent.Resize(0, 0);
+    source->SetResultArray(&lent);
+    CColumnCatalogArray prices;
+    ASSERT_EQ(source->GetColumnCatalog(&table, &prices), 3);
+    source->SetResultArray(nullptr);
+    EXPECT_EQ(prices.RecordAt(0)->typeCode, kColumnDecimal);
+    EXPECT_EQ(prices.RecordAt(1)->typeCode, kColumnVarChar);
+    EXPECT_NE(prices.RecordAt(2)->typeCode, kColumnDecimal);
+
     table.SetTableName("", -1);
     EXPECT_EQ(source->GetColumnCatalog(&table, &columns), 0);
     // Without a lent array nothing can be read, and nothing is made up.

@@ -90,6 +90,24 @@ TEST(RequestInfoTags, PagesGiveTheirOutputs) {
                  h.Request().SetUserReferenceCookie(true);
              },
          .text = "[]"},
+        // Nor does one that is not of the server's form reach a page: the builders' pages
+        // write it into links and hidden fields.
+        {.page = "[<@USERREFERENCE>][<@USERREFERENCEARGUMENT>]",
+         .setup =
+             [](PageHarness& h) { h.Request().SetUserReference(CText("\"><script>x</script>")); },
+         .text = "[][_UserReference=]"},
+        {.page = "[<@USERREFERENCE>][<@USERREFERENCEARGUMENT>]",
+         .setup = [](PageHarness& h) { h.Request().SetUserReference(CText("a&_function=delete")); },
+         .text = "[][_UserReference=]"},
+        {.page = "[<@USERREFERENCE>]",
+         .setup =
+             [](PageHarness& h) {
+                 h.Request().SetUserReference(CText(std::string(129, 'a').c_str()));
+             },
+         .text = "[]"},
+        {.page = "[<@USERREFERENCE>]",
+         .setup = [](PageHarness& h) { h.Request().SetUserReference(CText("a1.B2_c-3")); },
+         .text = "[a1.B2_c-3]"},
         {.page = "<@VISITORID>",
          .setup = [](PageHarness& h) { h.SetCgi(kCgiHttpCookie, "a=1; bbb_visitorid=v42; c=3"); },
          .text = "v42"},
