@@ -458,3 +458,65 @@ TEST_F(ClosingMatrix, YesWritesWhatCtrlSWouldNoKeepsTheFileCancelKeepsTheChange)
 }
 
 }  // namespace close_test
+
+namespace close_test {
+
+// Two modified files at one exit: each is asked about once, in turn, and each answer holds for
+// its own file; Cancel on the first keeps the studio and both files as they were, unasked about
+// the second.
+TEST_F(Closing, TwoModifiedFilesAtExitEachTakeTheirOwnAnswer) {
+    for (const UINT way : {UINT(ID_APP_EXIT), UINT(ID_WINDOW_CLOSE_ALL)}) {
+        for (const bool cancel : {false, true}) {
+            SCOPED_TRACE(std::string(way == ID_APP_EXIT ? "File > Exit" : "Window > Close All") +
+                         (cancel ? ", Cancel first" : ", Yes then No"));
+            Restart();
+            const std::string project = Project();
+            const std::string page = project + "/page.html";
+            CDocument* html = TypeInHtmlFile(this, project);
+            ASSERT_NE(html, nullptr);
+            const std::string pageBefore = corvane::test::ReadFile(page);
+            CDocument* actions = DeleteInTree(this, project);
+            ASSERT_NE(actions, nullptr);
+            const std::string zaf = project + "/every_action.zaf";
+            const std::string zafBefore = corvane::test::ReadFile(zaf);
+            std::vector<std::string> asked;
+            const auto answer = [&asked](int result) {
+                return [&asked, result](const corvane::modal::Request& request) {
+                    asked.push_back(request.text);
+                    return result;
+                };
+            };
+            corvane::modal::Expect({corvane::modal::Kind::kMessageBox, 0, "Save changes to",
+                                    {0, {}, 0, {}, 0, answer(cancel ? IDCANCEL : IDYES)}});
+            if (!cancel)
+                corvane::modal::Expect({corvane::modal::Kind::kMessageBox, 0, "Save changes to",
+                                        {0, {}, 0, {}, 0, answer(IDNO)}});
+            Command(way);
+            EXPECT_TRUE(corvane::modal::VerifyAndClear());
+            ASSERT_EQ(asked.size(), cancel ? 1u : 2u);
+            const bool zafFirst = asked[0].find("every_action.zaf") != std::string::npos;
+            if (cancel) {
+                EXPECT_TRUE(::IsWindow(mainWindow));
+                EXPECT_TRUE(IsOpen(html) && html->IsModified());
+                EXPECT_TRUE(IsOpen(actions) && actions->IsModified());
+                EXPECT_TRUE(Holds(page, pageBefore, "the original"));
+                EXPECT_TRUE(Holds(zaf, zafBefore, "the original"));
+                continue;
+            }
+            EXPECT_NE(asked[1].find(zafFirst ? "page.html" : "every_action.zaf"),
+                      std::string::npos);
+            EXPECT_EQ(::IsWindow(mainWindow) == FALSE, way == ID_APP_EXIT);
+            // Yes for the first asked about, No for the other.
+            const std::string& saved = zafFirst ? zaf : page;
+            const std::string& kept = zafFirst ? page : zaf;
+            EXPECT_NE(corvane::test::ReadFile(saved), zafFirst ? zafBefore : pageBefore);
+            EXPECT_TRUE(Holds(kept, zafFirst ? pageBefore : zafBefore, "the original"));
+            if (zafFirst)
+                EXPECT_EQ(corvane::test::ReadFile(zaf).find("SetDefaults"), std::string::npos);
+            else
+                EXPECT_EQ(corvane::test::ReadFile(page).find("x<p>"), 0u);
+        }
+    }
+}
+
+}  // namespace close_test
