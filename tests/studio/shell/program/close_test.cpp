@@ -181,7 +181,8 @@ public:
     }
     static CActionItem* ItemNamed(CActionsWindow* window, const char* name) {
         CPtrList* items = window->GetActionItemList();
-        for (POSITION pos = items != nullptr ? items->GetHeadPosition() : nullptr; pos != nullptr;) {
+        for (POSITION pos = items != nullptr ? items->GetHeadPosition() : nullptr;
+             pos != nullptr;) {
             auto* item = static_cast<CActionItem*>(items->GetNext(pos));
             if (item->GetName() == name)
                 return item;
@@ -486,10 +487,14 @@ TEST_F(Closing, TwoModifiedFilesAtExitEachTakeTheirOwnAnswer) {
                     return result;
                 };
             };
-            corvane::modal::Expect({corvane::modal::Kind::kMessageBox, 0, "Save changes to",
+            corvane::modal::Expect({corvane::modal::Kind::kMessageBox,
+                                    0,
+                                    "Save changes to",
                                     {0, {}, 0, {}, 0, answer(cancel ? IDCANCEL : IDYES)}});
             if (!cancel)
-                corvane::modal::Expect({corvane::modal::Kind::kMessageBox, 0, "Save changes to",
+                corvane::modal::Expect({corvane::modal::Kind::kMessageBox,
+                                        0,
+                                        "Save changes to",
                                         {0, {}, 0, {}, 0, answer(IDNO)}});
             Command(way);
             EXPECT_TRUE(corvane::modal::VerifyAndClear());
