@@ -770,8 +770,12 @@ BOOL CMainFrame::CloseAllDocuments() {
             frames.push_back(pFrame->GetSafeHwnd());
     }
     for (HWND hFrame : frames) {
+        if (!::IsWindow(hFrame))
+            continue;
+        ::SendMessage(hFrame, WM_CLOSE, 0, 0);
+        // A frame still there was kept (Cancel): the others are not asked about.
         if (::IsWindow(hFrame))
-            ::SendMessage(hFrame, WM_CLOSE, 0, 0);
+            return FALSE;
     }
     return pApp->GetOpenDocuments(&documents, FALSE, TRUE) == 0;
 }

@@ -172,6 +172,8 @@ public:
     int AddOpenFilesToProject();
     void OfferToAddFileToProject(LPCSTR lpszPath) override;
     void SaveAllDocuments();
+    // Closes the frame of every open document in turn, each asking to save its document; stops
+    // at a frame that stays open (a question cancelled). TRUE when no document is left open.
     BOOL CloseAllDocuments();
     SECCustomToolBar* GetToolBarByKind(int kind);
     void GetFreeClientRect(CRect* pRect);

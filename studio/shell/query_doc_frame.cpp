@@ -104,10 +104,21 @@ LRESULT CMDIChildQueryDocWnd::OnTabActivated(WPARAM wParam, LPARAM lParam) {
 }
 
 void CMDIChildQueryDocWnd::OnClose() {
+    // The browser's tree stands for the file while the frame asks to close, whichever view is in
+    // front (an editor beside that tree belongs to a document of its own). The views are not
+    // told: an activated tree becomes the one the file is saved from, and the browser's tree,
+    // unless its tab is in front, does not hold the file's actions. A cancelled close gives the
+    // front back.
+    CView* pBefore = GetActiveView();
+    const HWND hBefore = pBefore != nullptr ? pBefore->GetSafeHwnd() : nullptr;
     if (m_tabWnd.GetActiveWnd() != nullptr) {
         auto* pBrowser = dynamic_cast<CMetatagBrowser*>(m_tabWnd.GetTabWnd(kBrowserTab));
         if (CView* pMain = pBrowser != nullptr ? pBrowser->GetMainView() : nullptr)
-            SetActiveView(pMain);
+            SetActiveView(pMain, FALSE);
     }
+    const HWND hSelf = m_hWnd;
     SECMDIChildWnd::OnClose();
+    // Closed, the frame is gone with its views.
+    if (::IsWindow(hSelf) && (pBefore == nullptr || ::IsWindow(hBefore)))
+        SetActiveView(pBefore, FALSE);
 }
