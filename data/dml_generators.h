@@ -5,11 +5,11 @@
 //
 // None of these statements uses table aliases. A value whose NullValue flag is set is written as
 // NULL; an empty value is written only when its IncludeIfEmpty flag is set (as NULL, or as ''
-// for a text column), otherwise its column is left out of the statement. A value the rules leave unquoted goes through the
-// search generator's guard (TSQLSearchGenerator::MayStandUnquoted): only a number, the data
-// source's own literal or marker, a literal the action wrote quoted, or the action's own bare
-// text stands unquoted (in a numeric column only when it reads as one arithmetic expression);
-// anything else is quoted, so that a tag's output cannot change the statement.
+// for a text column), otherwise its column is left out of the statement. A value the rules leave
+// unquoted goes through the search generator's guard (TSQLSearchGenerator::MayStandUnquoted): only
+// a number, the data source's own literal or marker, a literal the action wrote quoted, or the
+// action's own bare text stands unquoted (in a numeric column only when it reads as one arithmetic
+// expression); anything else is quoted, so that a tag's output cannot change the statement.
 //
 // A DELETE or UPDATE whose criteria were all left out for their empty values would reach every
 // row of the table: it is not run, and the request is told (-101 with a detail).

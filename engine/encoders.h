@@ -21,10 +21,10 @@ constexpr int32_t kEncodeHtml = 4;          // & > < " as entities
 constexpr int32_t kEncodeLineBreaks = 5;    // CR LF, CR, LF as <br>
 constexpr int32_t kEncodeJavaScript = 6;    // script string escapes
 constexpr int32_t kEncodeSql = 7;           // ' doubled
+constexpr int32_t kEncodeCData = 9;         // one or more CDATA sections
 // ' and \ doubled: inside a literal of a server that reads a backslash as an escape (MariaDB
 // without NO_BACKSLASH_ESCAPES, PostgreSQL with standard_conforming_strings off).
 constexpr int32_t kEncodeSqlBackslash = 11;
-constexpr int32_t kEncodeCData = 9;         // one or more CDATA sections
 
 class TEncodeDecode {
 public:

@@ -238,8 +238,9 @@ TEST(DmlGeneratorTest, WritesStatementsOnTheStudioRoad) {
         {"an empty value with IncludeIfEmpty false leaves its column out",
          {Statement::kInsert,
           {"orders"},
-          {{"note", "", "true", "false", "false"}, {"id", "1"}, {"price", "", "false", "false",
-                                                                "false"}},
+          {{"note", "", "true", "false", "false"},
+           {"id", "1"},
+           {"price", "", "false", "false", "false"}},
           {},
           orders},
          "INSERT INTO orders (id) VALUES (1)",
@@ -304,8 +305,9 @@ TEST(DmlGeneratorTest, WritesStatementsOnTheStudioRoad) {
         {"an update leaves out an empty value with IncludeIfEmpty false",
          {Statement::kUpdate,
           {"orders"},
-          {{"price", "", "false", "false", "false"}, {"qty", "3"}, {"status", "", "true", "false",
-                                                                   "false"}},
+          {{"price", "", "false", "false", "false"},
+           {"qty", "3"},
+           {"status", "", "true", "false", "false"}},
           {{.column = "id", .value = "3"}},
           orders},
          "UPDATE orders  SET qty=3 WHERE (id=3)",
@@ -834,8 +836,9 @@ TEST_P(RequestValuesTest, ABackslashCannotEndTheLiteral) {
     for (const bool binding : {false, true}) {
         SCOPED_TRACE(binding ? "bound parameters" : "values in the text");
         SetBindParametersSwitch(binding);
-        Outside("delete from dml_posted where id > 3;\nupdate dml_posted set note = 'b' where "
-                "id = 2;\n");
+        Outside(
+            "delete from dml_posted where id > 3;\nupdate dml_posted set note = 'b' where "
+            "id = 2;\n");
         Posted() = {insert, update, key, "4"};
         auto source = MakeSource(login_, &request_);
         ASSERT_EQ(source->OpenConnection(0, 0), 0);
