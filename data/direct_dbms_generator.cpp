@@ -30,7 +30,13 @@ TSQLCustomGenerator::~TSQLCustomGenerator() = default;
 
 void TSQLCustomGenerator::Expand(CText* text, bool encodeSql) const {
     if (request_ != nullptr && !text->IsEmpty()) {
+        // The tags' output goes inside the author's literals: where the server reads a
+        // backslash as an escape, the encoding doubles it, or a value ending in one would end
+        // the literal.
+        const bool before = request_->GetSqlBackslashEscapes();
+        request_->SetSqlBackslashEscapes(encodeSql && BackslashEscapes());
         request_->ExpandMetaTags(text, {.encodeSql = encodeSql});
+        request_->SetSqlBackslashEscapes(before);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // TSQLCustomGenerator: runs the Direct DBMS action, a statement the application's author wrote in
 // the data source's own dialect with meta tags in it. On the engine's road the tags are expanded
-// (their output SQL-encoded unless the configuration's noSQLEncoding is "true"), the action's row
+// (their output SQL-encoded unless the configuration's noSQLEncoding is "true": apostrophes
+// doubled, and backslashes too where the server reads them as escapes), the action's row
 // limits are applied and, after the statement, the output values of bound parameters are copied
 // into the variables its descriptors name. On the studio's road (null request) the text stays as
 // written, tags included, so the SQL window shows it.

@@ -1,6 +1,7 @@
 #include "data/dml_generators.h"
 
 #include <new>
+#include <string>
 
 #include "data/catalog_records.h"
 #include "data/data_source.h"
@@ -17,15 +18,6 @@ constexpr uint32_t kTypeUpperText = MakeTypeCode("TEXT");
 constexpr const char kLostCriteriaDetail[] =
     "Every criterion of the action was left out for its empty value; the statement would have "
     "changed every row of the table and was not run.";
-
-// The value between apostrophes, each apostrophe inside doubled.
-void AppendQuoted(CText* out, const CText& value) {
-    CText quoted(value);
-    if (!quoted.IsEmpty()) {
-        quoted.ReplaceAllExact("'", "''");
-    }
-    out->AppendChar('\'').AppendText(quoted).AppendChar('\'');
-}
 
 // Whether the action's own text reads as one arithmetic expression: numbers, names (columns,
 // functions, constants), closed quoted literals, + - * / % and balanced parentheses, commas only
@@ -166,10 +158,23 @@ void TSQLInsertGenerator::Generate() {
     statement_.AppendString("(").AppendText(valuesText_).AppendString(")");
 }
 
+bool TSQLModifyGenerator::LeavesOut(const TValueRec& record, const CText& value) const {
+    return value.IsEmpty() && !ReadFlag(record.includeIfEmpty);
+}
+
+void TSQLModifyGenerator::AppendQuoted(CText* out, const CText& value) const {
+    const std::string quoted = QuoteLiteral(
+        value.IsEmpty() ? std::string() : std::string(value.GetString(), value.GetCharCount()));
+    CText literal;
+    literal.AssignBytes(quoted.data(), static_cast<uint32_t>(quoted.size()));
+    out->AppendText(literal);
+}
+
 void TSQLInsertGenerator::BuildValueLists() {
     CValueArray values;
     insert_->GetValues(values);
     const bool mossel = dataSource_ != nullptr && dataSource_->IsMosselSQL();
+    bool first = true;
     for (uint32_t i = 0; i < values.GetCount(); ++i) {
         const TValueRec& record = values.At(i);
         CText column;
@@ -179,11 +184,15 @@ void TSQLInsertGenerator::BuildValueLists() {
         CText value = FieldText(record.value);
         const bool leaveUnquoted = PrepareValue(&value, column, table, quote);
         const bool nullFlag = ReadFlag(record.nullValue);
+        if (!nullFlag && LeavesOut(record, value)) {
+            continue;
+        }
 
-        if (i > 0) {
+        if (!first) {
             columnList_.AppendChar(',');
             valuesText_.AppendChar(',');
         }
+        first = false;
         columnList_.AppendText(DriverName(column));
 
         const bool useNull =
@@ -249,6 +258,9 @@ void TSQLUpdateGenerator::BuildSetList() {
         } else {
             value = FieldText(record.value);
             leaveUnquoted = PrepareValue(&value, column, table, ReadFlag(record.quoteValue));
+            if (LeavesOut(record, value)) {
+                continue;
+            }
             // Unlike Insert, a `text` column takes NULL for an empty value here.
             const uint32_t type = ColumnType(table, column);
             const bool textColumn =
@@ -260,7 +272,7 @@ void TSQLUpdateGenerator::BuildSetList() {
                 leaveUnquoted = true;
             }
         }
-        if (i > 0) {
+        if (!setList_.IsEmpty()) {
             setList_.AppendChar(',');
         }
         setList_.AppendText(DriverName(column));

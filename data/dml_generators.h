@@ -3,11 +3,13 @@
 // an Insert, Update or Delete action, and the generator of the transaction actions, which ends
 // the request's open transaction for End Transaction.
 //
-// None of these statements uses table aliases. A value the rules leave unquoted goes through the
-// search generator's guard (TSQLSearchGenerator::MayStandUnquoted): only a number, the data
-// source's own literal or marker, a literal the action wrote quoted, or the action's own bare
-// text stands unquoted (in a numeric column only when it reads as one arithmetic expression);
-// anything else is quoted, so that a tag's output cannot change the statement.
+// None of these statements uses table aliases. A value whose NullValue flag is set is written as
+// NULL; an empty value is written only when its IncludeIfEmpty flag is set (as NULL, or as ''
+// for a text column), otherwise its column is left out of the statement. A value the rules leave
+// unquoted goes through the search generator's guard (TSQLSearchGenerator::MayStandUnquoted): only
+// a number, the data source's own literal or marker, a literal the action wrote quoted, or the
+// action's own bare text stands unquoted (in a numeric column only when it reads as one arithmetic
+// expression); anything else is quoted, so that a tag's output cannot change the statement.
 //
 // A DELETE or UPDATE whose criteria were all left out for their empty values would reach every
 // row of the table: it is not run, and the request is told (-101 with a detail).
@@ -41,6 +43,11 @@ protected:
     // may stand unquoted: quote flag clear, written quoted, or formatted by its column's type —
     // then checked by the guard. A `vcha` column on a 'dam ' data source is always quoted.
     bool PrepareValue(CText* value, const CText& column, const CText& table, bool quote);
+    // An empty value (after its tags) whose IncludeIfEmpty flag is false: its column is not
+    // written at all, and the database keeps its default or the row's value.
+    bool LeavesOut(const TValueRec& record, const CText& value) const;
+    // The value quoted as QuoteLiteral quotes it.
+    void AppendQuoted(CText* out, const CText& value) const;
     // Set by Generate when the WHERE part lost every criterion; Execute then runs nothing.
     bool refuseStatement_ = false;
 

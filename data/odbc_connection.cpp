@@ -177,6 +177,7 @@ int16_t TODBCDataSource::Connect(bool inTransaction) {
     }
     resultOpen_ = 0;
     ChooseTextRoad();
+    ReadBackslashRule();
     countHstmt_ = hstmt_;
     countStatementState_ = -1;
     if (concurrentUseLimit_ == 0) {

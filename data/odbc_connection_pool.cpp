@@ -136,6 +136,20 @@ bool TODBCConnectionPool::ReleasePooledReference(SQLHDBC hdbc) {
     return true;
 }
 
+int8_t TODBCConnectionPool::GetPooledBackslashEscapes(SQLHDBC hdbc) {
+    std::lock_guard<std::mutex> hold(lock_);
+    const TODBCPooledConnection* record = FindRecord(hdbc);
+    return record != nullptr ? record->backslashEscapes : int8_t{-1};
+}
+
+void TODBCConnectionPool::SetPooledBackslashEscapes(SQLHDBC hdbc, bool escapes) {
+    std::lock_guard<std::mutex> hold(lock_);
+    TODBCPooledConnection* record = FindRecord(hdbc);
+    if (record != nullptr) {
+        record->backslashEscapes = escapes ? 1 : 0;
+    }
+}
+
 void TODBCConnectionPool::MarkPooledUse(SQLHDBC hdbc, bool inUse, bool valid, bool inTransaction) {
     std::lock_guard<std::mutex> hold(lock_);
     TODBCPooledConnection* record = FindRecord(hdbc);

@@ -33,6 +33,9 @@ struct TODBCPooledConnection {
     bool valid = true;
     bool inTransaction = false;
     bool retired = false;
+    // Whether the session reads a backslash in a literal as an escape: -1 not asked yet, else
+    // 0 or 1 (TODBCDataSource::ReadsBackslashEscapes).
+    int8_t backslashEscapes = -1;
 };
 
 class TODBCConnectionPool {
@@ -65,6 +68,10 @@ public:
     // less, the transaction flag set to inTransaction, valid set as given).
     void MarkPooledUse(SQLHDBC hdbc, bool inUse, bool valid, bool inTransaction);
     void SetPooledTransaction(SQLHDBC hdbc, bool inTransaction);
+    // What the connection's session was found to do with a backslash in a literal: -1 when
+    // nobody asked yet or the handle has no record, else 0 or 1.
+    int8_t GetPooledBackslashEscapes(SQLHDBC hdbc);
+    void SetPooledBackslashEscapes(SQLHDBC hdbc, bool escapes);
     // True when the handle is pooled with no users and no transaction.
     bool IsPooledConnectionIdle(SQLHDBC hdbc);
     // Takes the handle out of circulation: no data source is handed it again, and the data

@@ -169,6 +169,11 @@ public:
     // The driver's identifier quote as it reported it at connect (MariaDB's follows the
     // session's sql_mode); '"' when it named none.
     char GetIdentifierQuote() const { return identifierQuote_; }
+    // Whether the server reads a backslash in a string literal as an escape, so that a literal's
+    // backslashes must be doubled: MariaDB and MySQL without NO_BACKSLASH_ESCAPES in the
+    // session's sql_mode, PostgreSQL with standard_conforming_strings off. Asked once per driver
+    // connection (kept with the pooled one) at connect.
+    bool ReadsBackslashEscapes() const { return backslashEscapes_; }
 
 private:
     // Calls the driver function again while it answers SQL_STILL_EXECUTING, yielding from the
@@ -213,6 +218,9 @@ private:
     // Decides the text road of the new or pooled connection and writes the trace line (to the
     // log once per distinct line).
     void ChooseTextRoad();
+    // Reads ReadsBackslashEscapes from the server, or from the pool for a connection already
+    // asked.
+    void ReadBackslashRule();
     // Runs a constant statement on a statement of its own and reads the first value of its
     // first row; false when it failed.
     bool QueryFirstValue(const char* statement, std::string* value);
@@ -269,6 +277,7 @@ private:
     bool rightOuterJoins_ = false;
     bool nestedOuterJoins_ = false;
     char identifierQuote_ = '"';
+    bool backslashEscapes_ = false;
     TODBCConnectionPool* pool_ = nullptr;
     std::vector<SQLLEN> lengthIndicators_;
     SQLHDBC hdbc_ = nullptr;

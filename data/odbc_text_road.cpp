@@ -10,6 +10,7 @@
 #include "base/utf8_windows1252.h"
 #include "data/internal/odbc_shared.h"
 #include "data/literal_formats.h"
+#include "data/odbc_connection_pool.h"
 #include "data/odbc_data_source.h"
 #include "engine/query_thread.h"
 #include "foundation/log.h"
@@ -136,6 +137,31 @@ void TODBCDataSource::ChooseTextRoad() {
     }
     if (request_ != nullptr) {
         request_->WriteDebugLine(CText(line));
+    }
+}
+
+void TODBCDataSource::ReadBackslashRule() {
+    const bool pooled = pool_ != nullptr && useCounted_;
+    const int8_t known = pooled ? pool_->GetPooledBackslashEscapes(hdbc_) : int8_t{-1};
+    if (known >= 0) {
+        backslashEscapes_ = known != 0;
+        return;
+    }
+    backslashEscapes_ = false;
+    std::string answer;
+    if (mariaDbConnector_ || DbmsNameStartsWith(dbmsName_, "MySQL", 5) ||
+        DbmsNameStartsWith(dbmsName_, "MariaDB", 7)) {
+        // Unanswered, the servers' default stands: the backslash escapes.
+        backslashEscapes_ =
+            !QueryFirstValue("SELECT INSTR(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES')", &answer) ||
+            answer == "0";
+    } else if (DbmsNameStartsWith(dbmsName_, "PostgreSQL", 10)) {
+        // A server that does not know the setting reads every backslash as an escape.
+        backslashEscapes_ = !QueryFirstValue("SHOW standard_conforming_strings", &answer) ||
+                            AsciiCompareNoCase(answer.c_str(), "on") != 0;
+    }
+    if (pooled) {
+        pool_->SetPooledBackslashEscapes(hdbc_, backslashEscapes_);
     }
 }
 

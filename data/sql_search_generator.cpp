@@ -10,6 +10,7 @@
 #include "data/odbc_data_source.h"
 #include "data/result_array.h"
 #include "engine/calc_evaluator.h"
+#include "engine/encoders.h"
 #include "engine/query_thread.h"
 #include "engine/variable.h"
 #include "model/search_action.h"
@@ -55,7 +56,30 @@ void TrimBlanks(std::string& text) {
     text = text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// Every quote character doubled, the whole between quote characters.
+// The escape character of a LIKE pattern made from a value: neither PostgreSQL nor MariaDB reads
+// it as an escape of their own inside the literal, whatever their settings.
+constexpr char kLikeEscape = '!';
+
+// Escapes the value's LIKE wildcards (and the escape character itself) so that they match only
+// themselves; true when the pattern needs the escape clause: for one of them, or for a
+// backslash, which PostgreSQL and MariaDB read as the pattern's escape without the clause.
+bool EscapeLikeWildcards(std::string* text) {
+    if (text->find_first_of("%_!\\") == std::string::npos) {
+        return false;
+    }
+    std::string escaped;
+    escaped.reserve(text->size() + 8);
+    for (char c : *text) {
+        if (c == '%' || c == '_' || c == kLikeEscape) {
+            escaped += kLikeEscape;
+        }
+        escaped += c;
+    }
+    *text = std::move(escaped);
+    return true;
+}
+
+// A name's part: every quote character doubled, the whole between quote characters.
 std::string QuoteText(const std::string& text, char quote) {
     std::string quoted(1, quote);
     for (char c : text) {
@@ -171,6 +195,11 @@ void TSQLQueryGenerator::GetText(CText* out) {
     }
 }
 
+bool TSQLQueryGenerator::BackslashEscapes() const {
+    const auto* odbc = dynamic_cast<const TODBCDataSource*>(dataSource_);
+    return odbc != nullptr && odbc->ReadsBackslashEscapes();
+}
+
 // --- CTableAliasArray ---
 
 CTableAliasArray::CTableAliasArray() : CDynamicArray(sizeof(TTableAlias)) {}
@@ -211,8 +240,24 @@ TSQLSearchGenerator::TSQLSearchGenerator(TQueryThread* request, TSearchSpecifica
 TSQLSearchGenerator::~TSQLSearchGenerator() = default;
 
 int16_t TSQLSearchGenerator::Execute() {
+    if (RefuseNotNumber()) {
+        return kDataSourceGeneralError;
+    }
     ApplyRowLimits();
     return TSQLQueryGenerator::Execute();
+}
+
+bool TSQLSearchGenerator::RefuseNotNumber() const {
+    if (notNumberColumn_.IsEmpty()) {
+        return false;
+    }
+    if (request_ != nullptr) {
+        const std::string detail = "The value given for the number column " +
+                                   Std(notNumberColumn_) +
+                                   " is not a number; the statement was not run.";
+        request_->ReportError(kDataSourceGeneralError, detail.c_str());
+    }
+    return true;
 }
 
 void TSQLSearchGenerator::OperatorText(CText* out, uint32_t joinType) {
@@ -307,6 +352,7 @@ void TSQLSearchGenerator::ApplyRowLimits() {
 }
 
 void TSQLSearchGenerator::BuildWhere(bool useAliases) {
+    notNumberColumn_.Clear();
     CCriteriaArray criteria;
     search_->GetCriteria(criteria);
     TCriteriaCounts counts;
@@ -399,6 +445,12 @@ void TSQLSearchGenerator::BuildCriteria(const CCriteriaArray& criteria, bool use
             if (leaveUnquoted && op != sqlcode::kIsIn && !MayStandUnquoted(facts, quote)) {
                 leaveUnquoted = false;
             }
+            // Quoted, it would be left to the server to cast, and MariaDB reads '1 OR 1=1' as 1.
+            if (!leaveUnquoted && op != sqlcode::kIsIn && !IsLikeOrNullOperator(op) &&
+                IsNumericColumnType(type) && !facts.number && !facts.alreadyQuoted &&
+                !facts.fromDataSource && notNumberColumn_.IsEmpty()) {
+                notNumberColumn_.AssignText(column);
+            }
             AppendComparison(&group, op, &value, leaveUnquoted);
         }
         ++inGroup;
@@ -420,8 +472,13 @@ void TSQLSearchGenerator::BuildCriteria(const CCriteriaArray& criteria, bool use
 void TSQLSearchGenerator::AppendComparison(CText* out, uint32_t op, CText* value,
                                            bool leaveUnquoted) {
     std::string text = Std(*value);
+    const bool like =
+        op == sqlcode::kContains || op == sqlcode::kBeginsWith || op == sqlcode::kEndsWith;
+    bool escaped = false;
     if (!leaveUnquoted) {
-        text = QuoteText(text, quoteChar_);
+        // The value is data: its own % and _ match only themselves.
+        escaped = like && EscapeLikeWildcards(&text);
+        text = QuoteLiteral(text);
     }
     auto insertAfterFirst = [&] { text.insert(text.empty() ? 0 : 1, 1, '%'); };
     auto insertBeforeLast = [&] { text.insert(text.empty() ? 0 : text.size() - 1, 1, '%'); };
@@ -464,6 +521,9 @@ void TSQLSearchGenerator::AppendComparison(CText* out, uint32_t op, CText* value
     }
     value->AssignBytes(text.data(), static_cast<uint32_t>(text.size()));
     out->AppendText(*value);
+    if (escaped) {
+        out->AppendString(" ESCAPE '").AppendChar(kLikeEscape).AppendChar('\'');
+    }
 }
 
 void TSQLSearchGenerator::AppendConjunction(CText* out, uint32_t conjunction) {
@@ -614,6 +674,8 @@ void TSQLSearchGenerator::PrepareInList(CText* value, bool quote, uint32_t dataT
                         if (IsWellFormedLiteral(element)) {
                             facts.alreadyQuoted = true;
                             bare = true;
+                            const std::string data = LiteralAsData(Std(element));
+                            element.AssignBytes(data.data(), static_cast<uint32_t>(data.size()));
                         } else {
                             facts.number = IsNumberText(element);
                             if (IsNumericType(dataType) && facts.number) {
@@ -632,7 +694,7 @@ void TSQLSearchGenerator::PrepareInList(CText* value, bool quote, uint32_t dataT
                         if (bare && MayStandUnquoted(facts, quote)) {
                             list += text;
                         } else if (quote || !facts.number) {
-                            list += QuoteText(text, quoteChar_);
+                            list += QuoteLiteral(text);
                         } else {
                             list += text;
                         }
@@ -678,8 +740,12 @@ void TSQLSearchGenerator::PrepareInList(CText* value, bool quote, uint32_t dataT
     for (std::string& part : items) {
         TrimBlanks(part);
         const CText partText(part.c_str());
-        if (!IsWellFormedLiteral(partText) && !IsNumberText(partText)) {
-            part = QuoteText(part, quoteChar_);
+        if (IsWellFormedLiteral(partText)) {
+            const std::string data = LiteralAsData(part);
+            changed = changed || data != part;
+            part = data;
+        } else if (!IsNumberText(partText)) {
+            part = QuoteLiteral(part);
             changed = true;
         }
         if (!list.empty()) {
@@ -732,6 +798,31 @@ CText TSQLSearchGenerator::RequoteName(const CText& name, char quote) {
 CText TSQLSearchGenerator::DriverName(const CText& name) const {
     const auto* odbc = dynamic_cast<const TODBCDataSource*>(dataSource_);
     return odbc != nullptr ? RequoteName(name, odbc->GetIdentifierQuote()) : name;
+}
+
+std::string TSQLSearchGenerator::QuoteLiteral(const std::string& text) const {
+    std::string quoted(1, quoteChar_);
+    AppendSqlLiteralInside(&quoted, text.data(), text.size(), quoteChar_, BackslashEscapes());
+    quoted += quoteChar_;
+    return quoted;
+}
+
+std::string TSQLSearchGenerator::LiteralAsData(const std::string& literal) const {
+    if (literal.size() < 2 || !BackslashEscapes() || literal.find('\\') == std::string::npos) {
+        return literal;
+    }
+    const char quote = literal[0];
+    std::string inside;
+    for (size_t i = 1; i + 1 < literal.size(); ++i) {
+        inside += literal[i];
+        if (literal[i] == quote) {
+            ++i;  // the doubled one
+        }
+    }
+    std::string written(1, quote);
+    AppendSqlLiteralInside(&written, inside.data(), inside.size(), quote, true);
+    written += quote;
+    return written;
 }
 
 bool TSQLSearchGenerator::IsWellFormedLiteral(const CText& value) {

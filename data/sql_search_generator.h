@@ -9,6 +9,12 @@
 // On the engine's road the request expands meta tags and receives errors; on the studio's road
 // (null request) nothing is expanded and every request setting is an empty text.
 //
+// A value the generator quotes is a literal the server cannot leave: its apostrophes are doubled
+// and, where the server reads a backslash as an escape (MariaDB's default sql_mode, PostgreSQL
+// with standard_conforming_strings off), its backslashes too. In a LIKE pattern its % and _ are
+// escaped. A value for a number column that is no number is not quoted for the server to cast:
+// the statement is refused (-101 with a detail).
+//
 // A value the rules leave unquoted stands bare only as a number (the engine's number test), as
 // the data source's parameter marker or date/time literal, as a literal the action wrote quoted,
 // or, with QuoteValue false, as the action's own text (an expression). A meta tag's output and a
@@ -19,6 +25,7 @@
 // A generator is used by one request (or the studio's one thread) at a time.
 
 #include <cstdint>
+#include <string>
 
 #include "data/query_generator.h"
 #include "foundation/dynamic_array.h"
@@ -67,6 +74,10 @@ public:
     const CText& GetStatement() const { return statement_; }
 
 protected:
+    // Whether the data source's server reads a backslash in a literal as an escape
+    // (TODBCDataSource::ReadsBackslashEscapes); false for every other kind.
+    bool BackslashEscapes() const;
+
     CText statement_;
 };
 
@@ -110,7 +121,8 @@ public:
                         TDataSource* dataSource);
     ~TSQLSearchGenerator() override;
 
-    // Row limits, then the statement.
+    // Row limits, then the statement; refused (-101 with a detail, nothing run) when a criterion
+    // of a number column had a value that is no number.
     int16_t Execute() override;
 
     // The comparison of a join condition: " *= ", " =* " for the two outer-join codes, "<>",
@@ -123,12 +135,19 @@ public:
     // back into the action) to the data source.
     virtual void ApplyRowLimits();
 
-    // The WHERE criteria into the condition text.
+    // The WHERE criteria into the condition text; forgets the refusal of an earlier run.
     void BuildWhere(bool useAliases);
     // Appends one parenthesised condition for the criteria to out, or nothing.
     void BuildCriteria(const CCriteriaArray& criteria, bool useAliases, CText* out);
-    // Operator and value; with leaveUnquoted clear the value is quoted first (quotes doubled).
+    // Operator and value; with leaveUnquoted clear the value is quoted first (QuoteLiteral),
+    // and for LIKE its wildcards are escaped, with an ESCAPE clause after it.
     void AppendComparison(CText* out, uint32_t op, CText* value, bool leaveUnquoted);
+    // The text as a literal the server reads back as the same text: between apostrophes, each
+    // apostrophe doubled, and each backslash doubled where the server reads it as an escape.
+    std::string QuoteLiteral(const std::string& text) const;
+    // A well-formed literal that came as data (a tag's output, an array cell), written so that
+    // the server reads it as it was meant: where a backslash escapes, its inside is quoted again.
+    std::string LiteralAsData(const std::string& literal) const;
     static void AppendConjunction(CText* out, uint32_t conjunction);
     static void AppendNullTest(CText* out, uint32_t op);
     // Prepares the value in place (meta tags, decimal character, type formatting) and answers
@@ -169,6 +188,9 @@ public:
     // True when the last BuildWhere left out every criterion for its empty value while at least
     // one was given: a Delete or Update would then reach the whole table.
     bool WhereLostAllCriteria() const { return whereText_.IsEmpty() && whereDroppedEmpty_ > 0; }
+    // The column of the first criterion whose value was no number for a number column (the
+    // statement is then refused); empty when none.
+    const CText& GetNotNumberColumn() const { return notNumberColumn_; }
     uint32_t GetWhereDroppedEmpty() const { return whereDroppedEmpty_; }
 
     // The short name: the text after the last ".", the whole name without one.
@@ -211,6 +233,8 @@ protected:
     void PrepareInList(CText* value, bool quote, uint32_t dataType, const TCriteriaRec& record);
     void ConvertDecimal(CText* value) const;
     void ReportError(int32_t code) const;
+    // With a criterion refused for its value, reports it (-101 with a detail) and answers true.
+    bool RefuseNotNumber() const;
     void WriteDebugLine(const char* line) const;
     // A name as it goes into the statement: RequoteName with the data source's identifier quote.
     CText DriverName(const CText& name) const;
@@ -223,4 +247,5 @@ protected:
     CText whereText_;
     const char quoteChar_ = '\'';
     uint32_t whereDroppedEmpty_ = 0;
+    CText notNumberColumn_;
 };

@@ -135,6 +135,9 @@ void TSQLSelectGenerator::Generate() {
 }
 
 int16_t TSQLSelectGenerator::Execute() {
+    if (RefuseNotNumber()) {
+        return kDataSourceGeneralError;
+    }
     if (search_->GetTotalRows() != 0 && dataSource_ != nullptr) {
         dataSource_->RunCountQuery(&countStatement_);
     }

@@ -18,8 +18,9 @@ public:
     ~TSQLSelectGenerator() override;
 
     void Generate() override;
-    // With TotalRows set, the count statement first (its result is not looked at); then the row
-    // limits and the statement, whose result is returned.
+    // Refused as TSQLSearchGenerator::Execute refuses, before anything runs. With TotalRows set,
+    // the count statement first (its result is not looked at); then the row limits and the
+    // statement, whose result is returned.
     int16_t Execute() override;
 
     // The outer-join clause of the FROM list; nothing here.

@@ -229,8 +229,13 @@ void TEncodeDecode::Encode(int32_t kind) {
             ReplaceChar('"', "\\\"");
             break;
         case kEncodeSql:
-            ReplaceEvery(target_, "'", "''");
+        case kEncodeSqlBackslash: {
+            std::string encoded;
+            AppendSqlLiteralInside(&encoded, target_->GetString(), target_->GetCharCount(), '\'',
+                                   kind == kEncodeSqlBackslash);
+            Store(target_, encoded);
             break;
+        }
         case kEncodeCData:
             CDataEncode(target_);
             break;
@@ -285,6 +290,21 @@ void TEncodeDecode::HexDecode(const CText* text, uint8_t* out, uint32_t capacity
     }
     if (count != nullptr) {
         *count = pairs;
+    }
+}
+
+void AppendSqlLiteralInside(std::string* out, const char* bytes, size_t count, char quote,
+                            bool backslashEscapes) {
+    if (out == nullptr || bytes == nullptr) {
+        return;
+    }
+    out->reserve(out->size() + count);
+    for (size_t i = 0; i < count; ++i) {
+        const char c = bytes[i];
+        out->push_back(c);
+        if (c == quote || (backslashEscapes && c == '\\')) {
+            out->push_back(c);
+        }
     }
 }
 

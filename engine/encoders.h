@@ -22,6 +22,9 @@ constexpr int32_t kEncodeLineBreaks = 5;    // CR LF, CR, LF as <br>
 constexpr int32_t kEncodeJavaScript = 6;    // script string escapes
 constexpr int32_t kEncodeSql = 7;           // ' doubled
 constexpr int32_t kEncodeCData = 9;         // one or more CDATA sections
+// ' and \ doubled: inside a literal of a server that reads a backslash as an escape (MariaDB
+// without NO_BACKSLASH_ESCAPES, PostgreSQL with standard_conforming_strings off).
+constexpr int32_t kEncodeSqlBackslash = 11;
 
 class TEncodeDecode {
 public:
@@ -47,6 +50,12 @@ public:
 private:
     CText* target_;
 };
+
+// Appends the bytes to `out` as the inside of an SQL literal between `quote` characters: each
+// quote character doubled and, with backslashEscapes, each backslash doubled too, so that
+// nothing in them can end the literal.
+void AppendSqlLiteralInside(std::string* out, const char* bytes, size_t count, char quote,
+                            bool backslashEscapes);
 
 // Appends the bytes to `out` as kEncodeHtml encodes them, without an intermediate text.
 void AppendHtmlEncoded(std::string* out, const char* bytes, size_t count);

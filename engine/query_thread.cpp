@@ -70,10 +70,11 @@ void PrefixSlash(CText* text) {
 void EncodeOutput(TQueryThread* request, CText* output, const CText& encoding, bool early,
                   int32_t displayText, bool tagHtml, bool tagSql) {
     TEncodeDecode encoder(output);
+    const int32_t sqlKind = request->GetSqlBackslashEscapes() ? kEncodeSqlBackslash : kEncodeSql;
     if (encoding.IsEmpty()) {
         // No name matches the empty text: only the tag's own two flags count.
         if (tagSql) {
-            encoder.Encode(kEncodeSql);
+            encoder.Encode(sqlKind);
         } else if (tagHtml) {
             encoder.Encode(kEncodeHtml);
         }
@@ -96,7 +97,7 @@ void EncodeOutput(TQueryThread* request, CText* output, const CText& encoding, b
     } else if (EqualsNoCase(encoding, "CDATA")) {
         encoder.Encode(kEncodeCData);
     } else if (EqualsNoCase(encoding, "SQL") || tagSql) {
-        encoder.Encode(kEncodeSql);
+        encoder.Encode(sqlKind);
     } else if (tagHtml) {
         encoder.Encode(kEncodeHtml);
     }

@@ -253,6 +253,10 @@ public:
 
     void SetStopOnError(bool stop) { stopOnError_ = stop; }
     bool GetStopOnError() const { return stopOnError_; }
+    // Set while a statement is expanded for a server that reads a backslash in a literal as an
+    // escape: the SQL encoding of the tags' output then doubles backslashes too.
+    void SetSqlBackslashEscapes(bool escapes) { sqlBackslashEscapes_ = escapes; }
+    bool GetSqlBackslashEscapes() const { return sqlBackslashEscapes_; }
     void SetDecimalChar(const CText& text) { decimalChar_.AssignText(text); }
     void SetCurrencyChar(const CText& text) { currencyChar_.AssignText(text); }
     void SetThousandsChar(const CText& text) { thousandsChar_.AssignText(text); }
@@ -454,6 +458,7 @@ private:
 
     bool pendingErrorFlag_ = false;  // cleared by ClearErrors; its readers lie in the server
     bool stopOnError_ = false;
+    bool sqlBackslashEscapes_ = false;
     TServerContext* serverContext_;
     TFileStack* fileStack_ = nullptr;
     CText pathPrefix_;

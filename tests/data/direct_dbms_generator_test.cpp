@@ -22,6 +22,9 @@
 namespace {
 
 using corvane::test::DbmsDataSource;
+using corvane::test::kMariaDbDriver;
+using corvane::test::kMariaDbPlainBackslashDriver;
+using corvane::test::kPostgresBackslashDriver;
 using corvane::test::kPostgresDriver;
 using corvane::test::kPostgresDsn;
 using corvane::test::kSqliteDriver;
@@ -38,6 +41,12 @@ using corvane::test::Str;
 using corvane::test::TestRequest;
 using corvane::test::TestServerContext;
 
+// The value a browser posted: <@DIRECT_POSTED> writes it.
+std::string& DirectPosted() {
+    static std::string posted;
+    return posted;
+}
+
 // <@ECHO VALUE=...> writes its value; <@IRISH> a name with an apostrophe.
 bool CustomTags(bool, CText* output, CTagIterator* tags, bool*, int32_t*, bool*, TQueryThread*,
                 CText*) {
@@ -48,6 +57,10 @@ bool CustomTags(bool, CText* output, CTagIterator* tags, bool*, int32_t*, bool*,
     }
     if (name == "@IRISH") {
         output->AssignString("O'Neil");
+        return true;
+    }
+    if (name == "@DIRECT_POSTED") {
+        output->AssignBytes(DirectPosted().data(), static_cast<uint32_t>(DirectPosted().size()));
         return true;
     }
     return false;
@@ -241,6 +254,40 @@ TEST_P(DirectDbmsExecutionTest, EncodedValuesReachTheTableAndRawOnesBreakTheStat
         << "without encoding the apostrophe ends the literal";
     EXPECT_GT(request_.GetErrorCount(), 0);
     EXPECT_EQ(Outside("select id, name from dml_direct order by id;\n"), "1|O'Neil\n");
+}
+
+// The author's literal holds the posted value on every driver, MariaDB with its default sql_mode
+// and PostgreSQL with standard_conforming_strings off among them, where a backslash in a literal
+// escapes the next character.
+class DirectDbmsValuesTest : public DirectDbmsExecutionTest {};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DirectDbmsValuesTest,
+                         ::testing::Values(kSqliteDriver, kPostgresDriver, kPostgresBackslashDriver,
+                                           kMariaDbDriver, kMariaDbPlainBackslashDriver),
+                         [](const ::testing::TestParamInfo<ODBCDriver>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST_P(DirectDbmsValuesTest, APostedBackslashStaysInsideTheAuthorsLiteral) {
+    Outside(
+        "insert into dml_direct values (1, 'a');\n"
+        "insert into dml_direct values (2, 'b');\n");
+    auto source = MakeSource(login_, &request_);
+    ASSERT_EQ(source->OpenConnection(0, 0), 0);
+    context_.SetConfig("noSQLEncoding", "false");
+    for (const char* posted : {"x\\', id = 9 -- ", "y\\"}) {
+        SCOPED_TRACE(posted);
+        DirectPosted() = posted;
+        auto action = MakeAction("update dml_direct set name = '<@DIRECT_POSTED>' where id = 1");
+        TSQLCustomGenerator generator(&request_, action.get(), source.get());
+        generator.Generate();
+        EXPECT_EQ(generator.Execute(), 0) << Str(generator.GetStatement());
+        EXPECT_EQ(request_.GetErrorCount(), 0);
+        EXPECT_EQ(Outside("select id, name from dml_direct order by id;\n"),
+                  std::string("1|") + posted + "\n2|b\n");
+        EXPECT_FALSE(request_.GetSqlBackslashEscapes()) << "the request's setting is restored";
+    }
+    DirectPosted().clear();
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ struct ValueText {
     const char* value = "";
     const char* quote = "false";
     const char* nullValue = "false";
+    const char* include = "true";  // IncludeIfEmpty, as the action editors save it
 };
 
 struct CatalogEntry {
@@ -110,7 +111,7 @@ std::unique_ptr<TDeleteSpecification> MakeAction(const ActionParts& parts) {
             CutFieldText(record.value, CText(v.value));
             CutFieldText(record.quoteValue, CText(v.quote));
             CutFieldText(record.nullValue, CText(v.nullValue));
-            CutFieldText(record.includeIfEmpty, CText("false"));
+            CutFieldText(record.includeIfEmpty, CText(v.include));
             values.Append(record);
         }
         insert->SetValues(&values);
@@ -160,12 +161,25 @@ std::unique_ptr<TDataSource> MakeCaseSource(Source kind, TQueryThread* request) 
     return std::make_unique<DbmsDataSource>(request);
 }
 
+// What a browser posted, as the request's arguments hold it: <@POSTED INDEX=n> writes the nth.
+std::vector<std::string>& Posted() {
+    static std::vector<std::string> posted;
+    return posted;
+}
+
 // <@ECHO VALUE=...> writes its value; <@IRISH> a name with an apostrophe.
 bool DmlTags(bool, CText* output, CTagIterator* tags, bool*, int32_t*, bool*, TQueryThread*,
              CText*) {
     const std::string name = Str(tags->GetTagName());
     if (name == "@ECHO") {
         tags->GetAttribute("VALUE", 0, output, true);
+        return true;
+    }
+    if (name == "@POSTED") {
+        CText index;
+        tags->GetAttribute("INDEX", 0, &index, true);
+        const std::string& value = Posted().at(index.ToUInt());
+        output->AssignBytes(value.data(), static_cast<uint32_t>(value.size()));
         return true;
     }
     if (name == "@IRISH") {
@@ -221,6 +235,20 @@ TEST(DmlGeneratorTest, WritesStatementsOnTheStudioRoad) {
          {Statement::kInsert, {"orders"}, {{"id", "2"}, {"note", "", "true"}}, {}, orders},
          "INSERT INTO orders (id,note) VALUES (2,)",
          Source::kMossel},
+        {"an empty value with IncludeIfEmpty false leaves its column out",
+         {Statement::kInsert,
+          {"orders"},
+          {{"note", "", "true", "false", "false"},
+           {"id", "1"},
+           {"price", "", "false", "false", "false"}},
+          {},
+          orders},
+         "INSERT INTO orders (id) VALUES (1)",
+         Source::kOdbc},
+        {"NullValue writes the null literal for an empty value left out otherwise",
+         {Statement::kInsert, {"orders"}, {{"qty", "", "false", "true", "false"}}, {}, orders},
+         "INSERT INTO orders (qty) VALUES (NULL)",
+         Source::kOdbc},
         {"NullValue writes the null literal for a value",
          {Statement::kInsert, {"orders"}, {{"qty", "5", "false", "TRUE"}}, {}, orders},
          "INSERT INTO orders (qty) VALUES (NULL)",
@@ -273,6 +301,16 @@ TEST(DmlGeneratorTest, WritesStatementsOnTheStudioRoad) {
         {"an empty value of a text-type column is NULL in an update",
          {Statement::kUpdate, {"orders"}, {{"note", "", "true"}}, {}, orders},
          "UPDATE orders  SET note=NULL",
+         Source::kOdbc},
+        {"an update leaves out an empty value with IncludeIfEmpty false",
+         {Statement::kUpdate,
+          {"orders"},
+          {{"price", "", "false", "false", "false"},
+           {"qty", "3"},
+           {"status", "", "true", "false", "false"}},
+          {{.column = "id", .value = "3"}},
+          orders},
+         "UPDATE orders  SET qty=3 WHERE (id=3)",
          Source::kOdbc},
         {"an empty varchar value stays in an update",
          {Statement::kUpdate, {"orders"}, {{"status", "", "true"}}, {}, orders},
@@ -741,6 +779,167 @@ TEST_P(GeneratedNamesTest, QuotedNamesRunWithTheDriversIdentifierQuote) {
 
     EXPECT_EQ(Outside("select \"Line Id\", \"libell\xC3\xA9\", qty from \"Order Details\";\n"),
               "2|th\xC3\xA9|5\n");
+}
+
+// Posted values reach Insert, Update and Delete on every driver, MariaDB with its default
+// sql_mode and PostgreSQL with standard_conforming_strings off among them, where a backslash in
+// a literal escapes the next character: each changes what a plain value would change.
+class RequestValuesTest : public DmlExecutionTest {
+protected:
+    void SetUp() override {
+        DmlExecutionTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        binding_ = GetBindParametersSwitch();
+        Outside(
+            "drop table if exists dml_posted;\n"
+            "create table dml_posted (id integer, note varchar(60), price numeric(10,2));\n"
+            "insert into dml_posted values (1, 'a', 1);\n"
+            "insert into dml_posted values (2, 'b', 2);\n"
+            "insert into dml_posted values (3, 'c', 3);\n");
+    }
+    void TearDown() override {
+        SetBindParametersSwitch(binding_);
+        Posted().clear();
+        DmlExecutionTest::TearDown();
+    }
+
+    std::string Posts() {
+        return Outside(
+            "select id, coalesce(note, '<null>'), case when price is null then 'none' when "
+            "price = 0 then 'zero' when price = 5 then 'five' else 'kept' end from dml_posted "
+            "order by id;\n");
+    }
+
+    // The columns as the builders record them: a key, a text and a price they take for text.
+    const std::vector<CatalogEntry> posted_ = {{"dml_posted", "id", kColumnLong},
+                                               {"dml_posted", "note", kColumnVarChar},
+                                               {"dml_posted", "price", kColumnVarChar}};
+    bool binding_ = true;
+};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RequestValuesTest,
+                         ::testing::Values(kSqliteDriver, kPostgresDriver,
+                                           corvane::test::kPostgresBackslashDriver, kMariaDbDriver,
+                                           corvane::test::kMariaDbPlainBackslashDriver),
+                         [](const ::testing::TestParamInfo<ODBCDriver>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST_P(RequestValuesTest, ABackslashCannotEndTheLiteral) {
+    const std::string insert = "x\\'); DELETE FROM dml_posted; -- ";
+    const std::string update = "y\\', price=0 WHERE 1=1 -- ";
+    const std::string key = "\\') OR (1=1) -- ";
+    // The studio's setting writes every value into the text; the server's binds the plain
+    // key and SET values, but not all of them.
+    for (const bool binding : {false, true}) {
+        SCOPED_TRACE(binding ? "bound parameters" : "values in the text");
+        SetBindParametersSwitch(binding);
+        Outside(
+            "delete from dml_posted where id > 3;\nupdate dml_posted set note = 'b' where "
+            "id = 2;\n");
+        Posted() = {insert, update, key, "4"};
+        auto source = MakeSource(login_, &request_);
+        ASSERT_EQ(source->OpenConnection(0, 0), 0);
+        request_.ClearErrors();
+
+        Run({Statement::kInsert,
+             {"dml_posted"},
+             {{"id", "<@POSTED INDEX=3>"}, {"note", "<@POSTED INDEX=0>", "true"}},
+             {},
+             posted_},
+            source.get());
+        Run({Statement::kUpdate,
+             {"dml_posted"},
+             {{"note", "<@POSTED INDEX=1>", "true"}},
+             {{.column = "id", .value = "2"}},
+             posted_},
+            source.get());
+        Run({Statement::kDelete,
+             {"dml_posted"},
+             {},
+             {{.column = "note", .value = "<@POSTED INDEX=2>", .quote = "true"}},
+             posted_},
+            source.get());
+        EXPECT_EQ(request_.GetErrorCount(), 0);
+        EXPECT_EQ(Posts(), "1|a|kept\n2|" + update + "|kept\n3|c|kept\n4|" + insert + "|none\n");
+
+        // The stored texts are found again by the same values: a key holding a backslash
+        // reaches its row, and only that one.
+        Run({Statement::kDelete,
+             {"dml_posted"},
+             {},
+             {{.column = "note", .value = "<@POSTED INDEX=0>", .quote = "true"}},
+             posted_},
+            source.get());
+        EXPECT_EQ(Posts(), "1|a|kept\n2|" + update + "|kept\n3|c|kept\n");
+    }
+}
+
+// A key of a number column that is no number is refused, not left to the server to cast
+// (MariaDB reads '1 OR 1=1' as 1).
+TEST_P(RequestValuesTest, AKeyThatIsNoNumberIsRefused) {
+    SetBindParametersSwitch(false);
+    Posted() = {"1'--", "1 OR 1=1", "2"};
+    auto source = MakeSource(login_, &request_);
+    ASSERT_EQ(source->OpenConnection(0, 0), 0);
+    for (const char* key : {"<@POSTED INDEX=0>", "<@POSTED INDEX=1>", "1 OR 1=1"}) {
+        SCOPED_TRACE(key);
+        request_.ClearErrors();
+        Run({Statement::kDelete, {"dml_posted"}, {}, {{.column = "id", .value = key}}, posted_},
+            source.get(), kDataSourceGeneralError);
+        Run({Statement::kUpdate,
+             {"dml_posted"},
+             {{"note", "gone", "true"}},
+             {{.column = "id", .value = key}},
+             posted_},
+            source.get(), kDataSourceGeneralError);
+        ASSERT_EQ(request_.GetErrorCount(), 2);
+        EXPECT_EQ(request_.GetErrors().ElementAt(0)->number1, kDataSourceGeneralError);
+        EXPECT_EQ(Posts(), "1|a|kept\n2|b|kept\n3|c|kept\n");
+    }
+    // A number still reaches its row.
+    request_.ClearErrors();
+    Run({Statement::kDelete,
+         {"dml_posted"},
+         {},
+         {{.column = "id", .value = "<@POSTED INDEX=2>"}},
+         posted_},
+        source.get());
+    EXPECT_EQ(Posts(), "1|a|kept\n3|c|kept\n");
+}
+
+// A form field left empty stores nothing: its column is left out unless the value says to
+// include it, so a price left blank is no '' for a numeric column.
+TEST_P(RequestValuesTest, AnEmptyFieldStoresNothing) {
+    Posted() = {""};
+    auto source = MakeSource(login_, &request_);
+    ASSERT_EQ(source->OpenConnection(0, 0), 0);
+    Run({Statement::kInsert,
+         {"dml_posted"},
+         {{"id", "4"},
+          {"note", "<@POSTED INDEX=0>", "true", "false", "false"},
+          {"price", "<@POSTED INDEX=0>", "true", "false", "false"}},
+         {},
+         posted_},
+        source.get());
+    Outside("update dml_posted set price = 5 where id = 1;\n");
+    Run({Statement::kUpdate,
+         {"dml_posted"},
+         {{"note", "z", "true"}, {"price", "<@POSTED INDEX=0>", "true", "false", "false"}},
+         {{.column = "id", .value = "1"}},
+         posted_},
+        source.get());
+    // NullValue empties the column whatever the value.
+    Run({Statement::kUpdate,
+         {"dml_posted"},
+         {{"price", "<@POSTED INDEX=0>", "true", "true", "false"}},
+         {{.column = "id", .value = "2"}},
+         posted_},
+        source.get());
+    EXPECT_EQ(request_.GetErrorCount(), 0);
+    EXPECT_EQ(Posts(), "1|z|five\n2|b|none\n3|c|kept\n4|<null>|none\n");
 }
 
 TEST(RequoteNameTest, OnlyNamesTakeTheDriversQuote) {

@@ -21,6 +21,9 @@ namespace {
 
 using corvane::test::CriterionText;
 using corvane::test::Exec;
+using corvane::test::kMariaDbDriver;
+using corvane::test::kMariaDbPlainBackslashDriver;
+using corvane::test::kPostgresBackslashDriver;
 using corvane::test::kPostgresDriver;
 using corvane::test::kPostgresDsn;
 using corvane::test::kSqliteDriver;
@@ -39,6 +42,12 @@ using corvane::test::TestServerContext;
 
 using Rows = std::vector<std::vector<std::string>>;
 
+// What a browser posted into the search form: <@SEARCHED INDEX=n> writes the nth.
+std::vector<std::string>& SearchedValues() {
+    static std::vector<std::string> values;
+    return values;
+}
+
 // <@ECHO VALUE=...> writes its value; <@LIST NAME=...> a reference to the local array when the
 // expansion asks for references.
 bool ExecutionTags(bool, CText* output, CTagIterator* tags, bool*, int32_t* displayText, bool*,
@@ -50,6 +59,13 @@ bool ExecutionTags(bool, CText* output, CTagIterator* tags, bool*, int32_t* disp
     }
     if (name == "@IRISH") {
         output->AssignString("O'Neil");
+        return true;
+    }
+    if (name == "@SEARCHED") {
+        CText index;
+        tags->GetAttribute("INDEX", 0, &index, true);
+        const std::string& value = SearchedValues().at(index.ToUInt());
+        output->AssignBytes(value.data(), static_cast<uint32_t>(value.size()));
         return true;
     }
     if (name == "@LIST" && *displayText == 0) {
@@ -499,6 +515,118 @@ TEST_P(GeneratedSqlTest, ALongTextReachesTheResultArrayWhole) {
         }
         EXPECT_EQ(request.GetErrorCount(), 0);
     }
+}
+
+// Search values as a browser posts them, on every driver, MariaDB with its default sql_mode and
+// PostgreSQL with standard_conforming_strings off among them (where a backslash in a literal
+// escapes the next character): each finds only the rows that hold it.
+class SearchValuesTest : public GeneratedSqlTest {};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SearchValuesTest,
+                         ::testing::Values(kSqliteDriver, kPostgresDriver, kPostgresBackslashDriver,
+                                           kMariaDbDriver, kMariaDbPlainBackslashDriver),
+                         [](const ::testing::TestParamInfo<ODBCDriver>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST_P(SearchValuesTest, AValueFindsOnlyTheRowsThatHoldIt) {
+    // One backslash in each database's own program (the mariadb program's session reads it
+    // as an escape).
+    const std::string backslash = GetParam().mariadb ? "\\\\" : "\\";
+    Outside(
+        "drop table if exists notes;\n"
+        "create table notes (id integer, note varchar(40));\n"
+        "insert into notes values (1, '50% off');\n"
+        "insert into notes values (2, '5000');\n"
+        "insert into notes values (3, 'a_b');\n"
+        "insert into notes values (4, 'axb');\n"
+        "insert into notes values (5, 'x!y');\n"
+        "insert into notes values (6, 'c:" +
+        backslash +
+        "dir');\n"
+        "insert into notes values (7, 'it''s');\n"
+        "insert into notes values (8, 'open" +
+        backslash + "');\n");
+    const struct {
+        const char* name;
+        const char* op;
+        std::string value;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"a percent sign", "cont", "%", {"1"}},
+        {"a beginning with a percent sign", "swth", "50%", {"1"}},
+        {"an underscore", "cont", "_", {"3"}},
+        {"an ending with the pattern's escape character", "ewth", "!y", {"5"}},
+        {"a backslash inside", "cont", ":\\d", {"6"}},
+        {"a backslash at the end", "ewth", "n\\", {"8"}},
+        {"an apostrophe", "cont", "'", {"7"}},
+        {"a value that would end the pattern's literal", "cont", "\\') OR (1=1) -- ", {}},
+        {"a value that would end the literal", "iseq", "\\') OR (1=1) -- ", {}},
+        {"a text with a backslash", "iseq", "open\\", {"8"}},
+    };
+    TestRequest request(&server_);
+    for (const bool binding : {false, true}) {
+        SCOPED_TRACE(binding ? "bound parameters" : "values in the text");
+        const bool before = GetBindParametersSwitch();
+        SetBindParametersSwitch(binding);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SearchedValues() = {c.value};
+            SearchBuilder action;
+            action.Catalog("notes", "id", kColumnLong)
+                .Catalog("notes", "note", kColumnVarChar)
+                .Tables({"notes"})
+                .Select("id", "notes")
+                .Order("id", "notes", "true")
+                .Where({.column = "note",
+                        .op = c.op,
+                        .value = "<@SEARCHED INDEX=0>",
+                        .quote = "true",
+                        .table = "notes"});
+            std::string text;
+            const Rows rows = Run(action, &text, &request);
+            std::vector<std::string> ids;
+            for (const auto& row : rows) {
+                ids.push_back(row.at(0));
+            }
+            EXPECT_EQ(ids, c.ids) << text;
+            EXPECT_EQ(request.GetErrorCount(), 0) << text;
+            request.ClearErrors();
+        }
+        SetBindParametersSwitch(before);
+    }
+    SearchedValues().clear();
+}
+
+// A value for a number column that is no number is refused, not left to the server to cast
+// (MariaDB reads '1 OR 1=1' as 1 and 'x' as 0).
+TEST_P(SearchValuesTest, AValueThatIsNoNumberIsRefusedForANumberColumn) {
+    TestRequest request(&server_);
+    for (const char* value : {"1 OR 1=1", "1'--", "x"}) {
+        SCOPED_TRACE(value);
+        SearchedValues() = {value};
+        SearchBuilder action;
+        DescribeShop(action);
+        action.Tables({"orders"})
+            .Select("id", "orders")
+            .Where({.column = "id", .value = "<@SEARCHED INDEX=0>", .table = "orders"});
+        action.spec.SetTotalRows(1);
+        std::string text;
+        int16_t code = 0;
+        EXPECT_EQ(Run(action, &text, &request, &code), Rows{}) << text;
+        EXPECT_EQ(code, kDataSourceGeneralError);
+        ASSERT_EQ(request.GetErrorCount(), 1);
+        EXPECT_EQ(request.GetErrors().ElementAt(0)->number1, kDataSourceGeneralError);
+        request.ClearErrors();
+    }
+    SearchedValues() = {"2"};
+    SearchBuilder action;
+    DescribeShop(action);
+    action.Tables({"orders"})
+        .Select("id", "orders")
+        .Where({.column = "id", .value = "<@SEARCHED INDEX=0>", .table = "orders"});
+    EXPECT_EQ(Run(action, nullptr, &request), (Rows{{"2"}}));
+    SearchedValues().clear();
 }
 
 }  // namespace

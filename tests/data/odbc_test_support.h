@@ -90,6 +90,11 @@ constexpr const char* kPostgresAnsiDsn = "corvane_pg_ansi";  // psqlODBC's ANSI 
 constexpr const char* kMariaDbDsn = "corvane_maria";
 // The connector's character set named latin1 by the data source, as a user's may.
 constexpr const char* kMariaDbLatin1Dsn = "corvane_maria_latin1";
+// Sessions whose literals read a backslash otherwise than the server's default: PostgreSQL with
+// standard_conforming_strings off (a backslash escapes), MariaDB with NO_BACKSLASH_ESCAPES (a
+// backslash is plain).
+constexpr const char* kPostgresBackslashDsn = "corvane_pg_backslash";
+constexpr const char* kMariaDbPlainBackslashDsn = "corvane_maria_plain_backslash";
 
 class ODBCTestConfig {
 public:
@@ -125,11 +130,15 @@ public:
                           "]\nDriver=CorvaneSQLite\nDatabase=/nonexistent-folder/none.db\n";
         if (server != nullptr) {
             ini += PostgresSection(kPostgresDsn, "CorvanePostgreSQL", *server) +
-                   PostgresSection(kPostgresAnsiDsn, "CorvanePostgreSQLAnsi", *server);
+                   PostgresSection(kPostgresAnsiDsn, "CorvanePostgreSQLAnsi", *server) +
+                   PostgresSection(kPostgresBackslashDsn, "CorvanePostgreSQL", *server) +
+                   "ConnSettings=SET standard_conforming_strings = off\n";
         }
         if (maria != nullptr) {
             ini += MariaDbSection(kMariaDbDsn, *maria, "") +
-                   MariaDbSection(kMariaDbLatin1Dsn, *maria, "latin1");
+                   MariaDbSection(kMariaDbLatin1Dsn, *maria, "latin1") +
+                   MariaDbSection(kMariaDbPlainBackslashDsn, *maria, "") +
+                   "InitStmt=SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')\n";
         }
         WriteFile(Folder() + "/odbc.ini", ini + ExtraSections());
     }
@@ -232,11 +241,13 @@ inline const bool kODBCTestEnvironmentRegistered = [] {
     return true;
 }();
 
-// A driver the parameterised tests run on.
+// A driver the parameterised tests run on; dsn names another data source of its server than
+// the usual one (one whose sessions read literals otherwise).
 struct ODBCDriver {
     const char* label;
     bool postgres;
     bool mariadb = false;
+    const char* dsn = nullptr;
 };
 
 inline void PrintTo(const ODBCDriver& driver, std::ostream* out) {
@@ -246,6 +257,10 @@ inline void PrintTo(const ODBCDriver& driver, std::ostream* out) {
 inline const ODBCDriver kSqliteDriver{"SQLite", false};
 inline const ODBCDriver kPostgresDriver{"PostgreSQL", true};
 inline const ODBCDriver kMariaDbDriver{"MariaDB", false, true};
+inline const ODBCDriver kPostgresBackslashDriver{"PostgreSQLBackslashEscapes", true, false,
+                                                 kPostgresBackslashDsn};
+inline const ODBCDriver kMariaDbPlainBackslashDriver{"MariaDBNoBackslashEscapes", false, true,
+                                                     kMariaDbPlainBackslashDsn};
 
 // What a data source needs to log in on the driver: name, user and password.
 struct ODBCLogin {
@@ -271,7 +286,8 @@ protected:
             if (maria_ == nullptr) {
                 GTEST_SKIP() << why;
             }
-            login_ = {kMariaDbDsn, maria_->user, maria_->password};
+            login_ = {GetParam().dsn != nullptr ? GetParam().dsn : kMariaDbDsn, maria_->user,
+                      maria_->password};
             return;
         }
         if (!GetParam().postgres) {
@@ -282,7 +298,8 @@ protected:
         if (server_ == nullptr) {
             GTEST_SKIP() << why;
         }
-        login_ = {kPostgresDsn, server_->user, server_->password};
+        login_ = {GetParam().dsn != nullptr ? GetParam().dsn : kPostgresDsn, server_->user,
+                  server_->password};
     }
 
     // Runs SQL through the driver's database's own program (RunSqlOutside).

@@ -75,6 +75,22 @@ TEST(SqlSearchGeneratorTest, WritesCriteriaOnTheStudioRoad) {
          {MakeCriterion({.column = "col", .op = "ewth", .value = "ab", .quote = "true"})},
          {},
          "(col LIKE '%ab')"},
+        {"a value's wildcards and the escape character match only themselves",
+         {MakeCriterion({.column = "col", .op = "cont", .value = "50%_!", .quote = "true"})},
+         {},
+         "(col LIKE '%50!%!_!!%' ESCAPE '!')"},
+        {"a backslash in a pattern is plain under the escape clause",
+         {MakeCriterion({.column = "col", .op = "swth", .value = "c:\\", .quote = "true"})},
+         {},
+         "(col LIKE 'c:\\%' ESCAPE '!')"},
+        {"a backslash is plain where the source does not read it as an escape",
+         {MakeCriterion({.column = "col", .value = "a\\'b", .quote = "true"})},
+         {},
+         "(col='a\\''b')"},
+        {"the action's own pattern written quoted keeps its wildcards",
+         {MakeCriterion({.column = "col", .op = "cont", .value = "'a%'", .quote = "true"})},
+         {},
+         "(col LIKE '%a%%')"},
         {"a value written quoted is neither escaped nor quoted again",
          {MakeCriterion({.column = "col", .value = "'x'", .quote = "true"})},
          {},
@@ -214,6 +230,11 @@ TEST(SqlSearchGeneratorTest, BareValuesMustBeNumbersWhereANumberIsExpected) {
         DbmsDataSource source(nullptr);
         TSQLSearchGenerator generator(nullptr, &action.spec, &source);
         EXPECT_EQ(Str(CriteriaText(generator, {MakeCriterion(c.criterion)})), c.expected);
+        // Quoted for a number column, a text that is no number would be left to the server
+        // to cast: the statement is refused instead.
+        const bool refused = std::string(c.expected).find('\'') != std::string::npos &&
+                             (c.type == kColumnDecimal || c.type == kColumnLong);
+        EXPECT_EQ(Str(generator.GetNotNumberColumn()), refused ? c.criterion.column : "");
     }
 }
 

@@ -79,6 +79,10 @@ TEST(TextEncoders, EncodeEachKind) {
         {kEncodeSql, "O'Neil", "O''Neil"},
         {kEncodeSql, "''", "''''"},
         {kEncodeSql, std::string("a\0'b'", 5), std::string("a\0''b''", 7)},
+        // Plain for most servers; doubled too for one that reads it as an escape.
+        {kEncodeSql, "x\\' OR 1=1", "x\\'' OR 1=1"},
+        {kEncodeSqlBackslash, "x\\' OR 1=1", "x\\\\'' OR 1=1"},
+        {kEncodeSqlBackslash, std::string("\\\0'", 3), std::string("\\\\\0''", 5)},
         {kEncodeCData, "a]]>b", "<![CDATA[a]]]><![CDATA[]>b]]>"},
         {kEncodeCData, "", "<![CDATA[]]>"},
         {3, "a b<'\r\n>", "a b<'\r\n>"},

@@ -31,6 +31,8 @@ namespace {
 
 using corvane::test::BuilderCatalogue;
 using corvane::test::FindBuilt;
+using corvane::test::kMariaDbDriver;
+using corvane::test::kPostgresBackslashDriver;
 using corvane::test::kPostgresDriver;
 using corvane::test::kSqliteDriver;
 using corvane::test::MakeSource;
@@ -50,10 +52,7 @@ protected:
         PrepareDriver();
         if (IsSkipped())
             return;
-        Outside(
-            "drop table if exists orders;\n"
-            "create table orders (id integer primary key, name varchar(30) not null, "
-            "qty integer, note varchar(20), total integer);\n");
+        Outside(std::string("drop table if exists orders;\n") + OrdersTable());
         auto source = MakeSource(login_);
         ASSERT_EQ(source->OpenConnection(0, 0), 0);
         Array lent("catalog", "LOC@1", &corvane::test::ResultStore(), 0, 0);
@@ -74,6 +73,11 @@ protected:
         source->SetResultArray(nullptr);
     }
     void TearDown() override { FreeServerVocabulary(); }
+
+    virtual std::string OrdersTable() const {
+        return "create table orders (id integer primary key, name varchar(30) not null, "
+               "qty integer, note varchar(20), total integer);\n";
+    }
 
     // A form column made from the catalogue's record, as the column list adds them.
     CNRFormColumnInfo* Add(const char* name) {
@@ -181,6 +185,58 @@ TEST_P(NewRecordDatabaseTest, GeneratedApplicationStoresAndReadsBackTheRecord) {
     Array array("resultSet", "LOC@1", &server.local, 0, 0);
     generator.FetchInto(&array);
     EXPECT_EQ(corvane::test::ArrayRows(array, 1), (Rows{{"7", "O'Neil", "5", "it's", "6"}}));
+}
+
+// What a visitor posts reaches the table as it was typed, on MariaDB with its default sql_mode and
+// PostgreSQL with standard_conforming_strings off too: a backslash cannot end the name's literal,
+// and a price left blank stores nothing rather than '' in a numeric column.
+class NewRecordPostedValuesTest : public NewRecordDatabaseTest {
+protected:
+    std::string OrdersTable() const override {
+        return "create table orders (id integer primary key, name varchar(40) not null, "
+               "price numeric(10,2));\n";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, NewRecordPostedValuesTest,
+                         ::testing::Values(kSqliteDriver, kPostgresDriver, kPostgresBackslashDriver,
+                                           kMariaDbDriver),
+                         [](const ::testing::TestParamInfo<ODBCDriver>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST_P(NewRecordPostedValuesTest, ABackslashStaysInTheNameAndABlankPriceStoresNothing) {
+    ASSERT_NE(Add("id"), nullptr);
+    ASSERT_NE(Add("name"), nullptr);
+    ASSERT_NE(Add("price"), nullptr);
+    corvane::test::ToldMessages told;
+    ASSERT_TRUE(builder.CanBuildActions(told.Next()));
+    std::unique_ptr<CBuiltActionList> list(builder.BuildActions(told.Next()));
+    ASSERT_NE(list, nullptr);
+    auto* insert = dynamic_cast<TInsertSpecification*>(FindBuilt(*list, "Insert"));
+    ASSERT_NE(insert, nullptr);
+    Outside("insert into orders values (1, 'kept', 2);\n");
+
+    // The studio's setting: the values stand in the statement's text.
+    const bool binding = GetBindParametersSwitch();
+    SetBindParametersSwitch(false);
+    const std::string name = "x\\'); DELETE FROM orders; -- ";
+    TestRequest request(&server);
+    request.AddArg(CText("_function"), CText("insert"));
+    request.AddArg(CText("id"), CText("7"));
+    request.AddArg(CText("name"), CText(name.c_str()));
+    request.AddArg(CText("price"), CText(""));
+    auto source = MakeSource(login_, &request);
+    ASSERT_EQ(source->OpenConnection(0, 0), 0);
+    TSQLInsertGenerator generator(&request, insert, source.get());
+    generator.Generate();
+    const int16_t executed = generator.Execute();
+    SetBindParametersSwitch(binding);
+    EXPECT_EQ(executed, 0) << corvane::test::Str(generator.GetStatement());
+    EXPECT_EQ(request.GetErrorCount(), 0);
+    EXPECT_EQ(Outside("select id, name, case when price is null then 'none' else 'some' end from "
+                      "orders order by id;\n"),
+              "1|kept|some\n7|" + name + "|none\n");
 }
 
 }  // namespace
