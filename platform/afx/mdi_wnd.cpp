@@ -455,14 +455,15 @@ QWidget* CMDIChildWnd::CreateWidget(const CREATESTRUCT& cs, QWidget* parent) {
                      });
     // A frame's PreCreateWindow may choose its place and size (MDI-client coordinates); without
     // a place of its own the window takes the next place of a cascade, where it can be seen
-    // beside the others restored, and that place's size.
+    // beside the others restored, and without a size of its own that place's size.
     const bool sized = cs.cx != CW_USEDEFAULT && cs.cx > 0 && cs.cy != CW_USEDEFAULT && cs.cy > 0;
-    if (cs.x != CW_USEDEFAULT && cs.y != CW_USEDEFAULT) {
-        sub->resize(sized ? cs.cx : 400, sized ? cs.cy : 300);
-        sub->move(cs.x, cs.y);
-    } else {
-        sub->setGeometry(CascadePlace(area, static_cast<int>(area->subWindowList().size()) - 1));
-    }
+    const bool placed = cs.x != CW_USEDEFAULT && cs.y != CW_USEDEFAULT;
+    QRect place = CascadePlace(area, static_cast<int>(area->subWindowList().size()) - 1);
+    if (placed)
+        place.moveTo(cs.x, cs.y);
+    if (sized)
+        place.setSize(QSize(cs.cx, cs.cy));
+    sub->setGeometry(place);
     return inner;
 }
 
