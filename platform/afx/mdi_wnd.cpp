@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStyle>
 #include <QTabBar>
 #include <QVariant>
 #include <algorithm>
@@ -22,6 +23,9 @@ namespace {
 
 // Set on a sub-window added to an empty area: the area maximises it when it is first shown.
 constexpr char kMaximiseWhenShown[] = "corvaneMaximiseWhenShown";
+// Set on the area while Tile or Cascade restores its windows one by one: a window activated
+// meanwhile is not maximised like the others still are.
+constexpr char kArranging[] = "corvaneArranging";
 
 // Left to itself, the area restores the maximised window it leaves and maximises the one it
 // shows, each laid out and painted afresh at every switch. The windows stay maximised instead,
@@ -29,6 +33,8 @@ constexpr char kMaximiseWhenShown[] = "corvaneMaximiseWhenShown";
 // or another is maximised, and restoring the shown window restores the others
 // (KeepOthersRestored), so that the windows share one state as before.
 void MaximiseLikeTheOthers(QMdiArea* area, QMdiSubWindow* sub) {
+    if (area->property(kArranging).toBool())
+        return;
     const bool first = sub->property(kMaximiseWhenShown).toBool();
     if (first)
         sub->setProperty(kMaximiseWhenShown, QVariant());
@@ -59,6 +65,37 @@ void KeepOthersRestored(QMdiArea* area, QMdiSubWindow* sub) {
                                  other->showNormal();
                          }
                      });
+}
+
+// Where the n-th window of a cascade lies, as Windows places a new MDI child: each one a title
+// bar further down and right, all of one size, as many steps as fit in a third of the area's
+// height before the next one starts at the top again.
+QRect CascadePlace(QMdiArea* area, int n) {
+    const QSize room = area->viewport()->size();
+    if (room.width() < 2 || room.height() < 2)
+        return QRect(0, 0, 400, 300);
+    QStyle* style = area->style();
+    const int step = std::max(8, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, area) +
+                                     style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr,
+                                                        area));
+    const int steps = room.height() / (3 * step);
+    const int at = (n % (steps + 1)) * step;
+    return QRect(at, at, room.width() - steps * step, room.height() - steps * step);
+}
+
+// The windows arranged by Tile and Cascade: those shown and not minimised, restored; a place a
+// frame asked while it was maximised is not taken afterwards, over the arrangement.
+QList<QMdiSubWindow*> RestoreForArranging(QMdiArea* area) {
+    QList<QMdiSubWindow*> arranged;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+        if (!sub->isVisible() || sub->isMinimized())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        corvane::win::ForgetRestoredGeometry(sub);
+        arranged.append(sub);
+    }
+    return arranged;
 }
 
 // The MDI client window: a tabbed QMdiArea answering the MDI messages.
@@ -114,11 +151,25 @@ public:
                 return reinterpret_cast<LRESULT>(child ? child->m_hWnd : nullptr);
             }
             case WM_MDICASCADE:
-                area->cascadeSubWindows();
+            case WM_MDITILE: {
+                QMdiSubWindow* active = area->activeSubWindow();
+                area->setProperty(kArranging, true);
+                const QList<QMdiSubWindow*> arranged = RestoreForArranging(area);
+                if (message == WM_MDITILE) {
+                    area->tileSubWindows();
+                } else {
+                    // The active window last, on top of the others.
+                    for (int i = 0; i < arranged.size(); ++i) {
+                        arranged[i]->setGeometry(CascadePlace(area, i));
+                        arranged[i]->raise();
+                    }
+                }
+                area->setProperty(kArranging, QVariant());
+                // The window that was active stays so, its tab the current one.
+                if (active != nullptr)
+                    area->setActiveSubWindow(active);
                 return TRUE;
-            case WM_MDITILE:
-                area->tileSubWindows();
-                return TRUE;
+            }
             case WM_MDIICONARRANGE: {
                 // Minimised windows in rows from the bottom left, in the order they were made.
                 const QSize room = area->viewport()->size();
@@ -402,11 +453,17 @@ QWidget* CMDIChildWnd::CreateWidget(const CREATESTRUCT& cs, QWidget* parent) {
                          if (watched && frame != nullptr)
                              SetTabTexts(watched, sub, title, frame->GetTitlePath().ToQString());
                      });
-    // A frame's PreCreateWindow may choose its place and size (MDI-client coordinates).
+    // A frame's PreCreateWindow may choose its place and size (MDI-client coordinates); without
+    // a place of its own the window takes the next place of a cascade, where it can be seen
+    // beside the others restored, and without a size of its own that place's size.
     const bool sized = cs.cx != CW_USEDEFAULT && cs.cx > 0 && cs.cy != CW_USEDEFAULT && cs.cy > 0;
-    sub->resize(sized ? cs.cx : 400, sized ? cs.cy : 300);
-    if (cs.x != CW_USEDEFAULT && cs.y != CW_USEDEFAULT)
-        sub->move(cs.x, cs.y);
+    const bool placed = cs.x != CW_USEDEFAULT && cs.y != CW_USEDEFAULT;
+    QRect place = CascadePlace(area, static_cast<int>(area->subWindowList().size()) - 1);
+    if (placed)
+        place.moveTo(cs.x, cs.y);
+    if (sized)
+        place.setSize(QSize(cs.cx, cs.cy));
+    sub->setGeometry(place);
     return inner;
 }
 

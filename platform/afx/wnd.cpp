@@ -827,16 +827,41 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     if (w == nullptr)
         return;
     CWnd* owner = pAlternateOwner ? pAlternateOwner : GetOwner();
-    QRect area;
-    if (owner != nullptr && owner->GetWidget() != nullptr) {
-        QWidget* ow = owner->GetWidget();
-        area = QRect(ow->mapToGlobal(QPoint(0, 0)), ow->size());
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
+    QWidget* center = owner != nullptr ? owner->GetWidget() : nullptr;
+    const bool popup = w->isWindow();
+    if (popup) {
+        // A window of its own goes over its owner's window, never over a pane inside it (a
+        // docked tree at the screen's edge), and over the main window when the owner is out of
+        // sight.
+        if (center != nullptr)
+            center = center->window();
+        if (center == nullptr || !center->isVisible() || center->isMinimized()) {
+            CWnd* main = AfxGetMainWnd();
+            center = main != nullptr && main->GetWidget() != nullptr ? main->GetWidget()->window()
+                                                                     : nullptr;
+            if (center != nullptr && (!center->isVisible() || center->isMinimized()))
+                center = nullptr;
+        }
     }
+    QRect area;
+    if (center != nullptr)
+        area = center->isWindow() ? center->frameGeometry()
+                                  : QRect(center->mapToGlobal(QPoint(0, 0)), center->size());
+    const QScreen* screen =
+        area.isEmpty() ? QGuiApplication::primaryScreen() : QGuiApplication::screenAt(area.center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
+    if (area.isEmpty())
+        area = work;
     if (area.isEmpty())
         return;
     QPoint topLeft = area.center() - QPoint(w->width() / 2, w->height() / 2);
+    if (popup && !work.isEmpty()) {
+        // Inside the work area, its top-left corner first when it is larger.
+        topLeft.setX(std::max(work.left(), std::min(topLeft.x(), work.right() + 1 - w->width())));
+        topLeft.setY(std::max(work.top(), std::min(topLeft.y(), work.bottom() + 1 - w->height())));
+    }
     if (!w->isWindow() && w->parentWidget() != nullptr)
         topLeft = w->parentWidget()->mapFromGlobal(topLeft);
     w->move(topLeft);

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QVariant>
 
 namespace corvane::win {
@@ -35,6 +34,10 @@ public:
     }
     QRect Geometry() const { return geometry_.isValid() ? geometry_ : sub_->geometry(); }
     void SetGeometry(const QRect& geometry) { geometry_ = geometry; }
+    void ForgetGeometry() {
+        geometry_ = QRect();
+        pending_ = QRect();
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != sub_ || busy_)
@@ -95,14 +98,15 @@ private:
             }
             if (geometry_.isValid()) {
                 // After Qt has put the child back where it was before it was maximised.
-                const QRect asked = geometry_;
+                pending_ = geometry_;
                 geometry_ = QRect();
-                QPointer<QMdiSubWindow> sub(sub_);
                 QMetaObject::invokeMethod(
-                    sub_,
-                    [sub, asked] {
-                        if (sub && !sub->isMaximized() && !sub->isMinimized())
-                            sub->setGeometry(asked);
+                    this,
+                    [this] {
+                        const QRect asked = pending_;
+                        pending_ = QRect();
+                        if (asked.isValid() && !sub_->isMaximized() && !sub_->isMinimized())
+                            sub_->setGeometry(asked);
                     },
                     Qt::QueuedConnection);
             }
@@ -117,6 +121,8 @@ private:
     QSize minimum_;
     QSize maximum_;
     QRect geometry_;
+    // Taken once Qt has restored the child.
+    QRect pending_;
 };
 
 constexpr char kPlaceProperty[] = "corvaneRestoredPlace";
@@ -154,6 +160,10 @@ QRect RestoredGeometry(QMdiSubWindow* sub) {
 
 void SetRestoredGeometry(QMdiSubWindow* sub, const QRect& geometry) {
     PlaceOf(sub)->SetGeometry(geometry);
+}
+
+void ForgetRestoredGeometry(QMdiSubWindow* sub) {
+    PlaceOf(sub)->ForgetGeometry();
 }
 
 }  // namespace corvane::win

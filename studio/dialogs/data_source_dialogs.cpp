@@ -121,6 +121,7 @@ void SetStatus(LPCSTR text) {
 
 BEGIN_MESSAGE_MAP(CDataSourceDlg, CDialog)
 ON_LBN_SELCHANGE(CDataSourceDlg::IDC_LIST, &CDataSourceDlg::OnListSelected)
+ON_LBN_DBLCLK(CDataSourceDlg::IDC_LIST, &CDataSourceDlg::OnListDoubleClicked)
 ON_BN_CLICKED(CDataSourceDlg::IDC_SET_DEVELOPMENT, &CDataSourceDlg::OnDevelopmentClicked)
 ON_BN_CLICKED(CDataSourceDlg::IDC_SET_DEPLOYMENT, &CDataSourceDlg::OnDeploymentClicked)
 ON_BN_CLICKED(CDataSourceDlg::IDC_USE_DEFAULT, &CDataSourceDlg::OnUseDefaultClicked)
@@ -314,6 +315,11 @@ void CDataSourceDlg::OnListSelected() {
     }
     GetDlgItem(IDOK)->EnableWindow(TRUE);
     MakeDefault(IDOK);
+}
+
+void CDataSourceDlg::OnListDoubleClicked() {
+    if (m_list.GetCurSel() >= 0)
+        OnOK();
 }
 
 void CDataSourceDlg::OnDevelopmentClicked() {

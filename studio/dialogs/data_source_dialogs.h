@@ -57,6 +57,8 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnListSelected();
+    // A double-click on an entry chooses it, as OK does.
+    void OnListDoubleClicked();
     void OnDevelopmentClicked();
     void OnDeploymentClicked();
     void OnUseDefaultClicked();

@@ -43,6 +43,12 @@ void CGotoLineDialog::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_LINE, m_nLine);
 }
 
+BOOL CGotoLineDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    GotoDlgCtrl(GetDlgItem(IDC_LINE));
+    return FALSE;
+}
+
 CHelpInfoDialog::CHelpInfoDialog(const CString& path, CWnd* parent)
     : CDialog(res::RegisterDialogOnce(IDD, &kHelpTemplate), parent), m_strPath(path) {}
 

@@ -16,6 +16,9 @@ public:
 
     explicit CGotoLineDialog(CWnd* parent);
 
+    // The keyboard starts in the line field, its number selected: what is typed replaces it.
+    BOOL OnInitDialog() override;
+
     int m_nLine = 1;
 
 protected:

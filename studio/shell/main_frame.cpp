@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QLayout>
 #include <QScreen>
+#include <QTabBar>
 #include <QWidget>
 #include <algorithm>
 #include <string>
@@ -117,8 +118,14 @@ void PlacePropertyWindow(CMainFrame* pFrame, CControlBar* pProperties) {
     const QRect outer = dock->frameGeometry();
     const QScreen* screen = dock->screen() != nullptr ? dock->screen() : documents->screen();
     const QRect work = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The documents' tab strip stays free: its last tab's close button lies at its right end.
+    CRect below = ScreenRectOf(documents);
+    if (auto* tabs = documents->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        below.top = tabs->isVisible() ? ScreenRectOf(tabs).bottom
+                                      : below.top + tabs->sizeHint().height();
+    }
     const CPoint at = sh::PropertyWindowPlace(
-        ScreenRectOf(documents), tree, side, CSize(outer.width(), outer.height()),
+        below, tree, side, CSize(outer.width(), outer.height()),
         CRect(work.left(), work.top(), work.left() + work.width(), work.top() + work.height()));
     dock->move(at.x, at.y);
 }

@@ -27,5 +27,8 @@ void SetRestoredSizeLimits(QMdiSubWindow* sub, const QSize& minimum, const QSize
 // restored. The current one when none was asked.
 QRect RestoredGeometry(QMdiSubWindow* sub);
 void SetRestoredGeometry(QMdiSubWindow* sub, const QRect& geometry);
+// Drops the place asked, also one about to be taken: the child was placed anew (tiled,
+// cascaded) and stays where it is put.
+void ForgetRestoredGeometry(QMdiSubWindow* sub);
 
 }  // namespace corvane::win

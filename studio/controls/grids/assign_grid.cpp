@@ -177,6 +177,7 @@ ON_MESSAGE(WM_DRAGDROP_ENTER, &CAssignGridListCtrl::OnDragEnterMessage)
 ON_MESSAGE(WM_ASSIGN_DROPDATA, &CAssignGridListCtrl::OnAssignDropData)
 ON_MESSAGE(WM_ASSIGN_EDITDONE, &CAssignGridListCtrl::OnAssignEditDone)
 ON_MESSAGE(WM_GRIDLIST_COMBOPICK, &CAssignGridListCtrl::OnComboPick)
+ON_WM_CHAR()
 ON_NOTIFY_REFLECT_EX(LVN_ITEMCHANGED, &CAssignGridListCtrl::OnItemChanged)
 ON_WM_CONTEXTMENU()
 ON_COMMAND(ID_EDIT_CLEAR, &CAssignGridListCtrl::OnDeleteCommand)
@@ -564,6 +565,30 @@ LRESULT CAssignGridListCtrl::OnAssignEditDone(WPARAM, LPARAM) {
 LRESULT CAssignGridListCtrl::OnComboPick(WPARAM, LPARAM) {
     ShowItemProperties(nullptr, -1);
     return 1;
+}
+
+void CAssignGridListCtrl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    const int row = GetSelectedCount() == 1 ? GetNextItem(-1, LVNI_SELECTED) : -1;
+    if (nChar < 0x20 || nChar == 0x7F || ::GetKeyState(VK_CONTROL) < 0 || row < 0 ||
+        IsEditing()) {
+        CGridListCtrl::OnChar(nChar, nRepCnt, nFlags);
+        return;
+    }
+    int column = -1;
+    if (m_nCurrentColumn >= 0 && m_nCurrentRow == row)
+        column = m_nCurrentColumn;
+    else if (HitTest(m_lastClick) == row)
+        column = HitTestColumn(m_lastClick.x, m_lastClick.y);
+    if (column < 0 || column >= m_nColumns)
+        column = 1;
+    if (!IsCellEditable(column, row) || !BeginEdit(row, column) || !IsEditing())
+        return;
+    // The character replaces the cell's text.
+    const HWND editor = ::GetFocus();
+    if (editor == nullptr || editor == GetSafeHwnd() || !::IsChild(GetSafeHwnd(), editor))
+        return;
+    ::SendMessage(editor, EM_SETSEL, 0, -1);
+    ::SendMessage(editor, WM_CHAR, nChar, MAKELPARAM(nRepCnt, nFlags));
 }
 
 BOOL CAssignGridListCtrl::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {

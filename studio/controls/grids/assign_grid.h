@@ -2,7 +2,9 @@
 // CAssignGridListCtrl: the grid of the Assign editor, one row per assignment (scope, name,
 // value). Names and values are typed in editors of their own (assign_editors.h): the value
 // editor is five rows tall and takes Shift+Return as a line break (Return ends the edit, as in
-// every cell of the grid), and a value's line breaks show as blanks in the list. Rows come from the
+// every cell of the grid), and a value's line breaks show as blanks in the list. A character typed
+// on a selected row starts the edit of its cell (the current cell, else the one last clicked on
+// the row, else the name) with that character in place of the text. Rows come from the
 // owner, from text dropped on the grid (an assignment meta tag), from variables dragged out of a
 // class-file tree and from rows dragged out of another assignment grid. The selected assignment is
 // announced to the properties window (broadcast kBroadcastActionCurrent with a CProjectItemAction),
@@ -155,6 +157,7 @@ protected:
     LRESULT OnAssignDropData(WPARAM wParam, LPARAM lParam);
     LRESULT OnAssignEditDone(WPARAM wParam, LPARAM lParam);
     LRESULT OnComboPick(WPARAM wParam, LPARAM lParam);
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     BOOL OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
     void OnContextMenu(CWnd* pWnd, CPoint point);
     void OnDeleteCommand();

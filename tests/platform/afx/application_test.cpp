@@ -492,6 +492,63 @@ TEST_F(ApplicationTest, AMaximisedChildKeepsItsRestoredPlaceAside) {
     EXPECT_EQ(sub->geometry(), sub->parentWidget()->contentsRect());
 }
 
+// Window > Tile and Cascade show every document window whole in the area, each a good part of
+// it, also those that sized themselves while maximised; the active window and its tab stay the
+// current ones. A document opened afterwards comes at a place of the cascade, in sight.
+TEST_F(ApplicationTest, TileAndCascadeShowEveryWindowAndTheTabsAgree) {
+    std::vector<CMDIChildWnd*> children;
+    for (const char* name : {"one.tst", "two.tst", "three.tst"}) {
+        CDocument* doc = OpenWrittenFile(name, "text");
+        ASSERT_NE(doc, nullptr);
+        POSITION pos = doc->GetFirstViewPosition();
+        children.push_back(static_cast<CMDIChildWnd*>(doc->GetNextView(pos)->GetParentFrame()));
+        // A frame sizing itself for its form, as the editors do.
+        children.back()->MoveWindow(0, 0, 150, 100);
+    }
+    corvane::win::PumpMessages();
+    QMdiArea* area = app.frame->GetMdiArea();
+    auto* tabs = area->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(tabs, nullptr);
+    const QRect room = area->viewport()->rect();
+    const auto inSight = [&](QMdiSubWindow* sub) {
+        return sub->isVisible() && !sub->isMaximized() && !sub->isMinimized() &&
+               room.contains(sub->geometry()) && sub->width() >= room.width() / 3 &&
+               sub->height() >= room.height() / 3;
+    };
+    app.frame->MDIActivate(children[1]);
+    corvane::win::PumpMessages();
+    for (const UINT command : {ID_WINDOW_TILE_HORZ, ID_WINDOW_CASCADE}) {
+        SCOPED_TRACE(command == ID_WINDOW_CASCADE ? "cascade" : "tile");
+        app.frame->SendMessage(WM_COMMAND, command, 0);
+        corvane::win::PumpMessages();
+        const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::CreationOrder);
+        ASSERT_EQ(subs.size(), 3);
+        for (int i = 0; i < subs.size(); ++i) {
+            const QRect at = subs[i]->geometry();
+            EXPECT_TRUE(inSight(subs[i])) << i << ": " << at.x() << "," << at.y() << " "
+                                          << at.width() << "x" << at.height();
+            for (int j = 0; j < i; ++j) {
+                // Tiles do not overlap; cascaded windows each show their own title bar.
+                if (command == ID_WINDOW_TILE_HORZ)
+                    EXPECT_FALSE(at.intersects(subs[j]->geometry())) << i << " " << j;
+                else
+                    EXPECT_NE(at.topLeft(), subs[j]->geometry().topLeft()) << i << " " << j;
+            }
+        }
+        EXPECT_EQ(app.frame->MDIGetActive(), children[1]);
+        EXPECT_EQ(area->activeSubWindow(), subs[1]);
+        EXPECT_EQ(tabs->currentIndex(), 1);
+    }
+    CDocument* later = OpenWrittenFile("four.tst", "text");
+    ASSERT_NE(later, nullptr);
+    corvane::win::PumpMessages();
+    QMdiSubWindow* fourth = area->subWindowList(QMdiArea::CreationOrder).last();
+    const QRect at = fourth->geometry();
+    EXPECT_TRUE(inSight(fourth)) << at.x() << "," << at.y() << " " << at.width() << "x"
+                                 << at.height();
+    EXPECT_EQ(tabs->currentIndex(), 3);
+}
+
 // A document's tab names its file; its tool tip gives the file's path.
 TEST_F(ApplicationTest, ATabNamesItsFileAndTipsItsPath) {
     CDocument* doc = OpenWrittenFile("named.tst", "text");

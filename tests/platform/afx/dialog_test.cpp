@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/afx/afx_message_box.h"
@@ -419,5 +421,60 @@ TEST_F(DialogTest, APageMadeOutOfSightLeavesTheFocusWhereItWas) {
     ASSERT_NE(two.m_hWnd, nullptr);
     EXPECT_EQ(::GetFocus(), typing.m_hWnd);
     frame.DestroyWindow();
+}
+// A dialog opens over its owner's window, centred on it, whatever part of that window owns it
+// (a pane at its edge too), and inside the screen's work area.
+TEST_F(DialogTest, ADialogOpensCentredOnItsOwnersWindowInsideTheScreen) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    class COwnedDialog : public CDialog {
+    public:
+        explicit COwnedDialog(CWnd* owner) : CDialog(kNameDialog, owner) {}
+    };
+    const struct {
+        const char* what;
+        QRect window;  // the owner's window, in screen coordinates
+        bool byPane;   // owned by a pane at the window's right edge, not by the window
+        bool inside;   // the window's centre leaves the dialog inside the work area
+    } cases[] = {
+        {"owned by the window", QRect(work.left() + 40, work.top() + 30, 600, 400), false, true},
+        {"owned by a pane at its right edge", QRect(work.left() + 40, work.top() + 30, 600, 400),
+         true, true},
+        {"window mostly past the screen's right edge",
+         QRect(work.right() - 150, work.top() + 30, 600, 400), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWnd window;
+        ASSERT_TRUE(window.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                    c.window.left(), c.window.top(), c.window.width(),
+                                    c.window.height(), nullptr, nullptr));
+        window.GetWidget()->setGeometry(c.window);
+        CWnd pane;
+        ASSERT_TRUE(pane.CreateEx(0, nullptr, "Pane", WS_CHILD | WS_VISIBLE, c.window.width() - 80,
+                                  0, 80, c.window.height(), window.m_hWnd, nullptr));
+        QApplication::processEvents();
+        COwnedDialog dialog(c.byPane ? &pane : &window);
+        QRect placed;
+        QRect owner;
+        int frame = 0;  // how much wider the dialog's frame is than the dialog
+        corvane::afx::ExpectDialog(kNameDialog, [&](CDialog& d) {
+            placed = d.GetWidget()->frameGeometry();
+            frame = placed.width() - d.GetWidget()->width();
+            owner = window.GetWidget()->frameGeometry();
+            return IDCANCEL;
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        ASSERT_FALSE(placed.isEmpty());
+        // Placed before its frame is known, it may pass the work area by that much.
+        EXPECT_TRUE(work.adjusted(0, 0, frame, frame).contains(placed))
+            << placed.x() << "," << placed.y();
+        if (c.inside) {
+            EXPECT_LE(std::abs(placed.center().x() - owner.center().x()), frame + 1) << placed.x();
+            EXPECT_LE(std::abs(placed.center().y() - owner.center().y()), frame + 1) << placed.y();
+        } else {
+            EXPECT_GE(placed.right(), work.right());
+        }
+        window.DestroyWindow();
+    }
 }
 }  // namespace dialog_test

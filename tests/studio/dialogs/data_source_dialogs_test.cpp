@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/afx/dialog.h"
+#include "platform/win32/gdi_overlay.h"
 #include "platform/win32/list_box_control.h"
 #include "studio/controls/grids/grid_list_host.h"
 #include "studio/dialogs/data_source_fixture.h"
@@ -126,6 +127,28 @@ TEST_F(DataSourceChoice, AnUndefinedStartSelectsNothingUntilTheUserChooses) {
     EXPECT_TRUE(chosen);
     EXPECT_EQ(current.m_strName, "dsd_alpha");
     EXPECT_EQ(current.m_dwKind, kSourceODBC);
+}
+
+// A double-click on an entry chooses it at once, as OK would with it selected.
+TEST_F(DataSourceChoice, ADoubleClickedEntryIsChosen) {
+    CDSPref current = Named("dsd_alpha", "dsd_alpha");
+    bool ended = false;
+    EXPECT_TRUE(Choose(nullptr, &current, 1, [&](Dlg& d) {
+        auto* list = static_cast<CListBox*>(d.GetDlgItem(Dlg::IDC_LIST));
+        const int index = list->FindStringExact(-1, "dsd_beta");
+        EXPECT_GE(index, 0);
+        CRect entry;
+        list->GetItemRect(index, &entry);
+        QWidget* surface = corvane::gdi::ClientWidgetOf(list->GetSafeHwnd());
+        const QPoint at(entry.left + 10, entry.CenterPoint().y);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(surface, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        ended = !StillOpen(d);
+        return IDCANCEL;
+    }));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(current.m_strName, "dsd_beta");
 }
 
 TEST_F(DataSourceChoice, TheStartingDefinitionIsPreselectedByNameOrHost) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <string>
 
 #include "platform/gui_test_env.h"
@@ -51,6 +52,26 @@ TEST_F(GotoAndHelp, GotoStartsAtOneAndRefusesNonNumbers) {
     line = 7;
     EXPECT_FALSE(corvane::shell::Dialogs().runGotoLine(nullptr, &line));
     EXPECT_EQ(line, 7);
+}
+
+// Ctrl+G, a number, Return: the keys go to the line field, the number typed replacing the 1.
+TEST_F(GotoAndHelp, GotoTakesTheLineTypedAtOnce) {
+    int line = 0;
+    modal::ExpectDialog(CGotoLineDialog::IDD, [](const modal::Request& request) {
+        auto& dialog = *static_cast<CDialog*>(request.object);
+        CWnd* field = dialog.GetDlgItem(CGotoLineDialog::IDC_LINE);
+        EXPECT_EQ(CWnd::GetFocus(), field);
+        // The keys go where the keyboard is.
+        QWidget* typedInto = CWnd::GetFocus() != nullptr ? CWnd::GetFocus()->GetWidget() : nullptr;
+        if (typedInto == nullptr)
+            return IDCANCEL;
+        QTest::keyClicks(typedInto, "42");
+        QTest::keyClick(typedInto, Qt::Key_Return);
+        EXPECT_TRUE(dialog.IsEnded());
+        return IDCANCEL;
+    });
+    ASSERT_TRUE(corvane::shell::Dialogs().runGotoLine(nullptr, &line));
+    EXPECT_EQ(line, 42);
 }
 
 TEST_F(GotoAndHelp, HelpInformationShowsThePathAndItsBox) {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QSet>
+#include <QTabBar>
 #include <QWidget>
 
 #include "platform/afx/dialog.h"
@@ -158,8 +159,8 @@ TEST_F(PropertySheetLifetime, ASheetDiesWithThePagesItMade) {
 }
 
 // Alt+Enter on an action picked while the window is hidden: the window comes up with the
-// action's page filled, at the top of the documents' area against the workspace's tree, inside
-// the screen and clear of the menu bar and tool bars.
+// action's page filled, at the top of the documents' area below their tabs against the
+// workspace's tree, inside the screen and clear of the menu bar and tool bars.
 TEST_F(PropertyWindow, OpensFilledForTheSelectedActionBesideTheTree) {
     path = CopyExample("properties.zaf", "properties.zaf");
     Open(path);
@@ -187,7 +188,11 @@ TEST_F(PropertyWindow, OpensFilledForTheSelectedActionBesideTheTree) {
     EXPECT_TRUE(floating->screen()->availableGeometry().contains(place));
     QWidget* documents = CWnd::FromHandle(frame->m_hWndMDIClient)->GetWidget();
     const QPoint documentsTop = documents->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(place.top(), documentsTop.y());
+    // Below the documents' tab strip, whose last close button stays free.
+    auto* tabs = documents->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(tabs->isVisible());
+    EXPECT_EQ(place.top(), tabs->mapToGlobal(QPoint(0, tabs->height())).y());
     QDockWidget* workspace =
         frame->GetDockWidget(frame->GetWorkspaceWindow());
     ASSERT_NE(workspace, nullptr);

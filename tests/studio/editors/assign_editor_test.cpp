@@ -20,6 +20,7 @@
 #include "model/assign_action.h"
 #include "model/property_search.h"
 #include "platform/afx/menu.h"
+#include "platform/gui_test_env.h"
 #include "platform/win32/messages.h"
 #include "studio/editors/editor_frames.h"
 #include "studio/editors/window_probes.h"
@@ -361,6 +362,63 @@ TEST_F(AssignEditor, AValueCommittedWithReturnIsSavedWithoutIt) {
     corvane::win::PumpMessages();
     EXPECT_FALSE(grid.IsEditing());
     EXPECT_EQ(Stored(), std::vector<std::string>{"user$pageSize=3\r0"});
+    Close(editor);
+}
+
+// Typing on a selected row starts the edit of its cell, the typed characters in place of its
+// text: the cell the row was chosen by, else its name; what is typed reaches the action.
+TEST_F(AssignEditor, TypingOnASelectedRowEditsItsCell) {
+    AssignWindow* editor = OpenAs<AssignWindow>(item);
+    ASSERT_NE(editor, nullptr);
+    CAssignGridListCtrl& grid = editor->GetGrid();
+    QWidget* rows = grid.GetClientWidget();
+    ASSERT_NE(rows, nullptr);
+    const auto cellPoint = [&grid](int column) {
+        CRect cell;
+        EXPECT_TRUE(grid.GetCellRect(&cell, 0, column));
+        return QPoint(cell.CenterPoint().x, cell.CenterPoint().y);
+    };
+    const struct {
+        const char* how;
+        int clicked;  // the column clicked to choose the row; -1: chosen without the mouse
+        bool escaped;  // the cell's own edit began and was left with Escape first
+        int column;   // the cell whose edit the keys start
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"row chosen by the keyboard", -1, false, 1, "rows", "user$rows=20"},
+        {"value cell clicked", 2, false, 2, "35", "user$rows=35"},
+        {"scope cell left with Escape", -1, true, 0, "Cookie", "Cookie$rows=35"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        grid.SetFocus();
+        grid.SetRowSelected(-1, FALSE);
+        if (c.clicked >= 0) {
+            corvane::test::ClickAt(rows, cellPoint(c.clicked));
+        } else {
+            grid.SelectRow(0, -1);
+        }
+        if (c.escaped) {
+            ASSERT_TRUE(grid.BeginEdit(0, c.column));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            corvane::win::PumpMessages();
+        }
+        ASSERT_FALSE(grid.IsEditing());
+        ASSERT_EQ(grid.GetNextItem(-1, LVNI_SELECTED), 0);
+        QTest::keyClicks(rows, QString(QChar(c.typed[0])));
+        corvane::win::PumpMessages();
+        ASSERT_TRUE(grid.IsEditing());
+        EXPECT_EQ(grid.m_nCurrentColumn, c.column);
+        QWidget* cell = CWnd::GetFocus() != nullptr ? CWnd::GetFocus()->GetWidget() : nullptr;
+        ASSERT_NE(cell, nullptr);
+        QTest::keyClicks(cell, c.typed + 1);
+        QTest::keyClick(cell, Qt::Key_Return);
+        corvane::win::PumpMessages();
+        EXPECT_FALSE(grid.IsEditing());
+        EXPECT_EQ(Stored(), std::vector<std::string>{c.stored});
+    }
+    EXPECT_EQ(Column(*editor, 0), std::vector<std::string>{"Cookie"});
     Close(editor);
 }
 

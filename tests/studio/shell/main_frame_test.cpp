@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDockWidget>
 #include <QImage>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTabBar>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -460,9 +462,25 @@ TEST_F(ShellStartup, PropertyWindowStartsHiddenAndFirstFloatsAtItsPlace) {
     CString title;
     frame->GetPropertyWindow()->GetWindowText(title);
     EXPECT_STREQ(title, "Properties");
+    // Beside the documents' tabs it leaves the last tab's close button free.
+    frame->GetMainWindow()->setGeometry(QRect(0, 0, 780, 560));
+    ASSERT_NE(app->GetRegisteredTemplate(1)->OpenDocumentFile(nullptr, TRUE), nullptr);
+    corvane::test::WaitFor([] { return false; }, 50);
     frame->ShowPropertyWindow(TRUE);
     EXPECT_TRUE(frame->IsPropertyWindowVisible());
     EXPECT_TRUE(frame->IsBarFloating(frame->GetPropertyWindow()));
+    QWidget* documents = corvane::win::WidgetOf(frame->m_hWndMDIClient);
+    ASSERT_NE(documents, nullptr);
+    auto* tabs = documents->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(tabs->isVisible());
+    QWidget* close = tabs->tabButton(tabs->count() - 1, QTabBar::RightSide);
+    ASSERT_NE(close, nullptr);
+    const QRect button(close->mapToGlobal(QPoint(0, 0)), close->size());
+    const QRect properties = frame->GetDockWidget(frame->GetPropertyWindow())->frameGeometry();
+    EXPECT_FALSE(properties.intersects(button))
+        << properties.x() << "," << properties.y() << " " << properties.width() << "x"
+        << properties.height() << " over " << button.x() << "," << button.y();
     frame->ShowPropertyWindow(FALSE);
     EXPECT_FALSE(frame->IsPropertyWindowVisible());
     EXPECT_NE(frame->GetPropertyWindow()->m_nStateFlags & CControlBar::tempHide, 0u);
