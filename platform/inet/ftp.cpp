@@ -231,9 +231,9 @@ time_t ListedTime(int year, int month, int day, int hour, int minute, time_t now
 // "HH:MM", or with "AM" or "PM" after it as the DOS form writes it; false for other words.
 bool ParseClock(std::string_view word, int& hour, int& minute) {
     int offset = -1;
-    if (word.size() == 7 && (word.ends_with("AM") || word.ends_with("am"))) {
+    if (word.ends_with("AM") || word.ends_with("am")) {
         offset = 0;
-    } else if (word.size() == 7 && (word.ends_with("PM") || word.ends_with("pm"))) {
+    } else if (word.ends_with("PM") || word.ends_with("pm")) {
         offset = 12;
     }
     if (offset >= 0) {

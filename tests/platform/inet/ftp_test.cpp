@@ -215,6 +215,7 @@ TEST(SiteFtpListParse, ReadsTheListedTimes) {
         {"03-15-2021  09:30PM                 42 long year", utc(2021, 3, 15, 21, 30)},
         {"12-31-99  11:59PM                    0 last century", utc(1999, 12, 31, 23, 59)},
         {"07-04-24  18:45                      3 day clock", utc(2024, 7, 4, 18, 45)},
+        {"07-04-24  9:05pm                     3 short hour", utc(2024, 7, 4, 21, 5)},
         {"07-04-24  13:45PM                    3 no such hour", 0},
     };
     for (const Case& c : cases) {
