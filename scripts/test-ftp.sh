@@ -15,6 +15,8 @@
 #   CORVANE_FTP_KIND      pyftpdlib (default): one user with full rights on the root;
 #                         peer: the same server, scripted to misbehave where a test asks for it
 #                         by name (tests/platform/inet/ftp_peer.py tells how);
+#                         no-overwrite: the same server, refusing to rename onto an existing
+#                         file (550), as a server with Windows rename rules;
 #                         vsftpd: anonymous log-in with write rights in /pub (as root only:
 #                         vsftpd changes to its own account and locks itself in its top
 #                         folder, which must not be writable, hence the sub-folder);
@@ -57,7 +59,7 @@ wait_for_file() {
 }
 
 start_pyftpdlib() {
-  local folder=$1 scripted=$2
+  local folder=$1 scripted=$2 overwrite=${3:-yes}
   local python
   python=$(python_with_pyftpdlib) || die "no Python with pyftpdlib (install python3-pyftpdlib)"
   [ -f "$peer_script" ] || die "no $peer_script"
@@ -65,6 +67,7 @@ start_pyftpdlib() {
   (umask 077 && printf '%s\n' "$password" >"$folder/password")
   local flags=()
   [ "$scripted" = yes ] && flags+=(--scripted)
+  [ "$overwrite" = yes ] || flags+=(--no-overwrite)
   setsid "$python" "$peer_script" --root "$folder/root" --user corvane \
     --password-file "$folder/password" --port-file "$folder/port" --log "$folder/server.log" \
     "${flags[@]}" </dev/null >"$folder/server.out" 2>&1 &
@@ -172,11 +175,12 @@ start() {
   case $kind in
     pyftpdlib) start_pyftpdlib "$folder" no || started=no ;;
     peer) start_pyftpdlib "$folder" yes || started=no ;;
+    no-overwrite) start_pyftpdlib "$folder" no no || started=no ;;
     vsftpd) start_vsftpd "$folder" NO || started=no ;;
     vsftpd-utf8) start_vsftpd "$folder" YES || started=no ;;
     *)
       rm -rf "$folder"
-      die "unknown server kind $kind (pyftpdlib, peer, vsftpd or vsftpd-utf8)"
+      die "unknown server kind $kind (pyftpdlib, peer, no-overwrite, vsftpd or vsftpd-utf8)"
       ;;
   esac
   if [ "$started" != yes ]; then

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "base/percent_coding.h"
@@ -170,23 +171,94 @@ std::string_view NextWord(std::string_view& rest) {
     return word;
 }
 
-bool IsMonth(std::string_view word) {
+// 1 for "Jan" (any case) to 12 for "Dec"; 0 for any other word.
+int MonthOf(std::string_view word) {
     static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                           "jul", "aug", "sep", "oct", "nov", "dec"};
     if (word.size() != 3) {
+        return 0;
+    }
+    for (int i = 0; i < 12; ++i) {
+        const char* month = kMonths[i];
+        if (std::tolower(static_cast<unsigned char>(word[0])) == month[0] &&
+            std::tolower(static_cast<unsigned char>(word[1])) == month[1] &&
+            std::tolower(static_cast<unsigned char>(word[2])) == month[2]) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+bool IsMonth(std::string_view word) {
+    return MonthOf(word) != 0;
+}
+
+int NumberOf(std::string_view digits) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc() && end == digits.data() + digits.size() ? value : -1;
+}
+
+// The time a listing shows, read as UTC; 0 for a date or time that cannot be. A year of -1 is
+// the one a Unix listing leaves out for a time of the last half year: the latest year that puts
+// the time no later than a day after now (a day of slack for the server's zone and clock).
+time_t ListedTime(int year, int month, int day, int hour, int minute, time_t now) {
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59) {
+        return 0;
+    }
+    std::tm when{};
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    if (year >= 0) {
+        when.tm_year = year - 1900;
+        return timegm(&when);
+    }
+    std::tm today{};
+    gmtime_r(&now, &today);
+    when.tm_year = today.tm_year;
+    std::tm copy = when;
+    const time_t thisYear = timegm(&copy);
+    if (thisYear <= now + 24 * 60 * 60) {
+        return thisYear;
+    }
+    when.tm_year -= 1;
+    return timegm(&when);
+}
+
+// "HH:MM", or with "AM" or "PM" after it as the DOS form writes it; false for other words.
+bool ParseClock(std::string_view word, int& hour, int& minute) {
+    int offset = -1;
+    if (word.ends_with("AM") || word.ends_with("am")) {
+        offset = 0;
+    } else if (word.ends_with("PM") || word.ends_with("pm")) {
+        offset = 12;
+    }
+    if (offset >= 0) {
+        word.remove_suffix(2);
+    }
+    const size_t colon = word.find(':');
+    if (colon == std::string_view::npos || !IsDigits(word.substr(0, colon)) ||
+        !IsDigits(word.substr(colon + 1))) {
         return false;
     }
-    return std::any_of(std::begin(kMonths), std::end(kMonths), [&](const char* month) {
-        return std::tolower(static_cast<unsigned char>(word[0])) == month[0] &&
-               std::tolower(static_cast<unsigned char>(word[1])) == month[1] &&
-               std::tolower(static_cast<unsigned char>(word[2])) == month[2];
-    });
+    hour = NumberOf(word.substr(0, colon));
+    minute = NumberOf(word.substr(colon + 1));
+    if (offset >= 0) {
+        if (hour < 1 || hour > 12) {
+            return false;
+        }
+        hour = hour % 12 + offset;  // 12:00AM is midnight, 12:00PM noon
+    }
+    return hour >= 0 && minute >= 0;
 }
 
 // "drwxr-xr-x 2 user group 4096 Jan 01 12:00 name": the size is the word before the month, the
 // name everything after the blank that follows the time or year (blanks in it are kept). The
 // owner and group may be missing or hold blanks, so the month is searched for.
-bool ParseUnixLine(std::string_view line, FtpListEntry& entry) {
+bool ParseUnixLine(std::string_view line, FtpListEntry& entry, time_t now) {
     std::string_view rest = line;
     const std::string_view mode = NextWord(rest);
     if (mode.size() < 10 || std::string_view("-dlbcps").find(mode[0]) == std::string_view::npos) {
@@ -217,6 +289,14 @@ bool ParseUnixLine(std::string_view line, FtpListEntry& entry) {
             }
             entry.name = CString(name);
             entry.directory = mode[0] == 'd';
+            int hour = 0;
+            int minute = 0;
+            if (!clock) {
+                entry.modified =
+                    ListedTime(NumberOf(timeOrYear), MonthOf(word), NumberOf(day), 0, 0, now);
+            } else if (ParseClock(timeOrYear, hour, minute)) {
+                entry.modified = ListedTime(-1, MonthOf(word), NumberOf(day), hour, minute, now);
+            }
             return true;
         }
         previous = word;
@@ -250,6 +330,16 @@ bool ParseDosLine(std::string_view line, FtpListEntry& entry) {
         return false;
     }
     entry.name = CString(name);
+    int hour = 0;
+    int minute = 0;
+    if (ParseClock(time, hour, minute)) {
+        int year = NumberOf(date.substr(6));
+        if (date.size() == 8) {
+            year += year < 70 ? 2000 : 1900;
+        }
+        entry.modified = ListedTime(year, NumberOf(date.substr(0, 2)), NumberOf(date.substr(3, 2)),
+                                    hour, minute, 0);
+    }
     return true;
 }
 
@@ -629,8 +719,9 @@ struct FtpControl {
     }
 
     // Checks, sends and judges: each reply must be of its class (2 or 3 for 2xx, 3xx).
+    // refusedAt (may be null) gets the index of the command the server refused.
     BOOL Simple(std::vector<std::string> commands, std::vector<int> classes,
-                std::vector<std::string>* answersOut = nullptr) {
+                std::vector<std::string>* answersOut = nullptr, size_t* refusedAt = nullptr) {
         DWORD error = Check();
         std::vector<std::string> answers;
         if (error == ERROR_SUCCESS) {
@@ -641,6 +732,9 @@ struct FtpControl {
                 if (ReplyCode(answers[i]) / 100 != classes[i]) {
                     lastResponse = Masked(answers[i], password);
                     error = ERROR_INTERNET_EXTENDED_ERROR;
+                    if (refusedAt != nullptr) {
+                        *refusedAt = i;
+                    }
                     break;
                 }
             }
@@ -905,8 +999,15 @@ BOOL CFtpConnection::Rename(LPCSTR oldName, LPCSTR newName) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
-    return control_->Simple({"RNFR " + control_->Out(oldName), "RNTO " + control_->Out(newName)},
-                            {3, 2});
+    size_t refusedAt = 0;
+    if (control_->Simple({"RNFR " + control_->Out(oldName), "RNTO " + control_->Out(newName)},
+                         {3, 2}, nullptr, &refusedAt)) {
+        return TRUE;
+    }
+    if (GetLastError() == ERROR_INTERNET_EXTENDED_ERROR && refusedAt == 1) {
+        SetLastError(ERROR_FTP_RENAME_TARGET_REFUSED);
+    }
+    return FALSE;
 }
 
 namespace {
@@ -1156,12 +1257,13 @@ void CInternetFile::Close() {
 // ---------------------------------------------------------------------------------------------
 // Listings
 
-bool FtpParseListLine(std::string_view line, FtpListEntry& entry) {
+bool FtpParseListLine(std::string_view line, FtpListEntry& entry, time_t now) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
         line.remove_suffix(1);
     }
     FtpListEntry parsed;
-    if (!ParseUnixLine(line, parsed) && !ParseDosLine(line, parsed)) {
+    if (!ParseUnixLine(line, parsed, now != 0 ? now : std::time(nullptr)) &&
+        !ParseDosLine(line, parsed)) {
         return false;
     }
     // One entry of the listed folder has one plain name: a name that walks elsewhere is the
@@ -1271,6 +1373,14 @@ CString CFtpFileFind::GetFileName() const {
 
 ULONGLONG CFtpFileFind::GetLength() const {
     return current_ >= 0 ? entries_[current_].length : 0;
+}
+
+BOOL CFtpFileFind::GetLastWriteTime(CTime& time) const {
+    if (current_ < 0 || entries_[current_].modified == 0) {
+        return FALSE;
+    }
+    time = CTime(entries_[current_].modified);
+    return TRUE;
 }
 
 BOOL CFtpFileFind::IsDirectory() const {

@@ -46,6 +46,7 @@
 
 #include "platform/core/afx_exception.h"
 #include "platform/core/afx_string.h"
+#include "platform/core/afx_time.h"
 #include "platform/core/file_api.h"
 #include "platform/inet/inet.h"
 
@@ -63,6 +64,9 @@ constexpr DWORD ERROR_INTERNET_LOGIN_FAILURE = 12015;
 constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
 constexpr DWORD ERROR_FTP_TRANSFER_IN_PROGRESS = 12110;
 constexpr DWORD ERROR_FTP_DROPPED = 12111;
+// This layer's own: a rename whose old name the server took (RNFR) and whose new name it
+// refused (RNTO); GetLastResponse holds the reply.
+constexpr DWORD ERROR_FTP_RENAME_TARGET_REFUSED = 12190;
 
 // Why an Internet operation failed: m_dwError is one of the ERROR_INTERNET_* / ERROR_FTP_*
 // codes (ERROR_INTERNET_EXTENDED_ERROR: the server refused; m_strResponse holds its reply).
@@ -144,6 +148,8 @@ public:
     BOOL CreateDirectory(LPCSTR directory);
     BOOL RemoveDirectory(LPCSTR directory);
     BOOL Remove(LPCSTR fileName);
+    // FALSE with ERROR_FTP_RENAME_TARGET_REFUSED when the server refused only the new name (a
+    // server that renames onto no existing file answers so).
     BOOL Rename(LPCSTR oldName, LPCSTR newName);
     // access GENERIC_READ or GENERIC_WRITE (a write replaces the remote file); flags
     // FTP_TRANSFER_TYPE_BINARY or FTP_TRANSFER_TYPE_ASCII. The file belongs to the caller
@@ -198,13 +204,18 @@ struct FtpListEntry {
     CString name;
     ULONGLONG length = 0;
     BOOL directory = FALSE;
+    // The modification time shown, read as UTC (a listing names no zone: servers show UTC or
+    // their local time), to the minute at best; 0 when the line shows none that can be read.
+    time_t modified = 0;
 };
 
 // One line of a LIST reply, in the Unix form ("drwxr-xr-x 2 user group 4096 Jan 01 12:00
 // name", a link "a -> b" naming a) or the DOS form ("01-01-24  12:00PM  <DIR>  name" or a size
 // in place of <DIR>). False for other lines ("total 8") and for names that are not one entry of
-// the folder (empty, holding "/", "\", CR or LF).
-bool FtpParseListLine(std::string_view line, FtpListEntry& entry);
+// the folder (empty, holding "/", "\", CR or LF). A Unix time without a year ("Jan 01 12:00",
+// the last half year's form) is placed in the year that puts it no more than a day after now
+// (0: the current time).
+bool FtpParseListLine(std::string_view line, FtpListEntry& entry, time_t now = 0);
 
 class CFtpFileFind : public CObject {
 public:
@@ -222,6 +233,8 @@ public:
     BOOL FindNextFile();
     CString GetFileName() const;
     ULONGLONG GetLength() const;
+    // The modification time the listing shows (see FtpListEntry::modified); FALSE when none.
+    BOOL GetLastWriteTime(CTime& time) const;
     BOOL IsDirectory() const;
     BOOL IsDots() const;
     // The entries of the last listing left out because their names have no Windows-1252

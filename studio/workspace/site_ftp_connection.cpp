@@ -1,15 +1,18 @@
 #include "studio/workspace/site_ftp_connection.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "foundation/log.h"
 #include "platform/afx/cmd_target.h"
 #include "platform/afx/win_app.h"
 #include "platform/afx/wnd.h"
@@ -55,6 +58,8 @@ const corvane::res::Registrar kRegistrar([] { corvane::res::RegisterStrings(kStr
 
 std::atomic<LONG> g_stopFlag{0};
 
+constexpr const char* kLogCategory = "SITES";
+
 CString LoadText(UINT id) {
     CString text;
     text.LoadString(id);
@@ -98,7 +103,31 @@ bool HasPlainFolderPath(const CProjectItem* item) {
     return true;
 }
 
-// The file beside path that a transfer writes first; hidden, and of this process.
+// What marks a temporary file as this studio's: "corvane-", this process's random tag (hex) and
+// the number of the transfer in the process, so that no two transfers, of one process or of two
+// machines, write the same temporary file.
+CString TemporaryTag() {
+    static const unsigned process = std::random_device{}();
+    static std::atomic<unsigned> transfers{0};
+    CString tag;
+    tag.Format("corvane-%08x-%u", process, transfers.fetch_add(1) + 1);
+    return tag;
+}
+
+bool IsTemporaryTag(std::string_view tag) {
+    constexpr std::string_view kMark = "corvane-";
+    constexpr size_t kHex = 8;
+    if (tag.size() < kMark.size() + kHex + 2 || !tag.starts_with(kMark) ||
+        tag[kMark.size() + kHex] != '-')
+        return false;
+    const std::string_view hex = tag.substr(kMark.size(), kHex);
+    const std::string_view number = tag.substr(kMark.size() + kHex + 1);
+    return std::all_of(hex.begin(), hex.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }) &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The file beside path that a transfer writes first: hidden, ".<name>.<tag>.part".
 CString TemporaryPathBeside(const CString& path) {
     int cut = -1;
     for (int i = path.GetLength() - 1; i >= 0; --i) {
@@ -107,63 +136,102 @@ CString TemporaryPathBeside(const CString& path) {
             break;
         }
     }
-    CString name;
-    name.Format(".%s.%d.part", path.Mid(cut + 1).GetString(), static_cast<int>(getpid()));
-    return path.Left(cut + 1) + name;
+    return path.Left(cut + 1) + "." + path.Mid(cut + 1) + "." + TemporaryTag() + ".part";
 }
 
-// Whether name is a temporary file TemporaryPathBeside made for the file of that plain name, in
-// any process.
-bool IsTemporaryNameOf(const CString& name, const CString& fileName) {
+// Whether name is a temporary file TemporaryPathBeside made, in any process of the studio; the
+// name of the file it was for goes to *fileName (may be null). Hidden files of other forms, such
+// as ".<name>.<digits>.part", are someone else's.
+bool IsTemporaryName(const CString& name, std::string* fileName = nullptr) {
     const std::string& text = name.Str();
-    const std::string prefix = "." + fileName.Str() + ".";
-    const std::string suffix = ".part";
-    if (text.size() <= prefix.size() + suffix.size() || !text.starts_with(prefix) ||
-        !text.ends_with(suffix))
+    constexpr std::string_view kSuffix = ".part";
+    if (text.size() < 1 + kSuffix.size() || !text.starts_with(".") || !text.ends_with(kSuffix))
         return false;
-    const std::string_view pid(text.data() + prefix.size(),
-                               text.size() - prefix.size() - suffix.size());
-    return std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Whether name is a temporary file TemporaryPathBeside made for any file, in any process:
-// ".<name>.<digits>.part".
-bool IsTemporaryName(const CString& name) {
-    const std::string& text = name.Str();
-    const std::string suffix = ".part";
-    if (!text.starts_with(".") || !text.ends_with(suffix))
-        return false;
-    const std::string inner = text.substr(1, text.size() - 1 - suffix.size());
+    const std::string_view inner(text.data() + 1, text.size() - 1 - kSuffix.size());
     const size_t dot = inner.rfind('.');
-    return dot != std::string::npos && dot > 0 &&
-           IsTemporaryNameOf(name, CString(inner.substr(0, dot).c_str()));
+    if (dot == std::string_view::npos || dot == 0 || !IsTemporaryTag(inner.substr(dot + 1)))
+        return false;
+    if (fileName != nullptr)
+        *fileName = inner.substr(0, dot);
+    return true;
 }
 
-// What failed uploads left in the current directory: a broken connection or an ended process
-// never got to remove its temporary file. Hidden entries are listed for that alone.
-CStringArray ListTemporaries(CFtpConnection& connection) {
+// Whether name is a temporary file of the file of that plain name (see IsTemporaryName).
+bool IsTemporaryNameOf(const CString& name, const CString& fileName) {
+    std::string of;
+    return IsTemporaryName(name, &of) && of == fileName.Str();
+}
+
+// How old the listing must show a temporary file of the studio before it counts as left behind
+// by a transfer that ended without removing it (a broken connection, an ended process), and not
+// as the file of a transfer still running, of another job or another studio. A running upload
+// writes its temporary file as the bytes come, so the listing shows it minutes old at most (a
+// server drops a stalled data connection long before); a listing shows UTC or the server's local
+// time (up to 14 hours either way) from a clock that may be off. Two days cover all of that.
+constexpr time_t kLeftBehindAge = 2 * 24 * 60 * 60;
+
+// The names of the files a job deploys into one folder.
+using DeployedNames = std::set<std::string>;
+
+// What transfers that ended without removing their temporary files left in the current
+// directory: the studio's temporary files the listing shows older than kLeftBehindAge, less any
+// name the job deploys there (a project file may carry such a name too). Hidden entries are
+// listed for this alone.
+CStringArray ListLeftBehind(CFtpConnection& connection, const DeployedNames& deployed) {
     CStringArray found;
     CFtpFileFind find(&connection);
     BOOL more = find.FindFile(".*.part");
+    const time_t now = std::time(nullptr);
     while (more) {
         more = find.FindNextFile();
-        if (!find.IsDirectory())
-            found.Add(find.GetFileName());
+        const CString name = find.GetFileName();
+        CTime listed;
+        if (!find.IsDirectory() && IsTemporaryName(name) && !deployed.contains(name.Str()) &&
+            find.GetLastWriteTime(listed) && now - listed.GetTime() > kLeftBehindAge)
+            found.Add(name);
     }
     return found;
 }
 
-// Removes from the server, and from the list, the temporary files of the file of that plain
-// name, less the one just stored and renamed.
-void RemoveStaleUploads(CFtpConnection& connection, CStringArray& temporaries,
-                        const CString& remoteName, const CString& ownTemporary) {
-    for (INT_PTR i = temporaries.GetSize() - 1; i >= 0; --i) {
-        if (!IsTemporaryNameOf(temporaries[i], remoteName))
+// Removes from the server, and from the list, what ListLeftBehind found of the file of that
+// plain name.
+void RemoveLeftBehind(CFtpConnection& connection, CStringArray& leftBehind,
+                      const CString& remoteName) {
+    for (INT_PTR i = leftBehind.GetSize() - 1; i >= 0; --i) {
+        if (!IsTemporaryNameOf(leftBehind[i], remoteName))
             continue;
-        if (temporaries[i] != ownTemporary)
-            connection.Remove(temporaries[i]);
-        temporaries.RemoveAt(i);
+        connection.Remove(leftBehind[i]);
+        leftBehind.RemoveAt(i);
     }
+}
+
+// Renames the stored temporary file over the live one. A server with Windows rename rules, or
+// with overwriting switched off, refuses a rename onto an existing file with 550: the live file
+// is then removed and the rename tried again at once. Should that second rename fail, the new
+// version exists only under the temporary name: *keepTemporary is set, and the log tells.
+BOOL RenameOver(CFtpConnection& connection, const CString& temporary, const CString& name,
+                bool* keepTemporary) {
+    *keepTemporary = false;
+    if (connection.Rename(temporary, name))
+        return TRUE;
+    const CString refusal = connection.GetLastResponse();
+    if (GetLastError() != ERROR_FTP_RENAME_TARGET_REFUSED || refusal.Left(3) != "550" ||
+        !connection.Remove(name))
+        return FALSE;
+    if (connection.Rename(temporary, name)) {
+        LogLine(kLogCategory,
+                "The server refused to rename onto the existing file %s (%s): the file was "
+                "removed and the new version renamed in its place",
+                name.GetString(), refusal.GetString());
+        return TRUE;
+    }
+    *keepTemporary = true;
+    LogLine(kLogCategory,
+            "The server refused to rename onto the existing file %s (%s): the file was removed, "
+            "and the new version, which the server would not rename either (%s), is kept as %s",
+            name.GetString(), refusal.GetString(), connection.GetLastResponse().GetString(),
+            temporary.GetString());
+    return FALSE;
 }
 
 // Creates the folder and every missing folder above it, one level after the other.
@@ -546,7 +614,7 @@ int CSiteFtpConnection::UploadFile(LPCSTR localPath, LPCSTR remoteName) {
 }
 
 int CSiteFtpConnection::UploadFileIn(LPCSTR localPath, LPCSTR remoteName,
-                                     CStringArray* temporaries) {
+                                     CStringArray* leftBehind) {
     if (m_pConnection == nullptr || localPath == nullptr || remoteName == nullptr ||
         *remoteName == '\0')
         return -1;
@@ -559,6 +627,7 @@ int CSiteFtpConnection::UploadFileIn(LPCSTR localPath, LPCSTR remoteName,
     std::unique_ptr<CInternetFile> remote;
     bool opened = false;
     bool complete = false;
+    bool keepTemporary = false;
     int result = -1;
     try {
         remote.reset(
@@ -602,15 +671,15 @@ int CSiteFtpConnection::UploadFileIn(LPCSTR localPath, LPCSTR remoteName,
         if (end && !stopped && total == length) {
             // The server holds the whole file only once the upload's end was acknowledged.
             remote->Close();
-            complete = m_pConnection->Rename(temporary, remoteName) != FALSE;
+            complete = RenameOver(*m_pConnection, temporary, remoteName, &keepTemporary) != FALSE;
         }
         if (complete) {
             // Only a plain name in the current directory: that folder is the one listed.
-            if (temporaries != nullptr) {
-                RemoveStaleUploads(*m_pConnection, *temporaries, remoteName, temporary);
+            if (leftBehind != nullptr) {
+                RemoveLeftBehind(*m_pConnection, *leftBehind, remoteName);
             } else if (CString(remoteName).FindOneOf("/\\") < 0) {
-                CStringArray listed = ListTemporaries(*m_pConnection);
-                RemoveStaleUploads(*m_pConnection, listed, remoteName, temporary);
+                CStringArray listed = ListLeftBehind(*m_pConnection, {});
+                RemoveLeftBehind(*m_pConnection, listed, remoteName);
             }
             Notify(kBroadcastTransferFileDone);
         }
@@ -624,7 +693,8 @@ int CSiteFtpConnection::UploadFileIn(LPCSTR localPath, LPCSTR remoteName,
     in.Abort();
     if (opened && !complete) {
         remote.reset();
-        m_pConnection->Remove(temporary);
+        if (!keepTemporary)
+            m_pConnection->Remove(temporary);
         // What was sent never replaced the live file.
         result = -1;
     }
@@ -820,15 +890,22 @@ void RunUploadJob(SiteTransferJob& job) {
     BOOL goOn = TRUE;
     bool havePrevious = false;
     CProjectItemFolder* previous = nullptr;
-    // Each folder is listed once, when the job first enters it, not after every file: the
-    // temporary files of the folder's files still to come are kept here until they are removed,
-    // with the folder's path when there are any.
+    // What transfers left behind is never a file this job deploys into the same folder.
+    std::map<CProjectItemFolder*, DeployedNames> deployed;
+    for (POSITION pos = job.items->GetHeadPosition(); pos != nullptr;) {
+        const CProjectItem* item = job.items->GetNext(pos);
+        if (item->IsFile())
+            deployed[item->m_pParent].insert(item->m_strName.Str());
+    }
+    // Each folder is listed once, when the job first enters it, not after every file: what
+    // transfers left behind there, and the uploads of the folder's files have not removed yet,
+    // is kept here, with the folder's path when there is any.
     struct Listed {
         CString path;
         CStringArray names;
     };
-    std::map<CProjectItemFolder*, Listed> temporaries;
-    CStringArray* folderTemporaries = nullptr;
+    std::map<CProjectItemFolder*, Listed> leftBehind;
+    CStringArray* folderLeftBehind = nullptr;
     for (POSITION pos = job.items->GetHeadPosition(); pos != nullptr;) {
         if (connection.IsStopRequested() || !goOn)
             break;
@@ -856,39 +933,32 @@ void RunUploadJob(SiteTransferJob& job) {
                 goOn = connection.ChangeOrCreateDirectory(name);
             }
             if (goOn) {
-                const auto [known, listed] = temporaries.try_emplace(previous);
+                const auto [known, listed] = leftBehind.try_emplace(previous);
                 if (listed) {
-                    known->second.names = ListTemporaries(*connection.m_pConnection);
-                    for (INT_PTR i = 0; i < known->second.names.GetSize(); ++i) {
-                        if (IsTemporaryName(known->second.names[i])) {
-                            connection.m_pConnection->GetCurrentDirectory(known->second.path);
-                            break;
-                        }
-                    }
+                    known->second.names =
+                        ListLeftBehind(*connection.m_pConnection, deployed[previous]);
+                    if (known->second.names.GetSize() > 0)
+                        connection.m_pConnection->GetCurrentDirectory(known->second.path);
                 }
-                folderTemporaries = &known->second.names;
+                folderLeftBehind = &known->second.names;
             }
         }
         if (goOn && !connection.IsStopRequested()) {
-            if (connection.UploadFileIn(localPath, item->m_strName, folderTemporaries) == -1)
+            if (connection.UploadFileIn(localPath, item->m_strName, folderLeftBehind) == -1)
                 goOn = connection.AskToContinue(IDS_SITE_UPLOAD_FAILED, localPath);
         }
     }
-    // A deploy that ended well leaves no temporary file behind in the folders it entered: what
-    // remains listed is what failed uploads of other files, or of files that failed again, left.
+    // A deploy that ended well leaves nothing that transfers left behind in the folders it
+    // entered: what remains listed is what uploads of other files, or of files that failed
+    // again, left.
     if (!connection.IsStopRequested() && goOn) {
-        for (const auto& [folder, listed] : temporaries) {
-            CStringArray stale;
-            for (INT_PTR i = 0; i < listed.names.GetSize(); ++i) {
-                if (IsTemporaryName(listed.names[i]))
-                    stale.Add(listed.names[i]);
-            }
-            if (stale.GetSize() == 0 || listed.path.IsEmpty() || connection.IsStopRequested() ||
-                connection.m_pConnection == nullptr ||
+        for (const auto& [folder, listed] : leftBehind) {
+            if (listed.names.GetSize() == 0 || listed.path.IsEmpty() ||
+                connection.IsStopRequested() || connection.m_pConnection == nullptr ||
                 !connection.m_pConnection->SetCurrentDirectory(listed.path))
                 continue;
-            for (INT_PTR i = 0; i < stale.GetSize(); ++i)
-                connection.m_pConnection->Remove(stale[i]);
+            for (INT_PTR i = 0; i < listed.names.GetSize(); ++i)
+                connection.m_pConnection->Remove(listed.names[i]);
         }
     }
     // A stop request ends the job as a refusal does: the progress dialog waits for one of the two.

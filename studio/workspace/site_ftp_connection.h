@@ -15,10 +15,14 @@
 // once the whole file arrived; an upload is stored under a temporary name beside the remote file
 // and renamed over it only once the server holds it whole. A file counts as whole when exactly
 // the announced length arrived, or, when no length was announced, at a clean end. So a failed or
-// stopped transfer leaves both the local and the remote file as they were. A temporary file that
-// a failed upload could not remove (the connection or the process was gone) is removed by the
-// next upload of that file that succeeds, and by a deploy job that ends well in any folder it
-// uploaded into (".<name>.<digits>.part" only).
+// stopped transfer leaves both the local and the remote file as they were. A server that renames
+// onto no existing file (Windows rules, overwriting switched off) has the live file removed just
+// before the rename, which the log tells. Temporary names carry the studio's mark and are unique
+// to the transfer (".<name>.corvane-<process>-<number>.part"). One that a failed upload could not
+// remove (the connection or the process was gone) is removed by the next upload of that file
+// that succeeds, and by a deploy job that ends well in any folder it uploaded into, once the
+// listing shows it older than any running transfer's could be, and never when the job deploys a
+// file of that name there. Files of other names, another studio's included, are never removed.
 //
 // Names: every remote name the jobs build is one plain name below the site's root directory: a
 // listed name or a project folder or file name that is empty, "." or "..", or holds "/" or "\",
@@ -138,9 +142,9 @@ private:
     void NotifyFileRemoved(const CString& localPath);
     // After a failed file: asks whether to go on (unless stopped). TRUE to go on.
     BOOL AskToContinue(UINT messageId, const CString& name);
-    // UploadFile, with the temporary files failed uploads left in the current directory as a
-    // job listed them (null: listed after the upload).
-    int UploadFileIn(LPCSTR localPath, LPCSTR remoteName, CStringArray* temporaries);
+    // UploadFile, with the temporary files that transfers left behind in the current directory
+    // as a job listed them (null: listed after the upload).
+    int UploadFileIn(LPCSTR localPath, LPCSTR remoteName, CStringArray* leftBehind);
     BOOL DownloadFolderAt(const CString& remoteFolder, const CString& localFolder,
                           CProjectItemList* newItems, CProjectItemFolder* projectFolder, int depth);
     BOOL StartJob(UINT (*proc)(LPVOID), CProjectItemList* items, LPCSTR localBase);

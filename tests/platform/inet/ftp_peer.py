@@ -2,7 +2,7 @@
 """A pyftpdlib server on 127.0.0.1 for the FTP tests, started by scripts/test-ftp.sh.
 
     ftp_peer.py --root DIR --user NAME --password-file FILE --port-file FILE --log FILE
-                [--scripted]
+                [--scripted] [--no-overwrite]
 
 One user with full rights on DIR; any other log-in is refused with 530. The port is chosen by
 the system and written to the port file once the server listens. Every command goes to the log
@@ -16,6 +16,9 @@ With --scripted the server misbehaves on purpose where a test asks for it by nam
     names try to leave the folder ("../x", "a/b", "/etc/passwd"), beside ordinary entries;
   - MKD close-after: answered 257, then the server closes the control connection, as a server
     that drops an idle session.
+
+With --no-overwrite the server renames onto no existing file, as a server with Windows rename
+rules or with overwriting switched off: such an RNTO is answered 550.
 """
 
 import argparse
@@ -96,6 +99,15 @@ class PeerFS(AbstractedFS):
 
 
 class PeerHandler(FTPHandler):
+    no_overwrite = False
+
+    def ftp_RNTO(self, path):
+        if self.no_overwrite and self._rnfr and self.fs.lexists(path):
+            self._rnfr = None
+            self.respond("550 Can't rename: file already exists.")
+            return None
+        return super().ftp_RNTO(path)
+
     def ftp_MKD(self, path):
         if PeerFS.scripted and os.path.basename(path) == "close-after":
             self.respond('257 "close-after" directory created.')
@@ -112,6 +124,7 @@ def main():
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--scripted", action="store_true")
+    parser.add_argument("--no-overwrite", action="store_true")
     args = parser.parse_args()
 
     with open(args.password_file, encoding="utf8") as file:
@@ -124,6 +137,7 @@ def main():
     authorizer.add_user(args.user, password, args.root, perm="elradfmwMT")
     PeerFS.scripted = args.scripted
     handler = PeerHandler
+    handler.no_overwrite = args.no_overwrite
     handler.authorizer = authorizer
     handler.abstracted_fs = PeerFS
     handler.banner = "corvane test peer ready"

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -178,6 +180,49 @@ TEST(SiteFtpListParse, ReadsUnixAndDosEntries) {
         EXPECT_EQ(entry.name.Str(), c.name);
         EXPECT_EQ(entry.length, c.length);
         EXPECT_EQ(entry.directory != FALSE, c.directory);
+    }
+}
+
+// The time a line shows, read as UTC; a Unix time without a year falls in the year that puts it
+// at most a day after now.
+TEST(SiteFtpListParse, ReadsTheListedTimes) {
+    const auto utc = [](int year, int month, int day, int hour, int minute) {
+        std::tm when{};
+        when.tm_year = year - 1900;
+        when.tm_mon = month - 1;
+        when.tm_mday = day;
+        when.tm_hour = hour;
+        when.tm_min = minute;
+        return timegm(&when);
+    };
+    const time_t now = utc(2024, 3, 10, 8, 30);
+    struct Case {
+        const char* line;
+        time_t modified;
+    };
+    const Case cases[] = {
+        {"-rw-r--r-- 1 o g 5 Mar 10 08:00 today", utc(2024, 3, 10, 8, 0)},
+        {"-rw-r--r-- 1 o g 5 Mar 11 07:00 within a day ahead", utc(2024, 3, 11, 7, 0)},
+        {"-rw-r--r-- 1 o g 5 Mar 12 09:00 last year", utc(2023, 3, 12, 9, 0)},
+        {"-rw-r--r-- 1 o g 5 Oct 02 23:59 autumn", utc(2023, 10, 2, 23, 59)},
+        {"-rw-r--r-- 1 o g 5 Feb 29 12:00 leap day", utc(2024, 2, 29, 12, 0)},
+        {"-rw-r--r-- 1 o g 5 Mar 15  2021 old", utc(2021, 3, 15, 0, 0)},
+        {"-rw-r--r-- 1 o g 5 jan 1 00:00 small month", utc(2024, 1, 1, 0, 0)},
+        {"-rw-r--r-- 1 o g 5 Jan 32 12:00 no such day", 0},
+        {"-rw-r--r-- 1 o g 5 Jan 01 25:00 no such hour", 0},
+        {"01-01-24  12:00PM       <DIR>          noon", utc(2024, 1, 1, 12, 0)},
+        {"01-01-24  12:05AM                    1 midnight", utc(2024, 1, 1, 0, 5)},
+        {"03-15-2021  09:30PM                 42 long year", utc(2021, 3, 15, 21, 30)},
+        {"12-31-99  11:59PM                    0 last century", utc(1999, 12, 31, 23, 59)},
+        {"07-04-24  18:45                      3 day clock", utc(2024, 7, 4, 18, 45)},
+        {"07-04-24  9:05pm                     3 short hour", utc(2024, 7, 4, 21, 5)},
+        {"07-04-24  13:45PM                    3 no such hour", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FtpListEntry entry;
+        ASSERT_TRUE(FtpParseListLine(c.line, entry, now));
+        EXPECT_EQ(entry.modified, c.modified);
     }
 }
 
@@ -366,6 +411,36 @@ TEST_P(SiteFtpServer, FilesAreRenamedAndDeleted) {
     EXPECT_TRUE(connection_->GetCurrentDirectory(directory));
 }
 
+// The times a listing shows are the files' own, to the minute for the last half year and to the
+// day before.
+TEST_P(SiteFtpServer, ListingsShowTheFilesTimes) {
+    const auto now = std::chrono::system_clock::now();
+    const struct {
+        const char* name;
+        std::chrono::system_clock::time_point time;
+        int resolution;
+    } files[] = {
+        {"recent.txt", now - std::chrono::hours(50), 60},
+        {".hidden.part", now - std::chrono::minutes(3), 60},
+        {"old.txt", now - std::chrono::hours(24 * 400), 24 * 60 * 60},
+    };
+    for (const auto& file : files) {
+        WriteLocal(Local(file.name), "x");
+        std::filesystem::last_write_time(
+            Local(file.name), std::filesystem::file_time_type::clock::from_sys(file.time));
+    }
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        CFtpFileFind find(connection_.get());
+        ASSERT_TRUE(find.FindFile(file.name));
+        find.FindNextFile();
+        CTime listed;
+        ASSERT_TRUE(find.GetLastWriteTime(listed));
+        const time_t actual = std::chrono::system_clock::to_time_t(file.time);
+        EXPECT_EQ(listed.GetTime(), actual - actual % file.resolution);
+    }
+}
+
 TEST_P(SiteFtpServer, StoppingBetweenBlocksLeavesTheConnectionUsable) {
     const std::string data = Bytes(2 * 1024 * 1024);
     WriteLocal(Local("big.bin"), data);
@@ -530,6 +605,35 @@ std::string ServerName(const testing::TestParamInfo<std::tuple<std::string, bool
 INSTANTIATE_TEST_SUITE_P(SiteFtp, SiteFtpServer,
                          testing::Combine(testing::Values("pyftpdlib", "vsftpd"), testing::Bool()),
                          ServerName);
+
+// A server that renames onto no existing file tells it apart from a name it does not have.
+TEST(SiteFtpNoOverwrite, ARenameOntoAnExistingFileIsRefusedAsSuch) {
+    std::string why;
+    const FtpServer* server = TestFtp::Get("no-overwrite", &why);
+    if (server == nullptr) {
+        GTEST_SKIP() << why;
+    }
+    CInternetSession session(nullptr, 1, INTERNET_OPEN_TYPE_PRECONFIG);
+    std::unique_ptr<CFtpConnection> connection = Connect(*server, true, session);
+    const std::string folder = server->root + "/rename-onto";
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(connection->CreateDirectory("rename-onto"));
+    ASSERT_TRUE(connection->SetCurrentDirectory("rename-onto"));
+    Upload(*connection, "new.txt", "new");
+    Upload(*connection, "live.txt", "live");
+
+    EXPECT_FALSE(connection->Rename("new.txt", "live.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_FTP_RENAME_TARGET_REFUSED);
+    EXPECT_EQ(connection->GetLastResponse().Left(4), CString("550 "));
+    EXPECT_EQ(ReadLocal(folder + "/live.txt"), "live");
+    // A missing old name is the server's plain refusal, whatever the new name.
+    EXPECT_FALSE(connection->Rename("missing.txt", "free.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_EXTENDED_ERROR);
+    EXPECT_FALSE(connection->Rename("missing.txt", "live.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_EXTENDED_ERROR);
+    ASSERT_TRUE(connection->Rename("new.txt", "free.txt"));
+    EXPECT_EQ(ReadLocal(folder + "/free.txt"), "new");
+}
 
 // Servers that list UTF8 among their features: names are the studio's Windows-1252 texts on this
 // side and UTF-8 on the wire and on the server's disk.

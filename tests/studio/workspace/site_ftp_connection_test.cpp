@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 #include "platform/win32/modal_service.h"
 #include "studio/workspace/site_test_support.h"
+#include "support/captured_log.h"
 
 namespace {
 
@@ -263,22 +265,44 @@ TEST_P(SiteFtpFiles, AStoppedUploadLeavesTheLiveFileAsItWas) {
 }
 
 TEST_P(SiteFtpFiles, ASuccessfulUploadRemovesWhatFailedUploadsOfTheFileLeft) {
-    // Temporary files of earlier processes whose transfer broke before they could remove them.
-    const char* stale[] = {".live.bin.12345.part", ".live.bin.7.part"};
-    // Not temporary files of live.bin.
-    const char* others[] = {".other.bin.12345.part", ".live.bin.x1.part", ".live.bin..part",
-                            "live.bin.12345.part", ".live.bin.12345.part.keep"};
-    for (const char* name : stale)
+    // Temporary files of the studio whose transfer broke days ago, before they could remove them.
+    const char* stale[] = {".live.bin.corvane-0123abcd-7.part",
+                           ".live.bin.corvane-ffffffff-1.part"};
+    struct Kept {
+        const char* name;
+        int hours;  // how long ago it was last written
+    };
+    const Kept others[] = {
+        // The temporary file of a transfer still running, of another job or another studio.
+        {".live.bin.corvane-0123abcd-8.part", 0},
+        {".live.bin.corvane-0123abcd-9.part", 30},
+        // Another program's, or another file's.
+        {".live.bin.12345.part", 100},
+        {".live.bin.7.part", 100},
+        {".other.bin.corvane-0123abcd-7.part", 100},
+        // Not of the studio's form.
+        {".live.bin.corvane-0123ABCD-7.part", 100},
+        {".live.bin.corvane-0123abcd-.part", 100},
+        {".live.bin.corvane-123abcd-7.part", 100},
+        {".live.bin.corvane-0123abcd-7x.part", 100},
+        {"live.bin.corvane-0123abcd-7.part", 100},
+        {".live.bin.corvane-0123abcd-7.part.keep", 100},
+    };
+    for (const char* name : stale) {
         WriteAll(Served(name), "half");
-    for (const char* name : others)
-        WriteAll(Served(name), "other");
+        Age(Served(name), std::chrono::hours(50));
+    }
+    for (const Kept& other : others) {
+        WriteAll(Served(other.name), "other");
+        Age(Served(other.name), std::chrono::hours(other.hours));
+    }
     WriteAll(Local("live.bin"), Pattern(5000));
     EXPECT_EQ(connection->UploadFile(Local("live.bin").c_str(), "live.bin"), 5000);
     EXPECT_TRUE(ReadAll(Served("live.bin")) == Pattern(5000));
     for (const char* name : stale)
         EXPECT_FALSE(fs::exists(Served(name))) << name;
-    for (const char* name : others)
-        EXPECT_EQ(ReadAll(Served(name)), "other") << name;
+    for (const Kept& other : others)
+        EXPECT_EQ(ReadAll(Served(other.name)), "other") << other.name;
     EXPECT_EQ(listener.Log().back(), (Heard{kBroadcastTransferFileDone, {}}));
 }
 
@@ -387,6 +411,59 @@ INSTANTIATE_TEST_SUITE_P(SiteFtp, SiteFtpFiles, ::testing::Values("pyftpdlib", "
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
+
+// ---- A server that renames onto no existing file ---------------------------------------------
+
+class SiteFtpNoOverwrite : public SiteFtpFixture {
+protected:
+    void SetUp() override {
+        SiteFtpFixture::SetUp();
+        StartServer("no-overwrite");
+        if (server == nullptr)
+            return;
+        ASSERT_TRUE(Connected());
+        ASSERT_TRUE(connection->GetConnection()->SetCurrentDirectory(testDir.c_str()));
+    }
+};
+
+TEST_F(SiteFtpNoOverwrite, AnExistingFileIsReplacedAndTheLogTellsHow) {
+    corvane::test::CapturedLog log;
+    WriteAll(Served("live.bin"), "the version on the site");
+    for (int version = 1; version <= 2; ++version) {
+        SCOPED_TRACE(version);
+        WriteAll(Local("live.bin"), Pattern(5000, version));
+        EXPECT_EQ(connection->UploadFile(Local("live.bin").c_str(), "live.bin"), 5000);
+        EXPECT_TRUE(ReadAll(Served("live.bin")) == Pattern(5000, version));
+        EXPECT_EQ(listener.Log().back(), (Heard{kBroadcastTransferFileDone, {}}));
+    }
+    EXPECT_TRUE(PartFiles(serverDir).empty());
+    const std::string said =
+        "SITES: The server refused to rename onto the existing file live.bin (550 Can't rename: "
+        "file already exists.): the file was removed and the new version renamed in its place";
+    EXPECT_EQ(std::count(log.Lines().begin(), log.Lines().end(), said), 2);
+    // A new file takes one rename, and nothing is said.
+    log.Lines().clear();
+    WriteAll(Local("new.bin"), "new");
+    EXPECT_EQ(connection->UploadFile(Local("new.bin").c_str(), "new.bin"), 3);
+    EXPECT_EQ(ReadAll(Served("new.bin")), "new");
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+// The live file goes only when the server refused the new name: a temporary file that is gone
+// (its old name refused) fails the upload and costs nothing.
+TEST_F(SiteFtpNoOverwrite, ATemporaryFileThatVanishedLeavesTheLiveFile) {
+    WriteAll(Served("live.bin"), "the version on the site");
+    WriteAll(Local("live.bin"), Pattern(100000));
+    listener.onHeard = [&](const Heard& heard) {
+        if (heard.code != kBroadcastTransferStep)
+            return;
+        for (const std::string& part : PartFiles(serverDir))
+            fs::remove(part);
+    };
+    EXPECT_EQ(connection->UploadFile(Local("live.bin").c_str(), "live.bin"), -1);
+    EXPECT_EQ(ReadAll(Served("live.bin")), "the version on the site");
+    EXPECT_EQ(listener.Count(kBroadcastTransferFileDone), 0u);
+}
 
 // ---- Transfers the server breaks --------------------------------------------------------------
 

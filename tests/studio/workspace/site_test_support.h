@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,6 +117,11 @@ inline void WriteAll(const std::string& path, const std::string& data) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+// Sets the file's modification time that long before now, as a transfer that ended then left it.
+inline void Age(const std::string& path, std::chrono::hours age) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - age);
 }
 
 // Bytes that differ from block to block.

@@ -119,13 +119,17 @@ TEST_P(SiteTransferJobs, AnUploadListsEachFolderOnceAndRemovesWhatFailedUploadsL
         std::vector<const char*> stale;
     };
     const Folder folders[] = {
-        {"A", {"a1.txt", "a2.txt", "a3.txt", "a4.txt"}, {".a1.txt.4242.part", ".a3.txt.7.part"}},
-        {"B", {"b1.txt", "b2.txt", "b3.txt"}, {".b3.txt.99.part"}},
+        {"A",
+         {"a1.txt", "a2.txt", "a3.txt", "a4.txt"},
+         {".a1.txt.corvane-0000beef-4242.part", ".a3.txt.corvane-0000beef-7.part"}},
+        {"B", {"b1.txt", "b2.txt", "b3.txt"}, {".b3.txt.corvane-1234abcd-99.part"}},
     };
     // Temporary files of files the job does not upload: removed once the deploy ended well.
-    const char* removed[] = {"A/.other.txt.4242.part", "B/.gone.12.part"};
+    const char* removed[] = {"A/.other.txt.corvane-0000beef-4242.part",
+                             "B/.gone.corvane-1234abcd-12.part"};
     // Hidden files of other forms, and a folder the job never entered, are kept.
-    const char* others[] = {"B/.b1.txt.x.part", "A/.x.part", "D/.d.txt.5.part"};
+    const char* others[] = {"B/.b1.txt.x.part", "A/.x.part", "D/.d.txt.corvane-0000beef-5.part",
+                            "A/.other.txt.4242.part", "B/.gone.12.part"};
     std::map<std::string, std::string> expected;
     auto* items = new CProjectItemList;
     size_t files = 0;
@@ -146,9 +150,12 @@ TEST_P(SiteTransferJobs, AnUploadListsEachFolderOnceAndRemovesWhatFailedUploadsL
         WriteAll(Served(std::string("deploy/") + name), "other");
         expected[name] = "other";
     }
-    // vsftpd writes as its own account.
-    for (const auto& entry : fs::recursive_directory_iterator(Served("deploy")))
+    // vsftpd writes as its own account; what failed transfers left was last written days ago.
+    for (const auto& entry : fs::recursive_directory_iterator(Served("deploy"))) {
         fs::permissions(entry.path(), fs::perms::all);
+        if (entry.is_regular_file())
+            Age(entry.path().string(), std::chrono::hours(50));
+    }
     fs::permissions(Served("deploy"), fs::perms::all);
 
     const std::vector<std::string> before = ServerCommands(*server);
@@ -169,6 +176,94 @@ TEST_P(SiteTransferJobs, AnUploadListsEachFolderOnceAndRemovesWhatFailedUploadsL
     EXPECT_EQ(sent["EPSV"] + sent["PASV"], files + std::size(folders));
     // The transfer type changes only between a folder's listing and its files.
     EXPECT_LE(sent["TYPE"], 2 * std::size(folders));
+}
+
+// A deploy removes only what the studio's own transfers left behind: never a project file of the
+// same form, even one of the studio's form, nor another program's file.
+TEST_P(SiteTransferJobs, ProjectFilesNamedLikeTemporariesSurviveTwoDeploys) {
+    CProjectItemFolder* a = project.Folder(project.files, "A");
+    const char* names[] = {
+        ".page.html.4242.part",               // before the file of that name, in a folder
+        "page.html",                          //
+        ".notes.txt.77.part",                 // of a file the project does not have, at the top
+        ".page.html.corvane-0123abcd-1.part"  // the studio's own form
+    };
+    std::map<std::string, std::string> expected;
+    std::vector<CProjectItem*> items;
+    for (const char* name : names) {
+        CProjectItemFolder* folder = std::string(name) == ".notes.txt.77.part" ? project.files : a;
+        const std::string path = (folder == a ? "A/" : "") + std::string(name);
+        items.push_back(project.File(folder, Local("src/" + path), name, "project " + path));
+        expected[path] = "project " + path;
+    }
+    // Another program's temporary file beside them.
+    WriteAll(Served("deploy/A/.index.html.12345.part"), "foreign");
+    expected["A/.index.html.12345.part"] = "foreign";
+    fs::permissions(Served("deploy"), fs::perms::all);
+    fs::permissions(Served("deploy/A"), fs::perms::all);
+
+    for (int deploy = 1; deploy <= 2; ++deploy) {
+        SCOPED_TRACE(deploy);
+        // Whatever is on the server was last written long ago.
+        for (const auto& entry : fs::recursive_directory_iterator(Served("deploy"))) {
+            if (entry.is_regular_file())
+                Age(entry.path().string(), std::chrono::hours(24 * 30));
+        }
+        listener.Clear();
+        auto* list = new CProjectItemList;
+        for (CProjectItem* item : items)
+            list->AddTail(item);
+        ASSERT_TRUE(connection->StartUpload(list));
+        ASSERT_TRUE(WaitForJob());
+        EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+        EXPECT_EQ(Tree(Served("deploy")), expected);
+    }
+}
+
+// Two deploys of one tree at once: the second starts while the first stores its first file, and
+// runs to its end; neither removes the other's temporary files nor writes into them.
+TEST_P(SiteTransferJobs, TwoDeploysOfOneTreeAtOnceBothEndWell) {
+    CProjectItemFolder* a = project.Folder(project.files, "A");
+    std::map<std::string, std::string> expected = {
+        {"A/big.bin", Pattern(300000, 3)}, {"A/a.txt", "a"}, {"top.txt", "top"}};
+    CProjectItem* files[] = {
+        project.File(a, Local("src/A/big.bin"), "big.bin", expected["A/big.bin"]),
+        project.File(a, Local("src/A/a.txt"), "a.txt", "a"),
+        project.File(project.files, Local("src/top.txt"), "top.txt", "top")};
+    const auto tree = [&] { return ListOf({files[0], files[1], files[2]}); };
+    CTransferListener firstListener;
+    ASSERT_TRUE(firstListener.Make());
+    CBroadcastNotify firstBroadcast;
+    for (UINT code : {kBroadcastTransferStep, kBroadcastTransferComplete,
+                      kBroadcastTransferFileDone, kBroadcastTransferStopped})
+        firstBroadcast.Register(&firstListener, code);
+    auto first = std::make_unique<CSiteFtpConnection>();
+    first->SetBroadcast(&firstBroadcast);
+    first->SetServerPort(static_cast<INTERNET_PORT>(server->port));
+    ASSERT_TRUE(first->Connect(site));
+
+    bool secondStarted = false;
+    bool secondEnded = false;
+    firstListener.onHeard = [&](const Heard& heard) {
+        if (heard.code != kBroadcastTransferStep || secondStarted)
+            return;
+        secondStarted = true;
+        // The first job waits here, its temporary file of big.bin open on the server.
+        if (connection->StartUpload(tree()))
+            secondEnded = WaitForJob();
+    };
+    ASSERT_TRUE(first->StartUpload(tree()));
+    ASSERT_TRUE(WaitFor([&] { return !first->IsTransferRunning(); }, 120000));
+    EXPECT_TRUE(secondStarted);
+    EXPECT_TRUE(secondEnded);
+    EXPECT_EQ(firstListener.Codes().back(), kBroadcastTransferComplete);
+    EXPECT_EQ(firstListener.Count(kBroadcastTransferFileDone), 3u);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    EXPECT_EQ(listener.Count(kBroadcastTransferFileDone), 3u);
+    EXPECT_TRUE(corvane::modal::Records().empty());
+    EXPECT_TRUE(Tree(Served("deploy")) == expected);
+    first.reset();
+    firstListener.DestroyWindow();
 }
 
 // A job the user ends at its question announces its stop once: the progress dialog ends on it.
