@@ -139,6 +139,14 @@ std::string NormalizeLineEnds(const char* bytes) {
     return text;
 }
 
+// The document type line of a file whose root element is the name. Appended in place: the
+// temporary that "std::string(name) + ..." builds sets off a false bounds warning in GCC 12.
+std::string DoctypeText(const char* rootName) {
+    std::string text(rootName);
+    text.append(" SYSTEM \"zelta.dtd\"");
+    return text;
+}
+
 }  // namespace
 
 // --- Load ---
@@ -702,7 +710,7 @@ dom::Document* TZeltaFile::BuildDocument() {
     if (declaration == nullptr)
         return nullptr;
     doc->appendChild(declaration);
-    doc->appendChild(new dom::DocumentType(doc, std::string(rootName) + " SYSTEM \"zelta.dtd\""));
+    doc->appendChild(new dom::DocumentType(doc, DoctypeText(rootName)));
 
     dom::Element* root = doc->createElement(rootName);
     if (root == nullptr)
@@ -868,8 +876,7 @@ dom::Document* TZeltaFile::WrapMarkup(const char* bytes) {
             doc->createProcessingInstruction("xml", kDeclarationData)) {
         doc->appendChild(declaration);
     }
-    doc->appendChild(
-        new dom::DocumentType(doc, std::string(kMarkupName) + " SYSTEM \"zelta.dtd\""));
+    doc->appendChild(new dom::DocumentType(doc, DoctypeText(kMarkupName)));
     dom::Element* root = doc->createElement(kMarkupName);
     if (root == nullptr)
         return nullptr;

@@ -62,7 +62,7 @@ bool Qualifies(const std::string& classKey, ULONG implementedCount, const GUID* 
 }
 
 // A snapshot of GUIDs walked by position.
-class GuidEnumerator : public IEnumGUID {
+class GuidEnumerator final : public IEnumGUID {
 public:
     GuidEnumerator(std::vector<GUID> guids, ULONG position)
         : m_guids(std::move(guids)), m_position(position) {}
@@ -132,7 +132,7 @@ HRESULT NewEnumerator(std::vector<GUID> guids, IEnumGUID** out) {
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-class CategoryManager : public ICatInformation {
+class CategoryManager final : public ICatInformation {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
         if (object == nullptr) {

@@ -128,17 +128,19 @@ bool ScaledInteger(const DecimalText& number, int scale, int64_t* out) {
     const long shift = number.exponent + scale;
     std::string dropped;
     if (shift >= 0) {
-        if (kept.size() + shift > 19) {
+        const size_t zeros = static_cast<size_t>(shift);
+        if (zeros > 19 || kept.size() > 19 - zeros) {
             return false;
         }
-        kept.append(static_cast<size_t>(shift), '0');
+        kept.append(zeros, '0');
     } else if (static_cast<size_t>(-shift) > kept.size()) {
         // Below half of the last unit kept.
         *out = 0;
         return true;
     } else {
-        dropped = kept.substr(kept.size() + shift);
-        kept.resize(kept.size() + shift);
+        const size_t keep = kept.size() - static_cast<size_t>(-shift);
+        dropped = kept.substr(keep);
+        kept.erase(keep);
     }
     if (kept.size() > 19) {
         return false;

@@ -150,8 +150,9 @@ bool FindSourceFiles(const std::string& sourceFolder, std::string* desktop, std:
             return true;
     }
 #ifdef CORVANE_SHELL_SHARE_DIR
-    *desktop = std::string(CORVANE_SHELL_SHARE_DIR) + "/" + kDesktopFileName;
-    *mime = std::string(CORVANE_SHELL_SHARE_DIR) + "/" + kMimeFileName;
+    // Paths of fs::path: "std::string(...) + ..." sets off a false bounds warning in GCC 12.
+    *desktop = (fs::path(CORVANE_SHELL_SHARE_DIR) / kDesktopFileName).string();
+    *mime = (fs::path(CORVANE_SHELL_SHARE_DIR) / kMimeFileName).string();
     return IsFile(*desktop) && IsFile(*mime);
 #else
     return false;

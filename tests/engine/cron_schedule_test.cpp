@@ -159,10 +159,6 @@ time_t TestNow() {
     return gNow;
 }
 
-Lines& Logged() {
-    return corvane::test::CapturedLog::Lines();
-}
-
 bool WasLogged(const std::string& line) {
     return corvane::test::CapturedLog::Has(line);
 }

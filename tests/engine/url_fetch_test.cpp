@@ -31,14 +31,14 @@ using corvane::test::WriteFile;
 
 // The arguments of one fetch; the defaults fetch the body and wait for it.
 struct Fetch {
-    std::string url;
-    std::string base;
-    std::string userAgent;
-    std::string from;
-    std::string userName;
-    std::string password;
+    std::string url{};
+    std::string base{};
+    std::string userAgent{};
+    std::string from{};
+    std::string userName{};
+    std::string password{};
     bool get = true;
-    std::string body;
+    std::string body{};
     bool wait = true;
     bool detailed = false;
 };

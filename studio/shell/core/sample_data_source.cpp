@@ -105,7 +105,9 @@ bool CreateSampleDatabase(const std::string& path) {
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool made = false;
     if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-        std::string connection = std::string("DRIVER={") + kSampleDriverName + "};Database=" + path;
+        // Appended in place: "std::string(...) + ..." sets off a false bounds warning in GCC 12.
+        std::string connection("DRIVER={");
+        connection.append(kSampleDriverName).append("};Database=").append(path);
         SQLCHAR out[1024];
         SQLSMALLINT outLength = 0;
         if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr,
