@@ -272,11 +272,8 @@ bool TODBCDataSource::DataSourceExists(CText* name) {
     if (environment == SQL_NULL_HENV || name == nullptr || name->IsEmpty()) {
         return false;
     }
-    CText wanted(*name);
-    ExpandThroughRequest(&wanted);
-    if (wanted.IsEmpty()) {
-        return false;
-    }
+    // Looked up as given: a name from a request is never run as tags.
+    const CText& wanted = *name;
     std::lock_guard<std::mutex> hold(gDataSourceListLock);
     // 1 found, 0 the list ended, -1 the driver manager failed.
     auto pass = [&](SQLUSMALLINT direction) {

@@ -188,5 +188,26 @@ TEST_F(RequestTextTest, AnArgumentsTagsAreLookedUpLiterally) {
     }
 }
 
+// The data source checks its name exists before it connects: the check takes the name as given,
+// so a tag a request put into it never runs.
+TEST_F(RequestTextTest, APassThroughNameRunsNoTagWhenItIsChecked) {
+    request_.AddArg(CText("dsn"), CText("<@ASSIGN NAME=ran VALUE=1 SCOPE=local>"));
+    TSearchSpecification action;
+    action.SetDataSourceKind(kSourceODBC);
+    action.SetUseDevelopmentDataSource(1);
+    action.SetHost(CText("<@ARG dsn>"));
+    action.SetDatabase(CText("db"));
+    std::unique_ptr<IDataSource> source(action.CreateDataSource(&request_));
+    ASSERT_NE(source, nullptr);
+    auto* data = dynamic_cast<TDataSource*>(source.get());
+    ASSERT_NE(data, nullptr);
+    data->SetInUse(true, &request_);
+    EXPECT_NE(data->OpenConnection(0, 0), 0);
+    data->SetInUse(false, nullptr);
+    CText ran("[<@VAR NAME=ran SCOPE=local>]");
+    request_.ExpandMetaTags(&ran, {});
+    EXPECT_EQ(Str(ran), "[]");
+}
+
 }  // namespace
 }  // namespace request_text_test
