@@ -372,8 +372,13 @@ int CProjectView::CloseProjectDocuments(BOOL ask) {
         POSITION viewPos = document->GetFirstViewPosition();
         CView* first = viewPos != nullptr ? document->GetNextView(viewPos) : nullptr;
         CFrameWnd* frame = first != nullptr ? first->GetParentFrame() : nullptr;
-        if (frame != nullptr && ::IsWindow(frame->m_hWnd))
-            frame->SendMessage(WM_CLOSE);
+        const HWND hFrame = frame != nullptr ? frame->GetSafeHwnd() : nullptr;
+        if (hFrame == nullptr || !::IsWindow(hFrame))
+            continue;
+        ::SendMessage(hFrame, WM_CLOSE, 0, 0);
+        // A frame still there was kept (Cancel): the project stays open with it.
+        if (::IsWindow(hFrame))
+            return 0;
     }
     return 1;
 }

@@ -32,6 +32,7 @@
 #include "studio/editors/actions_window.h"
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_document.h"
+#include "studio/services/workspace_accessors.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/command_ids.h"
@@ -440,6 +441,12 @@ TEST_F(ClosingMatrix, YesWritesWhatCtrlSWouldNoKeepsTheFileCancelKeepsTheChange)
                     ASSERT_TRUE(IsOpen(document));
                     EXPECT_TRUE(document->IsModified());
                     EXPECT_TRUE(Holds(path, original, "the original"));
+                    // A cancelled Project > Close keeps the project open with its document.
+                    if (way.way == Way::kProjectClose && answer == IDCANCEL) {
+                        CDocument* projectDocument = GetProjectDocument();
+                        ASSERT_NE(projectDocument, nullptr);
+                        EXPECT_FALSE(projectDocument->GetPathName().IsEmpty());
+                    }
                     Front(document);
                     Key(Qt::Key_S, Qt::ControlModifier);
                     EXPECT_FALSE(document->IsModified());
