@@ -60,9 +60,9 @@ def help_without_browser(s):
     box = wait_for("the help information box", lambda: s.new_popup(before))
     s.x("xdotool", "windowactivate", "--sync", str(box[0]))
     s.x("xdotool", "key", "Return")
-    wait_for("the help information box to close", lambda: box[0] not in s.windows())
-    before = set(s.windows())
-    told = wait_for("the box that no browser can show the page", lambda: s.new_popup(before))
+    # The box may follow at once: any window but the information box counts.
+    told = wait_for("the box that no browser can show the page",
+                    lambda: s.new_popup(before | {box[0]}))
     s.screenshot("no-browser", told[0])
     title = s.x("xdotool", "getwindowname", str(told[0])).strip()
     if title != "Corvane Studio":
