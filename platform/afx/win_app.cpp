@@ -463,7 +463,12 @@ CWinThread* AfxGetThread() {
 }
 
 LPCSTR AfxGetAppName() {
-    return g_app && g_app->m_pszAppName ? g_app->m_pszAppName : "";
+    if (g_app != nullptr && g_app->m_pszAppName != nullptr && *g_app->m_pszAppName != '\0')
+        return g_app->m_pszAppName;
+    // A program that registers its strings in InitInstance has its title only after
+    // InitApplication looked for it.
+    const char* title = corvane::res::FindString(AFX_IDS_APP_TITLE);
+    return title != nullptr ? title : "";
 }
 
 int AfxWinMain(int argc, char** argv) {

@@ -141,6 +141,8 @@ private:
 // The application object and its thread (null before a CWinApp exists).
 CWinApp* AfxGetApp();
 CWinThread* AfxGetThread();
+// The application's name, else the string AFX_IDS_APP_TITLE, else "": the caption of its
+// message boxes.
 LPCSTR AfxGetAppName();
 
 // What the program's main does: make the QApplication (when there is none), initialise the

@@ -257,8 +257,11 @@ void Queue(std::string command) {
         channel.waiting.push_back(std::move(command));
 }
 
-// The stored form of an open command's absolute path; nullopt for anything else.
+// The stored form of an open command's absolute path, the show command as it is; nullopt for
+// anything else.
 std::optional<std::string> StoredCommandOf(std::string_view line) {
+    if (line == kShowCommand)
+        return std::string(kShowCommand);
     std::string path;
     if (!ParseOpenCommand(line, &path) || path.front() != '/')
         return std::nullopt;
@@ -435,6 +438,9 @@ StartResult InstanceChannel::Start(const std::vector<std::string>& files) {
         bytes += '\n';
         commands.push_back(std::move(*command));
     }
+    // One studio per user: a start without files brings the running one forward.
+    if (files.empty())
+        bytes = std::string(kShowCommand) + '\n';
 
     ForgetInherited();
     Channel& channel = TheChannel();
@@ -463,8 +469,6 @@ StartResult InstanceChannel::Start(const std::vector<std::string>& files) {
             return {StartResult::kFailed, ErrnoText("Cannot make a socket", errno)};
         switch (ConnectTo(client.get(), address, &error)) {
             case Connect::kConnected:
-                if (files.empty())
-                    return {StartResult::kAlone, {}};
                 if (!SendAll(client.get(), bytes, &error))
                     return {StartResult::kFailed, error};
                 return {StartResult::kHandedOver, {}};

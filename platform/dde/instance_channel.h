@@ -6,11 +6,14 @@
 // `[open("<absolute native path>")]` (UTF-8, '\n' after each). The running instance reads the
 // lines, turns each path into the studio's stored form (Windows-1252, backslashes) and hands
 // `[open("<stored path>")]` to CWinApp::OnDDECommand, one posted call per command, so the
-// application batches them as it did the shell's commands.
+// application batches them as it did the shell's commands. A later start without files sends
+// the one line `[show()]`, which reaches OnDDECommand as it is: the running studio comes to the
+// front.
 //
 // The socket is reachable only by the user: the folder is 0700 and must be owned by the user
 // (it is refused otherwise), the socket file is 0600. Every line is bounded and only the exact
-// open form is taken, so a peer cannot make the program buffer without end or run anything else.
+// open and show forms are taken, so a peer cannot make the program buffer without end or run
+// anything else.
 //
 // Start may run before the QApplication exists (the program decides early whether to go on);
 // the connections are read once a QCoreApplication runs its loop. Everything else: GUI thread
@@ -47,6 +50,9 @@ std::optional<std::string> OpenCommandFor(const std::string& nativePath);
 // '\r'; the path goes to *path (when given).
 bool ParseOpenCommand(std::string_view line, std::string* path);
 
+// The command of a start without files: bring the running studio to the front.
+inline constexpr std::string_view kShowCommand = "[show()]";
+
 // Splits a connection's bytes into lines ('\n' ends one, the '\n' is dropped) within the bounds
 // above. Once a bound is broken the reader answers the error and takes nothing more; the lines
 // complete before the fault are still given.
@@ -67,9 +73,8 @@ private:
 struct StartResult {
     enum Kind {
         kFirst,       // this process is the running instance now; its files are queued
-        kHandedOver,  // a running instance took the files; the program ends with 0
-        kAlone,       // an instance runs and this start has no files: it runs on its own,
-                      // without the channel (a second window, as a plain second start was)
+        kHandedOver,  // a running instance took the files (without files: was asked to come
+                      // to the front); the program ends with 0
         kRefused,     // a file cannot be carried (text: its name); nothing was sent
         kFailed,      // the channel cannot be used (text: why)
     };

@@ -270,6 +270,11 @@ void CRecordBuilderWindow::SetAction(CActionItem* pItem, void* pItemList) {
     CFormInfo* form = Form();
     if (action == nullptr || form == nullptr)
         return;
+    // A data source chosen before the editor first opened holds for a new action too.
+    CRecordBuilderDocument* document = GetBuilderDocument();
+    std::unique_ptr<CDSPref> definition(CDSPref::FromSourceSpecification(action));
+    if (definition != nullptr)
+        document->GetDataSource().CopyFrom(definition.get());
     if (pItem->IsNewItem()) {
         // A new action starts from the form's defaults.
         form->WriteToAction(*action, TRUE, nullptr);
@@ -277,10 +282,6 @@ void CRecordBuilderWindow::SetAction(CActionItem* pItem, void* pItemList) {
         m_bLoaded = TRUE;
         return;
     }
-    CRecordBuilderDocument* document = GetBuilderDocument();
-    std::unique_ptr<CDSPref> definition(CDSPref::FromSourceSpecification(action));
-    if (definition != nullptr)
-        document->GetDataSource().CopyFrom(definition.get());
     m_pCurrent = nullptr;
     form->DeleteColumns();
     form->ReadFromAction(*action);

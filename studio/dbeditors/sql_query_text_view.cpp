@@ -6,6 +6,7 @@
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/dbeditors/core/sql_query_rules.h"
 #include "studio/services/application_services.h"
+#include "studio/services/editor_font.h"
 #include "studio/services/main_frame_services.h"
 #include "studio/services/workspace_window.h"
 #include "studio/shell/core/broadcast_codes.h"
@@ -62,12 +63,14 @@ BOOL CSQLQueryTextView::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 void CSQLQueryTextView::OnInitialUpdate() {
-    if (!m_bFontMade) {
+    // SQL is written in the preferences' editor font, as in the other text editors.
+    const sh::EditorFont editorFont = sh::ReadEditorFont();
+    if (!m_bFontMade && !editorFont.face.IsEmpty()) {
         CClientDC dc(this);
-        m_bFontMade = m_font.CreateFont(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                        static_cast<BYTE>(dc.GetTextCharset()),
-                                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                        DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+        m_bFontMade = m_font.CreateFont(-editorFont.PointSize(), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                        FALSE, static_cast<BYTE>(dc.GetTextCharset()),
+                                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                        FIXED_PITCH | FF_MODERN, editorFont.face);
         if (m_bFontMade)
             SetFont(&m_font, TRUE);
     }

@@ -6,8 +6,8 @@
 #include "platform/afx/dc.h"
 #include "platform/afx/ddx.h"
 #include "platform/core/resources.h"
-#include "platform/win32/font_faces.h"
 #include "studio/dialogs/page_templates.h"
+#include "studio/services/editor_font.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
 
@@ -77,8 +77,7 @@ COptionsTextPage::COptionsTextPage() : COptionsPage(res::RegisterDialogOnce(IDD,
 }
 
 const std::vector<std::string>& COptionsTextPage::FixedPitchFaces() {
-    static const std::vector<std::string> faces = corvane::gdi::FixedPitchFaceNames();
-    return faces;
+    return corvane::shell::FixedPitchFaces();
 }
 
 void COptionsTextPage::DoDataExchange(CDataExchange* pDX) {
@@ -209,9 +208,7 @@ std::vector<CString> FaceEntries() {
 }  // namespace
 
 CString COptionsTextPage::ShownFace(const CString& fontName) {
-    const std::vector<CString> faces = FaceEntries();
-    const int entry = dlg::ChooseFaceEntry(faces, fontName);
-    return entry >= 0 ? faces[static_cast<size_t>(entry)] : CString();
+    return corvane::shell::ShownEditorFace(fontName);
 }
 
 void COptionsTextPage::FillFontList() {

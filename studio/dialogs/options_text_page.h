@@ -13,6 +13,7 @@
 #include "platform/afx/gdi_objects.h"
 #include "studio/controls/painted/colour_list_box.h"
 #include "studio/dialogs/options_dialog.h"
+#include "studio/services/editor_font.h"
 
 // One colouring class as the page edits it; the category list draws it.
 class CSyntaxColorInfo : public IColorListItem {
@@ -66,7 +67,7 @@ public:
     // The process's usable fixed-pitch faces, enumerated once.
     static const std::vector<std::string>& FixedPitchFaces();
     // The name the page holds until the registry names a face.
-    static constexpr char kDefaultFontName[] = "Courier New";
+    static constexpr const char* kDefaultFontName = corvane::shell::kDefaultEditorFace;
     // The face the page shows selected for a font name: the listed face of that name, else the
     // entry the page selects in its stead; empty when it selects none. The text editors write
     // in it, so that they show the face the page names.

@@ -457,6 +457,8 @@ CActionItem* CActionTreeCtrl::CreateActionItem(int actionType, LPCSTR lpszPropos
     if (name.IsEmpty())
         return nullptr;  // no free name left
     auto* pItem = new CActionItem(actionType, name);
+    // Its editor writes the defaults of a new action instead of reading the empty one.
+    pItem->SetNewItem(TRUE);
     if (TQuerySpecification* spec = CreateSpecification(actionType)) {
         spec->SetName(CText(pItem->GetName().GetString()));
         pItem->SetSpecification(spec);

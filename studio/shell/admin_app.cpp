@@ -352,6 +352,13 @@ void CAdminApplication::AddToRecentFileList(LPCSTR lpszPathName) {
 BOOL CAdminApplication::OnDDECommand(LPSTR lpszCommand) {
     static constexpr char kOpenPrefix[] = "[open(\"";
     constexpr size_t kPrefixLength = sizeof kOpenPrefix - 1;
+    auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    // A start without files: the timer brings the frame forward and finds nothing to open.
+    if (lpszCommand != nullptr && corvane::dde::kShowCommand == lpszCommand) {
+        if (pFrame != nullptr)
+            pFrame->StartDdeTimer();
+        return TRUE;
+    }
     if (lpszCommand == nullptr || std::strncmp(lpszCommand, kOpenPrefix, kPrefixLength) != 0)
         return FALSE;
     const char* path = lpszCommand + kPrefixLength;
@@ -359,7 +366,7 @@ BOOL CAdminApplication::OnDDECommand(LPSTR lpszCommand) {
     if (quote == nullptr)
         return FALSE;
     m_pendingOpenFiles.AddTail(CString(path, static_cast<int>(quote - path)));
-    if (auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+    if (pFrame != nullptr)
         pFrame->StartDdeTimer();
     return TRUE;
 }

@@ -1,7 +1,12 @@
 #include "studio/shell/help_links.h"
 
+#include <QCoreApplication>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/paths.h"
@@ -79,28 +84,83 @@ void ReportFailure(UINT sentenceId, int code) {
     AfxMessageBox(text, MB_ICONINFORMATION);
 }
 
-HWND MainWindow() {
-    CWnd* main = AfxGetMainWnd();
-    return main != nullptr ? main->GetSafeHwnd() : nullptr;
+void ReportNoBrowser(UINT sentenceId, const std::string& explanation) {
+    CString text;
+    text.LoadString(sentenceId);
+    // The web link's sentence ends without a blank.
+    if (!text.IsEmpty() && text[text.GetLength() - 1] != ' ')
+        text += ' ';
+    text += explanation.c_str();
+    AfxMessageBox(text, MB_ICONINFORMATION);
 }
 
-// Starts the desktop's opener on the page; 0 when it runs, else the system's error code.
-DWORD StartOpener(const CString& page) {
-    const std::optional<std::string> program = TryStoredPath(corvane::win::ShellOpenCommand());
-    if (!program || program->empty())
-        return ERROR_FILE_NOT_FOUND;
-    std::string line = JoinCommandLine({*program, WithSlashes(page)});
+// An opener that finds no browser (xdg-open on a desktop without one) ends at once with a
+// failure; one that is still running after this long has shown the page, and how the browser
+// it became ends later is none of the studio's business.
+constexpr auto kOpenerWatch = std::chrono::seconds(20);
+constexpr int kOpenerPollMilliseconds = 100;
+
+// The opener's process until it ends or the watch is over; a failure it ends with is told.
+class COpenerWatch : public QObject {
+public:
+    COpenerWatch(HANDLE process, UINT sentenceId, const std::string& opener)
+        : QObject(QCoreApplication::instance()),
+          m_process(process),
+          m_sentenceId(sentenceId),
+          m_opener(opener),
+          m_deadline(std::chrono::steady_clock::now() + kOpenerWatch) {
+        m_timer.callOnTimeout(this, &COpenerWatch::Check);
+        m_timer.start(kOpenerPollMilliseconds);
+    }
+    ~COpenerWatch() override {
+        // Closing the handle lets the layer reap the opener whenever it ends.
+        CloseHandle(m_process);
+    }
+
+private:
+    void Check() {
+        DWORD code = STILL_ACTIVE;
+        if (!::GetExitCodeProcess(m_process, &code))
+            code = 0;
+        if (code == STILL_ACTIVE && std::chrono::steady_clock::now() < m_deadline)
+            return;
+        m_timer.stop();
+        deleteLater();
+        if (code != STILL_ACTIVE && code != 0)
+            ReportNoBrowser(m_sentenceId, NoBrowserFoundText(m_opener, code));
+    }
+
+    HANDLE m_process;
+    UINT m_sentenceId;
+    std::string m_opener;
+    std::chrono::steady_clock::time_point m_deadline;
+    QTimer m_timer;
+};
+
+// Starts the desktop's opener on the argument (a page's path or a web address) and watches it;
+// a start that fails is told at once, a failure the opener ends with once it ends.
+void StartOpener(const std::string& argument, UINT sentenceId) {
+    const std::string opener = corvane::win::ShellOpenCommand();
+    const std::optional<std::string> program = TryStoredPath(opener);
+    if (!program || program->empty()) {
+        ReportNoBrowser(sentenceId, OpenerNotStartedText(opener, ERROR_FILE_NOT_FOUND));
+        return;
+    }
+    std::string line = JoinCommandLine({*program, argument});
     STARTUPINFO startup{};
     PROCESS_INFORMATION process{};
     if (!::CreateProcess(program->c_str(), line.data(), nullptr, nullptr, FALSE,
                          NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
         const DWORD error = GetLastError();
-        return error != 0 ? error : ERROR_FILE_NOT_FOUND;
+        ReportNoBrowser(sentenceId,
+                        OpenerNotStartedText(opener, error != 0 ? error : ERROR_FILE_NOT_FOUND));
+        return;
     }
-    // The opener is not waited for; closing the handles lets the layer reap it.
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return 0;
+    if (QCoreApplication::instance() != nullptr)
+        new COpenerWatch(process.hProcess, sentenceId, opener);
+    else
+        CloseHandle(process.hProcess);
 }
 
 CString ReadProductVersion() {
@@ -123,6 +183,19 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
         line += i == 0 ? QuoteProgram(arguments[i]) : QuoteArgument(arguments[i]);
     }
     return line;
+}
+
+std::string OpenerNotStartedText(const std::string& opener, DWORD error) {
+    const std::string named = "\"" + opener + "\"";
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return "No web browser can be started: " + named +
+               ", which opens pages in the desktop's browser, is not installed.";
+    return "No web browser can be started: " + named + " cannot be run.";
+}
+
+std::string NoBrowserFoundText(const std::string& opener, DWORD exitCode) {
+    return "No web browser could be started: \"" + opener +
+           "\" found none to show the page (it ended with code " + std::to_string(exitCode) + ").";
 }
 
 const char* ShellExecuteErrorText(int result) {
@@ -185,18 +258,17 @@ void ShowLocalHelpPage(UINT topicId) {
         corvane::shell::ReportFailure(IDS_HELP_FAILED, SE_ERR_FNF);
         return;
     }
-    if (const DWORD error = corvane::shell::StartOpener(page); error != 0)
-        corvane::shell::ReportFailure(IDS_HELP_FAILED, static_cast<int>(error));
+    corvane::shell::StartOpener(corvane::shell::WithSlashes(page), IDS_HELP_FAILED);
 }
 
 void OpenWebLink(UINT addressId) {
     CString address;
     address.LoadString(addressId);
-    const HINSTANCE started =
-        ShellExecute(corvane::shell::MainWindow(), "open", address, nullptr, nullptr, SW_RESTORE);
-    const int result = static_cast<int>(reinterpret_cast<intptr_t>(started));
-    if (result <= 32)
-        corvane::shell::ReportFailure(IDS_HELP_FAILED, result);
+    if (address.IsEmpty()) {
+        corvane::shell::ReportFailure(IDS_HELP_FAILED, SE_ERR_FNF);
+        return;
+    }
+    corvane::shell::StartOpener(static_cast<LPCSTR>(address), IDS_HELP_FAILED);
 }
 
 void OpenExtraWebLink(const CMapStringToPtr& links, UINT id) {
@@ -210,10 +282,11 @@ void OpenExtraWebLink(const CMapStringToPtr& links, UINT id) {
             break;
         }
     }
-    const HINSTANCE started = ShellExecute(nullptr, "open", address, nullptr, nullptr, SW_RESTORE);
-    const int result = static_cast<int>(reinterpret_cast<intptr_t>(started));
-    if (result <= 32)
-        corvane::shell::ReportFailure(IDS_WEB_LINK_FAILED, result);
+    if (address.IsEmpty()) {
+        corvane::shell::ReportFailure(IDS_WEB_LINK_FAILED, SE_ERR_FNF);
+        return;
+    }
+    corvane::shell::StartOpener(static_cast<LPCSTR>(address), IDS_WEB_LINK_FAILED);
 }
 
 CString GetProductVersion() {

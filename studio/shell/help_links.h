@@ -3,10 +3,12 @@
 // product version and the About box. The application's message map calls them.
 //
 // Local pages live in the "help" folder of the program's read-only files (program_files.h).
-// A page is handed to the desktop's opener (xdg-open, or the command the layer's ShellExecute
-// is told to use) as one argument of its own, never pasted into a shell string, so a path with
-// blanks or quotes arrives whole. Web addresses go through ShellExecute's "open". Failures are
-// told in an information box: the studio's sentence followed by the system's explanation.
+// A page or a web address is handed to the desktop's opener (xdg-open, or the command the
+// layer's ShellExecute is told to use) as one argument of its own, never pasted into a shell
+// string, so a path with blanks or quotes arrives whole. Failures are told in an information
+// box: the studio's sentence followed by the explanation. An opener that cannot be started, or
+// that ends with a failure soon after its start (xdg-open when no browser is installed), means
+// that no browser can show the page, and the box says so.
 //
 // GUI thread only.
 
@@ -38,5 +40,9 @@ namespace corvane::shell {
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // The system's explanation of a ShellExecute result of 32 or less (without a line end).
 const char* ShellExecuteErrorText(int result);
+// The explanations when no browser can show a page: the opener could not be started (the
+// system's error code), or it ended with a failure (its exit code).
+std::string OpenerNotStartedText(const std::string& opener, DWORD error);
+std::string NoBrowserFoundText(const std::string& opener, DWORD exitCode);
 
 }  // namespace corvane::shell

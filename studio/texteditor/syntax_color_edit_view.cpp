@@ -23,6 +23,7 @@
 #include "studio/dialogs/options_text_page.h"
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
+#include "studio/services/editor_font.h"
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/shell_menus.h"
@@ -327,16 +328,9 @@ void CSyntaxColorEditView::LoadTextOptions(BOOL recolor) {
         if (profile.GetDword(kTextOptions, kBoldNames[k], 0, &value))
             m_colors[k].bold = value != 0;
     }
-    CString stored;
-    profile.GetString(kTextOptions, "FontName", COptionsTextPage::kDefaultFontName, stored);
-    // The face the Text options show for the name: a Windows face the desktop lacks would become
-    // another one, and the control's own face is proportional.
-    CString face = COptionsTextPage::ShownFace(stored);
-    if (face.IsEmpty())
-        face = stored;
-    LONG size = 0;
-    if (profile.GetDword(kTextOptions, "FontSize", 10, &value))
-        size = static_cast<LONG>(value);
+    const sh::EditorFont editorFont = sh::ReadEditorFont();
+    CString face = editorFont.face;
+    LONG size = editorFont.size;
 
     CHARFORMAT2 defaults{};
     defaults.cbSize = sizeof defaults;

@@ -45,6 +45,36 @@ def help_pages(s):
     s.wait_exit("File > Exit after the help pages")
 
 
+def help_without_browser(s):
+    """The desktop's opener finds no browser, as xdg-open on a desktop without one: the studio
+    says so in a box that carries its own name."""
+    opener = os.path.join(s.scratch, "opener")
+    with open(opener, "w") as f:
+        f.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+                "exit 3\n")
+    os.chmod(opener, 0o755)
+    s.env["CORVANE_SHELL_OPEN"] = opener
+    s.start()
+    before = set(s.windows())
+    s.choose("Help", 0)
+    box = wait_for("the help information box", lambda: s.new_popup(before))
+    s.x("xdotool", "windowactivate", "--sync", str(box[0]))
+    s.x("xdotool", "key", "Return")
+    # The box may follow at once: any window but the information box counts.
+    told = wait_for("the box that no browser can show the page",
+                    lambda: s.new_popup(before | {box[0]}))
+    s.screenshot("no-browser", told[0])
+    title = s.x("xdotool", "getwindowname", str(told[0])).strip()
+    if title != "Corvane Studio":
+        raise CaseFailed("the box is titled %r, not with the application's name" % title)
+    s.x("xdotool", "windowactivate", "--sync", str(told[0]))
+    s.x("xdotool", "key", "Return")
+    s.expect_running("the box that no browser can show the page")
+    s.choose("File", -1)
+    s.wait_exit("File > Exit after the box")
+
+
 CASES = {
     "help-pages": help_pages,
+    "help-without-browser": help_without_browser,
 }

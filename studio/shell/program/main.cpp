@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
             "Usage: corvane-studio [FILE...]\n"
             "Starts Corvane Studio and opens the files: application files (.zaf), class files\n"
             "(.zcf), projects (.zep) and text files. When the studio is already running, the\n"
-            "files open in it.\n"
+            "files open in it, and a start without files brings it to the front.\n"
             "\n"
             "  -h, --help  show this help and exit\n"
             "  --version   show the version and exit\n");
@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvane-studio: %s\n", sampleProblem.c_str());
     EnsureSourceControlProvider();
 
-    // One studio per user: files given to a second start go to the running one.
+    // One studio per user: a second start hands its files to the running one, or without files
+    // brings it forward, and ends.
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (argv[i][0] != '-')
@@ -171,7 +172,6 @@ int main(int argc, char** argv) {
             QueueCommandLineFiles(files);
             break;
         case corvane::dde::StartResult::kFirst:
-        case corvane::dde::StartResult::kAlone:
             break;
     }
     corvane::texteditor::RegisterTextEditor();

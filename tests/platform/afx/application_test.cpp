@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx/afx_message_box.h"
 #include "platform/afx/control_bar.h"
 #include "platform/afx/dc.h"
 #include "platform/afx/ddx.h"
@@ -37,6 +38,7 @@
 #include "platform/registry/registry.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/modal_service.h"
 #include "platform/win32/resources.h"
 #include "support/corvane_home.h"
 
@@ -926,6 +928,26 @@ TEST_F(ApplicationTest, SplitterPanesCanBeSwapped) {
     }
     EXPECT_EQ(views, 2);
     frame->DestroyWindow();  // the last view going deletes the document
+}
+
+// A program that registers its strings in InitInstance: InitApplication found no title yet, and
+// its message boxes still carry the application's name, not the program file's.
+class ApplicationName : public GuiTest {};
+
+TEST_F(ApplicationName, MessageBoxesCarryATitleRegisteredAfterInitApplication) {
+    CWinApp unnamed(nullptr);
+    ASSERT_TRUE(unnamed.InitApplication());
+    static const corvane::res::StringEntry kTitle[] = {{AFX_IDS_APP_TITLE, "Named Later"}};
+    corvane::res::RegisterStrings(kTitle);
+    CWnd owner;
+    corvane::modal::ExpectMessageBox("From the application", IDOK);
+    corvane::modal::ExpectMessageBox("From a window", IDOK);
+    AfxMessageBox("From the application");
+    owner.MessageBox("From a window");
+    const std::vector<corvane::modal::Record> records = corvane::modal::Records();
+    ASSERT_EQ(records.size(), 2u);
+    for (const corvane::modal::Record& record : records)
+        EXPECT_EQ(record.caption, "Named Later") << record.text;
 }
 
 }  // namespace

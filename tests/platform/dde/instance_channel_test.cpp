@@ -318,10 +318,12 @@ TEST_F(InstanceChannelTest, SecondStartHandsItsFilesToTheFirst) {
 
     // Once enabled, a later hand-over is delivered without anything more.
     EXPECT_EQ(StartInChild({"/later"}), StartResult::kHandedOver);
-    // A start without files does not hand over nothing: it runs on its own.
-    EXPECT_EQ(StartInChild({}), StartResult::kAlone);
     ASSERT_TRUE(corvane::test::WaitFor([] { return App().commands.size() >= 5; }));
     EXPECT_EQ(App().commands.back(), Stored("/later"));
+    // A start without files does not become a second studio: it asks the first to come forward.
+    EXPECT_EQ(StartInChild({}), StartResult::kHandedOver);
+    ASSERT_TRUE(corvane::test::WaitFor([] { return App().commands.size() >= 6; }));
+    EXPECT_EQ(App().commands.back(), "[show()]");
     QCoreApplication::instance()->removeEventFilter(&counter);
 
     const std::string socketPath = InstanceChannel::SocketPath();
@@ -448,7 +450,10 @@ TEST_F(InstanceChannelTest, OnlyBoundedOpenCommandsAreTaken) {
                    "open(\"/not/a/command\")\n"
                    "[open(\"relative/path\")]\n"
                    "[open(\"/no/code/page/\xe4\xb8\xad\")]\n"
-                   "[open(\"/ok/two\")]\n" +
+                   "[show()] \n"
+                   "[show(\"/x\")]\n"
+                   "[open(\"/ok/two\")]\n"
+                   "[show()]\n" +
                    overlong + "\n[open(\"/ok/after/the/fault\")]\n"));
     ASSERT_TRUE(corvane::test::WaitFor([&] { return mixed.ClosedByPeer(); }))
         << "the connection with an overlong line was not dropped";
@@ -464,7 +469,7 @@ TEST_F(InstanceChannelTest, OnlyBoundedOpenCommandsAreTaken) {
     Settle(100);
 
     EXPECT_EQ(App().commands, (std::vector<std::string>{Stored("/ok/one"), Stored("/ok/two"),
-                                                        Stored("/many/first")}));
+                                                        "[show()]", Stored("/many/first")}));
 }
 
 TEST_F(InstanceChannelTest, FileALineCannotCarryRefusesTheWholeStart) {

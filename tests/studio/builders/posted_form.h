@@ -103,9 +103,14 @@ print("title\t" + shape.title)
 // first, or the one at that place), its inputs, the given values fill them (the others keep
 // theirs), urllib encodes the body as a browser does, and the arguments the server reads (the
 // action's query string and the body) come back decoded.
-inline std::vector<std::pair<std::string, std::string>> PostForm(
-    const std::string& html, const std::vector<std::pair<std::string, std::string>>& values,
-    int form = 0) {
+struct PostedForm {
+    std::vector<std::pair<std::string, std::string>> query;  // the action's query string
+    std::vector<std::pair<std::string, std::string>> body;   // the posted fields
+};
+
+inline PostedForm PostFormParts(const std::string& html,
+                                const std::vector<std::pair<std::string, std::string>>& values,
+                                int form = 0) {
     const std::string folder = MakeTempDir("form");
     WriteFile(folder + "/form.html", html);
     std::string given;
@@ -138,27 +143,39 @@ class Form(HTMLParser):
 Form().feed(open(folder + "/form.html", encoding="latin-1").read())
 body = urllib.parse.urlencode(Form.fields)
 query = Form.action.split("?", 1)[1] if "?" in Form.action else ""
-args = [(k, v) for k, v in urllib.parse.parse_qsl(query) if not k.startswith("<@")]
-args += urllib.parse.parse_qsl(body, keep_blank_values=True)
-for k, v in args:
-    print(k + "\t" + v)
+for k, v in urllib.parse.parse_qsl(query):
+    if not k.startswith("<@"):
+        print("query\t" + k + "\t" + v)
+for k, v in urllib.parse.parse_qsl(body, keep_blank_values=True):
+    print("body\t" + k + "\t" + v)
 )");
-    std::vector<std::pair<std::string, std::string>> args;
+    PostedForm posted;
     FILE* out = ::popen(
         ("python3 " + folder + "/post.py " + folder + " " + std::to_string(form)).c_str(), "r");
     if (out == nullptr)
-        return args;
+        return posted;
     char line[512];
     while (std::fgets(line, sizeof line, out) != nullptr) {
         std::string text(line);
         if (!text.empty() && text.back() == '\n')
             text.pop_back();
-        const size_t tab = text.find('\t');
+        const size_t kind = text.find('\t');
+        const size_t tab = kind == std::string::npos ? kind : text.find('\t', kind + 1);
         if (tab != std::string::npos)
-            args.emplace_back(text.substr(0, tab), text.substr(tab + 1));
+            (text.compare(0, kind, "body") == 0 ? posted.body : posted.query)
+                .emplace_back(text.substr(kind + 1, tab - kind - 1), text.substr(tab + 1));
     }
     ::pclose(out);
-    return args;
+    return posted;
+}
+
+// The arguments the server reads, the query string's first.
+inline std::vector<std::pair<std::string, std::string>> PostForm(
+    const std::string& html, const std::vector<std::pair<std::string, std::string>>& values,
+    int form = 0) {
+    PostedForm posted = PostFormParts(html, values, form);
+    posted.query.insert(posted.query.end(), posted.body.begin(), posted.body.end());
+    return posted.query;
 }
 
 }  // namespace corvane::test

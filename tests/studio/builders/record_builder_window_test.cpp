@@ -35,6 +35,9 @@
 #include "studio/builders/record_builder_document.h"
 #include "studio/builders/tool_bar_check.h"
 #include "studio/controls/grid_test_support.h"
+#include "studio/controls/control_messages.h"
+#include "studio/editors/action_palette.h"
+#include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/editor_frames.h"
 #include "studio/editors/frame_page_view.h"
 #include "studio/editors/zcf_action_view.h"
@@ -296,6 +299,55 @@ TEST_F(RecordBuilder, ANewActionGetsTheDefaultTextsAndASavedOneLoads) {
     EXPECT_EQ(std::make_pair(start, end), std::make_pair(8, 12));
     editor->ReplaceMatch(match, 0, "title");
     EXPECT_EQ(Str(loaded->GetFieldTitle()), "Product title");
+    Close(editor);
+}
+
+// Placed as a user places one: New Record Builder dragged from the palette into the tree, which
+// opens its editor.
+TEST_F(RecordBuilder, OnePlacedFromThePaletteStartsWithTheDefaultButtonTitles) {
+    OpenFile();
+    auto* palette = dynamic_cast<CActionsPalette*>(frame->GetToolBarByKind(kToolBarActions));
+    ASSERT_NE(palette, nullptr);
+    CActionItem* kind = palette->GetTemplateForCommand(32848);
+    ASSERT_NE(kind, nullptr);
+    CActionItemSet& payload = corvane::editors::PaletteDragSet();
+    payload.Clear();
+    payload.Add(kind);
+    payload.m_dwOpenEditor = 1;
+    HTREEITEM below = Tree().FindEntryByName("NewProduct");
+    ASSERT_NE(below, nullptr);
+    Tree().EnsureVisible(below);
+    CRect row;
+    Tree().GetItemRect(below, TVXIR_ROW, &row);
+    CRect label;
+    Tree().GetItemRect(below, TVXIR_LABEL, &label);
+    CPoint drop(label.left + 4, row.top + 2);
+    Tree().ClientToScreen(&drop);
+    payload.m_dwDropPoint = static_cast<DWORD>(static_cast<WORD>(drop.x)) |
+                            (static_cast<DWORD>(static_cast<WORD>(drop.y)) << 16);
+    Tree().SendMessage(WM_DROPACTIONS, 0, reinterpret_cast<LPARAM>(&payload));
+    corvane::win::PumpMessages();
+    CActionItem* placed = Item(static_cast<LPCSTR>(kind->GetName()));
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(placed, item);
+    auto* editor = dynamic_cast<Editor*>(placed->GetFrameEditor());
+    ASSERT_NE(editor, nullptr);
+
+    corvane::modal::ExpectDialog(CButtonTitlesDlg::IDD, [](const corvane::modal::Request& r) {
+        auto* dialog = static_cast<CDialog*>(r.object);
+        EXPECT_EQ(WindowText(*dialog->GetDlgItem(1284)), "Save");
+        EXPECT_EQ(WindowText(*dialog->GetDlgItem(1286)), "Reset Values");
+        return IDCANCEL;
+    });
+    Command(*editor, ID_BUTTON_TITLES);
+    editor->SaveAction();
+    auto* placedAction = dynamic_cast<TInsertGroupSpecification*>(placed->GetSpecification());
+    ASSERT_NE(placedAction, nullptr);
+    CText text;
+    placedAction->GetSaveButtonTitle(text);
+    EXPECT_EQ(Text(text), "Save");
+    placedAction->GetResetButtonTitle(text);
+    EXPECT_EQ(Text(text), "Reset Values");
     Close(editor);
 }
 

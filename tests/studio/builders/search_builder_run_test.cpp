@@ -26,9 +26,10 @@ using Args = std::vector<std::pair<std::string, std::string>>;
 class SearchBuilderRun : public SearchBuilderCatalogue {
 protected:
     // The three pages filled as a user fills them: the Search page asks for the name, the list
-    // shows name and price, the detail shows all three with name and price updatable and
-    // deletion allowed. Then Build Actions.
-    View* BuildProductPages() {
+    // shows name and price (with a page size: that many rows a page, over several pages), the
+    // detail shows all three with name and price updatable and deletion allowed. Then Build
+    // Actions.
+    View* BuildProductPages(const char* pageSize = nullptr) {
         EXPECT_NO_FATAL_FAILURE(studio.OpenFile());
         View* view = studio.OpenBuilder();
         if (view == nullptr)
@@ -36,6 +37,17 @@ protected:
         Drop({"products"}, SearchBuilder::Page(*view, 0).GetColumnList(), {"name"});
         SearchBuilder::ShowTab(*view, 1);
         Drop({"products"}, SearchBuilder::Page(*view, 1).GetColumnList(), {"name", "price"});
+        if (pageSize != nullptr) {
+            CWnd& list = SearchBuilder::Page(*view, 1);
+            list.GetDlgItem(TRecordsPropPage::IDC_LIMIT_TO)->SendMessage(BM_CLICK);
+            corvane::win::PumpMessages();
+            CWnd* limit = list.GetDlgItem(TRecordsPropPage::IDC_LIMIT);
+            limit->SetFocus();
+            limit->SetWindowText(pageSize);
+            if (list.IsDlgButtonChecked(TRecordsPropPage::IDC_PAGES) != BST_CHECKED)
+                list.GetDlgItem(TRecordsPropPage::IDC_PAGES)->SendMessage(BM_CLICK);
+            corvane::win::PumpMessages();
+        }
         SearchBuilder::ShowTab(*view, 2);
         auto& detail = static_cast<TDetailsPropPage&>(SearchBuilder::Page(*view, 2));
         Drop({"products"}, detail.GetColumnList(), {"id", "name", "price"});
@@ -55,7 +67,7 @@ protected:
     // Runs the built action with the request's arguments as the server does: Search actions
     // fetch into the request's result set and their page is expanded over it (returned);
     // Update and Delete run their statement.
-    std::string Serve(const char* name, const Args& args) {
+    std::string Serve(const char* name, const Args& args, const Args& posted = {}) {
         CActionItem* item = studio.Item(name);
         EXPECT_NE(item, nullptr) << name;
         if (item == nullptr)
@@ -65,6 +77,11 @@ protected:
         corvane::test::TestRequest request(&server);
         for (const auto& [argument, value] : args)
             request.AddArg(CText(argument.c_str()), CText(value.c_str()));
+        // A posted field is an argument of the request as well.
+        for (const auto& [argument, value] : posted) {
+            request.AddPostArg(CText(argument.c_str()), CText(value.c_str()));
+            request.AddArg(CText(argument.c_str()), CText(value.c_str()));
+        }
         auto data = corvane::test::MakeSource(login_, &request);
         EXPECT_EQ(data->OpenConnection(0, 0), 0);
         TFileStack stack;
@@ -104,7 +121,9 @@ protected:
         } else {
             ADD_FAILURE() << name << " is not a Search, Update or Delete action";
         }
-        EXPECT_EQ(request.GetErrorCount(), 0) << name;
+        if (const TErrorRecord* error = request.GetErrors().ElementAt(0))
+            ADD_FAILURE() << name << ": " << Text(error->message1) << " " << Text(error->message2)
+                          << " (" << error->number1 << ")";
         request.SetFileStack(nullptr);
         return page;
     }
@@ -196,6 +215,45 @@ TEST_P(SearchBuilderRun, TheDetailPagesFormsUpdateAndDeleteOnlyTheShownRow) {
         << ::testing::PrintToString(remove);
     Serve("Delete", remove);
     EXPECT_EQ(Products(), "1|Jade 'tea' & co|9.25\n");
+    SearchBuilder::Close(view);
+}
+
+// A list of two rows a page, paged as a browser pages it: the Next button's form posts the
+// search again from the third row found; there the Previous button's form goes back to the
+// first.
+TEST_P(SearchBuilderRun, TheListPagesWithItsNextAndPreviousButtons) {
+    if (IsSkipped())
+        return;
+    corvane::test::ShippedBuilderSnippets snippets;
+    Outside("INSERT INTO " + std::string(GetParam().postgres ? "shop." : "") +
+            "products VALUES (3, 'White', 2, 5), (4, 'Grape', 2, 6), (5, 'Grey', 2, 7);\n");
+    View* view = BuildProductPages("2");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->GetBuilderDocument()->GetRecordsInfo().m_bPaging);
+    CText form;
+    studio.Item("Form")->GetSpecification()->GetResultsOutput(form);
+    auto names = [](const std::string& page) {
+        std::string shown;
+        for (const char* name : {"Green", "Black", "White", "Grape", "Grey"})
+            if (page.find(name) != std::string::npos)
+                shown += std::string(shown.empty() ? "" : " ") + name;
+        return shown;
+    };
+    // Each page's one form posted as a browser posts it: the query string and the fields.
+    auto follow = [&](const std::string& page, const Args& typed) {
+        const corvane::test::PostedForm posted = corvane::test::PostFormParts(page, typed);
+        return Serve("RecordList", posted.query, posted.body);
+    };
+    // The search form's action starts the list at the first row; the name asked for goes on
+    // with every page.
+    const std::string first = follow(Text(form), {{"name", "Gr"}});
+    EXPECT_EQ(names(first), "Green Grape") << first;
+    ASSERT_EQ(corvane::test::ShapeOf(first).forms.size(), 1u) << first;
+    const std::string second = follow(first, {});
+    EXPECT_EQ(names(second), "Grey") << second;
+    ASSERT_EQ(corvane::test::ShapeOf(second).forms.size(), 1u) << second;
+    const std::string again = follow(second, {});
+    EXPECT_EQ(names(again), "Green Grape") << again;
     SearchBuilder::Close(view);
 }
 

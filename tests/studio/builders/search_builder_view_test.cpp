@@ -878,7 +878,10 @@ TEST_P(SearchBuilderCatalogue, TheExampleIsWhatTheBuilderMakesOfTheSampleTable) 
         std::vector<std::string> forms;
     } kPages[] = {
         {"Form", "Search", {"<@cgi><@appfile>?_function=list&<@UserReferenceArgument>&_start=1"}},
-        {"RecordList", "Search Results", {}},
+        // The Previous and Next buttons, each in a form that pages the list.
+        {"RecordList",
+         "Search Results",
+         {"<@CGI><@APPFILE>?_function=list&_start=", "<@CGI><@APPFILE>?_function=list&_start="}},
         // The update form's action quotes a column name, read as HTML only once expanded.
         {"RecordDetail", "Record Detail", {"<@CGI><@APPFILE>?_function=update&", "<@cgi><@appfile>"}},
     };

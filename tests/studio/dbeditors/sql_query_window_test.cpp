@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/direct_dbms_action.h"
@@ -26,8 +28,11 @@
 #include "studio/dbeditors/sql_query_text_view.h"
 #include "studio/editors/editors_fixture.h"
 #include "studio/editors/window_probes.h"
+#include "studio/services/editor_font.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/services/workspace_window.h"
+#include "studio/shell/core/registry_profile.h"
+#include "studio/shell/core/registry_strings.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/data_source_view.h"
@@ -529,6 +534,35 @@ TEST_F(SqlQueryWindow, WorkIsSettledBeforeTheWindowOrItsDataSourceGoes) {
     tool->GetWindowRect(&rect);
     EXPECT_EQ(rect.Width(), 520);
     EXPECT_EQ(rect.Height(), 410);
+}
+
+TEST_F(SqlQueryWindow, SqlIsWrittenInThePreferencesEditorFont) {
+    auto shownFont = [&] {
+        LOGFONT font{};
+        CFont* shown = text->GetFont();
+        if (shown != nullptr)
+            shown->GetLogFont(&font);
+        return std::make_pair(std::string(font.lfFaceName), static_cast<int>(font.lfHeight));
+    };
+    // Nothing stored yet: the Text options' default face at 10 points.
+    const std::string defaultFace(corvane::shell::ShownEditorFace("Courier New"));
+    EXPECT_EQ(shownFont(), std::make_pair(defaultFace, -10));
+
+    // The Text options saved with another face and size: the next window writes in them.
+    const std::vector<std::string>& faces = corvane::shell::FixedPitchFaces();
+    const auto other = std::find_if(faces.begin(), faces.end(),
+                                    [&](const std::string& face) { return face != defaultFace; });
+    ASSERT_NE(other, faces.end()) << "the desktop has one fixed-pitch face only";
+    {
+        CUserRegistryProfile profile(IDS_REG_CONFIGURATION_KEY);
+        ASSERT_TRUE(profile.SetString("TextOptions", "FontName", other->c_str()));
+        ASSERT_TRUE(profile.SetDword("TextOptions", "FontSize", 14));
+    }
+    tool->SendMessage(WM_CLOSE);
+    QApplication::processEvents();
+    ASSERT_FALSE(app->HasQueryToolDocument());
+    OpenTool();
+    EXPECT_EQ(shownFont(), std::make_pair(*other, -14));
 }
 
 TEST_F(SqlQueryWindow, TextFollowsWordWrapAndOverwrite) {

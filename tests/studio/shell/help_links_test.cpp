@@ -192,9 +192,42 @@ TEST_F(HelpLinks, AMissingPageIsReportedAfterTheDialogAndNothingStarts) {
 TEST_F(HelpLinks, AnOpenerThatCannotStartIsReported) {
     MakePage("index");
     corvane::win::SetShellOpenCommand("corvane-no-such-opener");
-    corvane::modal::ExpectMessageBox("Unable to display help. The specified file was not found.",
-                                     IDOK);
+    corvane::modal::ExpectMessageBox(
+        "Unable to display help. No web browser can be started: \"corvane-no-such-opener\", "
+        "which opens pages in the desktop's browser, is not installed.",
+        IDOK);
     ShowLocalHelpPage(kTestTopic);
+}
+
+// What xdg-open does on a desktop without a browser: it starts, finds none and ends with 3.
+TEST_F(HelpLinks, AnOpenerThatFindsNoBrowserIsReported) {
+    const std::string bin = corvane::test::MakeTempDir("nobrowser");
+    ASSERT_TRUE(corvane::test::WriteFile(
+        bin + "/xdg-open",
+        "#!/bin/sh\n"
+        "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+        "exit 3\n"));
+    ::chmod((bin + "/xdg-open").c_str(), 0755);
+    setenv("PATH", (bin + ":" + savedPath_).c_str(), 1);
+    const std::string page = MakePage("index");
+    CMapStringToPtr links;
+    links.SetAt("http://one.example/", reinterpret_cast<void*>(uintptr_t{5001}));
+    const std::string noBrowser =
+        "No web browser could be started: \"xdg-open\" found none to show the page (it ended "
+        "with code 3).";
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[] { ShowLocalHelpPage(kTestTopic); }, "Unable to display help. " + noBrowser},
+        {[] { OpenWebLink(IDS_PRODUCT_WEB_SITE); }, "Unable to display help. " + noBrowser},
+        {[&] { OpenExtraWebLink(links, 5001); }, "Unable to display web link. " + noBrowser},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].second);
+        corvane::modal::ExpectMessageBox(cases[i].second, IDOK);
+        cases[i].first();
+        ASSERT_TRUE(
+            corvane::test::WaitFor([&] { return corvane::modal::Records().size() > i; }, 10000));
+        EXPECT_EQ(corvane::modal::Records()[i].flags & MB_ICONMASK, MB_ICONINFORMATION);
+    }
 }
 
 TEST_F(HelpLinks, ShowHelpDlgDecidesOnTheDialogAndRemembersTheBox) {
@@ -282,8 +315,8 @@ TEST_F(HelpLinks, LinksThatCannotOpenAreReported) {
     // No opener at all.
     corvane::win::SetShellOpenCommand("/nonexistent/xdg-open");
     corvane::modal::ExpectMessageBox(
-        "Unable to display help. There is no application associated with the given file name "
-        "extension.",
+        "Unable to display help. No web browser can be started: \"/nonexistent/xdg-open\", "
+        "which opens pages in the desktop's browser, is not installed.",
         IDOK);
     OpenWebLink(IDS_PRODUCT_WEB_SITE);
     for (const corvane::modal::Record& r : corvane::modal::Records())

@@ -56,6 +56,22 @@ TEST_F(SingleInstance, ASecondStartHandsItsFilesToTheRunningStudio) {
     EXPECT_FALSE(frame->IsIconic());
 }
 
+TEST_F(SingleInstance, ASecondStartWithoutFilesBringsTheRunningStudioForwardAndEnds) {
+    ASSERT_EQ(corvane::dde::InstanceChannel::Start({}).kind, corvane::dde::StartResult::kFirst);
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    frame->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(frame->IsIconic());
+
+    // A second studio would not end by itself: it would be killed at the limit.
+    const Outcome again = RunChild({CORVANE_PROGRAM},
+                                   Environment::Inherited().Set("QT_QPA_PLATFORM", "offscreen"));
+    ASSERT_TRUE(again.ExitedWith(0)) << again;
+    ASSERT_TRUE(corvane::test::WaitFor([&] { return !frame->IsIconic(); }, 5000));
+    EXPECT_EQ(frame->GetDdeTimer(), 0u);
+    EXPECT_TRUE(app->m_pendingOpenFiles.IsEmpty());
+}
+
 TEST_F(SingleInstance, OpenCommandsQueueAndOtherCommandsAreRefused) {
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
@@ -69,6 +85,8 @@ TEST_F(SingleInstance, OpenCommandsQueueAndOtherCommandsAreRefused) {
         {"[print(\"/tmp/a.zaf\")]", FALSE, nullptr},
         {"[Open(\"/tmp/a.zaf\")]", FALSE, nullptr},
         {"[open(\"/tmp/no-quote.zaf)]", FALSE, nullptr},
+        {"[show()]", TRUE, nullptr},
+        {"[show()] ", FALSE, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
