@@ -320,6 +320,9 @@ void CActionTreeCtrl::FillFromItemList() {
 void CActionTreeCtrl::ClearTree() {
     if (m_hFileEntry == nullptr)
         return;
+    // The last step's actions are gone or shown anew: there is nothing to take back.
+    m_undo.Reset();
+    EmptyDeletedItems();
     SetRedraw(FALSE);
     // One removal of all the rows: one at a time from the front moves every row after each.
     if (ReadsDirectly(TVM_DELETEITEM) && ReadsDirectly(TVM_GETNEXTITEM)) {
@@ -648,12 +651,18 @@ BOOL CActionTreeCtrl::ClearBuilderGroup(LPCSTR lpszName) {
     Expand(hGroup, TVE_COLLAPSE);
     EmptyDeletedItems();
     m_bBusy = TRUE;
-    for (HTREEITEM hChild = GetChildItem(hGroup); hChild != nullptr;) {
-        HTREEITEM hNext = GetNextSiblingItem(hChild);
-        DeleteEntryRecursive(hChild);
-        hChild = hNext;
+    // Undo puts the old actions back where these links say.
+    std::vector<HTREEITEM> children;
+    for (HTREEITEM hChild = GetChildItem(hGroup); hChild != nullptr;
+         hChild = GetNextSiblingItem(hChild)) {
+        RenewLinks(hChild);
+        children.push_back(hChild);
     }
+    for (HTREEITEM hChild : children)
+        DeleteEntryRecursive(hChild);
     m_bBusy = FALSE;
+    // Until the built actions come, the step is the deletion.
+    m_undo.SetLast(corvane::editors::kUndoDelete);
     if (CZeltaActionDocument* pDocument = GetOwnerDocument())
         pDocument->SendToActionsWindow(WM_ACTIONSCHANGED, 1, 0);
     Invalidate(TRUE);
@@ -666,11 +675,17 @@ void CActionTreeCtrl::FillBuilderGroup(CPtrList& items, LPCSTR lpszName) {
     if (pGroup == nullptr)
         return;
     std::unordered_map<std::string, HTREEITEM> placed;
+    // One step with the clearing of the group before, else one of its own.
+    const bool cleared = m_undo.Last() == corvane::editors::kUndoDelete && !m_undo.IsUndone();
+    if (!cleared)
+        EmptyDeletedItems();
+    ClearInsertedFlags();
     SetRedraw(FALSE);
     for (POSITION pos = items.GetHeadPosition(); pos != nullptr;) {
         auto* pItem = static_cast<CActionItem*>(items.GetNext(pos));
         if (pItem == nullptr)
             continue;
+        MarkInserted(pItem);
         HTREEITEM hParent = hGroup;
         if (const auto found = placed.find(pItem->GetParentLink().GetString());
             !pItem->GetParentLink().IsEmpty() && found != placed.end())
@@ -685,6 +700,7 @@ void CActionTreeCtrl::FillBuilderGroup(CPtrList& items, LPCSTR lpszName) {
     Expand(hGroup, TVE_EXPAND);
     pGroup->SetExpandedState(1);
     SetRedraw(TRUE);
+    m_undo.SetLast(cleared ? corvane::editors::kUndoBuild : corvane::editors::kUndoDrop);
     if (CZeltaActionDocument* pDocument = GetOwnerDocument())
         pDocument->SendToActionsWindow(WM_ACTIONSCHANGED, 1, 0);
     RefreshRows();
