@@ -17,6 +17,7 @@
 #include "model/action_harness.h"
 #include "model/action_kind.h"
 #include "platform/afx/frame_wnd.h"
+#include "platform/core/afx_command_ids.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modal_service.h"
 #include "studio/builders/core/new_record_build.h"
@@ -33,10 +34,10 @@
 
 namespace action_tree_undo_test {
 
-constexpr UINT kDeleteCommand = 0xE120;
-constexpr UINT kCutCommand = 0xE123;
-constexpr UINT kUndoCommand = 0xE12B;
-constexpr UINT kRedoCommand = 0xE12C;
+constexpr UINT kDeleteCommand = ID_EDIT_CLEAR;
+constexpr UINT kCutCommand = ID_EDIT_CUT;
+constexpr UINT kUndoCommand = ID_EDIT_UNDO;
+constexpr UINT kRedoCommand = ID_EDIT_REDO;
 constexpr char kDeleteQuestion[] = "Are you sure you want to delete the selected action(s)?";
 
 class ActionTreeUndo : public EditorsStudio {
