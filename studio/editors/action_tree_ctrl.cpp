@@ -737,8 +737,16 @@ void CActionTreeCtrl::DeleteEntryRecursive(HTREEITEM hEntry) {
 }
 
 void CActionTreeCtrl::EmptyDeletedItems() {
-    while (!m_deletedItems.IsEmpty())
-        delete static_cast<CActionItem*>(m_deletedItems.RemoveHead());
+    DeleteKept(m_deletedItems);
+}
+
+void CActionTreeCtrl::DeleteKept(CPtrList& kept) {
+    // At once: the documents that may point at one of them are looked at once, not per item.
+    std::vector<CActionItem*> items;
+    items.reserve(static_cast<size_t>(kept.GetCount()));
+    while (!kept.IsEmpty())
+        items.push_back(static_cast<CActionItem*>(kept.RemoveHead()));
+    CActionItem::DeleteAll(items);
 }
 
 // --- Entries and their items ----------------------------------------------------------------
@@ -784,6 +792,12 @@ HTREEITEM CActionTreeCtrl::NextSiblingOf(HTREEITEM hEntry) const {
     return ReadsDirectly(TVM_GETNEXTITEM)
                ? corvane::win::tree::FamilyItem(GetSafeHwnd(), hEntry, TVGN_NEXT)
                : GetNextSiblingItem(hEntry);
+}
+
+HTREEITEM CActionTreeCtrl::PrevSiblingOf(HTREEITEM hEntry) const {
+    return ReadsDirectly(TVM_GETNEXTITEM)
+               ? corvane::win::tree::FamilyItem(GetSafeHwnd(), hEntry, TVGN_PREVIOUS)
+               : GetPrevSiblingItem(hEntry);
 }
 
 HTREEITEM CActionTreeCtrl::ParentOf(HTREEITEM hEntry) const {

@@ -157,6 +157,8 @@ public:
     void DeleteEntryRecursive(HTREEITEM hEntry);
     // Destroys the items the last deletion kept.
     void EmptyDeletedItems();
+    // Destroys the kept items of the list and empties it.
+    void DeleteKept(CPtrList& kept);
     const CPtrList& GetDeletedItems() const { return m_deletedItems; }
 
     // --- Edit commands, undo and renaming (action_tree_edit.cpp) ---
@@ -325,6 +327,7 @@ protected:
     // the walks over every entry of a big file take no message round trip per entry.
     HTREEITEM FirstChildOf(HTREEITEM hEntry) const;
     HTREEITEM NextSiblingOf(HTREEITEM hEntry) const;
+    HTREEITEM PrevSiblingOf(HTREEITEM hEntry) const;
     HTREEITEM ParentOf(HTREEITEM hEntry) const;
     bool ReadsDirectly(UINT message) const;
     // What the last SyncItemListWithTree left: the tree's and the items' change counts, the

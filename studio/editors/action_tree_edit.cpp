@@ -558,8 +558,8 @@ void CActionTreeCtrl::KeepInserted(std::vector<CActionItem*> inserted) {
     bool inOrder = true;
     for (size_t i = 0; i < inserted.size() && inOrder; ++i) {
         const HTREEITEM hEntry = EntryOf(inserted[i]);
-        inOrder = hEntry == nullptr || (!after(ItemOf(ParentOf(hEntry)), i) &&
-                                        !after(ItemOf(GetPrevSiblingItem(hEntry)), i));
+        inOrder = hEntry == nullptr ||
+                  (!after(ItemOf(ParentOf(hEntry)), i) && !after(ItemOf(PrevSiblingOf(hEntry)), i));
     }
     if (!inOrder) {
         std::unordered_map<const CActionItem*, size_t> order;
@@ -588,7 +588,7 @@ void CActionTreeCtrl::KeepInserted(std::vector<CActionItem*> inserted) {
         if (hEntry == nullptr)
             continue;
         const CActionItem* pParent = ItemOf(ParentOf(hEntry));
-        const CActionItem* pBefore = ItemOf(GetPrevSiblingItem(hEntry));
+        const CActionItem* pBefore = ItemOf(PrevSiblingOf(hEntry));
         pItem->SetParentLink(
             pParent != nullptr && pParent != m_pFileItem ? pParent->GetName().GetString() : "");
         pItem->SetPrecedingLink(pBefore != nullptr ? pBefore->GetName().GetString() : "");
@@ -604,13 +604,14 @@ void CActionTreeCtrl::KeepInserted(std::vector<CActionItem*> inserted) {
             tops.push_back(hEntry);
     }
     CZeltaActionDocument* pDocument = GetOwnerDocument();
+    CActionItem* pSelected = pDocument != nullptr ? pDocument->GetSelectedAction() : nullptr;
     for (CActionItem* pItem : inserted) {
         pItem->SaveEditors();
-        pItem->CloseEditors(TRUE);
-        if (pDocument != nullptr && pDocument->GetSelectedAction() == pItem)
+        if (pItem == pSelected)
             pDocument->SetSelectedAction(nullptr);
         ClearEntryData(EntryOf(pItem));
     }
+    CActionItem::CloseEditorsOfAll(inserted, TRUE);
     DeleteEntryBlocks(tops);
     for (CActionItem* pItem : inserted) {
         pItem->SetInserted(FALSE);
@@ -764,8 +765,7 @@ void CActionTreeCtrl::ReverseLastStep() {
                 break;
         }
     }
-    while (!kept.IsEmpty())
-        delete static_cast<CActionItem*>(kept.RemoveHead());
+    DeleteKept(kept);
     m_undo.Reversed();
     m_pasteOnSynced.copies.clear();
     m_pasteOnSynced.copies.shrink_to_fit();
