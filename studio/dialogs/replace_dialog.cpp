@@ -69,9 +69,16 @@ const res::DialogItemTemplate kReplaceItems[] = {
     {"BUTTON", D::IDC_ALL_FILES, "All files in &project", 106, 98, 100, 10, kRadio, 0},
     {"BUTTON", D::IDC_START_AT_TOP, "&Start at top", 7, 104, 90, 10, kCheck | WS_GROUP, 0},
 };
-const res::DialogTemplate kReplaceTemplate = {
-    0, 0, 285, 122, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, "Replace",
-    "MS Sans Serif", 8, kReplaceItems};
+const res::DialogTemplate kReplaceTemplate = {0,
+                                              0,
+                                              285,
+                                              122,
+                                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                              0,
+                                              "Replace",
+                                              "MS Sans Serif",
+                                              8,
+                                              kReplaceItems};
 
 // The template is there before the base creates the window from it.
 UINT RegisteredTemplate() {
@@ -380,8 +387,7 @@ void CReplaceDialog::OnReplaceAll() {
         if (CActionsWindow* pWindow = ActionsWindow();
             pWindow != nullptr && (m_nScope == dlg::kScopeWindow || m_nScope == dlg::kScopeFile))
             pWindow->NotifyActionsChanged(TRUE);
-        MessageBox(dlg::ReplacedCountText(m_nReplacedCount), kCaption,
-                   MB_ICONINFORMATION | MB_OK);
+        MessageBox(dlg::ReplacedCountText(m_nReplacedCount), kCaption, MB_ICONINFORMATION | MB_OK);
     } else {
         MessageBox("The text was not found.", kCaption, MB_ICONINFORMATION | MB_OK);
     }
@@ -393,29 +399,46 @@ void CReplaceDialog::OnReplaceAll() {
 }
 
 BOOL CReplaceDialog::ReplaceAllInView(CWnd* pView, long start, CZeltaDocument* pDocument) {
-    BOOL replaced = FALSE;
+    // Every match is replaced in a copy of the text, each search going on from the last
+    // replacement as in the view itself; then the view takes the stretch that changed in one
+    // replacement, which one Undo takes back.
     m_engine.SetRichEditMode(0);
+    const CText original = dlg::ViewText(pView);
+    CString text = ToCString(original);
+    long first = -1;
+    long end = 0;  // where the last replacement ends in the changed text
+    int count = 0;
     for (;;) {
-        const CText text = dlg::ViewText(pView);
-        if (start > static_cast<long>(text.GetCharCount()) ||
-            m_engine.FindFirst(m_match, text, static_cast<int32_t>(start)) != kFound)
+        const CText subject = ToCText(text);
+        if (start > static_cast<long>(subject.GetCharCount()) ||
+            m_engine.FindFirst(m_match, subject, static_cast<int32_t>(start)) != kFound)
             break;
-        if (!replaced && !MayEdit(pDocument))
+        if (first < 0 && !MayEdit(pDocument))
             return FALSE;
         const long at = m_match.GetStart();
         const long length = m_match.GetLength();
-        dlg::SelectInView(pView, at, at + length);
         m_engine.BuildReplacement(m_match);
         CText replacement;
         const long inserted = m_engine.GetReplacementText(replacement);
-        dlg::ReplaceViewSelection(pView, ToCString(replacement));
-        if (pDocument != nullptr)
-            pDocument->SetModifiedFlag(TRUE);
-        ++m_nReplacedCount;
-        replaced = TRUE;
+        text = text.Left(static_cast<int>(at)) + ToCString(replacement) +
+               text.Mid(static_cast<int>(at + length));
+        if (first < 0)
+            first = at;
+        end = at + inserted;
+        ++count;
         start = dlg::NextSearchStart(at, length, inserted);
     }
-    return replaced;
+    if (first < 0)
+        return FALSE;
+    const long grown =
+        static_cast<long>(text.GetLength()) - static_cast<long>(ToCString(original).GetLength());
+    dlg::SelectInView(pView, first, end - grown);
+    dlg::ReplaceViewSelection(pView,
+                              text.Mid(static_cast<int>(first), static_cast<int>(end - first)));
+    if (pDocument != nullptr)
+        pDocument->SetModifiedFlag(TRUE);
+    m_nReplacedCount += count;
+    return TRUE;
 }
 
 BOOL CReplaceDialog::ReplaceAllInCurrentWindow() {
@@ -432,8 +455,9 @@ BOOL CReplaceDialog::ReplaceAllInCurrentWindow() {
                                            : dlg::SelectionEnd(pView);
         // An action's HTML page asks the file the action belongs to; an edit control has none.
         auto* pTextView = dynamic_cast<CView*>(pView);
-        CZeltaDocument* pDocument =
-            pTextView != nullptr ? dynamic_cast<CZeltaDocument*>(pTextView->GetDocument()) : nullptr;
+        CZeltaDocument* pDocument = pTextView != nullptr
+                                        ? dynamic_cast<CZeltaDocument*>(pTextView->GetDocument())
+                                        : nullptr;
         if (pDocument == nullptr)
             pDocument = m_pTargetDocument;
         replaced = ReplaceAllInView(pView, start, pDocument);
@@ -593,7 +617,8 @@ BOOL CReplaceDialog::ReplaceAllInCurrentFile(BOOL wholeFile) {
     bool fromTop = true;
     const int selected =
         IndexOf(pWindow->GetActionItemList(), pWindow->GetTreeCtrl().GetSelectedActionItem());
-    const int start = dlg::ActionListStartIndex(wholeFile || m_nStartAtTop != 0, selected, &fromTop);
+    const int start =
+        dlg::ActionListStartIndex(wholeFile || m_nStartAtTop != 0, selected, &fromTop);
     return ReplaceAllInActionList(start, fromTop ? TRUE : FALSE);
 }
 
@@ -692,9 +717,10 @@ BOOL CReplaceDialog::ReplaceAllInProject() {
     shell::CMainFrameServices* pMain = shell::MainFrameServices();
     shell::CWorkspaceWindowBase* pWorkspace =
         pMain != nullptr ? pMain->GetWorkspaceWindow() : nullptr;
-    auto* pProject = pWorkspace != nullptr
-                         ? dynamic_cast<CProjectView*>(pWorkspace->GetView(shell::kWorkspaceProjectView))
-                         : nullptr;
+    auto* pProject =
+        pWorkspace != nullptr
+            ? dynamic_cast<CProjectView*>(pWorkspace->GetView(shell::kWorkspaceProjectView))
+            : nullptr;
     if (pProject == nullptr)
         return FALSE;
     CProjectItemList files;
@@ -724,7 +750,8 @@ BOOL CReplaceDialog::ReplaceAllInProject() {
         } else {
             m_pTargetDocument = dynamic_cast<CZeltaActionDocument*>(pDocument);
             m_pActionsWindow = ActionsWindowOf(m_pTargetDocument);
-            m_hActionsWindow = m_pActionsWindow != nullptr ? m_pActionsWindow->GetSafeHwnd() : nullptr;
+            m_hActionsWindow =
+                m_pActionsWindow != nullptr ? m_pActionsWindow->GetSafeHwnd() : nullptr;
             if (m_pTargetDocument != nullptr)
                 fileReplaced = ReplaceAllInCurrentFile(TRUE);
             if (m_pActionsWindow != nullptr)

@@ -320,6 +320,9 @@ void CActionTreeCtrl::FillFromItemList() {
 void CActionTreeCtrl::ClearTree() {
     if (m_hFileEntry == nullptr)
         return;
+    // The last step's actions are gone or shown anew: there is nothing to take back.
+    m_undo.Reset();
+    EmptyDeletedItems();
     SetRedraw(FALSE);
     // One removal of all the rows: one at a time from the front moves every row after each.
     if (ReadsDirectly(TVM_DELETEITEM) && ReadsDirectly(TVM_GETNEXTITEM)) {
@@ -650,12 +653,18 @@ BOOL CActionTreeCtrl::ClearBuilderGroup(LPCSTR lpszName) {
     Expand(hGroup, TVE_COLLAPSE);
     EmptyDeletedItems();
     m_bBusy = TRUE;
-    for (HTREEITEM hChild = GetChildItem(hGroup); hChild != nullptr;) {
-        HTREEITEM hNext = GetNextSiblingItem(hChild);
-        DeleteEntryRecursive(hChild);
-        hChild = hNext;
+    // Undo puts the old actions back where these links say.
+    std::vector<HTREEITEM> children;
+    for (HTREEITEM hChild = GetChildItem(hGroup); hChild != nullptr;
+         hChild = GetNextSiblingItem(hChild)) {
+        RenewLinks(hChild);
+        children.push_back(hChild);
     }
+    for (HTREEITEM hChild : children)
+        DeleteEntryRecursive(hChild);
     m_bBusy = FALSE;
+    // Until the built actions come, the step is the deletion.
+    m_undo.SetLast(corvane::editors::kUndoDelete);
     if (CZeltaActionDocument* pDocument = GetOwnerDocument())
         pDocument->SendToActionsWindow(WM_ACTIONSCHANGED, 1, 0);
     Invalidate(TRUE);
@@ -668,11 +677,17 @@ void CActionTreeCtrl::FillBuilderGroup(CPtrList& items, LPCSTR lpszName) {
     if (pGroup == nullptr)
         return;
     std::unordered_map<std::string, HTREEITEM> placed;
+    // One step with the clearing of the group before, else one of its own.
+    const bool cleared = m_undo.Last() == corvane::editors::kUndoDelete && !m_undo.IsUndone();
+    if (!cleared)
+        EmptyDeletedItems();
+    ClearInsertedFlags();
     SetRedraw(FALSE);
     for (POSITION pos = items.GetHeadPosition(); pos != nullptr;) {
         auto* pItem = static_cast<CActionItem*>(items.GetNext(pos));
         if (pItem == nullptr)
             continue;
+        MarkInserted(pItem);
         HTREEITEM hParent = hGroup;
         if (const auto found = placed.find(pItem->GetParentLink().GetString());
             !pItem->GetParentLink().IsEmpty() && found != placed.end())
@@ -687,6 +702,7 @@ void CActionTreeCtrl::FillBuilderGroup(CPtrList& items, LPCSTR lpszName) {
     Expand(hGroup, TVE_EXPAND);
     pGroup->SetExpandedState(1);
     SetRedraw(TRUE);
+    m_undo.SetLast(cleared ? corvane::editors::kUndoBuild : corvane::editors::kUndoDrop);
     if (CZeltaActionDocument* pDocument = GetOwnerDocument())
         pDocument->SendToActionsWindow(WM_ACTIONSCHANGED, 1, 0);
     RefreshRows();
@@ -723,8 +739,16 @@ void CActionTreeCtrl::DeleteEntryRecursive(HTREEITEM hEntry) {
 }
 
 void CActionTreeCtrl::EmptyDeletedItems() {
-    while (!m_deletedItems.IsEmpty())
-        delete static_cast<CActionItem*>(m_deletedItems.RemoveHead());
+    DeleteKept(m_deletedItems);
+}
+
+void CActionTreeCtrl::DeleteKept(CPtrList& kept) {
+    // At once: the documents that may point at one of them are looked at once, not per item.
+    std::vector<CActionItem*> items;
+    items.reserve(static_cast<size_t>(kept.GetCount()));
+    while (!kept.IsEmpty())
+        items.push_back(static_cast<CActionItem*>(kept.RemoveHead()));
+    CActionItem::DeleteAll(items);
 }
 
 // --- Entries and their items ----------------------------------------------------------------
@@ -770,6 +794,12 @@ HTREEITEM CActionTreeCtrl::NextSiblingOf(HTREEITEM hEntry) const {
     return ReadsDirectly(TVM_GETNEXTITEM)
                ? corvane::win::tree::FamilyItem(GetSafeHwnd(), hEntry, TVGN_NEXT)
                : GetNextSiblingItem(hEntry);
+}
+
+HTREEITEM CActionTreeCtrl::PrevSiblingOf(HTREEITEM hEntry) const {
+    return ReadsDirectly(TVM_GETNEXTITEM)
+               ? corvane::win::tree::FamilyItem(GetSafeHwnd(), hEntry, TVGN_PREVIOUS)
+               : GetPrevSiblingItem(hEntry);
 }
 
 HTREEITEM CActionTreeCtrl::ParentOf(HTREEITEM hEntry) const {

@@ -157,12 +157,15 @@ public:
     void DeleteEntryRecursive(HTREEITEM hEntry);
     // Destroys the items the last deletion kept.
     void EmptyDeletedItems();
+    // Destroys the kept items of the list and empties it.
+    void DeleteKept(CPtrList& kept);
     const CPtrList& GetDeletedItems() const { return m_deletedItems; }
 
     // --- Edit commands, undo and renaming (action_tree_edit.cpp) ---
-    // The tree's single undo step. A step that inserts calls ClearInsertedFlags and flags each
-    // item it inserts (MarkInserted); a step that moves calls UndoState().ClearMoves
-    // and RecordMoveOrigin for each entry before MoveEntry; each ends with UndoState().SetLast.
+    // The tree's single undo step, which Redo does again. A step that inserts calls
+    // ClearInsertedFlags and flags each item it inserts (MarkInserted); a step that moves calls
+    // UndoState().ClearMoves and RecordMoveOrigin for each entry before MoveEntry; each ends with
+    // UndoState().SetLast.
     corvane::editors::UndoRecord& UndoState() { return m_undo; }
     void ClearInsertedFlags();
     void MarkInserted(CActionItem* pItem);
@@ -175,14 +178,18 @@ public:
     // flagged inserted. FALSE, nothing inserted, when no name is free.
     BOOL InsertClones(const CActionItemSet& set, HTREEITEM hParent, HTREEITEM hAfter);
     BOOL CanUndo() const { return m_undo.CanUndo(); }
+    BOOL CanRedo() const { return m_undo.CanRedo(); }
     void Undo();
-    void RestoreDeletedItems();
+    void Redo();
+    // The kept items go back to the places their links name, in order, each flagged inserted.
+    void RestoreDeletedItems(CPtrList& kept);
+    // The items flagged inserted leave the tree and are kept (see KeepInserted).
     void RemoveNewItems();
     // Deletes the entries with their subtrees, each run of neighbouring siblings in one step.
     void DeleteEntryBlocks(const std::vector<HTREEITEM>& entries);
     void RestoreMovedItems();
-    // The Edit commands (Delete, Copy, Cut, Paste, Undo, Select All): on a focused edit control
-    // its own, else on the tree.
+    // The Edit commands (Delete, Copy, Cut, Paste, Undo, Redo, Select All): on a focused edit
+    // control its own, else on the tree.
     void OnEditCommand(UINT nID);
     BOOL CanEditCommand(UINT nID);
     BOOL HasCopyableSelection() const;
@@ -300,10 +307,27 @@ public:
 
 protected:
     int TreeIndex() const { return m_bPaneMode ? 2 : 1; }
+    // While one lives, the entries the tree opens show an edit's result (or its Undo's): no
+    // change of the file's layout, which Undo would have to take back too.
+    class OpensByItself {
+    public:
+        explicit OpensByItself(CActionTreeCtrl& tree)
+            : m_tree(tree), m_bWas(tree.m_bOpeningByItself) {
+            tree.m_bOpeningByItself = true;
+        }
+        ~OpensByItself() { m_tree.m_bOpeningByItself = m_bWas; }
+        OpensByItself(const OpensByItself&) = delete;
+        OpensByItself& operator=(const OpensByItself&) = delete;
+
+    private:
+        CActionTreeCtrl& m_tree;
+        bool m_bWas;
+    };
     // The family of an entry, asked of the control directly unless a class maps the message:
     // the walks over every entry of a big file take no message round trip per entry.
     HTREEITEM FirstChildOf(HTREEITEM hEntry) const;
     HTREEITEM NextSiblingOf(HTREEITEM hEntry) const;
+    HTREEITEM PrevSiblingOf(HTREEITEM hEntry) const;
     HTREEITEM ParentOf(HTREEITEM hEntry) const;
     bool ReadsDirectly(UINT message) const;
     // What the last SyncItemListWithTree left: the tree's and the items' change counts, the
@@ -346,8 +370,12 @@ protected:
     // inserted, and the list unchanged since: out of the list, then as RemoveNewItems. FALSE,
     // nothing done, otherwise.
     BOOL RemovePastedCopies();
-    // What RemoveNewItems does once the inserted items (in list order) are out of the list.
-    void DestroyInserted(const std::vector<CActionItem*>& inserted);
+    // What RemoveNewItems does once the inserted items (in list order) are out of the list:
+    // their entries go, and the items, each with the links of its place, are kept in tree order
+    // for Redo.
+    void KeepInserted(std::vector<CActionItem*> inserted);
+    // Undo or Redo: the last step's reversal, after which the other one is offered.
+    void ReverseLastStep();
     // Posts WM_OPENACTIONEDITOR for the selection to the owner.
     void PostOpenSelected();
     void BuildEntryTree(HTREEITEM hEntry, corvane::editors::TreeEntry& entry,
@@ -369,14 +397,9 @@ protected:
     void CopySubtree(HTREEITEM hEntry, CActionItemSet& set);
     // The same below an entry whose parent's item is known.
     void CopySubtree(HTREEITEM hEntry, const CActionItem* pParent, CActionItemSet& set);
-    // Takes the item out of the list and the tree, closes its editors and destroys it.
-    // bInList: the item is still in the item list and is taken out of it first. bWithEntry:
-    // its entry goes too; otherwise it is only unbound, to go with its parent's.
-    void DestroyItem(CActionItem* pItem, BOOL bInList = TRUE, BOOL bWithEntry = TRUE);
     // Renames an action pointed at another object or method: its markers, entry and the Branch
     // actions that target it follow.
     void RenameRetargeted(CActionItem* pItem, const CString& name);
-    void UngroupInserted();
     void RenameBack();
 
     void OnDestroy();
@@ -420,7 +443,8 @@ protected:
     mutable int m_nReadsSetItem = -1;
     int m_nMarkImageBase = 6;
     CString m_strRootComment;
-    // Items of the last deletion, kept (owned) for Undo.
+    // Items the last step took out of the tree (or its Undo did), kept (owned) in tree order,
+    // each with the links of its place, for Undo (or Redo).
     CPtrList m_deletedItems{10};
     corvane::editors::UndoRecord m_undo;
     CHitsEditor* m_pRenameEditor = nullptr;

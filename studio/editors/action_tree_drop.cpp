@@ -218,6 +218,7 @@ HTREEITEM CActionTreeCtrl::InsertItemAt(CPoint point, HTREEITEM hContainer, CAct
     HTREEITEM hEntry = InsertEntry(pItem, hParent, hAfter);
     if (hEntry == nullptr)
         return nullptr;
+    const OpensByItself opening(*this);
     BOOL bShown = IsExpanded(hParent);
     if (!bShown) {
         HTREEITEM hGrand = GetParentItem(hParent);
@@ -553,6 +554,7 @@ BOOL CActionTreeCtrl::MoveSelectionTo(CPoint point) {
     for (HTREEITEM hEntry : moving)
         items.push_back(ItemOf(hEntry));
     UndoState().ClearMoves();
+    const OpensByItself opening(*this);
     MoveEntries(moving, hParent, hAfter);
     if (!IsExpanded(hParent))
         Expand(hParent, TVE_EXPAND);
@@ -601,6 +603,7 @@ BOOL CActionTreeCtrl::GroupSelection() {
         return FALSE;
     ClearInsertedFlags();
     UndoState().ClearMoves();
+    const OpensByItself opening(*this);
     MarkInserted(pGroup);
     m_pItemList->AddTail(pGroup);
     HTREEITEM hParent = GetParentItem(hFirst);
@@ -640,6 +643,7 @@ BOOL CActionTreeCtrl::UngroupSelection() {
         children.push_back(hChild);
     HTREEITEM hBefore = GetPrevSiblingItem(hGroup);
     UndoState().ClearMoves();
+    const OpensByItself opening(*this);
     MoveEntries(children, GetParentItem(hGroup), hBefore != nullptr ? hBefore : TVI_FIRST);
     hGroup = EntryOf(pGroup);
     DeleteEntryRecursive(hGroup);

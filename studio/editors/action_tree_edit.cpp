@@ -1,5 +1,5 @@
 // The action tree's edit commands: the action clipboard, deletion with its question and the
-// Branch rule, the single Undo, grouping, and renaming in place or from outside.
+// Branch rule, the single Undo and its Redo, grouping, and renaming in place or from outside.
 
 #include "studio/editors/action_tree_ctrl.h"
 
@@ -17,6 +17,7 @@
 #include "platform/win32/edit_control.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/rich_edit_control.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/edits/edit_window.h"
 #include "studio/controls/grids/hits_editor.h"
@@ -298,6 +299,7 @@ BOOL CActionTreeCtrl::InsertClones(const CActionItemSet& set, HTREEITEM hParent,
         made.push_back(pCopy);
     }
     const std::vector<HTREEITEM> entries = InsertEntries(made, parents, hParent, hAfter);
+    const OpensByItself opening(*this);
     if (!IsExpanded(hParent))
         Expand(hParent, TVE_EXPAND);
     // The entries carry no children flag of their own: a first child is what makes them
@@ -404,10 +406,12 @@ void CActionTreeCtrl::DeleteSelection() {
     if (m_pItemList != nullptr && !entries.empty() && CanDeleteSelection()) {
         HTREEITEM hNext = GetNextSiblingItem(entries.back());
         HTREEITEM hParentOfLast = GetParentItem(entries.back());
+        // Undo puts each item back where these links say: all taken before any entry goes,
+        // so that an action keeps its selected predecessor rather than the one before both.
+        for (HTREEITEM hEntry : entries)
+            RenewLinks(hEntry);
         for (HTREEITEM hEntry : entries) {
             MarkAncestorsChanged(hEntry);
-            // Undo puts each item back where these links say.
-            RenewLinks(hEntry);
             DeleteEntryRecursive(hEntry);
         }
         HTREEITEM hCaret = hNext != nullptr ? hNext : hParentOfLast;
@@ -429,8 +433,14 @@ void CActionTreeCtrl::DeleteSelectionAsk() {
     }
     if (SelectedTopEntries().empty())
         return;
-    if (!CtrlDown() && Ask(kDeleteQuestion, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
-        return;
+    if (!CtrlDown()) {
+        const int answer = Ask(kDeleteQuestion, MB_YESNO | MB_ICONEXCLAMATION);
+        // The question took the keyboard; whatever the answer, it comes back to the tree.
+        if (GetSafeHwnd() != nullptr)
+            SetFocus();
+        if (answer != IDYES)
+            return;
+    }
     SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
     DeleteSelection();
     if (HTREEITEM hCaret = GetFocusedItem())
@@ -456,32 +466,19 @@ void CActionTreeCtrl::SelectAll() {
 
 // --- Undo -----------------------------------------------------------------------------------
 
-void CActionTreeCtrl::DestroyItem(CActionItem* pItem, BOOL bInList, BOOL bWithEntry) {
-    if (bInList && m_pItemList != nullptr) {
-        if (POSITION at = m_pItemList->Find(pItem))
-            m_pItemList->RemoveAt(at);
-    }
-    pItem->CloseEditors(TRUE);
-    HTREEITEM hEntry = EntryOf(pItem);
-    if (hEntry != nullptr && bWithEntry) {
-        ClearEntryData(hEntry);
-        DeleteItemKeepSelection(hEntry);
-    }
-    // The item's going away unbinds whatever still points at it.
-    delete pItem;
-}
-
-void CActionTreeCtrl::RestoreDeletedItems() {
+void CActionTreeCtrl::RestoreDeletedItems(CPtrList& kept) {
     if (!RequestEdit(FALSE))
         return;
     ClearSelection();
+    // What comes back is what the next reversal takes out again.
+    ClearInsertedFlags();
     std::vector<CActionItem*> restored;
     // Every place looked up in one index of the tree rather than one walk per item.
     EntryIndex entries;
-    if (!m_deletedItems.IsEmpty())
+    if (!kept.IsEmpty())
         IndexEntries(m_hFileEntry, entries, false);
-    while (!m_deletedItems.IsEmpty()) {
-        auto* pItem = static_cast<CActionItem*>(m_deletedItems.RemoveHead());
+    while (!kept.IsEmpty()) {
+        auto* pItem = static_cast<CActionItem*>(kept.RemoveHead());
         HTREEITEM hParent = nullptr;
         if (!pItem->GetParentLink().IsEmpty()) {
             const auto found = entries.find(pItem->GetParentLink().GetString());
@@ -494,11 +491,9 @@ void CActionTreeCtrl::RestoreDeletedItems() {
             if (HTREEITEM hBefore = FindChildByName(hParent, pItem->GetPrecedingLink(), entries))
                 hAfter = hBefore;
         }
-        if (m_pItemList != nullptr) {
+        if (m_pItemList != nullptr)
             m_pItemList->AddTail(pItem);
-            if (pItem->IsInserted())
-                ListsWithInsertedFlags().insert(m_pItemList);
-        }
+        MarkInserted(pItem);
         if (HTREEITEM hEntry = InsertEntry(pItem, hParent, hAfter))
             entries.emplace(pItem->GetName().GetString(), hEntry);
         if (!IsExpanded(hParent))
@@ -526,7 +521,7 @@ void CActionTreeCtrl::RemoveNewItems() {
             m_pItemList->RemoveAt(at);
         }
     }
-    DestroyInserted(inserted);
+    KeepInserted(inserted);
 }
 
 BOOL CActionTreeCtrl::RemovePastedCopies() {
@@ -544,31 +539,86 @@ BOOL CActionTreeCtrl::RemovePastedCopies() {
     }
     for (size_t i = 0; i < copies.size(); ++i)
         m_pItemList->RemoveTail();
-    DestroyInserted(copies);
+    KeepInserted(copies);
     return TRUE;
 }
 
-void CActionTreeCtrl::DestroyInserted(const std::vector<CActionItem*>& inserted) {
-    // Children before their parents, so no entry goes with an item still alive; a child's entry
-    // goes with its parent's when that goes too, and the copies' own entries go a block of
-    // siblings at a time.
+void CActionTreeCtrl::KeepInserted(std::vector<CActionItem*> inserted) {
+    // The places first, while every entry stands: a copy's parent or predecessor may go too.
+    // Each goes back after its parent and its predecessor, so the kept items must be in tree
+    // order; the list has them so unless it was reordered since they came.
+    std::unordered_map<const CActionItem*, size_t> at;
+    at.reserve(inserted.size());
+    for (size_t i = 0; i < inserted.size(); ++i)
+        at.emplace(inserted[i], i);
+    const auto after = [&at](const CActionItem* pOther, size_t i) {
+        const auto found = pOther != nullptr ? at.find(pOther) : at.end();
+        return found != at.end() && found->second > i;
+    };
+    bool inOrder = true;
+    for (size_t i = 0; i < inserted.size() && inOrder; ++i) {
+        const HTREEITEM hEntry = EntryOf(inserted[i]);
+        inOrder = hEntry == nullptr ||
+                  (!after(ItemOf(ParentOf(hEntry)), i) && !after(ItemOf(PrevSiblingOf(hEntry)), i));
+    }
+    if (!inOrder) {
+        std::unordered_map<const CActionItem*, size_t> order;
+        size_t next = 0;
+        for (HTREEITEM hEntry = FirstChildOf(m_hFileEntry); hEntry != nullptr;) {
+            order.emplace(ItemOf(hEntry), next++);
+            HTREEITEM hNext = FirstChildOf(hEntry);
+            for (HTREEITEM hUp = hEntry; hNext == nullptr && hUp != nullptr && hUp != m_hFileEntry;
+                 hUp = ParentOf(hUp))
+                hNext = NextSiblingOf(hUp);
+            hEntry = hNext;
+        }
+        std::stable_sort(inserted.begin(), inserted.end(),
+                         [&order](const CActionItem* a, const CActionItem* b) {
+                             const auto oa = order.find(a);
+                             const auto ob = order.find(b);
+                             return (oa != order.end() ? oa->second : SIZE_MAX) <
+                                    (ob != order.end() ? ob->second : SIZE_MAX);
+                         });
+    }
     std::vector<HTREEITEM> going;
     going.reserve(inserted.size());
-    for (CActionItem* pItem : inserted)
-        going.push_back(EntryOf(pItem));
-    std::sort(going.begin(), going.end());
-    std::vector<HTREEITEM> tops;
-    std::vector<CActionItem*> doomed;
-    doomed.reserve(inserted.size());
-    for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
-        HTREEITEM hEntry = EntryOf(*it);
-        if (hEntry != nullptr && !std::binary_search(going.begin(), going.end(), ParentOf(hEntry)))
-            tops.push_back(hEntry);
-        doomed.push_back(*it);
+    for (CActionItem* pItem : inserted) {
+        const HTREEITEM hEntry = EntryOf(pItem);
+        going.push_back(hEntry);
+        if (hEntry == nullptr)
+            continue;
+        const CActionItem* pParent = ItemOf(ParentOf(hEntry));
+        const CActionItem* pBefore = ItemOf(PrevSiblingOf(hEntry));
+        pItem->SetParentLink(
+            pParent != nullptr && pParent != m_pFileItem ? pParent->GetName().GetString() : "");
+        pItem->SetPrecedingLink(pBefore != nullptr ? pBefore->GetName().GetString() : "");
     }
-    CActionItem::CloseEditorsOfAll(doomed, TRUE);
-    CActionItem::DeleteAll(doomed);
+    // A child's entry goes with its parent's when that goes too; the others a block of
+    // siblings at a time.
+    std::vector<HTREEITEM> sorted = going;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<HTREEITEM> tops;
+    for (HTREEITEM hEntry : going) {
+        if (hEntry != nullptr &&
+            !std::binary_search(sorted.begin(), sorted.end(), ParentOf(hEntry)))
+            tops.push_back(hEntry);
+    }
+    CZeltaActionDocument* pDocument = GetOwnerDocument();
+    CActionItem* pSelected = pDocument != nullptr ? pDocument->GetSelectedAction() : nullptr;
+    for (CActionItem* pItem : inserted) {
+        pItem->SaveEditors();
+        if (pItem == pSelected)
+            pDocument->SetSelectedAction(nullptr);
+        ClearEntryData(EntryOf(pItem));
+    }
+    CActionItem::CloseEditorsOfAll(inserted, TRUE);
     DeleteEntryBlocks(tops);
+    for (CActionItem* pItem : inserted) {
+        pItem->SetInserted(FALSE);
+        pItem->SetTreeEntry(TreeIndex(), nullptr);
+        pItem->SetTree(TreeIndex(), nullptr);
+        m_deletedItems.AddTail(pItem);
+    }
     ListsWithInsertedFlags().erase(m_pItemList);
     Invalidate(TRUE);
 }
@@ -609,6 +659,20 @@ void CActionTreeCtrl::RestoreMovedItems() {
         const auto found = entries.find(name.GetString());
         return found != entries.end() ? found->second : nullptr;
     };
+    // Where each stands now, all taken before any goes back: moved again in the same order
+    // they come back here, each after a predecessor already in place.
+    std::vector<ed::MoveOrigin> now;
+    for (const ed::MoveOrigin& origin : m_undo.Moves()) {
+        HTREEITEM hEntry = find(origin.name);
+        if (hEntry == nullptr)
+            continue;
+        const CActionItem* pParent = ItemOf(ParentOf(hEntry));
+        const CActionItem* pBefore = ItemOf(GetPrevSiblingItem(hEntry));
+        now.push_back(
+            {origin.name,
+             pParent != nullptr && pParent != m_pFileItem ? pParent->GetName() : CString(),
+             pBefore != nullptr ? pBefore->GetName() : CString()});
+    }
     // Back in the order moved: each one's predecessor is in place before it.
     for (const ed::MoveOrigin& origin : m_undo.Moves()) {
         HTREEITEM hEntry = find(origin.name);
@@ -633,35 +697,7 @@ void CActionTreeCtrl::RestoreMovedItems() {
                 Expand(hMoved, TVE_EXPAND);
         }
     }
-    m_undo.ClearMoves();
-}
-
-void CActionTreeCtrl::UngroupInserted() {
-    if (m_pItemList == nullptr || !RequestEdit(FALSE))
-        return;
-    CActionItem* pGroup = nullptr;
-    for (POSITION pos = m_pItemList->GetHeadPosition(); pos != nullptr && pGroup == nullptr;) {
-        auto* pItem = static_cast<CActionItem*>(m_pItemList->GetNext(pos));
-        if (pItem->IsInserted() && ed::IsContainerActionType(pItem->GetType()))
-            pGroup = pItem;
-    }
-    HTREEITEM hGroup = EntryOf(pGroup);
-    if (hGroup == nullptr)
-        return;
-    // The children take the group's place, in order; then the group goes.
-    HTREEITEM hParent = GetParentItem(hGroup);
-    HTREEITEM hAfter = GetPrevSiblingItem(hGroup);
-    if (hAfter == nullptr)
-        hAfter = TVI_FIRST;
-    std::vector<HTREEITEM> children;
-    for (HTREEITEM hChild = GetChildItem(hGroup); hChild != nullptr;
-         hChild = GetNextSiblingItem(hChild))
-        children.push_back(hChild);
-    for (HTREEITEM hChild : children)
-        hAfter = MoveEntry(hChild, hParent, hAfter);
-    MarkAncestorsChanged(hGroup);
-    DestroyItem(pGroup);
-    ClearInsertedFlags();
+    m_undo.SetMoves(std::move(now));
 }
 
 void CActionTreeCtrl::RenameBack() {
@@ -680,15 +716,25 @@ void CActionTreeCtrl::RenameBack() {
     RedrawItem(hEntry);
     SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
     Broadcast(kActionRenamedBroadcast, pItem);
-    m_undo.ForgetRename();
+    m_undo.SwapRename();
 }
 
 void CActionTreeCtrl::Undo() {
+    if (m_undo.CanUndo())
+        ReverseLastStep();
+}
+
+void CActionTreeCtrl::Redo() {
+    if (m_undo.CanRedo())
+        ReverseLastStep();
+}
+
+void CActionTreeCtrl::ReverseLastStep() {
     // Taking back a paste made right after a sync, nothing else changed since, leaves the
     // entries, the list and the links as that sync did: a file of many actions is not walked
     // again before the next command.
     const bool backToSynced =
-        m_undo.Last() == ed::kUndoPaste && m_pasteOnSynced.valid &&
+        m_undo.Last() == ed::kUndoPaste && !m_undo.IsUndone() && m_pasteOnSynced.valid &&
         m_pasteOnSynced.treeChanges == corvane::win::tree::ChangeCount(GetSafeHwnd()) &&
         m_pasteOnSynced.itemChanges == m_nItemChanges;
     m_pasteOnSynced.valid = false;
@@ -696,13 +742,15 @@ void CActionTreeCtrl::Undo() {
     m_pasteOnSynced.namesKept = false;
     // The list is as synced again only when the copies came off its end.
     bool listBack = false;
-    for (ed::UndoAction action : ed::UndoActionsFor(m_undo.Last())) {
+    const OpensByItself opening(*this);
+    // What the step took out comes back; what it brought in is kept in its place.
+    CPtrList kept(10);
+    while (!m_deletedItems.IsEmpty())
+        kept.AddTail(m_deletedItems.RemoveHead());
+    for (ed::UndoAction action : m_undo.Reversal()) {
         switch (action) {
-            case ed::UndoAction::kClearSelection:
-                ClearSelection();
-                break;
             case ed::UndoAction::kRestoreDeleted:
-                RestoreDeletedItems();
+                RestoreDeletedItems(kept);
                 break;
             case ed::UndoAction::kRemoveInserted:
                 listBack = backToSynced && RemovePastedCopies();
@@ -712,15 +760,13 @@ void CActionTreeCtrl::Undo() {
             case ed::UndoAction::kRestoreMoved:
                 RestoreMovedItems();
                 break;
-            case ed::UndoAction::kUngroupInserted:
-                UngroupInserted();
-                break;
             case ed::UndoAction::kRenameBack:
                 RenameBack();
                 break;
         }
     }
-    m_undo.Reset();
+    DeleteKept(kept);
+    m_undo.Reversed();
     m_pasteOnSynced.copies.clear();
     m_pasteOnSynced.copies.shrink_to_fit();
     if (backToSynced && listBack && m_synced.valid && m_synced.list == m_pItemList) {
@@ -995,6 +1041,8 @@ BOOL CActionTreeCtrl::CanEditCommand(UINT nID) {
                 return ::IsClipboardFormatAvailable(CF_TEXT);
             case ID_EDIT_UNDO:
                 return pFocus->SendMessage(EM_CANUNDO, 0, 0) != 0;
+            case ID_EDIT_REDO:
+                return pFocus->SendMessage(EM_CANREDO, 0, 0) != 0;
             default:
                 return FALSE;
         }
@@ -1010,6 +1058,8 @@ BOOL CActionTreeCtrl::CanEditCommand(UINT nID) {
             return ed::ActionClipboard().m_items.IsEmpty() ? FALSE : TRUE;
         case ID_EDIT_UNDO:
             return CanUndo() ? TRUE : FALSE;
+        case ID_EDIT_REDO:
+            return CanRedo() ? TRUE : FALSE;
         case ID_EDIT_SELECT_ALL_ITEMS:
             return GetCount() > 1;
         default:
@@ -1019,7 +1069,7 @@ BOOL CActionTreeCtrl::CanEditCommand(UINT nID) {
 
 void CActionTreeCtrl::OnEditCommand(UINT nID) {
     if ((nID == ID_EDIT_CLEAR || nID == ID_EDIT_CUT || nID == ID_EDIT_PASTE ||
-         nID == ID_EDIT_UNDO) &&
+         nID == ID_EDIT_UNDO || nID == ID_EDIT_REDO) &&
         !RequestEdit(FALSE))
         return;
     CWnd* pFocus = CWnd::GetFocus();
@@ -1041,6 +1091,9 @@ void CActionTreeCtrl::OnEditCommand(UINT nID) {
             case ID_EDIT_UNDO:
                 pFocus->SendMessage(EM_UNDO, 0, 0);
                 break;
+            case ID_EDIT_REDO:
+                pFocus->SendMessage(EM_REDO, 0, 0);
+                break;
             case ID_EDIT_SELECT_ALL_ITEMS:
                 pFocus->SendMessage(EM_SETSEL, 0, -1);
                 pFocus->SendMessage(EM_SCROLLCARET, 0, 0);
@@ -1049,7 +1102,7 @@ void CActionTreeCtrl::OnEditCommand(UINT nID) {
                 return;
         }
     } else if (pFocus == this) {
-        if (nID != ID_EDIT_UNDO)
+        if (nID != ID_EDIT_UNDO && nID != ID_EDIT_REDO)
             SyncItemListWithTree();
         switch (nID) {
             case ID_EDIT_CLEAR:
@@ -1066,6 +1119,9 @@ void CActionTreeCtrl::OnEditCommand(UINT nID) {
                 break;
             case ID_EDIT_UNDO:
                 Undo();
+                break;
+            case ID_EDIT_REDO:
+                Redo();
                 break;
             case ID_EDIT_SELECT_ALL_ITEMS:
                 SelectAll();

@@ -5,26 +5,70 @@
 
 namespace corvane::editors {
 
-std::vector<UndoAction> UndoActionsFor(int code) {
+std::vector<UndoPhase> PhasesOf(int code) {
     switch (code) {
         case kUndoDelete:
         case kUndoCut:
-            return {UndoAction::kRestoreDeleted};
+            return {UndoPhase::kRemoved};
         case kUndoPaste:
         case kUndoDrop:
-            return {UndoAction::kRemoveInserted};
+            return {UndoPhase::kAdded};
         case kUndoMove:
-            return {UndoAction::kRestoreMoved};
+            return {UndoPhase::kMoved};
         case kUndoGroup:
-            return {UndoAction::kUngroupInserted};
+            // The group first, then its actions move in.
+            return {UndoPhase::kAdded, UndoPhase::kMoved};
         case kUndoUngroup:
-            return {UndoAction::kClearSelection, UndoAction::kRestoreDeleted,
-                    UndoAction::kRestoreMoved};
+            return {UndoPhase::kMoved, UndoPhase::kRemoved};
         case kUndoRename:
-            return {UndoAction::kRenameBack};
+            return {UndoPhase::kRenamed};
+        case kUndoBuild:
+            return {UndoPhase::kRemoved, UndoPhase::kAdded};
         default:
             return {};
     }
+}
+
+std::vector<UndoAction> ReversalOf(const std::vector<UndoPhase>& phases) {
+    std::vector<UndoAction> actions;
+    for (auto it = phases.rbegin(); it != phases.rend(); ++it) {
+        switch (*it) {
+            case UndoPhase::kAdded:
+                actions.push_back(UndoAction::kRemoveInserted);
+                break;
+            case UndoPhase::kRemoved:
+                actions.push_back(UndoAction::kRestoreDeleted);
+                break;
+            case UndoPhase::kMoved:
+                actions.push_back(UndoAction::kRestoreMoved);
+                break;
+            case UndoPhase::kRenamed:
+                actions.push_back(UndoAction::kRenameBack);
+                break;
+        }
+    }
+    return actions;
+}
+
+std::vector<UndoPhase> ReversedPhases(const std::vector<UndoPhase>& phases) {
+    std::vector<UndoPhase> reversed;
+    for (auto it = phases.rbegin(); it != phases.rend(); ++it) {
+        reversed.push_back(*it == UndoPhase::kAdded     ? UndoPhase::kRemoved
+                           : *it == UndoPhase::kRemoved ? UndoPhase::kAdded
+                                                        : *it);
+    }
+    return reversed;
+}
+
+void UndoRecord::SetLast(int code) {
+    m_last = code;
+    m_undone = false;
+    m_phases = PhasesOf(code);
+}
+
+void UndoRecord::Reversed() {
+    m_phases = ReversedPhases(m_phases);
+    m_undone = !m_undone;
 }
 
 void UndoRecord::RecordMove(const CString& name, const CString& parentLink,
@@ -58,6 +102,8 @@ void UndoRecord::ForgetRename() {
 
 void UndoRecord::Reset() {
     m_last = kUndoNothing;
+    m_undone = false;
+    m_phases.clear();
     m_moves.clear();
     ForgetRename();
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The single-level Undo of an action tree and the rules of its edit commands: which step was
-// last and what taking it back does, where moved actions came from, the renamed action, the
-// rules a new name must pass, the Branch actions that forbid a deletion and the point a paste
-// goes to.
+// The single-level Undo and Redo of an action tree and the rules of its edit commands: which
+// step was last and what taking it back (or doing it again) does, where moved actions came from,
+// the renamed action, the rules a new name must pass, the Branch actions that forbid a deletion
+// and the point a paste goes to.
 //
 // GUI thread only (like the trees that use it); no window here.
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/afx_geometry.h"
@@ -25,24 +26,40 @@ enum UndoCode : int {
     kUndoGroup = 7,
     kUndoUngroup = 8,
     kUndoRename = 9,
+    // A builder replaced the actions below its own: the old ones went, the built ones came.
+    kUndoBuild = 10,
 };
 
-// The parts Undo is made of, run in the order given.
+// What a step did, part by part in the order done.
+enum class UndoPhase {
+    // Items came into the tree; they are flagged inserted.
+    kAdded,
+    // Items left the tree; the tree keeps them, in tree order, with the links of their places.
+    kRemoved,
+    // Items moved; their old places are recorded.
+    kMoved,
+    // An item was renamed.
+    kRenamed,
+};
+// Empty for kUndoNothing and for unknown codes.
+std::vector<UndoPhase> PhasesOf(int code);
+
+// The parts that take a step back, run in the order given.
 enum class UndoAction {
-    kClearSelection,
-    // The deleted items go back to their places, parents first.
+    // The kept items go back to their places, parents first, and are flagged inserted.
     kRestoreDeleted,
-    // The items flagged as inserted by the step are destroyed.
+    // The items flagged inserted leave the tree and are kept, with their places.
     kRemoveInserted,
-    // Moved items go back under their old parent after their old predecessor.
+    // Moved items go back under their old parent after their old predecessor; their places
+    // before are recorded in turn.
     kRestoreMoved,
-    // The group the step made gives its children back to its parent and goes.
-    kUngroupInserted,
     // The renamed item takes its previous name back.
     kRenameBack,
 };
-// Empty for kUndoNothing and for unknown codes.
-std::vector<UndoAction> UndoActionsFor(int code);
+// The inverse of each phase, the last phase first.
+std::vector<UndoAction> ReversalOf(const std::vector<UndoPhase>& phases);
+// What the phases are once their reversal ran: the step that does them again.
+std::vector<UndoPhase> ReversedPhases(const std::vector<UndoPhase>& phases);
 
 // Where a moved action stood before the move: the names of its parent (empty: the file) and
 // of its preceding sibling (empty: first).
@@ -52,20 +69,31 @@ struct MoveOrigin {
     CString precedingLink;
 };
 
-// One tree's undo state. A step that inserts clears the items' inserted flags first and flags
-// what it inserts; a step that moves calls ClearMoves, then RecordMove for each action before
-// moving it; every step ends with SetLast.
+// One tree's undo state: the last step, taken back by Undo and done again by Redo, as often as
+// the user likes. A step that inserts clears the items' inserted flags first and flags what it
+// inserts; a step that moves calls ClearMoves, then RecordMove for each action before moving it;
+// every step ends with SetLast.
 class UndoRecord {
 public:
     int Last() const { return m_last; }
-    bool CanUndo() const { return m_last != kUndoNothing; }
-    void SetLast(int code) { m_last = code; }
+    bool CanUndo() const { return m_last != kUndoNothing && !m_undone; }
+    bool CanRedo() const { return m_last != kUndoNothing && m_undone; }
+    // The step that was taken back last, else the step done.
+    bool IsUndone() const { return m_undone; }
+    void SetLast(int code);
+    // What to run for Undo (or, after it, for Redo).
+    std::vector<UndoAction> Reversal() const { return ReversalOf(m_phases); }
+    // The reversal ran: Undo and Redo trade places.
+    void Reversed();
 
     // A move records where each action stood; the first record of a name wins (a Group moves
     // an action once, an Ungroup's moves come before its deletion).
     void ClearMoves() { m_moves.clear(); }
     void RecordMove(const CString& name, const CString& parentLink, const CString& precedingLink);
     const std::vector<MoveOrigin>& Moves() const { return m_moves; }
+    // The places the moved actions stand in now, taken before they go back: in the order
+    // moved, they are where doing the move again puts them.
+    void SetMoves(std::vector<MoveOrigin> moves) { m_moves = std::move(moves); }
     // A moved action renamed afterwards keeps its record.
     void FollowRename(const CString& oldName, const CString& newName);
 
@@ -73,12 +101,16 @@ public:
     const CString& RenamedName() const { return m_renamed; }
     const CString& PreviousName() const { return m_previousName; }
     void ForgetRename();
+    // The rename taken back (or done again): the names trade places.
+    void SwapRename() { std::swap(m_renamed, m_previousName); }
 
-    // After an Undo: nothing left to take back.
+    // Nothing left to take back or do again.
     void Reset();
 
 private:
     int m_last = kUndoNothing;
+    bool m_undone = false;
+    std::vector<UndoPhase> m_phases;
     std::vector<MoveOrigin> m_moves;
     CString m_renamed;
     CString m_previousName;

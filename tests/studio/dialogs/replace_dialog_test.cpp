@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "studio/controls/edits/smart_edit.h"
@@ -161,6 +161,11 @@ TEST_F(ReplaceDialogStudio, ReplaceStepsThroughATextWindowOneUndoableEditEach) {
     EXPECT_EQ(ReplaceAll(), "2 occurrences have been replaced.");
     EXPECT_EQ(Text(view), "one cat two cat\rred cat\r");
     EXPECT_EQ(dialog->IsDlgButtonChecked(R::IDC_START_AT_TOP), BST_UNCHECKED);
+    // One Undo takes the whole Replace All back, one Redo does it again.
+    view->GetRichEditCtrl().Undo();
+    EXPECT_EQ(Text(view), "one cat two fish\rred fish\r");
+    view->GetRichEditCtrl().Redo();
+    EXPECT_EQ(Text(view), "one cat two cat\rred cat\r");
     // The end of the matches: the end message, and Start at top is ticked for the next.
     Type(R::IDC_FIND_TEXT, "cat");
     Type(R::IDC_REPLACE_TEXT, "dog");
@@ -434,6 +439,11 @@ TEST_F(ReplaceDialogStudio, ASmartEditOutsideAnyEditorIsTheTextSearchedAndChange
     edit.SetSel(12, 15);
     EXPECT_EQ(ReplaceAll(), "2 occurrences have been replaced.");
     EXPECT_EQ(text(), "one cat two dog\r\nred dog");
+    // The edit's one Undo takes back every replacement of the Replace All.
+    ASSERT_TRUE(edit.Undo());
+    EXPECT_EQ(text(), "one cat two cat\r\nred cat");
+    edit.SetSel(12, 15);
+    EXPECT_EQ(ReplaceAll(), "2 occurrences have been replaced.");
     EXPECT_EQ(ReplaceAll(), "The text was not found.");
     Choose(R::IDC_START_AT_TOP, true);
     EXPECT_EQ(ReplaceAll(), "1 occurrences have been replaced.");

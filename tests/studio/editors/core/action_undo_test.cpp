@@ -14,26 +14,51 @@ namespace ed = corvane::editors;
 
 namespace {
 
-TEST(ActionUndo, EachStepIsTakenBackByItsParts) {
+// Undo runs each part's inverse, last part first; Redo runs the inverse of what Undo did.
+TEST(ActionUndo, EachStepIsTakenBackAndDoneAgainByItsParts) {
     using A = ed::UndoAction;
     const struct {
         int code;
-        std::vector<A> actions;
+        std::vector<A> undo;
+        std::vector<A> redo;
     } cases[] = {
-        {ed::kUndoNothing, {}},
-        {ed::kUndoDelete, {A::kRestoreDeleted}},
-        {ed::kUndoCut, {A::kRestoreDeleted}},
-        {3, {}},
-        {ed::kUndoPaste, {A::kRemoveInserted}},
-        {ed::kUndoDrop, {A::kRemoveInserted}},
-        {ed::kUndoMove, {A::kRestoreMoved}},
-        {ed::kUndoGroup, {A::kUngroupInserted}},
-        {ed::kUndoUngroup, {A::kClearSelection, A::kRestoreDeleted, A::kRestoreMoved}},
-        {ed::kUndoRename, {A::kRenameBack}},
-        {10, {}},
+        {ed::kUndoNothing, {}, {}},
+        {ed::kUndoDelete, {A::kRestoreDeleted}, {A::kRemoveInserted}},
+        {ed::kUndoCut, {A::kRestoreDeleted}, {A::kRemoveInserted}},
+        {3, {}, {}},
+        {ed::kUndoPaste, {A::kRemoveInserted}, {A::kRestoreDeleted}},
+        {ed::kUndoDrop, {A::kRemoveInserted}, {A::kRestoreDeleted}},
+        {ed::kUndoMove, {A::kRestoreMoved}, {A::kRestoreMoved}},
+        // The group's actions move out before it goes; it comes back before they move in.
+        {ed::kUndoGroup,
+         {A::kRestoreMoved, A::kRemoveInserted},
+         {A::kRestoreDeleted, A::kRestoreMoved}},
+        {ed::kUndoUngroup,
+         {A::kRestoreDeleted, A::kRestoreMoved},
+         {A::kRestoreMoved, A::kRemoveInserted}},
+        {ed::kUndoRename, {A::kRenameBack}, {A::kRenameBack}},
+        // The built actions go before the old ones come back.
+        {ed::kUndoBuild,
+         {A::kRemoveInserted, A::kRestoreDeleted},
+         {A::kRemoveInserted, A::kRestoreDeleted}},
+        {11, {}, {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ed::UndoActionsFor(c.code), c.actions) << c.code;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ed::UndoRecord record;
+        record.SetLast(c.code);
+        EXPECT_EQ(record.CanUndo(), c.code == ed::kUndoNothing ? false : true);
+        EXPECT_FALSE(record.CanRedo());
+        EXPECT_EQ(record.Reversal(), c.undo);
+        record.Reversed();
+        EXPECT_FALSE(record.CanUndo());
+        EXPECT_EQ(record.CanRedo(), c.code != ed::kUndoNothing);
+        EXPECT_EQ(record.Reversal(), c.redo);
+        // Undo again after Redo: the first reversal.
+        record.Reversed();
+        EXPECT_EQ(record.Reversal(), c.undo);
+        EXPECT_EQ(record.CanUndo(), c.code != ed::kUndoNothing);
+    }
 }
 
 TEST(ActionUndo, MovesKeepTheFirstOriginAndFollowRenames) {
@@ -49,6 +74,10 @@ TEST(ActionUndo, MovesKeepTheFirstOriginAndFollowRenames) {
     record.RecordRename("New", "Old");
     record.SetLast(ed::kUndoRename);
     EXPECT_TRUE(record.CanUndo());
+    // Taken back, the rename is done again from the old name to the new.
+    record.SwapRename();
+    EXPECT_EQ(record.RenamedName(), "Old");
+    EXPECT_EQ(record.PreviousName(), "New");
     record.Reset();
     EXPECT_FALSE(record.CanUndo());
     EXPECT_TRUE(record.Moves().empty());
