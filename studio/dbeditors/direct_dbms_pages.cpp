@@ -191,14 +191,6 @@ IMPLEMENT_DYNAMIC(CSQLActionResultsPage, CSQLActionPage)
 
 BEGIN_MESSAGE_MAP(CSQLActionResultsPage, CSQLActionPage)
 ON_WM_SIZE()
-ON_BN_CLICKED(CSQLActionResultsPage::IDC_LIMIT_TO, &CSQLActionResultsPage::OnLimitTo)
-ON_BN_CLICKED(CSQLActionResultsPage::IDC_NO_MAXIMUM, &CSQLActionResultsPage::OnNoMaximum)
-ON_EN_SETFOCUS(CSQLActionResultsPage::IDC_LIMIT, &CSQLActionResultsPage::OnLimitFocus)
-ON_EN_SETFOCUS(CSQLActionResultsPage::IDC_START_ROW, &CSQLActionResultsPage::OnStartRowFocus)
-ON_EN_KILLFOCUS(CSQLActionResultsPage::IDC_LIMIT, &CSQLActionResultsPage::OnLimitKillFocus)
-ON_EN_KILLFOCUS(CSQLActionResultsPage::IDC_START_ROW, &CSQLActionResultsPage::OnStartRowKillFocus)
-ON_EN_CHANGE(CSQLActionResultsPage::IDC_LIMIT, &CSQLActionResultsPage::OnLimitChange)
-ON_EN_CHANGE(CSQLActionResultsPage::IDC_START_ROW, &CSQLActionResultsPage::OnStartRowChange)
 END_MESSAGE_MAP()
 
 CSQLActionResultsPage::CSQLActionResultsPage()
@@ -207,6 +199,10 @@ CSQLActionResultsPage::CSQLActionResultsPage()
 void CSQLActionResultsPage::DoDataExchange(CDataExchange* pDX) {
     CSQLActionPage::DoDataExchange(pDX);
     m_box.Bind(pDX);
+}
+
+BOOL CSQLActionResultsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    return CSQLActionPage::OnCommand(wParam, lParam) || m_box.OnCommand(this, wParam, m_bEditable);
 }
 
 BOOL CSQLActionResultsPage::OnInitDialog() {
@@ -291,9 +287,6 @@ IMPLEMENT_DYNAMIC(CSQLActionOutputPage, CSQLActionPage)
 
 BEGIN_MESSAGE_MAP(CSQLActionOutputPage, CSQLActionPage)
 ON_WM_SIZE()
-ON_EN_SETFOCUS(COutputNameBox::IDC_NAME, &CSQLActionOutputPage::OnNameFocus)
-ON_EN_KILLFOCUS(COutputNameBox::IDC_NAME, &CSQLActionOutputPage::OnNameKillFocus)
-ON_EN_CHANGE(COutputNameBox::IDC_NAME, &CSQLActionOutputPage::OnNameChange)
 END_MESSAGE_MAP()
 
 CSQLActionOutputPage::CSQLActionOutputPage()
@@ -303,6 +296,10 @@ CSQLActionOutputPage::CSQLActionOutputPage()
 void CSQLActionOutputPage::DoDataExchange(CDataExchange* pDX) {
     CSQLActionPage::DoDataExchange(pDX);
     m_box.Bind(pDX);
+}
+
+BOOL CSQLActionOutputPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    return CSQLActionPage::OnCommand(wParam, lParam) || m_box.OnCommand(this, wParam, m_bEditable);
 }
 
 BOOL CSQLActionOutputPage::OnInitDialog() {
@@ -322,19 +319,13 @@ void CSQLActionOutputPage::EnableControls() {
 
 void CSQLActionOutputPage::LoadFromSpecification(TCustomSpecification* pSpecification) {
     m_pSpecification = pSpecification;
-    if (pSpecification == nullptr)
-        return;
-    CText name;
-    pSpecification->GetResultSetName(name);
-    m_box.Load(name);
-    if (m_box.IsInitialized())
-        m_box.Refresh(this, m_bEditable);
+    if (pSpecification != nullptr)
+        m_box.LoadFrom(this, m_bEditable, *pSpecification);
 }
 
 void CSQLActionOutputPage::SaveToSpecification() {
-    if (m_pSpecification == nullptr)
-        return;
-    db::SaveResultSetName(m_box.ReadName(m_bEditable), m_bEditable != FALSE, *m_pSpecification);
+    if (m_pSpecification != nullptr)
+        m_box.SaveTo(m_bEditable, *m_pSpecification);
 }
 
 BOOL CSQLActionOutputPage::GetFindStart(CActionMatch& match, BOOL) {

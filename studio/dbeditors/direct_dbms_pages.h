@@ -100,15 +100,8 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy);
-    void OnLimitTo() { m_box.OnLimitTo(this); }
-    void OnNoMaximum() { m_box.OnNoMaximum(this); }
-    void OnLimitFocus() { m_box.OnLimitFocus(); }
-    void OnStartRowFocus() { m_box.OnStartRowFocus(); }
-    void OnLimitKillFocus() { m_box.OnLimitKillFocus(); }
-    void OnStartRowKillFocus() { m_box.OnStartRowKillFocus(m_bEditable); }
-    void OnLimitChange() { m_box.OnLimitChange(this); }
-    void OnStartRowChange() { m_box.OnStartRowChange(this); }
     DECLARE_MESSAGE_MAP()
 
     CRowLimitsBox m_box{kKindDirectDBMS};
@@ -134,10 +127,8 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy);
-    void OnNameFocus() { m_box.OnFocus(); }
-    void OnNameKillFocus() { m_box.OnKillFocus(m_bEditable); }
-    void OnNameChange() { m_box.OnChange(this); }
     DECLARE_MESSAGE_MAP()
 
     COutputNameBox m_box;

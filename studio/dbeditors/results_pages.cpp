@@ -135,23 +135,37 @@ void CRowLimitsBox::OnNoMaximum(CWnd* pPage) {
     m_bLimitOn = FALSE;
 }
 
-void CRowLimitsBox::OnLimitKillFocus() {
-    m_values.maxRows = WindowText(m_limit).GetString();
-}
-
-void CRowLimitsBox::OnStartRowKillFocus(BOOL bEditable) {
-    if (bEditable)
-        m_values.startRow = WindowText(m_startRow).GetString();
-}
-
-void CRowLimitsBox::OnLimitChange(CWnd* pPage) {
-    if (m_limitChanges.Changed())
-        SendModified(pPage);
-}
-
-void CRowLimitsBox::OnStartRowChange(CWnd* pPage) {
-    if (m_startRowChanges.Changed())
-        SendModified(pPage);
+BOOL CRowLimitsBox::OnCommand(CWnd* pPage, WPARAM wParam, BOOL bEditable) {
+    const UINT id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    if (code == BN_CLICKED && id == IDC_LIMIT_TO) {
+        OnLimitTo(pPage);
+        return TRUE;
+    }
+    if (code == BN_CLICKED && id == IDC_NO_MAXIMUM) {
+        OnNoMaximum(pPage);
+        return TRUE;
+    }
+    if (id != IDC_LIMIT && id != IDC_START_ROW)
+        return FALSE;
+    const bool limit = id == IDC_LIMIT;
+    switch (code) {
+        case EN_SETFOCUS:
+            m_pLastFocused = limit ? &m_limit : &m_startRow;
+            return TRUE;
+        case EN_KILLFOCUS:
+            if (limit)
+                m_values.maxRows = WindowText(m_limit).GetString();
+            else if (bEditable)
+                m_values.startRow = WindowText(m_startRow).GetString();
+            return TRUE;
+        case EN_CHANGE:
+            if ((limit ? m_limitChanges : m_startRowChanges).Changed())
+                SendModified(pPage);
+            return TRUE;
+        default:
+            return FALSE;
+    }
 }
 
 CSmartEdit* CRowLimitsBox::LastFocused() {
@@ -185,16 +199,8 @@ IMPLEMENT_DYNAMIC(CResultsPage, CSearchActionPage)
 
 BEGIN_MESSAGE_MAP(CResultsPage, CSearchActionPage)
 ON_WM_SIZE()
-ON_BN_CLICKED(CResultsPage::IDC_LIMIT_TO, &CResultsPage::OnLimitTo)
-ON_BN_CLICKED(CResultsPage::IDC_NO_MAXIMUM, &CResultsPage::OnNoMaximum)
 ON_BN_CLICKED(CResultsPage::IDC_DISTINCT, &CResultsPage::OnOptionClicked)
 ON_BN_CLICKED(CResultsPage::IDC_TOTAL, &CResultsPage::OnOptionClicked)
-ON_EN_SETFOCUS(CResultsPage::IDC_LIMIT, &CResultsPage::OnLimitFocus)
-ON_EN_SETFOCUS(CResultsPage::IDC_START_ROW, &CResultsPage::OnStartRowFocus)
-ON_EN_KILLFOCUS(CResultsPage::IDC_LIMIT, &CResultsPage::OnLimitKillFocus)
-ON_EN_KILLFOCUS(CResultsPage::IDC_START_ROW, &CResultsPage::OnStartRowKillFocus)
-ON_EN_CHANGE(CResultsPage::IDC_LIMIT, &CResultsPage::OnLimitChange)
-ON_EN_CHANGE(CResultsPage::IDC_START_ROW, &CResultsPage::OnStartRowChange)
 END_MESSAGE_MAP()
 
 CResultsPage::CResultsPage() : CSearchActionPage(res::RegisterDialogOnce(kTemplate, &kResults)) {}
@@ -202,6 +208,11 @@ CResultsPage::CResultsPage() : CSearchActionPage(res::RegisterDialogOnce(kTempla
 void CResultsPage::DoDataExchange(CDataExchange* pDX) {
     CSearchActionPage::DoDataExchange(pDX);
     m_box.Bind(pDX);
+}
+
+BOOL CResultsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    return CSearchActionPage::OnCommand(wParam, lParam) ||
+           m_box.OnCommand(this, wParam, m_bEditable);
 }
 
 BOOL CResultsPage::OnInitDialog() {
@@ -374,14 +385,24 @@ const std::string& COutputNameBox::ReadName(BOOL bEditable) {
     return m_strName;
 }
 
-void COutputNameBox::OnKillFocus(BOOL bEditable) {
-    if (bEditable)
-        m_strName = WindowText(m_name).GetString();
-}
-
-void COutputNameBox::OnChange(CWnd* pPage) {
-    if (m_changes.Changed())
-        SendModified(pPage);
+BOOL COutputNameBox::OnCommand(CWnd* pPage, WPARAM wParam, BOOL bEditable) {
+    if (LOWORD(wParam) != IDC_NAME)
+        return FALSE;
+    switch (HIWORD(wParam)) {
+        case EN_SETFOCUS:
+            m_bFocused = TRUE;
+            return TRUE;
+        case EN_KILLFOCUS:
+            if (bEditable)
+                m_strName = WindowText(m_name).GetString();
+            return TRUE;
+        case EN_CHANGE:
+            if (m_changes.Changed())
+                SendModified(pPage);
+            return TRUE;
+        default:
+            return FALSE;
+    }
 }
 
 BOOL COutputNameBox::GetFindStart(CActionMatch& match) {
@@ -402,12 +423,6 @@ void COutputNameBox::ReplaceMatch(const CActionMatch& match, LPCSTR lpszReplacem
 
 IMPLEMENT_DYNAMIC(COutputPage, CSearchActionPage)
 
-BEGIN_MESSAGE_MAP(COutputPage, CSearchActionPage)
-ON_EN_SETFOCUS(COutputPage::IDC_NAME, &COutputPage::OnNameFocus)
-ON_EN_KILLFOCUS(COutputPage::IDC_NAME, &COutputPage::OnNameKillFocus)
-ON_EN_CHANGE(COutputPage::IDC_NAME, &COutputPage::OnNameChange)
-END_MESSAGE_MAP()
-
 COutputPage::COutputPage()
     : CSearchActionPage(COutputNameBox::RegisterTemplate()),
       m_box(TSearchSpecification::kPropertyResultSetName) {}
@@ -415,6 +430,11 @@ COutputPage::COutputPage()
 void COutputPage::DoDataExchange(CDataExchange* pDX) {
     CSearchActionPage::DoDataExchange(pDX);
     m_box.Bind(pDX);
+}
+
+BOOL COutputPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    return CSearchActionPage::OnCommand(wParam, lParam) ||
+           m_box.OnCommand(this, wParam, m_bEditable);
 }
 
 BOOL COutputPage::OnInitDialog() {
@@ -439,19 +459,13 @@ void COutputPage::EnableControls() {
 
 void COutputPage::LoadFromSpecification(TSearchSpecification* pSpecification) {
     m_pSpecification = pSpecification;
-    if (pSpecification == nullptr)
-        return;
-    CText name;
-    pSpecification->GetResultSetName(name);
-    m_box.Load(name);
-    if (m_box.IsInitialized())
-        RefreshNameBox();
+    if (pSpecification != nullptr)
+        m_box.LoadFrom(this, m_bEditable, *pSpecification);
 }
 
 BOOL COutputPage::SaveToSpecification() {
-    if (m_pSpecification == nullptr)
-        return TRUE;
-    db::SaveResultSetName(m_box.ReadName(m_bEditable), m_bEditable != FALSE, *m_pSpecification);
+    if (m_pSpecification != nullptr)
+        m_box.SaveTo(m_bEditable, *m_pSpecification);
     return TRUE;
 }
 

@@ -39,16 +39,10 @@ public:
     void Enable(CWnd* pPage, BOOL bEditable);
     // On leaving the page: an empty limit leaves "No Maximum" chosen.
     void SettleEmptyLimit(CWnd* pPage);
-    // The radio buttons and the edits' notices; each change the user made marks the action
-    // modified.
-    void OnLimitTo(CWnd* pPage);
-    void OnNoMaximum(CWnd* pPage);
-    void OnLimitFocus() { m_pLastFocused = &m_limit; }
-    void OnStartRowFocus() { m_pLastFocused = &m_startRow; }
-    void OnLimitKillFocus();
-    void OnStartRowKillFocus(BOOL bEditable);
-    void OnLimitChange(CWnd* pPage);
-    void OnStartRowChange(CWnd* pPage);
+    // From the page's OnCommand, for what its own map left: the radio buttons' clicks and the
+    // edits' notices (each change the user made marks the action modified); TRUE when it was
+    // one of them.
+    BOOL OnCommand(CWnd* pPage, WPARAM wParam, BOOL bEditable);
     // The edit that had the focus last, while it exists; null otherwise.
     CSmartEdit* LastFocused();
     void ShowMatch(const CActionMatch& match);
@@ -60,6 +54,8 @@ public:
     const corvane::dbeditors::ResultsValues& Values() const { return m_values; }
 
 private:
+    void OnLimitTo(CWnd* pPage);
+    void OnNoMaximum(CWnd* pPage);
     // The edit of the property, while it exists; null for another property.
     CSmartEdit* EditFor(int propertyId);
 
@@ -114,16 +110,9 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT nType, int cx, int cy);
-    void OnLimitTo() { m_box.OnLimitTo(this); }
-    void OnNoMaximum() { m_box.OnNoMaximum(this); }
     void OnOptionClicked();
-    void OnLimitFocus() { m_box.OnLimitFocus(); }
-    void OnStartRowFocus() { m_box.OnStartRowFocus(); }
-    void OnLimitKillFocus() { m_box.OnLimitKillFocus(); }
-    void OnStartRowKillFocus() { m_box.OnStartRowKillFocus(m_bEditable); }
-    void OnLimitChange() { m_box.OnLimitChange(this); }
-    void OnStartRowChange() { m_box.OnStartRowChange(this); }
     DECLARE_MESSAGE_MAP()
 
     void ReadControls();
@@ -156,21 +145,34 @@ public:
     // Shows the name (or the read-only placeholder) and selects "Array".
     void Refresh(CWnd* pPage, BOOL bEditable);
     void Enable(CWnd* pPage, BOOL bEditable);
-    void Load(const CText& name);
-    // The name to store: what the box holds while the page is editable.
-    const std::string& ReadName(BOOL bEditable);
-    void OnFocus() { m_bFocused = TRUE; }
-    void OnKillFocus(BOOL bEditable);
-    // EN_CHANGE: every change but the one filling the box marks the action modified.
-    void OnChange(CWnd* pPage);
+    // Takes the specification's name, shown at once once the box is initialized.
+    template <class Specification>
+    void LoadFrom(CWnd* pPage, BOOL bEditable, const Specification& specification) {
+        CText name;
+        specification.GetResultSetName(name);
+        Load(name);
+        if (m_bInitialized)
+            Refresh(pPage, bEditable);
+    }
+    template <class Specification>
+    void SaveTo(BOOL bEditable, Specification& specification) {
+        corvane::dbeditors::SaveResultSetName(ReadName(bEditable), bEditable != FALSE,
+                                              specification);
+    }
+    // From the page's OnCommand, for what its own map left: the name edit's notices (every
+    // change but the one filling the box marks the action modified); TRUE when it was one.
+    BOOL OnCommand(CWnd* pPage, WPARAM wParam, BOOL bEditable);
     BOOL GetFindStart(CActionMatch& match);
     void ShowMatch(const CActionMatch& match);
     void ReplaceMatch(const CActionMatch& match, LPCSTR lpszReplacement);
 
     CSmartEdit& GetEdit() { return m_name; }
-    BOOL IsInitialized() const { return m_bInitialized; }
 
 private:
+    void Load(const CText& name);
+    // The name to store: what the box holds while the page is editable.
+    const std::string& ReadName(BOOL bEditable);
+
     int m_nPropertyId;
     CSmartEdit m_name;
     std::string m_strName;
@@ -205,10 +207,7 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
-    void OnNameFocus() { m_box.OnFocus(); }
-    void OnNameKillFocus() { m_box.OnKillFocus(m_bEditable); }
-    void OnNameChange() { m_box.OnChange(this); }
-    DECLARE_MESSAGE_MAP()
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     COutputNameBox m_box;
     TSearchSpecification* m_pSpecification = nullptr;

@@ -7,6 +7,7 @@
 #include "studio/controls/edits/edit_window.h"
 #include "studio/controls/grids/grid_list_host.h"
 #include "studio/dbeditors/sql_query_window.h"
+#include "studio/services/data_source_dialogs.h"
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/workspace_accessors.h"
@@ -67,7 +68,8 @@ BOOL CSQLQueryDocument::LoadActionSQL(TQuerySpecification* specification, CStrin
     return m_session.LoadActionSQL(specification, sql);
 }
 
-// --- Host -----------------------------------------------------------------------------------------
+// --- Host
+// -----------------------------------------------------------------------------------------
 
 void CSQLQueryDocument::SetStatusText(UINT id) {
     if (CSQLQueryWindow* pFrame = GetFrame()) {
@@ -105,8 +107,8 @@ void CSQLQueryDocument::MakeCurrentDataSource(const CDSPref& definition) {
     corvane::controls::MakeDataSourceCurrent(&definition);
 }
 
-INT_PTR CSQLQueryDocument::RunLogin(const CString& name, const CDSPref& definition,
-                                    CString* user, CString* password, BOOL* remember) {
+INT_PTR CSQLQueryDocument::RunLogin(const CString& name, const CDSPref& definition, CString* user,
+                                    CString* password, BOOL* remember) {
     const auto& run = DataSourceDialogServices().runDataSourceLogin;
     if (!run)
         return IDCANCEL;
@@ -115,11 +117,13 @@ INT_PTR CSQLQueryDocument::RunLogin(const CString& name, const CDSPref& definiti
 }
 
 void CSQLQueryDocument::UpdateListedDefinition(const CDSPref& definition) {
-    if (auto* pView = dynamic_cast<CDataSourceView*>(sh::GetWorkspaceView(sh::kWorkspaceDataSourceView)))
+    if (auto* pView =
+            dynamic_cast<CDataSourceView*>(sh::GetWorkspaceView(sh::kWorkspaceDataSourceView)))
         pView->UpdateCredentials(&definition);
 }
 
-// --- Commands -------------------------------------------------------------------------------------
+// --- Commands
+// -------------------------------------------------------------------------------------
 
 void CSQLQueryDocument::OnConnect() {
     m_session.Connect();

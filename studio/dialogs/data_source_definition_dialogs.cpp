@@ -11,6 +11,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/resources.h"
+#include "studio/services/data_source_dialogs.h"
 #include "studio/shell/core/program_paths.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/workspace/core/data_source_services.h"

@@ -18,6 +18,7 @@
 #include "studio/dialogs/core/data_source_rules.h"
 #include "studio/dialogs/core/property_rules.h"
 #include "studio/dialogs/page_templates.h"
+#include "studio/services/data_source_dialogs.h"
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/workspace_accessors.h"
@@ -62,8 +63,8 @@ const res::DialogItemTemplate kSelectionItems[] = {
     {"BUTTON", Dlg::IDC_USE_DEFAULT, "&Use data source default", 171, 31, 145, 10,
      kRadioStyle | WS_GROUP, 0},
     {"BUTTON", Dlg::IDC_SPECIFY, "&Specify", 171, 45, 145, 10, kRadioStyle, 0},
-    {"BUTTON", Dlg::IDC_SAME, "Same &as development", 183, 59, 133, 10, dlg::kCheckBoxStyle | WS_GROUP,
-     0},
+    {"BUTTON", Dlg::IDC_SAME, "Same &as development", 183, 59, 133, 10,
+     dlg::kCheckBoxStyle | WS_GROUP, 0},
     {"STATIC", static_cast<UINT>(IDC_STATIC), "&Type:", 183, 77, 40, 8, dlg::kLabelStyle, 0},
     {"COMBOBOX", Dlg::IDC_TYPE, "", 226, 75, 91, 60,
      kTab | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_SORT, 0},
@@ -212,7 +213,8 @@ void CDataSourceDlg::FillList(CDataSourceView* view) {
             continue;
         const int index = m_list.AddString(info->m_strName);
         if (index >= 0)
-            m_list.SetItemData(index, static_cast<DWORD_PTR>(dlg::DataSourceKindImage(info->m_dwKind)));
+            m_list.SetItemData(index,
+                               static_cast<DWORD_PTR>(dlg::DataSourceKindImage(info->m_dwKind)));
     }
 }
 
@@ -277,11 +279,16 @@ void CDataSourceDlg::UpdateControlStates(const CString& type) {
         UINT id;
         bool enabled;
     } controls[] = {
-        {IDC_LIST, states.list},         {IDC_SET_DEPLOYMENT, states.deployment},
-        {IDC_USE_DEFAULT, states.useDefault}, {IDC_SPECIFY, states.specify},
-        {IDC_SAME, states.same},         {IDC_TYPE, states.fields},
-        {IDC_NAME, states.fields},       {IDC_USER, states.fields},
-        {IDC_PASSWORD, states.fields},   {IDC_DATABASE, states.database},
+        {IDC_LIST, states.list},
+        {IDC_SET_DEPLOYMENT, states.deployment},
+        {IDC_USE_DEFAULT, states.useDefault},
+        {IDC_SPECIFY, states.specify},
+        {IDC_SAME, states.same},
+        {IDC_TYPE, states.fields},
+        {IDC_NAME, states.fields},
+        {IDC_USER, states.fields},
+        {IDC_PASSWORD, states.fields},
+        {IDC_DATABASE, states.database},
     };
     for (const auto& control : controls)
         if (CWnd* pWnd = GetDlgItem(static_cast<int>(control.id)))
@@ -402,8 +409,10 @@ void CDataSourceDlg::CutToDevelopmentColumn() {
     const struct {
         UINT id;
         CRect rect;
-    } moves[] = {{IDC_DEVELOPMENT_GROUP, cut.group}, {IDC_LIST_LABEL, cut.label},
-                 {IDC_LIST, cut.list},               {IDOK, cut.ok},
+    } moves[] = {{IDC_DEVELOPMENT_GROUP, cut.group},
+                 {IDC_LIST_LABEL, cut.label},
+                 {IDC_LIST, cut.list},
+                 {IDOK, cut.ok},
                  {IDCANCEL, cut.cancel}};
     for (const auto& move : moves) {
         CRect rect = move.rect;
@@ -550,9 +559,9 @@ void RegisterDataSourceDialogs() {
         []() -> std::unique_ptr<controls::ICustomColumnTextDialog> {
         return std::make_unique<CustomColumnDialog>();
     };
-    DataSourceDialogServices().runDataSourceLogin =
-        [](const CString& name, CDataSourceInfo* info, CString* user, CString* password,
-           BOOL* remember) -> INT_PTR {
+    DataSourceDialogServices().runDataSourceLogin = [](const CString& name, CDataSourceInfo* info,
+                                                       CString* user, CString* password,
+                                                       BOOL* remember) -> INT_PTR {
         CDataSourceLoginDlg dialog;
         dialog.m_strCaption = name;
         dialog.m_pInfo = info;

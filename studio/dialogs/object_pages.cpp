@@ -50,23 +50,8 @@ const res::DialogItemTemplate kDetailsItems[] = {
 const res::DialogTemplate kDetails = {0, 0,         227,     106, dlg::kPageStyle,
                                       0, "Details", nullptr, 0,   kDetailsItems};
 
-const UINT kObjectBroadcasts[] = {kBroadcastProjectItemOpened,
-                                  kBroadcastProjectItemsAdded,
-                                  kBroadcastProjectItemLabelEdited,
-                                  kBroadcastProjectItemChanged,
-                                  kBroadcastProjectItemsDeleted,
-                                  kBroadcastProjectSelectionChanged,
-                                  kBroadcastProjectItemRenamed,
-                                  kBroadcastProjectCreated,
-                                  kBroadcastProjectOpened,
-                                  kBroadcastProjectClosing,
-                                  kBroadcastSourceControlOpened,
-                                  kBroadcastSourceControlClosed,
-                                  kBroadcastSourceControlGotLatest,
-                                  kBroadcastSourceControlCheckedIn,
-                                  kBroadcastSourceControlCheckedOut,
-                                  kBroadcastSourceControlUndoneCheckOut,
-                                  0};
+constexpr auto kObjectBroadcasts =
+    dlg::ZeroEndedCodes(dlg::kProjectItemCodes, dlg::kSourceControlFileCodes);
 
 // The one object of the list, or null.
 CProjectItemObject* SingleObject(CProjectItemList* pItems) {
@@ -79,10 +64,10 @@ CProjectItemObject* SingleObject(CProjectItemList* pItems) {
 
 // --- Base --------------------------------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CPropertyObjectPageBase, CPropertyDlgPage)
+IMPLEMENT_DYNAMIC(CPropertyObjectPageBase, CSelectionFollowingPage)
 
 CPropertyObjectPageBase::CPropertyObjectPageBase(UINT nIDTemplate, UINT nIDCaption)
-    : CPropertyDlgPage(nIDTemplate, nIDCaption) {}
+    : CSelectionFollowingPage(nIDTemplate, nIDCaption, kObjectBroadcasts.data()) {}
 
 BOOL CPropertyObjectPageBase::GetObjectInfo(MetaObj::CObjectInfo* info, const CString& identity,
                                             BOOL withAttributes) {
@@ -105,20 +90,8 @@ BOOL CPropertyObjectPageBase::GetObjectInfo(MetaObj::CObjectInfo* info, const CS
     return TRUE;
 }
 
-BOOL CPropertyObjectPageBase::OnInitDialog() {
-    CPropertyDlgPage::OnInitDialog();
-    RegisterBroadcasts(kObjectBroadcasts);
-    return TRUE;
-}
-
 void CPropertyObjectPageBase::RefreshItems(CProjectItemList& scratch) {
     dlg::LoadWorkspaceSelection(*this, GetSelectionSource(), scratch);
-}
-
-LRESULT CPropertyObjectPageBase::OnBroadcast(UINT code, LPARAM data) {
-    if (code == kBroadcastProjectSelectionChanged)
-        SetItems(reinterpret_cast<CProjectItemList*>(data));
-    return 0;
 }
 
 // --- General -----------------------------------------------------------------------------------

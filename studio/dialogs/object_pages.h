@@ -12,7 +12,7 @@ namespace MetaObj {
 class CObjectInfo;
 }
 
-class CPropertyObjectPageBase : public CPropertyDlgPage {
+class CPropertyObjectPageBase : public CSelectionFollowingPage {
     DECLARE_DYNAMIC(CPropertyObjectPageBase)
 public:
     CPropertyObjectPageBase(UINT nIDTemplate, UINT nIDCaption);
@@ -22,11 +22,7 @@ public:
     static BOOL GetObjectInfo(MetaObj::CObjectInfo* info, const CString& identity,
                               BOOL withAttributes);
 
-    BOOL OnInitDialog() override;
     void RefreshItems(CProjectItemList& scratch) override;
-
-protected:
-    LRESULT OnBroadcast(UINT code, LPARAM data) override;
 };
 
 class CPropertyObjectGeneralPage : public CPropertyObjectPageBase {

@@ -82,51 +82,13 @@ const res::DialogTemplate kAdvanced = {0, 0,          227,     106, dlg::kPageSt
                                        0, "Advanced", nullptr, 0,   kAdvancedItems};
 
 // The codes each page registers for, in order.
-const UINT kFileCodes[] = {kBroadcastProjectItemOpened,
-                           kBroadcastProjectItemsAdded,
-                           kBroadcastProjectItemLabelEdited,
-                           kBroadcastProjectItemChanged,
-                           kBroadcastProjectItemsDeleted,
-                           kBroadcastProjectSelectionChanged,
-                           kBroadcastProjectItemRenamed,
-                           kBroadcastProjectCreated,
-                           kBroadcastProjectOpened,
-                           kBroadcastProjectClosing,
-                           kBroadcastSourceControlOpened,
-                           kBroadcastSourceControlClosed,
-                           kBroadcastSourceControlGotLatest,
-                           kBroadcastSourceControlCheckedIn,
-                           kBroadcastSourceControlCheckedOut,
-                           kBroadcastSourceControlUndoneCheckOut,
-                           0};
-const UINT kFolderCodes[] = {kBroadcastProjectItemOpened,
-                             kBroadcastProjectItemsAdded,
-                             kBroadcastProjectItemLabelEdited,
-                             kBroadcastProjectItemChanged,
-                             kBroadcastProjectItemsDeleted,
-                             kBroadcastProjectSelectionChanged,
-                             kBroadcastProjectItemRenamed,
-                             kBroadcastProjectCreated,
-                             kBroadcastProjectOpened,
-                             kBroadcastProjectClosing,
-                             0};
-const UINT kRootCodes[] = {
-    kBroadcastProjectItemOpened,  kBroadcastProjectItemsAdded,   kBroadcastProjectItemLabelEdited,
-    kBroadcastProjectItemChanged, kBroadcastProjectItemsDeleted, kBroadcastProjectSelectionChanged,
-    kBroadcastProjectItemRenamed, kBroadcastProjectCreated,      kBroadcastProjectOpened,
-    kBroadcastProjectClosing,     kBroadcastProjectSaved,        0};
-const UINT kAdvancedCodes[] = {kBroadcastProjectItemOpened,
-                               kBroadcastProjectItemsAdded,
-                               kBroadcastProjectItemLabelEdited,
-                               kBroadcastProjectItemChanged,
-                               kBroadcastProjectItemsDeleted,
-                               kBroadcastProjectSelectionChanged,
-                               kBroadcastProjectItemRenamed,
-                               kBroadcastProjectCreated,
-                               kBroadcastProjectOpened,
-                               kBroadcastProjectClosing,
-                               kBroadcastProjectSignatureModified,
-                               0};
+constexpr auto kFileCodes =
+    dlg::ZeroEndedCodes(dlg::kProjectItemCodes, dlg::kSourceControlFileCodes);
+constexpr auto kFolderCodes = dlg::ZeroEndedCodes(dlg::kProjectItemCodes);
+constexpr auto kRootCodes =
+    dlg::ZeroEndedCodes(dlg::kProjectItemCodes, std::array<UINT, 1>{kBroadcastProjectSaved});
+constexpr auto kAdvancedCodes = dlg::ZeroEndedCodes(
+    dlg::kProjectItemCodes, std::array<UINT, 1>{kBroadcastProjectSignatureModified});
 
 CProjectView* WorkspaceProjectView() {
     return dynamic_cast<CProjectView*>(
@@ -153,11 +115,30 @@ CString Decimal(int value) {
 
 }  // namespace
 
+// --- What the pages share ----------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CProjectSelectionPage, CSelectionFollowingPage)
+
+CProjectSelectionPage::CProjectSelectionPage(UINT nIDTemplate, const UINT* codes)
+    : CSelectionFollowingPage(nIDTemplate, 0, codes) {}
+
+BOOL CProjectSelectionPage::OnInitDialog() {
+    CSelectionFollowingPage::OnInitDialog();
+    LoadProjectSelection(*this);
+    return TRUE;
+}
+
+BOOL CProjectSelectionPage::OnSetActive() {
+    if (GetSafeHwnd() != nullptr)
+        MoveToControls();
+    return CSelectionFollowingPage::OnSetActive();
+}
+
 // --- Other file --------------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CPropertyNonZafFilePage, CPropertyDlgPage)
+IMPLEMENT_DYNCREATE(CPropertyNonZafFilePage, CProjectSelectionPage)
 
-BEGIN_MESSAGE_MAP(CPropertyNonZafFilePage, CPropertyDlgPage)
+BEGIN_MESSAGE_MAP(CPropertyNonZafFilePage, CProjectSelectionPage)
 ON_BN_CLICKED(CPropertyNonZafFilePage::IDC_PRESENTATION,
               &CPropertyNonZafFilePage::OnPresentationClicked)
 ON_WM_MOUSEMOVE()
@@ -165,27 +146,20 @@ ON_NOTIFY_RANGE(TTN_NEEDTEXTA, 0, 0xFFFFFFFF, &CPropertyNonZafFilePage::OnNeedTi
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CPropertyNonZafFilePage::CPropertyNonZafFilePage() : CPropertyDlgPage(kTemplate, 0) {
+CPropertyNonZafFilePage::CPropertyNonZafFilePage()
+    : CProjectSelectionPage(kTemplate, kFileCodes.data()) {
     res::RegisterDialogOnce(kTemplate, &kFile);
 }
 
 CPropertyNonZafFilePage::~CPropertyNonZafFilePage() = default;
 
 BOOL CPropertyNonZafFilePage::OnInitDialog() {
-    CPropertyDlgPage::OnInitDialog();
-    RegisterBroadcasts(kFileCodes);
     // The load gives the tip its line; its window comes afterwards.
     m_pTip = std::make_unique<TFXDataTip>();
-    LoadProjectSelection(*this);
+    CProjectSelectionPage::OnInitDialog();
     if (m_pTip->Create(this))
         m_pTip->On(TRUE);
     return TRUE;
-}
-
-BOOL CPropertyNonZafFilePage::OnSetActive() {
-    if (GetSafeHwnd() != nullptr)
-        MoveToControls();
-    return CPropertyDlgPage::OnSetActive();
 }
 
 BOOL CPropertyNonZafFilePage::SetItems(CProjectItemList* pItems) {
@@ -239,7 +213,7 @@ void CPropertyNonZafFilePage::OnPresentationClicked() {
 }
 
 void CPropertyNonZafFilePage::OnMouseMove(UINT nFlags, CPoint point) {
-    CPropertyDlgPage::OnMouseMove(nFlags, point);
+    CProjectSelectionPage::OnMouseMove(nFlags, point);
     TrackPointer(point);
 }
 
@@ -255,7 +229,7 @@ BOOL CPropertyNonZafFilePage::PreTranslateMessage(MSG* pMsg) {
             TrackPointer(CPoint(point));
         }
     }
-    return CPropertyDlgPage::PreTranslateMessage(pMsg);
+    return CProjectSelectionPage::PreTranslateMessage(pMsg);
 }
 
 void CPropertyNonZafFilePage::TrackPointer(CPoint point) {
@@ -287,39 +261,21 @@ void CPropertyNonZafFilePage::OnNeedTipText(UINT, NMHDR* pNMHDR, LRESULT* pResul
         *pResult = 0;
 }
 
-LRESULT CPropertyNonZafFilePage::OnBroadcast(UINT code, LPARAM data) {
-    if (code == kBroadcastProjectSelectionChanged)
-        SetItems(reinterpret_cast<CProjectItemList*>(data));
-    return 0;
-}
-
 void CPropertyNonZafFilePage::OnDestroy() {
     if (m_pTip != nullptr && ::IsWindow(m_pTip->GetSafeHwnd()))
         m_pTip->DestroyWindow();
     m_pTip.reset();
     m_bEntered = FALSE;
-    CPropertyDlgPage::OnDestroy();
+    CProjectSelectionPage::OnDestroy();
 }
 
 // --- Folder ------------------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CPropertyFolderItemPage, CPropertyDlgPage)
+IMPLEMENT_DYNCREATE(CPropertyFolderItemPage, CProjectSelectionPage)
 
-CPropertyFolderItemPage::CPropertyFolderItemPage() : CPropertyDlgPage(kTemplate, 0) {
+CPropertyFolderItemPage::CPropertyFolderItemPage()
+    : CProjectSelectionPage(kTemplate, kFolderCodes.data()) {
     res::RegisterDialogOnce(kTemplate, &kFolder);
-}
-
-BOOL CPropertyFolderItemPage::OnInitDialog() {
-    CPropertyDlgPage::OnInitDialog();
-    RegisterBroadcasts(kFolderCodes);
-    LoadProjectSelection(*this);
-    return TRUE;
-}
-
-BOOL CPropertyFolderItemPage::OnSetActive() {
-    if (GetSafeHwnd() != nullptr)
-        MoveToControls();
-    return CPropertyDlgPage::OnSetActive();
 }
 
 BOOL CPropertyFolderItemPage::SetItems(CProjectItemList* pItems) {
@@ -338,31 +294,12 @@ void CPropertyFolderItemPage::MoveToControls() {
     ShowText(IDC_COUNT, m_strCount, 0);
 }
 
-LRESULT CPropertyFolderItemPage::OnBroadcast(UINT code, LPARAM data) {
-    if (code == kBroadcastProjectSelectionChanged)
-        SetItems(reinterpret_cast<CProjectItemList*>(data));
-    return 0;
-}
-
 // --- Project-wide pages -------------------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CProjectWidePage, CPropertyDlgPage)
+IMPLEMENT_DYNAMIC(CProjectWidePage, CProjectSelectionPage)
 
 CProjectWidePage::CProjectWidePage(UINT nTemplate, const UINT* codes, UINT reloadCode)
-    : CPropertyDlgPage(nTemplate, 0), m_codes(codes), m_reloadCode(reloadCode) {}
-
-BOOL CProjectWidePage::OnInitDialog() {
-    CPropertyDlgPage::OnInitDialog();
-    RegisterBroadcasts(m_codes);
-    LoadProjectSelection(*this);
-    return TRUE;
-}
-
-BOOL CProjectWidePage::OnSetActive() {
-    if (GetSafeHwnd() != nullptr)
-        MoveToControls();
-    return CPropertyDlgPage::OnSetActive();
-}
+    : CProjectSelectionPage(nTemplate, codes), m_reloadCode(reloadCode) {}
 
 BOOL CProjectWidePage::SetItems(CProjectItemList* pItems) {
     if (SingleItem(pItems) == nullptr)
@@ -372,11 +309,9 @@ BOOL CProjectWidePage::SetItems(CProjectItemList* pItems) {
 }
 
 LRESULT CProjectWidePage::OnBroadcast(UINT code, LPARAM data) {
-    if (code == kBroadcastProjectSelectionChanged)
-        SetItems(reinterpret_cast<CProjectItemList*>(data));
-    else if (code == m_reloadCode)
+    if (code == m_reloadCode)
         LoadFromProject();
-    return 0;
+    return CProjectSelectionPage::OnBroadcast(code, data);
 }
 
 // --- Project root ------------------------------------------------------------------------------
@@ -384,7 +319,7 @@ LRESULT CProjectWidePage::OnBroadcast(UINT code, LPARAM data) {
 IMPLEMENT_DYNCREATE(CPropertyRootItemPage, CProjectWidePage)
 
 CPropertyRootItemPage::CPropertyRootItemPage()
-    : CProjectWidePage(kTemplate, kRootCodes, kBroadcastProjectSaved) {
+    : CProjectWidePage(kTemplate, kRootCodes.data(), kBroadcastProjectSaved) {
     res::RegisterDialogOnce(kTemplate, &kRoot);
 }
 
@@ -416,7 +351,7 @@ ON_BN_CLICKED(CPropertyProjectAdvPage::IDC_MODIFY, &CPropertyProjectAdvPage::OnM
 END_MESSAGE_MAP()
 
 CPropertyProjectAdvPage::CPropertyProjectAdvPage()
-    : CProjectWidePage(kTemplate, kAdvancedCodes, kBroadcastProjectSignatureModified) {
+    : CProjectWidePage(kTemplate, kAdvancedCodes.data(), kBroadcastProjectSignatureModified) {
     res::RegisterDialogOnce(kTemplate, &kAdvanced);
 }
 

@@ -18,7 +18,21 @@
 class CProjectView;
 class TFXDataTip;
 
-class CPropertyNonZafFilePage : public CPropertyDlgPage {
+// What every page here shares: it loads the project view's selection once its window is made,
+// follows the selection after that, and shows its texts again each time it comes to the front.
+class CProjectSelectionPage : public CSelectionFollowingPage {
+    DECLARE_DYNAMIC(CProjectSelectionPage)
+public:
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+
+protected:
+    CProjectSelectionPage(UINT nIDTemplate, const UINT* codes);
+
+    virtual void MoveToControls() = 0;
+};
+
+class CPropertyNonZafFilePage : public CProjectSelectionPage {
     DECLARE_DYNCREATE(CPropertyNonZafFilePage)
 public:
     static constexpr UINT kTemplate = 10025;
@@ -38,7 +52,6 @@ public:
     // A file whose status cannot be read shows neither size nor date.
     BOOL SetItems(CProjectItemList* pItems) override;
     BOOL OnInitDialog() override;
-    BOOL OnSetActive() override;
     // Moves over the page's texts reach the location's tip too.
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
@@ -54,8 +67,7 @@ public:
     BOOL m_bClassFile = FALSE;
 
 protected:
-    LRESULT OnBroadcast(UINT code, LPARAM data) override;
-    void MoveToControls();
+    void MoveToControls() override;
     void OnPresentationClicked();
     void OnMouseMove(UINT nFlags, CPoint point);
     // Every move over the page anchors the tip; entering the location anchors it there once more.
@@ -71,7 +83,7 @@ private:
     BOOL m_bEntered = FALSE;
 };
 
-class CPropertyFolderItemPage : public CPropertyDlgPage {
+class CPropertyFolderItemPage : public CProjectSelectionPage {
     DECLARE_DYNCREATE(CPropertyFolderItemPage)
 public:
     static constexpr UINT kTemplate = 10026;
@@ -82,28 +94,22 @@ public:
 
     // One folder; FALSE, the page left as it was, for anything else.
     BOOL SetItems(CProjectItemList* pItems) override;
-    BOOL OnInitDialog() override;
-    BOOL OnSetActive() override;
 
     CString m_strCount;
     CString m_strFolderName;
 
 protected:
-    LRESULT OnBroadcast(UINT code, LPARAM data) override;
-    void MoveToControls();
+    void MoveToControls() override;
 };
 
 // What the Root and Advanced pages share: they show the project of the project view whatever one
-// item is selected, load it anew when a selection or their own broadcast arrives, and show their
-// texts again each time they come to the front. Without a project view the texts stay as they
-// are.
-class CProjectWidePage : public CPropertyDlgPage {
+// item is selected, and load it anew when a selection or their own broadcast arrives. Without a
+// project view the texts stay as they are.
+class CProjectWidePage : public CProjectSelectionPage {
     DECLARE_DYNAMIC(CProjectWidePage)
 public:
     // Any one item: the page shows the project of the project view.
     BOOL SetItems(CProjectItemList* pItems) override;
-    BOOL OnInitDialog() override;
-    BOOL OnSetActive() override;
 
 protected:
     // The page's broadcast codes (ending in 0) and the one after which it loads the project anew.
@@ -111,10 +117,8 @@ protected:
 
     LRESULT OnBroadcast(UINT code, LPARAM data) override;
     virtual void LoadFromProject() = 0;
-    virtual void MoveToControls() = 0;
 
 private:
-    const UINT* m_codes;
     UINT m_reloadCode;
 };
 

@@ -145,3 +145,21 @@ void CPropertyDlgPage::OnDestroy() {
     if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
         pBroadcast->Unregister(this);
 }
+
+IMPLEMENT_DYNAMIC(CSelectionFollowingPage, CPropertyDlgPage)
+
+CSelectionFollowingPage::CSelectionFollowingPage(UINT nIDTemplate, UINT nIDCaption,
+                                                 const UINT* codes)
+    : CPropertyDlgPage(nIDTemplate, nIDCaption), m_codes(codes) {}
+
+BOOL CSelectionFollowingPage::OnInitDialog() {
+    CPropertyDlgPage::OnInitDialog();
+    RegisterBroadcasts(m_codes);
+    return TRUE;
+}
+
+LRESULT CSelectionFollowingPage::OnBroadcast(UINT code, LPARAM data) {
+    if (code == kBroadcastProjectSelectionChanged)
+        SetItems(reinterpret_cast<CProjectItemList*>(data));
+    return 0;
+}

@@ -9,7 +9,12 @@
 //
 // GUI thread only.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 #include "platform/afx/property_sheet.h"
+#include "studio/shell/core/broadcast_codes.h"
 
 class CActionMatch;
 class CProjectItemList;
@@ -89,3 +94,45 @@ protected:
 
     int m_nLoading = 0;
 };
+
+// A page that follows a selection: it registers for its broadcast codes when its window is made
+// and loads the items of every selection change announced to it.
+class CSelectionFollowingPage : public CPropertyDlgPage {
+    DECLARE_DYNAMIC(CSelectionFollowingPage)
+public:
+    BOOL OnInitDialog() override;
+
+protected:
+    // The codes end in 0 and outlive the page.
+    CSelectionFollowingPage(UINT nIDTemplate, UINT nIDCaption, const UINT* codes);
+
+    LRESULT OnBroadcast(UINT code, LPARAM data) override;
+
+private:
+    const UINT* m_codes;
+};
+
+namespace corvane::dialogs {
+
+// What the project view announces about its items and its project, in the order pages register.
+inline constexpr std::array<UINT, 10> kProjectItemCodes = {
+    kBroadcastProjectItemOpened,  kBroadcastProjectItemsAdded,   kBroadcastProjectItemLabelEdited,
+    kBroadcastProjectItemChanged, kBroadcastProjectItemsDeleted, kBroadcastProjectSelectionChanged,
+    kBroadcastProjectItemRenamed, kBroadcastProjectCreated,      kBroadcastProjectOpened,
+    kBroadcastProjectClosing};
+// What source control announces about the project's files.
+inline constexpr std::array<UINT, 6> kSourceControlFileCodes = {
+    kBroadcastSourceControlOpened,     kBroadcastSourceControlClosed,
+    kBroadcastSourceControlGotLatest,  kBroadcastSourceControlCheckedIn,
+    kBroadcastSourceControlCheckedOut, kBroadcastSourceControlUndoneCheckOut};
+
+// The lists one after the other and a closing 0, as RegisterBroadcasts takes them.
+template <size_t... N>
+constexpr std::array<UINT, (N + ... + 1)> ZeroEndedCodes(const std::array<UINT, N>&... lists) {
+    std::array<UINT, (N + ... + 1)> codes{};
+    size_t at = 0;
+    ((std::copy(lists.begin(), lists.end(), codes.begin() + at), at += N), ...);
+    return codes;
+}
+
+}  // namespace corvane::dialogs

@@ -45,25 +45,13 @@ const UINT kSnippetBroadcasts[] = {kBroadcastProjectSelectionChanged, 0};
 
 // --- Base --------------------------------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CPropertySnippetPageBase, CPropertyDlgPage)
+IMPLEMENT_DYNAMIC(CPropertySnippetPageBase, CSelectionFollowingPage)
 
 CPropertySnippetPageBase::CPropertySnippetPageBase(UINT nIDTemplate)
-    : CPropertyDlgPage(nIDTemplate, 0) {}
-
-BOOL CPropertySnippetPageBase::OnInitDialog() {
-    CPropertyDlgPage::OnInitDialog();
-    RegisterBroadcasts(kSnippetBroadcasts);
-    return TRUE;
-}
+    : CSelectionFollowingPage(nIDTemplate, 0, kSnippetBroadcasts) {}
 
 void CPropertySnippetPageBase::RefreshItems(CProjectItemList& scratch) {
     dlg::LoadWorkspaceSelection(*this, GetSelectionSource(), scratch);
-}
-
-LRESULT CPropertySnippetPageBase::OnBroadcast(UINT code, LPARAM data) {
-    if (code == kBroadcastProjectSelectionChanged)
-        SetItems(reinterpret_cast<CProjectItemList*>(data));
-    return 0;
 }
 
 // --- Folder ------------------------------------------------------------------------------------

@@ -7,17 +7,13 @@
 
 #include "studio/dialogs/property_page.h"
 
-class CPropertySnippetPageBase : public CPropertyDlgPage {
+class CPropertySnippetPageBase : public CSelectionFollowingPage {
     DECLARE_DYNAMIC(CPropertySnippetPageBase)
 public:
     explicit CPropertySnippetPageBase(UINT nIDTemplate);
 
-    BOOL OnInitDialog() override;
     // Loads the selection of the window that announced itself as the selection source.
     void RefreshItems(CProjectItemList& scratch) override;
-
-protected:
-    LRESULT OnBroadcast(UINT code, LPARAM data) override;
 };
 
 class CPropertySnippetFolderPage : public CPropertySnippetPageBase {

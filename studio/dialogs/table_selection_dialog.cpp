@@ -8,6 +8,7 @@
 #include "studio/controls/control_messages.h"
 #include "studio/dialogs/core/table_selection_rules.h"
 #include "studio/dialogs/page_templates.h"
+#include "studio/services/data_source_dialogs.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/data_source_services.h"
 #include "studio/workspace/resource_text.h"

@@ -22,35 +22,16 @@ void RegisterShellMenus();
 
 namespace {
 
-// The standard toolbar's buttons; the Actions and Attributes bars take their pictures from here
-// too, so the strip holds them after the standard buttons: the pointer, then each action kind
-// in the slot its registry row gives its picture.
-const UINT kStandardStripButtons[] = {
-    ID_FILE_NEW,
-    ID_FILE_NEW_CLASS_FILE,
-    ID_PROJECT_NEW,
-    ID_FILE_OPEN,
-    ID_FILE_SAVE,
-    ID_FILE_SAVE_ALL_FILES,
-    0,
-    ID_EDIT_UNDO,
-    ID_EDIT_REDO,
-    ID_EDIT_CUT,
-    ID_EDIT_COPY,
-    ID_EDIT_PASTE,
-    ID_EDIT_CLEAR,
-    ID_EDIT_INSERT,
-    ID_HELP,
-    0,
-    ID_ACTION_RESULTS_HTML,
-    ID_ACTION_NO_RESULTS_HTML,
-    ID_ACTION_ERROR_HTML,
-    0,
-};
-
+// The main frame's picture strip: the standard bar's buttons, then the Attributes bar's, then the
+// Actions bar's pointer and each action kind in the slot its registry row gives its picture.
 std::span<const UINT> MainToolBarButtons() {
     static const std::vector<UINT> buttons = [] {
-        std::vector<UINT> list(std::begin(kStandardStripButtons), std::end(kStandardStripButtons));
+        std::vector<UINT> list(std::begin(kStandardToolBarButtons),
+                               std::end(kStandardToolBarButtons));
+        list.push_back(0);
+        list.insert(list.end(), std::begin(kAttributeToolBarButtons),
+                    std::end(kAttributeToolBarButtons));
+        list.push_back(0);
         list.push_back(ID_PALETTE_SELECT);
         const size_t first = list.size();
         list.resize(first + corvane::editors::kActionKindCount, 0);
@@ -65,7 +46,6 @@ const corvane::res::ToolBarTemplate& MainToolBar() {
     static const corvane::res::ToolBarTemplate toolBar = {16, 15, MainToolBarButtons()};
     return toolBar;
 }
-
 
 const corvane::res::ToolBarTemplate kHtmlToolBar = {16, 15, kHtmlToolBarButtons};
 // The SQL query window's bar: its first picture serves its Set Data Source button.

@@ -19,6 +19,28 @@ class QImage;
 constexpr UINT IDR_MAINFRAME = 100;
 // The HTML toolbar and its button strip.
 constexpr UINT IDR_HTML_TOOLBAR = 237;
+// The standard toolbar's buttons as the bar shows them (0: a separator).
+inline constexpr UINT kStandardToolBarButtons[] = {
+    ID_FILE_NEW,
+    ID_FILE_NEW_CLASS_FILE,
+    ID_PROJECT_NEW,
+    ID_FILE_OPEN,
+    ID_FILE_SAVE,
+    ID_FILE_SAVE_ALL_FILES,
+    0,
+    ID_EDIT_UNDO,
+    ID_EDIT_REDO,
+    ID_EDIT_CUT,
+    ID_EDIT_COPY,
+    ID_EDIT_PASTE,
+    ID_EDIT_CLEAR,
+    ID_EDIT_INSERT,
+    0,
+    ID_HELP,
+};
+// The Attributes toolbar's buttons.
+inline constexpr UINT kAttributeToolBarButtons[] = {
+    ID_ACTION_RESULTS_HTML, ID_ACTION_NO_RESULTS_HTML, ID_ACTION_ERROR_HTML};
 // The HTML toolbar's buttons (0: a separator), for its button strip and for the bar itself.
 inline constexpr UINT kHtmlToolBarButtons[] = {
     ID_HTML_PAGE_TEMPLATE,

@@ -13,24 +13,6 @@ IMPLEMENT_DYNAMIC(CToolBarManager, CFixedToolbarManager)
 
 namespace {
 
-constexpr UINT kStandardButtons[] = {
-    ID_FILE_NEW,
-    ID_FILE_NEW_CLASS_FILE,
-    ID_PROJECT_NEW,
-    ID_FILE_OPEN,
-    ID_FILE_SAVE,
-    ID_FILE_SAVE_ALL_FILES,
-    0,
-    ID_EDIT_UNDO,
-    ID_EDIT_REDO,
-    ID_EDIT_CUT,
-    ID_EDIT_COPY,
-    ID_EDIT_PASTE,
-    ID_EDIT_CLEAR,
-    ID_EDIT_INSERT,
-    0,
-    ID_HELP,
-};
 // Select, then the action kinds in the order of their types (the palette's button of a kind
 // is its type).
 const std::vector<UINT>& ActionButtons() {
@@ -43,8 +25,6 @@ const std::vector<UINT>& ActionButtons() {
     }();
     return buttons;
 }
-constexpr UINT kAttributeButtons[] = {ID_ACTION_RESULTS_HTML, ID_ACTION_NO_RESULTS_HTML,
-                                      ID_ACTION_ERROR_HTML};
 
 }  // namespace
 
@@ -63,16 +43,17 @@ void CToolBarManager::DefineStudioToolBars() {
     LoadToolBarResource(IDR_MAINFRAME);
     LoadToolBarResource(IDR_HTML_TOOLBAR);
     DefineDefaultToolBar(AFX_IDW_TOOLBAR, CString(MAKEINTRESOURCE(IDS_TOOLBAR_TITLE)),
-                         static_cast<UINT>(std::size(kStandardButtons)), kStandardButtons,
-                         CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP);
+                         static_cast<UINT>(std::size(kStandardToolBarButtons)),
+                         kStandardToolBarButtons, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP);
     DefineDefaultToolBar(0xE804, CString(MAKEINTRESOURCE(IDS_ACTIONS_TITLE)),
                          static_cast<UINT>(ActionButtons().size()), ActionButtons().data(),
                          CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_LEFT);
     DefineDefaultToolBar(0xE805, CString(MAKEINTRESOURCE(IDS_ATTRIBUTES_TITLE)),
-                         static_cast<UINT>(std::size(kAttributeButtons)), kAttributeButtons,
-                         CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP, AFX_IDW_TOOLBAR);
+                         static_cast<UINT>(std::size(kAttributeToolBarButtons)),
+                         kAttributeToolBarButtons, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP,
+                         AFX_IDW_TOOLBAR);
     DefineDefaultToolBar(0xE806, CString(MAKEINTRESOURCE(IDS_HTML_TITLE)),
-                         static_cast<UINT>(std::size(kHtmlToolBarButtons)), kHtmlToolBarButtons, CBRS_ALIGN_ANY,
-                         AFX_IDW_DOCKBAR_TOP);
+                         static_cast<UINT>(std::size(kHtmlToolBarButtons)), kHtmlToolBarButtons,
+                         CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP);
     EnableCoolLook(TRUE, 0x300);
 }

@@ -7,6 +7,7 @@
 #include "data/catalog_records.h"
 #include "platform/afx/afx_message_box.h"
 #include "platform/registry/registry.h"
+#include "studio/services/data_source_dialogs.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/workspace/core/column_type_names.h"
 #include "studio/workspace/core/data_source_catalog.h"
@@ -148,7 +149,7 @@ CObList* CDataSourceView::ConnectAndFetchTables(CDSInfo* info, BOOL bForce) {
     if (connected) {
         int16_t result = -1;
         try {
-            result = catalog.GetTables(shown, &tables, TRUE);
+            result = catalog.GetTables(shown, &tables, TRUE, DataSourceDialogServices());
             catalog.Disconnect();
         } catch (...) {
             result = -1;

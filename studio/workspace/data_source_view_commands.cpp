@@ -5,6 +5,7 @@
 #include "platform/afx/menu.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/data_source_dialogs.h"
 #include "studio/services/shell_menus.h"
 #include "studio/services/user_message_box.h"
 #include "studio/shell/core/command_ids.h"
@@ -229,7 +230,8 @@ void CDataSourceView::AddNewDataSource(UINT nID) {
         return;
     TDSrcTypeManagerList managers;
     TDSrcTypeManager* manager = ManagerOfRoot(root, managers);
-    if (manager == nullptr || manager->NewDataSource(this, MessageBoxPrompt()) != 0)
+    if (manager == nullptr ||
+        manager->NewDataSource(this, DataSourceDialogServices(), MessageBoxPrompt()) != 0)
         return;
     InsertDataSources(root);
     if (root == m_hJDBCRoot)
@@ -247,7 +249,7 @@ void CDataSourceView::ModifyDataSource() {
         return;
     const CString shownName = GetDataSourceName(node);
     CString name = shownName;
-    if (manager->EditDataSource(this, name, MessageBoxPrompt()) != 0)
+    if (manager->EditDataSource(this, name, DataSourceDialogServices(), MessageBoxPrompt()) != 0)
         return;
 
     CDSPref edited;
@@ -384,7 +386,7 @@ void CDataSourceView::SelectTables() {
     CObList* tables = nullptr;
     int16_t result = -1;
     try {
-        result = catalog.ChooseTables(&tables, 0, TRUE);
+        result = catalog.ChooseTables(&tables, 0, TRUE, DataSourceDialogServices());
         if (result == 0 && tables != nullptr) {
             result = catalog.GetColumnsOfTables(tables);
             catalog.QualifyColumnsOnDuplicateNames(tables);

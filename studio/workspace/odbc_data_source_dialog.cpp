@@ -5,6 +5,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_api.h"
+#include "studio/services/data_source_dialogs.h"
 #include "studio/workspace/core/odbc_ds_manager.h"
 
 namespace {

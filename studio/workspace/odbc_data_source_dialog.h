@@ -46,5 +46,6 @@ private:
     CComboBox m_driver;
 };
 
-// Makes this dialog the one behind DataSourceDialogServices().runODBCDataSource.
+// Makes this dialog the one behind DataSourceDialogServices().runODBCDataSource
+// (studio/services/data_source_dialogs.h).
 void RegisterODBCDataSourceDialog();

@@ -179,8 +179,8 @@ int16_t CDataSourceInfo::ReadTableCatalog(CObList** tables) {
     return 0;
 }
 
-CObList* CDataSourceInfo::RunSelectTablesDialog(CObList* tables) {
-    const auto& run = DataSourceDialogServices().runSelectTables;
+CObList* CDataSourceInfo::RunSelectTablesDialog(CObList* tables, const DataSourceDialogs& dialogs) {
+    const auto& run = dialogs.runSelectTables;
     if (!run)
         return nullptr;
     const CString displayName =
@@ -190,24 +190,25 @@ CObList* CDataSourceInfo::RunSelectTablesDialog(CObList* tables) {
     return run(displayName, LoginUser(), m_definition.m_strPWD, tables);
 }
 
-int16_t CDataSourceInfo::ChooseTables(CObList** tables, int, BOOL alwaysAsk) {
+int16_t CDataSourceInfo::ChooseTables(CObList** tables, int, BOOL alwaysAsk,
+                                      const DataSourceDialogs& dialogs) {
     if (ReadTableCatalog(tables) != 0)
         return -1;
     CObList* list = *tables;
     if (alwaysAsk || !list->IsEmpty()) {
-        *tables = RunSelectTablesDialog(list);
+        *tables = RunSelectTablesDialog(list, dialogs);
         DeleteTableList(list);
     }
     return 0;
 }
 
 int16_t CDataSourceInfo::GetTables(const CString& dataSourceName, CObList** tables,
-                                   BOOL withColumns) {
+                                   BOOL withColumns, const DataSourceDialogs& dialogs) {
     if (ReadTableCatalog(tables) != 0)
         return -1;
     CObList* list = *tables;
     if (DWORD(list->GetCount()) > NumofTables()) {
-        *tables = RunSelectTablesDialog(list);
+        *tables = RunSelectTablesDialog(list, dialogs);
         DeleteTableList(list);
         list = *tables;
         if (list == nullptr)

@@ -24,6 +24,7 @@
 #include "studio/workspace/core/table_column_info.h"
 
 class TDataSource;
+struct DataSourceDialogs;
 
 // The table filter of the connection layer that asks for user tables only.
 extern const char* const kUserTablesFilter;  // "USERTABLES"
@@ -51,15 +52,18 @@ public:
     virtual int16_t Connect();
     // Closes the connection: 0, or -1 without one.
     virtual int16_t Disconnect();
-    // Reads the tables and lets the user choose (always when alwaysAsk, else when there is any
-    // table). *tables receives the chosen list, or null when the user cancelled (still 0); the
-    // second argument is not used. -1 without a connection (an empty list is handed out then).
-    virtual int16_t ChooseTables(CObList** tables, int unused, BOOL alwaysAsk);
-    // Reads the tables for the data-source view: Select Tables past NumofTables, otherwise the
-    // choice remembered for this data source and user; then every table's columns when asked,
-    // and owners on the columns when two tables share a name. -1 without a connection, when
-    // the user cancels (*tables null) or when reading columns threw.
-    virtual int16_t GetTables(const CString& dataSourceName, CObList** tables, BOOL withColumns);
+    // Reads the tables and lets the user choose in the dialogs' Select Tables (always when
+    // alwaysAsk, else when there is any table). *tables receives the chosen list, or null when
+    // the user cancelled (still 0); the second argument is not used. -1 without a connection (an
+    // empty list is handed out then).
+    virtual int16_t ChooseTables(CObList** tables, int unused, BOOL alwaysAsk,
+                                 const DataSourceDialogs& dialogs);
+    // Reads the tables for the data-source view: the dialogs' Select Tables past NumofTables,
+    // otherwise the choice remembered for this data source and user; then every table's columns
+    // when asked, and owners on the columns when two tables share a name. -1 without a
+    // connection, when the user cancels (*tables null) or when reading columns threw.
+    virtual int16_t GetTables(const CString& dataSourceName, CObList** tables, BOOL withColumns,
+                              const DataSourceDialogs& dialogs);
     // GetColumns for every table in order: the last table's result (0 for none); -1 for a null
     // list or when a call threw.
     virtual int16_t GetColumnsOfTables(CObList* tables);
@@ -88,7 +92,7 @@ protected:
     int16_t ReadTableCatalog(CObList** tables);
     // Select Tables over the list: the new list of chosen tables (the caller's), or null when
     // the user cancelled and the list was left as it was.
-    CObList* RunSelectTablesDialog(CObList* tables);
+    CObList* RunSelectTablesDialog(CObList* tables, const DataSourceDialogs& dialogs);
     // The user name the connection logs in with; empty without a connection.
     CString LoginUser() const;
     // Keeps only the tables remembered for the data source and the connection's user; every

@@ -4,11 +4,6 @@ namespace {
 CDataSourceViewAccess* g_viewAccess = nullptr;
 }  // namespace
 
-DataSourceDialogs& DataSourceDialogServices() {
-    static DataSourceDialogs dialogs;
-    return dialogs;
-}
-
 void SetDataSourceViewAccess(CDataSourceViewAccess* access) {
     g_viewAccess = access;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What the data-source managers and the catalogue need of the windows above them: the dialogs in
-// which the user defines a data source or picks tables, and the data-source view's selection and
-// JDBC list. The window libraries fill these at start-up; tests fill them with small dialogs of
-// their own. An empty dialog entry behaves as a dialog the user cancelled.
+// which the user defines a data source or picks tables, which the calling window hands to each
+// call that may ask (the window libraries keep the process's set, studio/services/
+// data_source_dialogs.h; tests hand small dialogs of their own), and the data-source view's
+// selection and JDBC list. An empty dialog entry behaves as a dialog the user cancelled.
 //
 // GUI thread only.
 
@@ -60,9 +61,6 @@ struct DataSourceDialogs {
                           CString* password, BOOL* remember)>
         runDataSourceLogin;
 };
-
-// The one set of the process.
-DataSourceDialogs& DataSourceDialogServices();
 
 // What the data-source view lends the JDBC manager.
 class CDataSourceViewAccess {

@@ -138,11 +138,12 @@ TDataSource* TDSrcTypeManager::CreateConnection(TQueryThread*, const CString&, c
     return nullptr;
 }
 
-int16_t TDSrcTypeManager::NewDataSource(CWnd*, const CallerPrompt&) {
+int16_t TDSrcTypeManager::NewDataSource(CWnd*, const DataSourceDialogs&, const CallerPrompt&) {
     return 0;
 }
 
-int16_t TDSrcTypeManager::EditDataSource(CWnd*, CString&, const CallerPrompt&) {
+int16_t TDSrcTypeManager::EditDataSource(CWnd*, CString&, const DataSourceDialogs&,
+                                         const CallerPrompt&) {
     return 0;
 }
 
@@ -245,14 +246,15 @@ TDataSource* TOCIDSrcManager::CreateConnection(TQueryThread* request, const CStr
     return source;
 }
 
-int16_t TOCIDSrcManager::NewDataSource(CWnd*, const CallerPrompt& prompt) {
+int16_t TOCIDSrcManager::NewDataSource(CWnd*, const DataSourceDialogs& dialogs,
+                                       const CallerPrompt& prompt) {
     TDataSource* probe = CreateConnection(nullptr, "dumy", "dumy");
     if (probe == nullptr || !IsOracleClientLoaded())
         AskCaller(prompt, CUserMessage{kOracleClientMissing, MB_ICONEXCLAMATION | MB_OK});
     delete probe;
 
     OracleDataSourceFields fields;
-    const auto& run = DataSourceDialogServices().runOracleDataSource;
+    const auto& run = dialogs.runOracleDataSource;
     if (!run || run(nullptr, fields) != IDOK)
         return 0;
     if (RefuseNameInUse(fields.name, CString(), prompt))
@@ -263,7 +265,8 @@ int16_t TOCIDSrcManager::NewDataSource(CWnd*, const CallerPrompt& prompt) {
     return AddDataSource(fields.name, &definition);
 }
 
-int16_t TOCIDSrcManager::EditDataSource(CWnd*, CString& name, const CallerPrompt& prompt) {
+int16_t TOCIDSrcManager::EditDataSource(CWnd*, CString& name, const DataSourceDialogs& dialogs,
+                                        const CallerPrompt& prompt) {
     CDSPref definition;
     LoadDataSource(name, &definition);
     const CDSPref original(definition);
@@ -271,7 +274,7 @@ int16_t TOCIDSrcManager::EditDataSource(CWnd*, CString& name, const CallerPrompt
     OracleDataSourceFields fields;
     fields.name = name;
     fields.connectString = definition.m_strHost;
-    const auto& run = DataSourceDialogServices().runOracleDataSource;
+    const auto& run = dialogs.runOracleDataSource;
     if (!run || run(nullptr, fields) != IDOK)
         return -1;
     if (RefuseNameInUse(fields.name, name, prompt))
@@ -306,7 +309,8 @@ TDataSource* TJDBCDSrcManager::CreateConnection(TQueryThread* request, const CSt
     return new TJDBCDataSource(request, &nameText, &hostText);
 }
 
-int16_t TJDBCDSrcManager::NewDataSource(CWnd*, const CallerPrompt& prompt) {
+int16_t TJDBCDSrcManager::NewDataSource(CWnd*, const DataSourceDialogs& dialogs,
+                                        const CallerPrompt& prompt) {
     JDBCListAccess access;
     JDBCCache* list = access.GetList();
     JDBCConfigurationFields fields;
@@ -315,7 +319,7 @@ int16_t TJDBCDSrcManager::NewDataSource(CWnd*, const CallerPrompt& prompt) {
         if (const JDBCObject* selected = FindSelectedEntry(list, view->GetSelectedDataSourceName()))
             PresetFromEntry(*selected, &fields);
     }
-    const auto& run = DataSourceDialogServices().runJDBCConfiguration;
+    const auto& run = dialogs.runJDBCConfiguration;
     if (!run || run(nullptr, fields) != IDOK)
         return -1;
     if (access.HasOtherEntry(fields.name, nullptr)) {
@@ -342,7 +346,8 @@ int16_t TJDBCDSrcManager::NewDataSource(CWnd*, const CallerPrompt& prompt) {
     return 0;
 }
 
-int16_t TJDBCDSrcManager::EditDataSource(CWnd*, CString& name, const CallerPrompt& prompt) {
+int16_t TJDBCDSrcManager::EditDataSource(CWnd*, CString& name, const DataSourceDialogs& dialogs,
+                                         const CallerPrompt& prompt) {
     CDSPref definition;
     LoadDataSource(name, &definition);
     const CDSPref original(definition);
@@ -354,7 +359,7 @@ int16_t TJDBCDSrcManager::EditDataSource(CWnd*, CString& name, const CallerPromp
     JDBCObject* entry = access.IsWritable() ? list->FindByName(ToText(name)) : nullptr;
     if (entry != nullptr)
         PresetFromEntry(*entry, &fields);
-    const auto& run = DataSourceDialogServices().runJDBCConfiguration;
+    const auto& run = dialogs.runJDBCConfiguration;
     if (!run || run(nullptr, fields) != IDOK)
         return -1;
     if (fields.name != name && access.HasOtherEntry(fields.name, entry)) {

@@ -9,8 +9,9 @@
 // A store failure is passed up as -1, so that no caller drops a definition that still exists.
 //
 // What the user is to be told on the way (a name in use, a client that cannot be loaded, the
-// installer's refusal) goes through the prompt the caller hands New, Edit and Remove; the
-// managers show no box themselves.
+// installer's refusal) goes through the prompt the caller hands New, Edit and Remove, and the
+// kind's dialog is the one of the dialogs the caller hands New and Edit; the managers show no
+// box or dialog themselves.
 //
 // Managers keep no state between calls: callers build a TDSrcTypeManagerList on the stack, use
 // it and let it go. GUI thread only.
@@ -27,6 +28,7 @@
 class CWnd;
 class TDataSource;
 class TQueryThread;
+struct DataSourceDialogs;
 
 // Display names, also the kinds' registry subkeys.
 extern const char* const kJDBCKindDisplayName;    // "JDBC"
@@ -43,10 +45,12 @@ public:
     // A new unconnected connection object the caller owns, or null.
     virtual TDataSource* CreateConnection(TQueryThread* request, const CString& name,
                                           const CString& host);
-    virtual int16_t NewDataSource(CWnd* parent, const CallerPrompt& prompt);
+    virtual int16_t NewDataSource(CWnd* parent, const DataSourceDialogs& dialogs,
+                                  const CallerPrompt& prompt);
     // A rename is stored under the new name before the old definition goes; a name that another
     // definition of the kind has is refused with a message, nothing changed (-1).
-    virtual int16_t EditDataSource(CWnd* parent, CString& name, const CallerPrompt& prompt);
+    virtual int16_t EditDataSource(CWnd* parent, CString& name, const DataSourceDialogs& dialogs,
+                                   const CallerPrompt& prompt);
     // 0 also for a name that was never stored; -1 when the registry refused.
     virtual int16_t RemoveDataSource(CString& name, const CallerPrompt& prompt);
     // The number of records appended.
@@ -90,8 +94,10 @@ public:
     // Null when the Oracle client cannot be loaded.
     TDataSource* CreateConnection(TQueryThread* request, const CString& name,
                                   const CString& host) override;
-    int16_t NewDataSource(CWnd* parent, const CallerPrompt& prompt) override;
-    int16_t EditDataSource(CWnd* parent, CString& name, const CallerPrompt& prompt) override;
+    int16_t NewDataSource(CWnd* parent, const DataSourceDialogs& dialogs,
+                          const CallerPrompt& prompt) override;
+    int16_t EditDataSource(CWnd* parent, CString& name, const DataSourceDialogs& dialogs,
+                           const CallerPrompt& prompt) override;
     const char* GetDriverName(const CString& name) override;  // "OCI"
 };
 
@@ -105,8 +111,10 @@ public:
     // Sets the program's JDBC environment up first.
     TDataSource* CreateConnection(TQueryThread* request, const CString& name,
                                   const CString& host) override;
-    int16_t NewDataSource(CWnd* parent, const CallerPrompt& prompt) override;
-    int16_t EditDataSource(CWnd* parent, CString& name, const CallerPrompt& prompt) override;
+    int16_t NewDataSource(CWnd* parent, const DataSourceDialogs& dialogs,
+                          const CallerPrompt& prompt) override;
+    int16_t EditDataSource(CWnd* parent, CString& name, const DataSourceDialogs& dialogs,
+                           const CallerPrompt& prompt) override;
     const char* GetDriverName(const CString& name) override;  // "JDBC"
 };
 

@@ -201,8 +201,8 @@ void ShowProblem(const CallerPrompt& prompt, const CString& text) {
     AskCaller(prompt, CUserMessage{text, MB_OK | MB_ICONEXCLAMATION});
 }
 
-bool RunDialog(CWnd* parent, ODBCDataSourceFields& fields) {
-    const auto& run = DataSourceDialogServices().runODBCDataSource;
+bool RunDialog(const DataSourceDialogs& dialogs, CWnd* parent, ODBCDataSourceFields& fields) {
+    const auto& run = dialogs.runODBCDataSource;
     return run && run(parent, fields) == IDOK;
 }
 
@@ -237,15 +237,18 @@ TDataSource* TODBCDSrcManager::CreateConnection(TQueryThread* request, const CSt
     return new TODBCDataSource(request, &nameText, &hostText);
 }
 
-int16_t TODBCDSrcManager::NewDataSource(CWnd* parent, const CallerPrompt& prompt) {
+int16_t TODBCDSrcManager::NewDataSource(CWnd* parent, const DataSourceDialogs& dialogs,
+                                        const CallerPrompt& prompt) {
     ODBCDataSourceFields fields;
-    if (!RunDialog(parent, fields))
+    if (!RunDialog(dialogs, parent, fields))
         return 0;
     fields.editing = FALSE;
     return CheckAndWrite(fields, prompt);
 }
 
-int16_t TODBCDSrcManager::EditDataSource(CWnd* parent, CString& name, const CallerPrompt& prompt) {
+int16_t TODBCDSrcManager::EditDataSource(CWnd* parent, CString& name,
+                                         const DataSourceDialogs& dialogs,
+                                         const CallerPrompt& prompt) {
     const CString wanted = name;
     if (GetODBCDriverDescription(wanted) == nullptr)
         return 0;
@@ -256,7 +259,7 @@ int16_t TODBCDSrcManager::EditDataSource(CWnd* parent, CString& name, const Call
         return -1;
     }
     const ODBCDataSourceFields read = fields;
-    if (!RunDialog(parent, fields))
+    if (!RunDialog(dialogs, parent, fields))
         return -1;
     // The data source keeps its name, driver and file whatever the dialog did to them.
     fields.editing = TRUE;

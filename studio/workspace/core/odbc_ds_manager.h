@@ -20,10 +20,12 @@ public:
                                   const CString& host) override;
     // 0 when written or cancelled; -1 (after a message) when the data source could not be
     // written.
-    int16_t NewDataSource(CWnd* parent, const CallerPrompt& prompt) override;
+    int16_t NewDataSource(CWnd* parent, const DataSourceDialogs& dialogs,
+                          const CallerPrompt& prompt) override;
     // 0 when written, and without a dialog for a name the driver manager does not list; -1 when
     // cancelled or not written.
-    int16_t EditDataSource(CWnd* parent, CString& name, const CallerPrompt& prompt) override;
+    int16_t EditDataSource(CWnd* parent, CString& name, const DataSourceDialogs& dialogs,
+                           const CallerPrompt& prompt) override;
     // 0 when the data source is gone, 0 also for a name the driver manager does not list; -1
     // for an empty name or when it could not be removed (after a message); -3 for an answer of
     // the installer other than TRUE or FALSE. The studio's registry definition stays.

@@ -20,6 +20,7 @@
 #include "platform/win32/messages.h"
 #include "studio/dialogs/data_source_fixture.h"
 #include "studio/dialogs/dialogs_registration.h"
+#include "studio/services/data_source_dialogs.h"
 #include "studio/services/user_message_box.h"
 #include "studio/shell/core/program_paths.h"
 #include "studio/shell/core/registry_strings.h"
@@ -278,7 +279,8 @@ TEST_F(DataSourceDefinitionDialogs, ARenameInTheOracleDialogComesBackFromItsMana
         PressOK(d);
         return d.IsEnded() ? IDOK : IDCANCEL;
     });
-    ASSERT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
+    ASSERT_EQ(manager.EditDataSource(nullptr, name, DataSourceDialogServices(), MessageBoxPrompt()),
+              0);
     EXPECT_EQ(std::string(name), "after");
     CDSPref loaded;
     EXPECT_EQ(manager.LoadDataSource(name, &loaded), 0);
@@ -294,7 +296,8 @@ TEST_F(DataSourceDefinitionDialogs, ARenameInTheOracleDialogComesBackFromItsMana
         PressOK(d);
         return d.IsEnded() ? IDOK : IDCANCEL;
     });
-    ASSERT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
+    ASSERT_EQ(manager.EditDataSource(nullptr, name, DataSourceDialogServices(), MessageBoxPrompt()),
+              0);
     EXPECT_EQ(std::string(name), "after");
     EXPECT_EQ(corvane::test::ReadFile(corvane::registry::HiveFilePath(HKEY_CURRENT_USER)), hive);
 }

@@ -24,6 +24,7 @@
 #include "studio/controls/grids/grid_list_host.h"
 #include "studio/dialogs/data_source_fixture.h"
 #include "studio/dialogs/password_edit_check.h"
+#include "studio/services/data_source_dialogs.h"
 #include "studio/services/shell_dialogs.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/data_source_services.h"

@@ -20,6 +20,7 @@
 #include "studio/controls/grid_test_support.h"
 #include "studio/dialogs/core/table_selection_rules.h"
 #include "studio/dialogs/dialogs_registration.h"
+#include "studio/services/data_source_dialogs.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/workspace/core/catalog_test_lists.h"
 #include "studio/workspace/core/data_source_catalog.h"
@@ -321,7 +322,7 @@ TEST_P(SelectTablesOnDriver, TheChoiceMadeInTheDialogIsTheOneTheCatalogueApplies
         return IDOK;
     });
     t::TableList chosen;
-    ASSERT_EQ(info.GetTables("Shop", &chosen.list, TRUE), 0);
+    ASSERT_EQ(info.GetTables("Shop", &chosen.list, TRUE, DataSourceDialogServices()), 0);
     // In the use list's (sorted) order.
     const std::vector<std::string> expected{table, view};
     EXPECT_EQ(Names(chosen.list), expected);
@@ -329,7 +330,7 @@ TEST_P(SelectTablesOnDriver, TheChoiceMadeInTheDialogIsTheOneTheCatalogueApplies
     // Under the limit no dialog opens: the catalogue keeps what the dialog remembered.
     t::SetOption("NumofTables", 30);
     t::TableList applied;
-    ASSERT_EQ(info.GetTables("Shop", &applied.list, FALSE), 0);
+    ASSERT_EQ(info.GetTables("Shop", &applied.list, FALSE, DataSourceDialogServices()), 0);
     std::vector<std::string> kept = Names(applied.list);
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, expected);

@@ -5,6 +5,7 @@
 // of the per-user registry.
 
 #include "studio/workspace/core/data_source_catalog.h"
+#include "studio/services/data_source_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -326,11 +327,11 @@ TEST_F(DataSourceCatalogWithoutConnection, EveryCallFailsAndListsStayEmpty) {
         EXPECT_EQ(info.Disconnect(), -1);
 
         TableList chosen;
-        EXPECT_EQ(info.ChooseTables(&chosen.list, 0, TRUE), -1);
+        EXPECT_EQ(info.ChooseTables(&chosen.list, 0, TRUE, DataSourceDialogServices()), -1);
         ASSERT_NE(chosen.list, nullptr);  // an empty list is handed out all the same
         EXPECT_TRUE(chosen.list->IsEmpty());
         TableList listed;
-        EXPECT_EQ(info.GetTables("somewhere", &listed.list, TRUE), -1);
+        EXPECT_EQ(info.GetTables("somewhere", &listed.list, TRUE, DataSourceDialogServices()), -1);
         ASSERT_NE(listed.list, nullptr);
         EXPECT_TRUE(listed.list->IsEmpty());
 
@@ -494,7 +495,9 @@ TEST_P(DataSourceCatalogOdbc, ListsUserTablesWithColumnsAndDefaultKeys) {
     ASSERT_EQ(info.Connect(), 0);
 
     TableList tables;
-    ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, TRUE), 0);
+    ASSERT_EQ(
+        info.GetTables(DataSourceName().c_str(), &tables.list, TRUE, DataSourceDialogServices()),
+        0);
     ASSERT_NE(tables.list, nullptr);
     EXPECT_FALSE(ScratchVariablesExist());
     EXPECT_EQ(info.GetConnection()->GetResultArray(), nullptr);
@@ -561,7 +564,9 @@ TEST_P(DataSourceCatalogOdbc, AccentedNamesArriveInTheStudiosCodePage) {
     CDataSourceInfo info(OdbcDefinition());
     ASSERT_EQ(info.Connect(), 0);
     TableList tables;
-    ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, TRUE), 0);
+    ASSERT_EQ(
+        info.GetTables(DataSourceName().c_str(), &tables.list, TRUE, DataSourceDialogServices()),
+        0);
     std::vector<std::string> names;
     for (CTableInfo* table : Tables(tables.list))
         names.push_back(table->GetQualifiedName().Str());
@@ -591,7 +596,9 @@ TEST_P(DataSourceCatalogOdbc, MoreTablesThanTheLimitOpenSelectTables) {
     {
         // 25 tables, the limit when NumofTables is absent: all listed without asking.
         TableList tables;
-        ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, FALSE), 0);
+        ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, FALSE,
+                                 DataSourceDialogServices()),
+                  0);
         EXPECT_EQ(tables.list->GetCount(), 25);
         EXPECT_TRUE(service.calls.empty());
     }
@@ -600,7 +607,9 @@ TEST_P(DataSourceCatalogOdbc, MoreTablesThanTheLimitOpenSelectTables) {
     {
         ScriptSelectTables(std::vector<std::string>{Qualified("t26"), Qualified("t03")});
         TableList tables;
-        ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, TRUE), 0);
+        ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, TRUE,
+                                 DataSourceDialogServices()),
+                  0);
         ASSERT_EQ(service.calls.size(), 1u);
         EXPECT_EQ(service.calls[0].offered.size(), 26u);
         EXPECT_EQ(service.calls[0].displayName, "Shop Data");
@@ -612,7 +621,9 @@ TEST_P(DataSourceCatalogOdbc, MoreTablesThanTheLimitOpenSelectTables) {
     {
         ScriptSelectTables(std::nullopt);
         TableList tables;
-        EXPECT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, TRUE), -1);
+        EXPECT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, TRUE,
+                                 DataSourceDialogServices()),
+                  -1);
         EXPECT_EQ(tables.list, nullptr);
     }
     {
@@ -622,7 +633,9 @@ TEST_P(DataSourceCatalogOdbc, MoreTablesThanTheLimitOpenSelectTables) {
         ASSERT_EQ(unnamed.Connect(), 0);
         ScriptSelectTables(std::vector<std::string>{Qualified("t01")});
         TableList tables;
-        ASSERT_EQ(unnamed.GetTables(DataSourceName().c_str(), &tables.list, FALSE), 0);
+        ASSERT_EQ(unnamed.GetTables(DataSourceName().c_str(), &tables.list, FALSE,
+                                    DataSourceDialogServices()),
+                  0);
         EXPECT_EQ(Names(tables.list), Qualified("t01"));
         EXPECT_EQ(service.calls.back().displayName, DataSourceName());
         EXPECT_EQ(FindTable(tables.list, "t01")->GetColumnCount(), 0);  // columns not asked for
@@ -636,7 +649,7 @@ TEST_P(DataSourceCatalogOdbc, ChooseTablesAsksEvenWithoutTablesWhenTold) {
     ASSERT_EQ(info.Connect(), 0);
     {
         TableList tables;
-        ASSERT_EQ(info.ChooseTables(&tables.list, 0, FALSE), 0);
+        ASSERT_EQ(info.ChooseTables(&tables.list, 0, FALSE, DataSourceDialogServices()), 0);
         ASSERT_NE(tables.list, nullptr);
         EXPECT_TRUE(tables.list->IsEmpty());
         EXPECT_TRUE(service.calls.empty());
@@ -644,7 +657,8 @@ TEST_P(DataSourceCatalogOdbc, ChooseTablesAsksEvenWithoutTablesWhenTold) {
     {
         ScriptSelectTables(std::nullopt);
         TableList tables;
-        EXPECT_EQ(info.ChooseTables(&tables.list, 0, TRUE), 0);  // a cancel is no failure here
+        EXPECT_EQ(info.ChooseTables(&tables.list, 0, TRUE, DataSourceDialogServices()),
+                  0);  // a cancel is no failure here
         EXPECT_EQ(tables.list, nullptr);
         ASSERT_EQ(service.calls.size(), 1u);
         EXPECT_TRUE(service.calls[0].offered.empty());
@@ -654,7 +668,7 @@ TEST_P(DataSourceCatalogOdbc, ChooseTablesAsksEvenWithoutTablesWhenTold) {
     Outside("CREATE TABLE a (id INTEGER);\nCREATE TABLE b (id INTEGER, v VARCHAR(5));\n");
     ScriptSelectTables(std::vector<std::string>{Qualified("b")});
     TableList tables;
-    ASSERT_EQ(info.ChooseTables(&tables.list, 7, FALSE), 0);
+    ASSERT_EQ(info.ChooseTables(&tables.list, 7, FALSE, DataSourceDialogServices()), 0);
     EXPECT_EQ(Names(tables.list), Qualified("b"));
     EXPECT_EQ(FindTable(tables.list, "b")->GetColumnCount(), 0);
     EXPECT_EQ(info.GetColumnsOfTables(tables.list), 0);
@@ -700,7 +714,9 @@ TEST_P(DataSourceCatalogOdbc, TheRememberedChoiceKeepsItsTables) {
         else
             Forget(Key());
         TableList tables;
-        ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, FALSE), 0);
+        ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, FALSE,
+                                 DataSourceDialogServices()),
+                  0);
         std::vector<std::string> names;
         for (CTableInfo* table : Tables(tables.list))
             names.push_back(table->GetQualifiedName().Str());
@@ -716,7 +732,9 @@ TEST_P(DataSourceCatalogOdbc, TheRememberedChoiceKeepsItsTables) {
     Remember(DataSourceName() + "(someone else)", a + "\t");
     Remember(DataSourceName() + "x(" + login_.user + ")", a + "\t");
     TableList tables;
-    ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, FALSE), 0);
+    ASSERT_EQ(
+        info.GetTables(DataSourceName().c_str(), &tables.list, FALSE, DataSourceDialogServices()),
+        0);
     EXPECT_EQ(tables.list->GetCount(), 3);
     EXPECT_TRUE(service.calls.empty());
 }
@@ -734,7 +752,9 @@ TEST_P(DataSourceCatalogOdbc, ARecordShorterThanItsKeyAreaRemembersNothing) {
         data.insert(data.end(), tail.begin(), tail.end());
         RememberData(key, data);
         TableList tables;
-        ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, FALSE), 0);
+        ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, FALSE,
+                                 DataSourceDialogServices()),
+                  0);
         EXPECT_EQ(tables.list->GetCount(), 2) << tail;
     }
 }
@@ -746,7 +766,9 @@ TEST_P(DataSourceCatalogOdbc, AnExceptionWhileReadingColumnsFailsTheCall) {
     FailingColumnsCatalog info(OdbcDefinition(), "second");
     ASSERT_EQ(info.Connect(), 0);
     TableList tables;
-    EXPECT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, TRUE), -1);
+    EXPECT_EQ(
+        info.GetTables(DataSourceName().c_str(), &tables.list, TRUE, DataSourceDialogServices()),
+        -1);
     ASSERT_NE(tables.list, nullptr);
     EXPECT_EQ(tables.list->GetCount(), 3);  // the list is still handed out
     EXPECT_EQ(info.GetColumnsOfTables(tables.list), -1);
@@ -799,7 +821,8 @@ TEST_F(DataSourceCatalogScratch, AThrowingDriverLeavesNoScratchArrayBehind) {
     // the list.
     source->lentDuringCall = source->scratchDuringCall = false;
     TableList listed;
-    EXPECT_THROW(info.GetTables("none", &listed.list, FALSE), std::bad_alloc);
+    EXPECT_THROW(info.GetTables("none", &listed.list, FALSE, DataSourceDialogServices()),
+                 std::bad_alloc);
     ASSERT_NE(listed.list, nullptr);
     EXPECT_TRUE(source->lentDuringCall);
     EXPECT_TRUE(source->scratchDuringCall);
@@ -825,7 +848,9 @@ TEST_P(DataSourceCatalogSchemas, EquallyNamedTablesOfTwoSchemasQualifyTheirColum
     CDataSourceInfo info(OdbcDefinition());
     ASSERT_EQ(info.Connect(), 0);
     TableList tables;
-    ASSERT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, TRUE), 0);
+    ASSERT_EQ(
+        info.GetTables(DataSourceName().c_str(), &tables.list, TRUE, DataSourceDialogServices()),
+        0);
     EXPECT_EQ(tables.list->GetCount(), 3);
     for (CTableInfo* table : Tables(tables.list)) {
         for (const CColumnInfo* column : Columns(table)) {
@@ -846,7 +871,7 @@ TEST_P(DataSourceCatalogSchemas, EquallyNamedTablesOfTwoSchemasQualifyTheirColum
     // The view's other road: chosen tables, their columns, then the qualification.
     ScriptSelectTables(std::vector<std::string>{"s1.items", "s2.items"});
     TableList chosen;
-    ASSERT_EQ(info.ChooseTables(&chosen.list, 0, FALSE), 0);
+    ASSERT_EQ(info.ChooseTables(&chosen.list, 0, FALSE, DataSourceDialogServices()), 0);
     ASSERT_EQ(chosen.list->GetCount(), 2);
     EXPECT_EQ(info.GetColumnsOfTables(chosen.list), 0);
     info.QualifyColumnsOnDuplicateNames(chosen.list);
@@ -866,7 +891,9 @@ TEST_P(DataSourceCatalogSchemas, QualificationStillRunsAfterAnException) {
     FailingColumnsCatalog info(OdbcDefinition(), "zlast");
     ASSERT_EQ(info.Connect(), 0);
     TableList tables;
-    EXPECT_EQ(info.GetTables(DataSourceName().c_str(), &tables.list, TRUE), -1);
+    EXPECT_EQ(
+        info.GetTables(DataSourceName().c_str(), &tables.list, TRUE, DataSourceDialogServices()),
+        -1);
     ASSERT_NE(tables.list, nullptr);
     for (CTableInfo* table : Tables(tables.list)) {
         if (table->m_strName.Str() != "items")

@@ -3,6 +3,7 @@
 // with keys and the mouse, the user's answers given through the modal script.
 
 #include "studio/workspace/data_source_view.h"
+#include "studio/services/data_source_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -196,14 +197,14 @@ protected:
         StoreODBCDefinition("dsv_lite", "tester");
         StoreODBCDefinition("dsv_bad", "");
         InstallTestLogin();
-        corvane::test::InstallTestDataSourceDialogs();
+        corvane::test::InstallTestDataSourceDialogs(DataSourceDialogServices());
         BYTE keys[256] = {};
         ::SetKeyboardState(keys);
     }
     void TearDown() override {
         DestroyView();
         DataSourceDialogServices().runDataSourceLogin = nullptr;
-        corvane::test::RemoveTestDataSourceDialogs();
+        corvane::test::RemoveTestDataSourceDialogs(DataSourceDialogServices());
         ODBCIniFiles::Restore();
         RegDeleteKeyA(HKEY_CURRENT_USER, kDataSourcesRegistryRoot);
         std::remove(JDBCDefinitionsPath().c_str());
@@ -853,8 +854,8 @@ TEST_F(DataSourceViewDrag, TablesAndColumnsTravelAsCopiesToTheWindowUnderTheDrop
 TEST_F(DataSourceViewDrag, AGridThatTakesColumnsShowsWhereTheDraggedOneWouldGo) {
     // A search builder's criteria grid beside the tree: it takes data-source items only.
     CCriteriaGridListCtrl grid;
-    ASSERT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(310, 120, 600, 300), &host,
-                            1601));
+    ASSERT_TRUE(
+        grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(310, 120, 600, 300), &host, 1601));
     const HTREEITEM orders = Child(lite, "orders");
     Tree().Expand(orders, TVE_EXPAND);
     const HTREEITEM qty = Child(orders, "qty");
@@ -1285,7 +1286,7 @@ protected:
         ODBCIniFiles::Set("");
         for (const char* name : {"ora_1", "ora_2"})
             StoreOracleDefinition(name, name);
-        corvane::test::InstallTestDataSourceDialogs();
+        corvane::test::InstallTestDataSourceDialogs(DataSourceDialogServices());
         for (int kind : {1, 4, 5})
             SetWorkspaceViewFactory(kind, {});
         RegisterDataSourceView();

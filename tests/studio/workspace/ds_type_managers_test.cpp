@@ -205,13 +205,13 @@ TEST_F(DataSourceManagersStore, RegistryFailuresArePassedUpAndNothingIsLost) {
         // An edit whose definition cannot be stored removes nothing, renamed or not. The seam
         // answers without a window: a GUI has no place in a forked child.
         for (const char* newName : {"renamed", "kept", "KEPT"}) {
-            DataSourceDialogServices().runOracleDataSource = [newName](CWnd*,
-                                                                       OracleDataSourceFields& f) {
+            DataSourceDialogs dialogs;
+            dialogs.runOracleDataSource = [newName](CWnd*, OracleDataSourceFields& f) {
                 f.name = newName;
                 f.connectString = "changed";
                 return INT_PTR(IDOK);
             };
-            if (failing.EditDataSource(nullptr, kept, MessageBoxPrompt()) != -1)
+            if (failing.EditDataSource(nullptr, kept, dialogs, MessageBoxPrompt()) != -1)
                 failures |= 32;
         }
         _exit(failures);
@@ -241,7 +241,7 @@ TEST_F(DataSourceManagersOracle, NewWithoutTheClientWarnsOnceThenStores) {
     corvane::modal::ExpectMessageBox("Oracle client software could not be loaded", IDOK);
     ShownFields shown;
     AnswerDataSourceDialog(kTestOracleDialog, {"sales", "scott/tiger@orcl"}, IDOK, &shown);
-    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager.NewDataSource(nullptr, dialogs, MessageBoxPrompt()), 0);
     EXPECT_EQ(shown.texts, (std::vector<std::string>{"", ""}));
 
     const std::vector<corvane::modal::Record> records = corvane::modal::Records();
@@ -264,7 +264,7 @@ TEST_F(DataSourceManagersOracle, NewWithoutTheClientWarnsOnceThenStores) {
 TEST_F(DataSourceManagersOracle, CancelledNewStillAnswersZeroAndStoresNothing) {
     corvane::modal::ExpectMessageBox("could not be loaded", IDOK);
     AnswerDataSourceDialog(kTestOracleDialog, {"sales", "x@orcl"}, IDCANCEL);
-    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager.NewDataSource(nullptr, dialogs, MessageBoxPrompt()), 0);
     EXPECT_TRUE(Listed(manager).empty());
 }
 
@@ -274,12 +274,12 @@ TEST_F(DataSourceManagersOracle, NewOrRenameOntoATakenNameIsRefusedUnchanged) {
     corvane::modal::ExpectMessageBox("could not be loaded", IDOK);
     AnswerDataSourceDialog(kTestOracleDialog, {"SALES", "other@orcl"}, IDOK);
     corvane::modal::ExpectMessageBox("A data source named \"SALES\" already exists.", IDOK);
-    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), -1);
+    EXPECT_EQ(manager.NewDataSource(nullptr, dialogs, MessageBoxPrompt()), -1);
 
     AnswerDataSourceDialog(kTestOracleDialog, {"stock", "other@orcl"}, IDOK);
     corvane::modal::ExpectMessageBox("A data source named \"stock\" already exists.", IDOK);
     CString sales = "sales";
-    EXPECT_EQ(manager.EditDataSource(nullptr, sales, MessageBoxPrompt()), -1);
+    EXPECT_EQ(manager.EditDataSource(nullptr, sales, dialogs, MessageBoxPrompt()), -1);
 
     EXPECT_EQ(Listed(manager), (std::vector<std::string>{"sales", "stock"}));
     EXPECT_EQ(StoredFields(Loaded(manager, "sales")), StoredFields(FullDefinition("sales host")));
@@ -293,7 +293,7 @@ TEST_F(DataSourceManagersOracle, EditKeepsEveryOtherFieldAcrossARename) {
     ShownFields shown;
     AnswerDataSourceDialog(kTestOracleDialog, {"revenue", "new@orcl"}, IDOK, &shown);
     CString name = "sales";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, dialogs, MessageBoxPrompt()), 0);
     EXPECT_EQ(name.Str(), "revenue");  // the caller shows the data source under its new name
     EXPECT_EQ(shown.texts, (std::vector<std::string>{"sales", "old@orcl"}));
     EXPECT_EQ(Listed(manager), std::vector<std::string>{"revenue"});
@@ -302,12 +302,12 @@ TEST_F(DataSourceManagersOracle, EditKeepsEveryOtherFieldAcrossARename) {
     // The same name: the definition is rewritten in place.
     AnswerDataSourceDialog(kTestOracleDialog, {nullptr, "newer@orcl"}, IDOK);
     name = "revenue";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, dialogs, MessageBoxPrompt()), 0);
     EXPECT_EQ(StoredFields(Loaded(manager, "revenue")), StoredFields(FullDefinition("newer@orcl")));
 
     // A change of letter case only is a rename too, although the registry sees one key.
     AnswerDataSourceDialog(kTestOracleDialog, {"Revenue"}, IDOK);
-    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, dialogs, MessageBoxPrompt()), 0);
     EXPECT_EQ(Listed(manager), std::vector<std::string>{"Revenue"});
     EXPECT_EQ(StoredFields(Loaded(manager, "Revenue")), StoredFields(FullDefinition("newer@orcl")));
 
@@ -315,22 +315,22 @@ TEST_F(DataSourceManagersOracle, EditKeepsEveryOtherFieldAcrossARename) {
     // was stored.
     AnswerDataSourceDialog(kTestOracleDialog, {"", "lost@orcl"}, IDOK);
     name = "Revenue";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), -1);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, dialogs, MessageBoxPrompt()), -1);
     EXPECT_EQ(Listed(manager), std::vector<std::string>{"Revenue"});
     EXPECT_EQ(Loaded(manager, "Revenue").m_strHost.Str(), "newer@orcl");
 
     AnswerDataSourceDialog(kTestOracleDialog, {"dropped", "dropped@orcl"}, IDCANCEL);
     name = "Revenue";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), -1);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, dialogs, MessageBoxPrompt()), -1);
     EXPECT_EQ(Listed(manager), std::vector<std::string>{"Revenue"});
 }
 
 TEST_F(DataSourceManagersOracle, WithoutADialogNothingHappens) {
-    corvane::test::RemoveTestDataSourceDialogs();
+    corvane::test::RemoveTestDataSourceDialogs(dialogs);
     corvane::modal::ExpectMessageBox("could not be loaded", IDOK);
-    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager.NewDataSource(nullptr, dialogs, MessageBoxPrompt()), 0);
     CString name = "any";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), -1);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, dialogs, MessageBoxPrompt()), -1);
     EXPECT_TRUE(Listed(manager).empty());
 }
 
@@ -359,7 +359,7 @@ TEST_F(DataSourceManagersOracle, WithTheClientNewWarnsNotAndConnectionsConnect) 
     setFolder(folder.c_str());
 
     AnswerDataSourceDialog(kTestOracleDialog, {"prod", "orcl"}, IDOK);
-    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager.NewDataSource(nullptr, dialogs, MessageBoxPrompt()), 0);
     const CDSPref stored = Loaded(manager, "prod");
     EXPECT_EQ(stored.m_strHost.Str(), "orcl");
 

@@ -2,6 +2,7 @@
 // fills it in, over the real unixODBC installer and the test process's odbc.ini files.
 
 #include "studio/workspace/odbc_data_source_dialog.h"
+#include "studio/services/data_source_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST_F(DataSourceManagersODBCDialog, NewIsFilledInByKeyboardAndWrittenToTheChose
         EXPECT_EQ(d.IsDlgButtonChecked(IDC_ODBC_SYSTEM_FILE), UINT(BST_CHECKED));
         return IDOK;
     });
-    EXPECT_EQ(manager_.NewDataSource(nullptr, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager_.NewDataSource(nullptr, DataSourceDialogServices(), MessageBoxPrompt()), 0);
 
     const auto section = ReadIniSection(ODBCIniFiles::SystemIni(), "odbc_dialog_new");
     ASSERT_TRUE(section.present);
@@ -156,7 +157,7 @@ TEST_F(DataSourceManagersODBCDialog, RefusedFieldsKeepTheDialogOpenOnTheirContro
     // Each refusal's message comes while the dialog is open.
     for (const Case& c : cases)
         corvane::modal::ExpectMessageBox(c.message, IDOK);
-    EXPECT_EQ(manager_.NewDataSource(nullptr, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager_.NewDataSource(nullptr, DataSourceDialogServices(), MessageBoxPrompt()), 0);
     EXPECT_EQ(ReadFile(ODBCIniFiles::UserIni()), user);
     EXPECT_EQ(ReadFile(ODBCIniFiles::SystemIni()), system);
 }
@@ -178,7 +179,8 @@ TEST_F(DataSourceManagersODBCDialog, EditShowsTheSettingsAndChangesOnlyThem) {
         return IDOK;
     });
     CString name = "odbc_dialog_edit";
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
+    EXPECT_EQ(
+        manager_.EditDataSource(nullptr, name, DataSourceDialogServices(), MessageBoxPrompt()), 0);
     EXPECT_EQ(ReadIniSection(ODBCIniFiles::UserIni(), "odbc_dialog_edit").keys,
               (IniKeys{{"Driver", "CorvaneSQLite"}, {"Database", "/b.db"}, {"ReadOnly", "1"}}));
 
@@ -188,7 +190,8 @@ TEST_F(DataSourceManagersODBCDialog, EditShowsTheSettingsAndChangesOnlyThem) {
         d.SetDlgItemText(IDC_ODBC_SETTINGS, "");
         return IDCANCEL;
     });
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name, MessageBoxPrompt()), -1);
+    EXPECT_EQ(
+        manager_.EditDataSource(nullptr, name, DataSourceDialogServices(), MessageBoxPrompt()), -1);
     EXPECT_EQ(ReadFile(ODBCIniFiles::UserIni()), user);
 }
 

@@ -20,6 +20,7 @@
 #include "studio/dialogs/data_source_definition_dialogs.h"
 #include "studio/dialogs/data_source_fixture.h"
 #include "studio/dialogs/dialogs_registration.h"
+#include "studio/services/data_source_dialogs.h"
 #include "studio/services/user_message_box.h"
 #include "studio/shell/core/registry_strings.h"
 #include "studio/workspace/core/data_source_services.h"
@@ -85,7 +86,7 @@ TEST_F(JDBCConfigurationJvm, ADefinitionMadeInTheDialogConnectsAndConfirmingItCh
         TypeInCell(d.GetGrid(), 1, 0, "foreign_keys");
         TypeInCell(d.GetGrid(), 1, 1, "true");
     });
-    ASSERT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), 0);
+    ASSERT_EQ(manager.NewDataSource(nullptr, DataSourceDialogServices(), MessageBoxPrompt()), 0);
     const std::string ini = corvane::test::ReadFile(JDBCDefinitionsPath());
     EXPECT_NE(ini.find("org.sqlite.JDBC"), std::string::npos) << ini;
     EXPECT_NE(ini.find("<Name>foreign_keys</Name>"), std::string::npos) << ini;
@@ -108,7 +109,8 @@ TEST_F(JDBCConfigurationJvm, ADefinitionMadeInTheDialogConnectsAndConfirmingItCh
         EXPECT_EQ(corvane::test::Text(d, JDBC::IDC_URL), url);
         EXPECT_EQ(std::string(d.GetGrid().GetItemText(1, 0)), "foreign_keys");
     });
-    ASSERT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
+    ASSERT_EQ(manager.EditDataSource(nullptr, name, DataSourceDialogServices(), MessageBoxPrompt()),
+              0);
     EXPECT_EQ(corvane::test::ReadFile(JDBCDefinitionsPath()), ini);
     EXPECT_EQ(corvane::test::ReadFile(corvane::registry::HiveFilePath(HKEY_CURRENT_USER)), hive);
 }

@@ -111,10 +111,9 @@ protected:
 };
 
 // Registers the templates and puts the two dialogs behind the seam.
-inline void InstallTestDataSourceDialogs() {
+inline void InstallTestDataSourceDialogs(DataSourceDialogs& dialogs) {
     res::RegisterDialog(kTestOracleDialog, &dialogs_detail::kOracleTemplate);
     res::RegisterDialog(kTestJDBCDialog, &dialogs_detail::kJDBCTemplate);
-    DataSourceDialogs& dialogs = DataSourceDialogServices();
     dialogs.runOracleDataSource = [](CWnd*, OracleDataSourceFields& fields) -> INT_PTR {
         CTestOracleDataSourceDlg dialog;
         dialog.m_strName = fields.name;
@@ -143,8 +142,7 @@ inline void InstallTestDataSourceDialogs() {
     };
 }
 
-inline void RemoveTestDataSourceDialogs() {
-    DataSourceDialogs& dialogs = DataSourceDialogServices();
+inline void RemoveTestDataSourceDialogs(DataSourceDialogs& dialogs) {
     dialogs.runOracleDataSource = nullptr;
     dialogs.runJDBCConfiguration = nullptr;
 }
@@ -191,12 +189,15 @@ class DataSourceDialogTest : public GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
-        InstallTestDataSourceDialogs();
+        InstallTestDataSourceDialogs(dialogs);
     }
     void TearDown() override {
-        RemoveTestDataSourceDialogs();
+        RemoveTestDataSourceDialogs(dialogs);
         GuiTest::TearDown();
     }
+
+    // What the test hands the managers.
+    DataSourceDialogs dialogs;
 };
 
 }  // namespace corvane::test

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "studio/workspace/core/data_source_services.h"
 #include "studio/user_message_checks.h"
+#include "studio/workspace/core/data_source_services.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "support/corvane_home.h"
 
@@ -64,7 +64,7 @@ class DataSourceManagersODBC : public ::testing::Test {
 protected:
     void SetUp() override { ODBCIniFiles::Set(""); }
     void TearDown() override {
-        DataSourceDialogServices().runODBCDataSource = nullptr;
+        dataSourceDialogs_.runODBCDataSource = nullptr;
         EXPECT_TRUE(corvane::test::ConfigModeIsBoth());
         ODBCIniFiles::Restore();
     }
@@ -73,8 +73,8 @@ protected:
 
     // The dialog the manager runs next: the answer gets the fields the manager preset.
     void AnswerDialog(std::function<INT_PTR(ODBCDataSourceFields&)> answer) {
-        DataSourceDialogServices().runODBCDataSource =
-            [this, answer](CWnd*, ODBCDataSourceFields& fields) -> INT_PTR {
+        dataSourceDialogs_.runODBCDataSource = [this, answer](
+                                                   CWnd*, ODBCDataSourceFields& fields) -> INT_PTR {
             ++dialogs_;
             return answer(fields);
         };
@@ -87,6 +87,8 @@ protected:
 
     TODBCDSrcManager manager_;
     int dialogs_ = 0;
+    // What the test hands the manager.
+    DataSourceDialogs dataSourceDialogs_;
     // What the manager tells the user, answered in turn.
     corvane::test::ScriptedQuestions messages_;
 };
@@ -197,7 +199,7 @@ TEST_F(DataSourceManagersODBC, NewWritesTheChosenFile) {
                 {{"Database", "/srv/db/new.db"}, {"Timeout", "500"}, {"Options", "a=b;c#d"}});
             return IDOK;
         });
-        EXPECT_EQ(manager_.NewDataSource(nullptr, messages_.Ask()), 0);
+        EXPECT_EQ(manager_.NewDataSource(nullptr, dataSourceDialogs_, messages_.Ask()), 0);
 
         EXPECT_EQ(Contains(OdbcinstDataSources(true), c.name), bool(c.system));
         EXPECT_EQ(Contains(OdbcinstDataSources(false), c.name), !c.system);
@@ -222,11 +224,11 @@ TEST_F(DataSourceManagersODBC, NewCancelledWritesNothing) {
         fields = NewFields("odbc_new_cancelled", FALSE, {});
         return IDCANCEL;
     });
-    EXPECT_EQ(manager_.NewDataSource(nullptr, messages_.Ask()), 0);
+    EXPECT_EQ(manager_.NewDataSource(nullptr, dataSourceDialogs_, messages_.Ask()), 0);
     EXPECT_EQ(dialogs_, 1);
     // No dialog at all is a dialog the user cancelled.
-    DataSourceDialogServices().runODBCDataSource = nullptr;
-    EXPECT_EQ(manager_.NewDataSource(nullptr, messages_.Ask()), 0);
+    dataSourceDialogs_.runODBCDataSource = nullptr;
+    EXPECT_EQ(manager_.NewDataSource(nullptr, dataSourceDialogs_, messages_.Ask()), 0);
     EXPECT_EQ(Files(), before);
 }
 
@@ -337,7 +339,7 @@ TEST_F(DataSourceManagersODBC, NewRefusesFieldsTheDialogLetThrough) {
             return IDOK;
         });
         messages_.Queue(IDOK);
-        EXPECT_EQ(manager_.NewDataSource(nullptr, messages_.Ask()), -1);
+        EXPECT_EQ(manager_.NewDataSource(nullptr, dataSourceDialogs_, messages_.Ask()), -1);
         ASSERT_FALSE(messages_.asked.empty());
         EXPECT_TRUE(corvane::test::MessageSays(messages_.asked.back(), c.message));
         EXPECT_EQ(Files(), before);
@@ -357,7 +359,7 @@ TEST_F(DataSourceManagersODBC, NewThatCannotBeWrittenShowsTheInstallersError) {
     {
         UnwritableFile locked(ODBCIniFiles::UserIni());
         ASSERT_TRUE(locked.Holds());
-        EXPECT_EQ(manager_.NewDataSource(nullptr, messages_.Ask()), -1);
+        EXPECT_EQ(manager_.NewDataSource(nullptr, dataSourceDialogs_, messages_.Ask()), -1);
     }
     const auto& records = messages_.asked;
     ASSERT_FALSE(records.empty());
@@ -392,7 +394,7 @@ TEST_F(DataSourceManagersODBC, EditPresetsTheSectionAndWritesOnlyItsSettings) {
         return IDOK;
     });
     CString name = "odbc_edit_user";
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), 0);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, dataSourceDialogs_, messages_.Ask()), 0);
     EXPECT_EQ(name, "odbc_edit_user");
     EXPECT_EQ(dialogs_, 1);
 
@@ -417,7 +419,7 @@ TEST_F(DataSourceManagersODBC, EditOfASystemDataSourceWritesTheSystemFile) {
         return IDOK;
     });
     CString name = kSystemEditDsn;
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), 0);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, dataSourceDialogs_, messages_.Ask()), 0);
     const auto section = ReadIniSection(ODBCIniFiles::SystemIni(), kSystemEditDsn);
     ASSERT_TRUE(section.present);
     ASSERT_EQ(section.keys.size(), 3u);
@@ -436,7 +438,7 @@ TEST_F(DataSourceManagersODBC, EditOfANameInBothFilesWritesTheUsersSection) {
         return IDOK;
     });
     CString name = kShadowedDsn;
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), 0);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, dataSourceDialogs_, messages_.Ask()), 0);
     EXPECT_EQ(ReadIniSection(ODBCIniFiles::UserIni(), kShadowedDsn).keys,
               (IniKeys{{"Driver", "CorvaneSQLite"}, {"Database", "/changed.db"}}));
     EXPECT_EQ(ReadIniSection(ODBCIniFiles::SystemIni(), kShadowedDsn).keys,
@@ -453,11 +455,11 @@ TEST_F(DataSourceManagersODBC, EditShowsTheFileAsItIsAfterAnOutsideChange) {
         return IDCANCEL;
     });
     CString name = "odbc_edit_outside";
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), -1);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, dataSourceDialogs_, messages_.Ask()), -1);
     ASSERT_TRUE(corvane::test::WriteFile(
         ODBCIniFiles::UserIni(),
         "[odbc_edit_outside]\nDriver=CorvaneSQLite\nDatabase=/second.db\nMode=ro\n"));
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), -1);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, dataSourceDialogs_, messages_.Ask()), -1);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], (IniKeys{{"Database", "/first.db"}}));
     EXPECT_EQ(shown[1], (IniKeys{{"Database", "/second.db"}, {"Mode", "ro"}}));
@@ -471,15 +473,15 @@ TEST_F(DataSourceManagersODBC, EditCancelledOrOfAnUnknownNameWritesNothing) {
         return IDCANCEL;
     });
     CString name = "odbc_edit_cancelled";
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), -1);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, dataSourceDialogs_, messages_.Ask()), -1);
     EXPECT_EQ(dialogs_, 1);
-    DataSourceDialogServices().runODBCDataSource = nullptr;
-    EXPECT_EQ(manager_.EditDataSource(nullptr, name, messages_.Ask()), -1);
+    dataSourceDialogs_.runODBCDataSource = nullptr;
+    EXPECT_EQ(manager_.EditDataSource(nullptr, name, dataSourceDialogs_, messages_.Ask()), -1);
 
     AnswerDialog([](ODBCDataSourceFields&) -> INT_PTR { return IDOK; });
     dialogs_ = 0;
     CString unknown = "odbc_edit_unknown";
-    EXPECT_EQ(manager_.EditDataSource(nullptr, unknown, messages_.Ask()), 0);
+    EXPECT_EQ(manager_.EditDataSource(nullptr, unknown, dataSourceDialogs_, messages_.Ask()), 0);
     EXPECT_EQ(dialogs_, 0);
     EXPECT_EQ(Files(), before);
 }
@@ -531,8 +533,8 @@ TEST_F(DataSourceManagersODBC, RemoveThatLeavesTheDataSourceReportsFailure) {
         EXPECT_EQ(manager_.RemoveDataSource(name, messages_.Ask()), -1);
     }
     ASSERT_EQ(messages_.asked.size(), 1u);
-    EXPECT_TRUE(
-        corvane::test::MessageSays(messages_.asked[0], "\"corvane_sys_locked\" could not be removed"));
+    EXPECT_TRUE(corvane::test::MessageSays(messages_.asked[0],
+                                           "\"corvane_sys_locked\" could not be removed"));
     EXPECT_TRUE(Contains(OdbcinstDataSources(true), kSystemLockedDsn));
 }
 

@@ -106,19 +106,20 @@ protected:
         RegisterRegistryStrings();
         SetOption("IncludeSystemTables", std::nullopt);
         SetOption("NumofTables", std::nullopt);
-        DataSourceDialogServices().runSelectTables = [this](const CString&, const CString&,
-                                                            const CString&, CObList* tables) {
+        dialogs_.runSelectTables = [this](const CString&, const CString&, const CString&,
+                                          CObList* tables) {
             offered.push_back(int(tables->GetCount()));
             return static_cast<CObList*>(nullptr);
         };
     }
     void TearDown() override {
-        DataSourceDialogServices().runSelectTables = nullptr;
+        dialogs_.runSelectTables = nullptr;
         SetOption("IncludeSystemTables", std::nullopt);
         SetOption("NumofTables", std::nullopt);
     }
 
-    std::vector<int> offered;  // tables given to each Select Tables, which cancels
+    std::vector<int> offered;    // tables given to each Select Tables, which cancels
+    DataSourceDialogs dialogs_;  // what the test hands the catalogue
 };
 
 class DataSourceCatalogJdbcSqlite : public JdbcCatalogTest {
@@ -145,7 +146,7 @@ TEST_F(DataSourceCatalogJdbcSqlite, ListsTablesWithColumnsKeysAndTheRememberedCh
 
     {
         TableList tables;
-        ASSERT_EQ(info.GetTables("local", &tables.list, TRUE), 0);
+        ASSERT_EQ(info.GetTables("local", &tables.list, TRUE, dialogs_), 0);
         EXPECT_EQ(SortedNames(tables.list),
                   (std::vector<std::string>{"log", "orders", "recent", "tagged"}));
         EXPECT_EQ(KeyColumns(FindTable(tables.list, "orders")), "id* label- total-");
@@ -167,7 +168,7 @@ TEST_F(DataSourceCatalogJdbcSqlite, ListsTablesWithColumnsKeysAndTheRememberedCh
     // The choice remembered for this data source and its (empty) user, letter case aside.
     Remember("local()", "ORDERS\trecent\tlog");
     TableList tables;
-    ASSERT_EQ(info.GetTables("local", &tables.list, FALSE), 0);
+    ASSERT_EQ(info.GetTables("local", &tables.list, FALSE, dialogs_), 0);
     EXPECT_EQ(SortedNames(tables.list), (std::vector<std::string>{"orders", "recent"}));
     EXPECT_TRUE(offered.empty());
     EXPECT_EQ(info.Disconnect(), 0);
@@ -179,7 +180,7 @@ TEST_F(DataSourceCatalogJdbcSqlite, TwentySixTablesOpenSelectTables) {
     for (int i = 1; i <= 26; ++i)
         ASSERT_EQ(Exec(info, "CREATE TABLE t" + std::to_string(i) + " (id INTEGER)"), 0);
     TableList tables;
-    EXPECT_EQ(info.GetTables("local", &tables.list, TRUE), -1);  // the dialog cancels
+    EXPECT_EQ(info.GetTables("local", &tables.list, TRUE, dialogs_), -1);  // the dialog cancels
     EXPECT_EQ(tables.list, nullptr);
     EXPECT_EQ(offered, std::vector<int>{26});
     EXPECT_FALSE(ScratchVariablesExist());
@@ -215,7 +216,7 @@ TEST_F(DataSourceCatalogJdbcPostgres, EquallyNamedTablesOfTwoSchemasQualifyTheir
         ASSERT_EQ(Exec(info, sql), 0) << sql;
 
     TableList tables;
-    ASSERT_EQ(info.GetTables("pg", &tables.list, TRUE), 0);
+    ASSERT_EQ(info.GetTables("pg", &tables.list, TRUE, dialogs_), 0);
     EXPECT_EQ(SortedNames(tables.list),
               (std::vector<std::string>{"public.other", "s1.items", "s2.items"}));
     EXPECT_EQ(KeyColumns(FindTable(tables.list, "s1.items")), "id* name-");
@@ -229,7 +230,7 @@ TEST_F(DataSourceCatalogJdbcPostgres, EquallyNamedTablesOfTwoSchemasQualifyTheir
     // The remembered choice is keyed with the connection's user.
     Remember("pg(" + server_->user + ")", "S2.Items\tpublic.other\t");
     TableList remembered;
-    ASSERT_EQ(info.GetTables("pg", &remembered.list, TRUE), 0);
+    ASSERT_EQ(info.GetTables("pg", &remembered.list, TRUE, dialogs_), 0);
     EXPECT_EQ(SortedNames(remembered.list), (std::vector<std::string>{"public.other", "s2.items"}));
     // One "items" only: the columns keep an empty owner.
     for (CTableInfo* table : Tables(remembered.list)) {
@@ -252,7 +253,7 @@ TEST_F(DataSourceCatalogJdbcPostgres, SystemTablesOnlyWhenTheOptionSaysSo) {
     };
     {
         TableList tables;
-        ASSERT_EQ(info.GetTables("pg", &tables.list, FALSE), 0);
+        ASSERT_EQ(info.GetTables("pg", &tables.list, FALSE, dialogs_), 0);
         const std::vector<std::string> names = SortedNames(tables.list);
         EXPECT_NE(std::find(names.begin(), names.end(), "public.mine"), names.end());
         EXPECT_EQ(systemTables(names), 0);
@@ -260,7 +261,7 @@ TEST_F(DataSourceCatalogJdbcPostgres, SystemTablesOnlyWhenTheOptionSaysSo) {
     SetOption("IncludeSystemTables", 1);
     {
         TableList tables;
-        ASSERT_EQ(info.GetTables("pg", &tables.list, FALSE), 0);
+        ASSERT_EQ(info.GetTables("pg", &tables.list, FALSE, dialogs_), 0);
         const std::vector<std::string> names = SortedNames(tables.list);
         EXPECT_NE(std::find(names.begin(), names.end(), "public.mine"), names.end());
         EXPECT_GT(systemTables(names), 0);
@@ -268,7 +269,7 @@ TEST_F(DataSourceCatalogJdbcPostgres, SystemTablesOnlyWhenTheOptionSaysSo) {
     // Past the default limit of 25 the user is asked to choose.
     SetOption("NumofTables", std::nullopt);
     TableList tables;
-    EXPECT_EQ(info.GetTables("pg", &tables.list, FALSE), -1);
+    EXPECT_EQ(info.GetTables("pg", &tables.list, FALSE, dialogs_), -1);
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_GT(offered[0], 25);
 }

@@ -135,7 +135,7 @@ TEST_F(DataSourceManagersJDBC, NewWritesJdbcIniAndTheDefinitionConnectsToSqlite)
     AnswerDataSourceDialog(kTestJDBCDialog,
                            {"local", "org.sqlite.JDBC", url.c_str(), "foreign_keys:true"}, IDOK,
                            &shown);
-    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager.NewDataSource(nullptr, dialogs, MessageBoxPrompt()), 0);
     EXPECT_EQ(shown.texts, (std::vector<std::string>{"", "", "", ""}));
     EXPECT_EQ(JdbcIni(), std::vector<std::string>{"local|org.sqlite.JDBC|jdbc:sqlite:" + database +
                                                   "|foreign_keys:true"});
@@ -163,16 +163,16 @@ TEST_F(DataSourceManagersJDBC, NewRefusesANameOfTheListOrTheStoreAndChangesNothi
         AnswerDataSourceDialog(kTestJDBCDialog, {name, "d", "u", ""}, IDOK);
         corvane::modal::ExpectMessageBox(
             std::string("A data source named \"") + name + "\" already exists.", IDOK);
-        EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), -1);
+        EXPECT_EQ(manager.NewDataSource(nullptr, dialogs, MessageBoxPrompt()), -1);
     }
     EXPECT_EQ(corvane::test::ReadFile(JDBCDefinitionsPath()), ini);
     EXPECT_EQ(corvane::registry::DumpHive(HKEY_CURRENT_USER), hive);
 
     // Cancelled, or a name the store refuses: nothing either.
     AnswerDataSourceDialog(kTestJDBCDialog, {"new", "d", "u", ""}, IDCANCEL);
-    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), -1);
+    EXPECT_EQ(manager.NewDataSource(nullptr, dialogs, MessageBoxPrompt()), -1);
     AnswerDataSourceDialog(kTestJDBCDialog, {"", "d", "u", ""}, IDOK);
-    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), -1);
+    EXPECT_EQ(manager.NewDataSource(nullptr, dialogs, MessageBoxPrompt()), -1);
     EXPECT_EQ(corvane::test::ReadFile(JDBCDefinitionsPath()), ini);
     EXPECT_EQ(corvane::registry::DumpHive(HKEY_CURRENT_USER), hive);
 }
@@ -183,7 +183,7 @@ TEST_F(DataSourceManagersJDBC, AnUnreadableJdbcIniIsNeverWrittenOver) {
     const std::string damaged = "<?xml version=\"1.0\"?><JDBCINI Version=\"0x00010000\"><Data";
     ASSERT_TRUE(corvane::test::WriteFile(JDBCDefinitionsPath(), damaged));
     AnswerDataSourceDialog(kTestJDBCDialog, {"new", "d", "u", ""}, IDOK);
-    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), -1);
+    EXPECT_EQ(manager.NewDataSource(nullptr, dialogs, MessageBoxPrompt()), -1);
     EXPECT_EQ(corvane::test::ReadFile(JDBCDefinitionsPath()), damaged);
     EXPECT_TRUE(Listed(manager).empty());
 }
@@ -211,14 +211,14 @@ TEST_F(DataSourceManagersJDBC, NewStartsFromTheSelectedJdbcDataSourceWithAnEmpty
         view.selected = c.selected;
         ShownFields shown;
         AnswerDataSourceDialog(kTestJDBCDialog, {}, IDCANCEL, &shown);
-        EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), -1);
+        EXPECT_EQ(manager.NewDataSource(nullptr, dialogs, MessageBoxPrompt()), -1);
         EXPECT_EQ(shown.texts, c.shown);
     }
     EXPECT_EQ(view.list.GetCount(), 2u);
 
     view.selected = "pg";
     AnswerDataSourceDialog(kTestJDBCDialog, {"pg2", nullptr, "jdbc:postgresql:other"}, IDOK);
-    EXPECT_EQ(manager.NewDataSource(nullptr, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager.NewDataSource(nullptr, dialogs, MessageBoxPrompt()), 0);
     EXPECT_EQ(Describe(view.list).back(),
               "pg2|org.postgresql.Driver|jdbc:postgresql:other|ssl:true");
     EXPECT_EQ(Loaded(manager, "pg2").m_strHost.Str(), "pg2");
@@ -234,7 +234,7 @@ TEST_F(DataSourceManagersJDBC, EditRenamesTheEntryAndTheDefinitionKeepingTheRest
     AnswerDataSourceDialog(kTestJDBCDialog, {"pgsql", nullptr, "jdbc:postgresql:live", ""}, IDOK,
                            &shown);
     CString name = "pg";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, dialogs, MessageBoxPrompt()), 0);
     EXPECT_EQ(name.Str(), "pg");
     EXPECT_EQ(shown.texts, (std::vector<std::string>{"pg", "org.postgresql.Driver",
                                                      "jdbc:postgresql:db", "ssl:true"}));
@@ -254,9 +254,9 @@ TEST_F(DataSourceManagersJDBC, EditRenamesTheEntryAndTheDefinitionKeepingTheRest
     AnswerDataSourceDialog(kTestJDBCDialog, {"other"}, IDOK);
     corvane::modal::ExpectMessageBox("A data source named \"other\" already exists.", IDOK);
     name = "pgsql";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), -1);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, dialogs, MessageBoxPrompt()), -1);
     AnswerDataSourceDialog(kTestJDBCDialog, {"elsewhere"}, IDCANCEL);
-    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), -1);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, dialogs, MessageBoxPrompt()), -1);
     EXPECT_EQ(corvane::test::ReadFile(JDBCDefinitionsPath()), ini);
     EXPECT_EQ(Listed(manager), std::vector<std::string>{"pgsql"});
 }
@@ -267,7 +267,7 @@ TEST_F(DataSourceManagersJDBC, EditOfADefinitionWithoutAnEntryAddsNone) {
     ShownFields shown;
     AnswerDataSourceDialog(kTestJDBCDialog, {"alone", "x", "y", "a:b"}, IDOK, &shown);
     CString name = "lonely";
-    EXPECT_EQ(manager.EditDataSource(nullptr, name, MessageBoxPrompt()), 0);
+    EXPECT_EQ(manager.EditDataSource(nullptr, name, dialogs, MessageBoxPrompt()), 0);
     EXPECT_EQ(shown.texts, (std::vector<std::string>{"lonely", "", "", ""}));
     EXPECT_EQ(JdbcIni(), std::vector<std::string>{"other|d|u|"});
     EXPECT_EQ(Listed(manager), std::vector<std::string>{"alone"});

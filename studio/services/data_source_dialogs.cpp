@@ -1,0 +1,6 @@
+#include "studio/services/data_source_dialogs.h"
+
+DataSourceDialogs& DataSourceDialogServices() {
+    static DataSourceDialogs dialogs;
+    return dialogs;
+}
