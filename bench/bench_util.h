@@ -30,15 +30,22 @@ struct Entry {
 
 constexpr const char* kRepetitionMark = "/rep:";
 
+// What a case's time is. Real time, unless the processor time (user and system) of the thread
+// that runs the case tells its work better: a case whose real time mostly waits on the host (the
+// write-back of a file held up by other programs' writes, the processor shared) reads differently
+// from run to run on the same code, while the thread's processor time counts what it did itself.
+enum class Clock { kReal, kThreadCpu };
+
 // Registers `repetitions` rounds of the entries, one registration per entry and round, named
 // "<name>/rep:<round>". Running a subject and its reference round by round, rather than all of
 // one and then all of the other, lets the drift of a busy machine fall on both alike, and pairs
 // the two runs of each round. Odd rounds run the entries in reverse so that none always goes
 // first. Each run lasts at least `minSeconds` of real time, so that a short pass is repeated; the
 // first round warms up as long before it measures, so that its pair does not also time cold
-// caches, heap and driver state.
+// caches, heap and driver state. With Clock::kThreadCpu the runs are timed, and last, in the
+// processor time of the thread that runs them instead.
 inline void RegisterRounds(std::initializer_list<Entry> entries, int repetitions,
-                           double minSeconds) {
+                           double minSeconds, Clock clock = Clock::kReal) {
     const std::vector<Entry> order(entries);
     for (int round = 0; round < repetitions; ++round) {
         for (size_t i = 0; i < order.size(); ++i) {
@@ -47,8 +54,10 @@ inline void RegisterRounds(std::initializer_list<Entry> entries, int repetitions
             benchmark::internal::Benchmark* run =
                 benchmark::RegisterBenchmark(name.c_str(), entry.body)
                     ->Unit(benchmark::kMillisecond)
-                    ->MinTime(minSeconds)
-                    ->UseRealTime();
+                    ->MinTime(minSeconds);
+            if (clock == Clock::kReal) {
+                run->UseRealTime();
+            }
             if (round == 0) {
                 run->MinWarmUpTime(minSeconds);
             }
@@ -56,8 +65,8 @@ inline void RegisterRounds(std::initializer_list<Entry> entries, int repetitions
     }
 }
 
-// Keeps the real time per iteration of every run by its registered name and round (round 0 for
-// a name registered once), and prints the ratio of a subject to its reference as the median of
+// Keeps the real and thread processor times per iteration of every run by its registered name and
+// round (round 0 for a name registered once), and prints the ratio of a subject to its reference as the median of
 // the rounds' ratios with their spread. Counters are shown beside each run rather than as
 // columns, so that a group whose members differ in counters does not repeat the table header on
 // every line. Colours only on a terminal: the library's colour flag reaches only the reporters
@@ -71,11 +80,12 @@ public:
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 const std::string& name = run.run_name.function_name;
                 const size_t mark = name.rfind(kRepetitionMark);
+                const Times both{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
                 if (mark == std::string::npos) {
-                    times_[name][0] = run.GetAdjustedRealTime();
+                    times_[name][0] = both;
                 } else {
                     const int round = std::atoi(name.c_str() + mark + std::strlen(kRepetitionMark));
-                    times_[name.substr(0, mark)][round] = run.GetAdjustedRealTime();
+                    times_[name.substr(0, mark)][round] = both;
                 }
             }
         }
@@ -90,7 +100,7 @@ public:
         }
         std::vector<double> times;
         for (const auto& [round, t] : found->second) {
-            times.push_back(t);
+            times.push_back(t.real);
         }
         *time = Median(times);
         return true;
@@ -100,9 +110,10 @@ public:
     // extremes and quartiles of the subject's time over the reference's time in each round both
     // ran, set against the goal; the same as a row of the benchmark table. Nothing printed when
     // no round has both.
+    // With Clock::kThreadCpu the ratios are of the runs' thread processor times.
     void PrintRatio(const char* label, const std::string& subject, const std::string& reference,
-                    const Goal& goal = {}) const {
-        const std::vector<double> ratios = Ratios(subject, reference);
+                    const Goal& goal = {}, Clock clock = Clock::kReal) const {
+        const std::vector<double> ratios = Ratios(subject, reference, clock);
         if (ratios.empty()) {
             WriteTableRow(label, std::nullopt, goal);
             return;
@@ -133,25 +144,31 @@ private:
     }
 
     // The subject's time over the reference's in each round both ran, in ascending order.
-    std::vector<double> Ratios(const std::string& subject, const std::string& reference) const {
+    std::vector<double> Ratios(const std::string& subject, const std::string& reference,
+                               Clock clock) const {
         std::vector<double> ratios;
         const auto a = times_.find(subject);
         const auto b = times_.find(reference);
         if (a == times_.end() || b == times_.end()) {
             return ratios;
         }
-        for (const auto& [round, time] : a->second) {
+        const auto pick = [clock](const Times& t) { return clock == Clock::kReal ? t.real : t.cpu; };
+        for (const auto& [round, times] : a->second) {
             const auto other = b->second.find(round);
-            if (other != b->second.end() && other->second > 0) {
-                ratios.push_back(time / other->second);
+            if (other != b->second.end() && pick(other->second) > 0) {
+                ratios.push_back(pick(times) / pick(other->second));
             }
         }
         std::sort(ratios.begin(), ratios.end());
         return ratios;
     }
 
-    // Name, then round, then time per iteration.
-    std::map<std::string, std::map<int, double>> times_;
+    struct Times {
+        double real;
+        double cpu;
+    };
+    // Name, then round, then times per iteration.
+    std::map<std::string, std::map<int, Times>> times_;
 };
 
 inline void XMLCALL EmptyStart(void*, const XML_Char*, const XML_Char**) {}

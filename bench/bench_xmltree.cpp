@@ -1,7 +1,8 @@
 // Speed of the xmltree parser and writer beside the bare work underneath them, on one generated
 // 50 MiB application-like document, each pair run in alternating repetitions:
 //   parse: building the tree (a locking document) against expat alone with empty callbacks;
-//   write: writing the tree against writing its already formatted bytes to the same kind of file.
+//   write: writing the tree against writing its already formatted bytes to the same kind of file,
+//          timed in the processor time of the thread that writes.
 // Each pair ends in a "<name> ratio: X (spread ...)" line: the median over the repetitions of our
 // time over the reference time, with its goal.
 
@@ -146,8 +147,12 @@ void BM_WriteTree(benchmark::State& state) {
 int main(int argc, char** argv) {
     bench::RegisterRounds({{"parse/bare_expat", BM_ParseBareExpat}, {"parse/tree", BM_ParseTree}},
                           kRepetitions, 0.5);
+    // Both sides of the write pair end in the same kernel copy into the page cache; their real
+    // times also wait on the write-back of earlier runs' files, which other programs' writes hold
+    // up, and on a shared processor. The thread's processor time counts the writer's work and the
+    // copy alone.
     bench::RegisterRounds({{"write/plain_bytes", BM_WritePlainBytes}, {"write/tree", BM_WriteTree}},
-                          kRepetitions, 0.5);
+                          kRepetitions, 0.5, bench::Clock::kThreadCpu);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -155,11 +160,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("parse (tree / bare expat)", "parse/tree", "parse/bare_expat", 2.0);
     reporter.PrintRatio("write (tree / plain bytes)", "write/tree", "write/plain_bytes",
-                        {.atMost = 1.5,
-                         .note = "the writer's own part is processor work, the plain bytes are "
-                                 "mostly the kernel's copy into the file: when the host shares the "
-                                 "processor, the writer alone slows from 10 to 17 ms and the ratio "
-                                 "rises with it"});
+                        {.atMost = 1.5}, bench::Clock::kThreadCpu);
     std::error_code ignored;
     std::filesystem::remove(writeFixture().path, ignored);
     benchmark::Shutdown();

@@ -70,6 +70,10 @@ protected:
             "CREATE TABLE products (id integer, name varchar(20));\n"
             "INSERT INTO products VALUES (1, 'pen'), (2, 'ink');\n");
         EditorsStudio::SetUp();
+        // Each test opens the run's first window: another test's last window leaves its text and
+        // size for the next one.
+        CSQLQueryTextView::LastSqlText().Empty();
+        CSQLQueryWindow::RememberedSize() = CSize(385, 300);
         corvane::test::InstallChooser();
         OpenTool();
     }

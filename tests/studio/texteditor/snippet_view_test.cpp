@@ -106,6 +106,12 @@ protected:
         corvane::test::WriteFile(program + "/snippets.ini", ini);
         te::SetSnippetFolders(ToStoredPath(program).c_str(), ToStoredPath(profile).c_str());
         CSnippetpage::ResetRowSize();
+        // The workspace holds the snippet tab alone: a test of the assembled studio earlier in
+        // the process leaves the program's other tabs registered, and they would take the front.
+        for (int kind : {corvane::shell::kWorkspaceProjectView,
+                         corvane::shell::kWorkspaceDataSourceView,
+                         corvane::shell::kWorkspaceObjectView})
+            SetWorkspaceViewFactory(kind, {});
         RegisterWorkspaceWindow();
         te::RegisterTextEditor();
         frame = Start();

@@ -32,6 +32,7 @@
 #include "studio/shell/admin_app.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_fixture.h"
+#include "studio/shell/shell_resources.h"
 #include "studio/workspace/core/data_source_catalog.h"
 #include "studio/workspace/core/ds_registry_store.h"
 #include "studio/workspace/core/ds_type_managers.h"
@@ -611,6 +612,8 @@ TEST_F(DataSourceViewTest, CommandsFollowTheFocusAndTheSelection) {
 }
 
 TEST_F(DataSourceViewTest, TheContextMenuLeadsWithTheKindsNewEntry) {
+    // The entries read the prompts of the studio's string table, as in the program.
+    RegisterShellResources();
     CreateView();
     struct Case {
         HTREEITEM focus;
@@ -619,9 +622,9 @@ TEST_F(DataSourceViewTest, TheContextMenuLeadsWithTheKindsNewEntry) {
         bool greyed;
     };
     const Case cases[] = {
-        {view->GetOracleRoot(), 33043, "New Oracle data source", true},
-        {view->GetJDBCRoot(), 33041, "New JDBC data source", true},
-        {ODBC("dsv_bad"), 33042, "New ODBC data source", false},
+        {view->GetOracleRoot(), 33043, "Create a new Oracle data source", true},
+        {view->GetJDBCRoot(), 33041, "Create a new JDBC data source", true},
+        {ODBC("dsv_bad"), 33042, "Create a new ODBC data source", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -28,6 +28,7 @@ using corvane::test::kSystemEditDsn;
 using corvane::test::kSystemLockedDsn;
 using corvane::test::kSystemRemoveDsn;
 using corvane::test::ODBCIniFiles;
+using corvane::test::ODBCTestConfig;
 using corvane::test::OdbcinstDataSources;
 using corvane::test::ReadFile;
 using corvane::test::ReadIni;
@@ -66,10 +67,21 @@ protected:
     void TearDown() override {
         dataSourceDialogs_.runODBCDataSource = nullptr;
         EXPECT_TRUE(corvane::test::ConfigModeIsBoth());
+        std::string& extra = ODBCTestConfig::ExtraSections();
+        for (const std::string& section : systemSections_) {
+            const size_t at = extra.find(section);
+            if (at != std::string::npos)
+                extra.erase(at, section.size());
+        }
         ODBCIniFiles::Restore();
     }
 
     void UserFile(const std::string& text) { ODBCIniFiles::Set(text); }
+    // A section of the system file while the test runs.
+    void SystemSection(const std::string& text) {
+        systemSections_.push_back(text);
+        ODBCTestConfig::AddDataSource(text);
+    }
 
     // The dialog the manager runs next: the answer gets the fields the manager preset.
     void AnswerDialog(std::function<INT_PTR(ODBCDataSourceFields&)> answer) {
@@ -89,14 +101,19 @@ protected:
     int dialogs_ = 0;
     // What the test hands the manager.
     DataSourceDialogs dataSourceDialogs_;
+    std::vector<std::string> systemSections_;
     // What the manager tells the user, answered in turn.
     corvane::test::ScriptedQuestions messages_;
 };
 
 TEST_F(DataSourceManagersODBC, ListsUserAndSystemDataSourcesInTheDriverManagersOrder) {
+    // A name in both files that no other test lists: the driver manager answers with the driver
+    // it read for a name some seconds before, so a name that another test listed before the
+    // user's section was written would still give the system file's driver.
+    SystemSection("\n[odbc_list_shadowed]\nDriver=CorvanePostgreSQL\n");
     UserFile(
         "[odbc_list_b]\nDriver=CorvaneSQLite\n\n[odbc_list_a]\nDriver=CorvanePostgreSQL\n\n"
-        "[corvane_shadowed]\nDriver=CorvaneSQLite\n");
+        "[odbc_list_shadowed]\nDriver=CorvaneSQLite\n");
     CDSBasicInfoArray infos;
     const int16_t count = manager_.EnumDataSources(&infos);
     ASSERT_EQ(count, infos.GetSize());
@@ -120,7 +137,7 @@ TEST_F(DataSourceManagersODBC, ListsUserAndSystemDataSourcesInTheDriverManagersO
 
     EXPECT_TRUE(IsSystemDSN(corvane::test::kSqliteDsn));
     EXPECT_TRUE(IsSystemDSN(kSystemEditDsn));
-    EXPECT_TRUE(IsSystemDSN(kShadowedDsn));  // also in the system file
+    EXPECT_TRUE(IsSystemDSN("odbc_list_shadowed"));  // also in the system file
     EXPECT_FALSE(IsSystemDSN("odbc_list_a"));
     EXPECT_FALSE(IsSystemDSN("ODBC_LIST_A"));
 }
