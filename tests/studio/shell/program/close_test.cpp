@@ -224,18 +224,27 @@ public:
 // --- The documents -------------------------------------------------------------------------------
 
 // An action deleted in an application file's tree.
-CDocument* DeleteInTree(Closing* t, const std::string& project) {
-    auto* document = dynamic_cast<CZeltaActionDocument*>(
-        t->app->OpenDocumentFile((project + "/every_action.zaf").c_str()));
+CDocument* DeleteActionOf(Closing* t, const std::string& path, const char* action) {
+    auto* document =
+        dynamic_cast<CZeltaActionDocument*>(t->app->OpenDocumentFile(path.c_str()));
     if (document == nullptr)
         return nullptr;
     t->Settle();
     CActionsWindow* window = Closing::ActionsWindowOf(document);
-    t->PickEntry(window, "SetDefaults");
+    t->PickEntry(window, action);
     corvane::modal::ExpectMessageBox("Are you sure you want to delete", IDYES);
     t->Key(Qt::Key_Delete);
-    EXPECT_EQ(Closing::ItemNamed(window, "SetDefaults"), nullptr);
+    EXPECT_EQ(Closing::ItemNamed(window, action), nullptr);
     return document;
+}
+
+CDocument* DeleteInTree(Closing* t, const std::string& project) {
+    return DeleteActionOf(t, project + "/every_action.zaf", "SetDefaults");
+}
+
+// A builder's file: the New Record Builder's example, an action of its built group deleted.
+CDocument* DeleteInBuilderFile(Closing* t, const std::string& project) {
+    return DeleteActionOf(t, project + "/new_record.zaf", "InvalidFunction");
 }
 
 // Text typed into an action's editor, which stays open with the focus.
@@ -306,6 +315,8 @@ const DocumentKind kKinds[] = {
     {"application file, text typed into an action's editor", "every_action.zaf", &TypeInEditor,
      true},
     {"class file, an action deleted in its tree", "two_classes.zcf", &DeleteInClassFile, true},
+    {"a builder's file, an action deleted in its tree", "new_record.zaf", &DeleteInBuilderFile,
+     true},
     {"HTML file, text typed", "page.html", &TypeInHtmlFile, false},
 };
 
@@ -443,7 +454,7 @@ TEST_F(ClosingMatrix, YesWritesWhatCtrlSWouldNoKeepsTheFileCancelKeepsTheChange)
                     EXPECT_TRUE(Holds(path, original, "the original"));
                     // A cancelled Project > Close keeps the project open with its document.
                     if (way.way == Way::kProjectClose && answer == IDCANCEL) {
-                        CDocument* projectDocument = GetProjectDocument();
+                        CDocument* projectDocument = corvane::shell::GetProjectDocument();
                         ASSERT_NE(projectDocument, nullptr);
                         EXPECT_FALSE(projectDocument->GetPathName().IsEmpty());
                     }
