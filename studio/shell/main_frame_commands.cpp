@@ -605,7 +605,9 @@ void CMainFrame::OnProjectClose() {
     if (m_pWorkspace == nullptr ||
         m_pWorkspace->GetView(corvane::shell::kWorkspaceProjectView) == nullptr)
         return;
-    m_pWorkspace->CloseProject();
+    // A document kept open (its save question cancelled) keeps the project open too.
+    if (!m_pWorkspace->CloseProject())
+        return;
     m_pWorkspace->RemoveProjectTab();
 }
 

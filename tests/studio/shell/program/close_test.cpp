@@ -32,7 +32,7 @@
 #include "studio/editors/actions_window.h"
 #include "studio/editors/zcf_action_view.h"
 #include "studio/editors/zcf_document.h"
-#include "studio/services/workspace_accessors.h"
+#include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/command_ids.h"
@@ -225,8 +225,7 @@ public:
 
 // An action deleted in an application file's tree.
 CDocument* DeleteActionOf(Closing* t, const std::string& path, const char* action) {
-    auto* document =
-        dynamic_cast<CZeltaActionDocument*>(t->app->OpenDocumentFile(path.c_str()));
+    auto* document = dynamic_cast<CZeltaActionDocument*>(t->app->OpenDocumentFile(path.c_str()));
     if (document == nullptr)
         return nullptr;
     t->Settle();
@@ -454,9 +453,10 @@ TEST_F(ClosingMatrix, YesWritesWhatCtrlSWouldNoKeepsTheFileCancelKeepsTheChange)
                     EXPECT_TRUE(Holds(path, original, "the original"));
                     // A cancelled Project > Close keeps the project open with its document.
                     if (way.way == Way::kProjectClose && answer == IDCANCEL) {
-                        CDocument* projectDocument = corvane::shell::GetProjectDocument();
-                        ASSERT_NE(projectDocument, nullptr);
-                        EXPECT_FALSE(projectDocument->GetPathName().IsEmpty());
+                        corvane::shell::CWorkspaceWindowBase* workspace =
+                            frame->GetWorkspaceWindow();
+                        ASSERT_NE(workspace, nullptr);
+                        EXPECT_FALSE(workspace->GetProjectPath().IsEmpty());
                     }
                     Front(document);
                     Key(Qt::Key_S, Qt::ControlModifier);
