@@ -395,8 +395,6 @@ TEST_F(DialogTest, FileDialogReturnsScriptedChoices) {
     EXPECT_EQ(colour.GetColor(), RGB(200, 100, 50));
 }
 
-}  // namespace
-
 // A page made inside a window no one sees (a hidden floating sheet following a selection) must
 // not take the keyboard from the control being typed in.
 TEST_F(DialogTest, APageMadeOutOfSightLeavesTheFocusWhereItWas) {
@@ -477,4 +475,6 @@ TEST_F(DialogTest, ADialogOpensCentredOnItsOwnersWindowInsideTheScreen) {
         window.DestroyWindow();
     }
 }
+
+}  // namespace
 }  // namespace dialog_test

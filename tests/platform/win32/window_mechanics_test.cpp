@@ -783,8 +783,6 @@ TEST_F(WindowMechanicsTest, VisibleStyleIsTheWindowsOwn) {
     top.DestroyWindow();
 }
 
-}  // namespace
-
 // Hears WM_DESTROY while its own child (a control) still exists, as an owned window must.
 class COwnedWnd : public CWnd {
 public:
@@ -819,3 +817,5 @@ TEST_F(WindowMechanicsTest, OwnedWindowsGoWithTheirOwnerBeforeIt) {
     EXPECT_FALSE(::IsWindow(ownedHandle));
     corvane::win::PumpMessages();
 }
+
+}  // namespace

@@ -45,8 +45,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ActionPages, EveryKeystrokeOfTheCommentsIsWrittenAndAnnounced) {
     Select("AnyOrders");
     EXPECT_EQ(Text(GeneralPage(), ActionGeneral::IDC_NAME), "AnyOrders");
@@ -211,3 +209,5 @@ TEST_F(ActionPages, MatchesAreShownInThePageOfTheirProperty) {
     EXPECT_FALSE(properties->ReplaceMatch(secret, "", "x"));
     EXPECT_EQ(Text(DeploymentPage(), ActionDeployment::IDC_PASSWORD), "secret");
 }
+
+}  // namespace

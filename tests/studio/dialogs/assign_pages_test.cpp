@@ -43,8 +43,6 @@ protected:
     CAssignActionWindow* editor = nullptr;
 };
 
-}  // namespace
-
 TEST_F(AssignPages, APlainRowAndACookieRowShowTheirTabs) {
     SelectRow(0);
     EXPECT_EQ(Tabs(), (std::vector<std::string>{"General"}));
@@ -123,3 +121,5 @@ TEST_F(AssignPages, AnEmptyPathOrDomainWriteLeavesThePagesFollowingTheSelection)
     EXPECT_EQ(std::string(Row(0).m_strValue), "200");
     EXPECT_EQ(std::string(Row(1).m_strValue), "@@request$name");
 }
+
+}  // namespace

@@ -25,11 +25,8 @@ namespace dlg = corvane::dialogs;
 
 namespace {
 using corvane::test::Str;
-}  // namespace
 namespace modal = corvane::modal;
 using BuildClean = CBuildCleanDialog;
-
-namespace {
 
 class BuildOptionDialogs : public corvane::test::GuiTest {
 protected:
@@ -66,8 +63,6 @@ protected:
         return id == IDCANCEL ? IDCANCEL : IDOK;
     }
 };
-
-}  // namespace
 
 TEST_F(BuildOptionDialogs, SwitchesStartFromTheStoredValues) {
     struct Case {
@@ -180,3 +175,5 @@ TEST_F(BuildOptionDialogs, BrowsedDirectoriesAreRememberedOnlyOnOk) {
         }
     }
 }
+
+}  // namespace

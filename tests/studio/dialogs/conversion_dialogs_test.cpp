@@ -39,8 +39,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ConversionDialogs, TheNoticeNamesTheVersion) {
     struct Case {
         DWORD version;
@@ -184,3 +182,5 @@ TEST_F(ConversionDialogs, FailedFilesAreListedAndTheButtonStaysCentred) {
         ProjectDialogServices().showConversionFailed(paths, c.message, c.caption);
     }
 }
+
+}  // namespace

@@ -93,8 +93,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(DataSourceChoice, WithoutADefinitionNothingIsShown) {
     ASSERT_TRUE(corvane::shell::Dialogs().chooseDataSource);
     corvane::modal::ClearRecords();
@@ -578,3 +576,5 @@ TEST_F(DataSourcesTabLogin, TheLoginComesOnlyWhenTheStoredSettingsAreRefused) {
     ASSERT_NE(pg, nullptr) << label;
     EXPECT_TRUE(tree.IsExpanded(pg));
 }
+
+}  // namespace

@@ -134,8 +134,6 @@ protected:
     CPropertyDlg* properties = nullptr;
 };
 
-}  // namespace
-
 TEST_F(DataSourcePages, GeneralShowsTheDriverOrTheHostByKind) {
     const struct {
         const char* name;
@@ -334,3 +332,5 @@ TEST_F(DataSourcePages, ThePrimaryKeyMarkIsAnnouncedToTheTab) {
     EXPECT_FALSE(Enabled(page, Column::IDC_PRIMARY_KEY));
     EXPECT_FALSE(Enabled(page, Column::IDC_TITLE));
 }
+
+}  // namespace

@@ -33,8 +33,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(FilePages, TheHeaderIsShownAndEveryKeystrokeWritten) {
     OpenExample("properties.zaf");
     SelectFile();
@@ -205,3 +203,5 @@ TEST_F(FilePages, InHelpModeAnEditorsPaneTranslatesOnlyEscapeAndDelete) {
     top->m_bHelpMode = FALSE;
     Close(pane);
 }
+
+}  // namespace

@@ -39,8 +39,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(FindDialogStudio, TakesItsScopeFromTheActiveWindow) {
     OpenExample("properties.zaf");
     OpenDialog();
@@ -257,3 +255,5 @@ TEST_F(FindDialogStudio, DeploymentPasswordIsNeverSearched) {
         CloseDialog();
     }
 }
+
+}  // namespace

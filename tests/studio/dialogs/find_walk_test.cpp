@@ -165,8 +165,6 @@ protected:
     std::map<std::string, std::string> before;
 };
 
-}  // namespace
-
 TEST_F(FindWalkStudio, ShowsEachMatchWhereItIsEdited) {
     Open(folder + "/catalogue.zaf");
     const std::vector<std::string> openBefore = OpenDocuments();
@@ -224,3 +222,5 @@ TEST_F(FindWalkStudio, AWholeWalkShowsEveryPlantedMatch) {
         EXPECT_EQ(OpenDocuments(), openBefore);
     }
 }
+
+}  // namespace

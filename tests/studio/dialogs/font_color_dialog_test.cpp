@@ -49,8 +49,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(FontColorDialog, TheChoicesComeBackAsMarkup) {
     const QColor text(0x12, 0x34, 0x56), back(0xA0, 0xB0, 0xC0);
     CString html;
@@ -105,3 +103,5 @@ TEST_F(FontColorDialog, SwatchesShowTheirColourInsideARaisedBevel) {
         return IDCANCEL;
     });
 }
+
+}  // namespace

@@ -68,8 +68,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(FrameSetDialogs, TwoFramesInRowsOrColumns) {
     struct Case {
         int layout;
@@ -281,3 +279,5 @@ TEST_F(FrameSetDialogs, ThePictureOfTheLayoutAndTheSmartNumberBoxes) {
         });
     }
 }
+
+}  // namespace

@@ -86,8 +86,6 @@ protected:
     CPropertySheet sheet;
 };
 
-}  // namespace
-
 TEST_F(ObjectPages, AClassFileObjectIsDescribedByItsHandlerThroughTheContainer) {
     CProjectItemObject* cart = AddObject("ZCF://two_classes.zcf?Class=Cart", "Cart");
     ASSERT_NE(cart, nullptr);
@@ -129,3 +127,5 @@ TEST_F(ObjectPages, AnObjectWhoseHandlerIsMissingShowsUnknown) {
     EXPECT_EQ(Text(ObjectGeneral::IDC_THREAD_SAFE), "Unknown");
     EXPECT_TRUE(DetailRows().empty());
 }
+
+}  // namespace

@@ -104,8 +104,6 @@ public:
     }
 };
 
-}  // namespace
-
 TEST_F(OptionsDialog, FourTabsWithOkAndCancelOnly) {
     // No main frame, so no source-control client: the Source Control page is left out.
     EXPECT_FALSE(Run([](CPropertySheet& sheet) {
@@ -300,3 +298,5 @@ TEST_F(OptionsDialog, SaveAllTriesEveryPageAndAnswersTheTruth) {
     }
     EXPECT_EQ(sheet.UnsavedPages(), std::vector<CString>{CString("General")});
 }
+
+}  // namespace

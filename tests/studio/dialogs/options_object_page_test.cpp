@@ -114,8 +114,6 @@ protected:
     std::string root;
 };
 
-}  // namespace
-
 TEST_F(OptionsObjectPage, ToolbarFollowsTheSelection) {
     EXPECT_FALSE(RunObjects([](O& page) {
         EXPECT_TRUE(Listed(page).empty());
@@ -207,3 +205,5 @@ TEST_F(OptionsObjectPage, DoubleClickReplacesTheFolder) {
     }));
     EXPECT_EQ(StoredPaths(), (std::vector<std::string>{Folder("a"), Folder("c")}));
 }
+
+}  // namespace

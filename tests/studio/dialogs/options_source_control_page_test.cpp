@@ -134,8 +134,6 @@ class TwoProviders : public OptionsSourceControlPage {
     int Providers() const override { return 2; }
 };
 
-}  // namespace
-
 TEST_F(NoProvider, LeavesThePageOut) {
     EXPECT_FALSE(Run([](CPropertySheet& sheet) {
         EXPECT_EQ(sheet.GetPageCount(), 4);
@@ -238,3 +236,5 @@ TEST_F(OneProvider, AdvancedOpensTheProviderOptionsAndReportsItsError) {
     }));
     client->Uninitialize(1);
 }
+
+}  // namespace

@@ -134,8 +134,6 @@ std::vector<std::string> FcListMonoFamilies() {
     return families;
 }
 
-}  // namespace
-
 TEST_F(OptionsTextPage, FacesAreTheMonospacedFamiliesOfFontconfig) {
     const std::vector<std::string> expected = FcListMonoFamilies();
     ASSERT_GE(expected.size(), 3u) << "fonts-freefont-ttf gives the third monospaced face";
@@ -327,3 +325,5 @@ TEST_F(OptionsTextPage, FewerThanThreeFacesLeaveTheFontListUnselected) {
         EXPECT_NE(outcome.out.find("[  PASSED  ] 1 test"), std::string::npos) << outcome;
     }
 }
+
+}  // namespace

@@ -191,8 +191,6 @@ protected:
     CPropertyDlg* properties = nullptr;
 };
 
-}  // namespace
-
 TEST_F(ProjectPages, AnOtherFileShowsItsFactsAndMarksItselfAPresentationPage) {
     Select("readme.txt");
     EXPECT_EQ(Tabs(), std::vector<std::string>{"General"});
@@ -441,3 +439,5 @@ TEST_F(ProjectPages, TheLocationTipShowsTheWholePathWhereThePointerRests) {
     page.SendMessage(WM_NOTIFY, FilePage::IDC_LOCATION, reinterpret_cast<LPARAM>(&request));
     EXPECT_EQ(std::string(request.szText), location.substr(0, FilePage::kTipTextLength));
 }
+
+}  // namespace

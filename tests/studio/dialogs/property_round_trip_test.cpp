@@ -65,8 +65,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(PropertyRoundTrip, ASavedEditChangesOnlyItsProperty) {
     struct Case {
         const char* what;
@@ -171,3 +169,5 @@ TEST_F(PropertyRoundTrip, SelectingEverythingChangesNothing) {
         corvane::test::ReadFile(saved),
         corvane::test::ReadFile(corvane::test::RepositoryFolder() + "/examples/properties.zaf"));
 }
+
+}  // namespace

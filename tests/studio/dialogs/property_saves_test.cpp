@@ -128,8 +128,6 @@ protected:
     CProjectView* view = nullptr;
 };
 
-}  // namespace
-
 TEST_F(PropertySaves, ATitleTypedForTheOpenFileIsSavedByCtrlS) {
     // With the project open, its view was the properties window's last source: the page loaded
     // nothing and the typed title went nowhere.
@@ -254,3 +252,5 @@ TEST_F(PropertySaves, AFileNoEditorShowsIsWrittenWhenChangedFromTheProjectTab) {
         path, Replaced(original, "Title=\"" + title + "\"", "Title=\"" + title + "XY\"")));
     CloseActive();
 }
+
+}  // namespace

@@ -27,8 +27,6 @@ const TabList kFileTabs = {"General", "Comments", "Dependencies", "Advanced"};
 
 class PropertyWindow : public PropertiesStudio {};
 
-}  // namespace
-
 TEST_F(PropertyWindow, StartsHiddenWithThePlainPage) {
     EXPECT_FALSE(frame->IsPropertyWindowVisible());
     EXPECT_EQ(Tabs(), TabList{""});
@@ -203,3 +201,5 @@ TEST_F(PropertyWindow, OpensFilledForTheSelectedActionBesideTheTree) {
     else
         EXPECT_EQ(place.left(), tree.right() + 1);
 }
+
+}  // namespace

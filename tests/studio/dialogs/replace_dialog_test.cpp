@@ -29,8 +29,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ReplaceDialogStudio, KeepsBothHistoriesAndThePlaceOfTheFindDialog) {
     OpenExample("properties.zaf");
     OpenDialog();
@@ -451,3 +449,5 @@ TEST_F(ReplaceDialogStudio, ASmartEditOutsideAnyEditorIsTheTextSearchedAndChange
     CloseDialog();
     owner.DestroyWindow();
 }
+
+}  // namespace

@@ -125,8 +125,6 @@ protected:
     std::map<std::string, std::string> before;
 };
 
-}  // namespace
-
 TEST_F(ReplaceWalkStudio, ReplacesInEveryFileItMayChange) {
     Open(folder + "/new_record.zaf");
     const std::string openFirst = folder + "/new_record.zaf";
@@ -320,3 +318,5 @@ TEST_F(ReplaceWalkStudio, TheDiskCheckIsHeldOffWhileReplacing) {
     }
     frame->SetDiskCheck(TRUE);
 }
+
+}  // namespace

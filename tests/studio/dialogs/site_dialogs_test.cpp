@@ -78,8 +78,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(SiteDialogs, DeleteRemovesTheDefinitionAndSelectsTheNeighbour) {
     for (const char* name : {"alpha", "beta", "gamma"})
         DefineSite(name, "ftp.example.com", "ann", "", "/www");
@@ -200,3 +198,5 @@ TEST_F(SiteDialogs, UnresolvedDependenciesAreListedByGroup) {
     EXPECT_EQ(labels, (std::vector<std::string>{"Objects", "  Missing.Thing", "Data Sources",
                                                 "  gone_dsn"}));
 }
+
+}  // namespace

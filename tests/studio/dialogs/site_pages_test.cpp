@@ -109,8 +109,6 @@ protected:
     CPropertyDlg* properties = nullptr;
 };
 
-}  // namespace
-
 TEST_F(SitePages, SelectingASiteWritesNothingAndAnAddressChangesOneLine) {
     const std::vector<std::string> before = Lines(project);
     SiteGeneral& page = SelectSite("Live");
@@ -167,3 +165,5 @@ TEST_F(SitePages, ThePasswordIsMaskedAndFollowsSavePassword) {
     ASSERT_NE(kept, std::string::npos);
     EXPECT_EQ(text.find("SITEPASSWORD=", kept), std::string::npos);
 }
+
+}  // namespace

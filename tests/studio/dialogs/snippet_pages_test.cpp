@@ -100,8 +100,6 @@ protected:
     CPropertySheet sheet;
 };
 
-}  // namespace
-
 TEST_F(SnippetPages, ASnippetShowsItsNameSizeAndTheFileOfItsLibrary) {
     const std::string home = corvane::test::Home();
     const std::string user = home + "/Corvane/MySnippets.xml";
@@ -198,3 +196,5 @@ TEST_F(SnippetPages, ThePropertiesWindowShowsTheSnippetPagesForTheirItems) {
     EXPECT_NE(dynamic_cast<Snippet*>(window.GetActivePage()), nullptr);
     EXPECT_EQ(window.GetPageCount(), 1);
 }
+
+}  // namespace

@@ -126,8 +126,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(SelectTablesDialog, TablesMoveByFilterDoubleClickDragDeleteAndCtrlA) {
     Catalogue catalogue;
     catalogue.Add("hr", "staff", "TABLE");
@@ -235,8 +233,6 @@ TEST_F(SelectTablesDialog, SmallCatalogueOpensChosenAndCancelRemembersNothing) {
 
 // ---- End to end through the catalogue on real drivers ----
 
-namespace {
-
 class SelectTablesOnDriver : public t::ODBCDriverTest {
 protected:
     void SetUp() override {
@@ -280,8 +276,6 @@ protected:
 INSTANTIATE_TEST_SUITE_P(On, SelectTablesOnDriver,
                          ::testing::Values(t::kSqliteDriver, t::kPostgresDriver),
                          [](const auto& info) { return std::string(info.param.label); });
-
-}  // namespace
 
 TEST_P(SelectTablesOnDriver, TheChoiceMadeInTheDialogIsTheOneTheCatalogueApplies) {
     // 26 tables (PostgreSQL: 24 in two schemas, a view in each); owners to filter by.
@@ -336,3 +330,5 @@ TEST_P(SelectTablesOnDriver, TheChoiceMadeInTheDialogIsTheOneTheCatalogueApplies
     EXPECT_EQ(kept, expected);
     info.Disconnect();
 }
+
+}  // namespace

@@ -73,8 +73,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ProgressDialogTest, CodesMoveTheBarAndTheTextLine) {
     CProgressDialog dialog(IDD_TRANSFER_STATUS);
     ASSERT_TRUE(dialog.EnsureCreated());
@@ -199,8 +197,6 @@ TEST_F(ProgressDialogTest, ConversionProgressOpensInFrontOfTheMainWindowUnderIts
 
 // ---- Stop in the middle of a real deployment ----
 
-namespace {
-
 class ProgressDuringTransfer : public ProgressDialogTest,
                                public ::testing::WithParamInterface<std::string> {
 protected:
@@ -232,8 +228,6 @@ protected:
     std::string remoteDir;
     std::string served;
 };
-
-}  // namespace
 
 TEST_P(ProgressDuringTransfer, StopEndsTheDeploymentAtItsNextTest) {
     std::vector<projectviewtest::ProjectFile> files;
@@ -278,3 +272,5 @@ TEST_P(ProgressDuringTransfer, StopEndsTheDeploymentAtItsNextTest) {
 
 INSTANTIATE_TEST_SUITE_P(Ftp, ProgressDuringTransfer,
                          ::testing::Values(std::string("pyftpdlib"), std::string("vsftpd")));
+
+}  // namespace

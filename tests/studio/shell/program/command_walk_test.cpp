@@ -698,10 +698,6 @@ TEST_F(CommandWalk, EveryOfferedCommandIsEnabledInSomeScene) {
         EXPECT_EQ(never.count(id), 1u) << id << " is enabled somewhere now: " << reason;
 }
 
-}  // namespace
-
-namespace {
-
 // The title of each popup menu that opens while the action runs; each is closed as soon as it
 // shows, as the user would with Escape.
 std::vector<std::string> MenusOpenedBy(const std::function<void()>& action) {
@@ -725,8 +721,6 @@ std::string ViewText(CWnd* view) {
     view->GetWindowText(text);
     return text.GetString();
 }
-
-}  // namespace
 
 TEST_F(StudioProgram, ArrangeIconsLinesTheMinimisedWindowsUpAlongTheBottom) {
     Start();
@@ -785,3 +779,5 @@ TEST_F(StudioProgram, MenuKeysOpenTheMenusAlsoFromATextView) {
         EXPECT_EQ(ViewText(view), before) << "the key typed into the file";
     }
 }
+
+}  // namespace
