@@ -123,6 +123,25 @@ private:
     BOOL m_bWasOn = TRUE;
 };
 
+// The changes made to a tree's actions while it lives are one step of the tree's undo.
+class TreeUndoStep {
+public:
+    explicit TreeUndoStep(CActionsWindow* pWindow)
+        : m_pTree(pWindow != nullptr ? &pWindow->GetTreeCtrl() : nullptr) {
+        if (m_pTree != nullptr)
+            m_pTree->BeginTextStep();
+    }
+    ~TreeUndoStep() {
+        if (m_pTree != nullptr)
+            m_pTree->EndTextStep();
+    }
+    TreeUndoStep(const TreeUndoStep&) = delete;
+    TreeUndoStep& operator=(const TreeUndoStep&) = delete;
+
+private:
+    CActionTreeCtrl* m_pTree;
+};
+
 // The method's open windows show its texts anew: they would otherwise write their old texts
 // back over the replacement when the file is saved.
 void ShowMethodAnew(CZCFDocument* pDocument, const CString& methodName) {
@@ -464,10 +483,12 @@ BOOL CReplaceDialog::ReplaceAllInCurrentWindow() {
     } else if (IsLive(m_pTargetEditor, m_hTargetEditor)) {
         m_pTargetEditor->SaveAction();
         if (CActionItem* pItem = m_pTargetEditor->GetActionItem()) {
+            const TreeUndoStep step(ActionsWindow());
             BOOL refused = FALSE;
             replaced = ReplaceInItemTexts(pItem, &refused);
         }
     } else if (CActionsWindow* pWindow = ActionsWindow()) {
+        const TreeUndoStep step(pWindow);
         // The tree shows the actions' names only.
         CPtrList* pList = pWindow->GetActionItemList();
         const int selected = IndexOf(pList, pWindow->GetTreeCtrl().GetSelectedActionItem());
@@ -504,8 +525,10 @@ BOOL CReplaceDialog::ReplaceInItemName(CActionItem* pItem) {
     CActionsWindow* pWindow = ActionsWindow();
     if (!MayEdit(pWindow != nullptr ? pWindow->GetActionDocument() : m_pTargetDocument))
         return FALSE;
-    if (pWindow != nullptr)
+    if (pWindow != nullptr) {
         pWindow->ShowItemEntry(pItem);
+        pWindow->GetTreeCtrl().KeepTexts(pItem);
+    }
     pItem->SetName(ToCString(name));
     if (pWindow != nullptr)
         pWindow->GetTreeCtrl().UpdateItem(pItem);
@@ -537,6 +560,8 @@ BOOL CReplaceDialog::ReplaceInItemTexts(CActionItem* pItem, BOOL* refused) {
         *refused = TRUE;
         return FALSE;
     }
+    if (pWindow != nullptr)
+        pWindow->GetTreeCtrl().KeepTexts(pItem);
     pSpec->ReplaceInProperties(m_match);
     pSpec->ClearSearchEngine();
     m_nReplacedCount += m_engine.GetMatchCount() - before - skipped;
@@ -563,6 +588,7 @@ BOOL CReplaceDialog::ReplaceAllInFileProperties() {
             continue;
         if (!MayEdit(pWindow->GetActionDocument()))
             break;
+        pWindow->GetTreeCtrl().KeepTexts(nullptr);
         pFile->SetPropertyText(changed, id);
         m_nReplacedCount += count;
         if (id == 14)
@@ -578,6 +604,7 @@ BOOL CReplaceDialog::ReplaceAllInActionList(int startIndex, BOOL withFileTexts) 
     if (pList == nullptr)
         return FALSE;
     pWindow->CommitActions();
+    const TreeUndoStep step(pWindow);
     BOOL replaced = FALSE;
     if (withFileTexts && ReplaceAllInFileProperties())
         replaced = TRUE;

@@ -322,6 +322,7 @@ void CActionTreeCtrl::ClearTree() {
         return;
     // The last step's actions are gone or shown anew: there is nothing to take back.
     m_undo.Reset();
+    m_keptTexts.clear();
     EmptyDeletedItems();
     SetRedraw(FALSE);
     // One removal of all the rows: one at a time from the front moves every row after each.

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "foundation/text.h"
 #include "platform/afx/image_list.h"
 #include "platform/core/afx_collections.h"
 #include "studio/controls/trees/drag_tree_ctrl.h"
@@ -22,6 +24,7 @@
 #include "studio/editors/core/action_undo.h"
 
 class CActionItem;
+class TZeltaFile;
 class CActionItemSet;
 class CHitsEditor;
 class CZeltaActionDocument;
@@ -177,6 +180,11 @@ public:
     // (by its parent link) under its copy; new unique names, links following them; every copy
     // flagged inserted. FALSE, nothing inserted, when no name is free.
     BOOL InsertClones(const CActionItemSet& set, HTREEITEM hParent, HTREEITEM hAfter);
+    // A Replace All is one step: BeginTextStep, KeepTexts for each action (null: the file's own
+    // texts) before it changes, EndTextStep, which makes the step when something was kept.
+    void BeginTextStep();
+    void KeepTexts(CActionItem* pItem);
+    void EndTextStep();
     BOOL CanUndo() const { return m_undo.CanUndo(); }
     BOOL CanRedo() const { return m_undo.CanRedo(); }
     void Undo();
@@ -401,6 +409,10 @@ protected:
     // actions that target it follow.
     void RenameRetargeted(CActionItem* pItem, const CString& name);
     void RenameBack();
+    // The kept names and texts go back into their actions, and those they had are kept.
+    void SwapKeptTexts();
+    // The file of the actions window the tree is in; null outside one.
+    TZeltaFile* OwnerFile();
 
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
@@ -447,6 +459,14 @@ protected:
     // each with the links of its place, for Undo (or Redo).
     CPtrList m_deletedItems{10};
     corvane::editors::UndoRecord m_undo;
+    // An action's name and editable texts (or the file's, item null) as the last Replace All
+    // found them (or its Undo).
+    struct KeptTexts {
+        CActionItem* item = nullptr;
+        CString name;
+        std::vector<std::pair<std::pair<int32_t, int32_t>, CText>> texts;
+    };
+    std::vector<KeptTexts> m_keptTexts;
     CHitsEditor* m_pRenameEditor = nullptr;
     HTREEITEM m_hRenameEntry = nullptr;
     HTREEITEM m_hFocusAtPress = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/jump_actions.h"
+#include "model/query_specification.h"
 #include "platform/afx/win_app.h"
 #include "platform/core/afx_res.h"
 #include "platform/win32/clipboard.h"
@@ -18,6 +19,7 @@
 #include "platform/win32/keyboard.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/rich_edit_control.h"
+#include "storage/zelta_file.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/edits/edit_window.h"
 #include "studio/controls/grids/hits_editor.h"
@@ -30,7 +32,9 @@
 #include "studio/services/main_frame_services.h"
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/zelta_document.h"
+#include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/text_conversion.h"
 
 using corvane::editors::UndoRecord;
 
@@ -98,6 +102,10 @@ namespace {
 namespace ed = corvane::editors;
 
 constexpr UINT_PTR kRenameTimer = 100;
+// The file's own texts a Replace All changes; the comments name the file's entry.
+constexpr int32_t kFileTextIds[] = {TZeltaFile::kPropertyTitle, TZeltaFile::kPropertyAuthor,
+                                    TZeltaFile::kPropertyRevision, TZeltaFile::kPropertyComments};
+constexpr int32_t kRootNameId = TZeltaFile::kPropertyComments;
 constexpr UINT kActionRenamedBroadcast = 0x6004;
 constexpr char kDeleteQuestion[] = "Are you sure you want to delete the selected action(s)?";
 
@@ -719,6 +727,88 @@ void CActionTreeCtrl::RenameBack() {
     m_undo.SwapRename();
 }
 
+TZeltaFile* CActionTreeCtrl::OwnerFile() {
+    auto* pOwner = dynamic_cast<CActionsWindow*>(GetParent());
+    return pOwner != nullptr ? pOwner->GetActionFile() : nullptr;
+}
+
+void CActionTreeCtrl::BeginTextStep() {
+    m_keptTexts.clear();
+}
+
+void CActionTreeCtrl::KeepTexts(CActionItem* pItem) {
+    if (std::any_of(m_keptTexts.begin(), m_keptTexts.end(),
+                    [&](const KeptTexts& kept) { return kept.item == pItem; }))
+        return;
+    KeptTexts kept;
+    kept.item = pItem;
+    if (pItem == nullptr) {
+        TZeltaFile* pFile = OwnerFile();
+        if (pFile == nullptr)
+            return;
+        for (int32_t id : kFileTextIds) {
+            CText text;
+            if (pFile->GetPropertyText(text, id) == TZeltaFile::kPropertyFound)
+                kept.texts.push_back({{id, 0}, std::move(text)});
+        }
+        m_keptTexts.push_back(std::move(kept));
+        return;
+    }
+    TQuerySpecification* pSpec = pItem->GetSpecification();
+    if (pSpec == nullptr)
+        return;
+    kept.name = pItem->GetName();
+    int32_t id = 0;
+    int32_t index = 0;
+    for (int32_t found = pSpec->FirstPropertyId(id, index);
+         found == TQuerySpecification::kPropertyFound; found = pSpec->NextPropertyId(id, index)) {
+        CText text;
+        if (id != TQuerySpecification::kPropertyName &&
+            pSpec->GetPropertyText(text, id, index) == TQuerySpecification::kPropertyFound)
+            kept.texts.push_back({{id, index}, std::move(text)});
+    }
+    m_keptTexts.push_back(std::move(kept));
+}
+
+void CActionTreeCtrl::EndTextStep() {
+    if (m_keptTexts.empty())
+        return;
+    // The items an earlier step kept are no longer wanted.
+    EmptyDeletedItems();
+    m_undo.SetLast(ed::kUndoReplace);
+}
+
+void CActionTreeCtrl::SwapKeptTexts() {
+    std::vector<KeptTexts> kept;
+    kept.swap(m_keptTexts);
+    for (KeptTexts& texts : kept) {
+        CActionItem* pItem = texts.item;
+        KeepTexts(pItem);
+        if (pItem == nullptr) {
+            TZeltaFile* pFile = OwnerFile();
+            auto* pOwner = dynamic_cast<CActionsWindow*>(GetParent());
+            for (const auto& [place, text] : texts.texts) {
+                if (pFile != nullptr)
+                    pFile->SetPropertyText(text, place.first);
+                if (place.first == kRootNameId && pOwner != nullptr)
+                    pOwner->SetRootName(ToCString(text));
+            }
+            continue;
+        }
+        TQuerySpecification* pSpec = pItem->GetSpecification();
+        if (pSpec == nullptr)
+            continue;
+        for (const auto& [place, text] : texts.texts)
+            pSpec->SetPropertyText(text, place.first, place.second);
+        if (pItem->GetName() != texts.name)
+            pItem->SetName(texts.name);
+        pItem->UpdateOutputFlags();
+        UpdateItem(pItem);
+        pItem->ReloadEditors();
+        Broadcast(kBroadcastActionWrittenBack, pItem);
+    }
+}
+
 void CActionTreeCtrl::Undo() {
     if (m_undo.CanUndo())
         ReverseLastStep();
@@ -762,6 +852,9 @@ void CActionTreeCtrl::ReverseLastStep() {
                 break;
             case ed::UndoAction::kRenameBack:
                 RenameBack();
+                break;
+            case ed::UndoAction::kSwapTexts:
+                SwapKeptTexts();
                 break;
         }
     }

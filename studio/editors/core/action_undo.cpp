@@ -24,6 +24,8 @@ std::vector<UndoPhase> PhasesOf(int code) {
             return {UndoPhase::kRenamed};
         case kUndoBuild:
             return {UndoPhase::kRemoved, UndoPhase::kAdded};
+        case kUndoReplace:
+            return {UndoPhase::kTextsChanged};
         default:
             return {};
     }
@@ -44,6 +46,9 @@ std::vector<UndoAction> ReversalOf(const std::vector<UndoPhase>& phases) {
                 break;
             case UndoPhase::kRenamed:
                 actions.push_back(UndoAction::kRenameBack);
+                break;
+            case UndoPhase::kTextsChanged:
+                actions.push_back(UndoAction::kSwapTexts);
                 break;
         }
     }

@@ -28,6 +28,8 @@ enum UndoCode : int {
     kUndoRename = 9,
     // A builder replaced the actions below its own: the old ones went, the built ones came.
     kUndoBuild = 10,
+    // Replace All changed the names and texts of actions; what they were is kept.
+    kUndoReplace = 11,
 };
 
 // What a step did, part by part in the order done.
@@ -40,6 +42,8 @@ enum class UndoPhase {
     kMoved,
     // An item was renamed.
     kRenamed,
+    // The names and texts of items changed; their other versions are kept.
+    kTextsChanged,
 };
 // Empty for kUndoNothing and for unknown codes.
 std::vector<UndoPhase> PhasesOf(int code);
@@ -55,6 +59,8 @@ enum class UndoAction {
     kRestoreMoved,
     // The renamed item takes its previous name back.
     kRenameBack,
+    // The changed items take their kept names and texts back; the ones they had are kept.
+    kSwapTexts,
 };
 // The inverse of each phase, the last phase first.
 std::vector<UndoAction> ReversalOf(const std::vector<UndoPhase>& phases);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/afx_command_ids.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/dialogs/core/find_rules.h"
 #include "studio/dialogs/core/replace_rules.h"
@@ -266,6 +267,35 @@ TEST_F(ReplaceDialogStudio, ReplaceAllInAFileRewritesTextsNamesAndFileTexts) {
     const std::string saved = Save(path);
     EXPECT_EQ(Occurrences(saved, "Remember"), 0);
     EXPECT_EQ(Occurrences(saved, "Recall"), 3 + Occurrences(before, "Recall"));
+}
+
+TEST_F(ReplaceDialogStudio, ReplaceAllInAFileIsOneStepOfTheTreesUndo) {
+    OpenExample("properties.zaf");
+    const std::string original = Save(path);
+    OpenDialog();
+    Choose(R::IDC_START_AT_TOP, true);
+    Choose(R::IDC_MATCH_CASE, true);
+    Choose(R::IDC_REGULAR_EXPRESSION, true);
+    // Names the program refers to, the comments of several actions and the file's own comments.
+    Type(R::IDC_FIND_TEXT, "Remember|Orders|the");
+    Type(R::IDC_REPLACE_TEXT, "X");
+    ASSERT_NE(ReplaceAll().find("occurrences have been replaced"), std::string::npos);
+    CloseDialog();
+    const std::string replaced = Save(path);
+    ASSERT_EQ(Occurrences(replaced, "Remember"), 0);
+    ASSERT_NE(Occurrences(original, "Orders of the sample"), 0);
+    ASSERT_EQ(Occurrences(replaced, "the"), 0);
+    auto edit = [&](UINT command) {
+        Tree().SetFocus();
+        window->SendMessage(WM_COMMAND, command, 0);
+        QApplication::processEvents();
+        return Save(path);
+    };
+    EXPECT_EQ(edit(ID_EDIT_UNDO), original);
+    EXPECT_EQ(edit(ID_EDIT_REDO), replaced);
+    EXPECT_EQ(edit(ID_EDIT_UNDO), original);
+    EXPECT_NE(Item("Remember"), nullptr);
+    EXPECT_EQ(Item("X"), nullptr);
 }
 
 TEST_F(ReplaceDialogStudio, ReplaceAllInAClassFileTakesEachListedMethod) {

@@ -41,7 +41,8 @@ TEST(ActionUndo, EachStepIsTakenBackAndDoneAgainByItsParts) {
         {ed::kUndoBuild,
          {A::kRemoveInserted, A::kRestoreDeleted},
          {A::kRemoveInserted, A::kRestoreDeleted}},
-        {11, {}, {}},
+        {ed::kUndoReplace, {A::kSwapTexts}, {A::kSwapTexts}},
+        {12, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
