@@ -465,12 +465,14 @@ TEST_F(ClosingMatrix, YesWritesWhatCtrlSWouldNoKeepsTheFileCancelKeepsTheChange)
                     continue;
                 }
                 EXPECT_EQ(::IsWindow(mainWindow) == FALSE, way.ends);
-                if (!way.ends)
+                if (!way.ends) {
                     EXPECT_FALSE(IsOpen(document));
-                if (answer == IDYES)
+                }
+                if (answer == IDYES) {
                     EXPECT_TRUE(Holds(path, expected, "what Ctrl+S writes"));
-                else
+                } else {
                     EXPECT_TRUE(Holds(path, original, "the original"));
+                }
             }
         }
     }
