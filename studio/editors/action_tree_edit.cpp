@@ -97,7 +97,6 @@ namespace {
 namespace ed = corvane::editors;
 
 constexpr UINT_PTR kRenameTimer = 100;
-constexpr UINT kActionRenamedBroadcast = 0x6004;
 constexpr char kDeleteQuestion[] = "Are you sure you want to delete the selected action(s)?";
 
 CString AppCaption() {
@@ -679,7 +678,7 @@ void CActionTreeCtrl::RenameBack() {
     SetItemText(hEntry, previous);
     RedrawItem(hEntry);
     SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
-    Broadcast(kActionRenamedBroadcast, pItem);
+    Broadcast(kBroadcastActionRenamed, pItem);
     m_undo.ForgetRename();
 }
 
@@ -838,7 +837,7 @@ BOOL CActionTreeCtrl::ApplyRename(LPCSTR lpszNewName) {
     SetItemText(m_hRenameEntry, name);
     RedrawItem(m_hRenameEntry);
     SelectItem(m_hRenameEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
-    Broadcast(kActionRenamedBroadcast, pItem);
+    Broadcast(kBroadcastActionRenamed, pItem);
     return TRUE;
 }
 
