@@ -25,6 +25,7 @@
 #include "studio/services/shell_dialogs.h"
 #include "studio/services/user_message_box.h"
 #include "studio/services/workspace_accessors.h"
+#include "studio/shell/core/resource_ids.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/ds_pref.h"
 
@@ -81,7 +82,7 @@ void RegisterResources() {
         };
         res::RegisterStrings(strings);
         res::RegisterDialogOnce(Editor::IDD, &kForm);
-        res::RegisterToolBar(CRecordBuilderToolBar::IDR_TOOLBAR, &kToolBar);
+        res::RegisterToolBar(IDR_RECORD_BUILDER_TOOLBAR, &kToolBar);
         return true;
     }();
     (void)registered;
@@ -111,9 +112,9 @@ BOOL CRecordBuilderToolBar::CreateBar(CWnd* parent) {
     if (!CreateEx(parent, TBSTYLE_FLAT,
                   WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS |
                       CBRS_FLYBY,
-                  CRect(0, 0, 0, 0), IDR_TOOLBAR))
+                  CRect(0, 0, 0, 0), IDR_RECORD_BUILDER_TOOLBAR))
         return FALSE;
-    if (!nb::LoadBuilderButtons(*this, IDR_TOOLBAR, [](UINT command) {
+    if (!nb::LoadBuilderButtons(*this, IDR_RECORD_BUILDER_TOOLBAR, [](UINT command) {
             const CString prompt = res::FindString(command);
             return prompt.Mid(prompt.Find('\n') + 1);
         }))

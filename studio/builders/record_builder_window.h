@@ -30,7 +30,6 @@ class TInsertGroupSpecification;
 // The builder's tool bar: the five page commands, Field Properties and a Build Actions button.
 class CRecordBuilderToolBar : public CToolBar {
 public:
-    static constexpr UINT IDR_TOOLBAR = 137;
     CRecordBuilderToolBar();
     ~CRecordBuilderToolBar() override;
 

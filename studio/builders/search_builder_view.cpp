@@ -25,6 +25,7 @@
 #include "studio/services/user_message_box.h"
 #include "studio/services/workspace_accessors.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/resource_ids.h"
 #include "studio/shell/core/text_conversion.h"
 #include "studio/workspace/core/ds_clipboard.h"
 #include "studio/workspace/core/query_records.h"
@@ -69,7 +70,7 @@ void RegisterResources() {
         };
         res::RegisterStrings(strings);
         res::RegisterDialogOnce(CSearchBuilderView::IDD, &kForm);
-        res::RegisterToolBar(CSearchBuilderToolBar::IDR_TOOLBAR, &kToolBar);
+        res::RegisterToolBar(IDR_SEARCH_BUILDER_TOOLBAR, &kToolBar);
         return true;
     }();
     (void)registered;
@@ -128,7 +129,7 @@ BOOL CSearchBuilderToolBar::CreateBar(CWnd* parent) {
                   CRect(0, 0, 0, 0), kBarId))
         return FALSE;
     const int count = static_cast<int>(std::size(kToolBarCommands));
-    if (!nb::LoadBuilderButtons(*this, IDR_TOOLBAR, [](UINT command) {
+    if (!nb::LoadBuilderButtons(*this, IDR_SEARCH_BUILDER_TOOLBAR, [](UINT command) {
             CString tip;
             GetTip(command, tip);
             return tip;

@@ -25,7 +25,6 @@ class TSearchBuilder;
 // The tool bar: the page commands and a Build Actions push button at its end.
 class CSearchBuilderToolBar : public CToolBar {
 public:
-    static constexpr UINT IDR_TOOLBAR = 118;
     static constexpr UINT kBarId = 137;
 
     CSearchBuilderToolBar();

@@ -36,6 +36,6 @@ BOOL CSearchActionPage::OnSetActive() {
     EnableControls();
     // The sheet lays the page out once the switch to it is complete.
     if (CWnd* pSheet = dynamic_cast<CSearchActionSheet*>(GetParent()))
-        pSheet->PostMessage(CSearchActionSheet::WM_SEARCHSHEET_LAYOUT);
+        pSheet->PostMessage(WM_SEARCHSHEET_LAYOUT);
     return TRUE;
 }

@@ -35,10 +35,9 @@ IMPLEMENT_DYNAMIC(CSearchActionSheet, CPropertySheet)
 BEGIN_MESSAGE_MAP(CSearchActionSheet, CPropertySheet)
 ON_WM_SIZE()
 ON_WM_CONTEXTMENU()
-ON_MESSAGE(CSearchActionSheet::WM_SEARCHSHEET_LAYOUT, &CSearchActionSheet::OnLayoutMessage)
-ON_MESSAGE(CSearchActionSheet::WM_SEARCHSHEET_INIT, &CSearchActionSheet::OnInitMessage)
-ON_MESSAGE(CSearchActionSheet::WM_SEARCHSHEET_PENDINGJOINS,
-           &CSearchActionSheet::OnPendingJoinsMessage)
+ON_MESSAGE(WM_SEARCHSHEET_LAYOUT, &CSearchActionSheet::OnLayoutMessage)
+ON_MESSAGE(WM_SEARCHSHEET_INIT, &CSearchActionSheet::OnInitMessage)
+ON_MESSAGE(WM_SEARCHSHEET_PENDINGJOINS, &CSearchActionSheet::OnPendingJoinsMessage)
 ON_MESSAGE(WM_GRIDLIST_DELETE, &CSearchActionSheet::OnListContentChanged)
 END_MESSAGE_MAP()
 

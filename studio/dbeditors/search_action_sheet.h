@@ -18,6 +18,7 @@
 #include "studio/dbeditors/results_pages.h"
 #include "studio/dbeditors/search_joins_page.h"
 #include "studio/dbeditors/selection_page.h"
+#include "studio/shell/core/window_messages.h"
 
 class CActionItem;
 class CActionMatch;
@@ -29,11 +30,6 @@ void PlaceSheetActivePage(CPropertySheet* sheet);
 class CSearchActionSheet : public CPropertySheet, public corvane::controls::ISearchSheetGrids {
     DECLARE_DYNAMIC(CSearchActionSheet)
 public:
-    // Posted to itself: lay the newly shown page out; apply the editable flag after creation.
-    static constexpr UINT WM_SEARCHSHEET_LAYOUT = 0x1793;
-    static constexpr UINT WM_SEARCHSHEET_INIT = 0x713;
-    // Posted to itself once a drop has been taken: propose the joins the drop asked for.
-    static constexpr UINT WM_SEARCHSHEET_PENDINGJOINS = 0x714;
     enum Tab { kSelectTab, kCriteriaTab, kResultsTab, kJoinsTab, kOutputTab, kTabCount };
 
     CSearchActionSheet(LPCSTR lpszCaption, CWnd* pParentWnd, UINT iSelectPage);

@@ -28,7 +28,7 @@ IMPLEMENT_DYNCREATE(CSearchActionWindow, CActionWindow)
 BEGIN_MESSAGE_MAP(CSearchActionWindow, CActionWindow)
 ON_WM_CREATE()
 ON_WM_SIZE()
-ON_MESSAGE(CSearchActionWindow::WM_SHOWGROUPCRITERIA, &CSearchActionWindow::OnShowGroupCriteria)
+ON_MESSAGE(WM_SHOWGROUPCRITERIA, &CSearchActionWindow::OnShowGroupCriteria)
 ON_MESSAGE(WM_DRAGDROP_DATA, &CSearchActionWindow::OnDSInfoDrop)
 END_MESSAGE_MAP()
 
@@ -42,7 +42,7 @@ int CSearchActionWindow::OnCreate(LPCREATESTRUCT lpcs) {
     if (CActionWindow::OnCreate(lpcs) == -1)
         return -1;
     if (m_sheet.Create(this, WS_CHILD | WS_VISIBLE, 0))
-        m_sheet.PostMessage(CSearchActionSheet::WM_SEARCHSHEET_INIT);
+        m_sheet.PostMessage(WM_SEARCHSHEET_INIT);
     return 0;
 }
 

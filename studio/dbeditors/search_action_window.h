@@ -12,6 +12,7 @@
 
 #include "studio/dbeditors/search_action_sheet.h"
 #include "studio/editors/action_window.h"
+#include "studio/shell/core/window_messages.h"
 
 class CActionMatch;
 class CText;
@@ -21,8 +22,6 @@ class CSearchActionWindow : public CActionWindow {
     DECLARE_DYNCREATE(CSearchActionWindow)
 public:
     static constexpr UINT kFormTemplate = 164;
-    // From the Select page up its parents: the group criteria were shown (1) or hidden (0).
-    static constexpr UINT WM_SHOWGROUPCRITERIA = 0x178C;
 
     CSearchActionWindow();
     ~CSearchActionWindow() override;

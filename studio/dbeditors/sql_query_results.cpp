@@ -64,7 +64,7 @@ BEGIN_MESSAGE_MAP(CSQLQueryResultsPage, CPropertyPage)
 ON_WM_SIZE()
 ON_NOTIFY(NM_CLICK, CSQLQueryResultsPage::IDC_GRID, &CSQLQueryResultsPage::OnGridClick)
 ON_NOTIFY(LVN_KEYDOWN, CSQLQueryResultsPage::IDC_GRID, &CSQLQueryResultsPage::OnGridKeyDown)
-ON_MESSAGE(CSQLQueryResultsPage::WM_SQLRESULTS_SELCHANGE, &CSQLQueryResultsPage::OnSelChange)
+ON_MESSAGE(WM_SQLRESULTS_SELCHANGE, &CSQLQueryResultsPage::OnSelChange)
 END_MESSAGE_MAP()
 
 CSQLQueryResultsPage::CSQLQueryResultsPage()
@@ -89,7 +89,7 @@ BOOL CSQLQueryResultsPage::OnSetActive() {
     UpdateTotalRows();
     UpdateCurrentRow();
     if (CPropertySheet* pSheet = GetSheet())
-        pSheet->PostMessage(CSQLQueryResultsSheet::WM_SEARCHSHEET_LAYOUT);
+        pSheet->PostMessage(WM_SEARCHSHEET_LAYOUT);
     return CPropertyPage::OnSetActive();
 }
 
@@ -246,7 +246,7 @@ BOOL CSQLQueryLogsPage::OnSetActive() {
     }
     m_nFirstFocus = 1;
     if (CPropertySheet* pSheet = GetSheet())
-        pSheet->PostMessage(CSQLQueryResultsSheet::WM_SEARCHSHEET_LAYOUT);
+        pSheet->PostMessage(WM_SEARCHSHEET_LAYOUT);
     return CPropertyPage::OnSetActive();
 }
 
@@ -292,7 +292,7 @@ IMPLEMENT_DYNAMIC(CSQLQueryResultsSheet, CPropertySheet)
 
 BEGIN_MESSAGE_MAP(CSQLQueryResultsSheet, CPropertySheet)
 ON_WM_SIZE()
-ON_MESSAGE(CSQLQueryResultsSheet::WM_SEARCHSHEET_LAYOUT, &CSQLQueryResultsSheet::OnLayoutMessage)
+ON_MESSAGE(WM_SEARCHSHEET_LAYOUT, &CSQLQueryResultsSheet::OnLayoutMessage)
 END_MESSAGE_MAP()
 
 CSQLQueryResultsSheet::CSQLQueryResultsSheet() : CPropertySheet("Results", nullptr, 0) {

@@ -12,6 +12,7 @@
 #include "platform/afx/view.h"
 #include "studio/controls/grids/sql_query_grid.h"
 #include "studio/dbeditors/core/sql_query_rules.h"
+#include "studio/shell/core/window_messages.h"
 
 class CSQLQueryWindow;
 
@@ -26,7 +27,6 @@ class CSQLQueryResultsPage : public CPropertyPage {
 public:
     static constexpr UINT kTemplate = 385;
     static constexpr UINT IDC_GRID = 1304;
-    static constexpr UINT WM_SQLRESULTS_SELCHANGE = 0x17A6;
 
     CSQLQueryResultsPage();
     ~CSQLQueryResultsPage() override;
@@ -92,8 +92,6 @@ private:
 class CSQLQueryResultsSheet : public CPropertySheet {
     DECLARE_DYNAMIC(CSQLQueryResultsSheet)
 public:
-    static constexpr UINT WM_SEARCHSHEET_LAYOUT = 0x1793;
-
     CSQLQueryResultsSheet();
     ~CSQLQueryResultsSheet() override;
 

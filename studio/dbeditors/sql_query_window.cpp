@@ -14,6 +14,7 @@
 #include "studio/editors/action_item.h"
 #include "studio/services/application_services.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/resource_ids.h"
 #include "studio/workspace/core/ds_clipboard.h"
 
 namespace db = corvane::dbeditors;
@@ -75,9 +76,11 @@ CSQLQueryToolBar::CSQLQueryToolBar() = default;
 CSQLQueryToolBar::~CSQLQueryToolBar() = default;
 
 BOOL CSQLQueryToolBar::CreateBar(CWnd* pParent) {
-    if (!Create(pParent, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, 387))
+    if (!Create(pParent, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
+                IDR_SQL_QUERY_TOOLBAR))
         return FALSE;
-    if (!LoadToolBar(387) || !SetButtons(kButtons, static_cast<int>(std::size(kButtons))))
+    if (!LoadToolBar(IDR_SQL_QUERY_TOOLBAR) ||
+        !SetButtons(kButtons, static_cast<int>(std::size(kButtons))))
         return FALSE;
     int charset = DEFAULT_CHARSET;
     if (CWnd* pMain = AfxGetMainWnd()) {

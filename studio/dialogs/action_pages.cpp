@@ -76,7 +76,7 @@ const res::DialogItemTemplate kDeploymentItems[] = {
 const res::DialogTemplate kDeployment = {
     0, 0, 227, 106, dlg::kPageStyle, 0, "Deployment DS", nullptr, 0, kDeploymentItems};
 
-const UINT kGeneralBroadcasts[] = {kBroadcastActionCurrent, kBroadcastActionSelectedByName, 0};
+const UINT kGeneralBroadcasts[] = {kBroadcastActionCurrent, kBroadcastActionRenamed, 0};
 const UINT kDataSourceBroadcasts[] = {kBroadcastActionCurrent, kBroadcastDataSourceSet, 0};
 
 CString KindDisplayName(DWORD kind) {
@@ -228,7 +228,7 @@ void CPropertyActionGeneralPage::OnCommentsChanged() {
 LRESULT CPropertyActionGeneralPage::OnBroadcast(UINT code, LPARAM data) {
     if (code == kBroadcastActionCurrent) {
         SetItems(reinterpret_cast<CProjectItemList*>(data));
-    } else if (code == kBroadcastActionSelectedByName && data != 0) {
+    } else if (code == kBroadcastActionRenamed && data != 0) {
         CProjectItemAction item(nullptr, 0x8);
         item.m_pActionItem = reinterpret_cast<CActionItem*>(data);
         CProjectItemList items;

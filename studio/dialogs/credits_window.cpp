@@ -21,6 +21,7 @@
 #include "studio/controls/painted/credits_ctrl.h"
 #include "studio/dialogs/core/credits_media.h"
 #include "studio/dialogs/core/credits_scene.h"
+#include "studio/shell/core/resource_ids.h"
 
 namespace dlg = corvane::dialogs;
 
@@ -271,7 +272,7 @@ BOOL RunCreditsWindow(HINSTANCE hInstance, int nCmdShow) {
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = &CreditsWndProc;
     wc.hInstance = hInstance;
-    wc.hIcon = LoadIcon(hInstance, MAKEINTRESOURCE(100));
+    wc.hIcon = LoadIcon(hInstance, MAKEINTRESOURCE(IDR_MAINFRAME));
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
     wc.lpszClassName = kCreditsWindowClass;

@@ -17,6 +17,7 @@
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/lists/bold_item_list_box.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/window_messages.h"
 
 // The base of the three dialogs: forwards the edit-permission query to the parent it was given.
 class CValWizardDlg : public CDialog {
@@ -120,8 +121,6 @@ public:
     static constexpr UINT IDC_SELECTED = 1281;
     static constexpr UINT IDC_NEW = 1219;
     static constexpr UINT IDC_DELETE = 1231;
-    // Posted to itself when the focus entered the name or value edit.
-    static constexpr UINT WM_EDIT_FOCUSED = 0x17A5;
     static constexpr UINT IDS_UNTITLED_VALUE = 63458;
     static constexpr UINT IDS_DELETE_VALUES = 61329;
 

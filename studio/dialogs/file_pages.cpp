@@ -78,10 +78,33 @@ const res::DialogItemTemplate kAdvancedItems[] = {
 const res::DialogTemplate kAdvanced = {0, 0,          227,     106, dlg::kPageStyle,
                                        0, "Advanced", nullptr, 0,   kAdvancedItems};
 
-const UINT kFileBroadcasts[] = {0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006, 0x1071,
-                                0x1007, 0x1010, 0x1011, 0x1012, 0x9005, 0x1030, 0x1031,
-                                0x1033, 0x1034, 0x1035, 0x1036, 0x7004, 0x7006, 0x7005,
-                                0x6000, 0x6001, 0x6003, 0x6006, 0x7003, 0};
+const UINT kFileBroadcasts[] = {kBroadcastProjectItemOpened,
+                                kBroadcastProjectItemsAdded,
+                                kBroadcastProjectItemLabelEdited,
+                                kBroadcastProjectItemChanged,
+                                kBroadcastProjectItemsDeleted,
+                                kBroadcastProjectSelectionChanged,
+                                kBroadcastDataSourceSelectionChanged,
+                                kBroadcastProjectItemRenamed,
+                                kBroadcastProjectCreated,
+                                kBroadcastProjectOpened,
+                                kBroadcastProjectClosing,
+                                kBroadcastMethodSelectionChanged,
+                                kBroadcastSourceControlOpened,
+                                kBroadcastSourceControlClosed,
+                                kBroadcastSourceControlGotLatest,
+                                kBroadcastSourceControlCheckedIn,
+                                kBroadcastSourceControlCheckedOut,
+                                kBroadcastSourceControlUndoneCheckOut,
+                                kBroadcastDocumentClosed,
+                                kBroadcastDebugFlagToggled,
+                                kBroadcastDependencyResolved,
+                                kBroadcastDataSourceUndefined,
+                                kBroadcastDataSourceDefined,
+                                kBroadcastActionPropertiesChanged,
+                                kBroadcastDataSourceSet,
+                                kBroadcastDocumentSaved,
+                                0};
 
 CString WithoutModifiedMark(const CString& text) {
     if (text.GetLength() >= 2 && text.Right(2) == " *")
@@ -624,7 +647,7 @@ LRESULT CPropertyFileDependenciesPage::OnBroadcast(UINT code, LPARAM data) {
             RefreshItems(scratch);
             break;
         }
-        case kBroadcastProjectCommand7005:
+        case kBroadcastDependencyResolved:
             if (data != 0 && IsHostVisible()) {
                 Collect(reinterpret_cast<CProjectItem*>(data));
                 if (m_pTree != nullptr && m_pTree->GetSafeHwnd() != nullptr)

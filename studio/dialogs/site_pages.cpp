@@ -37,16 +37,23 @@ const res::DialogItemTemplate kSiteItems[] = {
 const res::DialogTemplate kSite = {
     0, 0, 227, 106, dlg::kPageStyle, 0, "General", nullptr, 0, kSiteItems};
 
-const UINT kSiteBroadcasts[] = {
-    kBroadcastProjectItemOpened,   kBroadcastProjectItemsAdded,
-    kBroadcastProjectItemLabelEdited, kBroadcastProjectItemChanged,
-    kBroadcastProjectItemsDeleted, kBroadcastProjectSelectionChanged,
-    kBroadcastProjectItemRenamed,  kBroadcastProjectCreated,
-    kBroadcastProjectOpened,       kBroadcastProjectClosing,
-    0x1030,                        0x1031,
-    0x1033,                        0x1034,
-    0x1035,                        0x1036,
-    0};
+const UINT kSiteBroadcasts[] = {kBroadcastProjectItemOpened,
+                                kBroadcastProjectItemsAdded,
+                                kBroadcastProjectItemLabelEdited,
+                                kBroadcastProjectItemChanged,
+                                kBroadcastProjectItemsDeleted,
+                                kBroadcastProjectSelectionChanged,
+                                kBroadcastProjectItemRenamed,
+                                kBroadcastProjectCreated,
+                                kBroadcastProjectOpened,
+                                kBroadcastProjectClosing,
+                                kBroadcastSourceControlOpened,
+                                kBroadcastSourceControlClosed,
+                                kBroadcastSourceControlGotLatest,
+                                kBroadcastSourceControlCheckedIn,
+                                kBroadcastSourceControlCheckedOut,
+                                kBroadcastSourceControlUndoneCheckOut,
+                                0};
 
 }  // namespace
 

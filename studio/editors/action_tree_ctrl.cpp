@@ -30,7 +30,6 @@
 #include "studio/controls/grids/hits_editor.h"
 #include "studio/controls/trees/destination_tree_ctrl.h"
 #include "studio/editors/action_item.h"
-#include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/actions_window.h"
 #include "studio/editors/core/action_factory.h"
@@ -47,6 +46,7 @@
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/text_conversion.h"
+#include "studio/shell/core/window_messages.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/item_view.h"
 
@@ -86,8 +86,9 @@ constexpr int kMarkWidth = 16;
 // Where the text of the Object / Data Source column starts, after its icon.
 constexpr int kIconTextOffset = 17;
 
-constexpr UINT kTreeBroadcasts[] = {
-    kBroadcastActionEditor1101, kBroadcastActionEditor1102, 0x6003, 0x7006, 0x6007, 0};
+constexpr UINT kTreeBroadcasts[] = {kBroadcastActionEditor1101,        kBroadcastActionEditor1102,
+                                    kBroadcastActionPropertiesChanged, kBroadcastDebugFlagToggled,
+                                    kBroadcastActionWrittenBack,       0};
 
 constexpr char kBuilderGroupQuestion[] =
     "The actions in the builder group have been modified. Are you sure you want to replace the "
@@ -1236,7 +1237,7 @@ void CActionTreeCtrl::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult) {
 LRESULT CActionTreeCtrl::OnBroadcast(WPARAM wParam, LPARAM lParam) {
     auto* pItem = reinterpret_cast<CActionItem*>(lParam);
     switch (static_cast<UINT>(wParam)) {
-        case 0x6007:  // an editor wrote its controls back
+        case kBroadcastActionWrittenBack:  // an editor wrote its controls back
             if (!m_bPaneMode && EntryOf(pItem) != nullptr) {
                 HTREEITEM hEntry = EntryOf(pItem);
                 // Whichever window has the focus as the editor goes, the entry is shown by the
@@ -1255,7 +1256,7 @@ LRESULT CActionTreeCtrl::OnBroadcast(WPARAM wParam, LPARAM lParam) {
             if (EntryOf(pItem) != nullptr)
                 RedrawItem(EntryOf(pItem));
             break;
-        case 0x6003:  // a property page changed the action's properties
+        case kBroadcastActionPropertiesChanged:  // a property page changed the action's properties
             if (EntryOf(pItem) != nullptr) {
                 if (!m_bPaneMode)
                     UpdateItemTexts(EntryOf(pItem));
@@ -1267,7 +1268,7 @@ LRESULT CActionTreeCtrl::OnBroadcast(WPARAM wParam, LPARAM lParam) {
                 }
             }
             break;
-        case 0x7006:  // a document's debug flag
+        case kBroadcastDebugFlagToggled:  // a document's debug flag
             Invalidate(TRUE);
             break;
         default:

@@ -19,7 +19,6 @@
 #include "platform/win32/resources.h"
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
-#include "studio/editors/action_messages.h"
 #include "studio/editors/action_palette.h"
 #include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/actions_window.h"
@@ -35,6 +34,7 @@
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/window_messages.h"
 
 using corvane::editors::DropEntry;
 using corvane::editors::DropPlacement;

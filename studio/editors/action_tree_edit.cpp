@@ -106,7 +106,6 @@ constexpr UINT_PTR kRenameTimer = 100;
 constexpr int32_t kFileTextIds[] = {TZeltaFile::kPropertyTitle, TZeltaFile::kPropertyAuthor,
                                     TZeltaFile::kPropertyRevision, TZeltaFile::kPropertyComments};
 constexpr int32_t kRootNameId = TZeltaFile::kPropertyComments;
-constexpr UINT kActionRenamedBroadcast = 0x6004;
 constexpr char kDeleteQuestion[] = "Are you sure you want to delete the selected action(s)?";
 
 CString AppCaption() {
@@ -723,7 +722,7 @@ void CActionTreeCtrl::RenameBack() {
     SetItemText(hEntry, previous);
     RedrawItem(hEntry);
     SelectItem(hEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
-    Broadcast(kActionRenamedBroadcast, pItem);
+    Broadcast(kBroadcastActionRenamed, pItem);
     m_undo.SwapRename();
 }
 
@@ -977,7 +976,7 @@ BOOL CActionTreeCtrl::ApplyRename(LPCSTR lpszNewName) {
     SetItemText(m_hRenameEntry, name);
     RedrawItem(m_hRenameEntry);
     SelectItem(m_hRenameEntry, TVXSEL_SELECT | TVXSEL_EXCLUSIVE | TVXSEL_CARET | TVXSEL_ANCHOR);
-    Broadcast(kActionRenamedBroadcast, pItem);
+    Broadcast(kBroadcastActionRenamed, pItem);
     return TRUE;
 }
 

@@ -34,6 +34,7 @@
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/sql_names.h"
+#include "studio/shell/core/window_messages.h"
 #include "studio/workspace/core/ds_pref.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/core/query_records.h"
@@ -42,9 +43,6 @@
 namespace sh = corvane::shell;
 
 namespace {
-
-constexpr UINT kActionsChanged = 0x17EC;
-constexpr UINT kValidateQuery = 0x18B4;
 
 // The empty form of an editor that lays out its own controls.
 const corvane::res::DialogTemplate kEmptyForm = {0, 0, 200, 150, WS_CHILD, 0, "", nullptr, 0, {}};
@@ -71,7 +69,7 @@ IMPLEMENT_DYNCREATE(CActionWindow, CFormView)
 BEGIN_MESSAGE_MAP(CActionWindow, CFormView)
 ON_MESSAGE(WM_ACTIONMODIFIED, &CActionWindow::OnActionModified)
 ON_MESSAGE(WM_ACTIONEDIT_QUERY, &CActionWindow::OnEditQuery)
-ON_MESSAGE(kValidateQuery, &CActionWindow::OnValidateQuery)
+ON_MESSAGE(kEditorLeaveRequest, &CActionWindow::OnValidateQuery)
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_RBUTTONUP()
@@ -226,7 +224,7 @@ void CActionWindow::SetModified() {
             pTree->MarkAncestorsChanged(m_pActionItem->GetTreeEntry(tree));
     }
     if (pOwner != nullptr)
-        pOwner->SendToActionsWindow(kActionsChanged, 1, 0);
+        pOwner->SendToActionsWindow(WM_ACTIONSCHANGED, 1, 0);
 
     if (CDocument* pDoc = GetDocument()) {
         CString title = pDoc->GetTitle();

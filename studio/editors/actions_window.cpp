@@ -13,7 +13,6 @@
 #include "storage/zelta_file.h"
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
-#include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/action_factory.h"
 #include "studio/editors/core/action_kind_registry.h"
@@ -31,7 +30,9 @@
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/resource_ids.h"
 #include "studio/shell/core/text_conversion.h"
+#include "studio/shell/core/window_messages.h"
 #include "studio/workspace/core/project_item.h"
 
 using corvane::editors::kActionBranch;
@@ -88,8 +89,7 @@ END_MESSAGE_MAP()
 namespace {
 
 // The file-properties broadcast: the window's own file changed its properties.
-constexpr UINT kFilePropertiesChanged = 0x7002;
-constexpr UINT kWindowBroadcasts[] = {kFilePropertiesChanged, 0};
+constexpr UINT kWindowBroadcasts[] = {kBroadcastFilePropertiesApplied, 0};
 
 constexpr char kReloadQuestion[] =
     "The file %s has been changed outside the Corvane Studio.  Do you wish to reload?";
@@ -389,7 +389,7 @@ void CActionsWindow::OpenItemEditor(CActionItem* pItem) {
         if (pItem->GetSpecification() == nullptr)
             pItem->SetSpecification(m_tree.CreateSpecification(pItem->GetType()));
         const UINT resource = corvane::editors::EditorFrameResource(pItem->GetType());
-        if (resource == corvane::editors::kResultsFrameResource) {
+        if (resource == IDR_HTML_WINDOW) {
             // A Results action is its Results HTML.
             if (pDocument != nullptr)
                 pDocument->EditResultsHtml();
@@ -721,7 +721,7 @@ LRESULT CActionsWindow::OnActionEditQuery(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CActionsWindow::OnBroadcast(WPARAM wParam, LPARAM lParam) {
-    if (wParam == kFilePropertiesChanged && lParam != 0 &&
+    if (wParam == kBroadcastFilePropertiesApplied && lParam != 0 &&
         reinterpret_cast<TZeltaFile*>(lParam) == GetActionFile())
         SendMessageToAncestors(m_hWnd, WM_ACTIONMODIFIED, 0, 0);
     return 0;

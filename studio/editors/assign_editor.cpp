@@ -21,6 +21,7 @@
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/resource_ids.h"
 
 namespace ed = corvane::editors;
 namespace sh = corvane::shell;
@@ -57,7 +58,7 @@ const corvane::res::MenuItemTemplate kMenu[] = {
 UINT RegisteredForm() {
     if (corvane::res::FindDialog(Editor::kFormTemplate) == nullptr) {
         corvane::res::RegisterDialog(Editor::kFormTemplate, &kForm);
-        corvane::res::RegisterMenu(Editor::kContextMenu, kMenu);
+        corvane::res::RegisterMenu(IDR_ASSIGN_CONTEXT_MENU, kMenu);
         static const corvane::res::StringEntry strings[] = {
             {IDS_HEADING_SCOPE, "Scope"},
             {IDS_HEADING_NAME, "Name"},
@@ -85,7 +86,7 @@ ON_WM_SIZE()
 ON_COMMAND(ID_EDIT_INSERT, &CAssignActionWindow::OnEditInsert)
 ON_WM_PAINT()
 ON_WM_DESTROY()
-ON_COMMAND_RANGE(ID_DOCUMENT_VARIABLE_FIRST, CAssignActionWindow::kLastDocumentVariable,
+ON_COMMAND_RANGE(ID_DOCUMENT_VARIABLE_FIRST, ID_DOCUMENT_VARIABLE_LAST,
                  &CAssignActionWindow::OnDocumentVariable)
 ON_MESSAGE(BroadcastMessage, &CAssignActionWindow::OnBroadcast)
 END_MESSAGE_MAP()
@@ -321,7 +322,7 @@ void CAssignActionWindow::OnContextMenu(CWnd*, CPoint point) {
         ClientToScreen(&point);
     }
     CMenu menu;
-    if (!menu.LoadMenu(kContextMenu))
+    if (!menu.LoadMenu(IDR_ASSIGN_CONTEXT_MENU))
         return;
     CMenu* pPopup = menu.GetSubMenu(0);
     if (pPopup == nullptr)

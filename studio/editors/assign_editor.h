@@ -30,10 +30,6 @@ class CAssignActionWindow : public CActionWindow {
 public:
     static constexpr UINT kFormTemplate = 433;
     static constexpr UINT IDC_GRID = corvane::editors::controls::Assign::kGrid;
-    static constexpr UINT kContextMenu = 147;
-    // The document-variable entries of the context menu, one id per name.
-    static constexpr UINT kLastDocumentVariable =
-        ID_DOCUMENT_VARIABLE_FIRST + corvane::editors::kMaxDocumentVariables;
 
     CAssignActionWindow();
     ~CAssignActionWindow() override;

@@ -154,9 +154,8 @@ ON_CBN_SETFOCUS(CCallMethodView::IDC_OBJECT_NAME, &CCallMethodView::OnObjectName
 ON_CBN_SETFOCUS(CCallMethodView::IDC_RESULT_SCOPE, &CCallMethodView::OnResultScopeFocus)
 ON_CBN_SETFOCUS(CCallMethodView::IDC_RESULT_NAME, &CCallMethodView::OnResultNameFocus)
 ON_NOTIFY(NM_SETFOCUS, CCallMethodView::IDC_PARAMETERS, &CCallMethodView::OnGridFocus)
-ON_MESSAGE(CObjectActionView::WM_FILLVARIABLENAMES, &CCallMethodView::OnFillVariableNames)
-ON_MESSAGE(CCallMethodView::WM_SETDEFAULTOBJECTVARIABLE,
-           &CCallMethodView::OnSetDefaultObjectVariable)
+ON_MESSAGE(WM_FILLVARIABLENAMES, &CCallMethodView::OnFillVariableNames)
+ON_MESSAGE(WM_SETDEFAULTOBJECTVARIABLE, &CCallMethodView::OnSetDefaultObjectVariable)
 ON_MESSAGE(WM_TREEDLX_ENDEDIT, &CCallMethodView::OnCheckChanged)
 ON_MESSAGE(WM_TREEDLX_CELLCHANGED, &CCallMethodView::OnCellChanged)
 ON_MESSAGE(WM_TREEDLX_BEGINEDIT, &CCallMethodView::OnQueryEdit)

@@ -20,6 +20,7 @@
 #include "studio/editors/core/call_method_rules.h"
 #include "studio/editors/core/property_tables.h"
 #include "studio/editors/object_action_view.h"
+#include "studio/shell/core/window_messages.h"
 
 class CActionMatch;
 class CText;
@@ -53,8 +54,6 @@ public:
     static constexpr int kColumnFormat = 2;
     static constexpr int kColumnValue = 3;
     static constexpr int kColumnIncluded = 4;
-    // Posted to itself: put the default instance variable in.
-    static constexpr UINT WM_SETDEFAULTOBJECTVARIABLE = 0x0BC9;
 
     CCallMethodView();
     ~CCallMethodView() override;

@@ -9,7 +9,6 @@
 #include "model/object_actions.h"
 #include "platform/win32/keyboard.h"
 #include "studio/editors/action_item.h"
-#include "studio/editors/action_messages.h"
 #include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/core/object_action_rules.h"
@@ -17,6 +16,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/shell/core/broadcast_codes.h"
+#include "studio/shell/core/window_messages.h"
 #include "studio/workspace/core/object_container.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/item_view.h"
@@ -89,7 +89,7 @@ void CActionTreeCtrl::RenameRetargeted(CActionItem* pItem, const CString& name) 
         SetItemText(hEntry, name);
         RedrawItem(hEntry);
     }
-    BroadcastItem(kBroadcastActionSelectedByName, pItem);  // the action was renamed
+    BroadcastItem(kBroadcastActionRenamed, pItem);  // the action was renamed
 }
 
 CActionItem* CActionTreeCtrl::BuildCreateObjectAction(LPCSTR lpszIdentity, LPCSTR lpszObjectName,

@@ -4,7 +4,6 @@
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/win_app.h"
 #include "studio/editors/action_item.h"
-#include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/action_window_doc.h"
 #include "studio/editors/core/action_tree_model.h"
@@ -14,6 +13,7 @@
 #include "studio/services/application_services.h"
 #include "studio/services/broadcast.h"
 #include "studio/services/zelta_document.h"
+#include "studio/shell/core/window_messages.h"
 
 namespace sh = corvane::shell;
 using corvane::editors::kResultHtmlPaneType;
@@ -33,8 +33,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr UINT kFilePropertiesChanged = 0x7002;
-constexpr UINT kTreeBroadcasts[] = {kFilePropertiesChanged, 0};
+constexpr UINT kTreeBroadcasts[] = {kBroadcastFilePropertiesApplied, 0};
 
 }  // namespace
 

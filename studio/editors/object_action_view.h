@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "studio/editors/action_window.h"
+#include "studio/shell/core/window_messages.h"
 
 class CComboBox;
 class CStringList;
@@ -17,10 +18,6 @@ class CStringList;
 class CObjectActionView : public CActionWindow {
     DECLARE_DYNCREATE(CObjectActionView)
 public:
-    // Posted by an object editor to itself after its first display: its name boxes' lists are
-    // filled from the file then, when the file's actions are all loaded.
-    static constexpr UINT WM_FILLVARIABLENAMES = 0x0BC8;
-
     CObjectActionView();
     explicit CObjectActionView(UINT nIDTemplate);
 

@@ -10,7 +10,6 @@
 #include "platform/afx/frame_wnd.h"
 #include "platform/afx/win_app.h"
 #include "studio/editors/action_item.h"
-#include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/core/markup_pane_rules.h"
@@ -21,6 +20,7 @@
 #include "studio/services/workspace_window.h"
 #include "studio/services/zelta_document.h"
 #include "studio/shell/core/text_conversion.h"
+#include "studio/shell/core/window_messages.h"
 
 namespace sh = corvane::shell;
 

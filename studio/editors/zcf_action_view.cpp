@@ -7,7 +7,6 @@
 #include "storage/class_definitions.h"
 #include "storage/zelta_file.h"
 #include "studio/editors/action_item.h"
-#include "studio/editors/action_messages.h"
 #include "studio/editors/core/action_tree_model.h"
 #include "studio/editors/core/editor_places.h"
 #include "studio/editors/core/window_commands.h"
@@ -18,6 +17,7 @@
 #include "studio/services/broadcast.h"
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/text_conversion.h"
+#include "studio/shell/core/window_messages.h"
 
 namespace ed = corvane::editors;
 

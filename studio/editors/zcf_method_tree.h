@@ -27,14 +27,10 @@
 #include "studio/controls/trees/drag_tree_ctrl.h"
 #include "studio/editors/core/method_list_rules.h"
 #include "studio/editors/core/zcf_rules.h"
+#include "studio/shell/core/window_messages.h"
 
 class CZCFMethodsView;
 class TMethodDef;
-
-// To the parent view: show the selected methods (0, 0).
-constexpr UINT WM_METHODSELCHANGED = 0x17ED;
-// To the parent view before a rename opens (the name as text, 0): 0 refuses.
-constexpr UINT WM_METHODRENAME_QUERY = 0x17EE;
 
 class CZCFMethodTreeCtrl : public CDragTreeCtrl {
     DECLARE_DYNAMIC(CZCFMethodTreeCtrl)

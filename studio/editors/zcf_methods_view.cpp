@@ -10,7 +10,6 @@
 #include "storage/class_definitions.h"
 #include "studio/controls/control_messages.h"
 #include "studio/controls/grids/assign_grid.h"
-#include "studio/editors/action_messages.h"
 #include "studio/editors/core/property_tables.h"
 #include "studio/editors/core/zcf_rules.h"
 #include "studio/editors/zcf_action_view.h"
@@ -26,6 +25,7 @@
 #include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/text_conversion.h"
+#include "studio/shell/core/window_messages.h"
 #include "studio/workspace/core/project_item.h"
 
 namespace ed = corvane::editors;
@@ -37,7 +37,6 @@ namespace {
 constexpr UINT kCancelRenameCommands[] = {
     ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_SAVE_AS_RUN_ONLY,
     ID_METHOD_NEW};
-constexpr UINT kBroadcastEditCommand = 0x1005;
 
 const corvane::res::DialogItemTemplate kItems[] = {
     {"SECTreeCtrl", CZCFMethodsView::IDC_METHOD_TREE, "Tree1", 0, 0, 150, 120,
@@ -433,7 +432,7 @@ void CZCFMethodsView::OnEditCommand(UINT nID) {
             break;
     }
     if (CBroadcastNotify* pBroadcast = AfxGetBroadcast())
-        pBroadcast->Broadcast(kBroadcastEditCommand, 0, FALSE);
+        pBroadcast->Broadcast(kBroadcastProjectItemsDeleted, 0, FALSE);
     NotifySelectionToProperties();
 }
 

@@ -5,7 +5,6 @@
 #include "platform/core/resources.h"
 #include "studio/controls/control_messages.h"
 #include "studio/editors/action_item.h"
-#include "studio/editors/action_messages.h"
 #include "studio/editors/action_tree_ctrl.h"
 #include "studio/editors/markup_pane.h"
 #include "studio/editors/zcf_action_view.h"
@@ -18,6 +17,7 @@
 #include "studio/shell/core/command_ids.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/window_messages.h"
 
 namespace sh = corvane::shell;
 

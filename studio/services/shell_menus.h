@@ -2,10 +2,9 @@
 // The studio's right-click menus: one menu resource whose popups are picked by kind.
 
 #include "platform/win32/win_defs.h"
+#include "studio/shell/core/resource_ids.h"
 
 class CMenu;
-
-constexpr UINT IDR_CONTEXT_MENUS = 388;
 
 // The index of a popup in the context menu resource.
 enum ContextMenuKind : int {

@@ -33,6 +33,7 @@
 #include "studio/shell/core/registry_strings.h"
 #include "studio/shell/core/registry_values.h"
 #include "studio/shell/core/source_control_client.h"
+#include "studio/shell/core/window_messages.h"
 
 const char kModifiedTitleMarker[] = " *";
 
@@ -557,7 +558,7 @@ void CZeltaActionDocument::TogglePushResults() {
     if (spec == nullptr)
         return;
     spec->SetPushResults(!spec->GetPushResults());
-    SendToActionsWindow(0x17EC, 1, 0);
+    SendToActionsWindow(WM_ACTIONSCHANGED, 1, 0);
     if (spec->GetPushResults())
         SetSelectedItemFlags(0x0008);
     else

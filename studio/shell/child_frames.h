@@ -10,9 +10,7 @@
 
 #include "platform/sec/sec_frame_wnd.h"
 #include "studio/services/action_windows.h"
-
-// The editor's leave request: 0 refuses the close.
-constexpr UINT kEditorLeaveRequest = 0x18B4;
+#include "studio/shell/core/window_messages.h"
 
 class CMDIChildActionWnd : public SECMDIChildWnd, public corvane::shell::CActionEditorFrame {
     DECLARE_DYNCREATE(CMDIChildActionWnd)

@@ -24,6 +24,7 @@
 #include "studio/controls/edits/build_output_list.h"
 #include "studio/controls/painted/icon_button.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/window_messages.h"
 
 class CCompileInfo;
 class CCompileSummaryInfo;
@@ -52,9 +53,6 @@ constexpr UINT IDI_BUILD_STOP = 906;
 constexpr UINT IDI_BUILD_PRINT = 908;
 constexpr UINT IDS_BUILD_STOP = 889;
 constexpr UINT IDS_BUILD_START = 890;
-
-// The pane's step message, posted to itself.
-constexpr UINT WM_BUILD_STEP = 4019;
 
 // The run titles the build commands give.
 inline constexpr const char kSyntaxCheckTitle[] = "Syntax check";

@@ -30,8 +30,6 @@ using corvane::shell::CQueryToolWindow;
 
 namespace {
 
-constexpr UINT kMainMenu = 100;
-
 namespace ed = corvane::editors;
 
 // The kinds' registry's rows that open an editor frame, once per frame (the kinds that share a
@@ -139,22 +137,23 @@ void CAdminApplication::CreateDocumentTemplates() {
         const char* view;
     };
     constexpr FileKind kFileKinds[] = {
-        {102, "CZAFDocument", "CMDIChildQueryDocWnd", "CZAFActionsWindow"},
-        {404, "CTextEditDocument", "CMDIChildTextEditWnd", "CTextEditView"},
-        {104, "CZCFDocument", "CMDIChildZCFDocWnd", "CZCFView"},
-        {774, "CMethodDefinitionDoc", "CMethodDefMDIChild", "CZCFMethodParamsView"},
+        {IDR_APPLICATION_FILE, "CZAFDocument", "CMDIChildQueryDocWnd", "CZAFActionsWindow"},
+        {IDR_TEXT_FILE, "CTextEditDocument", "CMDIChildTextEditWnd", "CTextEditView"},
+        {IDR_CLASS_FILE, "CZCFDocument", "CMDIChildZCFDocWnd", "CZCFView"},
+        {IDR_METHOD_DEFINITION, "CMethodDefinitionDoc", "CMethodDefMDIChild",
+         "CZCFMethodParamsView"},
     };
     // Until the class-file window is in the program, class files open in the text editor's
     // window; the template keeps the class file's name, filter and extension.
-    constexpr FileKind kClassFileAsText = {104, "CTextEditDocument", "CMDIChildTextEditWnd",
-                                           "CTextEditView"};
+    constexpr FileKind kClassFileAsText = {IDR_CLASS_FILE, "CTextEditDocument",
+                                           "CMDIChildTextEditWnd", "CTextEditView"};
     for (int i = 0; i < 4; ++i) {
         const FileKind& kind = kFileKinds[i];
         CActionDocTemplate* pTemplate =
-            MakeActionTemplate(kind.resource, kMainMenu, kind.doc, kind.frame, kind.view);
+            MakeActionTemplate(kind.resource, IDR_MAINFRAME, kind.doc, kind.frame, kind.view);
         if (pTemplate == nullptr && kind.resource == kClassFileAsText.resource)
             pTemplate =
-                MakeActionTemplate(kClassFileAsText.resource, kMainMenu, kClassFileAsText.doc,
+                MakeActionTemplate(kClassFileAsText.resource, IDR_MAINFRAME, kClassFileAsText.doc,
                                    kClassFileAsText.frame, kClassFileAsText.view);
         m_registeredTemplates[i] = pTemplate;
         if (pTemplate != nullptr)
@@ -166,7 +165,7 @@ void CAdminApplication::CreateDocumentTemplates() {
     for (const ed::ActionKindRow* row : editors) {
         switch (row->frame) {
             case ed::EditorFrameKind::kSearchBuilder:
-                AddActionWindowTemplate(ActionTemplateOf(row->frameResource, kMainMenu,
+                AddActionWindowTemplate(ActionTemplateOf(row->frameResource, IDR_MAINFRAME,
                                                          "TSearchBuilder",
                                                          "CMDIChildSearchBuilderWnd", row->editor));
                 break;
@@ -175,19 +174,19 @@ void CAdminApplication::CreateDocumentTemplates() {
                     row->frameResource, "CRecordBuilderDocument", "CRecordChildWnd", row->editor));
                 break;
             default:
-                AddActionWindowTemplate(ActionTemplateOf(row->frameResource, kMainMenu,
+                AddActionWindowTemplate(ActionTemplateOf(row->frameResource, IDR_MAINFRAME,
                                                          "CActionWindowDoc", "CMDIChildActionWnd",
                                                          row->editor));
                 break;
         }
     }
 
-    m_pHtmlPageTemplate =
-        MakeActionTemplate(106, kMainMenu, "CActionWindowDoc", "CMDIChildHTMLWnd", "CHTMLView");
+    m_pHtmlPageTemplate = MakeActionTemplate(IDR_HTML_WINDOW, IDR_MAINFRAME, "CActionWindowDoc",
+                                             "CMDIChildHTMLWnd", "CHTMLView");
     if (m_pHtmlPageTemplate != nullptr)
         m_pHtmlPageTemplate->LoadTemplate();
-    m_pQueryToolTemplate =
-        MakePlainTemplate(116, "CSQLQueryDocument", "CSQLQueryWindow", "CSQLQueryResultsView");
+    m_pQueryToolTemplate = MakePlainTemplate(IDR_SQL_QUERY, "CSQLQueryDocument", "CSQLQueryWindow",
+                                             "CSQLQueryResultsView");
     if (m_pQueryToolTemplate != nullptr)
         m_pQueryToolTemplate->LoadTemplate();
 
@@ -202,23 +201,23 @@ void CAdminApplication::CreateDocumentTemplates() {
                                                      "CRecordChildWnd", row->editor));
                 break;
             default:
-                AddTextFrameTemplate(ActionTemplateOf(row->frameResource, kMainMenu,
+                AddTextFrameTemplate(ActionTemplateOf(row->frameResource, IDR_MAINFRAME,
                                                       "CActionWindowDoc", "CMDIChildTextEditWnd",
                                                       row->editor));
                 break;
         }
     }
     AddTextFrameTemplate(
-        MakePlainTemplate(100, "CActionWindowDoc", "CMDIChildHTMLWnd", "CMetaHTMLView"));
+        MakePlainTemplate(IDR_MAINFRAME, "CActionWindowDoc", "CMDIChildHTMLWnd", "CMetaHTMLView"));
     for (int pane : {int{ed::kActionRoot}, ed::kActionClassMethod, ed::kActionNone}) {
-        AddTextFrameTemplate(PlainTemplateOf(100, "CActionWindowDoc", "CMDIChildTextEditWnd",
-                                             ed::PaneEditorClass(pane)));
+        AddTextFrameTemplate(PlainTemplateOf(IDR_MAINFRAME, "CActionWindowDoc",
+                                             "CMDIChildTextEditWnd", ed::PaneEditorClass(pane)));
     }
 
     // The pane only sets and reads its document's title: without the editors' window document
     // a plain one serves.
     m_pBuildOutputTemplate = MakeActionTemplate(
-        911, kMainMenu,
+        IDR_BUILD_OUTPUT, IDR_MAINFRAME,
         ClassNamed("CActionWindowDoc") ? "CActionWindowDoc" : "CBuildOutputDocument",
         "CMDIChildTextEditWnd", "CCompileView");
     AddActionWindowTemplate(m_pBuildOutputTemplate);

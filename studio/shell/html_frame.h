@@ -20,27 +20,11 @@
 #include "platform/core/afx_collections.h"
 #include "studio/editors/core/action_kind_registry.h"
 #include "studio/services/html_pages.h"
+#include "studio/texteditor/core/action_text.h"
 
 class CActionItem;
 class CView;
 class CZeltaActionDocument;
-
-// Page kinds beyond the three of every action (kHtmlPageResults, ...): the Search Builder's
-// page sets (Search, Record List, Record Detail) and the New Record Builder's pages.
-enum HtmlBuilderPageKind : int {
-    kHtmlPageSearchHeader = 5000,
-    kHtmlPageSearchFooter = 5001,
-    kHtmlPageSearchNoResults = 5002,
-    kHtmlPageListHeader = 5010,
-    kHtmlPageListFooter = 5011,
-    kHtmlPageDetailHeader = 5020,
-    kHtmlPageDetailFooter = 5021,
-    kHtmlPageDeleteResponse = 5022,
-    kHtmlPageUpdateResponse = 5023,
-    kHtmlPageRecordHeader = 5101,
-    kHtmlPageRecordFooter = 5102,
-    kHtmlPageNewRecordResponse = 5103,
-};
 
 // Texts of the page tabs and the title.
 constexpr UINT IDS_HTML_PAGE_HEADER = 63640;

@@ -33,6 +33,7 @@
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/registry_profile.h"
 #include "studio/shell/core/registry_strings.h"
+#include "studio/shell/core/window_messages.h"
 #include "studio/shell/core/window_places.h"
 #include "studio/shell/program_files.h"
 #include "studio/shell/shell_resources.h"
@@ -59,8 +60,6 @@ constexpr UINT kLastPaletteTool =
     corvane::editors::PaletteCommandOf(corvane::editors::kActionKindCount);
 
 constexpr UINT_PTR kDdeTimerId = 676;
-// The actions window's notification that its actions changed (wParam 1).
-constexpr UINT kActionsChangedMessage = 0x17EC;
 constexpr UINT kDdeTimerMilliseconds = 500;
 
 // Status bar panes: the message pane, a blank pane, CAP, NUM, SCRL, OVR.
@@ -498,7 +497,7 @@ void CMainFrame::OnDropFiles(HDROP hDropInfo) {
 }
 
 LRESULT CMainFrame::OnBroadcast(WPARAM wParam, LPARAM) {
-    if (wParam != kProjectShownBroadcast || m_pWorkspace == nullptr)
+    if (wParam != kBroadcastShowWorkspace || m_pWorkspace == nullptr)
         return 0;
     if (!m_pWorkspace->HasViewTab(corvane::shell::kWorkspaceProjectView))
         return 0;
@@ -666,7 +665,7 @@ void CMainFrame::ReloadChangedDocuments(BOOL includeModified, const CStringList*
             // A question another window has on screen about the document is its answer.
             if (changed && listed && !path.IsEmpty() && !pZelta->IsReloadQuestionOpen()) {
                 if (auto* pAction = dynamic_cast<CZeltaActionDocument*>(pZelta))
-                    pAction->SendToActionsWindow(kActionsChangedMessage, 1, 0);
+                    pAction->SendToActionsWindow(WM_ACTIONSCHANGED, 1, 0);
                 if (pZelta->AskReloadOnce([&path] { return AskToReload(path) ? TRUE : FALSE; }))
                     pZelta->ReloadFromDisk();
             }
@@ -698,7 +697,7 @@ BOOL CMainFrame::CloseSourceControlProject() {
     }
     if (result >= 0) {
         if (CAdminApplication* pApp = AfxGetAdminApp())
-            pApp->GetBroadcast().Broadcast(kSourceControlClosedBroadcast, 0, FALSE);
+            pApp->GetBroadcast().Broadcast(kBroadcastSourceControlClosed, 0, FALSE);
     }
     return TRUE;
 }

@@ -19,6 +19,7 @@
 #include "studio/services/property_window.h"
 #include "studio/services/search_dialog.h"
 #include "studio/services/workspace_window.h"
+#include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/command_ids.h"
 
 class CCompileView;
@@ -58,9 +59,6 @@ constexpr UINT kActionsBarId = 0xE804;
 constexpr UINT kAttributesBarId = 0xE805;
 constexpr UINT kHtmlBarId = 0xE806;
 constexpr UINT kMenuBarId = 0xE8FF;
-constexpr UINT kProjectShownBroadcast = 8209;
-constexpr UINT kWordWrapBroadcast = 6067;
-constexpr UINT kSourceControlClosedBroadcast = 4145;
 
 // The provider's list callback of ApplyProviderFileList: with addKeep the file joins the list
 // (the caller data), else the first entry equal to it without regard to case leaves it.

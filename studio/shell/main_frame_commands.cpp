@@ -28,6 +28,7 @@
 #include "studio/services/workspace_window.h"
 #include "studio/shell/admin_app.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/window_messages.h"
 #include "studio/shell/main_frame.h"
 #include "studio/shell/shell_resources.h"
 #include "studio/shell/toolbar_manager.h"
@@ -38,10 +39,6 @@ using corvane::shell::IsKindOfClass;
 
 namespace {
 
-constexpr UINT kGoToLineRequest = 6069;
-constexpr UINT kRenameRequest = 6044;
-constexpr UINT kListDeleteRequest = 6030;
-constexpr UINT kSourceControlRefreshedBroadcast = 4146;
 constexpr UINT kDeleteSnippetsQuestion = 2104;
 
 // The focus window when it is an edit-control object of the class library that passes the test.
@@ -137,7 +134,7 @@ void CMainFrame::OnEditDelete() {
         if (CWnd* parent = focus->GetParent())
             parent->SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
     } else if (focus->IsKindOf(RUNTIME_CLASS(CListCtrl))) {
-        focus->SendMessage(kListDeleteRequest);
+        focus->SendMessage(WM_GRIDLIST_DELETE);
     } else {
         focus->SendMessage(WM_COMMAND, ID_EDIT_CLEAR, 0);
     }
@@ -232,7 +229,7 @@ void CMainFrame::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI) {
 void CMainFrame::OnEditGoto() {
     CWnd* focus = CWnd::GetFocus();
     if (IsKindOfClass(focus, "CSyntaxColorEditView"))
-        focus->SendMessage(kGoToLineRequest);
+        focus->SendMessage(kGotoLineMessage);
 }
 
 void CMainFrame::OnUpdateEditGoto(CCmdUI* pCmdUI) {
@@ -241,7 +238,7 @@ void CMainFrame::OnUpdateEditGoto(CCmdUI* pCmdUI) {
 
 void CMainFrame::OnRename() {
     if (CWnd* focus = CWnd::GetFocus())
-        focus->PostMessage(kRenameRequest);
+        focus->PostMessage(WM_RENAME_SELECTED);
 }
 
 void CMainFrame::OnUpdateRename(CCmdUI* pCmdUI) {
@@ -423,7 +420,7 @@ void CMainFrame::OnUpdateViewProperties(CCmdUI* pCmdUI) {
 void CMainFrame::OnViewWordWrap() {
     m_bWordWrap = !m_bWordWrap;
     if (CAdminApplication* pApp = AfxGetAdminApp())
-        pApp->GetBroadcast().Broadcast(kWordWrapBroadcast, m_bWordWrap, FALSE);
+        pApp->GetBroadcast().Broadcast(kBroadcastWordWrap, m_bWordWrap, FALSE);
 }
 
 void CMainFrame::OnUpdateViewWordWrap(CCmdUI* pCmdUI) {
@@ -691,7 +688,7 @@ void CMainFrame::OnSccRefreshStatus() {
     CWaitCursor wait;
     m_pSourceControl->RefreshStatus(nullptr);
     if (CAdminApplication* pApp = AfxGetAdminApp())
-        pApp->GetBroadcast().Broadcast(kSourceControlRefreshedBroadcast, 0, FALSE);
+        pApp->GetBroadcast().Broadcast(kBroadcastSourceControlRefresh, 0, FALSE);
 }
 
 void CMainFrame::OnUpdateSccRefreshStatus(CCmdUI* pCmdUI) {

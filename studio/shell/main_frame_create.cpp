@@ -86,7 +86,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         RegCloseKey(key);
     }
     if (pApp != nullptr)
-        pApp->GetBroadcast().Register(this, kProjectShownBroadcast);
+        pApp->GetBroadcast().Register(this, kBroadcastShowWorkspace);
     return 0;
 }
 

@@ -52,7 +52,6 @@ const corvane::res::ToolBarTemplate kHtmlToolBar = {16, 15, kHtmlToolBarButtons}
 const UINT kSqlQueryToolBarButtons[] = {ID_SQL_DATA_SOURCE, ID_SQL_CONNECT,  ID_SQL_DISCONNECT, 0,
                                         ID_SQL_COMMIT,      ID_SQL_ROLLBACK, ID_SQL_EXECUTE};
 const corvane::res::ToolBarTemplate kSqlQueryToolBar = {16, 15, kSqlQueryToolBarButtons};
-constexpr UINT kSqlQueryToolBarId = 387;
 // The builders register their bars' buttons; the pictures are painted here, in the same order.
 const UINT kSearchBuilderToolBarButtons[] = {ID_HEADER_HTML,
                                              ID_FOOTER_HTML,
@@ -62,11 +61,9 @@ const UINT kSearchBuilderToolBarButtons[] = {ID_HEADER_HTML,
                                              ID_DELETE_RESPONSE,
                                              ID_UPDATE_RESPONSE,
                                              ID_FIELD_PROPERTIES};
-constexpr UINT kSearchBuilderToolBarId = 118;
 const UINT kRecordBuilderToolBarButtons[] = {ID_HEADER_HTML,   ID_FOOTER_HTML,
                                              ID_PAGE_FORMAT,   ID_NEW_RECORD_RESPONSE_HTML,
                                              ID_BUTTON_TITLES, ID_FIELD_PROPERTIES};
-constexpr UINT kRecordBuilderToolBarId = 137;
 
 // The encoded pictures, painted on first use and kept for the rest of the run, since the
 // resource table refers to them; a second registration hands over the same bytes.
@@ -111,13 +108,12 @@ void RegisterShellResources() {
                                 corvane::res::BytesOf(pictures.mainStrip));
     corvane::res::RegisterImage(ImageKind::kBitmap, IDR_HTML_TOOLBAR,
                                 corvane::res::BytesOf(pictures.htmlStrip));
-    corvane::res::RegisterToolBar(corvane::shell::kSqlQueryToolBarId,
-                                  &corvane::shell::kSqlQueryToolBar);
-    corvane::res::RegisterImage(ImageKind::kBitmap, corvane::shell::kSqlQueryToolBarId,
+    corvane::res::RegisterToolBar(IDR_SQL_QUERY_TOOLBAR, &corvane::shell::kSqlQueryToolBar);
+    corvane::res::RegisterImage(ImageKind::kBitmap, IDR_SQL_QUERY_TOOLBAR,
                                 corvane::res::BytesOf(pictures.sqlQueryStrip));
-    corvane::res::RegisterImage(ImageKind::kBitmap, corvane::shell::kSearchBuilderToolBarId,
+    corvane::res::RegisterImage(ImageKind::kBitmap, IDR_SEARCH_BUILDER_TOOLBAR,
                                 corvane::res::BytesOf(pictures.searchBuilderStrip));
-    corvane::res::RegisterImage(ImageKind::kBitmap, corvane::shell::kRecordBuilderToolBarId,
+    corvane::res::RegisterImage(ImageKind::kBitmap, IDR_RECORD_BUILDER_TOOLBAR,
                                 corvane::res::BytesOf(pictures.recordBuilderStrip));
     corvane::res::RegisterImage(ImageKind::kIcon, IDR_MAINFRAME,
                                 corvane::res::BytesOf(pictures.icon));

@@ -11,14 +11,11 @@
 
 #include "platform/win32/win_defs.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/resource_ids.h"
+#include "studio/shell/core/window_messages.h"
 
 class QImage;
 
-// Menu, accelerators, toolbar, button strip and icon of the main frame; its string is the
-// program's name.
-constexpr UINT IDR_MAINFRAME = 100;
-// The HTML toolbar and its button strip.
-constexpr UINT IDR_HTML_TOOLBAR = 237;
 // The standard toolbar's buttons as the bar shows them (0: a separator).
 inline constexpr UINT kStandardToolBarButtons[] = {
     ID_FILE_NEW,
@@ -72,20 +69,6 @@ inline constexpr UINT kHtmlToolBarButtons[] = {
     ID_HTML_TABLE_ROW,
     ID_HTML_TABLE_DATA,
 };
-// Editors whose frames carry their own menu and accelerators (the main ones with their own
-// Attributes popup, or with the SQL popup for the query tool).
-constexpr UINT IDR_SEARCH_BUILDER = 105;
-constexpr UINT IDR_RECORD_BUILDER = 112;
-constexpr UINT IDR_SQL_QUERY = 116;
-
-// Document templates (their document strings).
-constexpr UINT IDR_APPLICATION_FILE = 102;
-constexpr UINT IDR_CLASS_FILE = 104;
-constexpr UINT IDR_TEXT_FILE = 404;
-constexpr UINT IDR_METHOD_DEFINITION = 774;
-constexpr UINT IDR_HTML_WINDOW = 106;
-constexpr UINT IDR_BUILD_OUTPUT = 911;
-
 // Texts found by id.
 constexpr UINT IDS_OBJECT_MENU = 2057;          // "&Object"
 constexpr UINT IDS_ADD_MENU = 2058;             // "&Add"
@@ -144,8 +127,6 @@ constexpr UINT IDS_PROGID_QUERY = 64307;
 constexpr UINT IDS_PROGID_HTML = 917;
 constexpr UINT IDS_PROGID_INCLUDE = 918;
 
-// Posted once to the main frame after the splash screen has gone.
-constexpr UINT WM_SHOW_STARTUP_TIP = 0x17B2;
 // The main frame's timer that opens the files queued by DDE.
 constexpr UINT IDT_DDE = 676;
 

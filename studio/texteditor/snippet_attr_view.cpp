@@ -401,7 +401,7 @@ void CAttribBoxList::OnLButtonUp(UINT nFlags, CPoint point) {
     m_nDivider = m_nLastX;
     Invalidate();
     if (CWnd* parent = GetParent())
-        parent->SendMessage(kDividerMovedMessage, static_cast<WPARAM>(m_nDivider), 0);
+        parent->SendMessage(WM_ATTRIBLIST_DIVIDERMOVED, static_cast<WPARAM>(m_nDivider), 0);
 }
 
 void CAttribBoxList::OnComboSelChange() {
@@ -474,7 +474,7 @@ ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_CONTEXTMENU()
 ON_WM_CTLCOLOR()
-ON_MESSAGE(CAttribBoxList::kDividerMovedMessage, &CSnippetAttrListView::OnDividerMoved)
+ON_MESSAGE(WM_ATTRIBLIST_DIVIDERMOVED, &CSnippetAttrListView::OnDividerMoved)
 ON_COMMAND(ID_ATTR_INSERT, &CSnippetAttrListView::OnInsert)
 ON_COMMAND(ID_ATTR_CLEAR, &CSnippetAttrListView::OnClear)
 ON_COMMAND(ID_ATTR_DEFAULT, &CSnippetAttrListView::OnDefault)

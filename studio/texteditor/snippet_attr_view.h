@@ -22,6 +22,7 @@
 #include "platform/afx/list_box.h"
 #include "platform/core/afx_collections.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/window_messages.h"
 #include "studio/texteditor/snippet_view.h"
 #include "studio/workspace/new_static.h"
 
@@ -65,8 +66,6 @@ class CAttribBoxList : public CListBox {
 public:
     static constexpr UINT IDC_COMBO = 712;
     static constexpr UINT IDC_EDIT = 713;
-    // Sent to the parent after the user dragged the divider; wParam is its new x.
-    static constexpr UINT kDividerMovedMessage = 0x0BCB;
     static constexpr int kRowHeight = 20;
 
     CAttribBoxList();

@@ -20,6 +20,7 @@
 #include "platform/afx/gdi_objects.h"
 #include "platform/afx/ole_data.h"
 #include "platform/afx/rich_edit_view.h"
+#include "studio/shell/core/window_messages.h"
 #include "studio/texteditor/core/syntax_colorizer.h"
 #include "studio/texteditor/core/undo_history.h"
 
@@ -28,9 +29,6 @@ class CMenu;
 class CSyntaxColorEditView;
 class CTextMatch;
 class SnippetRecord;
-
-// The message the main frame's Edit > Goto sends to the focused editor view.
-constexpr UINT kGotoLineMessage = 0x17B5;
 
 // Registers the view's pictures once; the view's constructor does it.
 void RegisterEditViewResources();

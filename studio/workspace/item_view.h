@@ -23,6 +23,7 @@
 #include "platform/core/afx_collections.h"
 #include "studio/controls/trees/check_tree_ctrl.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/window_messages.h"
 #include "studio/workspace/core/object_cache.h"
 #include "studio/workspace/core/project_item.h"
 #include "studio/workspace/workspace_view.h"
@@ -72,10 +73,6 @@ constexpr LRESULT kItemDragOther = 16;
 constexpr LRESULT kItemDragMethod = 64;
 constexpr LRESULT kItemDragObject = 256;
 constexpr LRESULT kItemDragProjectItems = 512;
-
-// Sent by an item view to the window its tree items were dropped on (0, CList of the
-// CItemViewNode pointers of the dragged items, valid during the call).
-constexpr UINT WM_ITEMVIEW_DROPNODES = 0x1789;
 
 // Messages of the view.
 extern const char kObjectUnavailableText[];    // string 153

@@ -13,13 +13,11 @@
 
 #include "platform/core/afx_string.h"
 #include "platform/win32/win_defs.h"
+#include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/command_ids.h"
 #include "studio/workspace/core/project_item.h"
 
 class TDependencyList;
-
-// Sent with the item when a dependency became resolved on request; the views refresh it.
-constexpr UINT kBroadcastDependencyResolved = 0x7005;
 
 // Messages 611, 612 and 614.
 extern const char kLocateObjectQuestion[];

@@ -204,7 +204,7 @@ int CProjectView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
                                      kBroadcastFilePropertiesApplied,
                                      kBroadcastDocumentSaved,
                                      kBroadcastDocumentClosed,
-                                     kBroadcastProjectCommand7005,
+                                     kBroadcastDependencyResolved,
                                      0};
         broadcast->RegisterCodes(this, codes);
     }
@@ -891,7 +891,7 @@ LRESULT CProjectView::OnBroadcast(WPARAM wParam, LPARAM lParam) {
                 static_cast<CProjectItemZCF*>(item)->ReleaseDocument();
             return 0;
         }
-        case kBroadcastProjectCommand7005:
+        case kBroadcastDependencyResolved:
             RefreshDependencyFolders();
             return 0;
         default:

@@ -21,6 +21,7 @@
 #include "platform/core/afx_collections.h"
 #include "platform/core/afx_string.h"
 #include "studio/controls/control_messages.h"
+#include "studio/shell/core/broadcast_codes.h"
 #include "studio/shell/core/command_ids.h"
 #include "studio/workspace/item_view.h"
 #include "studio/workspace/project_document.h"
@@ -42,9 +43,6 @@ class TQuerySpecification;
 // WM_DRAGDROP_MOVE (0x1788): wParam the target tree item, lParam the dragged items; the drop.
 // WM_GRIDLIST_DELETE (0x178E): the tree's Delete key.
 // WM_TREEDLX_ENDEDIT (0xBCF): a click on a check box, wParam the tree item.
-
-// The broadcast that announces an edit of the project (data: the view).
-constexpr UINT kBroadcastProjectAboutToEdit = 0x2011;
 
 // ---- Picture strip of the Project tab -----------------------------------------------------------
 constexpr UINT kProjectViewBitmapId = 668;

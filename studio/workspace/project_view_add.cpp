@@ -281,14 +281,14 @@ AddResult AddOneFile(CProjectView& view, CProjectItemFolder* target, const std::
 void CProjectView::OnAddFiles() {
     if (!CheckOutProject())
         return;
-    Broadcast(kBroadcastProjectAboutToEdit, reinterpret_cast<LPARAM>(this));
+    Broadcast(kBroadcastShowWorkspace, reinterpret_cast<LPARAM>(this));
     ShowAddFilesDialog(TRUE);
 }
 
 void CProjectView::OnAddFilesToFolder() {
     if (!CheckOutProject())
         return;
-    Broadcast(kBroadcastProjectAboutToEdit, reinterpret_cast<LPARAM>(this));
+    Broadcast(kBroadcastShowWorkspace, reinterpret_cast<LPARAM>(this));
     ShowAddFilesDialog(FALSE);
 }
 
@@ -388,8 +388,8 @@ void CProjectView::AddFiles(CProjectItemFolder* target, const CStringList& paths
     const CString caption = ResourceText(IDS_ADDING_FILES_CAPTION, kAddingFilesCaptionText);
     if (dialogs.openProgress)
         dialogs.openProgress(caption);
-    Broadcast(kBroadcastTransferFileBegin);
-    Broadcast(kBroadcastTransferStatusText, reinterpret_cast<LPARAM>(caption.GetString()));
+    Broadcast(kBroadcastProgressReset);
+    Broadcast(kBroadcastProgressText, reinterpret_cast<LPARAM>(caption.GetString()));
 
     int total = 0;
     for (POSITION pos = paths.GetHeadPosition(); pos != nullptr;) {
@@ -414,7 +414,7 @@ void CProjectView::AddFiles(CProjectItemFolder* target, const CStringList& paths
             continue;
         const CString status = kAddingStatusPrefix + DisplayOf(native);
         ShowStatus(status);
-        Broadcast(kBroadcastTransferStatusText, reinterpret_cast<LPARAM>(status.GetString()));
+        Broadcast(kBroadcastProgressText, reinterpret_cast<LPARAM>(status.GetString()));
         if (isDirectory) {
             if (AddDirectory(target, DisplayOf(native), "*.*", TRUE))
                 anyAdded = TRUE;
@@ -444,10 +444,10 @@ void CProjectView::AddFiles(CProjectItemFolder* target, const CStringList& paths
                 }
             }
         }
-        Broadcast(kBroadcastTransferStep, 0, TRUE);
+        Broadcast(kBroadcastProgressStep, 0, TRUE);
     }
 
-    Broadcast(kBroadcastTransferFileDone);
+    Broadcast(kBroadcastProgressComplete);
     if (dialogs.closeProgress)
         dialogs.closeProgress();
     ShowStatus(CString());
@@ -540,8 +540,8 @@ BOOL CProjectView::AddDirectoryContents(CProjectItemFolder* folder, const CStrin
             continue;
         const CString status = kAddingStatusPrefix + DisplayOf(path);
         ShowStatus(status);
-        Broadcast(kBroadcastTransferStatusText, reinterpret_cast<LPARAM>(status.GetString()));
-        Broadcast(kBroadcastTransferStep, 0, TRUE);
+        Broadcast(kBroadcastProgressText, reinterpret_cast<LPARAM>(status.GetString()));
+        Broadcast(kBroadcastProgressStep, 0, TRUE);
         CString addedPath;
         if (AddOneFile(*this, folder, path, FALSE, &addedPath) != AddResult::kAdded)
             continue;

@@ -333,7 +333,7 @@ void CProjectView::AddProjectMenuEntries(CMenu* pMenu) {
 void CProjectView::OnNewFolder() {
     if (!CheckOutProject())
         return;
-    Broadcast(kBroadcastProjectAboutToEdit, reinterpret_cast<LPARAM>(this));
+    Broadcast(kBroadcastShowWorkspace, reinterpret_cast<LPARAM>(this));
     CProjectItemFolder* target = nullptr;
     if (HTREEITEM hFirst = tree.GetFirstSelectedItem()) {
         CProjectItem* item = GetItemObject(hFirst);
@@ -379,7 +379,7 @@ void CProjectView::OnRename() {
         return;
     if (!CheckOutProject())
         return;
-    Broadcast(kBroadcastProjectAboutToEdit, reinterpret_cast<LPARAM>(this));
+    Broadcast(kBroadcastShowWorkspace, reinterpret_cast<LPARAM>(this));
     CProjectItem* item = GetItemObject(tree.GetFirstSelectedItem());
     if (item != nullptr && item->IsFolder())
         BeginRename(item);
@@ -459,7 +459,7 @@ void CProjectView::OnRemove() {
     }
     if (!CheckOutProject())
         return;
-    Broadcast(kBroadcastProjectAboutToEdit, reinterpret_cast<LPARAM>(this));
+    Broadcast(kBroadcastShowWorkspace, reinterpret_cast<LPARAM>(this));
     RemoveSelectedItems();
 }
 

@@ -438,9 +438,9 @@ void CSiteFtpConnection::NotifyFileBegin(const CString& status) {
         CBroadcastNotify* broadcast = Broadcaster();
         if (broadcast == nullptr)
             return;
-        broadcast->Broadcast(kBroadcastTransferFileBegin, 0, FALSE);
-        broadcast->Broadcast(kBroadcastTransferStatusText,
-                             reinterpret_cast<LPARAM>(status.GetString()), FALSE);
+        broadcast->Broadcast(kBroadcastProgressReset, 0, FALSE);
+        broadcast->Broadcast(kBroadcastProgressText, reinterpret_cast<LPARAM>(status.GetString()),
+                             FALSE);
     });
 }
 
@@ -454,7 +454,7 @@ BOOL CSiteFtpConnection::NotifySteps(int count) {
         CBroadcastNotify* broadcast = Broadcaster();
         for (int i = 0; i < count && goOn; ++i) {
             if (broadcast != nullptr)
-                broadcast->Broadcast(kBroadcastTransferStep, 0, FALSE);
+                broadcast->Broadcast(kBroadcastProgressStep, 0, FALSE);
             goOn = !IsStopRequested();
         }
     });
@@ -482,7 +482,7 @@ BOOL CSiteFtpConnection::AskToContinue(UINT messageId, const CString& name) {
     message.Format(messageId, name.GetString());
     if (!IsStopRequested() &&
         MessageBox(MainWindowHandle(), message, AppTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        Notify(kBroadcastTransferFileDone);
+        Notify(kBroadcastProgressComplete);
         return TRUE;
     }
     // The job that asked announces its stop as it ends.
@@ -574,7 +574,7 @@ int CSiteFtpConnection::DownloadFile(LPCSTR remoteName, LPCSTR localPath) {
             if (n > 0)
                 out.Write(buffer.data(), n);
             if (n == block)
-                Notify(kBroadcastTransferStep);
+                Notify(kBroadcastProgressStep);
             total += n;
             if (end)
                 break;
@@ -587,7 +587,7 @@ int CSiteFtpConnection::DownloadFile(LPCSTR remoteName, LPCSTR localPath) {
             complete = MoveFileEx(temporary, local, MOVEFILE_REPLACE_EXISTING) != FALSE;
         if (complete) {
             created = false;
-            Notify(kBroadcastTransferFileDone);
+            Notify(kBroadcastProgressComplete);
             result = static_cast<int>(std::min<ULONGLONG>(total, INT_MAX));
         }
     } catch (CInternetException* e) {
@@ -681,7 +681,7 @@ int CSiteFtpConnection::UploadFileIn(LPCSTR localPath, LPCSTR remoteName,
                 CStringArray listed = ListLeftBehind(*m_pConnection, {});
                 RemoveLeftBehind(*m_pConnection, listed, remoteName);
             }
-            Notify(kBroadcastTransferFileDone);
+            Notify(kBroadcastProgressComplete);
         }
     } catch (CInternetException* e) {
         e->Delete();
@@ -867,9 +867,9 @@ void RunDownloadJob(SiteTransferJob& job) {
         }
     }
     if (!connection.IsStopRequested() && goOn)
-        connection.Notify(kBroadcastTransferComplete);
+        connection.Notify(kBroadcastProgressTransferComplete);
     else
-        connection.Notify(kBroadcastTransferStopped);
+        connection.Notify(kBroadcastProgressFinish);
 }
 
 void RunUploadJob(SiteTransferJob& job) {
@@ -878,7 +878,7 @@ void RunUploadJob(SiteTransferJob& job) {
     if (!root.IsEmpty()) {
         root.Replace('\\', '/');
         if (!connection.ChangeOrCreateDirectory(root)) {
-            connection.Notify(kBroadcastTransferStopped);
+            connection.Notify(kBroadcastProgressFinish);
             return;
         }
         CString spelled;
@@ -963,9 +963,9 @@ void RunUploadJob(SiteTransferJob& job) {
     }
     // A stop request ends the job as a refusal does: the progress dialog waits for one of the two.
     if (!connection.IsStopRequested() && goOn)
-        connection.Notify(kBroadcastTransferComplete);
+        connection.Notify(kBroadcastProgressTransferComplete);
     else
-        connection.Notify(kBroadcastTransferStopped);
+        connection.Notify(kBroadcastProgressFinish);
 }
 
 namespace {

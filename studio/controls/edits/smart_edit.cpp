@@ -13,6 +13,7 @@
 #include "studio/services/broadcast.h"
 #include "studio/services/dialog_layout.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/resource_ids.h"
 
 namespace corvane::controls {
 namespace {
@@ -470,7 +471,7 @@ void CSmartEdit::OnContextMenu(CWnd*, CPoint point) {
         point = CPoint(corner.x + 5, corner.y + 5);
     }
     CMenu menu;
-    if (!menu.LoadMenu(cc::IDR_SMART_EDIT_MENU))
+    if (!menu.LoadMenu(IDR_SMART_EDIT_MENU))
         return;
     CMenu* popup = menu.GetSubMenu(0);
     if (popup == nullptr)

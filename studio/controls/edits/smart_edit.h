@@ -28,8 +28,7 @@ class CSmartEdit;
 
 namespace corvane::controls {
 
-// The context menu and the text of its optional item.
-constexpr UINT IDR_SMART_EDIT_MENU = 117;
+// The text of the context menu's optional item.
 constexpr UINT IDS_INSERT_EXPRESSION_AS_ABOVE = 64055;
 
 // The byte that stands for the selected text in a text to be inserted.

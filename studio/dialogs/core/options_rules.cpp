@@ -5,6 +5,7 @@
 
 #include "platform/core/resources.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/resource_ids.h"
 
 namespace corvane::dialogs {
 
@@ -225,7 +226,7 @@ void ObjectPathList::MoveSelected(int step) {
 void RegisterOptionsStrings() {
     static const res::StringEntry strings[] = {
         {IDS_PREFERENCES, "Preferences"},
-        {100, "Corvane Studio"},
+        {IDR_MAINFRAME, "Corvane Studio"},
         {2143, "Select Object Path Directory"},
         {2144, "The specified path does not exist.  Do you wish to add it anyway?"},
         {ID_INSERT_PATH, "Insert a path"},

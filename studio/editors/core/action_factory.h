@@ -13,8 +13,7 @@ namespace corvane::editors {
 TQuerySpecification* CreateSpecification(int actionType);
 
 // The editor frame's template of an action type; 0 for Group, Break, Return and every type
-// without an editor. 106 (Results) opens the action's Results HTML instead.
+// without an editor. IDR_HTML_WINDOW (Results) opens the action's Results HTML instead.
 unsigned EditorFrameResource(int actionType);
-constexpr unsigned kResultsFrameResource = 106;
 
 }  // namespace corvane::editors

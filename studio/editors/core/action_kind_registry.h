@@ -17,6 +17,7 @@
 #include "platform/win32/win_defs.h"
 #include "studio/editors/core/command_flags.h"
 #include "studio/shell/core/command_ids.h"
+#include "studio/shell/core/resource_ids.h"
 
 namespace corvane::editors {
 
@@ -99,7 +100,7 @@ struct ActionKindRow {
     // The kind a new action of the type starts as (its name is the model's display name of the
     // type).
     ActionKind kind;
-    // The editor frame's template id; 0 for a kind without one.
+    // The editor frame's template (resource_ids.h); 0 for a kind without one.
     unsigned frameResource;
     EditorFrameKind frame;
     // The palette command's prompt ("status text\ntip") and picture: the family's badge with its

@@ -13,6 +13,7 @@
 
 #include "platform/core/afx_string.h"
 #include "studio/editors/core/object_variables.h"
+#include "studio/shell/core/command_ids.h"
 
 struct TAssignItem;
 
@@ -25,8 +26,11 @@ constexpr int kAssignExpiryWidth = 127;
 constexpr int kAssignPathWidth = 255;
 constexpr int kAssignDomainWidth = 255;
 
-// The document-variable menu lists at most this many names.
+// The document-variable menu lists at most this many names, one command each from
+// ID_DOCUMENT_VARIABLE_FIRST.
 constexpr int kMaxDocumentVariables = 32;
+static_assert(ID_DOCUMENT_VARIABLE_FIRST + kMaxDocumentVariables == ID_DOCUMENT_VARIABLE_LAST,
+              "the variables' commands fill the ids kept for them");
 
 // One assignment as a grid row holds it.
 struct AssignRowTexts {

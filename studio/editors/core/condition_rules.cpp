@@ -4,6 +4,7 @@
 
 #include "model/block_actions.h"
 #include "studio/editors/core/editor_records.h"
+#include "studio/shell/core/resource_ids.h"
 #include "studio/shell/core/text_conversion.h"
 
 namespace corvane::editors {
@@ -11,7 +12,7 @@ namespace corvane::editors {
 namespace {
 
 const ConditionKind kKinds[] = {
-    {kIfType, 0, kKindIf, 2, 144, 4128, 4129, true},
+    {kIfType, 0, kKindIf, 2, IDR_CONDITION_ACTION, 4128, 4129, true},
     {kElseIfType, 1, kKindElseIf, 2, 406, 4130, 4131, true},
     {kElseType, 2, kKindElse, 1, 408, 0, 0, false},
 };

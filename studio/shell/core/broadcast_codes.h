@@ -1,14 +1,15 @@
 #pragma once
 // The vocabulary of the studio's in-process notifications, and what a window-free layer calls to
 // send one: the window library's broadcast service implements the sink, so a core that announces
-// a change needs no window. The codes' families and data are described beside each code.
+// a change needs no window. The codes' families and data are described beside each code. Every
+// code has one name, here (they travel in BroadcastMessage, window_messages.h): a new one takes a
+// free number; tests/layering/check_command_ids.py refuses a bare code elsewhere and a second
+// name for one.
 
 #include "platform/win32/win_defs.h"
+#include "studio/shell/core/window_messages.h"
 
 class CWnd;
-
-// The private window message of a broadcast; the listener's result is ignored.
-constexpr UINT BroadcastMessage = 0x073D;  // WM_USER + 829
 
 // The codes in use, by family: 0x10xx project, workspace and source control; 0x17B3 editor
 // view setting; 0x185x progress of long operations; 0x20xx current workspace item; 0x60xx
@@ -18,6 +19,7 @@ enum BroadcastCode : UINT {
     kBroadcastProjectItemsAdded = 0x1002,
     kBroadcastProjectItemLabelEdited = 0x1003,
     kBroadcastProjectItemChanged = 0x1004,
+    // Project items were deleted; the class file's methods view sends it after an edit command.
     kBroadcastProjectItemsDeleted = 0x1005,
     kBroadcastProjectSelectionChanged = 0x1006,
     kBroadcastProjectItemRenamed = 0x1007,
@@ -32,8 +34,6 @@ enum BroadcastCode : UINT {
     // CStringList holding its path, the receiver deletes it).
     kBroadcastFolderItemsDownloaded = 0x1016,
     kBroadcastDownloadedFileRemoved = 0x1017,
-    kBroadcastProjectFiles1016 = 0x1016,
-    kBroadcastProjectFiles1017 = 0x1017,
     kBroadcastSiteApplied = 0x1018,
     kBroadcastAddedToSourceControl = 0x1019,
     kBroadcastActionTree1020 = 0x1020,
@@ -51,7 +51,6 @@ enum BroadcastCode : UINT {
     kBroadcastObjectItemRemoving = 0x1051,
     // Sent only to the window that asked for an object's description, once it is built.
     kBroadcastObjectDescriptionBuilt = 0x1052,
-    kBroadcastObjectView1052 = 0x1052,
     kBroadcastObjectView1054 = 0x1054,
     kBroadcastObjectView1055 = 0x1055,
     kBroadcastDataSourceProperties = 0x1070,
@@ -59,20 +58,14 @@ enum BroadcastCode : UINT {
     kBroadcastActionEditor1101 = 0x1101,
     kBroadcastActionEditor1102 = 0x1102,
     kBroadcastWordWrap = 0x17B3,
+    // Progress of a long operation; a file transfer sends them as noted.
     kBroadcastProgressStart = 0x1850,
-    kBroadcastProgressStep = 0x1851,
-    kBroadcastProgressTransferComplete = 0x1852,
-    kBroadcastProgressText = 0x1853,
-    kBroadcastProgressComplete = 0x1854,
-    kBroadcastProgressReset = 0x1855,
-    kBroadcastProgressFinish = 0x1856,
-    // The same codes as a file transfer sends them.
-    kBroadcastTransferStep = 0x1851,        // one full block moved
-    kBroadcastTransferComplete = 0x1852,    // a job ran through all its items
-    kBroadcastTransferStatusText = 0x1853,  // data: the text, valid during the call
-    kBroadcastTransferFileDone = 0x1854,
-    kBroadcastTransferFileBegin = 0x1855,
-    kBroadcastTransferStopped = 0x1856,  // a job ended early
+    kBroadcastProgressStep = 0x1851,              // a transfer: one full block moved
+    kBroadcastProgressTransferComplete = 0x1852,  // a job ran through all its items
+    kBroadcastProgressText = 0x1853,              // data: the text, valid during the call
+    kBroadcastProgressComplete = 0x1854,          // a transfer: a file is done
+    kBroadcastProgressReset = 0x1855,             // a transfer: a file begins
+    kBroadcastProgressFinish = 0x1856,            // a transfer: a job ended early
     kBroadcastProjectViewActive = 0x2001,
     kBroadcastObjectViewActive = 0x2002,
     kBroadcastDataSourceViewActive = 0x2003,
@@ -80,12 +73,14 @@ enum BroadcastCode : UINT {
     kBroadcastEditorFocused = 0x2005,
     kBroadcastCurrentItem2006 = 0x2006,
     kBroadcastActionEditorActive = 0x2007,
+    // The project is about to be edited (data: the view that edits it): the main frame shows
+    // the workspace's project tab.
     kBroadcastShowWorkspace = 0x2011,
     kBroadcastDataSourceUndefined = 0x6000,
     kBroadcastDataSourceDefined = 0x6001,
     kBroadcastActionCurrent = 0x6002,
     kBroadcastActionPropertiesChanged = 0x6003,
-    kBroadcastActionSelectedByName = 0x6004,
+    kBroadcastActionRenamed = 0x6004,
     kBroadcastWorkspace6005 = 0x6005,
     kBroadcastDataSourceSet = 0x6006,
     kBroadcastActionWrittenBack = 0x6007,
@@ -96,7 +91,8 @@ enum BroadcastCode : UINT {
     kBroadcastFilePropertiesApplied = 0x7002,
     kBroadcastDocumentSaved = 0x7003,
     kBroadcastDocumentClosed = 0x7004,
-    kBroadcastProjectCommand7005 = 0x7005,
+    // Sent with the item when a dependency became resolved on request; the views refresh it.
+    kBroadcastDependencyResolved = 0x7005,
     kBroadcastDebugFlagToggled = 0x7006,
     kBroadcastClassFile9002 = 0x9002,
     kBroadcastMethodRenamed = 0x9003,

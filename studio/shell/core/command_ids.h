@@ -3,8 +3,10 @@
 // toolbars, prompt strings and message maps of every library name their commands from here.
 // The class library's standard ids (File, Edit, Window, Help, the bars and the status panes)
 // come with it from the platform. A new command takes a free number here; a range is written as
-// its first and last command. tests/layering/check_command_ids.py refuses a bare command number
-// elsewhere and a second name for a number.
+// its first and last command, and a command inside a range that a message map hands to one
+// handler is declared between them. tests/layering/check_command_ids.py refuses a bare command
+// number elsewhere, a second name for a number and a command inside a range but outside its
+// block.
 
 #include "platform/core/afx_command_ids.h"
 #include "platform/win32/win_defs.h"
@@ -96,8 +98,10 @@ constexpr UINT ID_NEW_ACTION_EXTERNAL = 32950;
 constexpr UINT ID_NEW_ACTION_RESULTS = 32951;
 constexpr UINT ID_NEW_ACTION_BRANCH = 32955;
 constexpr UINT ID_NEW_ACTION_LAST = 32957;
-// The Assign editor's Document Variable popup: one command per variable from here on.
+// The Assign editor's Document Variable popup: one command per variable, the ids after the first
+// up to the last kept for them.
 constexpr UINT ID_DOCUMENT_VARIABLE_FIRST = 0x1100;
+constexpr UINT ID_DOCUMENT_VARIABLE_LAST = 0x1120;
 constexpr UINT ID_ASSIGN_PLACEHOLDER = 33085;
 // Drag and drop of actions with the right button.
 constexpr UINT ID_DRAG_MOVE = 33115;

@@ -17,20 +17,23 @@ struct SearchText {
     SearchSetter set;
 };
 constexpr SearchText kSearchTexts[] = {
-    {5000, &TSearchGroupSpecification::GetSearchHeader,
+    {kHtmlPageSearchHeader, &TSearchGroupSpecification::GetSearchHeader,
      &TSearchGroupSpecification::SetSearchHeader},
-    {5001, &TSearchGroupSpecification::GetSearchFooter,
+    {kHtmlPageSearchFooter, &TSearchGroupSpecification::GetSearchFooter,
      &TSearchGroupSpecification::SetSearchFooter},
-    {5002, &TSearchGroupSpecification::GetNoResults, &TSearchGroupSpecification::SetNoResults},
-    {5010, &TSearchGroupSpecification::GetListHeader, &TSearchGroupSpecification::SetListHeader},
-    {5011, &TSearchGroupSpecification::GetListFooter, &TSearchGroupSpecification::SetListFooter},
-    {5020, &TSearchGroupSpecification::GetDetailsHeader,
+    {kHtmlPageSearchNoResults, &TSearchGroupSpecification::GetNoResults,
+     &TSearchGroupSpecification::SetNoResults},
+    {kHtmlPageListHeader, &TSearchGroupSpecification::GetListHeader,
+     &TSearchGroupSpecification::SetListHeader},
+    {kHtmlPageListFooter, &TSearchGroupSpecification::GetListFooter,
+     &TSearchGroupSpecification::SetListFooter},
+    {kHtmlPageDetailHeader, &TSearchGroupSpecification::GetDetailsHeader,
      &TSearchGroupSpecification::SetDetailsHeader},
-    {5021, &TSearchGroupSpecification::GetDetailsFooter,
+    {kHtmlPageDetailFooter, &TSearchGroupSpecification::GetDetailsFooter,
      &TSearchGroupSpecification::SetDetailsFooter},
-    {5022, &TSearchGroupSpecification::GetDeleteResponse,
+    {kHtmlPageDeleteResponse, &TSearchGroupSpecification::GetDeleteResponse,
      &TSearchGroupSpecification::SetDeleteResponse},
-    {5023, &TSearchGroupSpecification::GetUpdateResponse,
+    {kHtmlPageUpdateResponse, &TSearchGroupSpecification::GetUpdateResponse,
      &TSearchGroupSpecification::SetUpdateResponse},
 };
 
@@ -40,11 +43,11 @@ struct InsertText {
     InsertSetter set;
 };
 constexpr InsertText kInsertTexts[] = {
-    {5101, &TInsertGroupSpecification::GetHeaderOutput,
+    {kHtmlPageRecordHeader, &TInsertGroupSpecification::GetHeaderOutput,
      &TInsertGroupSpecification::SetHeaderOutput},
-    {5102, &TInsertGroupSpecification::GetFooterOutput,
+    {kHtmlPageRecordFooter, &TInsertGroupSpecification::GetFooterOutput,
      &TInsertGroupSpecification::SetFooterOutput},
-    {5103, &TInsertGroupSpecification::GetInsertResponse,
+    {kHtmlPageNewRecordResponse, &TInsertGroupSpecification::GetInsertResponse,
      &TInsertGroupSpecification::SetInsertResponse},
 };
 

@@ -13,6 +13,23 @@
 
 class TQuerySpecification;
 
+// Page kinds beyond the three of every action (kHtmlPageResults, ...): the Search Builder's
+// page sets (Search, Record List, Record Detail) and the New Record Builder's pages.
+enum HtmlBuilderPageKind : int {
+    kHtmlPageSearchHeader = 5000,
+    kHtmlPageSearchFooter = 5001,
+    kHtmlPageSearchNoResults = 5002,
+    kHtmlPageListHeader = 5010,
+    kHtmlPageListFooter = 5011,
+    kHtmlPageDetailHeader = 5020,
+    kHtmlPageDetailFooter = 5021,
+    kHtmlPageDeleteResponse = 5022,
+    kHtmlPageUpdateResponse = 5023,
+    kHtmlPageRecordHeader = 5101,
+    kHtmlPageRecordFooter = 5102,
+    kHtmlPageNewRecordResponse = 5103,
+};
+
 // Whether the kind code names a text of the specification's class: 3 to 5 of any action, the
 // Search Builder's 5000 to 5023 page texts only of a Search Builder, 5101 to 5103 only of a New
 // Record Builder.

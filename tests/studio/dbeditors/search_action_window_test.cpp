@@ -171,7 +171,7 @@ TEST_F(SearchEditor, OpensOnItsTabsSizedAndLaidOutBelowTheTabRow) {
     // The group criteria grow the frame and give the height back, twice over.
     int heights[4] = {};
     for (int step = 0; step < 4; ++step) {
-        editor->SendMessage(SearchWindow::WM_SHOWGROUPCRITERIA, step % 2 == 0 ? 1 : 0, 0);
+        editor->SendMessage(WM_SHOWGROUPCRITERIA, step % 2 == 0 ? 1 : 0, 0);
         CRect now;
         editor->GetParentFrame()->GetWindowRect(&now);
         heights[step] = now.Height();

@@ -205,12 +205,12 @@ TEST_F(FieldProperties, EmptyValueListNewTypingAndOk) {
         dialog.m_name.SetWindowText("Red");
         // The focus moves into Value: an untouched value takes the name.
         dialog.m_value.SetFocus();
-        dialog.SendMessage(L::WM_EDIT_FOCUSED);
+        dialog.SendMessage(WM_EDIT_FOCUSED);
         EXPECT_EQ(Text(dialog.m_value), "Red");
         Click(dialog, L::IDC_NEW);
         dialog.m_value.SetWindowText("v2");
         dialog.m_value.SetFocus();
-        dialog.SendMessage(L::WM_EDIT_FOCUSED);
+        dialog.SendMessage(WM_EDIT_FOCUSED);
         EXPECT_EQ(Text(dialog.m_name), "Untitled") << "typing in Value first keeps the name";
         dialog.m_name.SetWindowText("A name longer than twenty-five bytes");
         CString line;

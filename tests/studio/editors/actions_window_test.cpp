@@ -21,13 +21,13 @@
 #include "storage/zelta_file.h"
 #include "studio/controls/edits/smart_edit.h"
 #include "studio/controls/trees/destination_tree_ctrl.h"
-#include "studio/editors/action_messages.h"
 #include "studio/editors/action_window.h"
 #include "studio/editors/editors_fixture.h"
 #include "studio/editors/window_probes.h"
 #include "studio/services/action_windows.h"
 #include "studio/services/editor_services.h"
 #include "studio/shell/core/compile_info.h"
+#include "studio/shell/core/window_messages.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "platform/win32/window_api.h"
 #include "studio/builders/core/action_factories.h"
 #include "studio/controls/trees/destination_tree_ctrl.h"
-#include "studio/editors/action_messages.h"
 #include "studio/editors/core/editor_records.h"
 #include "studio/editors/editor_frames.h"
 #include "studio/editors/window_probes.h"
+#include "studio/shell/core/window_messages.h"
 #include "support/text_string.h"
 
 namespace {

@@ -332,11 +332,11 @@ TEST_F(ShellStartup, BroadcastOfTheProjectShowsItsTab) {
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     auto* workspace = static_cast<DoubleWorkspaceWindow*>(frame->GetWorkspaceWindow());
-    app->GetBroadcast().Broadcast(kProjectShownBroadcast, 0, FALSE);
+    app->GetBroadcast().Broadcast(kBroadcastShowWorkspace, 0, FALSE);
     EXPECT_FALSE(Logged("tab 1"));  // no project tab yet
     workspace->projectTab = TRUE;
     frame->ShowControlBar(workspace, FALSE, FALSE);
-    app->GetBroadcast().Broadcast(kProjectShownBroadcast, 0, FALSE);
+    app->GetBroadcast().Broadcast(kBroadcastShowWorkspace, 0, FALSE);
     EXPECT_TRUE(Logged("tab 1"));
     EXPECT_TRUE(workspace->IsWindowVisible());
 

@@ -22,7 +22,7 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == BroadcastMessage && wParam == kBroadcastTransferStatusText && lParam != 0 &&
+        if (message == BroadcastMessage && wParam == kBroadcastProgressText && lParam != 0 &&
             std::string(reinterpret_cast<const char*>(lParam)).find(trigger) != std::string::npos)
             corvane::win::SetKeyDown(VK_ESCAPE, true);
         return BroadcastListener::WindowProc(message, wParam, lParam);
@@ -237,7 +237,7 @@ TEST_F(ProjectViewAddDropped, EscapeBetweenEntriesStopsAndKeepsWhatCameIn) {
     for (const char* name : {"a1.html", "a2.html", "a3.html", "a4.html"})
         Write(std::string("many/") + name, name);
     escape.trigger = "a1.html";
-    ASSERT_TRUE(escape.Listen({kBroadcastTransferStatusText}));
+    ASSERT_TRUE(escape.Listen({kBroadcastProgressText}));
     DropOn(At({"Files"}), {Path("many")});
     corvane::win::SetKeyDown(VK_ESCAPE, false);
     EXPECT_EQ(Labels(At({"Files", "many"})), std::vector<std::string>{"a1.html"});

@@ -248,7 +248,7 @@ TEST_F(ProjectViewCommandMenu, AnUnresolvedObjectOffersResolveDependency) {
 
 TEST_F(ProjectViewNewFolder, GoesBesideTheSelectedFileWithAUniqueNameAndTheEditOpen) {
     listener.Listen(
-        {kBroadcastProjectItemsAdded, kBroadcastProjectItemRenamed, kBroadcastProjectAboutToEdit});
+        {kBroadcastProjectItemsAdded, kBroadcastProjectItemRenamed, kBroadcastShowWorkspace});
     Select({At({"Files", "web", "index.html"})});
     Command(ID_PROJECT_NEW_FOLDER);
     const HTREEITEM hNew = At({"Files", "web", "New Folder 1"});
@@ -256,7 +256,7 @@ TEST_F(ProjectViewNewFolder, GoesBesideTheSelectedFileWithAUniqueNameAndTheEditO
     EXPECT_EQ(Selected(), std::set<std::string>{"New Folder 1"});
     EXPECT_NE(Tree().GetEditControl(), nullptr) << "the rename begins at once";
     EXPECT_EQ(listener.Codes(),
-              (std::vector<UINT>{kBroadcastProjectAboutToEdit, kBroadcastProjectItemsAdded,
+              (std::vector<UINT>{kBroadcastShowWorkspace, kBroadcastProjectItemsAdded,
                                  kBroadcastProjectItemRenamed}));
     TypeLabel("images");
     EXPECT_EQ(Label(hNew), "images");

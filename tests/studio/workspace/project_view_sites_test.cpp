@@ -351,7 +351,7 @@ TEST_F(ProjectViewSitesTest, TransferDialogStopSetsTheStopFlag) {
     EXPECT_TRUE(IsTransferStopFlagSet());
 
     // The job's end swaps Stop for Close; a new transfer clears the flag again.
-    AfxGetAdminApp()->GetBroadcast().Broadcast(kBroadcastTransferStopped, 0, FALSE);
+    AfxGetAdminApp()->GetBroadcast().Broadcast(kBroadcastProgressFinish, 0, FALSE);
     EXPECT_FALSE(dialog->IsTransferRunning());
     CString text;
     dialog->GetDlgItemText(IDC_TRANSFER_STATUS_TEXT, text);

@@ -220,15 +220,15 @@ TEST_P(SiteFtpFiles, FilesGoBothWaysWholeWithTheirProgress) {
         listener.Clear();
         EXPECT_EQ(connection->UploadFile(Local(name).c_str(), name.c_str()), int(c.size));
         EXPECT_TRUE(ReadAll(Served(name)) == data);
-        std::vector<Heard> expected = {{kBroadcastTransferFileBegin, {}}};
+        std::vector<Heard> expected = {{kBroadcastProgressReset, {}}};
         // The local path, cut to its last part to fit the dialog's line.
-        expected.push_back({kBroadcastTransferStatusText,
+        expected.push_back({kBroadcastProgressText,
                             c.size == 0 ? "Uploading .../" + name + "..."
                                         : "Uploading .../" + name +
                                               "...\nSize: " + std::to_string(c.size) + " bytes"});
         for (size_t i = 0; i < c.steps; ++i)
-            expected.push_back({kBroadcastTransferStep, {}});
-        expected.push_back({kBroadcastTransferFileDone, {}});
+            expected.push_back({kBroadcastProgressStep, {}});
+        expected.push_back({kBroadcastProgressComplete, {}});
         EXPECT_EQ(listener.Log(), expected);
 
         listener.Clear();
@@ -249,12 +249,12 @@ TEST_P(SiteFtpFiles, AStoppedUploadLeavesTheLiveFileAsItWas) {
     WriteAll(Served("live.bin"), "the version on the site");
     WriteAll(Local("live.bin"), Pattern(100000));
     listener.onHeard = [](const Heard& heard) {
-        if (heard.code == kBroadcastTransferStep)
+        if (heard.code == kBroadcastProgressStep)
             SetTransferStopFlag(TRUE);
     };
     EXPECT_EQ(connection->UploadFile(Local("live.bin").c_str(), "live.bin"), -1);
-    EXPECT_EQ(listener.Count(kBroadcastTransferStep), 1u);
-    EXPECT_EQ(listener.Count(kBroadcastTransferFileDone), 0u);
+    EXPECT_EQ(listener.Count(kBroadcastProgressStep), 1u);
+    EXPECT_EQ(listener.Count(kBroadcastProgressComplete), 0u);
     EXPECT_EQ(ReadAll(Served("live.bin")), "the version on the site");
     EXPECT_TRUE(PartFiles(serverDir).empty());
     // The connection is still in the folder and usable.
@@ -303,7 +303,7 @@ TEST_P(SiteFtpFiles, ASuccessfulUploadRemovesWhatFailedUploadsOfTheFileLeft) {
         EXPECT_FALSE(fs::exists(Served(name))) << name;
     for (const Kept& other : others)
         EXPECT_EQ(ReadAll(Served(other.name)), "other") << other.name;
-    EXPECT_EQ(listener.Log().back(), (Heard{kBroadcastTransferFileDone, {}}));
+    EXPECT_EQ(listener.Log().back(), (Heard{kBroadcastProgressComplete, {}}));
 }
 
 TEST_P(SiteFtpFiles, AStoppedDownloadLeavesTheLocalFileAsItWas) {
@@ -311,14 +311,14 @@ TEST_P(SiteFtpFiles, AStoppedDownloadLeavesTheLocalFileAsItWas) {
     WriteAll(Local("big.bin"), "kept");
     connection->m_nExistingFileDecision = 1;
     listener.onHeard = [](const Heard& heard) {
-        if (heard.code == kBroadcastTransferStep)
+        if (heard.code == kBroadcastProgressStep)
             SetTransferStopFlag(TRUE);
     };
     EXPECT_EQ(connection->DownloadFile("big.bin", Local("big.bin").c_str()), -1);
     EXPECT_EQ(ReadAll(Local("big.bin")), "kept");
     // The file is still there: nothing to report as removed.
     EXPECT_EQ(listener.Count(kBroadcastDownloadedFileRemoved), 0u);
-    EXPECT_EQ(listener.Count(kBroadcastTransferFileDone), 0u);
+    EXPECT_EQ(listener.Count(kBroadcastProgressComplete), 0u);
 
     // A new file that stops midway is not left behind, and the project view hears of it.
     listener.Clear();
@@ -499,16 +499,16 @@ TEST_F(SiteFtpBroken, AFileCutShortFailsAndLeavesNothingBehind) {
         listener.Clear();
         EXPECT_EQ(connection->DownloadFile(c.name, Local(std::string("kept-") + c.name).c_str()),
                   -1);
-        EXPECT_EQ(listener.Count(kBroadcastTransferFileBegin), 1u);
+        EXPECT_EQ(listener.Count(kBroadcastProgressReset), 1u);
         EXPECT_EQ(ReadAll(Local(std::string("kept-") + c.name)), "kept");
-        EXPECT_EQ(listener.Count(kBroadcastTransferFileDone), 0u);
+        EXPECT_EQ(listener.Count(kBroadcastProgressComplete), 0u);
         EXPECT_EQ(listener.Count(kBroadcastDownloadedFileRemoved), 0u);
         // A broken transfer can spoil the next one on the same connection (the server answers
         // it on the stale data connection): each case starts on a connection of its own.
         Reconnect();
         listener.Clear();
         EXPECT_EQ(connection->DownloadFile(c.name, Local(c.name).c_str()), -1);
-        EXPECT_EQ(listener.Count(kBroadcastTransferFileBegin), 1u);
+        EXPECT_EQ(listener.Count(kBroadcastProgressReset), 1u);
         EXPECT_FALSE(fs::exists(Local(c.name)));
         EXPECT_EQ(listener.Count(kBroadcastDownloadedFileRemoved), 1u);
     }

@@ -65,7 +65,7 @@ TEST_P(SiteFtpNames, ADeployKeepsAccentedAndSpacedNamesAndADownloadBringsThemBac
     list->AddTail(File(deeper, "résumé €.txt", "résumé €.txt", "euro"));
     ASSERT_TRUE(connection->StartUpload(list));
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
 
     const std::map<std::string, std::string> deployed = {
         {"a b.txt", "top"},
@@ -90,7 +90,7 @@ TEST_P(SiteFtpNames, ADeployKeepsAccentedAndSpacedNamesAndADownloadBringsThemBac
     folders->AddTail(otherFiles->AddFolder(Windows1252Of("Dossier été").c_str(), 0, 0));
     ASSERT_TRUE(connection->StartDownload(folders, back.c_str()));
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
     std::map<std::string, std::string> fetched = deployed;
     fetched.erase("a b.txt");
     EXPECT_EQ(RawTree(back), fetched);
@@ -112,7 +112,7 @@ TEST_P(SiteFtpUtf8Names, ANameOutsideTheCodePageIsReportedAndNeverFetchedUnderAn
     ASSERT_TRUE(connection->StartDownload(folders, (localDir.string() + "/").c_str()));
     ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(corvane::modal::PendingExpectations(), 0u);
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
     const std::map<std::string, std::string> expected = {{"Dossier été/ok é.txt", "near"}};
     EXPECT_EQ(RawTree(localDir.string()), expected);
 }

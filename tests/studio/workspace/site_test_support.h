@@ -54,7 +54,7 @@ public:
         if (QThread::currentThread() != QCoreApplication::instance()->thread())
             offGuiThread = true;
         Heard heard{static_cast<UINT>(wParam), {}};
-        if (wParam == kBroadcastTransferStatusText) {
+        if (wParam == kBroadcastProgressText) {
             heard.text = reinterpret_cast<const char*>(lParam);
         } else if (wParam == kBroadcastDownloadedFileRemoved) {
             auto* paths = reinterpret_cast<CStringList*>(lParam);
@@ -94,7 +94,7 @@ public:
     std::vector<UINT> Codes(bool withSteps = false) const {
         std::vector<UINT> codes;
         for (const Heard& h : heard_) {
-            if (withSteps || h.code != kBroadcastTransferStep)
+            if (withSteps || h.code != kBroadcastProgressStep)
                 codes.push_back(h.code);
         }
         return codes;
@@ -181,8 +181,8 @@ protected:
         ASSERT_TRUE(listener.Make());
         for (UINT code :
              {kBroadcastFolderItemsDownloaded, kBroadcastDownloadedFileRemoved,
-              kBroadcastTransferStep, kBroadcastTransferComplete, kBroadcastTransferStatusText,
-              kBroadcastTransferFileDone, kBroadcastTransferFileBegin, kBroadcastTransferStopped})
+              kBroadcastProgressStep, kBroadcastProgressTransferComplete, kBroadcastProgressText,
+              kBroadcastProgressComplete, kBroadcastProgressReset, kBroadcastProgressFinish})
             broadcast.Register(&listener, code);
         connection = std::make_unique<CSiteFtpConnection>();
         connection->SetBroadcast(&broadcast);

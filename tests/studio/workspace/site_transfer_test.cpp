@@ -77,7 +77,7 @@ protected:
     std::vector<std::string> StatusTexts() const {
         std::vector<std::string> texts;
         for (const Heard& h : listener.Log()) {
-            if (h.code == kBroadcastTransferStatusText)
+            if (h.code == kBroadcastProgressText)
                 texts.push_back(h.text.substr(0, h.text.find('\n')));
         }
         return texts;
@@ -103,9 +103,9 @@ TEST_P(SiteTransferJobs, AnUploadMirrorsTheProjectFolders) {
         {"C/c1.txt", "c1"},
     };
     EXPECT_TRUE(Tree(Served("deploy")) == expected);
-    EXPECT_EQ(listener.Count(kBroadcastTransferFileDone), 5u);
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
-    EXPECT_EQ(listener.Count(kBroadcastTransferStopped), 0u);
+    EXPECT_EQ(listener.Count(kBroadcastProgressComplete), 5u);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
+    EXPECT_EQ(listener.Count(kBroadcastProgressFinish), 0u);
     // The server's spelling of the root is kept for the next job.
     EXPECT_EQ(connection->GetRootDirectory(), (testDir + "/deploy").c_str());
     EXPECT_FALSE(listener.offGuiThread);
@@ -162,7 +162,7 @@ TEST_P(SiteTransferJobs, AnUploadListsEachFolderOnceAndRemovesWhatFailedUploadsL
     ASSERT_TRUE(connection->StartUpload(items));
     ASSERT_TRUE(WaitForJob());
     EXPECT_TRUE(Tree(Served("deploy")) == expected);
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
 
     std::map<std::string, size_t> sent;
     const std::vector<std::string> all = ServerCommands(*server);
@@ -274,7 +274,7 @@ TEST_P(SiteTransferJobs, ARefusedUploadAnnouncesItsStopOnce) {
     corvane::modal::ExpectMessageBox("upload the file \"" + Local("esc1.txt") + "\"", IDNO);
     ASSERT_TRUE(connection->StartUpload(ListOf({escaping, fine})));
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastTransferStopped});
+    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastProgressFinish});
     EXPECT_TRUE(Tree(serverDir).empty());
 }
 
@@ -308,7 +308,7 @@ TEST_P(SiteTransferJobs, ADownloadGoesDepthFirstAndReportsOnlyTheFolderItself) {
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].text, "d:" + LocalBase() + "A\\B|" + LocalBase() + "A\\f1.txt");
     EXPECT_EQ(listener.folderParents, (std::vector<CProjectItem*>{a, a}));
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
 }
 
 TEST_P(SiteTransferJobs, AMissingRemoteFolderStopsTheJobWithoutAMessage) {
@@ -318,7 +318,7 @@ TEST_P(SiteTransferJobs, AMissingRemoteFolderStopsTheJobWithoutAMessage) {
     CProjectItem* later = project.File(project.files, Local("later.txt"), "later.txt", "x");
     ASSERT_TRUE(connection->StartDownload(ListOf({missing, later}), LocalBase().c_str()));
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastTransferStopped});
+    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastProgressFinish});
     EXPECT_TRUE(corvane::modal::Records().empty());
 }
 
@@ -340,32 +340,32 @@ TEST_P(SiteTransferJobs, AFolderThatTakesNoFilesIsPassedOver) {
     EXPECT_EQ(ReadAll(Local("top.txt")), "fresh");
     EXPECT_FALSE(fs::exists(Local("Objects")));
     EXPECT_EQ(listener.Count(kBroadcastFolderItemsDownloaded), 0u);
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
 }
 
 TEST_P(SiteTransferJobs, AnEmptyListCompletesAtOnceAfterMakingTheRoot) {
     ASSERT_TRUE(connection->StartUpload(new CProjectItemList));
     ASSERT_TRUE(WaitForJob());
     EXPECT_TRUE(fs::is_directory(Served("deploy")));
-    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastTransferComplete});
+    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastProgressTransferComplete});
     listener.Clear();
     ASSERT_TRUE(connection->StartDownload(new CProjectItemList, LocalBase().c_str()));
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastTransferComplete});
+    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastProgressTransferComplete});
 }
 
 TEST_P(SiteTransferJobs, AStopRequestEndsTheJobBetweenFiles) {
     CProjectItem* one = project.File(project.files, Local("one.txt"), "one.txt", "1");
     CProjectItem* two = project.File(project.files, Local("two.txt"), "two.txt", "2");
     listener.onHeard = [](const Heard& heard) {
-        if (heard.code == kBroadcastTransferFileDone)
+        if (heard.code == kBroadcastProgressComplete)
             SetTransferStopFlag(TRUE);
     };
     ASSERT_TRUE(connection->StartUpload(ListOf({one, two})));
     ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(Tree(Served("deploy")), (std::map<std::string, std::string>{{"one.txt", "1"}}));
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferStopped);
-    EXPECT_EQ(listener.Count(kBroadcastTransferComplete), 0u);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressFinish);
+    EXPECT_EQ(listener.Count(kBroadcastProgressTransferComplete), 0u);
 }
 
 TEST_P(SiteTransferJobs, ProjectNamesThatLeadOutOfTheRootAreRefused) {
@@ -379,14 +379,14 @@ TEST_P(SiteTransferJobs, ProjectNamesThatLeadOutOfTheRootAreRefused) {
     ASSERT_TRUE(WaitForJob());
     // Nothing beside the site's root folder.
     EXPECT_EQ(Tree(serverDir), (std::map<std::string, std::string>{{"deploy/ok.txt", "ok"}}));
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
 
     // A download of such a folder ends the job; nothing is written beside the local folder.
     WriteAll(Served("x.txt"), "outside the root");
     listener.Clear();
     ASSERT_TRUE(connection->StartDownload(ListOf({up}), LocalBase().c_str()));
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastTransferStopped});
+    EXPECT_EQ(listener.Codes(), std::vector<UINT>{kBroadcastProgressFinish});
     EXPECT_FALSE(fs::exists(localDir.parent_path() / "x.txt"));
 }
 
@@ -402,7 +402,7 @@ TEST_P(SiteTransferJobs, DownloadsGoNoDeeperThanTheBound) {
     CProjectItemFolder* d = project.Folder(project.files, "d");
     ASSERT_TRUE(connection->StartDownload(ListOf({d}), LocalBase().c_str()));
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferStopped);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressFinish);
     EXPECT_TRUE(Tree(localDir.string()).empty());
     int deepest = 0;
     for (const auto& entry : fs::recursive_directory_iterator(localDir)) {
@@ -429,7 +429,7 @@ TEST_P(SiteTransferJobs, AJobKeepsASecondJobAndAConnectAway) {
     EXPECT_FALSE(secondStarted);
     EXPECT_FALSE(connected);
     EXPECT_EQ(ReadAll(Local("same.txt")), "server");
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
 }
 
 INSTANTIATE_TEST_SUITE_P(SiteTransfer, SiteTransferJobs, ::testing::Values("pyftpdlib", "vsftpd"),
@@ -458,7 +458,7 @@ TEST_P(SiteTransferPeer, AFailedFileIsAskedAboutAndNotReported) {
     });
     ASSERT_NE(report, heard.end());
     EXPECT_EQ(report->text, LocalBase() + "A\\ok.txt");
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
     ASSERT_EQ(corvane::modal::Records().size(), 1u);
     EXPECT_EQ(corvane::modal::Records()[0].flags, UINT(MB_YESNO | MB_ICONQUESTION));
 }
@@ -478,9 +478,9 @@ TEST_P(SiteTransferPeer, NoAfterAFailedFileEndsTheJob) {
     ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(ReadAll(Local("drop-y.bin")), "old");
     EXPECT_EQ(ReadAll(Local("after.txt")), "old");
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferStopped);
-    EXPECT_EQ(listener.Count(kBroadcastTransferStopped), 1u);
-    EXPECT_EQ(listener.Count(kBroadcastTransferComplete), 0u);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressFinish);
+    EXPECT_EQ(listener.Count(kBroadcastProgressFinish), 1u);
+    EXPECT_EQ(listener.Count(kBroadcastProgressTransferComplete), 0u);
 }
 
 TEST_P(SiteTransferPeer, HostileListingsGiveOnlyEntriesOfTheFolder) {
@@ -506,7 +506,7 @@ TEST_P(SiteTransferPeer, HostileListingsGiveOnlyEntriesOfTheFolder) {
         EXPECT_TRUE(fs::is_directory(localDir / folder / "sub folder"));
         EXPECT_FALSE(fs::exists(localDir.parent_path() / "x"));
         EXPECT_FALSE(fs::exists(localDir / folder / "a"));
-        EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+        EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
     }
 }
 
