@@ -128,7 +128,7 @@ class ProgressWindow : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == BroadcastMessage) {
-            if (wParam == kBroadcastTransferComplete || wParam == kBroadcastTransferStopped)
+            if (wParam == kBroadcastProgressTransferComplete || wParam == kBroadcastProgressFinish)
                 ended = true;
             return 0;
         }
@@ -181,7 +181,7 @@ bool PrepareStudio() {
     }
     if (!studio.window.CreateEx(0, nullptr, "progress", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr))
         return false;
-    for (UINT code = kBroadcastTransferStep; code <= kBroadcastTransferStopped; ++code)
+    for (UINT code = kBroadcastProgressStep; code <= kBroadcastProgressFinish; ++code)
         studio.broadcast.Register(&studio.window, code);
     studio.connection = std::make_unique<CSiteFtpConnection>();
     studio.connection->SetBroadcast(&studio.broadcast);

@@ -434,7 +434,7 @@ TEST_F(SiteFtpNoOverwrite, AnExistingFileIsReplacedAndTheLogTellsHow) {
         WriteAll(Local("live.bin"), Pattern(5000, version));
         EXPECT_EQ(connection->UploadFile(Local("live.bin").c_str(), "live.bin"), 5000);
         EXPECT_TRUE(ReadAll(Served("live.bin")) == Pattern(5000, version));
-        EXPECT_EQ(listener.Log().back(), (Heard{kBroadcastTransferFileDone, {}}));
+        EXPECT_EQ(listener.Log().back(), (Heard{kBroadcastProgressComplete, {}}));
     }
     EXPECT_TRUE(PartFiles(serverDir).empty());
     const std::string said =
@@ -455,14 +455,14 @@ TEST_F(SiteFtpNoOverwrite, ATemporaryFileThatVanishedLeavesTheLiveFile) {
     WriteAll(Served("live.bin"), "the version on the site");
     WriteAll(Local("live.bin"), Pattern(100000));
     listener.onHeard = [&](const Heard& heard) {
-        if (heard.code != kBroadcastTransferStep)
+        if (heard.code != kBroadcastProgressStep)
             return;
         for (const std::string& part : PartFiles(serverDir))
             fs::remove(part);
     };
     EXPECT_EQ(connection->UploadFile(Local("live.bin").c_str(), "live.bin"), -1);
     EXPECT_EQ(ReadAll(Served("live.bin")), "the version on the site");
-    EXPECT_EQ(listener.Count(kBroadcastTransferFileDone), 0u);
+    EXPECT_EQ(listener.Count(kBroadcastProgressComplete), 0u);
 }
 
 // ---- Transfers the server breaks --------------------------------------------------------------

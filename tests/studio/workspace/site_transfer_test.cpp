@@ -215,7 +215,7 @@ TEST_P(SiteTransferJobs, ProjectFilesNamedLikeTemporariesSurviveTwoDeploys) {
             list->AddTail(item);
         ASSERT_TRUE(connection->StartUpload(list));
         ASSERT_TRUE(WaitForJob());
-        EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
+        EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
         EXPECT_EQ(Tree(Served("deploy")), expected);
     }
 }
@@ -234,8 +234,8 @@ TEST_P(SiteTransferJobs, TwoDeploysOfOneTreeAtOnceBothEndWell) {
     CTransferListener firstListener;
     ASSERT_TRUE(firstListener.Make());
     CBroadcastNotify firstBroadcast;
-    for (UINT code : {kBroadcastTransferStep, kBroadcastTransferComplete,
-                      kBroadcastTransferFileDone, kBroadcastTransferStopped})
+    for (UINT code : {kBroadcastProgressStep, kBroadcastProgressTransferComplete,
+                      kBroadcastProgressComplete, kBroadcastProgressFinish})
         firstBroadcast.Register(&firstListener, code);
     auto first = std::make_unique<CSiteFtpConnection>();
     first->SetBroadcast(&firstBroadcast);
@@ -245,7 +245,7 @@ TEST_P(SiteTransferJobs, TwoDeploysOfOneTreeAtOnceBothEndWell) {
     bool secondStarted = false;
     bool secondEnded = false;
     firstListener.onHeard = [&](const Heard& heard) {
-        if (heard.code != kBroadcastTransferStep || secondStarted)
+        if (heard.code != kBroadcastProgressStep || secondStarted)
             return;
         secondStarted = true;
         // The first job waits here, its temporary file of big.bin open on the server.
@@ -256,10 +256,10 @@ TEST_P(SiteTransferJobs, TwoDeploysOfOneTreeAtOnceBothEndWell) {
     ASSERT_TRUE(WaitFor([&] { return !first->IsTransferRunning(); }, 120000));
     EXPECT_TRUE(secondStarted);
     EXPECT_TRUE(secondEnded);
-    EXPECT_EQ(firstListener.Codes().back(), kBroadcastTransferComplete);
-    EXPECT_EQ(firstListener.Count(kBroadcastTransferFileDone), 3u);
-    EXPECT_EQ(listener.Codes().back(), kBroadcastTransferComplete);
-    EXPECT_EQ(listener.Count(kBroadcastTransferFileDone), 3u);
+    EXPECT_EQ(firstListener.Codes().back(), kBroadcastProgressTransferComplete);
+    EXPECT_EQ(firstListener.Count(kBroadcastProgressComplete), 3u);
+    EXPECT_EQ(listener.Codes().back(), kBroadcastProgressTransferComplete);
+    EXPECT_EQ(listener.Count(kBroadcastProgressComplete), 3u);
     EXPECT_TRUE(corvane::modal::Records().empty());
     EXPECT_TRUE(Tree(Served("deploy")) == expected);
     first.reset();
