@@ -130,7 +130,12 @@ TEST_F(BuilderPageTest, PageTextsAreTheShippedSnippets) {
     list.m_bPaging = TRUE;
     CString page;
     list.WriteRecordListPage(page);
-    EXPECT_NE(page.Find("</table>\r\n\r\n<p><input type=\"submit\" name=\"previous\""), -1);
+    // The paging snippet's buttons, each in its own form, follow the table.
+    const int table = page.Find("</table>");
+    const int previous = page.Find("<input type=\"submit\" value=\"Previous\">");
+    EXPECT_NE(table, -1) << page;
+    EXPECT_GT(previous, table) << page;
+    EXPECT_GT(page.Find("<input type=\"submit\" value=\"Next\">"), previous) << page;
 }
 
 TEST_F(BuilderPageTest, ButtonsFollowTheMask) {
