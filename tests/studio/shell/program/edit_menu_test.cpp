@@ -440,7 +440,7 @@ TEST_F(EditMenu, GotoPutsTheCaretOnTheChosenLine) {
     EXPECT_EQ(end, start);
 }
 
-TEST_F(EditMenu, TheActionsTreeUndoesADeletionAndOffersNoRedo) {
+TEST_F(EditMenu, TheActionsTreeUndoesADeletionAndRedoesIt) {
     CZeltaActionDocument* document = OpenActionFile("every_action.zaf");
     ASSERT_NE(document, nullptr);
     CActionsWindow* window = ActionsWindowOf(document);
@@ -457,6 +457,11 @@ TEST_F(EditMenu, TheActionsTreeUndoesADeletionAndOffersNoRedo) {
     EXPECT_NE(ItemNamed(window, "SetDefaults"), nullptr);
     menu = MenuStates();
     EXPECT_FALSE(menu[kUndo]);
+    EXPECT_TRUE(menu[kRedo]);
+    Key(Qt::Key_Y);
+    EXPECT_EQ(ItemNamed(window, "SetDefaults"), nullptr);
+    menu = MenuStates();
+    EXPECT_TRUE(menu[kUndo]);
     EXPECT_FALSE(menu[kRedo]);
 }
 
