@@ -554,6 +554,23 @@ void CActionTreeCtrl::KeepInserted(std::vector<CActionItem*> inserted) {
     // The places first, while every entry stands: a copy's parent or predecessor may go too.
     // Each goes back after its parent and its predecessor, so the kept items must be in tree
     // order; the list has them so unless it was reordered since they came.
+    struct Place {
+        HTREEITEM entry;
+        const CActionItem* parent;
+        const CActionItem* before;
+    };
+    std::vector<Place> places;
+    // Each entry's place read once: the order check and the links both use it.
+    const auto readPlaces = [this, &inserted, &places] {
+        places.clear();
+        places.reserve(inserted.size());
+        for (CActionItem* pItem : inserted) {
+            const HTREEITEM hEntry = EntryOf(pItem);
+            places.push_back({hEntry, hEntry != nullptr ? ItemOf(ParentOf(hEntry)) : nullptr,
+                              hEntry != nullptr ? ItemOf(PrevSiblingOf(hEntry)) : nullptr});
+        }
+    };
+    readPlaces();
     std::unordered_map<const CActionItem*, size_t> at;
     at.reserve(inserted.size());
     for (size_t i = 0; i < inserted.size(); ++i)
@@ -563,11 +580,8 @@ void CActionTreeCtrl::KeepInserted(std::vector<CActionItem*> inserted) {
         return found != at.end() && found->second > i;
     };
     bool inOrder = true;
-    for (size_t i = 0; i < inserted.size() && inOrder; ++i) {
-        const HTREEITEM hEntry = EntryOf(inserted[i]);
-        inOrder = hEntry == nullptr ||
-                  (!after(ItemOf(ParentOf(hEntry)), i) && !after(ItemOf(PrevSiblingOf(hEntry)), i));
-    }
+    for (size_t i = 0; i < inserted.size() && inOrder; ++i)
+        inOrder = !after(places[i].parent, i) && !after(places[i].before, i);
     if (!inOrder) {
         std::unordered_map<const CActionItem*, size_t> order;
         size_t next = 0;
@@ -586,19 +600,20 @@ void CActionTreeCtrl::KeepInserted(std::vector<CActionItem*> inserted) {
                              return (oa != order.end() ? oa->second : SIZE_MAX) <
                                     (ob != order.end() ? ob->second : SIZE_MAX);
                          });
+        readPlaces();
     }
     std::vector<HTREEITEM> going;
     going.reserve(inserted.size());
-    for (CActionItem* pItem : inserted) {
-        const HTREEITEM hEntry = EntryOf(pItem);
-        going.push_back(hEntry);
-        if (hEntry == nullptr)
+    for (size_t i = 0; i < inserted.size(); ++i) {
+        const Place& place = places[i];
+        going.push_back(place.entry);
+        if (place.entry == nullptr)
             continue;
-        const CActionItem* pParent = ItemOf(ParentOf(hEntry));
-        const CActionItem* pBefore = ItemOf(PrevSiblingOf(hEntry));
-        pItem->SetParentLink(
-            pParent != nullptr && pParent != m_pFileItem ? pParent->GetName().GetString() : "");
-        pItem->SetPrecedingLink(pBefore != nullptr ? pBefore->GetName().GetString() : "");
+        inserted[i]->SetParentLink(place.parent != nullptr && place.parent != m_pFileItem
+                                       ? place.parent->GetName().GetString()
+                                       : "");
+        inserted[i]->SetPrecedingLink(place.before != nullptr ? place.before->GetName().GetString()
+                                                              : "");
     }
     // A child's entry goes with its parent's when that goes too; the others a block of
     // siblings at a time.
