@@ -37,23 +37,9 @@ const res::DialogItemTemplate kSiteItems[] = {
 const res::DialogTemplate kSite = {
     0, 0, 227, 106, dlg::kPageStyle, 0, "General", nullptr, 0, kSiteItems};
 
-const UINT kSiteBroadcasts[] = {kBroadcastProjectItemOpened,
-                                kBroadcastProjectItemsAdded,
-                                kBroadcastProjectItemLabelEdited,
-                                kBroadcastProjectItemChanged,
-                                kBroadcastProjectItemsDeleted,
-                                kBroadcastProjectSelectionChanged,
-                                kBroadcastProjectItemRenamed,
-                                kBroadcastProjectCreated,
-                                kBroadcastProjectOpened,
-                                kBroadcastProjectClosing,
-                                kBroadcastSourceControlOpened,
-                                kBroadcastSourceControlClosed,
-                                kBroadcastSourceControlGotLatest,
-                                kBroadcastSourceControlCheckedIn,
-                                kBroadcastSourceControlCheckedOut,
-                                kBroadcastSourceControlUndoneCheckOut,
-                                0};
+// What a site page follows: the project view's items and source control.
+constexpr auto kSiteBroadcasts =
+    dlg::ZeroEndedCodes(dlg::kProjectItemCodes, dlg::kSourceControlFileCodes);
 
 }  // namespace
 
@@ -66,7 +52,7 @@ CPropertySitePageBase::CPropertySitePageBase(UINT nIDTemplate, UINT nIDCaption)
 
 BOOL CPropertySitePageBase::OnInitDialog() {
     CPropertyDlgPage::OnInitDialog();
-    RegisterBroadcasts(kSiteBroadcasts);
+    RegisterBroadcasts(kSiteBroadcasts.data());
     return TRUE;
 }
 
